@@ -1,0 +1,29 @@
+# The two commands of the project: `make run` and `make test`.
+# Both install what they need first (scripts/setup.sh is idempotent).
+
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CONFIG ?= data/kvtserver.ini
+
+.PHONY: setup configure build test run bench clean
+
+setup:
+	@bash scripts/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+run: build
+	@bash scripts/run.sh $(BUILD_DIR) $(CONFIG)
+
+bench: build
+	@bash scripts/bench.sh $(BUILD_DIR)
+
+clean:
+	@rm -rf $(BUILD_DIR)

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "core/types/regional.h"
+
+namespace kvt::core {
+namespace {
+
+TEST(RegionalTest, FloatsInGeneralFormat) {
+  const RegionalFormat br;
+  struct Case { double value; const char* text; };
+  const Case cases[] = {
+      {1234.5, "1234,5"}, {0.1, "0,1"}, {-2.0, "-2"}, {0.0, "0"}, {1e14, "100000000000000"}, {1e15, "1E15"},
+      {1e16, "1E16"}, {0.00001, "0,00001"}, {0.000001, "1E-6"}, {1.5e20, "1,5E20"},
+      {123456789.123456789, "123456789,123457"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(br.FormatFloat(c.value), c.text) << c.value;
+}
+
+TEST(RegionalTest, FixedWithThousands) {
+  const RegionalFormat br;
+  EXPECT_EQ(br.FormatFixed(1234567.891, 2, true), "1.234.567,89");
+  EXPECT_EQ(br.FormatFixed(-0.001, 2), "0,00");
+  EXPECT_EQ(br.FormatFixed(-12.5, 2), "-12,50");
+  EXPECT_EQ(br.FormatFixed(999.0, 0, true), "999");
+  EXPECT_EQ(br.FormatFixed(0.125, 2), "0,13");
+  EXPECT_EQ(br.FormatFixed(1.005, 2), "1,01");
+  EXPECT_EQ(br.FormatFixed(-2.5, 0), "-3");
+  EXPECT_EQ(br.FormatFixed(999.996, 2, true), "1.000,00");
+  EXPECT_EQ(br.FormatFixed(0.0004, 3), "0,000");
+  EXPECT_EQ(br.FormatFixed(0.0, 2), "0,00");
+}
+
+TEST(RegionalTest, ParseFloatTakesOnlyTheConfiguredSeparator) {
+  const RegionalFormat br;
+  EXPECT_EQ(br.ParseFloat("1234,5"), 1234.5);
+  EXPECT_EQ(br.ParseFloat(" -3 "), -3.0);
+  EXPECT_FALSE(br.ParseFloat("1234.5"));
+  EXPECT_FALSE(br.ParseFloat("abc"));
+  EXPECT_FALSE(br.ParseFloat(""));
+  RegionalFormat us;
+  us.decimalSeparator = '.';
+  us.thousandSeparator = ',';
+  EXPECT_EQ(us.ParseFloat("1234.5"), 1234.5);
+  EXPECT_EQ(us.FormatFloat(0.25), "0.25");
+}
+
+TEST(RegionalTest, DatesAndTimes) {
+  const RegionalFormat br;
+  const DateTime d = DateTime::FromParts({2024, 1, 31}, {8, 5, 9, 0});
+  EXPECT_EQ(br.FormatDate(d), "31/01/2024");
+  EXPECT_EQ(br.FormatTime(d), "08:05:09");
+  EXPECT_EQ(br.FormatDateTime(d), "31/01/2024 08:05:09");
+  EXPECT_EQ(br.FormatDateTime(d.DatePart()), "31/01/2024");  // midnight: date alone
+
+  EXPECT_EQ(br.ParseDate("31/01/2024")->Serial(), d.DatePart().Serial());
+  EXPECT_EQ(br.ParseDateTime("31/01/2024")->Serial(), d.DatePart().Serial());
+  EXPECT_NEAR(br.ParseDateTime("31/01/2024 08:05:09")->Serial(), d.Serial(), 1e-9);
+  EXPECT_NEAR(br.ParseTime("08:05")->Serial(), DateTime::FromTime(8, 5).Serial(), 1e-12);
+  EXPECT_FALSE(br.ParseDate("31/02/2024"));
+  EXPECT_FALSE(br.ParseDate("2024-01-31x"));
+  EXPECT_FALSE(br.ParseDate("31/01"));
+  EXPECT_FALSE(br.ParseTime("25:00"));
+  EXPECT_FALSE(br.ParseDateTime("31/01/2024 xx"));
+
+  RegionalFormat iso;
+  iso.dateFormat = "yyyy-mm-dd";
+  EXPECT_EQ(iso.FormatDate(d), "2024-01-31");
+  EXPECT_EQ(iso.ParseDate("2024-01-31")->Serial(), d.DatePart().Serial());
+}
+
+}  // namespace
+}  // namespace kvt::core

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "core/types/value.h"
+
+namespace kvt::core {
+namespace {
+
+TEST(ValueTest, NullReadsAsEmptyValues) {
+  const Value v;
+  EXPECT_TRUE(v.IsNull());
+  EXPECT_EQ(v.AsInteger(), 0);
+  EXPECT_EQ(v.AsReal(), 0.0);
+  EXPECT_EQ(v.AsText(), "");
+  EXPECT_FALSE(v.AsBoolean());
+  EXPECT_TRUE(v.AsBytes().empty());
+}
+
+TEST(ValueTest, TextConversionsUseTheRegionalFormat) {
+  EXPECT_EQ(Value("42").AsInteger(), 42);
+  EXPECT_EQ(Value(" -7 ").AsInteger(), -7);
+  EXPECT_THROW(Value("4,5").AsInteger(), ConversionError);
+  EXPECT_THROW(Value("abc").AsInteger(), ConversionError);
+  EXPECT_DOUBLE_EQ(Value("4,5").AsReal(), 4.5);
+  EXPECT_THROW(Value("4.5").AsReal(), ConversionError);
+  EXPECT_EQ(Value(4.5).AsText(), "4,5");
+  EXPECT_EQ(Value::Date(DateTime::FromDate(2024, 1, 31)).AsText(), "31/01/2024");
+  EXPECT_EQ(Value("31/01/2024").AsDateTime().Serial(), 45322.0);
+  EXPECT_THROW(Value("2024-13-01").AsDateTime(), ConversionError);
+}
+
+TEST(ValueTest, FlagsReadTrueForTheSystemsTexts) {
+  for (const char* t : {"T", "1", "S", "true", "t"}) EXPECT_TRUE(Value(t).AsBoolean()) << t;
+  for (const char* t : {"F", "0", "N", "", "x"}) EXPECT_FALSE(Value(t).AsBoolean()) << t;
+  EXPECT_TRUE(Value(1).AsBoolean());
+  EXPECT_EQ(Value(true).AsInteger(), 1);
+}
+
+TEST(ValueTest, KindsAndEquality) {
+  EXPECT_EQ(Value(3).kind(), ValueKind::Integer);
+  EXPECT_EQ(Value::Time(DateTime(1.5)).AsDateTime().Serial(), 0.5);
+  EXPECT_EQ(Value::Date(DateTime(10.75)).AsDateTime().Serial(), 10.0);
+  EXPECT_EQ(Value("a"), Value(std::string("a")));
+  EXPECT_NE(Value(1), Value(true));
+  EXPECT_EQ(Value(Bytes{1, 2}).AsBytes().size(), 2u);
+}
+
+}  // namespace
+}  // namespace kvt::core

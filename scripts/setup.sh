@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and a running server need.
+# Idempotent: packages already present are skipped, and the package lists are
+# refreshed at most once per run.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  # database: client library, headers, embedded engine and the gbak tool
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  # network, JSON, XML, crypto
+  libboost-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libxml2-dev libxml2-utils libxmlsec1-dev libssl-dev libsodium-dev zlib1g-dev
+  # logging, command line, time zones
+  libspdlog-dev libfmt-dev libcli11-dev libhowardhinnant-date-dev tzdata
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
