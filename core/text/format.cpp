@@ -32,15 +32,16 @@ std::string AsFixed(const FormatArg& arg, int decimals) {
 
 }  // namespace
 
-std::string FormatList(FormatText patternText, std::initializer_list<FormatArg> args) {
-  const std::string_view pattern = patternText.view();
+namespace {
+
+std::string FormatImpl(std::string_view pattern, std::initializer_list<FormatArg> args, bool quotesAsApostrophes) {
   std::string out;
   out.reserve(pattern.size() + 16 * args.size());
   auto next = args.begin();
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
     if (c != '%' || i + 1 >= pattern.size()) {
-      out.push_back(c);
+      out.push_back(quotesAsApostrophes && c == '"' ? '\'' : c);
       continue;
     }
     std::size_t j = i + 1;
@@ -73,6 +74,16 @@ std::string FormatList(FormatText patternText, std::initializer_list<FormatArg> 
     i = j;
   }
   return out;
+}
+
+}  // namespace
+
+std::string FormatList(FormatText pattern, std::initializer_list<FormatArg> args) {
+  return FormatImpl(pattern.view(), args, false);
+}
+
+std::string FormatListQuotesAsApostrophes(FormatText pattern, std::initializer_list<FormatArg> args) {
+  return FormatImpl(pattern.view(), args, true);
 }
 
 }  // namespace kvt::core

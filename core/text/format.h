@@ -47,6 +47,10 @@ class FormatArg {
 // ignored. An argument of another kind than its directive asks is converted.
 std::string FormatList(FormatText pattern, std::initializer_list<FormatArg> args);
 
+// The same, writing the pattern's own double quotes as apostrophes (the
+// arguments keep theirs): error texts for clients travel inside JSON.
+std::string FormatListQuotesAsApostrophes(FormatText pattern, std::initializer_list<FormatArg> args);
+
 template <typename... Args>
 std::string Format(FormatText pattern, const Args&... args) {
   return FormatList(pattern, {FormatArg(args)...});

@@ -1,0 +1,26 @@
+#pragma once
+// The error a REST client must see. The dispatcher answers it with HTTP 500
+// and the body {"erro": message}, and logs it with the caller.
+
+#include <stdexcept>
+#include <string>
+
+#include "core/text/format.h"
+
+namespace kvt::core {
+
+class TExcecoesWebService : public std::runtime_error {
+ public:
+  // The pattern's own double quotes become apostrophes; the arguments keep theirs.
+  template <typename... Args>
+  explicit TExcecoesWebService(FormatText mensagem, const Args&... args)
+      : std::runtime_error(FormatListQuotesAsApostrophes(mensagem, {FormatArg(args)...})) {}
+
+  // The message as the reply body: {"erro": "..."}.
+  std::string Json() const;
+};
+
+// The reply body for any message (JSON-escaped).
+std::string CorpoErroJson(const std::string& mensagem);
+
+}  // namespace kvt::core
