@@ -1,0 +1,61 @@
+#include "nfe/model/text/utf8.h"
+
+namespace kvt::nfe {
+namespace {
+
+bool Continuacao(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+}  // namespace
+
+CaractereUTF8 LerCaractereUTF8(std::string_view texto, std::size_t pos) {
+  const auto primeiro = static_cast<unsigned char>(texto[pos]);
+  if (primeiro < 0x80) return {primeiro, 1, true};
+
+  std::size_t tamanho = 0;
+  char32_t codigo = 0;
+  char32_t minimo = 0;
+  if (primeiro >= 0xC2 && primeiro <= 0xDF) {
+    tamanho = 2, codigo = primeiro & 0x1F, minimo = 0x80;
+  } else if (primeiro >= 0xE0 && primeiro <= 0xEF) {
+    tamanho = 3, codigo = primeiro & 0x0F, minimo = 0x800;
+  } else if (primeiro >= 0xF0 && primeiro <= 0xF4) {
+    tamanho = 4, codigo = primeiro & 0x07, minimo = 0x10000;
+  } else {
+    return {};
+  }
+  if (texto.size() - pos < tamanho) return {};
+  for (std::size_t i = 1; i < tamanho; ++i) {
+    const auto byte = static_cast<unsigned char>(texto[pos + i]);
+    if (!Continuacao(byte)) return {};
+    codigo = (codigo << 6) | (byte & 0x3F);
+  }
+  const bool surrogate = codigo >= 0xD800 && codigo <= 0xDFFF;
+  if (codigo < minimo || surrogate || codigo > 0x10FFFF) return {};
+  return {codigo, tamanho, true};
+}
+
+void AcrescentarUTF8(std::string& destino, char32_t codigo) {
+  if (codigo < 0x80) {
+    destino += static_cast<char>(codigo);
+  } else if (codigo < 0x800) {
+    destino += static_cast<char>(0xC0 | (codigo >> 6));
+    destino += static_cast<char>(0x80 | (codigo & 0x3F));
+  } else if (codigo < 0x10000) {
+    destino += static_cast<char>(0xE0 | (codigo >> 12));
+    destino += static_cast<char>(0x80 | ((codigo >> 6) & 0x3F));
+    destino += static_cast<char>(0x80 | (codigo & 0x3F));
+  } else {
+    destino += static_cast<char>(0xF0 | (codigo >> 18));
+    destino += static_cast<char>(0x80 | ((codigo >> 12) & 0x3F));
+    destino += static_cast<char>(0x80 | ((codigo >> 6) & 0x3F));
+    destino += static_cast<char>(0x80 | (codigo & 0x3F));
+  }
+}
+
+std::size_t ContarCaracteres(std::string_view texto) {
+  std::size_t total = 0;
+  for (std::size_t pos = 0; pos < texto.size(); pos += LerCaractereUTF8(texto, pos).bytes) ++total;
+  return total;
+}
+
+}  // namespace kvt::nfe
