@@ -1,0 +1,36 @@
+#pragma once
+// The checks an operator's start of the service goes through, in order, with
+// the messages operators know. Only the Firebird kind can open a database;
+// the other kinds stay in the list because stored settings name them by index.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kvt::server {
+
+struct TipoBancoDados {
+  std::string_view nome;
+  std::string_view extensao;
+};
+
+std::span<const TipoBancoDados> TiposBancoDados();
+constexpr int kIndiceFirebird = 2;
+
+struct DadosInicio {
+  bool servidorAtivo = false;
+  std::string porta;        // the "Porta" text
+  std::string portaHTTP;    // the "Porta HTTP" text
+  int indiceBancoDados = -1;  // -1: no kind chosen
+  std::string caminhoBancoDados;
+};
+
+// The message of the first check that fails, or nothing when the service may start.
+std::optional<std::string> VerificarInicio(const DadosInicio& dados);
+
+// True for "host:path" and "host/port:path" (a database server), false for a
+// local file path.
+bool CaminhoEmServidor(std::string_view caminho);
+
+}  // namespace kvt::server

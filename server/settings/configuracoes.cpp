@@ -1,0 +1,144 @@
+#include "server/settings/configuracoes.h"
+
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <charconv>
+#include <fstream>
+#include <stdexcept>
+
+#include "core/text/ascii.h"
+#include "core/text/format.h"
+
+namespace kvt::server {
+namespace {
+
+namespace pt = boost::property_tree;
+
+constexpr const char* kServidor = "SERVIDOR";
+constexpr const char* kRegional = "REGIONAL";
+
+std::string Texto(const pt::ptree& tree, const char* section, const char* key, const std::string& padrao) {
+  const auto sec = tree.get_child_optional(section);
+  if (!sec) return padrao;
+  const auto value = sec->get_optional<std::string>(pt::ptree::path_type(key, '\0'));
+  return value ? *value : padrao;
+}
+
+int Inteiro(const pt::ptree& tree, const char* section, const char* key, int padrao) {
+  return InteiroOuPadrao(Texto(tree, section, key, std::to_string(padrao)), padrao);
+}
+
+bool Flag(const pt::ptree& tree, const char* key, const char* padrao) {
+  return core::Trim(Texto(tree, kServidor, key, padrao)) == "1";
+}
+
+char Separador(const pt::ptree& tree, const char* key, char padrao) {
+  const std::string text = Texto(tree, kRegional, key, std::string(1, padrao));
+  return text.size() == 1 ? text[0] : padrao;
+}
+
+pt::ptree Ler(const std::filesystem::path& arquivo) {
+  pt::ptree tree;
+  std::ifstream in(arquivo, std::ios::binary);
+  if (!in) throw std::runtime_error(core::Format("Não foi possível ler o arquivo de configuração %s.", arquivo.string()));
+  // A byte-order mark left by Windows editors is not part of the first key.
+  if (in.peek() == 0xEF) {
+    char bom[3];
+    in.read(bom, 3);
+    if (std::string_view(bom, 3) != "\xEF\xBB\xBF") in.seekg(0);
+  }
+  try {
+    pt::read_ini(in, tree);
+  } catch (const pt::ini_parser_error& e) {
+    throw std::runtime_error(core::Format("Arquivo de configuração inválido (%s): %s", arquivo.string(), e.message()));
+  }
+  return tree;
+}
+
+void Escrever(const std::filesystem::path& arquivo, const pt::ptree& tree) {
+  std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error(core::Format("Não foi possível gravar o arquivo de configuração %s.", arquivo.string()));
+  pt::write_ini(out, tree);
+  if (!out) throw std::runtime_error(core::Format("Não foi possível gravar o arquivo de configuração %s.", arquivo.string()));
+}
+
+void CriarArquivoPadrao(const std::filesystem::path& arquivo) {
+  if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path());
+  pt::ptree tree;
+  pt::ptree& s = tree.put_child(kServidor, {});
+  // The order operators know from the original file.
+  s.push_back({"BaseTeste", pt::ptree("1")});
+  s.push_back({"EmailDestinatarioTeste", pt::ptree("")});
+  s.push_back({"BackupAutomatico", pt::ptree("0")});
+  s.push_back({"PortaTCP", pt::ptree("211")});
+  s.push_back({"PortaHTTP", pt::ptree("8080")});
+  s.push_back({"CaminhoBancoDados", pt::ptree("")});
+  s.push_back({"IndiceBancoDados", pt::ptree("2")});
+  s.push_back({"CertificadoServidor", pt::ptree("0")});
+  Escrever(arquivo, tree);
+}
+
+}  // namespace
+
+int InteiroOuPadrao(const std::string& texto, int padrao) {
+  const std::string_view t = core::TrimView(texto);
+  int value = 0;
+  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (t.empty() || ec != std::errc() || ptr != t.data() + t.size()) return padrao;
+  return value;
+}
+
+std::filesystem::path ArquivoConfiguracaoPadrao(const std::filesystem::path& executavel) {
+  std::filesystem::path p = executavel;
+  p.replace_extension(".ini");
+  return p;
+}
+
+TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
+  const bool novo = !std::filesystem::exists(arquivo);
+  if (novo) CriarArquivoPadrao(arquivo);
+  const pt::ptree tree = Ler(arquivo);
+
+  TINIWS ini;
+  ini.ArquivoConfiguracao = std::filesystem::absolute(arquivo);
+  ini.PastaBase = ini.ArquivoConfiguracao.parent_path();
+  ini.BaseTeste = Flag(tree, "BaseTeste", "1");
+  ini.EmailDestinatarioTeste = Texto(tree, kServidor, "EmailDestinatarioTeste", "");
+  ini.BackupAutomatico = Flag(tree, "BackupAutomatico", "1");
+  ini.PortaTCP = Inteiro(tree, kServidor, "PortaTCP", 211);
+  ini.PortaHTTP = Inteiro(tree, kServidor, "PortaHTTP", 8080);
+  ini.CaminhoBancoDados = Texto(tree, kServidor, "CaminhoBancoDados", "");
+  ini.IndiceBancoDados = Inteiro(tree, kServidor, "IndiceBancoDados", 2);
+  ini.CertificadoServidor = Flag(tree, "CertificadoServidor", "0");
+  ini.PoolMapa = Inteiro(tree, kServidor, "PoolMapa", 0);
+
+  ini.EnderecoEscuta = Texto(tree, kServidor, "EnderecoEscuta", ini.EnderecoEscuta);
+  ini.UsuarioMestre = Texto(tree, kServidor, "UsuarioMestre", ini.UsuarioMestre);
+  ini.SenhaInicialMestre = Texto(tree, kServidor, "SenhaInicialMestre", "");
+  ini.UsuarioBanco = Texto(tree, kServidor, "UsuarioBanco", ini.UsuarioBanco);
+  ini.SenhaBanco = Texto(tree, kServidor, "SenhaBanco", ini.SenhaBanco);
+  ini.CertificadoHTTPS = Texto(tree, kServidor, "CertificadoHTTPS", "");
+  ini.ChaveHTTPS = Texto(tree, kServidor, "ChaveHTTPS", "");
+  ini.PortaConsole = Inteiro(tree, kServidor, "PortaConsole", ini.PortaConsole);
+  ini.AlfabetoSenha = Texto(tree, kServidor, "AlfabetoSenha", ini.AlfabetoSenha);
+  if (ini.AlfabetoSenha.empty()) throw std::runtime_error("A chave AlfabetoSenha não pode ser vazia.");
+
+  ini.Regional.decimalSeparator = Separador(tree, "SeparadorDecimal", ini.Regional.decimalSeparator);
+  ini.Regional.thousandSeparator = Separador(tree, "SeparadorMilhar", ini.Regional.thousandSeparator);
+  ini.Regional.dateFormat = Texto(tree, kRegional, "FormatoData", ini.Regional.dateFormat);
+  ini.Regional.timeFormat = Texto(tree, kRegional, "FormatoHora", ini.Regional.timeFormat);
+  return ini;
+}
+
+void GravarConfiguracoes(const std::filesystem::path& arquivo, const std::string& portaTCP,
+                         const std::string& portaHTTP, const std::string& caminhoBancoDados) {
+  pt::ptree tree = std::filesystem::exists(arquivo) ? Ler(arquivo) : pt::ptree();
+  pt::ptree& s = tree.get_child_optional(kServidor) ? tree.get_child(kServidor) : tree.put_child(kServidor, {});
+  s.put(pt::ptree::path_type("PortaTCP", '\0'), InteiroOuPadrao(portaTCP, 8080));
+  s.put(pt::ptree::path_type("PortaHTTP", '\0'), InteiroOuPadrao(portaHTTP, 8080));
+  s.put(pt::ptree::path_type("CaminhoBancoDados", '\0'), caminhoBancoDados);
+  Escrever(arquivo, tree);
+}
+
+}  // namespace kvt::server

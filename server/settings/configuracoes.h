@@ -1,0 +1,60 @@
+#pragma once
+// The server's settings file: an INI file with the section "SERVIDOR" (and
+// "REGIONAL" for the text format of numbers and dates). Read once at start
+// and at each start of the service; read-only while requests run.
+
+#include <filesystem>
+#include <string>
+
+#include "core/types/regional.h"
+
+namespace kvt::server {
+
+struct TINIWS {
+  bool BaseTeste = true;
+  std::string EmailDestinatarioTeste;
+  bool BackupAutomatico = false;
+  int PortaTCP = 0;
+  int PortaHTTP = 0;
+  std::string CaminhoBancoDados;
+  int IndiceBancoDados = 0;
+  bool CertificadoServidor = false;
+  int PoolMapa = 0;
+
+  // Settings of this server that the original kept as constants.
+  std::string EnderecoEscuta;          // bind address; empty: every interface
+  std::string UsuarioMestre = "Tolvin";
+  std::string SenhaInicialMestre;      // empty: generated and printed once
+  std::string UsuarioBanco = "sysdba";
+  std::string SenhaBanco = "plumtrees";  // only used to reach a database server
+  std::string CertificadoHTTPS;        // PEM files; both empty: plain HTTP
+  std::string ChaveHTTPS;
+  int PortaConsole = 8079;
+  std::string AlfabetoSenha = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+  core::RegionalFormat Regional;
+
+  // The folder of the settings file: logs, attachments and keys live under it.
+  std::filesystem::path PastaBase;
+  std::filesystem::path ArquivoConfiguracao;
+};
+
+// The default settings file: the executable's path with ".ini" in place of
+// its extension.
+std::filesystem::path ArquivoConfiguracaoPadrao(const std::filesystem::path& executavel);
+
+// Reads the file; when it does not exist, creates it with the defaults an
+// operator edits (the database path empty, so the service does not start by
+// itself). A file that cannot be read or parsed raises std::runtime_error.
+TINIWS LerConfiguracoes(const std::filesystem::path& arquivo);
+
+// Saves what the operator changes before a start: the two ports (8080 when
+// the text is not a number) and the database path. The database kind is
+// not written back, as operators know it.
+void GravarConfiguracoes(const std::filesystem::path& arquivo, const std::string& portaTCP,
+                         const std::string& portaHTTP, const std::string& caminhoBancoDados);
+
+// Whole number of a text, or `padrao` when it is not one.
+int InteiroOuPadrao(const std::string& texto, int padrao);
+
+}  // namespace kvt::server

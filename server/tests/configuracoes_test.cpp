@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "server/settings/configuracoes.h"
+
+namespace kvt::server {
+namespace {
+
+class ConfiguracoesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kvt_cfg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  void Write(const std::string& text) { std::ofstream(dir_ / "kvtserver.ini", std::ios::binary) << text; }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(ConfiguracoesTest, FirstStartCreatesTheFileWithItsDefaults) {
+  const auto file = dir_ / "sub" / "kvtserver.ini";
+  const TINIWS ini = LerConfiguracoes(file);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_TRUE(ini.BaseTeste);
+  EXPECT_FALSE(ini.BackupAutomatico);  // written "0" on creation
+  EXPECT_EQ(ini.PortaTCP, 211);
+  EXPECT_EQ(ini.PortaHTTP, 8080);
+  EXPECT_EQ(ini.IndiceBancoDados, 2);
+  EXPECT_EQ(ini.CaminhoBancoDados, "");
+  EXPECT_EQ(ini.PastaBase, std::filesystem::absolute(dir_ / "sub"));
+  const std::string text = ReadAll(file);
+  EXPECT_LT(text.find("BaseTeste=1"), text.find("CertificadoServidor=0"));
+  EXPECT_EQ(text.find("PoolMapa"), std::string::npos);
+}
+
+TEST_F(ConfiguracoesTest, MissingKeysTakeTheReadingDefaults) {
+  Write("\xEF\xBB\xBF[SERVIDOR]\r\nPortaHTTP=9090\r\nBaseTeste=0\r\n");
+  const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_FALSE(ini.BaseTeste);
+  EXPECT_TRUE(ini.BackupAutomatico);  // missing key reads "1"
+  EXPECT_EQ(ini.PortaHTTP, 9090);
+  EXPECT_EQ(ini.PoolMapa, 0);
+  EXPECT_EQ(ini.UsuarioMestre, "Tolvin");
+  EXPECT_EQ(ini.SenhaBanco, "plumtrees");
+  EXPECT_EQ(ini.PortaConsole, 8079);
+  EXPECT_EQ(ini.Regional.decimalSeparator, ',');
+  EXPECT_EQ(ini.Regional.dateFormat, "dd/mm/yyyy");
+}
+
+TEST_F(ConfiguracoesTest, NewKeysAndRegionalSection) {
+  Write("[SERVIDOR]\nEnderecoEscuta=127.0.0.1\nUsuarioMestre=Chefe\nPortaConsole=abc\n"
+        "[REGIONAL]\nSeparadorDecimal=.\nSeparadorMilhar=,\nFormatoData=yyyy-mm-dd\n");
+  const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_EQ(ini.EnderecoEscuta, "127.0.0.1");
+  EXPECT_EQ(ini.UsuarioMestre, "Chefe");
+  EXPECT_EQ(ini.PortaConsole, 8079);
+  EXPECT_EQ(ini.Regional.decimalSeparator, '.');
+  EXPECT_EQ(ini.Regional.dateFormat, "yyyy-mm-dd");
+  EXPECT_EQ(ini.Regional.timeFormat, "hh:nn:ss");
+}
+
+TEST_F(ConfiguracoesTest, SavingPortsFallsBackTo8080AndKeepsOtherKeys) {
+  const auto file = dir_ / "kvtserver.ini";
+  Write("[SERVIDOR]\nEmailDestinatarioTeste=teste@exemplo.com\nIndiceBancoDados=1\n");
+  GravarConfiguracoes(file, "abc", " 8081 ", "/dados/kvt.fdb");
+  const TINIWS ini = LerConfiguracoes(file);
+  EXPECT_EQ(ini.PortaTCP, 8080);
+  EXPECT_EQ(ini.PortaHTTP, 8081);
+  EXPECT_EQ(ini.CaminhoBancoDados, "/dados/kvt.fdb");
+  EXPECT_EQ(ini.EmailDestinatarioTeste, "teste@exemplo.com");
+  EXPECT_EQ(ini.IndiceBancoDados, 1);
+}
+
+TEST_F(ConfiguracoesTest, BrokenFilesAreClearErrors) {
+  Write("[SERVIDOR]\nPortaHTTP=1\nPortaHTTP=2\n");
+  EXPECT_THROW(LerConfiguracoes(dir_ / "kvtserver.ini"), std::runtime_error);
+  Write("[SERVIDOR]\nAlfabetoSenha=\n");
+  EXPECT_THROW(LerConfiguracoes(dir_ / "kvtserver.ini"), std::runtime_error);
+}
+
+TEST(ConfiguracoesPathTest, DefaultFileSitsBesideTheExecutable) {
+  EXPECT_EQ(ArquivoConfiguracaoPadrao("/opt/kvt/kvtserver"), std::filesystem::path("/opt/kvt/kvtserver.ini"));
+  EXPECT_EQ(ArquivoConfiguracaoPadrao("/opt/kvt/Servidor.exe"), std::filesystem::path("/opt/kvt/Servidor.ini"));
+}
+
+}  // namespace
+}  // namespace kvt::server
