@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "core/util/arquivos.h"
+#include "core/util/delta.h"
+#include "core/util/estacao.h"
+
+namespace kvt::core {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class MD5ArquivoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("kvt_md5_" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(MD5ArquivoTest, DigestOfTheBytes) {
+  EXPECT_EQ(MD5Arquivo(Write("empty", "")), "D41D8CD98F00B204E9800998ECF8427E");
+  EXPECT_EQ(MD5Arquivo(Write("abc", "abc")), "900150983CD24FB0D6963F7D28E17F72");
+  // Larger than one read buffer, with bytes a text reader would mangle.
+  std::string big(200000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
+  big[1000] = '\r';
+  big[1001] = '\n';
+  const std::string digest = MD5Arquivo(Write("big", big));
+  EXPECT_EQ(digest.size(), 32u);
+  EXPECT_EQ(digest.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  EXPECT_NE(digest, MD5Arquivo(Write("big2", big.substr(1))));
+}
+
+TEST_F(MD5ArquivoTest, MissingFileGivesEmptyTextUnreadableOneFails) {
+  EXPECT_EQ(MD5Arquivo((folder_ / "missing.fdb").string()), "");
+  EXPECT_EQ(MD5Arquivo((folder_ / "no_folder" / "x").string()), "");
+  EXPECT_THROW(MD5Arquivo(folder_.string()), std::runtime_error);  // a folder is no file
+}
+
+json SampleDelta() {
+  return json::parse(R"([{"ClasseServidor":"TBD_ContaPagar"},
+                          {"CHAVE":["15",0,0],"TDESCRICAO":["Aluguel",1,60],"NVALOR":["1,5","2","x"]}])");
+}
+
+TEST(DeltaTest, ReadsAndChangesOneField) {
+  json delta = SampleDelta();
+  EXPECT_EQ(ObterValorCampoDelta(delta, "TDESCRICAO"), "Aluguel");
+  EXPECT_EQ(ObterValorCampoDelta(delta, "tdescricao"), "Aluguel");
+
+  AlterarValorCampoDelta(delta, "TDESCRICAO", "Energia");
+  EXPECT_EQ(delta[1]["TDESCRICAO"], json::array({"Energia", 1, 60}));
+  AlterarValorCampoDelta(delta, "chave", nullptr);
+  EXPECT_EQ(delta[1]["CHAVE"], json::array({nullptr, 0, 0}));
+  // Code and size that were not numbers are written as 0.
+  AlterarValorCampoDelta(delta, "NVALOR", "2,5");
+  EXPECT_EQ(delta[1]["NVALOR"], json::array({"2,5", 0, 0}));
+  EXPECT_EQ(delta[0], json({{"ClasseServidor", "TBD_ContaPagar"}}));
+  EXPECT_EQ(delta[1].size(), 3u);
+}
+
+TEST(DeltaTest, MalformedDeltasAreRefused) {
+  const json withoutClass = json::parse(R"([{"CHAVE":["1",0,0]}])");
+  const json fieldsNotObject = json::parse(R"([{"ClasseServidor":"T"}, []])");
+  const json valueless = json::parse(R"([{"ClasseServidor":"T"}, {"CHAVE":[]}])");
+  const json notArray = json::object();
+  for (const json& delta : {withoutClass, fieldsNotObject, valueless, notArray}) {
+    EXPECT_THROW(ObterValorCampoDelta(delta, "CHAVE"), std::invalid_argument) << delta.dump();
+    json copy = delta;
+    EXPECT_THROW(AlterarValorCampoDelta(copy, "CHAVE", 1), std::invalid_argument) << delta.dump();
+  }
+  json delta = SampleDelta();
+  try {
+    AlterarValorCampoDelta(delta, "NAOEXISTE", 1);
+    FAIL();
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "O campo NAOEXISTE não existe no delta.");
+  }
+  EXPECT_EQ(delta, SampleDelta());
+}
+
+TEST(EstacaoTest, ShortHostName) {
+  const std::string name = ObterNomeEstacao();
+  EXPECT_FALSE(name.empty());
+  EXPECT_LE(name.size(), 15u);
+  EXPECT_EQ(name.find('.'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kvt::core

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/util/endereco.h"
+#include "core/util/textos.h"
+
+namespace kvt::core {
+namespace {
+
+TEST(TextosTest, SomenteNumeros) {
+  EXPECT_EQ(SomenteNumeros("CPF 123.456.789-09", false), "12345678909");
+  EXPECT_EQ(SomenteNumeros("R$ 1.234,56", true), "1234,56");
+  EXPECT_EQ(SomenteNumeros("R$ 1.234,56", false), "123456");
+  EXPECT_EQ(SomenteNumeros("nº ½ ３", false), "");  // only the ASCII digits count
+}
+
+TEST(TextosTest, RemoverAcentosOnlyTheListedLetters) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"àâêôûãõáéíóúçü", "aaeouaoaeioucu"},
+      {"ÀÂÊÔÛÃÕÁÉÍÓÚÇÜ", "AAEOUAOAEIOUCU"},
+      {"Coração de São João", "Coracao de Sao Joao"},
+      {"èìòùñÑ€", "èìòùñÑ€"},  // outside the list: unchanged
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RemoverAcentos(c.text), c.expected) << c.text;
+  }
+  const std::string broken = "a\xC3\xC3" "b\xE7";  // bytes that are no UTF-8 pass through
+  EXPECT_EQ(RemoverAcentos(broken), broken);
+}
+
+TEST(TextosTest, ConverterParaASCII) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Ação à São Tomé", "Acao a Sao Tome"},
+      {"ÀÁÂÃÄÅÇÈÉÊËÌÍÎÏÑÒÓÔÕÖØÙÚÛÜÝ", "AAAAAACEEEEIIIINOOOOOOUUUUY"},
+      {"àáâãäåçèéêëìíîïñòóôõöøùúûüýÿ", "aaaaaaceeeeiiiinoooooouuuuyy"},
+      {"Łódź Škoda Ğ", "Lodz Skoda G"},
+      {"Æ ß € 中 😀", "? ? ? ? ?"},            // one "?" per character, not per byte
+      {"Jose\xCC\x81", "Jose"},                 // a combining accent is dropped
+      {"tab\tand\r\nnew line ~", "tab\tand\r\nnew line ~"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConverterParaASCII(c.text), c.expected) << c.text;
+  }
+  // Malformed UTF-8: a lone continuation byte, a cut sequence, an overlong
+  // slash and an encoded surrogate each become question marks.
+  EXPECT_EQ(ConverterParaASCII("a\x80" "b\xC3"), "a?b?");
+  EXPECT_EQ(ConverterParaASCII("\xC0\xAF"), "??");
+  EXPECT_EQ(ConverterParaASCII("\xED\xA0\x80"), "???");
+}
+
+TEST(TextosTest, ObterTipoLogradouro) {
+  struct Case {
+    const char* text;
+    TTipoLogradouro expected;
+  };
+  const Case cases[] = {
+      {"Praça da Sé", tlPraca},
+      {"PRAçA XV", tlPraca},
+      {"praça e avenida", tlPraca},            // praça wins over avenida
+      {"Avenida Paulista", tlAvenida},
+      {"AVENIDA BRASIL", tlAvenida},
+      {"PRAÇA XV", tlRua},                     // a capital Ç is not upper-cased ç
+      {"Rua Direita", tlRua},
+      {"Rodovia BR-101", tlRua},
+      {"", tlRua},
+      {"   ", tlRua},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ObterTipoLogradouro(c.text), c.expected) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace kvt::core

@@ -1,0 +1,21 @@
+#pragma once
+// Reading and changing one field of a delta: [{"ClasseServidor": ...},
+// {FIELD: [value, type code, size], ...}].
+
+#include <nlohmann/json_fwd.hpp>
+#include <string_view>
+
+namespace kvt::core {
+
+// The value (element 0) of the field in the delta's fields object. The
+// field name is matched exactly first, then ignoring the case of a to z.
+// A delta without its class object, its fields object or the field raises
+// std::invalid_argument.
+nlohmann::json ObterValorCampoDelta(const nlohmann::json& delta, std::string_view campo);
+
+// Replaces the field's value and keeps its type code and size: the field
+// becomes [novoValor, code, size], code and size written as JSON integers
+// (0 where they were not numbers). Same errors as ObterValorCampoDelta.
+void AlterarValorCampoDelta(nlohmann::json& delta, std::string_view campo, const nlohmann::json& novoValor);
+
+}  // namespace kvt::core

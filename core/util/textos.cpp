@@ -1,0 +1,134 @@
+#include "core/util/textos.h"
+
+#include <cstdint>
+
+namespace kvt::core {
+namespace {
+
+constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+// Decodes the UTF-8 character at `pos` and advances past it; a byte that
+// does not start a well-formed character (overlong forms and surrogates
+// included) gives kInvalid and advances by one byte.
+char32_t NextCharacter(std::string_view text, std::size_t& pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  int length = 0;
+  char32_t code = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code = lead & 0x07, minimum = 0x10000;
+  } else {
+    ++pos;
+    return kInvalid;
+  }
+  if (pos + static_cast<std::size_t>(length) > text.size()) {
+    ++pos;
+    return kInvalid;
+  }
+  for (int i = 1; i < length; ++i) {
+    const unsigned char next = byte(pos + static_cast<std::size_t>(i));
+    if ((next & 0xC0) != 0x80) {
+      ++pos;
+      return kInvalid;
+    }
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    ++pos;
+    return kInvalid;
+  }
+  pos += static_cast<std::size_t>(length);
+  return code;
+}
+
+// Plain letters of the Portuguese accented ones the system has always
+// cleaned, and only those.
+char PortugueseBaseLetter(char32_t c) {
+  switch (c) {
+    case U'à': case U'â': case U'ã': case U'á': return 'a';
+    case U'ê': case U'é': return 'e';
+    case U'í': return 'i';
+    case U'ô': case U'õ': case U'ó': return 'o';
+    case U'û': case U'ú': case U'ü': return 'u';
+    case U'ç': return 'c';
+    case U'À': case U'Â': case U'Ã': case U'Á': return 'A';
+    case U'Ê': case U'É': return 'E';
+    case U'Í': return 'I';
+    case U'Ô': case U'Õ': case U'Ó': return 'O';
+    case U'Û': case U'Ú': case U'Ü': return 'U';
+    case U'Ç': return 'C';
+    default: return 0;
+  }
+}
+
+// Base letters of U+00C0 to U+017F; "?" where the character is no
+// accented Latin letter (Æ, ß, ×, Œ ...).
+constexpr std::string_view kLatin1Letters =
+    "AAAAAA?CEEEEIIIIDNOOOOO?OUUUUY??"
+    "aaaaaa?ceeeeiiiidnooooo?ouuuuy?y";
+constexpr std::string_view kLatinExtendedALetters =
+    "AaAaAaCcCcCcCcDd"
+    "DdEeEeEeEeEeGgGg"
+    "GgGgHhHhIiIiIiIi"
+    "Ii??JjKk?LlLlLlL"
+    "lLlNnNnNn???OoOo"
+    "Oo??RrRrRrSsSsSs"
+    "SsTtTtTtUuUuUuUu"
+    "UuUuWwYyYZzZzZz?";
+
+bool IsCombiningAccent(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
+
+}  // namespace
+
+std::string SomenteNumeros(std::string_view texto, bool manterVirgula) {
+  std::string out;
+  for (const char c : texto) {
+    if ((c >= '0' && c <= '9') || (manterVirgula && c == ',')) out.push_back(c);
+  }
+  return out;
+}
+
+std::string RemoverAcentos(std::string_view texto) {
+  std::string out;
+  out.reserve(texto.size());
+  for (std::size_t pos = 0; pos < texto.size();) {
+    const std::size_t start = pos;
+    const char32_t c = NextCharacter(texto, pos);
+    const char plain = c == kInvalid ? 0 : PortugueseBaseLetter(c);
+    if (plain != 0) {
+      out.push_back(plain);
+    } else {
+      out.append(texto.substr(start, pos - start));
+    }
+  }
+  return out;
+}
+
+std::string ConverterParaASCII(std::string_view texto) {
+  std::string out;
+  out.reserve(texto.size());
+  for (std::size_t pos = 0; pos < texto.size();) {
+    const char32_t c = NextCharacter(texto, pos);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c >= 0xC0 && c <= 0xFF) {
+      out.push_back(kLatin1Letters[c - 0xC0]);
+    } else if (c >= 0x100 && c <= 0x17F) {
+      out.push_back(kLatinExtendedALetters[c - 0x100]);
+    } else if (!IsCombiningAccent(c)) {
+      out.push_back('?');
+    }
+  }
+  return out;
+}
+
+}  // namespace kvt::core
