@@ -76,8 +76,8 @@ bool Confere(const Verificador& v, const Digitos& d) {
 
 bool FixosConferem(const detail::DigitosFixos& fixos, const Digitos& d) {
   if (fixos.valores.empty()) return true;
-  const std::size_t largura = fixos.valores.find(' ') == std::string_view::npos ? fixos.valores.size()
-                                                                                 : fixos.valores.find(' ');
+  const std::size_t espaco = fixos.valores.find(' ');
+  const std::size_t largura = espaco == std::string_view::npos ? fixos.valores.size() : espaco;
   for (std::size_t inicio = 0; inicio < fixos.valores.size(); inicio += largura + 1) {
     bool igual = true;
     for (std::size_t i = 0; i < largura && igual; ++i) {
