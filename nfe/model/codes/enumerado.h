@@ -10,9 +10,8 @@
 //   KVT_NFE_ENUM(TnfeTipoAmbiente, KVT_NFE_TIPO_AMBIENTE)
 //
 // Enumerations that have no code text use a one-argument list, X(tcStr).
-// Members are numbered from 0 in list order; several of
-// these ordinals are stored in the database, so lists only ever grow at the
-// end.
+// Members are numbered from 0 in list order; several of these ordinals are
+// stored in the database, so lists only ever grow at the end.
 
 #include <array>
 #include <cstddef>
