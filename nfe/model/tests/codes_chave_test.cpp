@@ -21,7 +21,7 @@ constexpr std::string_view kChave59 = "35201211222333000181590010000001231123456
 constexpr std::string_view kChave57 = "35201211222333000181570010000001239123456782";
 constexpr std::string_view kChaveUF91 = "91201211222333000181550010000001231123456789";
 
-TEST(ChaveAcesso, CheckDigitIsModulus11WithZeroForSmallRemainders) {
+TEST(CodigosChaveAcesso, CheckDigitIsModulus11WithZeroForSmallRemainders) {
   struct Caso {
     std::string_view corpo;
     int digito;
@@ -48,7 +48,7 @@ TEST(ChaveAcesso, CheckDigitIsModulus11WithZeroForSmallRemainders) {
   }
 }
 
-TEST(ChaveAcesso, ValidKeysMayCarrySeparators) {
+TEST(CodigosChaveAcesso, ValidKeysMayCarrySeparators) {
   for (std::string_view chave :
        {kChave55, kChave55Tipo9, kChave65, kChave59, kChave57, kChaveUF91,
         std::string_view("3520 1211 2223 3300 0181 5500 1000 0001 2311 2345 6780"),
@@ -58,7 +58,7 @@ TEST(ChaveAcesso, ValidKeysMayCarrySeparators) {
   }
 }
 
-TEST(ChaveAcesso, InvalidKeysAreRefused) {
+TEST(CodigosChaveAcesso, InvalidKeysAreRefused) {
   struct Caso {
     const char* porque;
     std::string_view chave;
@@ -77,7 +77,7 @@ TEST(ChaveAcesso, InvalidKeysAreRefused) {
   for (const Caso& caso : casos) EXPECT_FALSE(ValidarChaveAcesso(caso.chave)) << caso.porque;
 }
 
-TEST(ChaveAcesso, PartsComeFromTheirPositions) {
+TEST(CodigosChaveAcesso, PartsComeFromTheirPositions) {
   struct Caso {
     std::string_view chave;
     std::string_view modelo;

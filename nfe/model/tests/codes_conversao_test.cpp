@@ -47,7 +47,7 @@ void ExpectRoundTrip(std::string (*to_str)(E), E (*from_str)(bool&, std::string_
   EXPECT_EQ(to_str(static_cast<E>(-1)), "");
 }
 
-TEST(Conversao, EveryMemberOfTheDocumentCodesReadsBack) {
+TEST(CodigosConversao, EveryMemberOfTheDocumentCodesReadsBack) {
   ExpectRoundTrip(IndicadorPagamentoToStr, StrToIndicadorPagamento);
   ExpectRoundTrip(TipoImpressaoToStr, StrToTipoImpressao);
   ExpectRoundTrip(TipoEmissaoToStr, StrToTipoEmissao);
@@ -75,7 +75,7 @@ TEST(Conversao, EveryMemberOfTheDocumentCodesReadsBack) {
   ExpectRoundTrip(tpIntegraToStr, StrTotpIntegra);
 }
 
-TEST(Conversao, EveryMemberOfTheTaxCodesReadsBack) {
+TEST(CodigosConversao, EveryMemberOfTheTaxCodesReadsBack) {
   ExpectRoundTrip(OrigemMercadoriaToStr, StrToOrigemMercadoria);
   ExpectRoundTrip(CSTIcmsToStr, StrToCSTIcms,
                   {cst45, cstVazio, cstPart10, cstPart90, cstRep41, cstICMSOutraUF, cstRep60});
@@ -92,7 +92,7 @@ TEST(Conversao, EveryMemberOfTheTaxCodesReadsBack) {
   ExpectRoundTrip(RegTribISSQNToStr, StrToRegTribISSQN);
 }
 
-TEST(Conversao, EveryMemberOfTheEventAndLayoutCodesReadsBack) {
+TEST(CodigosConversao, EveryMemberOfTheEventAndLayoutCodesReadsBack) {
   ExpectRoundTrip(TpEventoToStr, StrToTpEvento);
   ExpectRoundTrip(TipoAutorToStr, StrToTipoAutor);
   ExpectRoundTrip(IndicadorContinuacaoToStr, StrToIndicadorContinuacao);
@@ -104,7 +104,7 @@ TEST(Conversao, EveryMemberOfTheEventAndLayoutCodesReadsBack) {
 
 // The one-way routines against the code lists their enumerations are
 // declared with.
-TEST(Conversao, OneWayRoutinesCoverEveryMember) {
+TEST(CodigosConversao, OneWayRoutinesCoverEveryMember) {
   bool ok = false;
 #define KVT_TEST_READS_(fn, id, code)   \
   EXPECT_EQ(fn(ok, code), id) << #id; \
@@ -138,7 +138,7 @@ Leitura Ler(const char* caso, E (*from_str)(bool&, std::string_view), std::strin
   return {caso, static_cast<int>(membro), ok, static_cast<int>(esperado), ok_esperado};
 }
 
-TEST(Conversao, ReadingFollowsEachTablesOwnRows) {
+TEST(CodigosConversao, ReadingFollowsEachTablesOwnRows) {
   const Leitura leituras[] = {
       // No trimming: an unknown text reads as the first row's member.
       Ler("tpEmis blank", StrToTipoEmissao, " 1", teNormal, false),
@@ -201,7 +201,7 @@ TEST(Conversao, ReadingFollowsEachTablesOwnRows) {
   }
 }
 
-TEST(Conversao, WritingFollowsEachTablesOwnRows) {
+TEST(CodigosConversao, WritingFollowsEachTablesOwnRows) {
   struct Escrita {
     std::string obtido;
     std::string_view esperado;
@@ -244,7 +244,7 @@ TEST(Conversao, WritingFollowsEachTablesOwnRows) {
   }
 }
 
-TEST(Conversao, IcmsGroupIdentifiersFollowTheSituation) {
+TEST(CodigosConversao, IcmsGroupIdentifiersFollowTheSituation) {
   struct Caso {
     TnfeCSTIcms cst;
     std::string_view tag_pos;
@@ -277,7 +277,7 @@ TEST(Conversao, IcmsGroupIdentifiersFollowTheSituation) {
   EXPECT_EQ(CSOSNIcmsToStrGrupo(static_cast<TnfeCSOSNIcms>(11)), "");
 }
 
-TEST(Conversao, EventFolderNamesDropThePrefix) {
+TEST(CodigosConversao, EventFolderNamesDropThePrefix) {
   EXPECT_EQ(TpEventoToNome(teNaoMapeado), "NaoMapeado");
   EXPECT_EQ(TpEventoToNome(teCCe), "CCe");
   EXPECT_EQ(TpEventoToNome(teEPECNFe), "EPECNFe");
@@ -286,7 +286,7 @@ TEST(Conversao, EventFolderNamesDropThePrefix) {
   EXPECT_EQ(TpEventoToNome(static_cast<TnfeTpEvento>(53)), "");
 }
 
-TEST(Conversao, LayoutsNameTheirRequestSchema) {
+TEST(CodigosConversao, LayoutsNameTheirRequestSchema) {
   EXPECT_EQ(LayOutToSchema(LayNfeAutorizacao), schNfe);
   EXPECT_EQ(LayOutToSchema(LayNfeRecepcao), schNfe);
   EXPECT_EQ(LayOutToSchema(LayNFeCCe), schenvEvento);
@@ -305,7 +305,7 @@ TEST(Conversao, LayoutsNameTheirRequestSchema) {
   EXPECT_EQ(SchemaNFeToStr(kSchemaNaoIdentificado), "");
 }
 
-TEST(Conversao, SchemaFileTextsNameTheirSchema) {
+TEST(CodigosConversao, SchemaFileTextsNameTheirSchema) {
   struct Caso {
     std::string_view texto;
     TSchemaNFe schema;
@@ -327,7 +327,7 @@ TEST(Conversao, SchemaFileTextsNameTheirSchema) {
   }
 }
 
-TEST(Conversao, VersionNumbersMapToTheLayoutBelowThem) {
+TEST(CodigosConversao, VersionNumbersMapToTheLayoutBelowThem) {
   struct Caso {
     double numero;
     TnfeVersaoDF versao;

@@ -21,7 +21,7 @@ constexpr Estado kEstados[] = {
     {"RO", 11}, {"RR", 14}, {"SC", 42}, {"SP", 35}, {"SE", 28}, {"TO", 17},
 };
 
-TEST(Estados, EveryStateMapsBothWays) {
+TEST(CodigosEstados, EveryStateMapsBothWays) {
   for (const Estado& e : kEstados) {
     SCOPED_TRACE(std::string(e.sigla));
     EXPECT_EQ(UFToCodigoUF(e.sigla), e.codigo);
@@ -33,7 +33,7 @@ TEST(Estados, EveryStateMapsBothWays) {
   }
 }
 
-TEST(Estados, TextsThatAreNoStateAreRefused) {
+TEST(CodigosEstados, TextsThatAreNoStateAreRefused) {
   // Case is exact, nothing is trimmed, and a text holding two states or a
   // separator is no state.
   for (std::string_view texto : {"sp", "Sp", " SP", "SP ", "", "S", "SPX", "EX", "AC.AL", ".SP", "SP.", "."}) {
@@ -44,7 +44,7 @@ TEST(Estados, TextsThatAreNoStateAreRefused) {
   }
 }
 
-TEST(Estados, NationalCodesStandForTheFederalDistrict) {
+TEST(CodigosEstados, NationalCodesStandForTheFederalDistrict) {
   EXPECT_EQ(CodigoUFParaSigla(90), "DF");
   EXPECT_EQ(CodigoUFParaSigla(91), "DF");
   EXPECT_EQ(CodigoUFToUF(90), "");

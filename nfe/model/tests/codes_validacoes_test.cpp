@@ -12,14 +12,14 @@
 namespace kvt::nfe {
 namespace {
 
-TEST(Validacoes, YearMonthIsFourDigitsWithAMonth) {
+TEST(CodigosValidacoes, YearMonthIsFourDigitsWithAMonth) {
   for (std::string_view texto : {"2012", "0001", "9912", "1906"}) EXPECT_TRUE(ValidarAnoMes(texto)) << texto;
   for (std::string_view texto : {"2013", "2000", "201", "20121", "", "20 1", "2a12", "-112", "2O12"}) {
     EXPECT_FALSE(ValidarAnoMes(texto)) << texto;
   }
 }
 
-TEST(Validacoes, CountryCodesCarryACheckDigitUnlessListed) {
+TEST(CodigosValidacoes, CountryCodesCarryACheckDigitUnlessListed) {
   struct Caso {
     int codigo;
     int resultado;
@@ -42,7 +42,7 @@ TEST(Validacoes, CountryCodesCarryACheckDigitUnlessListed) {
   for (const Caso& caso : casos) EXPECT_EQ(ValidarCodigoPais(caso.codigo), caso.resultado) << caso.codigo;
 }
 
-TEST(Validacoes, ServiceListHoldsItsItemsOnly) {
+TEST(CodigosValidacoes, ServiceListHoldsItsItemsOnly) {
   for (int codigo : {101, 108, 201, 302, 423, 716, 1708, 1724, 2504, 4001}) {
     EXPECT_TRUE(CodigoListaServicoValido(codigo)) << codigo;
   }
@@ -51,7 +51,7 @@ TEST(Validacoes, ServiceListHoldsItsItemsOnly) {
   }
 }
 
-TEST(Validacoes, MunicipalityCodes) {
+TEST(CodigosValidacoes, MunicipalityCodes) {
   struct Caso {
     int codigo;
     bool valido;
@@ -76,7 +76,7 @@ TEST(Validacoes, MunicipalityCodes) {
   for (const Caso& caso : casos) EXPECT_EQ(ValidarCodigoMunicipio(caso.codigo), caso.valido) << caso.codigo;
 }
 
-TEST(Validacoes, SuframaRegistrationChecksItsLastDigit) {
+TEST(CodigosValidacoes, SuframaRegistrationChecksItsLastDigit) {
   struct Caso {
     std::string_view isuf;
     bool valido;
@@ -97,7 +97,7 @@ TEST(Validacoes, SuframaRegistrationChecksItsLastDigit) {
   for (const Caso& caso : casos) EXPECT_EQ(ValidarISUF(caso.isuf), caso.valido) << caso.isuf;
 }
 
-TEST(Validacoes, ReferencedPaperNoteModel) {
+TEST(CodigosValidacoes, ReferencedPaperNoteModel) {
   EXPECT_TRUE(ValidarModeloNFReferenciada(1, 3.10));
   EXPECT_FALSE(ValidarModeloNFReferenciada(2, 3.10));
   EXPECT_TRUE(ValidarModeloNFReferenciada(1, 4.0));
