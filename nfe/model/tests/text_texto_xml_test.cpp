@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "core/types/value.h"
@@ -55,6 +56,32 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFiltro{"QuebrasNasPontasSubstituidas", true, true, true, ";", "\r\n x \n", "; x ;"},
         CasoFiltro{"TextoEmBranco", true, true, true, ";", "   ", ""}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// Whatever bytes a value holds, the filtered text is well-formed UTF-8
+// that XML accepts as character data, with every markup sign escaped.
+TEST(FiltroTextoBytesQuaisquer, NenhumValorQuebraODocumento) {
+  std::mt19937 gerador(20261214);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> tamanho(0, 40);
+  for (int rodada = 0; rodada < 3000; ++rodada) {
+    std::string entrada;
+    for (int i = tamanho(gerador); i > 0; --i) entrada += static_cast<char>(byte(gerador));
+    const bool opcao = rodada % 2 == 0;
+    const std::string saida = TratarTextoXML(opcao, entrada, opcao, opcao);
+    for (std::size_t pos = 0; pos < saida.size();) {
+      const CaractereUTF8 c = LerCaractereUTF8(saida, pos);
+      ASSERT_TRUE(c.valido) << rodada;
+      ASSERT_TRUE(c.codigo >= 0x20 || c.codigo == '\t' || c.codigo == '\n' || c.codigo == '\r') << rodada;
+      ASSERT_TRUE(c.codigo != 0xFFFE && c.codigo != 0xFFFF) << rodada;
+      if (opcao) {
+        ASSERT_LT(c.codigo, 0x7Fu) << rodada;
+      }
+      ASSERT_TRUE(c.codigo != '<' && c.codigo != '>' && c.codigo != '"' && c.codigo != '\'') << rodada;
+      pos += c.bytes;
+    }
+    ASSERT_NO_THROW(DecodificarTextoXML(saida)) << rodada;
+  }
+}
 
 struct CasoDecodificacao {
   const char* nome;
