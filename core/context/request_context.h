@@ -1,0 +1,58 @@
+#pragma once
+// Everything one request carries: who called, from where, on which session,
+// the database connection it uses (taken on first use, given back when the
+// request ends) and the clock. Nothing of it lives in a thread or a global,
+// so a reused thread or connection never carries a previous caller.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/db/connection.h"
+#include "core/types/date_time.h"
+
+namespace kvt::core {
+
+// The authenticated caller.
+struct UsuarioServidor {
+  int Id = 0;
+  std::string Nome;
+  std::string IP;
+  std::string Sessao;
+};
+
+class RequestContext {
+ public:
+  // Hands out a connection for the request; the shared pointer's deleter
+  // gives it back (to a pool, typically).
+  using FonteConexao = std::function<std::shared_ptr<db::Connection>()>;
+  using Relogio = std::function<DateTime()>;
+
+  explicit RequestContext(FonteConexao fonte, UsuarioServidor usuario = {}, Relogio relogio = {});
+  ~RequestContext();
+  RequestContext(const RequestContext&) = delete;
+  RequestContext& operator=(const RequestContext&) = delete;
+
+  const UsuarioServidor& Usuario() const { return usuario_; }
+  void DefinirUsuario(UsuarioServidor usuario) { usuario_ = std::move(usuario); }
+
+  // The request's connection, taken on first use.
+  db::Connection& Conexao();
+  bool TemConexao() const { return conexao_ != nullptr; }
+  // Gives the connection back; a transaction still open is rolled back.
+  void LiberarConexao();
+
+  // Now, by the request's clock (tests pin it).
+  DateTime Agora() const;
+
+ private:
+  FonteConexao fonte_;
+  UsuarioServidor usuario_;
+  Relogio relogio_;
+  std::shared_ptr<db::Connection> conexao_;
+};
+
+// The local machine's clock as a DateTime.
+DateTime AgoraLocal();
+
+}  // namespace kvt::core

@@ -1,0 +1,114 @@
+#include "core/tables/base_tabelas_bd.h"
+
+#include <stdexcept>
+
+#include "core/sql/condicao_livre.h"
+#include "core/tables/registro_tabelas.h"
+#include "core/text/ascii.h"
+#include "core/text/format.h"
+#include "core/util/sql.h"
+
+namespace kvt::core {
+
+TBaseTabelasBD::TBaseTabelasBD(RequestContext& ctx, std::string nomeClasse, std::string nomeTabela)
+    : TInteracaoTabela(ctx, std::move(nomeClasse), std::move(nomeTabela)) {}
+
+void TBaseTabelasBD::Carregar(int chave) {
+  chaveCreate_ = chave;
+  const std::string_view campos = CamposTabela();
+  if (!campos.empty()) ObterCampos(chave, campos, nullptr);
+}
+
+void RemoverParametrosNaoUsados(Parametros& parametros, std::string_view sql) {
+  const ParsedSql usados = ParseSqlPlaceholders(sql);
+  Parametros restantes;
+  for (const Parametro& p : parametros) {
+    bool usado = false;
+    for (const std::string& nome : usados.names) {
+      if (EqualsIgnoreAsciiCase(nome, p.name)) {
+        usado = true;
+        break;
+      }
+    }
+    if (usado) restantes.Add(p.name) = p;
+  }
+  parametros = std::move(restantes);
+}
+
+std::string TBaseTabelasBD::ExecutarMetodo(std::string_view nomeMetodo, const Parametros* parametros) {
+  const ClasseTabela& classe = Tabelas().DefineClasse(NomeClasse());
+  const MetodoSQL* metodo = classe.MetodoSql(nomeMetodo);
+  if (!metodo) {
+    throw std::runtime_error(
+        Format("Erro Interno Classe. O Método \"%s\" não é um método da classe \"%s\".", nomeMetodo, NomeClasse()));
+  }
+  parametrosSql_ = parametros ? *parametros : Parametros();
+  std::string sql = (*metodo)(*this);
+  RemoverParametrosNaoUsados(parametrosSql_, sql);
+  return sql;
+}
+
+std::string TBaseTabelasBD::MontarSelect(std::string_view campos) const {
+  return Format("SELECT %s FROM %s", campos, NomeTabela()) + "\r\n";
+}
+
+std::string TBaseTabelasBD::MontarFiltroCadastro() const {
+  std::string filtro;
+  if (parametrosSql_.FindParam("CHAVE")) AdicionarCondicaoSQL(filtro, "CHAVE = :CHAVE");
+  if (parametrosSql_.FindParam("EMPRESA")) AdicionarCondicaoSQL(filtro, "NCHEMPRESA = :EMPRESA");
+  return filtro;
+}
+
+std::string TBaseTabelasBD::SQLCadastro() { return MontarSelect("*") + MontarFiltroCadastro(); }
+
+std::string TBaseTabelasBD::SQLValorCampoTabela() {
+  // The column list travels as a parameter: only a plain list of names passes.
+  const Parametro* campo = parametrosSql_.FindParam("CAMPO");
+  const std::string campos = campo ? Trim(campo->value.AsText()) : std::string();
+  if (campos.empty() || campos.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_$, ") !=
+                            std::string::npos) {
+    throw std::runtime_error(Format("Campo inválido para a tabela %s: %s", NomeTabela(), campos));
+  }
+  return MontarSelect(campos) + MontarFiltroCadastro();
+}
+
+std::string TBaseTabelasBD::SQLPesquisa() {
+  if (parametrosSql_.FindParam("START_PESQUISA")) AdicionarCondicaoSQL(filtroPesquisa_, "0 = :START_PESQUISA");
+  if (const Parametro* pesquisa = parametrosSql_.FindParam("PESQUISA")) {
+    const std::string condicao = pesquisa->value.AsText();
+    ValidarCondicaoLivre(condicao);
+    // Validated above and appended as it stands (never used as a pattern).
+    detail::AppendSqlCondition(filtroPesquisa_, condicao);
+    if (const Parametro* empresa = parametrosSql_.FindParam("EMPRESA")) {
+      const std::string prefixo = TrimView(aliasTabela_).empty() ? std::string() : aliasTabela_ + ".";
+      AdicionarCondicaoSQL(filtroPesquisa_, "%sNCHEMPRESA = %d", prefixo, empresa->value.AsInteger());
+    }
+  }
+  return {};
+}
+
+std::string TBaseTabelasBD::MontarFiltroParametros(const FiltroParametro& filtro) const {
+  std::string resultado = TrimView(filtroPesquisa_).empty() ? std::string() : filtroPesquisa_;
+  for (const Parametro& p : parametrosSql_) {
+    const std::string condicao = filtro(p);
+    if (!TrimView(condicao).empty()) detail::AppendSqlCondition(resultado, condicao);
+  }
+  return resultado;
+}
+
+std::string TBaseTabelasBD::ObterFiltroPesquisa(bool comWhere) const {
+  if (comWhere) return filtroPesquisa_;
+  std::string filtro = filtroPesquisa_;
+  const std::string upper = UpperAscii(filtro);
+  const std::size_t where = upper.find("WHERE");
+  if (where != std::string::npos) filtro.replace(where, 5, "AND");
+  return filtro;
+}
+
+void TBaseTabelasBD::RegistrarMetodosBase(ClasseTabela& classe) {
+  classe.Sql("SQLCadastro", &TBaseTabelasBD::SQLCadastro);
+  classe.Sql("SQLPesquisa", &TBaseTabelasBD::SQLPesquisa);
+  classe.Sql("SQLValorCampoTabela", &TBaseTabelasBD::SQLValorCampoTabela);
+}
+
+}  // namespace kvt::core

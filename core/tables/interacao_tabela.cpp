@@ -1,0 +1,186 @@
+#include "core/tables/interacao_tabela.h"
+
+#include <stdexcept>
+
+#include "core/context/request_context.h"
+#include "core/tables/sql_nomeado.h"
+#include "core/text/ascii.h"
+#include "core/text/format.h"
+
+namespace kvt::core {
+
+TMatrizTexto MapaIndicesCampos(std::string_view lista) {
+  TMatrizTexto mapa;
+  std::string resto(lista);
+  resto += ',';
+  while (!resto.empty()) {
+    const std::size_t igual = resto.find('=');
+    const std::size_t virgula = resto.find(',');
+    if (igual == std::string::npos) {
+      // No "=" left: the whole item, trimmed.
+      mapa.push_back(Trim(resto.substr(0, virgula)));
+    } else if (igual < virgula) {
+      mapa.push_back(Trim(resto.substr(igual + 1, virgula - igual - 1)));
+    } else {
+      mapa.emplace_back();  // an item without "=" while a later one has it
+    }
+    resto.erase(0, virgula + 1);
+  }
+  return mapa;
+}
+
+TInteracaoTabela::TInteracaoTabela(RequestContext& ctx, std::string nomeClasse, std::string nomeTabela)
+    : ctx_(ctx), nomeClasse_(std::move(nomeClasse)), nomeTabela_(std::move(nomeTabela)) {}
+
+// A pending edit or insert is discarded, never saved.
+TInteracaoTabela::~TInteracaoTabela() = default;
+
+void TInteracaoTabela::ObterCampos(int chaveRegistro, std::string_view indicesCampos, const Parametros* parametros) {
+  indiceCampo_ = MapaIndicesCampos(indicesCampos);
+  Parametros lista;
+  lista.Add("CHAVE").SetInteger(chaveRegistro);  // first, so that it wins the lookup by name
+  if (parametros) {
+    for (const Parametro& p : *parametros) lista.Add(p.name) = p;
+  }
+  ConectarTabela(nomeClasse_ + ".SQLCadastro", &lista);
+  if (chaveRegistro != 0) {
+    Alterar();
+  } else {
+    Novo(true);
+  }
+}
+
+void TInteracaoTabela::ConectarTabela(std::string classeMetodo, const Parametros* parametros) {
+  classeMetodo_ = std::move(classeMetodo);
+  ultimaChaveExcluida_ = 0;
+  ultimaChaveInserida_ = 0;
+  parametros_ = parametros ? *parametros : Parametros();
+  Reabrir();
+}
+
+void TInteracaoTabela::Reabrir() {
+  cds_ = std::make_unique<TKVTClientDataSet>(ConsultarClasseMetodo(ctx_, classeMetodo_, &parametros_));
+  campos_.clear();
+  for (const db::FieldDef& f : cds_->Linhas().Fields()) campos_.push_back(UpperAscii(f.name));
+}
+
+void TInteracaoTabela::Novo(bool chaveAutomatica) {
+  ExigirAberto();
+  cds_->Append();
+  chaveAutoInc_ = chaveAutomatica;
+  novaChave_ = 0;
+}
+
+bool TInteracaoTabela::Alterar() {
+  ExigirAberto();
+  if (!cds_->Edit()) {
+    // No row with that key: the object inserts a row, keyed by the write.
+    chaveAutoInc_ = false;
+    return false;
+  }
+  return true;
+}
+
+void TInteracaoTabela::Cancelar() {
+  if (cds_) cds_->Cancel();
+}
+
+TKVTClientDataSet& TInteracaoTabela::CDS() {
+  ExigirAberto();
+  return *cds_;
+}
+
+void TInteracaoTabela::ExigirAberto() const {
+  if (!cds_) throw std::logic_error(Format("O objeto (%s) não está conectado à sua tabela.", nomeClasse_));
+}
+
+std::size_t TInteracaoTabela::Coluna(int indice) const {
+  ExigirAberto();
+  if (indice < 0 || static_cast<std::size_t>(indice) >= indiceCampo_.size()) {
+    throw std::out_of_range(Format("Índice de campo %d fora da lista da classe %s.", indice, nomeClasse_));
+  }
+  return cds_->FieldIndex(indiceCampo_[static_cast<std::size_t>(indice)]);
+}
+
+std::string TInteracaoTabela::GetStr(int indice) const { return cds_->FieldValue(Coluna(indice)).AsText(); }
+
+std::int32_t TInteracaoTabela::GetInt(int indice) const {
+  return static_cast<std::int32_t>(cds_->FieldValue(Coluna(indice)).AsInteger());
+}
+
+DateTime TInteracaoTabela::GetDHr(int indice) const { return cds_->FieldValue(Coluna(indice)).AsDateTime(); }
+DateTime TInteracaoTabela::GetDat(int indice) const { return GetDHr(indice).DatePart(); }
+DateTime TInteracaoTabela::GetHor(int indice) const { return GetDHr(indice).TimePart(); }
+
+bool TInteracaoTabela::GetBln(int indice) const {
+  const Value v = cds_->FieldValue(Coluna(indice));
+  const std::string t = Trim(v.AsText());
+  return t == "T" || t == "1";
+}
+
+double TInteracaoTabela::GetExt(int indice) const { return cds_->FieldValue(Coluna(indice)).AsReal(); }
+
+Bytes TInteracaoTabela::GetArq(int indice) const {
+  const Value v = cds_->FieldValue(Coluna(indice));
+  if (v.kind() == ValueKind::Bytes) return v.AsBytes();
+  const std::string t = v.AsText();
+  return Bytes(t.begin(), t.end());
+}
+
+bool TInteracaoTabela::IsNull(int indice) const { return cds_->FieldValue(Coluna(indice)).IsNull(); }
+
+void TInteracaoTabela::SetNull(int indice) { cds_->SetFieldValue(Coluna(indice), Value()); }
+
+void TInteracaoTabela::SetStr(int indice, std::string_view valor) { cds_->SetFieldValue(Coluna(indice), Value(valor)); }
+
+void TInteracaoTabela::SetInt(int indice, std::int32_t valor) { cds_->SetFieldValue(Coluna(indice), Value(valor)); }
+
+void TInteracaoTabela::SetDHr(int indice, DateTime valor) {
+  cds_->SetFieldValue(Coluna(indice), valor.Serial() == 0 ? Value() : Value::Timestamp(valor));
+}
+
+void TInteracaoTabela::SetDat(int indice, DateTime valor) {
+  cds_->SetFieldValue(Coluna(indice), valor.Serial() == 0 ? Value() : Value::Date(valor));
+}
+
+void TInteracaoTabela::SetHor(int indice, DateTime valor) {
+  cds_->SetFieldValue(Coluna(indice), valor.Serial() == 0 ? Value() : Value::Time(valor));
+}
+
+void TInteracaoTabela::SetBln(int indice, bool valor) {
+  const std::size_t col = Coluna(indice);
+  const DataType tipo = cds_->Field(col).type;
+  if (tipo == DataType::SmallInt || tipo == DataType::Integer) {
+    cds_->SetFieldValue(col, Value(valor ? 1 : 0));
+  } else {
+    cds_->SetFieldValue(col, Value(valor ? "T" : "F"));
+  }
+}
+
+void TInteracaoTabela::SetExt(int indice, double valor) { cds_->SetFieldValue(Coluna(indice), Value(valor)); }
+
+void TInteracaoTabela::SetFK(int indice, std::int32_t valor) {
+  cds_->SetFieldValue(Coluna(indice), valor == 0 ? Value() : Value(valor));
+}
+
+void TInteracaoTabela::SetKey(int /*indice*/, std::int32_t valor) {
+  ExigirAberto();
+  chaveCreate_ = valor;
+  if (valor != 0) {
+    if (cds_->Inserindo()) {
+      cds_->SetFieldValue(cds_->FieldIndex("CHAVE"), Value(valor));
+      return;
+    }
+    parametros_.ParamByName("CHAVE").SetInteger(valor);
+    Reabrir();
+    if (!cds_->IsEmpty()) cds_->Edit();
+    return;
+  }
+  if (!cds_->Inserindo()) Novo(true);
+}
+
+void TInteracaoTabela::SetMemo(int indice, std::string_view valor) { SetStr(indice, valor); }
+
+void TInteracaoTabela::SetArq(int indice, Bytes valor) { cds_->SetFieldValue(Coluna(indice), Value(std::move(valor))); }
+
+}  // namespace kvt::core

@@ -1,0 +1,85 @@
+#include "core/tables/registro_tabelas.h"
+
+#include <stdexcept>
+
+#include "core/tables/base_tabelas_bd.h"
+#include "core/text/format.h"
+
+namespace kvt::core {
+
+ClasseTabela::ClasseTabela(std::string nome, std::string nomeTabela, Fabrica fabrica)
+    : nome_(std::move(nome)), nomeTabela_(std::move(nomeTabela)), fabrica_(std::move(fabrica)) {}
+
+std::unique_ptr<TBaseTabelasBD> ClasseTabela::InstanciarClasse(RequestContext& ctx) const { return fabrica_(ctx); }
+
+std::unique_ptr<TBaseTabelasBD> ClasseTabela::Criar(RequestContext& ctx, int chave) const {
+  std::unique_ptr<TBaseTabelasBD> obj = fabrica_(ctx);
+  obj->Carregar(chave);
+  return obj;
+}
+
+const MetodoSQL* ClasseTabela::MetodoSql(std::string_view nome) const {
+  const auto it = metodos_.find(std::string(nome));
+  return it == metodos_.end() ? nullptr : &it->second;
+}
+
+bool ClasseTabela::ColunaSecreta(std::string_view coluna) const {
+  for (const std::string& s : secretas_) {
+    if (EqualsIgnoreAsciiCase(s, coluna)) return true;
+  }
+  return false;
+}
+
+ClasseTabela& ClasseTabela::AdicionarMetodo(std::string nome, MetodoSQL metodo) {
+  metodos_[std::move(nome)] = std::move(metodo);
+  return *this;
+}
+
+ClasseTabela& ClasseTabela::Ganchos(GanchosEscrita ganchos) {
+  ganchos_ = std::move(ganchos);
+  return *this;
+}
+
+ClasseTabela& ClasseTabela::Secreta(std::string coluna) {
+  secretas_.push_back(UpperAscii(coluna));
+  return *this;
+}
+
+ClasseTabela& ClasseTabela::Interna() {
+  somenteInterna_ = true;
+  return *this;
+}
+
+ClasseTabela& RegistroTabelas::Adicionar(std::string nome, std::string nomeTabela, ClasseTabela::Fabrica fabrica) {
+  auto classe = std::make_unique<ClasseTabela>(nome, std::move(nomeTabela), std::move(fabrica));
+  ClasseTabela& ref = *classe;
+  // Every table class answers the SQL texts of the base.
+  TBaseTabelasBD::RegistrarMetodosBase(ref);
+  const auto [it, novo] = classes_.emplace(std::move(nome), std::move(classe));
+  if (!novo) throw std::logic_error("classe de tabela registrada duas vezes: " + it->first);
+  return ref;
+}
+
+const ClasseTabela* RegistroTabelas::Encontrar(std::string_view nome) const {
+  const auto it = classes_.find(std::string(TrimView(nome)));
+  return it == classes_.end() ? nullptr : it->second.get();
+}
+
+const ClasseTabela& RegistroTabelas::DefineClasse(std::string_view nome) const {
+  if (const ClasseTabela* c = Encontrar(nome)) return *c;
+  throw std::runtime_error(Format("A classe '%s' não foi encontrada ou pode não estar registrada.", nome));
+}
+
+const ClasseTabela* RegistroTabelas::EncontrarPorTabela(std::string_view tabela) const {
+  for (const auto& [nome, classe] : classes_) {
+    if (EqualsIgnoreAsciiCase(classe->NomeTabela(), tabela)) return classe.get();
+  }
+  return nullptr;
+}
+
+RegistroTabelas& Tabelas() {
+  static RegistroTabelas registro;
+  return registro;
+}
+
+}  // namespace kvt::core

@@ -1,0 +1,105 @@
+#pragma once
+// Table classes by name. Clients never send SQL: they name a table class
+// and one of its SQL methods ("TBD_Usuario.SQLGetChaveSenhaUsuario"), and
+// the generic writes find a class's table, hooks and secret columns here.
+// Each area registers its classes from one registration function called at
+// start; afterwards the registry is only read.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/text/ascii.h"
+
+namespace kvt::core {
+
+class RequestContext;
+class TBaseTabelasBD;
+
+using MetodoSQL = std::function<std::string(TBaseTabelasBD&)>;
+
+// The class methods the generic writes call around a write; a false answer
+// refuses it (a class raises TExcecoesWebService when the client must see why).
+struct GanchosEscrita {
+  std::function<bool(RequestContext&, nlohmann::json& delta)> ConsistirInsert;
+  std::function<bool(RequestContext&, int chave, nlohmann::json& delta)> ConsistirUpdate;
+  std::function<bool(RequestContext&, int chave)> DepoisInsert;
+  std::function<bool(RequestContext&, int chave)> DepoisUpdate;
+};
+
+class ClasseTabela {
+ public:
+  using Fabrica = std::function<std::unique_ptr<TBaseTabelasBD>(RequestContext&)>;
+
+  ClasseTabela(std::string nome, std::string nomeTabela, Fabrica fabrica);
+
+  const std::string& Nome() const { return nome_; }
+  const std::string& NomeTabela() const { return nomeTabela_; }
+
+  // A new instance that loads nothing (the object SQL methods run on).
+  std::unique_ptr<TBaseTabelasBD> InstanciarClasse(RequestContext& ctx) const;
+  // The table object on the row of that key (a new row for 0).
+  std::unique_ptr<TBaseTabelasBD> Criar(RequestContext& ctx, int chave) const;
+
+  // The published SQL method of that name (ASCII case ignored), or nullptr.
+  const MetodoSQL* MetodoSql(std::string_view nome) const;
+  const GanchosEscrita& Ganchos() const { return ganchos_; }
+  // Secret columns are never sent by generic reads nor written to audit.
+  bool ColunaSecreta(std::string_view coluna) const;
+  const std::vector<std::string>& ColunasSecretas() const { return secretas_; }
+  // Classes the generic write API must refuse (the audit trail).
+  bool SomenteInterna() const { return somenteInterna_; }
+
+  // ---- declaration, at registration ----
+  template <typename T>
+  ClasseTabela& Sql(std::string nome, std::string (T::*metodo)()) {
+    return AdicionarMetodo(std::move(nome), [metodo](TBaseTabelasBD& obj) {
+      return (static_cast<T&>(obj).*metodo)();
+    });
+  }
+  ClasseTabela& AdicionarMetodo(std::string nome, MetodoSQL metodo);
+  ClasseTabela& Ganchos(GanchosEscrita ganchos);
+  ClasseTabela& Secreta(std::string coluna);
+  ClasseTabela& Interna();
+
+ private:
+  std::string nome_;
+  std::string nomeTabela_;
+  Fabrica fabrica_;
+  std::unordered_map<std::string, MetodoSQL, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> metodos_;
+  GanchosEscrita ganchos_;
+  std::vector<std::string> secretas_;
+  bool somenteInterna_ = false;
+};
+
+class RegistroTabelas {
+ public:
+  // T gives kNome and kTabela and a constructor from the request context.
+  template <typename T>
+  ClasseTabela& Registrar() {
+    return Adicionar(T::kNome, T::kTabela,
+                     [](RequestContext& ctx) -> std::unique_ptr<TBaseTabelasBD> { return std::make_unique<T>(ctx); });
+  }
+  ClasseTabela& Adicionar(std::string nome, std::string nomeTabela, ClasseTabela::Fabrica fabrica);
+
+  // The class of that name; an unknown name raises the system's message.
+  const ClasseTabela& DefineClasse(std::string_view nome) const;
+  const ClasseTabela* Encontrar(std::string_view nome) const;
+  // The class whose table has that name, or nullptr.
+  const ClasseTabela* EncontrarPorTabela(std::string_view tabela) const;
+
+ private:
+  std::unordered_map<std::string, std::unique_ptr<ClasseTabela>, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>
+      classes_;
+};
+
+// The process's registry: filled by the areas' registration functions at
+// start, read-only while requests run.
+RegistroTabelas& Tabelas();
+
+}  // namespace kvt::core

@@ -1,0 +1,64 @@
+#include "core/tables/sql_nomeado.h"
+
+#include "core/context/request_context.h"
+#include "core/tables/base_tabelas_bd.h"
+#include "core/tables/registro_tabelas.h"
+#include "core/text/ascii.h"
+
+namespace kvt::core {
+namespace {
+
+// Field 0 of the first row as text, or nothing when there is no row.
+Value PrimeiroValor(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
+  const TKVTClientDataSet cds = ConsultarClasseMetodo(ctx, classeMetodo, parametros);
+  if (cds.IsEmpty() || cds.FieldCount() == 0) return Value();
+  return cds.Linhas().GetValue(0, 0);
+}
+
+}  // namespace
+
+ClasseMetodo SepararClasseMetodo(std::string_view classeMetodo) {
+  const std::size_t ponto = classeMetodo.find('.');
+  if (ponto == std::string_view::npos) return {Trim(classeMetodo), ""};
+  return {Trim(classeMetodo.substr(0, ponto)), Trim(classeMetodo.substr(ponto + 1))};
+}
+
+SqlPreparado PrepararClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
+  const ClasseMetodo nome = SepararClasseMetodo(classeMetodo);
+  const ClasseTabela& classe = Tabelas().DefineClasse(nome.classe);
+  std::unique_ptr<TBaseTabelasBD> obj = classe.InstanciarClasse(ctx);
+  SqlPreparado out;
+  out.sql = obj->ExecutarMetodo(nome.metodo, parametros);
+  out.parametros = obj->ParametrosSql();
+  return out;
+}
+
+TKVTClientDataSet ConsultarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
+  const SqlPreparado p = PrepararClasseMetodo(ctx, classeMetodo, parametros);
+  TKVTClientDataSet cds(ctx.Conexao().Query(p.sql, &p.parametros));
+  return cds;
+}
+
+std::int32_t ObterInteiroClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
+  return static_cast<std::int32_t>(PrimeiroValor(ctx, classeMetodo, parametros).AsInteger());
+}
+
+double ObterRealClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
+  return PrimeiroValor(ctx, classeMetodo, parametros).AsReal();
+}
+
+std::string ObterStringClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
+  return PrimeiroValor(ctx, classeMetodo, parametros).AsText();
+}
+
+bool ObterBooleanoClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
+  const std::string texto = Trim(PrimeiroValor(ctx, classeMetodo, parametros).AsText());
+  return texto == "T" || texto == "1";
+}
+
+void ExecutarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
+  const SqlPreparado p = PrepararClasseMetodo(ctx, classeMetodo, parametros);
+  ctx.Conexao().Execute(p.sql, &p.parametros);
+}
+
+}  // namespace kvt::core

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "core/context/request_context.h"
+#include "core/db/connection_pool.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/tables/base_tabelas_bd.h"
+#include "core/tables/registro_tabelas.h"
+#include "core/tables/sql_nomeado.h"
+#include "testing/test_database.h"
+
+namespace kvt::core {
+namespace {
+
+// A table of the tests' own, with one column of each kind the accessors treat apart.
+class TBD_Teste : public TBaseTabelasBD {
+ public:
+  static constexpr const char* kNome = "TBD_Teste";
+  static constexpr const char* kTabela = "TTESTES";
+  explicit TBD_Teste(RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
+  std::string_view CamposTabela() const override {
+    return "0=CHAVE, 1=TDESCRICAO, 2=LATIVO, 3=LFLAG_INT, 5=DHORA, 6=NCHEMPRESA";
+  }
+  std::string descricao() const { return GetStr(1); }
+  void set_descricao(std::string_view v) { SetStr(1, v); }
+
+  std::string SQLPorEmpresa() { return "SELECT CHAVE, TDESCRICAO FROM TTESTES WHERE NCHEMPRESA = :EMPRESA ORDER BY CHAVE"; }
+  std::string SQLNada() { return "SELECT CHAVE FROM TTESTES WHERE 1 = 0"; }
+  std::string SQLPesquisa() override {
+    TBaseTabelasBD::SQLPesquisa();
+    return "SELECT * FROM TTESTES\r\n" + ObterFiltroPesquisa(true);
+  }
+};
+
+void RegistrarTeste() {
+  static const bool feito = [] {
+    Tabelas()
+        .Registrar<TBD_Teste>()
+        .Sql("SQLPorEmpresa", &TBD_Teste::SQLPorEmpresa)
+        .Sql("SQLNada", &TBD_Teste::SQLNada);
+    return true;
+  }();
+  (void)feito;
+}
+
+class TabelasTest : public testing::DatabaseTest {
+ protected:
+  testing::TestSchema Schema() const override {
+    return {"tabelas",
+            testing::SchemaFromStatements({
+                "CREATE TABLE TTESTES (CHAVE INTEGER NOT NULL PRIMARY KEY, TDESCRICAO VARCHAR(60), "
+                "LATIVO VARCHAR(1), LFLAG_INT SMALLINT, DHORA TIME, NCHEMPRESA INTEGER)",
+                "INSERT INTO TTESTES VALUES (1, 'um', 'T', 1, '08:30:00', 1)",
+                "INSERT INTO TTESTES VALUES (2, 'dois', 'F', 0, NULL, 1)",
+                "INSERT INTO TTESTES VALUES (3, 'três', NULL, NULL, NULL, 2)",
+            })};
+  }
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    RegistrarTeste();
+    ctx_ = std::make_unique<RequestContext>([this] {
+      auto lease = std::make_shared<db::ConnectionLease>(pool().Acquire());
+      return std::shared_ptr<db::Connection>(lease, lease->get());
+    });
+  }
+  void TearDown() override {
+    ctx_.reset();
+    DatabaseTest::TearDown();
+  }
+  RequestContext& ctx() { return *ctx_; }
+  std::unique_ptr<RequestContext> ctx_;
+};
+
+TEST_F(TabelasTest, ClassesAndMethodsAreFoundByNameIgnoringAsciiCase) {
+  EXPECT_EQ(Tabelas().DefineClasse("tbd_teste").NomeTabela(), "TTESTES");
+  try {
+    Tabelas().DefineClasse("TBD_Nada");
+    FAIL();
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "A classe 'TBD_Nada' não foi encontrada ou pode não estar registrada.");
+  }
+  auto obj = Tabelas().DefineClasse("TBD_Teste").InstanciarClasse(ctx());
+  EXPECT_FALSE(obj->ExecutarMetodo("sqlporempresa", nullptr).empty());
+  try {
+    obj->ExecutarMetodo("SQLInexistente", nullptr);
+    FAIL();
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Erro Interno Classe. O Método \"SQLInexistente\" não é um método da classe \"TBD_Teste\".");
+  }
+}
+
+TEST_F(TabelasTest, UnusedParametersAreDroppedBeforeTheTextRuns) {
+  Parametros p;
+  p.ParamByName("EMPRESA").SetInteger(1);
+  p.ParamByName("CHAVE").SetInteger(99);
+  p.ParamByName("OUTRO").SetText("x");
+  const TKVTClientDataSet cds = ConsultarClasseMetodo(ctx(), " TBD_Teste . SQLPorEmpresa ", &p);
+  EXPECT_EQ(cds.RecordCount(), 2u);
+  const SqlPreparado prep = PrepararClasseMetodo(ctx(), "TBD_Teste.SQLPorEmpresa", &p);
+  ASSERT_EQ(prep.parametros.size(), 1u);
+  EXPECT_EQ(prep.parametros[0].name, "EMPRESA");
+}
+
+TEST_F(TabelasTest, CadastroFiltersByKeyAndCompany) {
+  auto obj = Tabelas().DefineClasse("TBD_Teste").InstanciarClasse(ctx());
+  Parametros p;
+  p.ParamByName("CHAVE").SetInteger(1);
+  p.ParamByName("EMPRESA").SetInteger(1);
+  EXPECT_EQ(obj->ExecutarMetodo("SQLCadastro", &p),
+            "SELECT * FROM TTESTES\r\n\r\n WHERE (CHAVE = :CHAVE)\r\n\r\n AND (NCHEMPRESA = :EMPRESA)\r\n");
+  auto bare = Tabelas().DefineClasse("TBD_Teste").InstanciarClasse(ctx());
+  EXPECT_EQ(bare->ExecutarMetodo("SQLCadastro", nullptr), "SELECT * FROM TTESTES\r\n");
+}
+
+TEST_F(TabelasTest, SearchConditionsAreCheckedAndCompanyFollowsThem) {
+  Parametros p;
+  p.ParamByName("PESQUISA").SetText("TDESCRICAO LIKE 'd%'");
+  p.ParamByName("EMPRESA").SetInteger(1);
+  EXPECT_EQ(ConsultarClasseMetodo(ctx(), "TBD_Teste.SQLPesquisa", &p).RecordCount(), 1u);
+
+  Parametros semPesquisa;
+  semPesquisa.ParamByName("EMPRESA").SetInteger(1);
+  auto obj = Tabelas().DefineClasse("TBD_Teste").InstanciarClasse(ctx());
+  EXPECT_EQ(obj->ExecutarMetodo("SQLPesquisa", &semPesquisa).find("NCHEMPRESA"), std::string::npos);
+
+  Parametros ataque;
+  ataque.ParamByName("PESQUISA").SetText("1=1) OR (1=1; DELETE FROM TTESTES");
+  EXPECT_THROW(ConsultarClasseMetodo(ctx(), "TBD_Teste.SQLPesquisa", &ataque), TExcecoesWebService);
+  EXPECT_EQ(ConsultarClasseMetodo(ctx(), "TBD_Teste.SQLCadastro").RecordCount(), 3u);
+}
+
+TEST_F(TabelasTest, ScalarsOfEmptyResults) {
+  EXPECT_EQ(ObterInteiroClasseMetodo(ctx(), "TBD_Teste.SQLNada"), 0);
+  EXPECT_FALSE(ObterBooleanoClasseMetodo(ctx(), "TBD_Teste.SQLNada"));
+  EXPECT_EQ(ObterStringClasseMetodo(ctx(), "TBD_Teste.SQLNada"), "");
+  Parametros p;
+  p.ParamByName("EMPRESA").SetInteger(2);
+  EXPECT_EQ(ObterInteiroClasseMetodo(ctx(), "TBD_Teste.SQLPorEmpresa", &p), 3);
+}
+
+TEST_F(TabelasTest, RowObjectReadsAndEditsByFieldListIndex) {
+  auto t = AbrirTabela<TBD_Teste>(ctx(), 1);
+  EXPECT_TRUE(t->Editando());
+  EXPECT_EQ(t->descricao(), "um");
+  EXPECT_TRUE(t->GetBln(2));
+  EXPECT_TRUE(t->GetBln(3));
+  // Index 4 is the fifth item ("5=DHORA"), whatever its written number.
+  EXPECT_NEAR(t->GetHor(4).Serial(), DateTime::FromTime(8, 30).Serial(), 1e-9);
+
+  t->SetBln(2, false);
+  t->SetBln(3, true);
+  EXPECT_EQ(t->CDS().FieldValue(t->CDS().FieldIndex("LATIVO")), Value("F"));
+  EXPECT_EQ(t->CDS().FieldValue(t->CDS().FieldIndex("LFLAG_INT")).AsInteger(), 1);
+  t->SetHor(4, DateTime(0.0));
+  EXPECT_TRUE(t->IsNull(4));
+  t->SetFK(5, 0);
+  EXPECT_TRUE(t->IsNull(5));
+  EXPECT_THROW(t->GetStr(6), std::out_of_range);
+}
+
+TEST_F(TabelasTest, KeyWithoutRowOrZeroStartsANewRow) {
+  auto nenhuma = AbrirTabela<TBD_Teste>(ctx(), 42);
+  EXPECT_TRUE(nenhuma->Inserindo());
+  EXPECT_EQ(nenhuma->descricao(), "");
+  auto nova = AbrirTabela<TBD_Teste>(ctx(), 0);
+  EXPECT_TRUE(nova->Inserindo());
+  nova->SetKey(0, 2);  // a key given while inserting only sets CHAVE
+  EXPECT_TRUE(nova->Inserindo());
+}
+
+TEST(MapaIndicesCamposTest, ItemsCountInOrder) {
+  EXPECT_EQ(MapaIndicesCampos("0=CHAVE, 1=A, 3=B"), (TMatrizTexto{"CHAVE", "A", "B"}));
+  EXPECT_EQ(MapaIndicesCampos("0=CHAVE, X, 2=B"), (TMatrizTexto{"CHAVE", "", "B"}));
+  EXPECT_EQ(MapaIndicesCampos("0=CHAVE, 1=A, ULTIMO "), (TMatrizTexto{"CHAVE", "A", "ULTIMO"}));
+}
+
+}  // namespace
+}  // namespace kvt::core
