@@ -1,0 +1,88 @@
+#pragma once
+// What the database holds: user tables and views with their columns,
+// primary keys, foreign keys and generators. Read once and refreshed after
+// schema changes; it is the whitelist for every table, column and
+// generator name that arrives from outside. Lookups ignore ASCII case.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/types/tipos.h"
+
+namespace kvt::core::db {
+
+class Connection;
+
+struct ColumnInfo {
+  std::string name;
+  DataType type = DataType::Unknown;
+  int size = 0;  // characters of a text column; 0 for the other types
+  bool nullable = true;
+  int scale = 0;  // digits after the point of NUMERIC/DECIMAL
+};
+
+struct ForeignKeyInfo {
+  std::string name;  // constraint name
+  std::string table;
+  std::vector<std::string> columns;
+  std::string referencedTable;
+  std::vector<std::string> referencedColumns;
+};
+
+struct TableInfo {
+  std::string name;
+  bool isView = false;
+  std::vector<ColumnInfo> columns;  // in declaration order
+  std::vector<std::string> primaryKey;
+
+  const ColumnInfo* FindColumn(std::string_view column) const;
+};
+
+class Catalogue {
+ public:
+  // Reads everything in one read-only transaction (joined if one is open).
+  static std::shared_ptr<const Catalogue> Read(Connection& connection);
+
+  const std::vector<TableInfo>& Tables() const { return tables_; }
+  const std::vector<ForeignKeyInfo>& ForeignKeys() const { return foreignKeys_; }
+  const std::vector<std::string>& Generators() const { return generators_; }
+
+  const TableInfo* FindTable(std::string_view table) const;
+  const ColumnInfo* FindColumn(std::string_view table, std::string_view column) const;
+  // The generator's name as the database spells it, or nullptr.
+  const std::string* FindGenerator(std::string_view generator) const;
+  // Foreign keys declared on the table, and those that point at it.
+  std::vector<const ForeignKeyInfo*> ForeignKeysOf(std::string_view table) const;
+  std::vector<const ForeignKeyInfo*> ForeignKeysTo(std::string_view table) const;
+
+ private:
+  std::vector<TableInfo> tables_;  // sorted by upper-case name
+  std::vector<ForeignKeyInfo> foreignKeys_;
+  std::vector<std::string> generators_;
+};
+
+// The catalogue shared by every request: readers get a snapshot that stays
+// valid while a refresh replaces it.
+class CatalogueCache {
+ public:
+  // The current catalogue, read through `connection` on first use.
+  std::shared_ptr<const Catalogue> Get(Connection& connection);
+  // Reads the catalogue again (after the schema changed).
+  std::shared_ptr<const Catalogue> Refresh(Connection& connection);
+
+ private:
+  std::mutex mutex_;
+  std::shared_ptr<const Catalogue> current_;
+};
+
+// The next value of a generator that the catalogue knows (GEN_ID with the
+// given step). The name is never pasted from outside text: an unknown name
+// raises DatabaseError, a known one is written as the database spells it.
+std::int64_t NextGeneratorValue(Connection& connection, const Catalogue& catalogue, std::string_view generator,
+                                std::int64_t step = 1);
+
+}  // namespace kvt::core::db

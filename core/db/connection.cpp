@@ -1,0 +1,207 @@
+#include "core/db/connection.h"
+
+#include "core/db/attach_params.h"
+#include "core/db/firebird_api.h"
+#include "core/db/statement.h"
+
+namespace kvt::core::db {
+namespace {
+
+// Read committed, seeing the last committed version of a row, as the
+// client programs' data access did.
+std::string TransactionParams(TransactionMode mode, int lockTimeoutSeconds) {
+  fb::Status status;
+  Firebird::IXpbBuilder* tpb = fb::Util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0);
+  std::string bytes;
+  try {
+    tpb->insertTag(&status, mode == TransactionMode::ReadOnly ? isc_tpb_read : isc_tpb_write);
+    tpb->insertTag(&status, isc_tpb_read_committed);
+    tpb->insertTag(&status, isc_tpb_rec_version);
+    if (lockTimeoutSeconds == 0) {
+      tpb->insertTag(&status, isc_tpb_nowait);
+    } else {
+      tpb->insertTag(&status, isc_tpb_wait);
+      if (lockTimeoutSeconds > 0) tpb->insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
+    }
+    bytes.assign(reinterpret_cast<const char*>(tpb->getBuffer(&status)), tpb->getBufferLength(&status));
+  } catch (...) {
+    tpb->dispose();
+    throw;
+  }
+  tpb->dispose();
+  return bytes;
+}
+
+// Rolls back and lets go of a transaction, swallowing errors: used on paths
+// that already carry an error of their own.
+void Abandon(Firebird::ITransaction* transaction) noexcept {
+  if (!transaction) return;
+  try {
+    fb::Status status;
+    transaction->rollback(&status);  // releases it on success
+  } catch (...) {
+    transaction->release();
+  }
+}
+
+}  // namespace
+
+Connection::Connection(const ConnectionConfig& config) : config_(config) {
+  fb::Status status;
+  AttachParams params(config_, /*creating=*/false);
+  attachment_ = fb::Provider()->attachDatabase(&status, config_.database.c_str(), params.length(), params.data());
+}
+
+Connection::~Connection() {
+  if (transaction_) {
+    Abandon(transaction_);
+    transaction_ = nullptr;
+    Notify(TransactionEvent::RolledBack);
+  }
+  if (attachment_) {
+    try {
+      fb::Status status;
+      attachment_->detach(&status);  // releases it on success
+    } catch (...) {
+      attachment_->release();
+    }
+  }
+}
+
+Firebird::ITransaction* Connection::Begin(TransactionMode mode) {
+  fb::Status status;
+  const std::string tpb = TransactionParams(mode, config_.lockTimeoutSeconds);
+  return attachment_->startTransaction(&status, static_cast<unsigned>(tpb.size()),
+                                       reinterpret_cast<const unsigned char*>(tpb.data()));
+}
+
+void Connection::Notify(TransactionEvent event) const {
+  if (observer_) observer_(event);
+}
+
+void Connection::NoteFailure(const std::exception& error) {
+  if (const auto* db = dynamic_cast<const DatabaseError*>(&error); db && db->ConnectionLost()) broken_ = true;
+}
+
+void Connection::StartTransaction(TransactionMode mode) {
+  if (transaction_) throw DatabaseError("Já existe uma transação aberta nesta conexão.");
+  try {
+    transaction_ = Begin(mode);
+  } catch (const DatabaseError& e) {
+    NoteFailure(e);
+    throw;
+  }
+  mode_ = mode;
+  Notify(TransactionEvent::Started);
+}
+
+void Connection::Commit() {
+  if (!transaction_) return;
+  Firebird::ITransaction* t = transaction_;
+  try {
+    fb::Status status;
+    t->commit(&status);  // releases it on success
+  } catch (const DatabaseError& e) {
+    transaction_ = nullptr;
+    NoteFailure(e);
+    Abandon(t);
+    Notify(TransactionEvent::RolledBack);
+    throw;
+  }
+  transaction_ = nullptr;
+  Notify(TransactionEvent::Committed);
+}
+
+void Connection::Rollback() {
+  if (!transaction_) return;
+  Firebird::ITransaction* t = std::exchange(transaction_, nullptr);
+  try {
+    fb::Status status;
+    t->rollback(&status);
+  } catch (const DatabaseError& e) {
+    NoteFailure(e);
+    t->release();
+    Notify(TransactionEvent::RolledBack);
+    throw;
+  }
+  Notify(TransactionEvent::RolledBack);
+}
+
+template <typename Work>
+auto Connection::Run(Work&& work) {
+  try {
+    if (transaction_) return work(transaction_);
+    // No transaction open: the statement commits by itself.
+    Firebird::ITransaction* own = Begin(TransactionMode::ReadWrite);
+    try {
+      auto result = work(own);
+      fb::Status status;
+      own->commit(&status);
+      return result;
+    } catch (...) {
+      Abandon(own);
+      throw;
+    }
+  } catch (const DatabaseError& e) {
+    NoteFailure(e);
+    throw;
+  }
+}
+
+void Connection::Query(std::string_view sql, const Parametros* params, RowSet& into) {
+  Run([&](Firebird::ITransaction* t) {
+    RunQuery(attachment_, t, sql, params, into);
+    return 0;
+  });
+}
+
+RowSet Connection::Query(std::string_view sql, const Parametros* params) {
+  RowSet rows;
+  Query(sql, params, rows);
+  return rows;
+}
+
+std::uint64_t Connection::Execute(std::string_view sql, const Parametros* params) {
+  return Run([&](Firebird::ITransaction* t) { return RunExecute(attachment_, t, sql, params); });
+}
+
+std::int64_t Connection::ScalarInteger(std::string_view sql, const Parametros* params) {
+  const RowSet rows = Query(sql, params);
+  return rows.IsEmpty() || rows.FieldCount() == 0 ? 0 : rows.AsInteger(0, 0);
+}
+
+double Connection::ScalarReal(std::string_view sql, const Parametros* params) {
+  const RowSet rows = Query(sql, params);
+  return rows.IsEmpty() || rows.FieldCount() == 0 ? 0.0 : rows.AsReal(0, 0);
+}
+
+std::string Connection::ScalarText(std::string_view sql, const Parametros* params) {
+  const RowSet rows = Query(sql, params);
+  return rows.IsEmpty() || rows.FieldCount() == 0 ? std::string() : rows.AsText(0, 0);
+}
+
+bool Connection::ScalarBoolean(std::string_view sql, const Parametros* params) {
+  const RowSet rows = Query(sql, params);
+  if (rows.IsEmpty() || rows.FieldCount() == 0 || rows.IsNull(0, 0)) return false;
+  switch (rows.Field(0).type) {
+    case DataType::Text:
+    case DataType::Memo: {
+      const std::string_view t = rows.TextView(0, 0);
+      return t == "T" || t == "1";
+    }
+    default: return rows.AsReal(0, 0) != 0.0;
+  }
+}
+
+bool Connection::Ping() {
+  try {
+    fb::Status status;
+    attachment_->ping(&status);
+    return true;
+  } catch (const DatabaseError&) {
+    broken_ = true;
+    return false;
+  }
+}
+
+}  // namespace kvt::core::db

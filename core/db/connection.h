@@ -1,0 +1,89 @@
+#pragma once
+// One attachment to the database and the transaction open on it.
+//
+// A connection is used by one thread at a time (the pool hands it out
+// through a lease). It holds at most one transaction: the transaction that
+// server methods join ("the transaction open on the request's connection").
+// Statements run without an open transaction commit by themselves.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/db/connection_config.h"
+#include "core/db/row_set.h"
+#include "core/params/parametros.h"
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}  // namespace Firebird
+
+namespace kvt::core::db {
+
+enum class TransactionMode : std::uint8_t { ReadWrite, ReadOnly };
+enum class TransactionEvent : std::uint8_t { Started, Committed, RolledBack };
+
+class Connection {
+ public:
+  // Attaches at once; DatabaseError with the engine's message when it cannot.
+  explicit Connection(const ConnectionConfig& config);
+  // Rolls back a transaction still open and detaches; errors are swallowed.
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  const ConnectionConfig& config() const { return config_; }
+
+  // ---- transactions ----
+  bool InTransaction() const { return transaction_ != nullptr; }
+  TransactionMode transactionMode() const { return mode_; }
+  // DatabaseError when one is already open.
+  void StartTransaction(TransactionMode mode = TransactionMode::ReadWrite);
+  // Both do nothing when no transaction is open. A failed commit rolls back
+  // and raises the engine's error.
+  void Commit();
+  void Rollback();
+  // Told of every start, commit and rollback (the server logs them).
+  void SetTransactionObserver(std::function<void(TransactionEvent)> observer) { observer_ = std::move(observer); }
+
+  // ---- statements (":NAME" placeholders, bound from params) ----
+  RowSet Query(std::string_view sql, const Parametros* params = nullptr);
+  void Query(std::string_view sql, const Parametros* params, RowSet& into);
+  // Answers the number of rows changed.
+  std::uint64_t Execute(std::string_view sql, const Parametros* params = nullptr);
+
+  // Field 0 of the first row; NULL or no row gives 0, 0.0, "" or false.
+  std::int64_t ScalarInteger(std::string_view sql, const Parametros* params = nullptr);
+  double ScalarReal(std::string_view sql, const Parametros* params = nullptr);
+  std::string ScalarText(std::string_view sql, const Parametros* params = nullptr);
+  // True when the value is the text "T" or "1", a true flag or a number other than zero.
+  bool ScalarBoolean(std::string_view sql, const Parametros* params = nullptr);
+
+  // ---- health ----
+  // Set once an error showed that the attachment is gone.
+  bool IsBroken() const { return broken_; }
+  // Asks the engine whether the attachment is alive; marks it broken if not.
+  bool Ping();
+
+  // The raw interfaces, for code that talks to the OO API directly.
+  Firebird::IAttachment* attachment() const { return attachment_; }
+  Firebird::ITransaction* transaction() const { return transaction_; }
+
+ private:
+  template <typename Work>
+  auto Run(Work&& work);
+  Firebird::ITransaction* Begin(TransactionMode mode);
+  void Notify(TransactionEvent event) const;
+  void NoteFailure(const std::exception& error);
+
+  ConnectionConfig config_;
+  Firebird::IAttachment* attachment_ = nullptr;
+  Firebird::ITransaction* transaction_ = nullptr;
+  TransactionMode mode_ = TransactionMode::ReadWrite;
+  std::function<void(TransactionEvent)> observer_;
+  bool broken_ = false;
+};
+
+}  // namespace kvt::core::db

@@ -1,0 +1,133 @@
+#pragma once
+// An in-memory result set: field definitions, rows and a cursor. Filled by
+// queries and, later, by the JSON dataset reader and the client dataset.
+//
+// Storage is flat: one cell per column per row in a single vector, the text
+// of every cell in one shared buffer and binary values in a side list, so
+// that loading a large result allocates only when the buffers grow.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/types/date_time.h"
+#include "core/types/tipos.h"
+#include "core/types/value.h"
+
+namespace kvt::core::db {
+
+struct FieldDef {
+  std::string name;
+  DataType type = DataType::Unknown;
+  int size = 0;  // characters of a text field; 0 for the other types
+  bool nullable = true;
+  int scale = 0;  // digits after the point of a NUMERIC/DECIMAL field
+};
+
+class RowSet {
+ public:
+  // ---- fields ----
+  // Fields can be added only while the row set holds no rows.
+  void AddField(FieldDef field);
+  std::size_t FieldCount() const { return fields_.size(); }
+  const FieldDef& Field(std::size_t index) const { return fields_.at(index); }
+  const std::vector<FieldDef>& Fields() const { return fields_; }
+  // Position of a field, ASCII case ignored; -1 when there is none.
+  int FindField(std::string_view name) const;
+  // Same, but an unknown name raises DatabaseError.
+  std::size_t FieldIndex(std::string_view name) const;
+
+  void Clear();      // fields and rows
+  void ClearRows();  // rows only
+  void ReserveRows(std::size_t rows);
+
+  // ---- cursor ----
+  std::size_t RecordCount() const { return rowCount_; }
+  bool IsEmpty() const { return rowCount_ == 0; }
+  void First();
+  void Last();
+  void Next();   // past the last row sets Eof and stays on it
+  void Prior();  // before the first row sets Bof and stays on it
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  // 1-based number of the current row; 0 when there are no rows.
+  std::size_t RecNo() const { return rowCount_ == 0 ? 0 : current_ + 1; }
+  // Moves to the 1-based row number.
+  void SetRecNo(std::size_t recNo);
+
+  // ---- reading the current row, by field index or by name ----
+  bool IsNull(std::size_t col) const { return IsNull(CurrentRow(), col); }
+  std::int64_t AsInteger(std::size_t col) const { return AsInteger(CurrentRow(), col); }
+  double AsReal(std::size_t col) const { return AsReal(CurrentRow(), col); }
+  std::string AsText(std::size_t col) const { return AsText(CurrentRow(), col); }
+  bool AsBoolean(std::size_t col) const { return AsBoolean(CurrentRow(), col); }
+  DateTime AsDateTime(std::size_t col) const { return AsDateTime(CurrentRow(), col); }
+  const Bytes& AsBytes(std::size_t col) const { return AsBytes(CurrentRow(), col); }
+  Value GetValue(std::size_t col) const { return GetValue(CurrentRow(), col); }
+
+  bool IsNull(std::string_view name) const { return IsNull(FieldIndex(name)); }
+  std::int64_t AsInteger(std::string_view name) const { return AsInteger(FieldIndex(name)); }
+  double AsReal(std::string_view name) const { return AsReal(FieldIndex(name)); }
+  std::string AsText(std::string_view name) const { return AsText(FieldIndex(name)); }
+  bool AsBoolean(std::string_view name) const { return AsBoolean(FieldIndex(name)); }
+  DateTime AsDateTime(std::string_view name) const { return AsDateTime(FieldIndex(name)); }
+  const Bytes& AsBytes(std::string_view name) const { return AsBytes(FieldIndex(name)); }
+  Value GetValue(std::string_view name) const { return GetValue(FieldIndex(name)); }
+
+  // ---- reading any row (0-based) ----
+  // NULL reads as 0, 0.0, "", false, day zero and no bytes. A value that
+  // does not convert to the kind asked for raises ConversionError.
+  bool IsNull(std::size_t row, std::size_t col) const { return CellAt(row, col).null; }
+  std::int64_t AsInteger(std::size_t row, std::size_t col) const;
+  double AsReal(std::size_t row, std::size_t col) const;
+  // Numbers, dates and times as the regional format writes them.
+  std::string AsText(std::size_t row, std::size_t col) const;
+  // The stored text of a text or memo field without copying ("" otherwise).
+  std::string_view TextView(std::size_t row, std::size_t col) const;
+  bool AsBoolean(std::size_t row, std::size_t col) const;
+  DateTime AsDateTime(std::size_t row, std::size_t col) const;
+  const Bytes& AsBytes(std::size_t row, std::size_t col) const;
+  Value GetValue(std::size_t row, std::size_t col) const;
+
+  // ---- writing in memory ----
+  // Appends a row of NULLs and makes it the current row; returns its index.
+  std::size_t AppendRow();
+  // The value is converted to the field's type (ConversionError when it
+  // cannot be); NULL clears the cell.
+  void SetValue(std::size_t col, const Value& value) { SetValue(CurrentRow(), col, value); }
+  void SetValue(std::string_view name, const Value& value) { SetValue(CurrentRow(), FieldIndex(name), value); }
+  void SetValue(std::size_t row, std::size_t col, const Value& value);
+
+ private:
+  friend class RowSetFiller;  // the query reader fills cells directly
+
+  // A whole number, a real or a moment in the payload; a text is a slice of
+  // text_; a binary value is an index into bytes_.
+  struct Cell {
+    union {
+      std::int64_t integer;
+      double real;
+      std::uint64_t offset;
+    } data;
+    std::uint32_t length;
+    bool null;
+  };
+
+  std::size_t CurrentRow() const;
+  const Cell& CellAt(std::size_t row, std::size_t col) const;
+  Cell& CellAt(std::size_t row, std::size_t col);
+  void StoreText(Cell& cell, std::string_view text);
+
+  std::vector<FieldDef> fields_;
+  std::vector<Cell> cells_;  // row after row
+  std::string text_;
+  std::vector<Bytes> bytes_;
+  std::size_t rowCount_ = 0;
+  std::size_t current_ = 0;
+  bool bof_ = true;
+  bool eof_ = true;
+};
+
+}  // namespace kvt::core::db

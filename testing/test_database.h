@@ -1,0 +1,63 @@
+#pragma once
+// Embedded test databases. Each test program builds a template database
+// per schema once, in a temporary folder of its own, and hands out copies
+// of it: a fresh copy for every test that writes, one shared copy for tests
+// that only read. The folder is removed when the program exits, after the
+// engine has been shut down.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/db/connection.h"
+#include "core/db/connection_pool.h"
+
+namespace kvt::testing {
+
+// Puts the schema into a new, empty database.
+using SchemaSetup = std::function<void(core::db::Connection&)>;
+
+struct TestSchema {
+  std::string name;  // one template per name and program
+  SchemaSetup setup;
+};
+
+// A schema given as SQL statements, each run and committed in turn.
+SchemaSetup SchemaFromStatements(std::vector<std::string> statements);
+
+class TestDatabases {
+ public:
+  // A new copy of the schema's template, yours to change. The template is
+  // built on first use.
+  static std::filesystem::path FreshCopy(const TestSchema& schema);
+  // One copy per schema shared by the tests that only read.
+  static std::filesystem::path SharedCopy(const TestSchema& schema);
+  // The program's temporary folder (created on first use).
+  static const std::filesystem::path& Folder();
+  // Settings that open `file` with the embedded engine.
+  static core::db::ConnectionConfig ConfigFor(const std::filesystem::path& file);
+};
+
+// Base of a test suite that works on a database: every test gets a pool
+// over a fresh copy (or over the shared copy when WritesData() is false).
+class DatabaseTest : public ::testing::Test {
+ protected:
+  virtual TestSchema Schema() const = 0;
+  virtual bool WritesData() const { return true; }
+
+  void SetUp() override;
+  void TearDown() override;
+
+  core::db::ConnectionPool& pool() { return *pool_; }
+  const std::filesystem::path& databaseFile() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+  std::unique_ptr<core::db::ConnectionPool> pool_;
+};
+
+}  // namespace kvt::testing
