@@ -85,6 +85,7 @@ constexpr std::string_view EnumIdentifier(E member) {
 
 // Declares the enumeration `Type` (members in list order, from 0) and its
 // EnumInfo. Works for both list shapes: X(identifier, code) and X(identifier).
+// Use it inside namespace kvt::nfe, where EnumInfo lives.
 #define KVT_NFE_ENUM(Type, LIST)                                                                          \
   enum Type : int { LIST(KVT_NFE_MEMBER_) };                                                             \
   template <>                                                                                            \
