@@ -68,7 +68,9 @@ TEST(TagPertenceALista, ComparaOInicioDaTag) {
       {"b", "|a|b", false},  // the last item has no closing "|"
       {"", "|a|", false},
   };
-  for (const Caso& c : casos) EXPECT_EQ(TagPertenceALista(c.tag, c.lista), c.esperado) << c.tag << " em " << c.lista;
+  for (const Caso& c : casos) {
+    EXPECT_EQ(TagPertenceALista(c.tag, c.lista), c.esperado) << c.tag << " em " << c.lista;
+  }
 }
 
 TEST(PosicaoAPartirDe, ContaCaracteresAPartirDoInicio) {
@@ -85,14 +87,16 @@ TEST(PosicaoAPartirDe, ContaCaracteresAPartirDoInicio) {
       {"a", "", 1, 0},
   };
   for (const Caso& c : casos) {
-    EXPECT_EQ(PosicaoAPartirDe(c.sub, c.texto, c.inicio), c.esperado) << c.sub << " em " << c.texto << " de " << c.inicio;
+    EXPECT_EQ(PosicaoAPartirDe(c.sub, c.texto, c.inicio), c.esperado)
+        << c.sub << " em " << c.texto << " de " << c.inicio;
   }
 }
 
 TEST(DataHoraParaTextoISO, SemFracaoNemFuso) {
   using core::DateTime;
   EXPECT_EQ(DataHoraParaTextoISO(DateTime::FromParts({2024, 3, 5}, {14, 7, 9, 500})), "2024-03-05T14:07:09");
-  EXPECT_EQ(DataHoraParaTextoISO(DateTime::FromParts({2024, 12, 31}, {23, 59, 59, 999})), "2024-12-31T23:59:59");
+  EXPECT_EQ(DataHoraParaTextoISO(DateTime::FromParts({2024, 12, 31}, {23, 59, 59, 999})),
+            "2024-12-31T23:59:59");
   EXPECT_EQ(DataHoraParaTextoISO(DateTime()), "1899-12-30T00:00:00");
   EXPECT_EQ(DataHoraParaTextoISO(DateTime::FromDate(987, 1, 2)), "0987-01-02T00:00:00");
 }

@@ -58,7 +58,8 @@ TEST(FusoPorEstado, OffsetDoEstadoNaData) {
       {"A", Quando(2012, 1, 10), "-03:00"},
   };
   for (const Caso& c : casos) {
-    EXPECT_EQ(ObterFusoHorarioUF(conf, c.uf, c.quando), c.esperado) << "'" << c.uf << "' " << c.quando.Serial();
+    EXPECT_EQ(ObterFusoHorarioUF(conf, c.uf, c.quando), c.esperado)
+        << "'" << c.uf << "' " << c.quando.Serial();
   }
 }
 

@@ -60,8 +60,9 @@ std::string FusoHorarioDoSistema(std::string_view zona);
 // offset at that date-time (tzSistema), the setting's text (tzManual), or
 // the state's offset (tzEstado): AC -05:00; AM, RR, RO, MT, MS -04:00; the
 // other states -03:00; one hour ahead (-03:00 becomes -02:00) during
-// daylight-saving time where and when it applied (EmHorarioDeVerao). An empty abbreviation, "90" and "91" count
-// as DF.
-std::string ObterFusoHorarioUF(const TTimeZoneConf& conf, std::string_view uf, core::DateTime dataHora);
+// daylight-saving time where and when it applied (EmHorarioDeVerao). An
+// empty abbreviation, "90" and "91" count as DF.
+std::string ObterFusoHorarioUF(const TTimeZoneConf& conf, std::string_view uf,
+                               core::DateTime dataHora);
 
 }  // namespace kvt::nfe

@@ -9,7 +9,8 @@ namespace kvt::nfe {
 namespace {
 
 bool SomenteDigitos(std::string_view texto) {
-  return !texto.empty() && std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const auto digito = [](char c) { return c >= '0' && c <= '9'; };
+  return !texto.empty() && std::all_of(texto.begin(), texto.end(), digito);
 }
 
 // Byte offset of the character at a 0-based character index (the text's
@@ -37,7 +38,8 @@ std::string InteiroParaTextoZeros(std::int64_t valor, int largura) {
       valor < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(valor) : static_cast<std::uint64_t>(valor);
   const std::string digitos = std::to_string(magnitude);
   const auto n = static_cast<std::size_t>(largura);
-  std::string texto = digitos.size() >= n ? digitos.substr(digitos.size() - n) : std::string(n - digitos.size(), '0') + digitos;
+  const std::string texto = digitos.size() >= n ? digitos.substr(digitos.size() - n)
+                                                : std::string(n - digitos.size(), '0') + digitos;
   return valor < 0 ? "-" + texto : texto;
 }
 
