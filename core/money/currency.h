@@ -5,6 +5,7 @@
 // throws instead of wrapping around.
 
 #include <compare>
+#include <concepts>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -66,6 +67,12 @@ class Currency {
   // throws std::domain_error.
   Currency operator/(Currency divisor) const;
   Currency operator/(std::int64_t divisor) const;
+  // A double factor would be cut to a whole number without a word: convert
+  // it to a Currency first, choosing its rounding.
+  template <std::floating_point F>
+  Currency operator*(F) const = delete;
+  template <std::floating_point F>
+  Currency operator/(F) const = delete;
 
   Currency& operator+=(Currency other) { return *this = *this + other; }
   Currency& operator-=(Currency other) { return *this = *this - other; }
@@ -84,5 +91,7 @@ class Currency {
 };
 
 inline Currency operator*(std::int64_t factor, Currency value) { return value * factor; }
+template <std::floating_point F>
+Currency operator*(F, Currency) = delete;
 
 }  // namespace kvt::core

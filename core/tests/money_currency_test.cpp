@@ -79,6 +79,15 @@ TEST(CurrencyTest, OutOfRangeValuesThrow) {
   EXPECT_EQ((max - unit + unit).Units(), kMaxUnits);
 }
 
+// A double factor must not be silently cut to a whole number.
+template <typename A, typename B>
+concept Multipliable = requires(A a, B b) { a * b; };
+template <typename A, typename B>
+concept Divisible = requires(A a, B b) { a / b; };
+static_assert(!Multipliable<Currency, double> && !Multipliable<double, Currency> && !Divisible<Currency, double>);
+static_assert(Multipliable<Currency, int> && Multipliable<int, Currency> && Multipliable<Currency, Currency>);
+static_assert(Divisible<Currency, int> && Divisible<Currency, Currency>);
+
 TEST(CurrencyTest, ArithmeticRoundsProductsAndQuotientsToFourDecimals) {
   const Currency a(10.0);
   const Currency third = a / Currency::FromInteger(3);
