@@ -55,7 +55,7 @@ const fs::path& Template(Registry& r, const TestSchema& schema) {
   if (found != r.templates.end()) return found->second;
   const fs::path file = TestDatabases::Folder() / (FilePart(schema.name) + ".template.fdb");
   const db::ConnectionConfig config = TestDatabases::ConfigFor(file);
-  db::CreateDatabase(config);
+  db::CreateDatabase(config, /*forcedWrites=*/false);  // test data need not survive a crash
   {
     db::Connection connection(config);
     if (schema.setup) schema.setup(connection);

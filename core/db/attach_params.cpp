@@ -4,7 +4,7 @@
 
 namespace kvt::core::db {
 
-AttachParams::AttachParams(const ConnectionConfig& config, bool creating) {
+AttachParams::AttachParams(const ConnectionConfig& config, bool creating, bool forcedWrites) {
   fb::Status status;
   Firebird::IXpbBuilder* dpb = fb::Util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
   try {
@@ -22,6 +22,7 @@ AttachParams::AttachParams(const ConnectionConfig& config, bool creating) {
     if (creating) {
       dpb->insertString(&status, isc_dpb_set_db_charset, "UTF8");
       dpb->insertInt(&status, isc_dpb_page_size, 8192);
+      if (!forcedWrites) dpb->insertInt(&status, isc_dpb_force_write, 0);
     }
     const unsigned char* buffer = dpb->getBuffer(&status);
     bytes_.assign(reinterpret_cast<const char*>(buffer), dpb->getBufferLength(&status));

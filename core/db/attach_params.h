@@ -9,7 +9,7 @@ namespace kvt::core::db {
 
 class AttachParams {
  public:
-  AttachParams(const ConnectionConfig& config, bool creating);
+  AttachParams(const ConnectionConfig& config, bool creating, bool forcedWrites = true);
   const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(bytes_.data()); }
   unsigned length() const { return static_cast<unsigned>(bytes_.size()); }
 

@@ -49,6 +49,7 @@ struct PoolState {
   std::vector<Idle> idle;  // most recently returned last
   std::size_t open = 0;    // idle + leased + being opened
   bool closed = false;
+  bool openingFirst = false;  // the first attachment is being made
 };
 
 ConnectionLease::ConnectionLease(std::shared_ptr<PoolState> pool, std::unique_ptr<Connection> connection)
@@ -101,20 +102,33 @@ ConnectionLease ConnectionPool::Acquire() {
       if (alive) return ConnectionLease(shared_, std::move(entry.connection));
       --s.open;
     }
-    if (s.open < s.config.maxSize) {
+    if (s.open < s.config.maxSize && !s.openingFirst) {
+      // The engine makes attachments that arrive while the database is
+      // still being opened wait a whole second: the first one goes alone.
+      const bool first = s.open == 0;
       ++s.open;  // reserve the slot, connect outside the lock
+      s.openingFirst = first;
       lock.unlock();
+      std::unique_ptr<Connection> connection;
       try {
-        return ConnectionLease(shared_, std::make_unique<Connection>(s.config.connection));
+        connection = std::make_unique<Connection>(s.config.connection);
       } catch (...) {
         lock.lock();
         --s.open;
-        s.available.notify_one();
+        s.openingFirst = false;
+        s.available.notify_all();
         throw;
       }
+      if (first) {
+        lock.lock();
+        s.openingFirst = false;
+        lock.unlock();
+        s.available.notify_all();
+      }
+      return ConnectionLease(shared_, std::move(connection));
     }
     if (s.available.wait_until(lock, deadline) == std::cv_status::timeout && s.idle.empty() &&
-        s.open >= s.config.maxSize) {
+        (s.open >= s.config.maxSize || s.openingFirst)) {
       throw DatabaseError(Format("Nenhuma conexão livre com o banco de dados (limite de %d conexões).",
                                  s.config.maxSize));
     }

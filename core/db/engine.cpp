@@ -50,9 +50,9 @@ bool ConnectionConfig::IsServerDatabase() const {
   return true;
 }
 
-void CreateDatabase(const ConnectionConfig& config) {
+void CreateDatabase(const ConnectionConfig& config, bool forcedWrites) {
   fb::Status status;
-  AttachParams params(config, /*creating=*/true);
+  AttachParams params(config, /*creating=*/true, forcedWrites);
   Firebird::IAttachment* attachment = fb::Provider()->createDatabase(
       &status, config.database.c_str(), params.length(), params.data());
   attachment->detach(&status);
