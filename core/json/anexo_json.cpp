@@ -1,0 +1,112 @@
+#include "core/json/anexo_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "core/json/json_text.h"
+#include "core/text/format.h"
+#include "core/types/value.h"
+
+namespace kvt::core {
+namespace {
+
+[[noreturn]] void Invalido(std::string_view campo, const std::string& motivo) {
+  if (campo.empty()) throw ConversionError(Format("O anexo é inválido: %s.", motivo));
+  throw ConversionError(Format("O anexo do campo %s é inválido: %s.", campo, motivo));
+}
+
+// The declared count: a whole JSON number or a text of digits.
+template <typename Json>
+std::size_t Quantidade(const Json& value, std::string_view campo) {
+  long long count = 0;
+  if (value.is_number_unsigned()) {
+    const auto n = value.template get<unsigned long long>();
+    count = n > kTamanhoMaximoAnexo ? static_cast<long long>(kTamanhoMaximoAnexo) + 1 : static_cast<long long>(n);
+  } else if (value.is_number_integer()) {
+    count = value.template get<long long>();
+  } else {
+    try {
+      if (!value.is_string()) throw ConversionError("");
+      count = Value(value.template get<std::string>()).AsInteger();
+    } catch (const ConversionError&) {
+      Invalido(campo, "a quantidade de bytes não é um número inteiro");
+    }
+  }
+  if (count < 0) Invalido(campo, "a quantidade de bytes não pode ser negativa");
+  if (static_cast<unsigned long long>(count) > kTamanhoMaximoAnexo) {
+    Invalido(campo, Format("a quantidade de %d bytes excede o limite de %d bytes", count, kTamanhoMaximoAnexo));
+  }
+  return static_cast<std::size_t>(count);
+}
+
+bool EhSeparador(char c) { return c == ',' || c == ' '; }
+
+// Byte value of one number text, or -1.
+int Byte(std::string_view token) {
+  if (token.empty() || token.size() > 3) return -1;
+  int value = 0;
+  for (char c : token) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value <= 255 ? value : -1;
+}
+
+Bytes Valores(std::string_view text, std::size_t count, std::string_view campo) {
+  Bytes bytes(count);
+  std::size_t found = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (EhSeparador(text[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && !EhSeparador(text[i])) ++i;
+    const std::string_view token = text.substr(start, i - start);
+    const int value = Byte(token);
+    if (value < 0) Invalido(campo, Format("o valor '%s' não é um byte (0 a 255)", token.substr(0, 20)));
+    if (found < count) bytes[found] = static_cast<std::uint8_t>(value);
+    ++found;
+  }
+  if (found != count) {
+    Invalido(campo, Format("a quantidade informada (%d) não confere com os %d valores", count, found));
+  }
+  return bytes;
+}
+
+template <typename Json>
+Bytes Decodificar(const Json& anexo, std::string_view campo) {
+  if (!anexo.is_array() || anexo.size() < 2) Invalido(campo, "o anexo deve ser um vetor [valores, quantidade]");
+  const std::size_t count = Quantidade(anexo[1], campo);
+  const Json& valores = anexo[0];
+  if (valores.is_string()) return Valores(valores.template get_ref<const std::string&>(), count, campo);
+  if (valores.is_number_unsigned() || valores.is_number_integer()) return Valores(valores.dump(), count, campo);
+  Invalido(campo, "os valores do anexo devem ser um texto");
+}
+
+}  // namespace
+
+void AppendArquivoJson(std::string& out, std::span<const std::uint8_t> arquivo) {
+  out.reserve(out.size() + arquivo.size() * 5 + 24);
+  out += "[\"";
+  for (std::size_t i = 0; i < arquivo.size(); ++i) {
+    if (i > 0) out += ", ";
+    AppendJsonInteger(out, arquivo[i]);
+  }
+  out += "\",";
+  AppendJsonInteger(out, static_cast<std::int64_t>(arquivo.size()));
+  out.push_back(']');
+}
+
+std::string ArquivoToJson(std::span<const std::uint8_t> arquivo) {
+  std::string out;
+  AppendArquivoJson(out, arquivo);
+  return out;
+}
+
+Bytes JSonToArquivo(const nlohmann::json& anexo, std::string_view campo) { return Decodificar(anexo, campo); }
+Bytes JSonToArquivo(const nlohmann::ordered_json& anexo, std::string_view campo) { return Decodificar(anexo, campo); }
+
+}  // namespace kvt::core

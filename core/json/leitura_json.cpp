@@ -1,0 +1,131 @@
+#include "core/json/leitura_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+#include "core/json/anexo_json.h"
+#include "core/text/format.h"
+
+namespace kvt::core {
+namespace {
+
+// Long client values are cut in messages.
+std::string_view ParaMensagem(std::string_view text) { return text.substr(0, 80); }
+
+template <typename Json>
+std::string Texto(const Json& value, const RegionalFormat& regional) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::string: return value.template get<std::string>();
+    case nlohmann::json::value_t::number_integer: return std::to_string(value.template get<long long>());
+    case nlohmann::json::value_t::number_unsigned: return std::to_string(value.template get<unsigned long long>());
+    case nlohmann::json::value_t::number_float: return regional.FormatFloat(value.template get<double>());
+    case nlohmann::json::value_t::boolean: return value.template get<bool>() ? "true" : "false";
+    case nlohmann::json::value_t::null: return {};
+    default: return value.dump();
+  }
+}
+
+template <typename Json>
+std::optional<long long> Inteiro(const Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto n = value.template get<unsigned long long>();
+    if (n > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
+    return static_cast<long long>(n);
+  }
+  if (value.is_number_integer()) return value.template get<long long>();
+  if (value.is_string()) {
+    try {
+      return Value(value.template get_ref<const std::string&>()).AsInteger();
+    } catch (const ConversionError&) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+template <typename Json>
+std::int64_t ComoInteiro(const Json& value, std::string_view campo, const RegionalFormat& regional) {
+  if (const auto n = Inteiro(value)) return *n;
+  if (value.is_number_float()) {
+    // A whole real such as 3.0 is the integer; a fraction is refused.
+    const double d = value.template get<double>();
+    if (std::trunc(d) == d && std::fabs(d) < 9.2e18) return static_cast<std::int64_t>(d);
+  }
+  throw ConversionError(Format("O valor '%s' do campo %s não é um número inteiro válido.",
+                               ParaMensagem(Texto(value, regional)), campo));
+}
+
+template <typename Json>
+bool ComoBooleano(const Json& value, const RegionalFormat& regional) {
+  if (value.is_boolean()) return value.template get<bool>();
+  const std::string text = Texto(value, regional);
+  return text == "1" || text == "S";
+}
+
+template <typename Json>
+double ComoReal(const Json& value, std::string_view campo, const RegionalFormat& regional) {
+  if (value.is_number()) return value.template get<double>();
+  const std::string text = Texto(value, regional);
+  if (const auto d = regional.ParseFloat(text)) return *d;
+  throw ConversionError(Format("O valor '%s' do campo %s não é um número válido.", ParaMensagem(text), campo));
+}
+
+template <typename Json>
+Value ComoMomento(const Json& value, TTipoDadosParametros code, std::string_view campo,
+                  const RegionalFormat& regional) {
+  const std::string text = Texto(value, regional);
+  switch (code) {
+    case tdpDate:
+      if (const auto d = regional.ParseDate(text)) return Value::Date(*d);
+      throw ConversionError(Format("O valor '%s' do campo %s não é uma data válida.", ParaMensagem(text), campo));
+    case tdpTime:
+      if (const auto t = regional.ParseTime(text)) return Value::Time(*t);
+      throw ConversionError(Format("O valor '%s' do campo %s não é uma hora válida.", ParaMensagem(text), campo));
+    default:
+      if (const auto dt = regional.ParseDateTime(text)) return Value::Timestamp(*dt);
+      throw ConversionError(
+          Format("O valor '%s' do campo %s não é uma data e hora válida.", ParaMensagem(text), campo));
+  }
+}
+
+template <typename Json>
+Value Converter(const Json& value, TTipoDadosParametros code, DestinoValor destino, std::string_view campo,
+                const RegionalFormat& regional) {
+  switch (code) {
+    case tdpInteger: return Value(ComoInteiro(value, campo, regional));
+    case tdpBoolean:
+      if (destino == DestinoValor::Parametro) return Value(ComoBooleano(value, regional));
+      return Value(ComoInteiro(value, campo, regional));
+    case tdpExtended: return Value(ComoReal(value, campo, regional));
+    case tdpDate:
+    case tdpDateTime:
+    case tdpTime: return ComoMomento(value, code, campo, regional);
+    case tdpBlob: return Value(JSonToArquivo(value, campo));
+    case tdpString:
+    case tdpMemo: break;
+  }
+  return Value(Texto(value, regional));
+}
+
+}  // namespace
+
+std::string TextoDoJson(const nlohmann::ordered_json& value, const RegionalFormat& regional) {
+  return Texto(value, regional);
+}
+std::string TextoDoJson(const nlohmann::json& value, const RegionalFormat& regional) { return Texto(value, regional); }
+
+std::optional<long long> InteiroDoJson(const nlohmann::ordered_json& value) { return Inteiro(value); }
+std::optional<long long> InteiroDoJson(const nlohmann::json& value) { return Inteiro(value); }
+
+Value ValorDoJson(const nlohmann::ordered_json& value, TTipoDadosParametros code, DestinoValor destino,
+                  std::string_view campo, const RegionalFormat& regional) {
+  return Converter(value, code, destino, campo, regional);
+}
+Value ValorDoJson(const nlohmann::json& value, TTipoDadosParametros code, DestinoValor destino,
+                  std::string_view campo, const RegionalFormat& regional) {
+  return Converter(value, code, destino, campo, regional);
+}
+
+}  // namespace kvt::core

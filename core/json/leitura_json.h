@@ -1,0 +1,40 @@
+#pragma once
+// Reading values out of the dataset, delta and parameter JSON: the text of
+// a JSON value as the readers take it, whole numbers of codes and sizes and
+// the conversion of a value by its type code. Shared by the readers of this
+// folder.
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/types/regional.h"
+#include "core/types/tipos.h"
+#include "core/types/value.h"
+
+namespace kvt::core {
+
+// A JSON string is its own text; a number is written in the regional
+// format; true and false are "true" and "false"; arrays and objects are
+// their JSON text.
+std::string TextoDoJson(const nlohmann::ordered_json& value, const RegionalFormat& regional);
+std::string TextoDoJson(const nlohmann::json& value, const RegionalFormat& regional);
+
+// A whole JSON number or a text holding one; nothing otherwise.
+std::optional<long long> InteiroDoJson(const nlohmann::ordered_json& value);
+std::optional<long long> InteiroDoJson(const nlohmann::json& value);
+
+// Where a converted value goes: a field of a row set reads a flag as an
+// integer, a parameter as a Boolean.
+enum class DestinoValor { Campo, Parametro };
+
+// The value of a non-null JSON value converted by its code (0-8). A value
+// that does not convert raises ConversionError naming `campo`.
+Value ValorDoJson(const nlohmann::ordered_json& value, TTipoDadosParametros code, DestinoValor destino,
+                  std::string_view campo, const RegionalFormat& regional);
+Value ValorDoJson(const nlohmann::json& value, TTipoDadosParametros code, DestinoValor destino,
+                  std::string_view campo, const RegionalFormat& regional);
+
+}  // namespace kvt::core

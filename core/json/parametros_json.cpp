@@ -1,0 +1,141 @@
+#include "core/json/parametros_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <climits>
+
+#include "core/json/json_text.h"
+#include "core/json/leitura_json.h"
+#include "core/json/tipos_json.h"
+#include "core/text/ascii.h"
+#include "core/text/format.h"
+
+namespace kvt::core {
+namespace {
+
+bool EhBooleano(const Parametro& p) {
+  return p.type == DataType::Boolean || (p.type == DataType::Unknown && p.value.kind() == ValueKind::Boolean);
+}
+
+// The parameter's text as its declared type renders it.
+std::string TextoParametro(const Parametro& p, const RegionalFormat& regional) {
+  switch (p.type) {
+    case DataType::SmallInt:
+    case DataType::Integer:
+    case DataType::BigInt: return std::to_string(p.value.AsInteger());
+    case DataType::Real: return regional.FormatFloat(p.value.AsReal());
+    case DataType::Date: return regional.FormatDate(p.value.AsDateTime(regional));
+    case DataType::Time: return regional.FormatTime(p.value.AsDateTime(regional));
+    case DataType::DateTime: return regional.FormatDateTime(p.value.AsDateTime(regional));
+    default: break;
+  }
+  if (p.value.kind() == ValueKind::Bytes) {
+    const Bytes& bytes = p.value.AsBytes();
+    return std::string(bytes.begin(), bytes.end());
+  }
+  return p.value.AsText(regional);
+}
+
+void AppendValorParametro(std::string& out, const Parametro& p, std::string_view nome,
+                          const RegionalFormat& regional) {
+  if (p.IsNull()) {
+    out += "null";
+    return;
+  }
+  if (EhBooleano(p)) {
+    out.push_back(p.value.AsBoolean() ? '1' : '0');
+    return;
+  }
+  try {
+    if (p.type == DataType::Json) {
+      const nlohmann::ordered_json embedded = nlohmann::ordered_json::parse(p.value.AsText(regional), nullptr, false);
+      if (embedded.is_discarded()) {
+        throw ConversionError(Format("O parâmetro %s não contém um JSON válido.", nome));
+      }
+      out += embedded.dump();
+      return;
+    }
+    AppendJsonString(out, TextoParametro(p, regional));
+  } catch (const ConversionError& e) {
+    if (p.type == DataType::Json) throw;
+    throw ConversionError(Format("Valor inválido para o parâmetro %s: %s", nome, e.what()));
+  }
+}
+
+template <typename Json>
+void LerParametros(const Json& dados, TMatrizTexto& campos, TFDParametros& parametros,
+                   const RegionalFormat& regional) {
+  if (!dados.is_object()) throw JsonFormatError("Os campos do JSON devem ser um objeto {NOME: [valor, tipo, tamanho]}.");
+  TMatrizTexto nomes;
+  TFDParametros lidos;
+  for (const auto& [chave, par] : dados.items()) {
+    std::string nome = UpperAscii(chave);
+    if (!par.is_array() || par.size() < 2) {
+      throw JsonFormatError(Format("O campo %s do JSON deve ser um vetor [valor, tipo, tamanho].", nome));
+    }
+    const auto code = InteiroDoJson(par[1]);
+    if (!code) {
+      throw JsonFormatError(Format("O tipo do campo %s no JSON não é um número inteiro: %s", nome,
+                                   TextoDoJson(par[1], regional).substr(0, 40)));
+    }
+    Parametro& p = lidos.ParamByName(nome);
+    p.type = DataType::Unknown;
+    p.value = Value();
+    if (const auto valido = CodigoValido(*code)) {
+      p.type = TipoParametroDoCodigo(*valido);
+      if (!par[0].is_null()) p.value = ValorDoJson(par[0], *valido, DestinoValor::Parametro, nome, regional);
+    }
+    const long long size = par.size() > 2 ? InteiroDoJson(par[2]).value_or(0) : 0;
+    p.size = size >= INT_MIN && size <= INT_MAX ? static_cast<int>(size) : 0;
+    nomes.push_back(std::move(nome));
+  }
+  campos = std::move(nomes);
+  parametros = std::move(lidos);
+}
+
+}  // namespace
+
+std::string MontarJSonParametros(const Parametros& parametros, const RegionalFormat& regional) {
+  std::string out;
+  out.reserve(16 + parametros.size() * 32);
+  out += "[{";
+  for (std::size_t i = 0; i < parametros.size(); ++i) {
+    const Parametro& p = parametros[i];
+    const std::string nome = p.name.empty() ? std::to_string(i) : p.name;
+    if (i > 0) out.push_back(',');
+    AppendJsonString(out, nome);
+    out += ":[";
+    AppendValorParametro(out, p, nome, regional);
+    out.push_back(',');
+    AppendJsonInteger(out, CodigoTipoParametro(p.type));
+    out.push_back(',');
+    AppendJsonInteger(out, p.size);
+    out.push_back(']');
+  }
+  out += "}]";
+  return out;
+}
+
+void CamposJSonToParametros(const nlohmann::ordered_json& dados, TMatrizTexto& camposParametros,
+                            TFDParametros& parametrosDelta, const RegionalFormat& regional) {
+  LerParametros(dados, camposParametros, parametrosDelta, regional);
+}
+
+void CamposJSonToParametros(const nlohmann::ordered_json& dados, TFDParametros& parametrosDelta,
+                            const RegionalFormat& regional) {
+  TMatrizTexto ignorados;
+  LerParametros(dados, ignorados, parametrosDelta, regional);
+}
+
+void CamposJSonToParametros(const nlohmann::json& dados, TMatrizTexto& camposParametros,
+                            TFDParametros& parametrosDelta, const RegionalFormat& regional) {
+  LerParametros(dados, camposParametros, parametrosDelta, regional);
+}
+
+void CamposJSonToParametros(const nlohmann::json& dados, TFDParametros& parametrosDelta,
+                            const RegionalFormat& regional) {
+  TMatrizTexto ignorados;
+  LerParametros(dados, ignorados, parametrosDelta, regional);
+}
+
+}  // namespace kvt::core

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "core/json/anexo_json.h"
+#include "core/types/value.h"
+
+namespace kvt::core {
+namespace {
+
+using nlohmann::json;
+
+TEST(AnexoJsonTest, FiveBytesRoundTrip) {
+  const Bytes bytes = {1, 2, 3, 4, 5};
+  const std::string text = ArquivoToJson(bytes);
+  EXPECT_EQ(text, R"(["1, 2, 3, 4, 5",5])");
+  EXPECT_EQ(JSonToArquivo(json::parse(text)), bytes);
+  EXPECT_EQ(JSonToArquivo(nlohmann::ordered_json::parse(text)), bytes);
+}
+
+TEST(AnexoJsonTest, EmptyAndFullRangeContent) {
+  EXPECT_EQ(ArquivoToJson({}), R"(["",0])");
+  EXPECT_TRUE(JSonToArquivo(json::parse(R"(["",0])")).empty());
+
+  Bytes all(256);
+  for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  EXPECT_EQ(JSonToArquivo(json::parse(ArquivoToJson(all))), all);
+}
+
+TEST(AnexoJsonTest, ValuesSplitAtCommasAndBlanks) {
+  EXPECT_EQ(JSonToArquivo(json::parse(R"(["7,8 9 ,  10",4])")), (Bytes{7, 8, 9, 10}));
+  EXPECT_EQ(JSonToArquivo(json::parse(R"(["255", "1"])")), (Bytes{255}));
+}
+
+TEST(AnexoJsonTest, BrokenArraysAreRefusedWithTheirReason) {
+  struct Case {
+    const char* json;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"(["1, 2, 3",5])", "a quantidade informada (5) não confere com os 3 valores"},
+      {R"(["1, 2, 3",2])", "a quantidade informada (2) não confere com os 3 valores"},
+      {R"(["1, 256",2])", "o valor '256' não é um byte (0 a 255)"},
+      {R"(["1, -1",2])", "o valor '-1' não é um byte (0 a 255)"},
+      {R"(["1, x",2])", "o valor 'x' não é um byte (0 a 255)"},
+      {R"(["1",-1])", "a quantidade de bytes não pode ser negativa"},
+      {R"(["1","um"])", "a quantidade de bytes não é um número inteiro"},
+      {R"(["1",1.5])", "a quantidade de bytes não é um número inteiro"},
+      {R"(["",33554433])", "a quantidade de 33554433 bytes excede o limite de 33554432 bytes"},
+      {R"(["",18446744073709551615])", "excede o limite"},
+      {R"(["1"])", "o anexo deve ser um vetor [valores, quantidade]"},
+      {R"({"a":1})", "o anexo deve ser um vetor [valores, quantidade]"},
+      {R"([[1],1])", "os valores do anexo devem ser um texto"},
+  };
+  for (const Case& c : cases) {
+    try {
+      JSonToArquivo(json::parse(c.json), "FOTO");
+      ADD_FAILURE() << c.json << " was accepted";
+    } catch (const ConversionError& e) {
+      EXPECT_NE(std::string(e.what()).find("O anexo do campo FOTO é inválido"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(JSonToArquivo(json::parse(R"(["1",2])")), ConversionError);
+}
+
+}  // namespace
+}  // namespace kvt::core
