@@ -4,6 +4,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "core/log/server_log.h"
+
 namespace kvt::core {
 
 DateTime AgoraLocal() {
@@ -17,8 +19,9 @@ DateTime AgoraLocal() {
                              {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms)});
 }
 
-RequestContext::RequestContext(FonteConexao fonte, UsuarioServidor usuario, Relogio relogio)
-    : fonte_(std::move(fonte)), usuario_(std::move(usuario)), relogio_(std::move(relogio)) {}
+RequestContext::RequestContext(FonteConexao fonte, UsuarioServidor usuario, Relogio relogio,
+                               db::CatalogueCache* catalogo)
+    : fonte_(std::move(fonte)), usuario_(std::move(usuario)), relogio_(std::move(relogio)), cacheCatalogo_(catalogo) {}
 
 RequestContext::~RequestContext() {
   try {
@@ -33,14 +36,38 @@ db::Connection& RequestContext::Conexao() {
     if (!fonte_) throw std::logic_error("requisição sem acesso ao banco de dados");
     conexao_ = fonte_();
     if (!conexao_) throw std::runtime_error("nenhuma conexão com o banco de dados disponível");
+    // Every transaction of the request is logged with its caller.
+    conexao_->SetTransactionObserver([this](db::TransactionEvent evento) {
+      switch (evento) {
+        case db::TransactionEvent::Started:
+          AddLog("O usuário %s (IP %s) iniciou uma transação (ID: %s).", usuario_.Nome, usuario_.IP, usuario_.Sessao);
+          break;
+        case db::TransactionEvent::Committed:
+          AddLog("O usuário %s (IP %s) finalizou uma transação (ID: %s).", usuario_.Nome, usuario_.IP, usuario_.Sessao);
+          break;
+        case db::TransactionEvent::RolledBack:
+          AddLog("O usuário %s (IP %s) cancelou uma transação (ID: %s).", usuario_.Nome, usuario_.IP, usuario_.Sessao);
+          break;
+      }
+    });
   }
   return *conexao_;
+}
+
+std::shared_ptr<const db::Catalogue> RequestContext::Catalogo() {
+  if (!catalogo_) catalogo_ = cacheCatalogo_ ? cacheCatalogo_->Get(Conexao()) : db::Catalogue::Read(Conexao());
+  return catalogo_;
 }
 
 void RequestContext::LiberarConexao() {
   if (!conexao_) return;
   std::shared_ptr<db::Connection> conexao = std::move(conexao_);
-  if (conexao->InTransaction()) conexao->Rollback();
+  if (conexao->InTransaction()) {
+    AddLog("Transação ainda aberta ao fim da requisição do usuário %s (ID: %s): desfeita.", usuario_.Nome,
+           usuario_.Sessao);
+    conexao->Rollback();
+  }
+  conexao->SetTransactionObserver({});
 }
 
 DateTime RequestContext::Agora() const { return relogio_ ? relogio_() : AgoraLocal(); }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/db/catalogue.h"
 #include "core/db/connection.h"
 #include "core/types/date_time.h"
 
@@ -28,7 +29,10 @@ class RequestContext {
   using FonteConexao = std::function<std::shared_ptr<db::Connection>()>;
   using Relogio = std::function<DateTime()>;
 
-  explicit RequestContext(FonteConexao fonte, UsuarioServidor usuario = {}, Relogio relogio = {});
+  // `catalogo` is the process's cache; without one the catalogue is read
+  // for this request alone.
+  explicit RequestContext(FonteConexao fonte, UsuarioServidor usuario = {}, Relogio relogio = {},
+                          db::CatalogueCache* catalogo = nullptr);
   ~RequestContext();
   RequestContext(const RequestContext&) = delete;
   RequestContext& operator=(const RequestContext&) = delete;
@@ -42,6 +46,9 @@ class RequestContext {
   // Gives the connection back; a transaction still open is rolled back.
   void LiberarConexao();
 
+  // What the database holds: the whitelist of the names that arrive from outside.
+  std::shared_ptr<const db::Catalogue> Catalogo();
+
   // Now, by the request's clock (tests pin it).
   DateTime Agora() const;
 
@@ -49,6 +56,8 @@ class RequestContext {
   FonteConexao fonte_;
   UsuarioServidor usuario_;
   Relogio relogio_;
+  db::CatalogueCache* cacheCatalogo_;
+  std::shared_ptr<const db::Catalogue> catalogo_;
   std::shared_ptr<db::Connection> conexao_;
 };
 

@@ -2,7 +2,13 @@
 
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "core/context/request_context.h"
+#include "core/db/transaction_scope.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/json/delta_json.h"
+#include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
@@ -83,6 +89,54 @@ bool TInteracaoTabela::Alterar() {
 
 void TInteracaoTabela::Cancelar() {
   if (cds_) cds_->Cancel();
+}
+
+bool TInteracaoTabela::Gravar(bool naoExecutarDepoisUpdate) {
+  ExigirAberto();
+  if (!cds_->Editando() && !cds_->Inserindo()) {
+    throw TExcecoesWebService("O objeto (%s) não está em modo de edição.", nomeClasse_);
+  }
+  ultimaChaveInserida_ = 0;
+  const std::size_t colChave = cds_->FieldIndex("CHAVE");
+  if (cds_->Inserindo()) {
+    if (chaveAutoInc_ && cds_->FieldValue(colChave).AsInteger() == 0) {
+      novaChave_ = ObterProximaChave(ctx_, nomeTabela_);
+      cds_->SetFieldValue(colChave, Value(novaChave_));
+    }
+    const std::string delta = MontarJSonDelta(cds_->Linhas().Fields(), cds_->ValoresOriginais(),
+                                              cds_->ValoresAtuais(), nomeClasse_, false);
+    cds_->Post();
+    ultimaChaveInserida_ = InserirDados(ctx_, nlohmann::ordered_json::parse(delta));
+  } else {
+    const int chave = static_cast<int>(cds_->FieldValue(colChave).AsInteger());
+    const std::string delta = MontarJSonDelta(cds_->Linhas().Fields(), cds_->ValoresOriginais(),
+                                              cds_->ValoresAtuais(), nomeClasse_, true);
+    cds_->Post();
+    if (AtualizarDados(ctx_, chave, nlohmann::ordered_json::parse(delta), naoExecutarDepoisUpdate)) {
+      ultimaChaveInserida_ = chave;
+    }
+  }
+  // The object then holds the saved row, or none when nothing was saved.
+  parametros_.ParamByName("CHAVE").SetInteger(ultimaChaveInserida_);
+  Reabrir();
+  Alterar();
+  return ultimaChaveInserida_ != 0;
+}
+
+bool TInteracaoTabela::Excluir(bool excluirRelacionados) {
+  int chave = chaveCreate_;
+  if (cds_ && !cds_->IsEmpty()) {
+    cds_->Cancel();
+    chave = static_cast<int>(cds_->FieldValue(cds_->FieldIndex("CHAVE")).AsInteger());
+  }
+  ultimaChaveExcluida_ = chave;
+  db::TransactionScope transacao(ctx_.Conexao());
+  bool ok = ControlarExclusaoRelacionados(ctx_, nomeTabela_, chave, excluirRelacionados, 0) &&
+            ExcluirDados(ctx_, nomeClasse_, chave, false);
+  transacao.Finish(ok);
+  if (ok && cds_ && !cds_->IsEmpty()) cds_->Delete();
+  if (!ok) ultimaChaveExcluida_ = 0;
+  return ok;
 }
 
 TKVTClientDataSet& TInteracaoTabela::CDS() {

@@ -50,6 +50,15 @@ class TInteracaoTabela {
   int UltimaChaveExcluida() const { return ultimaChaveExcluida_; }
   int UltimaChaveInserida() const { return ultimaChaveInserida_; }
 
+  // ---- saving and deleting, through the generic writes ----
+  // True only when the row was really saved (a refused insert or update is
+  // false); the object then stays in edit state on the saved row, or in
+  // insert state when it holds no row.
+  virtual bool Gravar(bool naoExecutarDepoisUpdate = false);
+  // Deletes the current row; with excluirRelacionados the rows of other
+  // tables that refer to it go too, otherwise such rows refuse the delete.
+  virtual bool Excluir(bool excluirRelacionados = false);
+
   // ---- typed access by field-list index ----
   std::string GetStr(int indice) const;
   std::int32_t GetInt(int indice) const;

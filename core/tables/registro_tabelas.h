@@ -26,8 +26,8 @@ using MetodoSQL = std::function<std::string(TBaseTabelasBD&)>;
 // The class methods the generic writes call around a write; a false answer
 // refuses it (a class raises TExcecoesWebService when the client must see why).
 struct GanchosEscrita {
-  std::function<bool(RequestContext&, nlohmann::json& delta)> ConsistirInsert;
-  std::function<bool(RequestContext&, int chave, nlohmann::json& delta)> ConsistirUpdate;
+  std::function<bool(RequestContext&, nlohmann::ordered_json& delta)> ConsistirInsert;
+  std::function<bool(RequestContext&, int chave, nlohmann::ordered_json& delta)> ConsistirUpdate;
   std::function<bool(RequestContext&, int chave)> DepoisInsert;
   std::function<bool(RequestContext&, int chave)> DepoisUpdate;
 };

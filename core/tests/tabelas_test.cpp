@@ -6,6 +6,7 @@
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
+#include "testing/contexto.h"
 #include "testing/test_database.h"
 
 namespace kvt::core {
@@ -57,10 +58,7 @@ class TabelasTest : public testing::DatabaseTest {
   void SetUp() override {
     DatabaseTest::SetUp();
     RegistrarTeste();
-    ctx_ = std::make_unique<RequestContext>([this] {
-      auto lease = std::make_shared<db::ConnectionLease>(pool().Acquire());
-      return std::shared_ptr<db::Connection>(lease, lease->get());
-    });
+    ctx_ = testing::ContextoDoPool(pool());
   }
   void TearDown() override {
     ctx_.reset();

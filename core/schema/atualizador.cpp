@@ -1,0 +1,145 @@
+#include "core/schema/atualizador.h"
+
+#include <atomic>
+
+#include "core/db/database_error.h"
+#include "core/log/server_log.h"
+#include "core/progress/progresso.h"
+#include "core/text/ascii.h"
+#include "core/text/format.h"
+#include "core/context/request_context.h"
+
+namespace kvt::core {
+namespace {
+
+std::atomic<bool> g_atualizando{false};
+
+// The engine's "undefined name" (a table that does not exist).
+constexpr int kSqlCodeNomeIndefinido = -204;
+
+class MarcaAtualizando {
+ public:
+  MarcaAtualizando() { g_atualizando = true; }
+  ~MarcaAtualizando() { g_atualizando = false; }
+};
+
+constexpr const char* kTabelaVersao = "TCONTROLE_ATUALIZACAO";
+
+bool TabelaExiste(db::Connection& conexao, const std::string& tabela) {
+  Parametros p;
+  p.ParamByName("TABELA").SetText(tabela);
+  return conexao.ScalarInteger("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :TABELA", &p) > 0;
+}
+
+void GravarVersao(db::Connection& conexao, int numero, const std::string& estacao) {
+  Parametros p;
+  p.ParamByName("ESTACAO").SetText(estacao.substr(0, 40));
+  p.ParamByName("DATA").SetDateTime(AgoraLocal());
+  p.ParamByName("VERSAO_ANTERIOR").SetInteger(numero - 1);
+  p.ParamByName("VERSAO_APLICADA").SetInteger(numero);
+  conexao.Execute(
+      "INSERT INTO TCONTROLE_ATUALIZACAO\r\n"
+      "(TESTACAO, DDATAATUALIZACAO, NVERSAOANTERIOR, NVERSAOAPLICADA) \r\n"
+      "VALUES (:ESTACAO, :DATA, :VERSAO_ANTERIOR, :VERSAO_APLICADA)",
+      &p);
+}
+
+// Runs `work` in a transaction of its own, rolled back when it raises.
+template <typename Work>
+void EmTransacao(db::Connection& conexao, Work&& work) {
+  conexao.StartTransaction();
+  try {
+    work();
+    conexao.Commit();
+  } catch (...) {
+    if (conexao.InTransaction()) conexao.Rollback();
+    throw;
+  }
+}
+
+void AplicarScript(db::Connection& conexao, const SchemaScript& script, int numero, const std::string& estacao) {
+  const std::string tabela = TabelaCriadaPor(script.sql);
+  // The engine cannot write rows into a table created in the same
+  // transaction, so the script that creates the version table commits
+  // before its own version row; a start that stopped in between finds the
+  // table and only records it.
+  const bool criaTabelaVersao = tabela == kTabelaVersao;
+  if (criaTabelaVersao && TabelaExiste(conexao, tabela)) {
+    EmTransacao(conexao, [&] { GravarVersao(conexao, numero, estacao); });
+    return;
+  }
+  EmTransacao(conexao, [&] {
+    conexao.Execute(script.sql);
+    if (!tabela.empty()) {
+      const std::string nome = tabela.substr(1);  // the table name less its leading T
+      conexao.Execute(SQLCriarGerador("GN" + nome));
+      conexao.Execute(SQLCriarTrigger("TG" + nome, "GN" + nome, tabela));
+    }
+    if (!criaTabelaVersao) GravarVersao(conexao, numero, estacao);
+  });
+  if (criaTabelaVersao) EmTransacao(conexao, [&] { GravarVersao(conexao, numero, estacao); });
+}
+
+}  // namespace
+
+bool AtualizandoBD() { return g_atualizando; }
+
+std::string SQLCriarGerador(const std::string& gerador) { return Format("CREATE GENERATOR %s", gerador); }
+
+std::string SQLCriarTrigger(const std::string& trigger, const std::string& gerador, const std::string& tabela) {
+  return Format(
+      "CREATE TRIGGER %s FOR %s ACTIVE BEFORE INSERT POSITION 0 AS BEGIN  If (New.Chave Is Null) Then NEW.CHAVE = "
+      "GEN_ID(%s, 1); END",
+      trigger, tabela, gerador);
+}
+
+std::string TabelaCriadaPor(std::string_view script) {
+  const std::string_view texto = TrimView(script);
+  constexpr std::string_view kCreate = "CREATE TABLE ";
+  if (texto.size() <= kCreate.size() || !EqualsIgnoreAsciiCase(texto.substr(0, kCreate.size()), kCreate)) return {};
+  const std::string_view resto = texto.substr(kCreate.size());
+  const std::size_t parentese = resto.find('(');
+  if (parentese == std::string_view::npos) return {};
+  return UpperAscii(TrimView(resto.substr(0, parentese)));
+}
+
+int VersaoBancoDados(db::Connection& conexao) {
+  try {
+    return static_cast<int>(conexao.ScalarInteger("SELECT MAX(NVERSAOAPLICADA) FROM TCONTROLE_ATUALIZACAO"));
+  } catch (const db::DatabaseError& e) {
+    if (e.sqlCode() == kSqlCodeNomeIndefinido) return 0;
+    throw;
+  }
+}
+
+ResultadoAtualizacao AtualizarBancoDados(db::Connection& conexao, const std::string& estacao, Progresso& progresso,
+                                         const std::vector<SchemaScript>& scripts) {
+  ResultadoAtualizacao r;
+  r.versaoInicial = r.versaoFinal = VersaoBancoDados(conexao);
+  const int total = static_cast<int>(scripts.size());
+  if (r.versaoInicial >= total) {
+    r.sucesso = true;
+    return r;
+  }
+  MarcaAtualizando marca;
+  progresso.IniciarProgresso(total - r.versaoInicial, "Atualizando o sistema");
+  for (int n = r.versaoInicial + 1; n <= total; ++n) {
+    progresso.AvancarProgresso("Atualização " + std::to_string(n));
+    const SchemaScript& script = scripts[static_cast<std::size_t>(n - 1)];
+    try {
+      AplicarScript(conexao, script, n, estacao);
+    } catch (const std::exception& e) {
+      progresso.FinalizarProgresso("Atualização concluída.");
+      r.erro = Format("%s Ocorreu um erro ao atualizar o banco de dados (%d): %s", "DatabaseError", n, e.what()) +
+               "\r\n\r\nQuery executada:\r\n" + std::string(script.sql);
+      AddLog("%s", r.erro);
+      return r;
+    }
+    r.versaoFinal = n;
+  }
+  progresso.FinalizarProgresso("Atualização concluída.");
+  r.sucesso = true;
+  return r;
+}
+
+}  // namespace kvt::core

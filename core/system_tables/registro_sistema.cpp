@@ -1,0 +1,16 @@
+#include "core/system_tables/registro_sistema.h"
+
+#include "core/system_tables/auditoria.h"
+#include "core/system_tables/usuario.h"
+#include "core/tables/registro_tabelas.h"
+
+namespace kvt::core {
+
+void RegistrarTabelasSistema(RegistroTabelas& registro) {
+  TBD_Usuario::Registrar(registro);
+  TBD_Auditoria::Registrar(registro);
+  TBD_DetalhesAuditoria::Registrar(registro);
+  TBD_ControleAtualizacao::Registrar(registro);
+}
+
+}  // namespace kvt::core

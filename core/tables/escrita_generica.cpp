@@ -1,0 +1,288 @@
+#include "core/tables/escrita_generica.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+#include "core/context/request_context.h"
+#include "core/db/catalogue.h"
+#include "core/db/transaction_scope.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/json/parametros_json.h"
+#include "core/tables/base_tabelas_bd.h"
+#include "core/tables/registro_tabelas.h"
+#include "core/text/ascii.h"
+#include "core/text/format.h"
+
+namespace kvt::core {
+namespace {
+
+constexpr const char* kClasseServidor = "ClasseServidor";
+
+// The class named by element 0 of a delta.
+const ClasseTabela& ClasseDoDelta(const nlohmann::ordered_json& delta) {
+  if (!delta.is_array() || delta.empty() || !delta[0].is_object() || !delta[0].contains(kClasseServidor) ||
+      !delta[0][kClasseServidor].is_string()) {
+    throw TExcecoesWebService("Delta inválido: falta o objeto \"ClasseServidor\".");
+  }
+  return Tabelas().DefineClasse(delta[0][kClasseServidor].get<std::string>());
+}
+
+// The fields object of a delta (element 1).
+const nlohmann::ordered_json& CamposDoDelta(const nlohmann::ordered_json& delta) {
+  static const nlohmann::ordered_json kVazio = nlohmann::ordered_json::object();
+  if (delta.size() < 2) return kVazio;
+  if (!delta[1].is_object()) throw TExcecoesWebService("Delta inválido: os campos devem ser um objeto.");
+  return delta[1];
+}
+
+// Field names reach the SQL text: only columns the catalogue knows for the
+// table pass, as the database spells them.
+void ValidarCampos(RequestContext& ctx, const ClasseTabela& classe, const Parametros& parametros) {
+  const auto catalogo = ctx.Catalogo();
+  const db::TableInfo* tabela = catalogo->FindTable(classe.NomeTabela());
+  if (!tabela) throw TExcecoesWebService("A tabela %s da classe %s não existe no banco de dados.", classe.NomeTabela(), classe.Nome());
+  for (const Parametro& p : parametros) {
+    if (!tabela->FindColumn(p.name)) {
+      throw TExcecoesWebService("O campo %s não pertence à tabela %s.", p.name, classe.NomeTabela());
+    }
+  }
+}
+
+std::string Juntar(const Parametros& parametros, const char* prefixo, const char* sufixoNome) {
+  std::string out;
+  for (const Parametro& p : parametros) {
+    if (!out.empty()) out += ",";
+    out += prefixo;
+    out += p.name;
+    if (sufixoNome) {
+      out += sufixoNome;
+      out += p.name;
+    }
+  }
+  return out;
+}
+
+// A key the client chose must not be handed out again by the generator.
+void AvancarGeradorAte(RequestContext& ctx, const std::string& tabela, std::int64_t chave) {
+  const auto catalogo = ctx.Catalogo();
+  const std::string gerador = "GN" + tabela.substr(1);
+  const std::int64_t atual = db::NextGeneratorValue(ctx.Conexao(), *catalogo, gerador, 0);
+  if (chave > atual) db::NextGeneratorValue(ctx.Conexao(), *catalogo, gerador, chave - atual);
+}
+
+std::string TextoAuditoria(const Value& v) {
+  if (v.kind() == ValueKind::Bytes) {
+    const Bytes& b = v.AsBytes();
+    return std::string(b.begin(), b.end());
+  }
+  return v.AsText();
+}
+
+std::string DescricaoTipoLog(int tipo) {
+  switch (tipo) {
+    case tlInsercao: return "Inserção na tabela";
+    case tlAlteracao: return "Alteração na tabela";
+    case tlExclusao: return "Exclusão na tabela";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+std::string SQLInsert(std::string_view tabela, const nlohmann::ordered_json& campos, Parametros& parametros) {
+  CamposJSonToParametros(campos, parametros);
+  if (!parametros.FindParam("CHAVE")) {
+    Parametro& chave = parametros.Add("CHAVE");
+    chave.type = DataType::Integer;
+  }
+  return Format("INSERT INTO %s (%s) VALUES (%s)", tabela, Juntar(parametros, "", nullptr),
+                Juntar(parametros, ":", nullptr));
+}
+
+std::string SQLUpdate(std::string_view tabela, int chave, const nlohmann::ordered_json& campos, Parametros& parametros) {
+  CamposJSonToParametros(campos, parametros);
+  return Format("UPDATE %s SET %s WHERE CHAVE = %d", tabela, Juntar(parametros, "", " = :"), chave);
+}
+
+std::string SQLDelete(std::string_view tabela, int chave) {
+  return Format("DELETE FROM %s WHERE CHAVE = %d", tabela, chave);
+}
+
+int ObterProximaChave(RequestContext& ctx, std::string_view tabela) {
+  const std::string nome = UpperAscii(TrimView(tabela));
+  if (nome.size() < 2) throw TExcecoesWebService("Tabela inválida: %s.", nome);
+  return static_cast<int>(db::NextGeneratorValue(ctx.Conexao(), *ctx.Catalogo(), "GN" + nome.substr(1), 1));
+}
+
+void GravarAuditoriaGeral(RequestContext& ctx, int usuario, std::string_view estacao, int tipo,
+                          std::string_view tabela, int chave, std::string_view detalhes,
+                          const Parametros* parametros, std::string_view classe) {
+  if (usuario == 0) return;
+  db::Connection& conexao = ctx.Conexao();
+  const int chaveAuditoria = ObterProximaChave(ctx, "TAUDITORIAGERAL");
+  std::string descricao = DescricaoTipoLog(tipo);
+  if (!tabela.empty()) descricao += " - " + std::string(tabela);
+  Parametros p;
+  p.ParamByName("CHAVE").SetInteger(chaveAuditoria);
+  p.ParamByName("USUARIO").SetInteger(usuario);
+  p.ParamByName("DATAHORA").SetDateTime(ctx.Agora());
+  p.ParamByName("ESTACAO").SetText(std::string(estacao.substr(0, 40)));
+  p.ParamByName("TIPO").SetInteger(tipo);
+  p.ParamByName("DESCRICAO").SetText(descricao.substr(0, 80));
+  p.ParamByName("TABELA").SetText(std::string(tabela.substr(0, 40)));
+  p.ParamByName("CHAVE_TABELA").SetInteger(chave);
+  p.ParamByName("DETALHES").SetBytes(Bytes(detalhes.begin(), detalhes.end()));
+  conexao.Execute(
+      "INSERT INTO TAUDITORIAGERAL (CHAVE, NCHUSUARIO, DDATAHORA, TESTACAO, NTIPOLOG, TDESCRICAO, TTABELA, "
+      "NCHAVETABELA, MDETALHES) VALUES (:CHAVE, :USUARIO, :DATAHORA, :ESTACAO, :TIPO, :DESCRICAO, :TABELA, "
+      ":CHAVE_TABELA, :DETALHES)",
+      &p);
+  if (!parametros) return;
+  const ClasseTabela* dona = classe.empty() ? nullptr : Tabelas().Encontrar(classe);
+  for (const Parametro& campo : *parametros) {
+    // Secrets never reach the audit trail.
+    if (dona && dona->ColunaSecreta(campo.name)) continue;
+    Parametros d;
+    d.ParamByName("DESCRICAO").SetText(campo.name.substr(0, 40));
+    const std::string valor = TextoAuditoria(campo.value);
+    if (campo.IsNull()) {
+      d.ParamByName("VALOR").SetBytes({}).Clear();
+    } else {
+      d.ParamByName("VALOR").SetBytes(Bytes(valor.begin(), valor.end()));
+    }
+    d.ParamByName("AUDITORIA").SetInteger(chaveAuditoria);
+    conexao.Execute(
+        "INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO, MVALOR, NCHAUDITORIAGERAL) VALUES (:DESCRICAO, :VALOR, "
+        ":AUDITORIA)",
+        &d);
+  }
+}
+
+int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta) {
+  if (delta.is_null()) return 0;
+  const ClasseTabela& classe = ClasseDoDelta(delta);
+  if (classe.SomenteInterna()) {
+    throw TExcecoesWebService("A classe %s não pode ser gravada por este método.", classe.Nome());
+  }
+  db::TransactionScope transacao(ctx.Conexao());
+  const GanchosEscrita& ganchos = classe.Ganchos();
+  if (ganchos.ConsistirInsert && !ganchos.ConsistirInsert(ctx, delta)) {
+    transacao.Rollback();
+    return 0;
+  }
+  Parametros parametros;
+  const std::string sql = SQLInsert(classe.NomeTabela(), CamposDoDelta(delta), parametros);
+  ValidarCampos(ctx, classe, parametros);
+  Parametro& chave = parametros.ParamByName("CHAVE");
+  if (chave.value.AsInteger() == 0) {
+    chave.SetInteger(ObterProximaChave(ctx, classe.NomeTabela()));
+  } else {
+    AvancarGeradorAte(ctx, classe.NomeTabela(), chave.value.AsInteger());
+  }
+  const int novaChave = static_cast<int>(chave.value.AsInteger());
+  if (ctx.Conexao().Execute(sql, &parametros) == 0) {
+    transacao.Rollback();
+    return 0;
+  }
+  const UsuarioServidor& usuario = ctx.Usuario();
+  GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, tlInsercao, classe.NomeTabela(), novaChave, sql, &parametros,
+                       classe.Nome());
+  if (ganchos.DepoisInsert && !ganchos.DepoisInsert(ctx, novaChave)) {
+    transacao.Rollback();
+    return 0;
+  }
+  transacao.Commit();
+  return novaChave;
+}
+
+bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta, bool semDepoisUpdate) {
+  if (delta.is_null()) return true;
+  const ClasseTabela& classe = ClasseDoDelta(delta);
+  if (classe.SomenteInterna()) {
+    throw TExcecoesWebService("A classe %s não pode ser gravada por este método.", classe.Nome());
+  }
+  if (CamposDoDelta(delta).empty()) return true;
+  db::TransactionScope transacao(ctx.Conexao());
+  const GanchosEscrita& ganchos = classe.Ganchos();
+  if (ganchos.ConsistirUpdate && !ganchos.ConsistirUpdate(ctx, chave, delta)) {
+    transacao.Rollback();
+    return false;
+  }
+  const nlohmann::ordered_json& campos = CamposDoDelta(delta);
+  if (campos.empty()) {  // the check may have taken every field out
+    transacao.Commit();
+    return true;
+  }
+  Parametros parametros;
+  const std::string sql = SQLUpdate(classe.NomeTabela(), chave, campos, parametros);
+  ValidarCampos(ctx, classe, parametros);
+  if (ctx.Conexao().Execute(sql, &parametros) == 0) {
+    transacao.Rollback();
+    return false;
+  }
+  const UsuarioServidor& usuario = ctx.Usuario();
+  GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, tlAlteracao, classe.NomeTabela(), chave, sql, &parametros,
+                       classe.Nome());
+  const bool ok = semDepoisUpdate || !ganchos.DepoisUpdate || ganchos.DepoisUpdate(ctx, chave);
+  transacao.Finish(ok);
+  return ok;
+}
+
+bool ExcluirDados(RequestContext& ctx, std::string_view nomeClasse, int chave, bool porObjeto) {
+  const ClasseTabela& classe = Tabelas().DefineClasse(nomeClasse);
+  if (classe.SomenteInterna()) {
+    throw TExcecoesWebService("A classe %s não pode ser gravada por este método.", classe.Nome());
+  }
+  db::TransactionScope transacao(ctx.Conexao());
+  if (porObjeto) {
+    const std::unique_ptr<TBaseTabelasBD> obj = classe.Criar(ctx, chave);
+    const bool ok = obj->Excluir(false);
+    transacao.Finish(ok);
+    return ok;
+  }
+  const std::string sql = SQLDelete(classe.NomeTabela(), chave);
+  if (ctx.Conexao().Execute(sql) == 0) {
+    transacao.Rollback();
+    return false;
+  }
+  const UsuarioServidor& usuario = ctx.Usuario();
+  GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, tlExclusao, classe.NomeTabela(), chave, sql, nullptr);
+  transacao.Commit();
+  return true;
+}
+
+bool ControlarExclusaoRelacionados(RequestContext& ctx, std::string_view tabela, int chave, bool excluirRelacionados,
+                                   int chaveTransferir) {
+  db::Connection& conexao = ctx.Conexao();
+  Parametros p;
+  p.ParamByName("TABELA").SetText(UpperAscii(TrimView(tabela)));
+  // Foreign keys that point at the table's primary key and do not cascade.
+  const db::RowSet dependentes = conexao.Query(
+      "SELECT (SELECT I.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS I, RDB$RELATION_CONSTRAINTS R "
+      "WHERE I.RDB$INDEX_NAME = R.RDB$INDEX_NAME AND R.RDB$CONSTRAINT_NAME = REF.RDB$CONSTRAINT_NAME) COLUNA, "
+      "(SELECT R.RDB$RELATION_NAME FROM RDB$RELATION_CONSTRAINTS R WHERE R.RDB$CONSTRAINT_NAME = REF.RDB$CONSTRAINT_NAME) TABELA "
+      "FROM RDB$RELATION_CONSTRAINTS RC, RDB$REF_CONSTRAINTS REF "
+      "WHERE RC.RDB$RELATION_NAME = :TABELA AND RC.RDB$CONSTRAINT_NAME = REF.RDB$CONST_NAME_UQ "
+      "AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND REF.RDB$DELETE_RULE <> 'CASCADE'",
+      &p);
+  std::vector<std::string> exclusoes;
+  for (std::size_t r = 0; r < dependentes.RecordCount(); ++r) {
+    // Names from the database's own metadata, the key a number.
+    const std::string coluna = Trim(dependentes.AsText(r, 0));
+    const std::string tabelaDependente = Trim(dependentes.AsText(r, 1));
+    const std::string condicao = Format(" WHERE %s = %d", coluna, chave);
+    if (conexao.ScalarInteger("SELECT COUNT(*) FROM " + tabelaDependente + condicao) == 0) continue;
+    if (excluirRelacionados) {
+      exclusoes.push_back("DELETE FROM " + tabelaDependente + condicao);
+    } else if (chaveTransferir == 0) {
+      return false;
+    } else {
+      conexao.Execute(Format("UPDATE %s SET %s = %d WHERE %s = %d", tabelaDependente, coluna, chaveTransferir, coluna, chave));
+    }
+  }
+  for (const std::string& sql : exclusoes) conexao.Execute(sql);
+  return true;
+}
+
+}  // namespace kvt::core

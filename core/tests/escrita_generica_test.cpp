@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/db/transaction_scope.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/security/criptografia.h"
+#include "core/system_tables/usuario.h"
+#include "core/tables/escrita_generica.h"
+#include "core/tables/registro_tabelas.h"
+#include "testing/contexto.h"
+#include "testing/esquema_real.h"
+
+namespace kvt::core {
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json DeltaUsuario(const std::string& nome, int chave = 0) {
+  ordered_json campos = ordered_json::object();
+  campos["CHAVE"] = ordered_json::array({chave == 0 ? ordered_json(nullptr) : ordered_json(std::to_string(chave)), 0, 0});
+  campos["TDESCRICAO"] = ordered_json::array({nome, 1, 20});
+  campos["TCHAVEACESSO"] = ordered_json::array({TCriptografia().Criptografar("senha-" + nome), 1, 255});
+  campos["LATIVO"] = ordered_json::array({"T", 1, 1});
+  return ordered_json::array({ordered_json{{"ClasseServidor", "TBD_Usuario"}}, campos});
+}
+
+class EscritaGenericaTest : public testing::DatabaseTest {
+ protected:
+  testing::TestSchema Schema() const override { return testing::EsquemaReal(); }
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    testing::RegistrarTabelasParaTestes();
+    ctx_ = testing::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "10.0.0.7", "sessao-1"});
+  }
+  void TearDown() override {
+    ctx_.reset();
+    DatabaseTest::TearDown();
+  }
+  RequestContext& ctx() { return *ctx_; }
+  std::int64_t Contar(const std::string& sql) { return ctx().Conexao().ScalarInteger(sql); }
+
+  std::unique_ptr<RequestContext> ctx_;
+};
+
+TEST_F(EscritaGenericaTest, InsertTakesTheGeneratorKeyAndAuditsWithoutSecrets) {
+  const int chave = InserirDados(ctx(), DeltaUsuario("ana"));
+  ASSERT_GT(chave, 1);
+  db::Connection& c = ctx().Conexao();
+  // The access key is kept only as a hash of the digest.
+  const std::string guardada = c.ScalarText("SELECT TCHAVEACESSO FROM TUSUARIOS WHERE TDESCRICAO = 'ana'");
+  EXPECT_TRUE(EHashChaveAcesso(guardada));
+  EXPECT_TRUE(VerificarChaveAcesso(guardada, TCriptografia().Criptografar("senha-ana")));
+
+  const db::RowSet audit = c.Query(
+      "SELECT NCHUSUARIO, TESTACAO, NTIPOLOG, TDESCRICAO, TTABELA, NCHAVETABELA, CHAVE FROM TAUDITORIAGERAL");
+  ASSERT_EQ(audit.RecordCount(), 1u);
+  EXPECT_EQ(audit.AsInteger(0, 0), TBD_Usuario::kChaveMestre);
+  EXPECT_EQ(audit.AsText(0, 1), "10.0.0.7");
+  EXPECT_EQ(audit.AsInteger(0, 2), tlInsercao);
+  EXPECT_EQ(audit.AsText(0, 3), "Inserção na tabela - TUSUARIOS");
+  EXPECT_EQ(audit.AsInteger(0, 5), chave);
+  const std::string detalhes = "SELECT TDESCRICAO FROM TDETALHES_AUDITORIA ORDER BY CHAVE";
+  const db::RowSet campos = c.Query(detalhes);
+  std::vector<std::string> nomes;
+  for (std::size_t r = 0; r < campos.RecordCount(); ++r) nomes.push_back(campos.AsText(r, 0));
+  EXPECT_EQ(nomes, (std::vector<std::string>{"CHAVE", "TDESCRICAO", "LATIVO"}));
+}
+
+TEST_F(EscritaGenericaTest, AClientKeyIsKeptAndTheGeneratorMovesPastIt) {
+  EXPECT_EQ(InserirDados(ctx(), DeltaUsuario("bia", 50)), 50);
+  EXPECT_EQ(InserirDados(ctx(), DeltaUsuario("caio")), 51);
+}
+
+TEST_F(EscritaGenericaTest, UpdatesAnswerWhetherARowChanged) {
+  const int chave = InserirDados(ctx(), DeltaUsuario("dani"));
+  ordered_json delta = ordered_json::array(
+      {ordered_json{{"ClasseServidor", "TBD_Usuario"}}, ordered_json{{"LATIVO", ordered_json::array({"F", 1, 1})}}});
+  EXPECT_TRUE(AtualizarDados(ctx(), chave, delta));
+  EXPECT_EQ(ctx().Conexao().ScalarText("SELECT LATIVO FROM TUSUARIOS WHERE CHAVE = " + std::to_string(chave)), "F");
+  const auto auditorias = Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL");
+  EXPECT_FALSE(AtualizarDados(ctx(), 9999, delta));  // no such row
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), auditorias);
+  EXPECT_TRUE(AtualizarDados(ctx(), chave, ordered_json::array({ordered_json{{"ClasseServidor", "TBD_Usuario"}},
+                                                                 ordered_json::object()})));
+
+  // An empty access key keeps the stored one.
+  const std::string antes = ctx().Conexao().ScalarText("SELECT TCHAVEACESSO FROM TUSUARIOS WHERE CHAVE = " + std::to_string(chave));
+  ordered_json vazio = ordered_json::array({ordered_json{{"ClasseServidor", "TBD_Usuario"}},
+                                            ordered_json{{"TCHAVEACESSO", ordered_json::array({"", 1, 255})}}});
+  EXPECT_TRUE(AtualizarDados(ctx(), chave, vazio));
+  EXPECT_EQ(ctx().Conexao().ScalarText("SELECT TCHAVEACESSO FROM TUSUARIOS WHERE CHAVE = " + std::to_string(chave)), antes);
+}
+
+TEST_F(EscritaGenericaTest, BadDeltasWriteNothing) {
+  const auto usuarios = Contar("SELECT COUNT(*) FROM TUSUARIOS");
+  ordered_json desconhecido = DeltaUsuario("eva");
+  desconhecido[1]["TNAO_EXISTE"] = ordered_json::array({"x", 1, 10});
+  EXPECT_THROW(InserirDados(ctx(), desconhecido), TExcecoesWebService);
+  ordered_json injecao = DeltaUsuario("eva");
+  injecao[1]["TDESCRICAO) VALUES ('x'); --"] = ordered_json::array({"x", 1, 10});
+  EXPECT_THROW(InserirDados(ctx(), injecao), TExcecoesWebService);
+  ordered_json auditoria = ordered_json::array({ordered_json{{"ClasseServidor", "TBD_Auditoria"}},
+                                                ordered_json{{"NTIPOLOG", ordered_json::array({"2", 0, 0})}}});
+  EXPECT_THROW(InserirDados(ctx(), auditoria), TExcecoesWebService);
+  EXPECT_THROW(ExcluirDados(ctx(), "TBD_DetalhesAuditoria", 1, false), TExcecoesWebService);
+  ordered_json semClasse = ordered_json::array({ordered_json::object(), ordered_json::object()});
+  EXPECT_THROW(InserirDados(ctx(), semClasse), TExcecoesWebService);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS"), usuarios);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 0);
+}
+
+TEST_F(EscritaGenericaTest, AWriteAndItsAuditRollBackTogether) {
+  {
+    db::TransactionScope externa(ctx().Conexao());
+    EXPECT_GT(InserirDados(ctx(), DeltaUsuario("fabi")), 0);
+    externa.Rollback();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE TDESCRICAO = 'fabi'"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 0);
+}
+
+TEST_F(EscritaGenericaTest, DeletesCheckTheRowsThatReferToTheRecord) {
+  const int chave = InserirDados(ctx(), DeltaUsuario("gabi"));
+  // The audit header of another user's write refers to gabi.
+  auto outro = testing::ContextoDoPool(pool(), {chave, "gabi", "10.0.0.8", "s2"});
+  InserirDados(*outro, DeltaUsuario("hugo"));
+  outro.reset();
+  EXPECT_FALSE(ControlarExclusaoRelacionados(ctx(), "TUSUARIOS", chave, false, 0));
+  EXPECT_FALSE(ExcluirDados(ctx(), "TBD_Usuario", chave, true));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = " + std::to_string(chave)), 1);
+
+  EXPECT_TRUE(ControlarExclusaoRelacionados(ctx(), "TUSUARIOS", chave, false, TBD_Usuario::kChaveMestre));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL WHERE NCHUSUARIO = " + std::to_string(chave)), 0);
+  EXPECT_TRUE(ExcluirDados(ctx(), "TBD_Usuario", chave, false));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL WHERE NTIPOLOG = 4"), 1);
+  EXPECT_FALSE(ExcluirDados(ctx(), "TBD_Usuario", chave, false));  // already gone
+}
+
+TEST_F(EscritaGenericaTest, NoCallerNoAudit) {
+  auto anonimo = testing::ContextoDoPool(pool());
+  EXPECT_GT(InserirDados(*anonimo, DeltaUsuario("ivo")), 0);
+  anonimo.reset();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 0);
+}
+
+TEST_F(EscritaGenericaTest, RowObjectSavesThroughTheGenericWrites) {
+  auto novo = AbrirTabela<TBD_Usuario>(ctx(), 0);
+  novo->set_descricao("julia");
+  novo->set_ativo(true);
+  novo->set_podeOperarCaixa(true);
+  novo->set_chaveAcesso(TCriptografia().Criptografar("x"));
+  ASSERT_TRUE(novo->Gravar());
+  const int chave = novo->UltimaChaveInserida();
+  EXPECT_TRUE(novo->Editando());
+  EXPECT_EQ(novo->chave(), chave);
+  EXPECT_TRUE(novo->podeOperarCaixa());
+
+  auto existente = AbrirTabela<TBD_Usuario>(ctx(), chave);
+  existente->set_descricao("julia2");
+  EXPECT_TRUE(existente->Gravar());
+  EXPECT_EQ(AbrirTabela<TBD_Usuario>(ctx(), chave)->descricao(), "julia2");
+
+  // The service account is never listed, so it cannot be loaded for editing.
+  EXPECT_TRUE(AbrirTabela<TBD_Usuario>(ctx(), TBD_Usuario::kChaveServico)->Inserindo());
+
+  auto apagar = AbrirTabela<TBD_Usuario>(ctx(), chave);
+  EXPECT_TRUE(apagar->Excluir());
+  EXPECT_EQ(apagar->UltimaChaveExcluida(), chave);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = " + std::to_string(chave)), 0);
+}
+
+}  // namespace
+}  // namespace kvt::core

@@ -1,0 +1,13 @@
+#pragma once
+// A request context over a test pool, as the dispatcher makes one.
+
+#include <memory>
+
+#include "core/context/request_context.h"
+#include "core/db/connection_pool.h"
+
+namespace kvt::testing {
+
+std::unique_ptr<core::RequestContext> ContextoDoPool(core::db::ConnectionPool& pool, core::UsuarioServidor usuario = {});
+
+}  // namespace kvt::testing
