@@ -1,0 +1,126 @@
+#include "nfe/model/xml/gerador.h"
+
+#include <array>
+#include <fstream>
+#include <stdexcept>
+
+#include "core/text/ascii.h"
+#include "core/text/format.h"
+#include "nfe/model/text/texto_auxiliar.h"
+#include "nfe/model/xml/analise_xml.h"
+#include "nfe/model/xml/nome_xml.h"
+
+namespace kvt::nfe {
+
+void TGerador::wGrupo(std::string_view tag, [[maybe_unused]] std::string_view id, bool identar,
+                      const AtributosXml& atributos) {
+  if (tag.starts_with('/')) {
+    const std::string_view nome = tag.substr(1);
+    ValidarNomeXml(nome);
+    if (gruposAbertos_.empty() || gruposAbertos_.back().nome != nome) {
+      throw std::logic_error(core::Format("Grupo XML fechado fora de ordem: </%s>", nome));
+    }
+    if (identar && nivelIdentacao_ > 0) --nivelIdentacao_;
+    EscreverLinha("</" + std::string(nome) + ">");
+    gruposAbertos_.pop_back();
+    return;
+  }
+
+  if (tag.starts_with('?')) {
+    // The XML declaration: no group, no indentation step.
+    if (tag != "?xml") throw std::invalid_argument(core::Format("Declaração XML inválida: '%s'", tag));
+    EscreverLinha("<?xml" + TextoAtributos(atributos) + "?>");
+    return;
+  }
+
+  // An empty element opens nothing, so it neither indents what follows
+  // nor enters the tag path.
+  const bool vazio = tag.ends_with('/');
+  const std::string_view nome = vazio ? tag.substr(0, tag.size() - 1) : tag;
+  ValidarNomeXml(nome);
+  std::string inicio = std::string(nome) + TextoAtributos(atributos);
+  if (vazio) {
+    EscreverLinha("<" + inicio + "/>");
+    return;
+  }
+  EscreverLinha("<" + inicio + ">");
+  if (identar) ++nivelIdentacao_;
+  const bool noCaminho = !TagPertenceALista(inicio, FIgnorarTagNivel);
+  gruposAbertos_.push_back({std::string(nome), std::move(inicio), noCaminho});
+}
+
+void TGerador::wAlerta(std::string_view id, std::string_view tag, std::string_view descricao,
+                       std::string_view alerta) {
+  if (core::TrimView(alerta).empty()) return;
+  // One pass over the template: text put in place of a placeholder is
+  // never examined again, so a value holding "%ID%" stays as it is.
+  const std::string caminho = TagNivel();
+  const std::array<std::pair<std::string_view, std::string_view>, 5> marcadores{{
+      {"%TAGNIVEL%", caminho},
+      {"%TAG%", tag},
+      {"%ID%", id},
+      {"%MSG%", alerta},
+      {"%DESCRICAO%", core::TrimView(descricao)},
+  }};
+  const std::string_view formato = Opcoes.FormatoAlerta;
+  std::string linha;
+  for (std::size_t pos = 0; pos < formato.size();) {
+    bool trocado = false;
+    for (const auto& [marcador, valor] : marcadores) {
+      if (formato.substr(pos).starts_with(marcador)) {
+        linha.append(valor);
+        pos += marcador.size();
+        trocado = true;
+        break;
+      }
+    }
+    if (!trocado) linha += formato[pos++];
+  }
+  ListaDeAlertas.push_back(std::move(linha));
+}
+
+void TGerador::wTexto(std::string_view texto) {
+  if (Opcoes.SomenteValidar) return;
+  const std::string motivo = MotivoFragmentoXmlInvalido(texto);
+  if (!motivo.empty()) throw ErroXml(core::Format("Fragmento XML inválido: %s", motivo));
+  ArquivoFormatoXML.append(texto);
+}
+
+void TGerador::wGrupoNFSe(std::string_view tag, std::string_view id, bool identar, const AtributosXml& atributos) {
+  const std::string comPrefixo =
+      tag.starts_with('/') ? "/" + Prefixo + std::string(tag.substr(1)) : Prefixo + std::string(tag);
+  wGrupo(comPrefixo, id, identar, atributos);
+}
+
+void TGerador::wCampoNFSe(TnfeTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
+                          int ocorrencias, const core::Value& valor, std::string_view descricao,
+                          bool parseTextoXML, const AtributosXml& atributos) {
+  wCampo(tipo, id, Prefixo + std::string(tag), min, max, ocorrencias, valor, descricao, parseTextoXML, atributos);
+}
+
+bool TGerador::SalvarArquivo(const std::filesystem::path& caminhoArquivo) const {
+  std::ofstream arquivo(caminhoArquivo, std::ios::binary | std::ios::trunc);
+  if (arquivo) arquivo << ArquivoFormatoXML << "\r\n";
+  arquivo.close();
+  if (!arquivo) throw std::runtime_error(core::Format("Não foi possível gravar o arquivo %s", caminhoArquivo.string()));
+  return true;
+}
+
+std::string TGerador::TagNivel() const {
+  std::string caminho;
+  for (const GrupoAberto& grupo : gruposAbertos_) {
+    if (grupo.noCaminho) caminho.append("<").append(grupo.inicio).append(">");
+  }
+  return caminho;
+}
+
+void TGerador::EscreverLinha(std::string_view marcacao) {
+  if (Opcoes.SomenteValidar) return;
+  if (Opcoes.IdentarXML) {
+    ArquivoFormatoXML.append(static_cast<std::size_t>(std::max(0, nivelIdentacao_ * Opcoes.TamanhoIdentacao)), ' ');
+  }
+  ArquivoFormatoXML.append(marcacao);
+  if (Opcoes.IdentarXML) ArquivoFormatoXML.append("\r\n");
+}
+
+}  // namespace kvt::nfe

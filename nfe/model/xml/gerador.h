@@ -1,0 +1,137 @@
+#pragma once
+// TGerador writes an XML document as text, element by element, without a
+// document tree: groups with wGrupo, typed leaf elements with wCampo. It
+// checks every value against the lengths and the occurrence its caller
+// states and collects each breach as one formatted line in ListaDeAlertas;
+// a document writer reports success when that list stayed empty. Writing
+// never fails on data: a bad value becomes an alert and is still written.
+//
+// Every value and attribute is escaped on the way out; the only raw text
+// a document receives is a fragment appended with wTexto, and that must be
+// well-formed XML.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/money/currency.h"
+#include "core/types/value.h"
+#include "nfe/model/codes/documento.h"
+
+namespace kvt::nfe {
+
+// One attribute of a start tag; the writer escapes the value.
+struct AtributoXml {
+  std::string nome;
+  std::string valor;
+};
+using AtributosXml = std::vector<AtributoXml>;
+
+struct TGeradorOpcoes {
+  char DecimalChar = '.';                 // separator of written decimals
+  bool SomenteValidar = false;            // check and alert only, write nothing
+  bool IdentarXML = false;                // indent elements, end each line with CR LF
+  bool RetirarEspacos = true;             // collapse runs of blanks in filtered texts
+  bool RetirarAcentos = true;             // remove accents in filtered texts
+  int TamanhoIdentacao = 3;               // blanks per indentation level
+  bool SuprimirDecimais = false;          // whole decimals without their fraction
+  bool TagVaziaNoFormatoResumido = true;  // empty mandatory element as <tag/>
+  std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
+  std::string QuebraLinha;                // carried for the configuration; not used here
+};
+
+class TGerador {
+ public:
+  // The XML written so far; every write appends to it. Document writers
+  // clear it before they start.
+  std::string ArquivoFormatoXML;
+  // Alert lines in the order raised; the writer never clears it.
+  std::vector<std::string> ListaDeAlertas;
+  TGeradorOpcoes Opcoes;
+  // Prefix put before the tag names by wGrupoNFSe and wCampoNFSe.
+  std::string Prefixo;
+  // Groups left out of the tag path of alerts: items between "|" signs,
+  // each matching a start tag (name and attributes as written) that begins
+  // with it, for instance "|?xml version|NFe xmlns|infNFe versao|".
+  std::string FIgnorarTagNivel;
+
+  // Opens or closes a group. `tag` is a name ("emit"), a name after "/"
+  // to close the innermost open group ("/emit"), a name before "/" for an
+  // empty element ("DigestMethod/") or "?xml" for the XML declaration. The
+  // attributes go into the start tag, the empty element or the
+  // declaration. With `identar` the group moves the indentation one level.
+  // A tag that is no XML name, or an end tag that does not close the
+  // innermost open group, is a programming error: std::invalid_argument or
+  // std::logic_error.
+  void wGrupo(std::string_view tag, std::string_view id = {}, bool identar = true,
+              const AtributosXml& atributos = {});
+
+  // Writes one leaf element of kind `tipo`. `ocorrencias` is 1 for a
+  // mandatory element (written even when empty; zero numbers written as
+  // zero) and 0 for an optional one (left out when empty or zero). `id`,
+  // `tag` and `descricao` feed the alerts; the tag is trimmed. With
+  // `parseTextoXML` the text passes the XML text filter (options
+  // RetirarEspacos and RetirarAcentos, line breaks become ";"); without it
+  // the text is only escaped. A date kind given a value that is no
+  // date-time throws core::ConversionError.
+  void wCampo(TnfeTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+              const core::Value& valor, std::string_view descricao = {}, bool parseTextoXML = true,
+              const AtributosXml& atributos = {});
+  // The same for money: the decimal kinds use its exact value.
+  void wCampo(TnfeTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max, int ocorrencias,
+              core::Currency valor, std::string_view descricao = {}, bool parseTextoXML = true,
+              const AtributosXml& atributos = {});
+
+  // The CNPJ (none or more than 11 digits) or CPF element of a party, from
+  // the digits of `cnpjcpf`, zero-filled to 14 or 11 when `preencheZeros`.
+  void wCampoCNPJCPF(std::string_view id1, std::string_view id2, std::string_view cnpjcpf,
+                     bool obrigatorio = true, bool preencheZeros = true);
+  // The CNPJ or CPF element of a Brazilian party (country 1058); an empty
+  // mandatory element for any other country.
+  void wCampoCNPJ(std::string_view id, std::string_view cnpj, int cPais, bool obrigatorio);
+  void wCampoCPF(std::string_view id, std::string_view cpf, int cPais, bool obrigatorio);
+
+  // Formats one alert line with Opcoes.FormatoAlerta and stores it; a blank
+  // `alerta` stores nothing.
+  void wAlerta(std::string_view id, std::string_view tag, std::string_view descricao, std::string_view alerta);
+
+  // Appends a fragment composed elsewhere (a signature block, a protocol)
+  // unchanged. The fragment must be well-formed element content: anything
+  // else throws ErroXml and nothing is written.
+  void wTexto(std::string_view texto);
+
+  // wGrupo and wCampo with Prefixo put before the tag name.
+  void wGrupoNFSe(std::string_view tag, std::string_view id = {}, bool identar = true,
+                  const AtributosXml& atributos = {});
+  void wCampoNFSe(TnfeTipoCampo tipo, std::string_view id, std::string_view tag, int min, int max,
+                  int ocorrencias, const core::Value& valor, std::string_view descricao = {},
+                  bool parseTextoXML = true, const AtributosXml& atributos = {});
+
+  // Saves ArquivoFormatoXML, followed by CR LF, as UTF-8; file errors throw
+  // std::runtime_error. Returns true.
+  bool SalvarArquivo(const std::filesystem::path& caminhoArquivo) const;
+
+  // The start tags of the groups open now, outermost first, each as
+  // "<" + tag + ">", without the groups FIgnorarTagNivel names.
+  std::string TagNivel() const;
+  int NivelIdentacao() const { return nivelIdentacao_; }
+
+ private:
+  struct GrupoAberto {
+    std::string nome;
+    std::string inicio;  // the start tag's text: name and attributes
+    bool noCaminho;
+  };
+  struct Campo;
+
+  void EscreverCampo(const Campo& campo);
+  void EscreverElemento(std::string_view tag, const AtributosXml& atributos, const std::string* conteudo);
+  void EscreverLinha(std::string_view marcacao);
+
+  std::vector<GrupoAberto> gruposAbertos_;
+  int nivelIdentacao_ = 0;
+};
+
+}  // namespace kvt::nfe
