@@ -1,25 +1,26 @@
 # Embeds the numbered schema scripts of schema/ into a C++ source.
 #
-# Every file is named NNNNN_<what>.sql, holds exactly one statement, and its
-# number is its place in the list: the numbers must run 1, 2, 3 ... without
-# gaps, so a script can only ever be appended. The list is read again at
-# build time whenever a script is added or changed.
+# Every file is named NNNNN_<what>.sql and holds exactly one statement; its
+# place in the list is its version. Numbers must grow; the test program of
+# core checks that they run 1, 2, 3 ... without gaps, so that a released
+# script is only ever appended to. The list is read again at build time
+# whenever a script is added or changed.
 function(kvt_embed_schema target schema_dir)
   file(GLOB scripts CONFIGURE_DEPENDS ${schema_dir}/*.sql)
   list(SORT scripts)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/schema_scripts.cpp)
   set(body "")
-  set(expected 1)
+  set(previous 0)
   foreach(script ${scripts})
     get_filename_component(name ${script} NAME)
     if(NOT name MATCHES "^([0-9]+)_[a-z0-9_]+\\.sql$")
       message(FATAL_ERROR "schema script ${name}: expected NNNNN_name.sql")
     endif()
     math(EXPR number "${CMAKE_MATCH_1}")
-    if(NOT number EQUAL expected)
-      message(FATAL_ERROR "schema script ${name}: expected number ${expected}")
+    if(NOT number GREATER previous)
+      message(FATAL_ERROR "schema script ${name}: its number repeats an earlier one")
     endif()
-    math(EXPR expected "${expected} + 1")
+    set(previous ${number})
     file(READ ${script} text)
     string(STRIP "${text}" text)
     string(REGEX REPLACE ";$" "" text "${text}")
