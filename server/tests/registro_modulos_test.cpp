@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "server/modules/server_methods.h"
+#include "server/rest/registro_modulos.h"
+
+namespace kvt::server {
+namespace {
+
+TEST(NomeRestTest, VerbFollowsThePrefixOnlyBeforeACapital) {
+  struct Case {
+    const char* declarado;
+    VerboHttp verbo;
+    const char* nome;
+  };
+  const Case cases[] = {
+      {"AcceptInserirDados", VerboHttp::Put, "InserirDados"},
+      {"UpdateAtualizarDados", VerboHttp::Post, "AtualizarDados"},
+      {"CancelExcluirDados", VerboHttp::Delete, "ExcluirDados"},
+      {"Acceptance", VerboHttp::Get, "Acceptance"},
+      {"Updatex", VerboHttp::Get, "Updatex"},
+      {"GetDados", VerboHttp::Get, "GetDados"},
+      {"Cancel", VerboHttp::Get, "Cancel"},
+  };
+  for (const Case& c : cases) {
+    const NomeRest r = NomeRestDoMetodo(c.declarado);
+    EXPECT_EQ(r.verbo, c.verbo) << c.declarado;
+    EXPECT_EQ(r.nome, c.nome) << c.declarado;
+  }
+}
+
+TEST(ClasseServidorTest, GetMethodsAnswerWithOrWithoutTheirPrefix) {
+  ClasseServidor classe("TModulo", [](core::RequestContext& ctx) { return std::make_unique<TServerMethods>(ctx); });
+  const auto nada = [](TServerMethods&, const ArgumentosRest&) { return ResultadoRest::Nenhum(); };
+  classe.Metodo("GetDados", {}, nada).Metodo("AcceptInserirDados", {TipoArgumento::CorpoJson}, nada);
+  EXPECT_NE(classe.Encontrar(VerboHttp::Get, "GetDados"), nullptr);
+  EXPECT_NE(classe.Encontrar(VerboHttp::Get, "dados"), nullptr);
+  EXPECT_NE(classe.Encontrar(VerboHttp::Put, "InserirDados"), nullptr);
+  EXPECT_EQ(classe.Encontrar(VerboHttp::Get, "InserirDados"), nullptr);
+  EXPECT_EQ(classe.Encontrar(VerboHttp::Put, "AcceptInserirDados"), nullptr);
+  EXPECT_TRUE(classe.TemNome("InserirDados"));
+  EXPECT_THROW(classe.Metodo("GetDados", {}, nada), std::logic_error);
+}
+
+TEST(ArgumentosRestTest, SegmentsAreCheckedAgainstTheirTypes) {
+  const ArgumentosRest args({"42", "TRUE", "31/01/2024", "abc"}, "[]");
+  EXPECT_EQ(args.Verificar({TipoArgumento::Inteiro, TipoArgumento::Booleano, TipoArgumento::DataHora,
+                            TipoArgumento::Texto, TipoArgumento::Inteiro}),
+            std::nullopt);  // a missing trailing argument is allowed
+  EXPECT_EQ(args.Inteiro(0), 42);
+  EXPECT_TRUE(args.Booleano(1));
+  EXPECT_EQ(args.Inteiro(9), 0);
+  const auto erro = args.Verificar({TipoArgumento::Inteiro, TipoArgumento::Booleano, TipoArgumento::DataHora,
+                                    TipoArgumento::Inteiro});
+  ASSERT_TRUE(erro.has_value());
+  EXPECT_NE(erro->find("'abc'"), std::string::npos);
+  EXPECT_TRUE(ArgumentosRest({"1.5"}, "").Verificar({TipoArgumento::Inteiro}).has_value());
+}
+
+}  // namespace
+}  // namespace kvt::server
