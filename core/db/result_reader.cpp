@@ -92,12 +92,11 @@ void RowSetFiller::ReadAll(Firebird::IResultSet* cursor) {
 void RowSetFiller::AppendBufferRow() {
   RowSet& rs = target_;
   const std::size_t n = columns_.size();
-  const std::size_t first = rs.cells_.size();
-  rs.cells_.resize(first + n);
+  RowSet::Cell* const cells = rs.NewRowCells();
   const unsigned char* const base = buffer();
   for (std::size_t i = 0; i < n; ++i) {
     const Column& col = columns_[i];
-    RowSet::Cell& cell = rs.cells_[first + i];
+    RowSet::Cell& cell = cells[i];
     cell.length = 0;
     cell.null = Get<ISC_SHORT>(base + col.nullOffset) != 0;
     if (cell.null) {

@@ -1,5 +1,6 @@
 #include "core/db/row_set.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -42,11 +43,11 @@ std::size_t RowSet::FieldIndex(std::string_view name) const {
 
 void RowSet::Clear() {
   ClearRows();
+  blocks_.clear();
   fields_.clear();
 }
 
 void RowSet::ClearRows() {
-  cells_.clear();
   text_.clear();
   bytes_.clear();
   rowCount_ = 0;
@@ -54,7 +55,18 @@ void RowSet::ClearRows() {
   bof_ = eof_ = true;
 }
 
-void RowSet::ReserveRows(std::size_t rows) { cells_.reserve(rows * fields_.size()); }
+void RowSet::ReserveRows(std::size_t rows) {
+  const std::size_t width = std::max<std::size_t>(fields_.size(), 1);
+  while (blocks_.size() * kRowsPerBlock < rows) {
+    blocks_.push_back(std::make_unique_for_overwrite<Cell[]>(kRowsPerBlock * width));
+  }
+}
+
+RowSet::Cell* RowSet::NewRowCells() {
+  const std::size_t block = rowCount_ >> kBlockShift;
+  if (block == blocks_.size()) ReserveRows(rowCount_ + 1);
+  return blocks_[block].get() + (rowCount_ & (kRowsPerBlock - 1)) * fields_.size();
+}
 
 void RowSet::First() {
   current_ = 0;
@@ -103,7 +115,7 @@ const RowSet::Cell& RowSet::CellAt(std::size_t row, std::size_t col) const {
   if (row >= rowCount_ || col >= fields_.size()) {
     throw DatabaseError(Format("Posição inválida no conjunto de registros: registro %d, campo %d.", row, col));
   }
-  return cells_[row * fields_.size() + col];
+  return blocks_[row >> kBlockShift][(row & (kRowsPerBlock - 1)) * fields_.size() + col];
 }
 
 RowSet::Cell& RowSet::CellAt(std::size_t row, std::size_t col) {
@@ -188,7 +200,7 @@ const Bytes& RowSet::AsBytes(std::size_t row, std::size_t col) const {
 std::size_t RowSet::AppendRow() {
   Cell empty{};
   empty.null = true;
-  cells_.insert(cells_.end(), fields_.size(), empty);
+  std::fill_n(NewRowCells(), fields_.size(), empty);
   current_ = rowCount_++;
   bof_ = eof_ = false;
   return current_;

@@ -2,12 +2,14 @@
 // An in-memory result set: field definitions, rows and a cursor. Filled by
 // queries and, later, by the JSON dataset reader and the client dataset.
 //
-// Storage is flat: one cell per column per row in a single vector, the text
+// Storage is flat: one cell per column per row in blocks of rows, the text
 // of every cell in one shared buffer and binary values in a side list, so
-// that loading a large result allocates only when the buffers grow.
+// that loading a large result allocates only when a block fills up or the
+// text buffer grows, and never moves the cells it already holds.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,13 +117,20 @@ class RowSet {
     bool null;
   };
 
+  static constexpr std::size_t kBlockShift = 10;
+  static constexpr std::size_t kRowsPerBlock = std::size_t{1} << kBlockShift;
+
   std::size_t CurrentRow() const;
   const Cell& CellAt(std::size_t row, std::size_t col) const;
   Cell& CellAt(std::size_t row, std::size_t col);
+  // The cells of row rowCount_ (not yet counted), uninitialised.
+  Cell* NewRowCells();
   void StoreText(Cell& cell, std::string_view text);
 
   std::vector<FieldDef> fields_;
-  std::vector<Cell> cells_;  // row after row
+  // kRowsPerBlock rows of FieldCount() cells each; blocks outlive
+  // ClearRows() for reuse, not Clear() (the row width may change).
+  std::vector<std::unique_ptr<Cell[]>> blocks_;
   std::string text_;
   std::vector<Bytes> bytes_;
   std::size_t rowCount_ = 0;

@@ -42,6 +42,30 @@ TEST(RowSetTest, CursorWalksForwardAndBack) {
   EXPECT_EQ(rs.RecordCount(), 3u);
 }
 
+// Rows are stored in blocks; many rows cross block boundaries.
+TEST(RowSetTest, ManyRowsKeepTheirValues) {
+  RowSet rs;
+  rs.AddField({"N", DataType::BigInt});
+  rs.AddField({"T", DataType::Text, 10});
+  constexpr int kRows = 5000;
+  for (int i = 0; i < kRows; ++i) {
+    rs.AppendRow();
+    rs.SetValue(0, Value(i));
+    if (i % 3) rs.SetValue(1, Value("r" + std::to_string(i)));
+  }
+  ASSERT_EQ(rs.RecordCount(), std::size_t{kRows});
+  int i = 0;
+  for (rs.First(); !rs.Eof(); rs.Next(), ++i) {
+    ASSERT_EQ(rs.AsInteger(0), i);
+    ASSERT_EQ(rs.AsText(1), i % 3 ? "r" + std::to_string(i) : "");
+  }
+  EXPECT_EQ(i, kRows);
+  rs.ClearRows();
+  rs.AppendRow();
+  EXPECT_TRUE(rs.IsNull(0));  // reused storage starts as NULLs
+  EXPECT_EQ(rs.RecordCount(), 1u);
+}
+
 TEST(RowSetTest, EmptyRowSetIsAtBothEnds) {
   RowSet rs;
   rs.AddField({"N", DataType::Integer});

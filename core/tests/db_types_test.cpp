@@ -102,6 +102,27 @@ TEST_F(ColumnTypesTest, NullsRoundTripInEveryColumn) {
   }
 }
 
+TEST_F(ColumnTypesTest, LargeResultsKeepEveryRow) {
+  auto c = pool().Acquire();
+  c->Execute(
+      "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+      "INSERT INTO TTIPOS (NCHAVE, CNOME, NVALOR) VALUES (::I, 'linha ' || ::I, IIF(MOD(::I, 7) = 0, NULL, ::I / 4.00)); "
+      "I = I + 1; END END");
+  Parametros p;
+  p.ParamByName("DESDE").SetInteger(2);
+  const RowSet rs = c->Query("SELECT NCHAVE, CNOME, NVALOR FROM TTIPOS WHERE NCHAVE >= :DESDE ORDER BY NCHAVE", &p);
+  ASSERT_EQ(rs.RecordCount(), 2999u);
+  for (std::size_t row = 0; row < rs.RecordCount(); ++row) {
+    const std::int64_t key = static_cast<std::int64_t>(row) + 2;
+    ASSERT_EQ(rs.AsInteger(row, 0), key);
+    ASSERT_EQ(rs.TextView(row, 1), "linha " + std::to_string(key));
+    ASSERT_EQ(rs.IsNull(row, 2), key % 7 == 0);
+    if (key % 7 != 0) {
+      ASSERT_EQ(rs.AsReal(row, 2), static_cast<double>(key) / 4.0);  // quarters are exact in NUMERIC(15,2)
+    }
+  }
+}
+
 TEST_F(ColumnTypesTest, FieldDefinitionsDescribeTheColumns) {
   struct Expected {
     const char* name;
