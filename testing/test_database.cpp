@@ -56,9 +56,14 @@ const fs::path& Template(Registry& r, const TestSchema& schema) {
   const fs::path file = TestDatabases::Folder() / (FilePart(schema.name) + ".template.fdb");
   const db::ConnectionConfig config = TestDatabases::ConfigFor(file);
   db::CreateDatabase(config, /*forcedWrites=*/false);  // test data need not survive a crash
-  {
+  try {
     db::Connection connection(config);
     if (schema.setup) schema.setup(connection);
+  } catch (...) {
+    // The next test then reports the same schema error, not "file exists".
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    throw;
   }  // detached: the file can be copied now
   return r.templates.emplace(schema.name, file).first->second;
 }

@@ -21,6 +21,9 @@ struct PoolState {
 
   // Takes back a connection from a lease. Called without the lock held.
   void GiveBack(std::unique_ptr<Connection> connection) {
+    // The observer belongs to the user that set it (a request), never to
+    // the next one.
+    connection->SetTransactionObserver(nullptr);
     if (connection->InTransaction()) {
       // The user forgot (or could not) finish it: never hand a half-done
       // transaction to the next user.

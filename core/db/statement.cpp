@@ -36,16 +36,21 @@ void RunQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transac
   InputMessage input(status, attachment, transaction, p.statement.get(), p.names, params);
   fb::Ref<Firebird::IMessageMetadata> output(p.statement->getOutputMetadata(&status));
   RowSetFiller filler(status, attachment, transaction, output.get(), out);
-  if (ReturnsCursor(status, p.statement.get())) {
-    fb::Ref<Firebird::IResultSet> cursor(
-        p.statement->openCursor(&status, transaction, input.metadata(), input.buffer(), output.get(), 0));
-    filler.ReadAll(cursor.get());
-    cursor->close(&status);
-    cursor.release();  // close released it
-  } else {
-    p.statement->execute(&status, transaction, input.metadata(), input.buffer(), output.get(), filler.buffer());
-    if (out.FieldCount() > 0) filler.AppendBufferRow();
-    out.First();
+  try {
+    if (ReturnsCursor(status, p.statement.get())) {
+      fb::Ref<Firebird::IResultSet> cursor(
+          p.statement->openCursor(&status, transaction, input.metadata(), input.buffer(), output.get(), 0));
+      filler.ReadAll(cursor.get());
+      cursor->close(&status);
+      cursor.release();  // close released it
+    } else {
+      p.statement->execute(&status, transaction, input.metadata(), input.buffer(), output.get(), filler.buffer());
+      if (out.FieldCount() > 0) filler.AppendBufferRow();
+      out.First();
+    }
+  } catch (...) {
+    out.ClearRows();  // never half a result
+    throw;
   }
   p.statement->free(&status);
   p.statement.release();  // free released it

@@ -57,16 +57,24 @@ TEST_F(PoolTest, ExhaustedPoolWaitsThenFails) {
   EXPECT_EQ(small.IdleCount(), 0u);
 }
 
-TEST_F(PoolTest, ConnectionReturnedWithOpenTransactionIsRolledBack) {
+// The next user gets a clean connection: no transaction of the previous
+// one, and no observer that points into the previous request.
+TEST_F(PoolTest, ReturnedConnectionIsCleanForTheNextUser) {
   Connection* first = nullptr;
+  int heard = 0;
   {
     auto c = pool().Acquire();
     first = c.get();
+    c->SetTransactionObserver([&heard](TransactionEvent) { ++heard; });
     c->StartTransaction(TransactionMode::ReadOnly);
   }
+  EXPECT_EQ(heard, 1);
   auto again = pool().Acquire();
-  EXPECT_EQ(again.get(), first);  // the same connection, clean
+  EXPECT_EQ(again.get(), first);  // the same connection
   EXPECT_FALSE(again->InTransaction());
+  again->StartTransaction();
+  again->Commit();
+  EXPECT_EQ(heard, 1);
 }
 
 TEST_F(PoolTest, BrokenConnectionIsDroppedNotReturned) {
