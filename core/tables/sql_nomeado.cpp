@@ -1,6 +1,11 @@
 #include "core/tables/sql_nomeado.h"
 
+#include <nlohmann/json.hpp>
+
 #include "core/context/request_context.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/json/dataset_json.h"
+#include "core/json/parametros_json.h"
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
@@ -59,6 +64,29 @@ bool ObterBooleanoClasseMetodo(RequestContext& ctx, std::string_view classeMetod
 void ExecutarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
   const SqlPreparado p = PrepararClasseMetodo(ctx, classeMetodo, parametros);
   ctx.Conexao().Execute(p.sql, &p.parametros);
+}
+
+Parametros ParametrosDoJson(const nlohmann::ordered_json& parametros) {
+  if (!parametros.is_array() || parametros.empty() || !parametros[0].is_object()) {
+    throw TExcecoesWebService("Os parâmetros devem ser um array JSON com um objeto de parâmetros.");
+  }
+  Parametros lista;
+  CamposJSonToParametros(parametros[0], lista);
+  return lista;
+}
+
+std::string ConsultarClasseMetodoJSON(RequestContext& ctx, std::string_view classeMetodo,
+                                      const nlohmann::ordered_json& parametros, int quantidadeRegistros,
+                                      bool inverter) {
+  const Parametros lista = ParametrosDoJson(parametros);
+  TKVTClientDataSet cds = ConsultarClasseMetodo(ctx, classeMetodo, &lista);
+  return KVTClientDataSetToJson(cds.Linhas(), quantidadeRegistros, inverter);
+}
+
+void ExecutarClasseMetodoJSON(RequestContext& ctx, std::string_view classeMetodo,
+                              const nlohmann::ordered_json& parametros) {
+  const Parametros lista = ParametrosDoJson(parametros);
+  ExecutarClasseMetodo(ctx, classeMetodo, &lista);
 }
 
 }  // namespace kvt::core

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/dataset/kvt_client_dataset.h"
 #include "core/params/parametros.h"
 
@@ -38,5 +40,17 @@ std::string ObterStringClasseMetodo(RequestContext& ctx, std::string_view classe
 bool ObterBooleanoClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros = nullptr);
 // Runs the named SQL as a command.
 void ExecutarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros = nullptr);
+
+// The same with a parameter JSON ([{NAME: [value, code, size], ...}]): element
+// 0 must be an object. The query answers the dataset JSON of its rows, at
+// most `quantidadeRegistros` of them (0: all), the last ones with `inverter`.
+std::string ConsultarClasseMetodoJSON(RequestContext& ctx, std::string_view classeMetodo,
+                                      const nlohmann::ordered_json& parametros, int quantidadeRegistros,
+                                      bool inverter);
+void ExecutarClasseMetodoJSON(RequestContext& ctx, std::string_view classeMetodo,
+                              const nlohmann::ordered_json& parametros);
+// The parameter list of a parameter JSON (raises TExcecoesWebService when the
+// shape is wrong).
+Parametros ParametrosDoJson(const nlohmann::ordered_json& parametros);
 
 }  // namespace kvt::core

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/context/request_context.h"
 #include "core/db/connection_pool.h"
 #include "core/errors/excecoes_web_service.h"
@@ -169,6 +171,25 @@ TEST(MapaIndicesCamposTest, ItemsCountInOrder) {
   EXPECT_EQ(MapaIndicesCampos("0=CHAVE, 1=A, 3=B"), (TMatrizTexto{"CHAVE", "A", "B"}));
   EXPECT_EQ(MapaIndicesCampos("0=CHAVE, X, 2=B"), (TMatrizTexto{"CHAVE", "", "B"}));
   EXPECT_EQ(MapaIndicesCampos("0=CHAVE, 1=A, ULTIMO "), (TMatrizTexto{"CHAVE", "A", "ULTIMO"}));
+}
+
+}  // namespace
+}  // namespace kvt::core
+
+namespace kvt::core {
+namespace {
+
+TEST_F(TabelasTest, NamedSqlWithParameterJson) {
+  const auto params = nlohmann::ordered_json::parse(R"([{"EMPRESA": ["1", 0, 0]}])");
+  const std::string json = ConsultarClasseMetodoJSON(ctx(), "TBD_Teste.SQLPorEmpresa", params, 1, true);
+  const auto dataset = nlohmann::ordered_json::parse(json);
+  ASSERT_EQ(dataset.size(), 2u);
+  EXPECT_EQ(dataset[0].begin().key(), "CHAVE");
+  ASSERT_EQ(dataset[1].size(), 1u);
+  EXPECT_EQ(dataset[1][0][0], 2);  // the last of the company's two rows
+  EXPECT_THROW(ConsultarClasseMetodoJSON(ctx(), "TBD_Teste.SQLPorEmpresa", nlohmann::ordered_json::object(), 0, false),
+               TExcecoesWebService);
+  EXPECT_THROW(ParametrosDoJson(nlohmann::ordered_json::parse("[1]")), TExcecoesWebService);
 }
 
 }  // namespace
