@@ -50,6 +50,17 @@ TEST_F(LeitorTest, ItensPorNumero) {
   EXPECT_EQ(leitor.rCampo(tcStr, "cProd").AsText(), "");
 }
 
+TEST_F(LeitorTest, ItensEmQualquerOrdem) {
+  for (const int item : {1, 2, 2, 3, 1, 3, 2}) {
+    SCOPED_TRACE(item);
+    ASSERT_TRUE(leitor.rExtrai(1, "det", "", item));
+    ASSERT_TRUE(leitor.rExtrai(2, "prod"));
+    EXPECT_EQ(leitor.rCampo(tcStr, "cProd").AsText(), std::string{"ABC"[item - 1]} + std::to_string(item));
+    ASSERT_TRUE(leitor.rExtrai(1, "det", "", item));
+    EXPECT_EQ(leitor.rAtributo("nItem"), std::to_string(item));
+  }
+}
+
 TEST_F(LeitorTest, GrupoPeloNomeInteiro) {
   ASSERT_TRUE(leitor.rExtrai(1, "ICMS"));
   EXPECT_EQ(leitor.Grupo(), "<ICMS><ICMS00><orig>0</orig></ICMS00></ICMS>");

@@ -58,13 +58,17 @@ xmlNode* Proximo(xmlNode* no, const xmlNode* raiz) {
   return nullptr;
 }
 
-// The item-th element named `nome` in `raiz` (itself included), in
-// document order.
-xmlNode* ProcurarElemento(xmlNode* raiz, std::string_view nome, bool ignorarCaixa, int item = 1) {
-  for (xmlNode* no = raiz; no != nullptr; no = Proximo(no, raiz)) {
+// The item-th element named `nome` from `inicio` on, inside `raiz` (itself
+// included), in document order.
+xmlNode* ProcurarElemento(xmlNode* raiz, xmlNode* inicio, std::string_view nome, bool ignorarCaixa, int item = 1) {
+  for (xmlNode* no = inicio; no != nullptr; no = Proximo(no, raiz)) {
     if (ElementoChamado(no, nome, ignorarCaixa) && --item <= 0) return no;
   }
   return nullptr;
+}
+
+xmlNode* ProcurarElemento(xmlNode* raiz, std::string_view nome, bool ignorarCaixa, int item = 1) {
+  return ProcurarElemento(raiz, raiz, nome, ignorarCaixa, item);
 }
 
 struct LiberarXml {
@@ -201,10 +205,22 @@ std::string LerFluxo(std::istream& fluxo) {
 }  // namespace
 
 struct TLeitor::Estado {
+  // The last item found at a level: readers visit items 1, 2, 3... of a
+  // group (and come back to the current one after reading inside it), so
+  // a search goes on from the item before instead of counting again from
+  // the start.
+  struct UltimoItem {
+    const xmlNode* acima = nullptr;
+    std::string nome;
+    int item = 0;
+    xmlNode* achado = nullptr;
+  };
+
   DocumentoXml documento;
   bool analisado = false;
   // Level 0 is the document node; a null level has never been found.
   std::array<xmlNode*, kNivelMaximo + 1> niveis{};
+  std::array<UltimoItem, kNivelMaximo + 1> ultimos{};
   xmlNode* grupo = nullptr;
 };
 
@@ -268,7 +284,17 @@ bool TLeitor::rExtrai(int nivel, std::string_view tagInicio, std::string_view ta
   estado.grupo = nullptr;
   xmlNode* acima = estado.niveis[static_cast<std::size_t>(nivel - 1)];
   if (acima == nullptr || nome.empty()) return false;
-  xmlNode* achado = ProcurarElemento(acima, nome, false, item);
+  Estado::UltimoItem& ultimo = estado.ultimos[static_cast<std::size_t>(nivel)];
+  const bool mesmaBusca = ultimo.achado != nullptr && ultimo.acima == acima && ultimo.nome == nome;
+  xmlNode* achado = nullptr;
+  if (mesmaBusca && item == ultimo.item) {
+    achado = ultimo.achado;
+  } else if (mesmaBusca && item == ultimo.item + 1) {
+    achado = ProcurarElemento(acima, Proximo(ultimo.achado, acima), nome, false);
+  } else {
+    achado = ProcurarElemento(acima, nome, false, item);
+  }
+  ultimo = {acima, std::string(nome), item, achado};
   if (achado == nullptr) return false;
   estado.niveis[static_cast<std::size_t>(nivel)] = achado;
   estado.grupo = achado;
