@@ -7,7 +7,9 @@
 #include "core/context/request_context.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/dataset_json.h"
 #include "core/json/delta_json.h"
+#include "core/json/leitura_json.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
@@ -137,6 +139,39 @@ bool TInteracaoTabela::Excluir(bool excluirRelacionados) {
   if (ok && cds_ && !cds_->IsEmpty()) cds_->Delete();
   if (!ok) ultimaChaveExcluida_ = 0;
   return ok;
+}
+
+void TInteracaoTabela::AlimentarDados(const nlohmann::ordered_json& dados) {
+  ExigirAberto();
+  if (dados.is_object()) {
+    // The fields object of a delta: each pair sets the field of its name.
+    for (auto it = dados.begin(); it != dados.end(); ++it) {
+      const std::size_t col = cds_->FieldIndex(UpperAscii(it.key()));
+      const nlohmann::ordered_json& par = it.value();
+      if (!par.is_array() || par.size() < 2) {
+        throw TExcecoesWebService("Campo %s do delta sem valor e tipo.", it.key());
+      }
+      const auto codigo = InteiroDoJson(par[1]);
+      if (par[0].is_null() || !codigo || *codigo < 0 || *codigo > 8) {
+        cds_->SetFieldValue(col, Value());
+        continue;
+      }
+      cds_->SetFieldValue(col, ValorDoJson(par[0], static_cast<TTipoDadosParametros>(*codigo), DestinoValor::Parametro,
+                                           it.key(), Regional()));
+    }
+    return;
+  }
+  db::RowSet temporario;
+  JSonToKVTClientDataSet(dados, temporario);
+  TKVTClientDataSet origem(std::move(temporario));
+  AlimentarDados(origem);
+}
+
+void TInteracaoTabela::AlimentarDados(const TKVTClientDataSet& dados) {
+  ExigirAberto();
+  if (dados.IsEmpty()) return;
+  const std::size_t n = std::min(dados.FieldCount(), cds_->FieldCount());
+  for (std::size_t c = 0; c < n; ++c) cds_->SetFieldValue(c, dados.FieldValue(c));
 }
 
 TKVTClientDataSet& TInteracaoTabela::CDS() {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/dataset/kvt_client_dataset.h"
 #include "core/params/parametros.h"
 #include "core/types/tipos.h"
@@ -58,6 +60,12 @@ class TInteracaoTabela {
   // Deletes the current row; with excluirRelacionados the rows of other
   // tables that refer to it go too, otherwise such rows refuse the delete.
   virtual bool Excluir(bool excluirRelacionados = false);
+
+  // ---- filling the current row from outside ----
+  // The first row of a dataset JSON, copied by position.
+  void AlimentarDados(const nlohmann::ordered_json& dadosOuCampos);
+  // The current row of another row set, copied by position.
+  void AlimentarDados(const TKVTClientDataSet& dados);
 
   // ---- typed access by field-list index ----
   std::string GetStr(int indice) const;

@@ -194,3 +194,28 @@ TEST_F(TabelasTest, NamedSqlWithParameterJson) {
 
 }  // namespace
 }  // namespace kvt::core
+
+namespace kvt::core {
+namespace {
+
+TEST_F(TabelasTest, RowsAreFedFromDatasetJsonDeltasAndOtherRowSets) {
+  auto t = AbrirTabela<TBD_Teste>(ctx(), 0);
+  // By position, from the first row of a dataset JSON.
+  t->AlimentarDados(nlohmann::ordered_json::parse(
+      R"([{"A": [0, 0], "B": [1, 60]}, [[7, "sete"], [8, "oito"]]])"));
+  EXPECT_EQ(t->GetInt(0), 7);
+  EXPECT_EQ(t->descricao(), "sete");
+  // By name, from the fields of a delta.
+  t->AlimentarDados(nlohmann::ordered_json::parse(R"({"tdescricao": ["nove", 1, 60], "LFLAG_INT": [null, 0, 0]})"));
+  EXPECT_EQ(t->descricao(), "nove");
+  EXPECT_TRUE(t->IsNull(3));
+  EXPECT_THROW(t->AlimentarDados(nlohmann::ordered_json::parse(R"({"NAO_EXISTE": ["x", 1, 1]})")), std::exception);
+  // From the current row of another row set.
+  auto outra = AbrirTabela<TBD_Teste>(ctx(), 2);
+  t->AlimentarDados(outra->CDS());
+  EXPECT_EQ(t->descricao(), "dois");
+  EXPECT_FALSE(t->GetBln(2));
+}
+
+}  // namespace
+}  // namespace kvt::core
