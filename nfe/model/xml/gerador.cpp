@@ -12,6 +12,8 @@
 
 namespace kvt::nfe {
 
+// `id` names the group in the TXT image of a document; the XML text needs
+// only the tag.
 void TGerador::wGrupo(std::string_view tag, [[maybe_unused]] std::string_view id, bool identar,
                       const AtributosXml& atributos) {
   if (tag.starts_with('/')) {

@@ -277,7 +277,10 @@ bool TLeitor::rExtrai(int nivel, std::string_view tagInicio, std::string_view ta
   }
   const std::string_view nome = core::TrimView(tagInicio);
   const std::string_view fim = core::TrimView(tagFim);
-  if (!fim.empty() && fim != nome) {
+  // An element ends with its own name: an end name can only repeat the
+  // start name, with or without a prefix.
+  const auto semPrefixo = [](std::string_view n) { return n.substr(n.find(':') + 1); };
+  if (!fim.empty() && semPrefixo(fim) != semPrefixo(nome)) {
     throw std::invalid_argument(core::Format("Tag final %s diferente da inicial %s", fim, nome));
   }
   Estado& estado = Documento();

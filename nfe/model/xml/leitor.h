@@ -53,11 +53,14 @@ class TLeitor {
   // letter case counting. When nothing is found it returns false, the
   // current group becomes empty and the level keeps its group. `tagFim`
   // exists for the callers that name the end tag: it must be empty or the
-  // same name. A level outside 1 to 10 throws std::out_of_range.
+  // same name (std::invalid_argument otherwise). A level outside 1 to 10
+  // throws std::out_of_range.
   bool rExtrai(int nivel, std::string_view tagInicio, std::string_view tagFim = {}, int item = 1);
 
   // The value of the first element `tag` of the current group (letter case
-  // ignored), read as kind `tipo`. With `tagParada`, an element that comes
+  // ignored), read as kind `tipo`. The value is the element's text, with
+  // the text of any elements inside it, decoded once by the parser and
+  // trimmed; tcStr and tcEsp therefore read alike. With `tagParada`, an element that comes
   // after the start of the first element `tagParada` counts as absent. An
   // absent element gives an empty text, 0 or the zero date. Content that
   // is not of its kind throws core::ConversionError, "Tag <TAG> com
