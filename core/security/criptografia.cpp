@@ -5,52 +5,27 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/text/utf8.h"
+
 namespace kvt::core {
 namespace {
 
-// UTF-16 code units of a UTF-8 text; invalid bytes count as one unit each
+// UTF-16 code units of a UTF-8 text; each invalid byte counts as one unit
 // (U+FFFD), so no input is ever refused or read past its end.
 std::vector<char16_t> Utf16Units(std::string_view text) {
   std::vector<char16_t> units;
   units.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    char32_t cp = 0xFFFD;
-    std::size_t len = 1;
-    if (b0 < 0x80) {
-      cp = b0;
-    } else if ((b0 >> 5) == 0x6) {
-      len = 2;
-    } else if ((b0 >> 4) == 0xE) {
-      len = 3;
-    } else if ((b0 >> 3) == 0x1E) {
-      len = 4;
-    }
-    if (len > 1) {
-      if (i + len > text.size()) {
-        len = 1;
-      } else {
-        cp = b0 & (0xFF >> (len + 1));
-        for (std::size_t k = 1; k < len; ++k) {
-          const auto b = static_cast<unsigned char>(text[i + k]);
-          if ((b & 0xC0) != 0x80) {
-            cp = 0xFFFD;
-            len = 1;
-            break;
-          }
-          cp = (cp << 6) | (b & 0x3F);
-        }
-      }
-    }
-    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const CaractereUTF8 c = LerCaractereUTF8(text, pos);
+    pos += c.bytes;
+    char32_t cp = c.valido ? c.codigo : 0xFFFD;
+    if (cp >= 0x10000) {
       cp -= 0x10000;
       units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
       units.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
     } else {
-      units.push_back(static_cast<char16_t>(cp > 0xFFFF ? 0xFFFD : cp));
+      units.push_back(static_cast<char16_t>(cp));
     }
-    i += len;
   }
   return units;
 }

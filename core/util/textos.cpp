@@ -2,52 +2,19 @@
 
 #include <cstdint>
 
+#include "core/text/utf8.h"
+
 namespace kvt::core {
 namespace {
 
 constexpr char32_t kInvalid = 0xFFFFFFFF;
 
 // Decodes the UTF-8 character at `pos` and advances past it; a byte that
-// does not start a well-formed character (overlong forms and surrogates
-// included) gives kInvalid and advances by one byte.
+// does not start a well-formed character gives kInvalid and advances by one.
 char32_t NextCharacter(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  int length = 0;
-  char32_t code = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07, minimum = 0x10000;
-  } else {
-    ++pos;
-    return kInvalid;
-  }
-  if (pos + static_cast<std::size_t>(length) > text.size()) {
-    ++pos;
-    return kInvalid;
-  }
-  for (int i = 1; i < length; ++i) {
-    const unsigned char next = byte(pos + static_cast<std::size_t>(i));
-    if ((next & 0xC0) != 0x80) {
-      ++pos;
-      return kInvalid;
-    }
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    ++pos;
-    return kInvalid;
-  }
-  pos += static_cast<std::size_t>(length);
-  return code;
+  const CaractereUTF8 c = LerCaractereUTF8(text, pos);
+  pos += c.bytes;
+  return c.valido ? c.codigo : kInvalid;
 }
 
 // Plain letters of the Portuguese accented ones the system has always

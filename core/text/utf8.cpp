@@ -1,6 +1,6 @@
-#include "nfe/model/text/utf8.h"
+#include "core/text/utf8.h"
 
-namespace kvt::nfe {
+namespace kvt::core {
 namespace {
 
 bool Continuacao(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -58,4 +58,4 @@ std::size_t ContarCaracteres(std::string_view texto) {
   return total;
 }
 
-}  // namespace kvt::nfe
+}  // namespace kvt::core
