@@ -23,8 +23,29 @@ bool IsTextType(DataType t) { return t == DataType::Text || t == DataType::Memo 
 
 }  // namespace
 
+RowSet::RowSet(const RowSet& other)
+    : fields_(other.fields_),
+      text_(other.text_),
+      bytes_(other.bytes_),
+      current_(other.current_),
+      bof_(other.bof_),
+      eof_(other.eof_) {
+  ReserveRows(other.rowCount_);
+  for (std::size_t first = 0, block = 0; first < other.rowCount_; first += kRowsPerBlock, ++block) {
+    const std::size_t rows = std::min(kRowsPerBlock, other.rowCount_ - first);
+    std::copy_n(other.blocks_[block].get(), rows * fields_.size(), blocks_[block].get());
+  }
+  rowCount_ = other.rowCount_;
+}
+
+RowSet& RowSet::operator=(const RowSet& other) {
+  if (this != &other) *this = RowSet(other);
+  return *this;
+}
+
 void RowSet::AddField(FieldDef field) {
   if (rowCount_ != 0) throw DatabaseError("Não é possível incluir campos num conjunto de registros que já tem registros.");
+  blocks_.clear();  // sized for the old row width
   fields_.push_back(std::move(field));
 }
 

@@ -30,6 +30,12 @@ struct FieldDef {
 
 class RowSet {
  public:
+  RowSet() = default;
+  RowSet(const RowSet& other);
+  RowSet& operator=(const RowSet& other);
+  RowSet(RowSet&&) noexcept = default;
+  RowSet& operator=(RowSet&&) noexcept = default;
+
   // ---- fields ----
   // Fields can be added only while the row set holds no rows.
   void AddField(FieldDef field);

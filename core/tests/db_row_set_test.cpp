@@ -66,6 +66,27 @@ TEST(RowSetTest, ManyRowsKeepTheirValues) {
   EXPECT_EQ(rs.RecordCount(), 1u);
 }
 
+TEST(RowSetTest, CopiesAreIndependent) {
+  RowSet original = ThreeCities();
+  original.SetRecNo(2);
+  RowSet copy = original;
+  EXPECT_EQ(copy.RecNo(), 2u);
+  copy.SetValue("CNOME", Value("Maringá"));
+  copy.AppendRow();
+  EXPECT_EQ(original.AsText("CNOME"), "Joinville");
+  EXPECT_EQ(original.RecordCount(), 3u);
+  EXPECT_EQ(copy.AsText(1, 1), "Maringá");
+  EXPECT_EQ(copy.AsReal(2, 2), 31.5);
+
+  // Reusing a row set with another shape.
+  copy.ClearRows();
+  copy.AddField({"EXTRA", DataType::Text, 5});
+  copy.AppendRow();
+  copy.SetValue("EXTRA", Value("x"));
+  EXPECT_EQ(copy.AsText(3), "x");
+  EXPECT_TRUE(copy.IsNull(0));
+}
+
 TEST(RowSetTest, EmptyRowSetIsAtBothEnds) {
   RowSet rs;
   rs.AddField({"N", DataType::Integer});
