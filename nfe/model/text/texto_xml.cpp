@@ -12,11 +12,6 @@ namespace kvt::nfe {
 namespace {
 
 // Characters XML 1.0 allows in a document.
-bool PermitidoEmXML(char32_t codigo) {
-  if (codigo < 0x20) return codigo == '\t' || codigo == '\n' || codigo == '\r';
-  return codigo != 0xFFFE && codigo != 0xFFFF;
-}
-
 // Without accent removal the text keeps every character, but a value must
 // never carry bytes that make the document unreadable.
 std::string SanearCaracteres(std::string_view texto) {
@@ -190,6 +185,11 @@ std::string HexaParaTexto(std::string_view hexa) {
     saida += static_cast<char>(HexaParaInteiro(hexa.substr(pos, 2)));
   }
   return saida;
+}
+
+bool PermitidoEmXML(char32_t codigo) {
+  if (codigo < 0x20) return codigo == '\t' || codigo == '\n' || codigo == '\r';
+  return codigo != 0xFFFE && codigo != 0xFFFF;
 }
 
 }  // namespace kvt::nfe

@@ -35,6 +35,9 @@ std::string TratarTextoXML(bool retirarEspacos, std::string_view texto, bool ret
 // character throws kvt::core::ConversionError.
 std::string DecodificarTextoXML(std::string_view texto);
 
+// True for the code points an XML 1.0 document may carry.
+bool PermitidoEmXML(char32_t codigo);
+
 // The value of a text of hexadecimal digits (either case, no prefix).
 // Throws kvt::core::ConversionError for an empty text, a character that is
 // not a hexadecimal digit, or a value beyond 64 bits.

@@ -1,14 +1,10 @@
 #include "nfe/model/xml/escape_xml.h"
 
+#include "nfe/model/text/texto_xml.h"
 #include "nfe/model/text/utf8.h"
 
 namespace kvt::nfe {
 namespace {
-
-bool PermitidoEmXML(char32_t codigo) {
-  if (codigo < 0x20) return codigo == '\t' || codigo == '\n' || codigo == '\r';
-  return codigo != 0xFFFE && codigo != 0xFFFF;
-}
 
 std::string Escapar(std::string_view texto, bool atributo) {
   std::string saida;
