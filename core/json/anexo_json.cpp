@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/json/json_buffer.h"
 #include "core/json/json_text.h"
 #include "core/text/format.h"
 #include "core/types/value.h"
@@ -88,16 +89,33 @@ Bytes Decodificar(const Json& anexo, std::string_view campo) {
 
 }  // namespace
 
-void AppendArquivoJson(std::string& out, std::span<const std::uint8_t> arquivo) {
-  out.reserve(out.size() + arquivo.size() * 5 + 24);
-  out += "[\"";
-  for (std::size_t i = 0; i < arquivo.size(); ++i) {
-    if (i > 0) out += ", ";
-    AppendJsonInteger(out, arquivo[i]);
+void WriteArquivoJson(JsonBuffer& out, std::span<const std::uint8_t> arquivo) {
+  // At most 5 characters per byte ("255, "), made room for in steps.
+  constexpr std::size_t kChunk = 4096;
+  out.Put("[\"");
+  for (std::size_t i = 0; i < arquivo.size();) {
+    const std::size_t end = std::min(arquivo.size(), i + kChunk);
+    char* p = out.Room((end - i) * 5);
+    for (; i < end; ++i) {
+      if (i > 0) {
+        *p++ = ',';
+        *p++ = ' ';
+      }
+      const unsigned value = arquivo[i];
+      if (value >= 100) *p++ = static_cast<char>('0' + value / 100);
+      if (value >= 10) *p++ = static_cast<char>('0' + value / 10 % 10);
+      *p++ = static_cast<char>('0' + value % 10);
+    }
+    out.Done(p);
   }
-  out += "\",";
-  AppendJsonInteger(out, static_cast<std::int64_t>(arquivo.size()));
-  out.push_back(']');
+  out.Put("\",");
+  out.Integer(static_cast<std::int64_t>(arquivo.size()));
+  out.Put(']');
+}
+
+void AppendArquivoJson(std::string& out, std::span<const std::uint8_t> arquivo) {
+  JsonBuffer buffer(out);
+  WriteArquivoJson(buffer, arquivo);
 }
 
 std::string ArquivoToJson(std::span<const std::uint8_t> arquivo) {

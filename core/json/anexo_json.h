@@ -15,6 +15,8 @@
 
 namespace kvt::core {
 
+class JsonBuffer;
+
 // Largest content an attachment array may declare. Bigger counts are
 // refused before anything is allocated.
 inline constexpr std::size_t kTamanhoMaximoAnexo = 32u * 1024u * 1024u;
@@ -23,6 +25,7 @@ inline constexpr std::size_t kTamanhoMaximoAnexo = 32u * 1024u * 1024u;
 std::string ArquivoToJson(std::span<const std::uint8_t> arquivo);
 // The same, appended to a buffer being written.
 void AppendArquivoJson(std::string& out, std::span<const std::uint8_t> arquivo);
+void WriteArquivoJson(JsonBuffer& out, std::span<const std::uint8_t> arquivo);
 
 // The bytes of an attachment array. The values are split at commas and
 // blanks. Raises ConversionError when the array is not [text, count], a

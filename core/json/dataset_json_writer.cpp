@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "core/json/anexo_json.h"
+#include "core/json/json_buffer.h"
 #include "core/json/json_text.h"
+#include "core/json/momento_json.h"
 #include "core/json/tipos_json.h"
 
 namespace kvt::core {
@@ -32,38 +34,38 @@ Saida SaidaDoCampo(const db::FieldDef& field) {
   return Saida::Texto;
 }
 
-void AppendDescricaoCampos(std::string& out, const std::vector<db::FieldDef>& fields) {
-  out.push_back('{');
+void WriteDescricaoCampos(JsonBuffer& out, const std::vector<db::FieldDef>& fields) {
+  out.Put('{');
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    AppendJsonString(out, fields[i].name);
-    out += ":[";
-    AppendJsonInteger(out, CodigoTipoCampo(fields[i].type));
-    out.push_back(',');
-    AppendJsonInteger(out, TamanhoCampo(fields[i]));
-    out.push_back(']');
+    if (i > 0) out.Put(',');
+    out.String(fields[i].name);
+    out.Put(":[");
+    out.Integer(CodigoTipoCampo(fields[i].type));
+    out.Put(',');
+    out.Integer(TamanhoCampo(fields[i]));
+    out.Put(']');
   }
-  out.push_back('}');
+  out.Put('}');
 }
 
-void AppendCelula(std::string& out, const db::RowSet& linhas, std::size_t row, std::size_t col, Saida saida,
-                  const RegionalFormat& regional) {
+void WriteCelula(JsonBuffer& out, const db::RowSet& linhas, std::size_t row, std::size_t col, Saida saida,
+                 FormatosMomentoJson& momentos) {
   if (linhas.IsNull(row, col)) {
-    out += "null";
+    out.Put("null");
     return;
   }
   switch (saida) {
-    case Saida::Inteiro: AppendJsonInteger(out, linhas.AsInteger(row, col)); return;
-    case Saida::Real: AppendJsonReal(out, linhas.AsReal(row, col)); return;
-    case Saida::Booleano: out.push_back(linhas.AsBoolean(row, col) ? '1' : '0'); return;
-    case Saida::Texto: AppendJsonString(out, linhas.TextView(row, col)); return;
-    case Saida::Data: AppendJsonString(out, regional.FormatDate(linhas.AsDateTime(row, col))); return;
-    case Saida::Hora: AppendJsonString(out, regional.FormatTime(linhas.AsDateTime(row, col))); return;
-    case Saida::DataHora: AppendJsonString(out, regional.FormatDateTime(linhas.AsDateTime(row, col))); return;
-    case Saida::Anexo: AppendArquivoJson(out, linhas.AsBytes(row, col)); return;
+    case Saida::Inteiro: out.Integer(linhas.AsInteger(row, col)); return;
+    case Saida::Real: out.Real(linhas.AsReal(row, col)); return;
+    case Saida::Booleano: out.Put(linhas.AsBoolean(row, col) ? '1' : '0'); return;
+    case Saida::Texto: out.String(linhas.TextView(row, col)); return;
+    case Saida::Data: momentos.WriteData(out, linhas.AsDateTime(row, col)); return;
+    case Saida::Hora: momentos.WriteHora(out, linhas.AsDateTime(row, col)); return;
+    case Saida::DataHora: momentos.WriteDataHora(out, linhas.AsDateTime(row, col)); return;
+    case Saida::Anexo: WriteArquivoJson(out, linhas.AsBytes(row, col)); return;
     case Saida::BlobComoTexto: {
       const Bytes& bytes = linhas.AsBytes(row, col);
-      AppendJsonString(out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      out.String(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       return;
     }
   }
@@ -100,22 +102,25 @@ void AppendDataSetJson(std::string& out, db::RowSet& linhas, int quantidadeRegis
   std::vector<Saida> saidas;
   saidas.reserve(fields.size());
   for (const db::FieldDef& field : fields) saidas.push_back(SaidaDoCampo(field));
+  FormatosMomentoJson momentos(regional);
 
-  // A rough guess of the output keeps the buffer from growing in many steps.
-  out.reserve(out.size() + 64 + fields.size() * 32 + (end - first) * (fields.size() * 12 + 4));
-  out.push_back('[');
-  AppendDescricaoCampos(out, fields);
-  out += ",[";
-  for (std::size_t row = first; row < end; ++row) {
-    if (row > first) out.push_back(',');
-    out.push_back('[');
-    for (std::size_t col = 0; col < fields.size(); ++col) {
-      if (col > 0) out.push_back(',');
-      AppendCelula(out, linhas, row, col, saidas[col], regional);
+  {
+    JsonBuffer buffer(out);
+    // A rough guess of the output keeps the buffer from growing in many steps.
+    buffer.Room(64 + fields.size() * 32 + (end - first) * (fields.size() * 12 + 4));
+    buffer.Put('[');
+    WriteDescricaoCampos(buffer, fields);
+    buffer.Put(",[");
+    for (std::size_t row = first; row < end; ++row) {
+      buffer.Put(row > first ? ",[" : "[");
+      for (std::size_t col = 0; col < fields.size(); ++col) {
+        if (col > 0) buffer.Put(',');
+        WriteCelula(buffer, linhas, row, col, saidas[col], momentos);
+      }
+      buffer.Put(']');
     }
-    out.push_back(']');
+    buffer.Put("]]");
   }
-  out += "]]";
   PosicionarApos(linhas, end);
 }
 

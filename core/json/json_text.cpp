@@ -1,8 +1,11 @@
 #include "core/json/json_text.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace kvt::core {
 namespace {
@@ -18,6 +21,22 @@ constexpr std::array<bool, 256> MakeSpecialTable() {
   return t;
 }
 constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
+
+// Marks the special bytes of an 8-byte word (same set as kSpecial): the
+// lowest marked byte is exact, bytes above it may be marked falsely.
+std::uint64_t SpecialBytes(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const std::uint64_t control = (x - kOnes * 0x20) & ~x & kHigh;  // bytes below 0x20
+  return (x & kHigh) | control | zeroBytes(x ^ (kOnes * '"')) | zeroBytes(x ^ (kOnes * '\\'));
+}
+
+// Bits below the first byte of the word in memory order.
+int FirstByteBits(std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(marks);
+  return std::countl_zero(marks);
+}
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -50,69 +69,148 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
   return 0;
 }
 
-void AppendEscapedControl(std::string& out, unsigned char c) {
+char* WriteEscapedAscii(char* out, unsigned char c) {
+  char second = 0;
   switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    default: break;
+    case '"': second = '"'; break;
+    case '\\': second = '\\'; break;
+    case '\b': second = 'b'; break;
+    case '\f': second = 'f'; break;
+    case '\n': second = 'n'; break;
+    case '\r': second = 'r'; break;
+    case '\t': second = 't'; break;
+    default: {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      std::memcpy(out, escaped, sizeof escaped);
+      return out + sizeof escaped;
+    }
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-  out.append(escaped, sizeof escaped);
+  out[0] = '\\';
+  out[1] = second;
+  return out + 2;
 }
+
+// Reals that are a whole number of ten-thousandths below 1E11 (money,
+// quantities, rates as people type them) written straight from their digits.
+// The digits are right when they read back as the same double: no other
+// text of 15 digits or fewer lies that close to it. Nothing is written (and
+// nullptr returned) for any other value.
+char* WriteShortDecimal(char* out, double value) {
+  static constexpr double kScale[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1e11 || magnitude < 1e-4) return nullptr;
+  // A cheap look first: such a value times 10000 lands within a few ulps of
+  // a whole number.
+  const double product = magnitude * kScale[4];
+  auto units = static_cast<std::uint64_t>(product + 0.5);
+  if (std::fabs(product - static_cast<double>(units)) > product * 1e-14) return nullptr;
+  int decimals = 4;
+  while (decimals > 0 && units % 10 == 0) {
+    units /= 10;
+    --decimals;
+  }
+  // The exact test: those digits read back as the value.
+  if (static_cast<double>(units) / kScale[decimals] != magnitude) return nullptr;
+  char digits[24];
+  int n = 0;
+  for (int d = 0; d < decimals; ++d) {
+    digits[n++] = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (decimals > 0) digits[n++] = '.';
+  do {
+    digits[n++] = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units > 0);
+  if (value < 0) *out++ = '-';
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+// Input bytes escaped per step by the std::string forms.
+constexpr std::size_t kChunk = 1024;
 
 }  // namespace
 
+char* WriteJsonEscaped(char* out, std::string_view text, std::size_t& i, std::size_t limit) {
+  const char* data = text.data();
+  while (i < limit) {
+    if (i + 8 <= limit) {
+      // Eight bytes at a time up to the first one that needs a look (the
+      // word is copied whole; the write position moves past the plain ones).
+      std::uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      std::memcpy(out, data + i, 8);
+      const std::uint64_t special = SpecialBytes(word);
+      const std::size_t plain = special == 0 ? 8 : static_cast<std::size_t>(FirstByteBits(special)) / 8;
+      out += plain;
+      i += plain;
+      if (plain == 8) continue;
+    }
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (!kSpecial[c]) {
+      *out++ = static_cast<char>(c);
+      ++i;
+    } else if (c < 0x80) {
+      out = WriteEscapedAscii(out, c);
+      ++i;
+    } else if (const std::size_t len = Utf8SequenceLength(text, i)) {
+      std::memcpy(out, data + i, len);
+      out += len;
+      i += len;
+    } else {
+      std::memcpy(out, "\xEF\xBF\xBD", 3);
+      out += 3;
+      ++i;
+    }
+  }
+  return out;
+}
+
 void AppendJsonString(std::string& out, std::string_view text) {
+  char buffer[(kChunk + 3) * kJsonEscapeRoomPerByte];
+  out.reserve(out.size() + text.size() + 2);
   out.push_back('"');
-  std::size_t runStart = 0;
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!kSpecial[c]) {
-      ++i;
-      continue;
-    }
-    if (c >= 0x80) {
-      if (const std::size_t len = Utf8SequenceLength(text, i)) {
-        i += len;  // well-formed: stays in the plain run
-        continue;
-      }
-      out.append(text.substr(runStart, i - runStart));
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(text.substr(runStart, i - runStart));
-      AppendEscapedControl(out, c);
-    }
-    runStart = ++i;
+    const char* end = WriteJsonEscaped(buffer, text, i, std::min(text.size(), i + kChunk));
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
   }
-  out.append(text.substr(runStart));
   out.push_back('"');
+}
+
+char* WriteJsonInteger(char* out, std::int64_t value) {
+  return std::to_chars(out, out + kJsonNumberRoom, value).ptr;
 }
 
 void AppendJsonInteger(std::string& out, std::int64_t value) {
-  char buf[24];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, result.ptr);
+  char buf[kJsonNumberRoom];
+  out.append(buf, WriteJsonInteger(buf, value));
 }
 
-void AppendJsonReal(std::string& out, double value) {
+char* WriteJsonReal(char* out, double value) {
   if (!std::isfinite(value)) {
-    out += "null";
-    return;
+    std::memcpy(out, "null", 4);
+    return out + 4;
   }
   if (value == 0.0) {
-    out.push_back('0');
-    return;
+    *out = '0';
+    return out + 1;
   }
+  if (char* quick = WriteShortDecimal(out, value)) return quick;
   // Scientific form with 15 significant digits: "-d.dddddddddddddde+XX".
+  // The shortest form that reads back as the same double is much quicker
+  // to get; when it has 15 digits or fewer they are also the value rounded
+  // to 15 digits (a double's half-ulp is below half a unit of the 15th
+  // digit), so the slower fixed-precision form is needed only past that.
   char sci[40];
-  const auto result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
+  auto result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+  const std::size_t mantissaChars =
+      static_cast<std::size_t>(std::find(sci, result.ptr, 'e') - sci) - (value < 0 ? 1 : 0);
+  if (mantissaChars > 16) {  // more than 15 digits besides the point
+    result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
+  }
   const char* p = sci;
   const bool negative = *p == '-';
   if (negative) ++p;
@@ -128,27 +226,39 @@ void AppendJsonReal(std::string& out, double value) {
   // point: the value is 0.digits * 10^point.
   const int point = exp10 + 1;
   constexpr int kPrecision = 15;
-  if (negative) out.push_back('-');
+  if (negative) *out++ = '-';
+  const auto put = [&out](const char* from, int n) {
+    std::memcpy(out, from, static_cast<std::size_t>(n));
+    out += n;
+  };
   if (point > kPrecision || point < -4) {
-    out.push_back(digits[0]);
+    *out++ = digits[0];
     if (count > 1) {
-      out.push_back('.');
-      out.append(digits + 1, static_cast<std::size_t>(count - 1));
+      *out++ = '.';
+      put(digits + 1, count - 1);
     }
-    out.push_back('E');
-    AppendJsonInteger(out, exp10);
-  } else if (point <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-point), '0');
-    out.append(digits, static_cast<std::size_t>(count));
-  } else if (point >= count) {
-    out.append(digits, static_cast<std::size_t>(count));
-    out.append(static_cast<std::size_t>(point - count), '0');
-  } else {
-    out.append(digits, static_cast<std::size_t>(point));
-    out.push_back('.');
-    out.append(digits + point, static_cast<std::size_t>(count - point));
+    *out++ = 'E';
+    return WriteJsonInteger(out, exp10);
   }
+  if (point <= 0) {
+    *out++ = '0';
+    *out++ = '.';
+    for (int k = 0; k < -point; ++k) *out++ = '0';
+    put(digits, count);
+  } else if (point >= count) {
+    put(digits, count);
+    for (int k = count; k < point; ++k) *out++ = '0';
+  } else {
+    put(digits, point);
+    *out++ = '.';
+    put(digits + point, count - point);
+  }
+  return out;
+}
+
+void AppendJsonReal(std::string& out, double value) {
+  char buf[kJsonNumberRoom];
+  out.append(buf, WriteJsonReal(buf, value));
 }
 
 }  // namespace kvt::core

@@ -4,6 +4,7 @@
 // large result set is written without a document tree and without an
 // allocation per value.
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -33,5 +34,17 @@ void AppendJsonInteger(std::string& out, std::int64_t value);
 // otherwise "d.dddE[-]x" (1.5E20). NaN and infinities have no JSON form and
 // are written as null.
 void AppendJsonReal(std::string& out, double value);
+
+// ---- raw forms for writers that make room first ----
+// Each writes at `out`, which must have room for the bound given, and
+// returns the end of what it wrote.
+inline constexpr std::size_t kJsonNumberRoom = 32;
+char* WriteJsonInteger(char* out, std::int64_t value);
+char* WriteJsonReal(char* out, double value);
+// Escapes text[i..) without quotes, stopping once i reaches `limit` (a
+// UTF-8 sequence begun before it is finished, up to 3 bytes past it).
+// Room needed: 6 bytes per byte read.
+inline constexpr std::size_t kJsonEscapeRoomPerByte = 6;
+char* WriteJsonEscaped(char* out, std::string_view text, std::size_t& i, std::size_t limit);
 
 }  // namespace kvt::core

@@ -74,6 +74,16 @@ TEST(JsonTextTest, RealsUseFifteenDigitsAndAPoint) {
 TEST(JsonTextTest, RealsMatchTheRegionalTextWithAPoint) {
   RegionalFormat point;
   point.decimalSeparator = '.';
+  // Typed amounts (whole ten-thousandths) and values just off them.
+  for (long long units : {1LL, 5LL, 10LL, 123LL, 1000LL, 99999LL, 123456789LL, 999999999999999LL}) {
+    for (double scale : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
+      for (double value : {units / scale, -units / scale, std::nextafter(units / scale, 1e300)}) {
+        std::string out;
+        AppendJsonReal(out, value);
+        ASSERT_EQ(out, point.FormatFloat(value)) << value;
+      }
+    }
+  }
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
   std::uniform_int_distribution<int> exponent(-12, 22);
@@ -82,6 +92,27 @@ TEST(JsonTextTest, RealsMatchTheRegionalTextWithAPoint) {
     std::string out;
     AppendJsonReal(out, value);
     ASSERT_EQ(out, point.FormatFloat(value)) << value;
+  }
+}
+
+// Long texts are escaped in steps; a character cut by a step's end must
+// come out whole.
+TEST(JsonTextTest, LongTextsKeepEveryCharacter) {
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string piece = i % 5 == 0 ? "ção\"\n" : (i % 7 == 0 ? "𝄞\x01" : "texto ");
+    text += piece;
+    expected += piece;
+    if (i % 11 == 0) {
+      text += "\xff";
+      expected += "\xEF\xBF\xBD";
+    }
+  }
+  for (std::size_t shift = 0; shift < 4; ++shift) {
+    const std::string shifted = std::string(shift, 'a') + text;
+    const std::string out = Quoted(shifted);
+    EXPECT_EQ(nlohmann::json::parse(out).get<std::string>(), std::string(shift, 'a') + expected) << shift;
   }
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+// The output buffer of the dataset writer: a caller's string written
+// through a raw pointer. Room is made ahead (the string grows in large
+// steps), each value is written by pointer and the string is cut back to
+// what was written when the buffer goes away. Nothing else may touch the
+// string while a JsonBuffer is writing into it.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "core/json/json_text.h"
+
+namespace kvt::core {
+
+class JsonBuffer {
+ public:
+  explicit JsonBuffer(std::string& out) : out_(out), start_(out.size()), pos_(start_) {}
+  ~JsonBuffer() { out_.resize(pos_); }
+  JsonBuffer(const JsonBuffer&) = delete;
+  JsonBuffer& operator=(const JsonBuffer&) = delete;
+
+  // Room for n bytes at the write position; valid until the next call.
+  char* Room(std::size_t n) {
+    if (n > out_.size() - pos_) Grow(n);
+    return out_.data() + pos_;
+  }
+  // Moves the write position to the end of what was written in Room.
+  void Done(const char* end) { pos_ = static_cast<std::size_t>(end - out_.data()); }
+
+  void Put(char c) {
+    *Room(1) = c;
+    ++pos_;
+  }
+  void Put(std::string_view text) {
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    pos_ += text.size();
+  }
+  void Integer(std::int64_t value) { Done(WriteJsonInteger(Room(kJsonNumberRoom), value)); }
+  void Real(double value) { Done(WriteJsonReal(Room(kJsonNumberRoom), value)); }
+  // A quoted, escaped JSON string (see AppendJsonString).
+  void String(std::string_view text);
+
+ private:
+  void Grow(std::size_t n) {
+    // Grow by what has been written so far at least, so that the string is
+    // resized (and zero-filled) only a few times over a whole result.
+    out_.resize(pos_ + n + std::max<std::size_t>(pos_ - start_, 4096));
+  }
+
+  std::string& out_;
+  std::size_t start_;
+  std::size_t pos_;
+};
+
+inline void JsonBuffer::String(std::string_view text) {
+  constexpr std::size_t kChunk = 4096;
+  Put('"');
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t limit = std::min(text.size(), i + kChunk);
+    // A sequence begun before the limit may run 3 bytes past it.
+    char* out = Room((limit - i + 3) * kJsonEscapeRoomPerByte);
+    Done(WriteJsonEscaped(out, text, i, limit));
+  }
+  Put('"');
+}
+
+}  // namespace kvt::core
