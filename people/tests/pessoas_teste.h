@@ -1,0 +1,35 @@
+#pragma once
+// Tests of the people area run on a copy of the real schema, with the
+// system's table classes and this area's registered once per program.
+
+#include <memory>
+#include <string>
+
+#include "core/context/request_context.h"
+#include "core/params/parametros.h"
+#include "testing/test_database.h"
+
+namespace kvt::people::testes {
+
+class PessoasTeste : public kvt::testing::DatabaseTest {
+ protected:
+  kvt::testing::TestSchema Schema() const override;
+  void SetUp() override;
+  void TearDown() override;
+
+  core::RequestContext& ctx() { return *ctx_; }
+  std::int64_t Inteiro(const std::string& sql) { return ctx().Conexao().ScalarInteger(sql); }
+  std::string Texto(const std::string& sql) { return ctx().Conexao().ScalarText(sql); }
+  // Runs a statement of the test's own, in its own transaction.
+  void Executar(const std::string& sql, const core::Parametros* p = nullptr);
+
+  // A small tree of places: Brasil / São Paulo (SP) / São Paulo / Bela Vista.
+  struct Arvore {
+    int pais, estado, cidade, bairro;
+  };
+  Arvore CriarArvore();
+
+  std::unique_ptr<core::RequestContext> ctx_;
+};
+
+}  // namespace kvt::people::testes

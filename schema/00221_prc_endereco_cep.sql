@@ -1,0 +1,23 @@
+CREATE OR ALTER PROCEDURE PRC_ENDERECO_CEP (
+    TIPO_ENDERECO INTEGER,
+    LOGRADOURO VARCHAR(255),
+    NUMERO VARCHAR(10),
+    COMPLEMENTO VARCHAR(255),
+    CHAVE_BAIRRO INTEGER,
+    CEP VARCHAR(9))
+RETURNS (ENDERECO VARCHAR(255))
+AS
+DECLARE VARIABLE TEXTO VARCHAR(300);
+BEGIN
+  /* Variables inside statements are written with a doubled colon, which the
+     schema runner passes on as one (a single one would be taken as a parameter). */
+  SELECT ENDERECO FROM PRC_ENDERECO(::TIPO_ENDERECO, ::LOGRADOURO, ::NUMERO, ::COMPLEMENTO, ::CHAVE_BAIRRO)
+    INTO ::TEXTO;
+  IF (COALESCE(CEP, '') <> '') THEN
+  BEGIN
+    IF (TEXTO <> '') THEN TEXTO = TEXTO || ' - ';
+    TEXTO = TEXTO || 'CEP: ' || CEP;
+  END
+  ENDERECO = LEFT(TEXTO, 255);
+  SUSPEND;
+END
