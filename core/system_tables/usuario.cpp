@@ -83,6 +83,14 @@ std::string TBD_Usuario::SQLGetChaveSenhaUsuario() {
          " WHERE U.TDESCRICAO = :USUARIO";
 }
 
+std::string TBD_Usuario::SQLGetLoginUsuario() {
+  // Names are not unique in the table: the oldest row wins, every time.
+  return "SELECT U.CHAVE, U.TCHAVEACESSO, U.LATIVO\r\n"
+         "  FROM TUSUARIOS U\r\n"
+         " WHERE U.TDESCRICAO = :USUARIO\r\n"
+         " ORDER BY U.CHAVE";
+}
+
 std::string TBD_Usuario::SQLGetUsuarioByFuncionario() {
   return "SELECT U.* FROM TUSUARIOS U WHERE U.NCHFUNCIONARIO = :FUNCIONARIO";
 }
@@ -104,6 +112,7 @@ void TBD_Usuario::Registrar(RegistroTabelas& registro) {
       .Sql("SQLListaUsuarios", &TBD_Usuario::SQLListaUsuarios)
       .Sql("SQLObterChaveUsuario", &TBD_Usuario::SQLObterChaveUsuario)
       .Sql("SQLGetChaveSenhaUsuario", &TBD_Usuario::SQLGetChaveSenhaUsuario)
+      .Sql("SQLGetLoginUsuario", &TBD_Usuario::SQLGetLoginUsuario)
       .Sql("SQLGetUsuarioByFuncionario", &TBD_Usuario::SQLGetUsuarioByFuncionario);
 }
 

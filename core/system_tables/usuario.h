@@ -47,6 +47,8 @@ class TBD_Usuario : public TBaseTabelasBD {
   std::string SQLListaUsuarios();
   std::string SQLObterChaveUsuario();
   std::string SQLGetChaveSenhaUsuario();
+  // What a login needs: the key, the stored access key and whether the user is active.
+  std::string SQLGetLoginUsuario();
   std::string SQLGetUsuarioByFuncionario();
 
   static void Registrar(RegistroTabelas& registro);
