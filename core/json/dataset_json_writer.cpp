@@ -112,7 +112,8 @@ void AppendDataSetJson(std::string& out, db::RowSet& linhas, int quantidadeRegis
     WriteDescricaoCampos(buffer, fields);
     buffer.Put(",[");
     for (std::size_t row = first; row < end; ++row) {
-      buffer.Put(row > first ? ",[" : "[");
+      if (row > first) buffer.Put(',');
+      buffer.Put('[');
       for (std::size_t col = 0; col < fields.size(); ++col) {
         if (col > 0) buffer.Put(',');
         WriteCelula(buffer, linhas, row, col, saidas[col], momentos);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,11 @@ namespace kvt::core {
 
 class JsonBuffer {
  public:
-  explicit JsonBuffer(std::string& out) : out_(out), start_(out.size()), pos_(start_) {}
-  ~JsonBuffer() { out_.resize(pos_); }
+  explicit JsonBuffer(std::string& out)
+      : out_(out), start_(out.size()), pos_(start_), exceptions_(std::uncaught_exceptions()) {}
+  // Keeps what was written, or nothing of it when an error stopped the
+  // writing half-way (no broken JSON left in the caller's string).
+  ~JsonBuffer() { out_.resize(std::uncaught_exceptions() > exceptions_ ? start_ : pos_); }
   JsonBuffer(const JsonBuffer&) = delete;
   JsonBuffer& operator=(const JsonBuffer&) = delete;
 
@@ -34,6 +38,12 @@ class JsonBuffer {
   void Put(char c) {
     *Room(1) = c;
     ++pos_;
+  }
+  // A literal of ours: a copy of known size.
+  template <std::size_t N>
+  void Put(const char (&literal)[N]) {
+    std::memcpy(Room(N), literal, N - 1);
+    pos_ += N - 1;
   }
   void Put(std::string_view text) {
     std::memcpy(Room(text.size()), text.data(), text.size());
@@ -54,6 +64,7 @@ class JsonBuffer {
   std::string& out_;
   std::size_t start_;
   std::size_t pos_;
+  int exceptions_;
 };
 
 inline void JsonBuffer::String(std::string_view text) {

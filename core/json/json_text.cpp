@@ -136,18 +136,26 @@ constexpr std::size_t kChunk = 1024;
 char* WriteJsonEscaped(char* out, std::string_view text, std::size_t& i, std::size_t limit) {
   const char* data = text.data();
   while (i < limit) {
-    if (i + 8 <= limit) {
-      // Eight bytes at a time up to the first one that needs a look (the
-      // word is copied whole; the write position moves past the plain ones).
-      std::uint64_t word;
+    // Eight bytes at a time up to the first one that needs a look: the word
+    // is copied whole and the write position moves past the plain bytes.
+    // Fewer than eight left are padded with blanks, which need none.
+    const std::size_t left = limit - i;
+    std::uint64_t word;
+    if (left >= 8) {
       std::memcpy(&word, data + i, 8);
-      std::memcpy(out, data + i, 8);
-      const std::uint64_t special = SpecialBytes(word);
-      const std::size_t plain = special == 0 ? 8 : static_cast<std::size_t>(FirstByteBits(special)) / 8;
-      out += plain;
-      i += plain;
-      if (plain == 8) continue;
+    } else {
+      char tail[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+      for (std::size_t k = 0; k < left; ++k) tail[k] = data[i + k];
+      std::memcpy(&word, tail, 8);
     }
+    std::memcpy(out, &word, 8);
+    const std::uint64_t special = SpecialBytes(word);
+    std::size_t plain = special == 0 ? 8 : static_cast<std::size_t>(FirstByteBits(special)) / 8;
+    if (plain > left) plain = left;
+    out += plain;
+    i += plain;
+    if (i >= limit) break;
+    if (plain == 8) continue;
     const auto c = static_cast<unsigned char>(data[i]);
     if (!kSpecial[c]) {
       *out++ = static_cast<char>(c);
@@ -156,7 +164,13 @@ char* WriteJsonEscaped(char* out, std::string_view text, std::size_t& i, std::si
       out = WriteEscapedAscii(out, c);
       ++i;
     } else if (const std::size_t len = Utf8SequenceLength(text, i)) {
-      std::memcpy(out, data + i, len);
+      // Room is 6 bytes per byte read: copying 4 is always safe and quicker
+      // than a copy of the sequence's own length.
+      if (i + 4 <= text.size()) {
+        std::memcpy(out, data + i, 4);
+      } else {
+        std::memcpy(out, data + i, len);
+      }
       out += len;
       i += len;
     } else {

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/dataset_json.h"
+#include "core/json/json_buffer.h"
 #include "core/json/json_text.h"
 #include "core/types/value.h"
 
@@ -154,6 +155,31 @@ TEST(DataSetJsonRowsTest, RowLimitAndLastRows) {
   EXPECT_EQ(KVTClientDataSetToJson(empty, 10, true), R"([{"N":[0,0]},[]])");
   RowSet noFields;
   EXPECT_EQ(KVTClientDataSetToJson(noFields), "[{},[]]");
+}
+
+TEST(DataSetJsonRowsTest, AppendsToTheCallersBuffer) {
+  RowSet rows;
+  rows.AddField({"N", DataType::Integer});
+  for (int i = 0; i < 3; ++i) {
+    rows.AppendRow();
+    rows.SetValue("N", Value(i));
+  }
+  std::string out = "antes";
+  AppendDataSetJson(out, rows);
+  EXPECT_EQ(out, R"(antes[{"N":[0,0]},[[0],[1],[2]]])");
+}
+
+// An error half-way through a write leaves no broken JSON behind.
+TEST(DataSetJsonRowsTest, FailedWriteLeavesTheBufferAsItWas) {
+  std::string out = "antes";
+  try {
+    JsonBuffer buffer(out);
+    buffer.Put("[\"meio");
+    buffer.String(std::string(10000, 'x'));
+    throw ConversionError("falhou");
+  } catch (const ConversionError&) {
+  }
+  EXPECT_EQ(out, "antes");
 }
 
 TEST(DataSetJsonReaderTest, NamesCodesSizesAndNulls) {
