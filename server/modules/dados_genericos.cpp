@@ -1,0 +1,116 @@
+#include "server/modules/dados_genericos.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/context/request_context.h"
+#include "core/db/catalogue.h"
+#include "core/db/transaction_scope.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/json/dataset_json.h"
+#include "core/tables/escrita_generica.h"
+#include "core/tables/registro_tabelas.h"
+#include "core/tables/sql_nomeado.h"
+#include "core/text/ascii.h"
+#include "core/util/listas.h"
+#include "server/modules/tokens_sql.h"
+
+namespace kvt::server {
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json LerJson(std::string_view texto, core::FormatText mensagem) {
+  ordered_json json = ordered_json::parse(texto.begin(), texto.end(), nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) throw core::TExcecoesWebService(mensagem);
+  return json;
+}
+
+core::Parametros LerParametros(std::string_view parametrosJson) {
+  return core::ParametrosDoJson(LerJson(parametrosJson, "Os parâmetros não são um JSON válido."));
+}
+
+bool Segredo(const core::ClasseTabela& classe, std::string_view nome) { return classe.ColunaSecreta(nome); }
+
+// A search condition could compare a secret column and so reveal it bit by
+// bit through the rows it lets through: no secret name may appear in it.
+void RecusarSegredoNaPesquisa(const core::ClasseTabela& classe, const core::Parametros& parametros) {
+  const core::Parametro* pesquisa = parametros.FindParam("PESQUISA");
+  if (!pesquisa || classe.ColunasSecretas().empty()) return;
+  for (const TokenSql& t : LerTokensSql(pesquisa->value.AsText())) {
+    if (!t.ENome()) continue;
+    // "U.TCHAVEACESSO" reads as the words U and TCHAVEACESSO.
+    if (Segredo(classe, t.texto)) {
+      throw core::TExcecoesWebService("A condição de pesquisa não pode usar o campo %s.", t.texto);
+    }
+  }
+}
+
+// The column list of SQLValorCampoTabela becomes the select list: only
+// bare columns of the class's table pass, so that no alias can rename a
+// secret column past the filter below.
+void ValidarCamposValorTabela(core::RequestContext& ctx, const core::ClasseTabela& classe,
+                              const core::Parametros& parametros) {
+  const core::Parametro* campo = parametros.FindParam("CAMPO");
+  if (!campo) return;
+  const auto catalogo = ctx.Catalogo();
+  for (const std::string& item : core::SepararTexto(campo->value.AsText(), ",")) {
+    const std::string nome = core::Trim(item);
+    if (!ENomeSimples(nome) || !catalogo->FindColumn(classe.NomeTabela(), nome) || Segredo(classe, nome)) {
+      throw core::TExcecoesWebService("Campo inválido para a tabela %s: %s", classe.NomeTabela(), nome);
+    }
+  }
+}
+
+// The rows without the class's secret columns (copied only when one is there).
+void RemoverColunasSecretas(const core::ClasseTabela& classe, core::db::RowSet& linhas) {
+  std::vector<std::size_t> manter;
+  for (std::size_t c = 0; c < linhas.FieldCount(); ++c) {
+    if (!Segredo(classe, linhas.Field(c).name)) manter.push_back(c);
+  }
+  if (manter.size() == linhas.FieldCount()) return;
+  core::db::RowSet filtradas;
+  for (const std::size_t c : manter) filtradas.AddField(linhas.Field(c));
+  filtradas.ReserveRows(linhas.RecordCount());
+  for (std::size_t r = 0; r < linhas.RecordCount(); ++r) {
+    const std::size_t nova = filtradas.AppendRow();
+    for (std::size_t i = 0; i < manter.size(); ++i) filtradas.SetValue(nova, i, linhas.GetValue(r, manter[i]));
+  }
+  linhas = std::move(filtradas);
+}
+
+}  // namespace
+
+std::string ConsultarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson,
+                           int quantidadeRegistros, bool inverter) {
+  const core::Parametros parametros = LerParametros(parametrosJson);
+  const core::ClasseMetodo nome = core::SepararClasseMetodo(classeMetodo);
+  const core::ClasseTabela& classe = core::Tabelas().DefineClasse(nome.classe);
+  RecusarSegredoNaPesquisa(classe, parametros);
+  if (core::EqualsIgnoreAsciiCase(nome.metodo, "SQLValorCampoTabela")) ValidarCamposValorTabela(ctx, classe, parametros);
+
+  core::db::TransactionScope leitura(ctx.Conexao(), core::db::TransactionMode::ReadOnly);
+  core::TKVTClientDataSet cds = core::ConsultarClasseMetodo(ctx, classeMetodo, &parametros);
+  leitura.Commit();
+  RemoverColunasSecretas(classe, cds.Linhas());
+  std::string json;
+  core::AppendDataSetJson(json, cds.Linhas(), quantidadeRegistros, inverter);
+  return json;
+}
+
+void ExecutarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson) {
+  const core::Parametros parametros = LerParametros(parametrosJson);
+  core::db::TransactionScope transacao(ctx.Conexao());
+  core::ExecutarClasseMetodo(ctx, classeMetodo, &parametros);
+  transacao.Commit();
+}
+
+int InserirDadosJson(core::RequestContext& ctx, std::string_view deltaJson) {
+  return core::InserirDados(ctx, LerJson(deltaJson, "O corpo da requisição não é um JSON válido."));
+}
+
+bool AtualizarDadosJson(core::RequestContext& ctx, int chave, std::string_view deltaJson) {
+  return core::AtualizarDados(ctx, chave, LerJson(deltaJson, "O corpo da requisição não é um JSON válido."),
+                              /*semDepoisUpdate=*/false);
+}
+
+}  // namespace kvt::server

@@ -1,0 +1,31 @@
+#pragma once
+// The generic data API every client screen uses: reads by named SQL
+// answering the dataset JSON, and the three generic writes fed with delta
+// JSON text. Typed here so that server code and benchmarks call them
+// without going through HTTP; the REST methods are thin wrappers.
+
+#include <string>
+#include <string_view>
+
+namespace kvt::core {
+class RequestContext;
+}
+
+namespace kvt::server {
+
+// The dataset JSON of the named SQL run with the parameters of a parameter
+// JSON text (an array whose element 0 is an object of parameters), at most
+// `quantidadeRegistros` rows (0 or less: all), the last ones with
+// `inverter`. Runs in a read-only transaction (or the one open on the
+// request's connection); the secret columns of the named class never leave.
+std::string ConsultarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson,
+                           int quantidadeRegistros, bool inverter);
+// Runs the named SQL as a command with the parameters, committed when this
+// call opened the transaction.
+void ExecutarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson);
+
+// The generic writes from the delta JSON text of a request body.
+int InserirDadosJson(core::RequestContext& ctx, std::string_view deltaJson);
+bool AtualizarDadosJson(core::RequestContext& ctx, int chave, std::string_view deltaJson);
+
+}  // namespace kvt::server

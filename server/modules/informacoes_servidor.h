@@ -1,0 +1,27 @@
+#pragma once
+// What the server tells clients about itself: versions of the schema and
+// of the server, the schema scripts, its clock, the digest of its own
+// executable and whether it runs on a production database.
+
+#include <string>
+
+namespace kvt::core {
+class RequestContext;
+}
+
+namespace kvt::server {
+
+// The version recorded in the database; 0 when it cannot be read.
+int VersaoBancoDados(core::RequestContext& ctx);
+// The version this server brings the database to, less one (the count of
+// its schema scripts less one), as clients compare it.
+int VersaoServidor();
+// The text of schema script `numero` (1 = the first), with the values of
+// secret columns masked; an error for a number outside the list.
+std::string ScriptVersao(int numero);
+// MD5 of the running executable, 32 upper-case hexadecimal digits.
+std::string MD5WS();
+// True unless the settings flag the database as a test base.
+bool GetProducao();
+
+}  // namespace kvt::server

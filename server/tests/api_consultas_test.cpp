@@ -1,0 +1,101 @@
+// The table services of the generic data API: repeated descriptions, next
+// keys, dependants before a delete, a class's table and free audit entries.
+
+#include <gtest/gtest.h>
+
+#include "server/tests/api_chamada.h"
+
+namespace kvt::server::testes {
+namespace {
+
+class ApiConsultasTest : public ApiTest {
+ protected:
+  void Executar(const std::string& sql) { ctx().Conexao().Execute(sql); }
+};
+
+TEST_F(ApiConsultasTest, RepeatedDescriptionIgnoresCaseAndTheRowItself) {
+  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO) VALUES (10, 'D''Ávila', 'T')");
+  struct Caso {
+    const char* chave;
+    const char* descricao;
+    const char* resposta;
+  };
+  const Caso casos[] = {
+      {"0", "D'Ávila", "[false]"}, {"0", "d'Ávila", "[false]"}, {"0", "D'AVILA", "[true]"},
+      {"10", "D'Ávila", "[true]"}, {"0", "TOLVIN", "[false]"},  {"0", "x' OR '1'='1", "[true]"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(Get("ValidarDescricaoRepetida", {"TUSUARIOS", c.chave, c.descricao, "TDESCRICAO"}), c.resposta)
+        << c.descricao;
+  }
+}
+
+TEST_F(ApiConsultasTest, NamesFromTheClientMustBeInTheCatalogue) {
+  const std::vector<std::vector<std::string>> chamadas = {
+      {"ValidarDescricaoRepetida", "TUSUARIOS U; DELETE FROM TUSUARIOS", "0", "x", "TDESCRICAO"},
+      {"ValidarDescricaoRepetida", "TUSUARIOS", "0", "x", "TDESCRICAO) OR (1=1"},
+      {"ValidarDescricaoRepetida", "TINEXISTENTE", "0", "x", "TDESCRICAO"},
+      {"ObterChave", "TINEXISTENTE"},
+      {"ObterChave", "TUSUARIOS, 1) FROM RDB$DATABASE --"},
+      {"ControlarExclusao", "TINEXISTENTE", "1", "true", "0"},
+      {"ObterNomeTabelaClasse", "TBD_Inexistente"},
+  };
+  for (const auto& chamada : chamadas) {
+    const std::vector<std::string> args(chamada.begin() + 1, chamada.end());
+    EXPECT_ANY_THROW(Get(chamada[0], args)) << chamada[0] << " " << chamada[1];
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS"), 2);
+  EXPECT_EQ(Get("ObterNomeTabelaClasse", {"tbd_usuario"}), "[\"TUSUARIOS\"]");
+}
+
+TEST_F(ApiConsultasTest, NextKeyComesFromTheTableGenerator) {
+  const int primeira = std::stoi(Get("ObterChave", {"TUSUARIOS"}).substr(1));
+  EXPECT_EQ(Get("ObterChave", {"tusuarios"}), "[" + std::to_string(primeira + 1) + "]");
+}
+
+TEST_F(ApiConsultasTest, DependantsAreRefusedDeletedOrMovedAllOrNothing) {
+  Executar(
+      "CREATE TABLE TTESTE_DEPENDENTE (CHAVE INTEGER NOT NULL PRIMARY KEY, NCHUSUARIO INTEGER REFERENCES "
+      "TUSUARIOS (CHAVE))");
+  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO) VALUES (20, 'a')");
+  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO) VALUES (21, 'b')");
+  Executar("INSERT INTO TTESTE_DEPENDENTE VALUES (1, 20)");
+  Executar("INSERT INTO TTESTE_DEPENDENTE VALUES (2, 20)");
+  const std::string porUsuario = "SELECT COUNT(*) FROM TTESTE_DEPENDENTE WHERE NCHUSUARIO = ";
+
+  EXPECT_EQ(Get("ControlarExclusao", {"TUSUARIOS", "20", "false", "0"}), "[false]");
+  EXPECT_EQ(Get("ControlarExclusao", {"TUSUARIOS", "21", "false", "0"}), "[true]");
+  EXPECT_EQ(Get("ControlarExclusao", {"TUSUARIOS", "20", "false", "21"}), "[true]");
+  EXPECT_EQ(Contar(porUsuario + "21"), 2);
+  EXPECT_EQ(Get("ControlarExclusao", {"TUSUARIOS", "21", "true", "0"}), "[true]");
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TTESTE_DEPENDENTE"), 0);
+  EXPECT_FALSE(ctx().Conexao().InTransaction());
+}
+
+TEST_F(ApiConsultasTest, TheAuditTrailIsNeitherDeletedNorMoved) {
+  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO) VALUES (30, 'c')");
+  EXPECT_EQ(Get("GravarAuditoria", {"estação 7", "1", "30", "entrou"}), "[]");
+  const std::string auditoriaDoMestre = "SELECT COUNT(*) FROM TAUDITORIAGERAL WHERE NCHUSUARIO = 1";
+  ASSERT_EQ(Contar(auditoriaDoMestre), 1);
+  EXPECT_ANY_THROW(Get("ControlarExclusao", {"TUSUARIOS", "1", "true", "0"}));
+  EXPECT_ANY_THROW(Get("ControlarExclusao", {"TUSUARIOS", "1", "false", "30"}));
+  EXPECT_EQ(Get("ControlarExclusao", {"TUSUARIOS", "1", "false", "0"}), "[false]");
+  EXPECT_EQ(Contar(auditoriaDoMestre), 1);
+}
+
+TEST_F(ApiConsultasTest, FreeAuditEntriesCarryTheCallerAndTheStation) {
+  EXPECT_EQ(Get("GravarAuditoria", {"estação 7", "0", "42", "detalhe"}), "[]");
+  const core::db::RowSet linha =
+      ctx().Conexao().Query("SELECT NCHUSUARIO, TESTACAO, NTIPOLOG, TTABELA, NCHAVETABELA FROM TAUDITORIAGERAL");
+  ASSERT_EQ(linha.RecordCount(), 1u);
+  EXPECT_EQ(linha.AsInteger(0, 0), 1);
+  EXPECT_EQ(linha.AsText(0, 1), "estação 7");
+  EXPECT_EQ(linha.AsInteger(0, 2), 0);
+  EXPECT_EQ(linha.AsText(0, 3), "");
+  EXPECT_EQ(linha.AsInteger(0, 4), 42);
+  for (const char* tipo : {"-1", "15"}) EXPECT_ANY_THROW(Get("GravarAuditoria", {"e", tipo, "1", "x"})) << tipo;
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 1);
+}
+
+}  // namespace
+}  // namespace kvt::server::testes

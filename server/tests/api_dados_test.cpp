@@ -1,0 +1,199 @@
+// The generic data API read and write paths: GetDados, InserirDados,
+// AtualizarDados and ExcluirDados as the dispatcher calls them.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/errors/excecoes_web_service.h"
+#include "core/security/criptografia.h"
+#include "core/tables/base_tabelas_bd.h"
+#include "core/tables/registro_tabelas.h"
+#include "server/tests/api_chamada.h"
+
+namespace kvt::server::testes {
+namespace {
+
+using nlohmann::ordered_json;
+
+// SQL texts that write, to see what a read and an execution may do.
+class TBD_TesteApi : public core::TBaseTabelasBD {
+ public:
+  static constexpr const char* kNome = "TBD_TesteApi";
+  static constexpr const char* kTabela = "TTESTE_API";
+  explicit TBD_TesteApi(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
+  std::string SQLDesativar() { return "UPDATE TUSUARIOS SET LATIVO = 'F' WHERE CHAVE = :CHAVE"; }
+  std::string SQLDesativarLendo() {
+    return "UPDATE TUSUARIOS SET LATIVO = 'F' WHERE CHAVE = :CHAVE RETURNING CHAVE";
+  }
+};
+
+void RegistrarClasseTeste() {
+  static const bool feito = [] {
+    core::Tabelas()
+        .Registrar<TBD_TesteApi>()
+        .Sql("SQLDesativar", &TBD_TesteApi::SQLDesativar)
+        .Sql("SQLDesativarLendo", &TBD_TesteApi::SQLDesativarLendo);
+    return true;
+  }();
+  (void)feito;
+}
+
+std::string DeltaUsuario(const std::string& nome) {
+  ordered_json campos = ordered_json::object();
+  campos["CHAVE"] = {nullptr, 0, 0};
+  campos["TDESCRICAO"] = {nome, 1, 20};
+  campos["TCHAVEACESSO"] = {core::TCriptografia().Criptografar("s-" + nome), 1, 255};
+  campos["LATIVO"] = {"T", 1, 1};
+  return ordered_json::array({{{"ClasseServidor", "TBD_Usuario"}}, campos}).dump();
+}
+
+std::string Parametro(const std::string& nome, const std::string& valor, int codigo) {
+  return ordered_json::array({{{nome, {valor, codigo, 0}}}}).dump();
+}
+
+class ApiDadosTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    RegistrarClasseTeste();
+  }
+  std::string GetDados(const std::string& classeMetodo, const std::string& parametros, bool executar = false,
+                       int quantidade = 0, bool inverter = false) {
+    return Get("GetDados", {classeMetodo, parametros, executar ? "True" : "False", std::to_string(quantidade),
+                            inverter ? "True" : "False"});
+  }
+  int Inserir(const std::string& nome) {
+    return ordered_json::parse(Chamar(VerboHttp::Put, "InserirDados", {}, DeltaUsuario(nome)))[0].get<int>();
+  }
+  std::vector<std::string> Nomes(const std::string& dataset) {
+    const ordered_json json = ordered_json::parse(dataset);
+    std::vector<std::string> nomes;
+    for (const auto& linha : json[1]) nomes.push_back(linha[1].get<std::string>());
+    return nomes;
+  }
+};
+
+TEST_F(ApiDadosTest, ReadsNeverCarryTheAccessKey) {
+  const std::string chave = Parametro("CHAVE", "1", 0);
+  const ordered_json cadastro = ordered_json::parse(GetDados("TBD_Usuario.SQLCadastro", chave));
+  ASSERT_EQ(cadastro.size(), 2u);
+  EXPECT_TRUE(cadastro[0].contains("TDESCRICAO"));
+  EXPECT_EQ(cadastro[0]["TDESCRICAO"], ordered_json::array({1, 20}));
+  EXPECT_FALSE(cadastro[0].contains("TCHAVEACESSO"));
+  ASSERT_EQ(cadastro[1].size(), 1u);
+  EXPECT_EQ(cadastro[1][0].size(), cadastro[0].size());
+
+  // The login query of the same class names the column itself.
+  Inserir("ana");
+  const ordered_json login =
+      ordered_json::parse(GetDados("TBD_Usuario.SQLGetChaveSenhaUsuario", Parametro("USUARIO", "ana", 1)));
+  EXPECT_EQ(login[0].size(), 1u);
+  EXPECT_TRUE(login[0].contains("CHAVE"));
+  EXPECT_EQ(login[1].size(), 1u);
+}
+
+TEST_F(ApiDadosTest, RowLimitTakesTheFirstOrTheLastRows) {
+  for (int i = 1; i <= 12; ++i) Inserir((i < 10 ? "u0" : "u") + std::to_string(i));
+  const std::string vazio = "[{}]";
+  // Active users by name: the two built-in ones, then u01 to u12.
+  EXPECT_EQ(Nomes(GetDados("TBD_Usuario.SQLListaUsuarios", vazio, false, 3, false)),
+            (std::vector<std::string>{"Tolvin", "Volmar", "u01"}));
+  EXPECT_EQ(Nomes(GetDados("TBD_Usuario.SQLListaUsuarios", vazio, false, 3, true)),
+            (std::vector<std::string>{"u10", "u11", "u12"}));
+  EXPECT_EQ(Nomes(GetDados("TBD_Usuario.SQLListaUsuarios", vazio, false, 0, true)).size(), 14u);
+  EXPECT_EQ(Nomes(GetDados("TBD_Usuario . SQLListaUsuarios", vazio, false, 50, true)).size(), 14u);
+}
+
+TEST_F(ApiDadosTest, ReadsRunReadOnlyAndExecutionCommits) {
+  const std::string chave = Parametro("CHAVE", "1", 0);
+  EXPECT_ANY_THROW(GetDados("TBD_TesteApi.SQLDesativarLendo", chave));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = 1 AND LATIVO = 'T'"), 1);
+  EXPECT_FALSE(ctx().Conexao().InTransaction());
+
+  EXPECT_EQ(GetDados("TBD_TesteApi.SQLDesativar", chave, true), "[null]");
+  const auto outro = kvt::testing::ContextoDoPool(pool(), {1, "Tolvin", "ip", "s-2"});
+  EXPECT_EQ(outro->Conexao().ScalarText("SELECT LATIVO FROM TUSUARIOS WHERE CHAVE = 1"), "F");
+}
+
+TEST_F(ApiDadosTest, RefusedReadsAnswerAnErrorAndChangeNothing) {
+  struct Caso {
+    const char* classeMetodo;
+    std::string parametros;
+  };
+  const Caso casos[] = {
+      {"TBD_Usuario.SQLCadastro", "não é JSON"},
+      {"TBD_Usuario.SQLCadastro", "{}"},
+      {"TBD_Usuario.SQLCadastro", "[]"},
+      {"TBD_Usuario.SQLCadastro", "[1]"},
+      {"TBD_Usuario.SQLCadastro", R"([{"CHAVE": ["x", 0, 0]}])"},
+      {"TBD_Inexistente.SQLCadastro", "[{}]"},
+      {"TBD_Usuario.SQLInexistente", "[{}]"},
+      {"TBD_Usuario; DELETE FROM TUSUARIOS", "[{}]"},
+      {"TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", "1=1; DELETE FROM TUSUARIOS", 1)},
+      {"TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", "U.CHAVE IN (SELECT CHAVE FROM TUSUARIOS)", 1)},
+      {"TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", "U.CHAVE = 1 -- ", 1)},
+      {"TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", "U.TCHAVEACESSO STARTING WITH '$'", 1)},
+      {"TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", "\"TCHAVEACESSO\" > ''", 1)},
+      {"TBD_Usuario.SQLValorCampoTabela", Parametro("CAMPO", "TCHAVEACESSO", 1)},
+      {"TBD_Usuario.SQLValorCampoTabela", Parametro("CAMPO", "TDESCRICAO, TCHAVEACESSO AS T", 1)},
+      {"TBD_Usuario.SQLValorCampoTabela", Parametro("CAMPO", "TCHAVEACESSO T", 1)},
+      {"TBD_Usuario.SQLValorCampoTabela", Parametro("CAMPO", "RDB$RELATION_NAME", 1)},
+  };
+  const std::int64_t usuarios = Contar("SELECT COUNT(*) FROM TUSUARIOS");
+  for (const Caso& c : casos) {
+    EXPECT_ANY_THROW(GetDados(c.classeMetodo, c.parametros)) << c.classeMetodo << " " << c.parametros;
+    EXPECT_FALSE(ctx().Conexao().InTransaction()) << c.parametros;
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS"), usuarios);
+  // Plain conditions and column lists still pass.
+  EXPECT_EQ(Nomes(GetDados("TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", "U.TDESCRICAO = 'Tolvin'", 1))),
+            std::vector<std::string>{"Tolvin"});
+  const ordered_json campos =
+      ordered_json::parse(GetDados("TBD_Usuario.SQLValorCampoTabela", Parametro("CAMPO", "TDESCRICAO, LATIVO", 1)));
+  EXPECT_EQ(campos[0].size(), 2u);
+}
+
+TEST_F(ApiDadosTest, WritesGoThroughTheAuditedGenericWrites) {
+  const int chave = Inserir("bia");
+  ASSERT_GT(chave, 1);
+  const std::string texto = std::to_string(chave);
+  const std::string delta = ordered_json::array({{{"ClasseServidor", "TBD_Usuario"}},
+                                                 {{"LATIVO", {"F", 1, 1}}}})
+                                .dump();
+  EXPECT_EQ(Chamar(VerboHttp::Post, "AtualizarDados", {texto}, delta), "[true]");
+  EXPECT_EQ(Chamar(VerboHttp::Delete, "ExcluirDados", {"TBD_Usuario", texto}), "[true]");
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = " + texto), 0);
+  const core::db::RowSet audit = ctx().Conexao().Query(
+      "SELECT NTIPOLOG, TESTACAO, NCHUSUARIO FROM TAUDITORIAGERAL WHERE NCHAVETABELA = " + texto + " ORDER BY CHAVE");
+  ASSERT_EQ(audit.RecordCount(), 3u);
+  for (std::size_t r = 0; r < 3; ++r) {
+    EXPECT_EQ(audit.AsInteger(r, 0), static_cast<std::int64_t>(r) + 2);
+    EXPECT_EQ(audit.AsText(r, 1), "10.1.2.3");
+    EXPECT_EQ(audit.AsInteger(r, 2), 1);
+  }
+  // An update of a record that is gone answers false.
+  EXPECT_EQ(Chamar(VerboHttp::Post, "AtualizarDados", {texto}, delta), "[false]");
+}
+
+TEST_F(ApiDadosTest, RefusedWritesLeaveNoTrace) {
+  const std::string auditoria =
+      ordered_json::array({{{"ClasseServidor", "TBD_Auditoria"}}, {{"TDESCRICAO", {"forjada", 1, 80}}}}).dump();
+  const std::string campoEstranho = ordered_json::array({{{"ClasseServidor", "TBD_Usuario"}},
+                                                         {{"TDESCRICAO", {"x", 1, 20}},
+                                                          {"LATIVO) VALUES ('T'); --", {"T", 1, 1}}}})
+                                        .dump();
+  const std::string corpos[] = {"não é JSON", "{}", "[]", auditoria, campoEstranho, R"([{"ClasseServidor": 1}])"};
+  for (const std::string& corpo : corpos) {
+    EXPECT_ANY_THROW(Chamar(VerboHttp::Put, "InserirDados", {}, corpo)) << corpo;
+    EXPECT_ANY_THROW(Chamar(VerboHttp::Post, "AtualizarDados", {"1"}, corpo)) << corpo;
+  }
+  EXPECT_ANY_THROW(Chamar(VerboHttp::Delete, "ExcluirDados", {"TBD_Auditoria", "1"}));
+  EXPECT_ANY_THROW(Chamar(VerboHttp::Delete, "ExcluirDados", {"TUSUARIOS", "1"}));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE LATIVO = 'T'"), 2);
+}
+
+}  // namespace
+}  // namespace kvt::server::testes

@@ -1,0 +1,115 @@
+// The REST names of the generic data API and the server's answers about
+// itself: versions, schema scripts without secrets, executable digest,
+// production flag.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/schema/schema_scripts.h"
+#include "core/util/arquivos.h"
+#include "server/modules/script_sem_segredos.h"
+#include "server/settings/configuracoes_globais.h"
+#include "server/tests/api_chamada.h"
+
+namespace kvt::server::testes {
+namespace {
+
+TEST(ApiRegistroTest, EveryMethodAnswersUnderItsRestNameAndVerb) {
+  struct Caso {
+    VerboHttp verbo;
+    const char* nome;
+    std::size_t argumentos;
+  };
+  const Caso casos[] = {
+      {VerboHttp::Get, "GetDados", 5},          {VerboHttp::Get, "Dados", 5},
+      {VerboHttp::Put, "InserirDados", 1},      {VerboHttp::Post, "AtualizarDados", 2},
+      {VerboHttp::Delete, "ExcluirDados", 2},   {VerboHttp::Get, "ControlarExclusao", 4},
+      {VerboHttp::Get, "ObterChave", 1},        {VerboHttp::Get, "ObterNomeTabelaClasse", 1},
+      {VerboHttp::Get, "ValidarDescricaoRepetida", 4}, {VerboHttp::Get, "GravarAuditoria", 4},
+      {VerboHttp::Get, "VersaoBancoDados", 0},  {VerboHttp::Get, "VersaoServidor", 0},
+      {VerboHttp::Get, "AtualizandoBancoDados", 0}, {VerboHttp::Get, "ScriptVersao", 1},
+      {VerboHttp::Get, "DataHoraServidor", 0},  {VerboHttp::Get, "MD5WS", 0},
+      {VerboHttp::Get, "GetIdUsuarioAutenticado", 0}, {VerboHttp::Get, "GetProducao", 0},
+      {VerboHttp::Get, "Producao", 0},          {VerboHttp::Post, "Auth", 0},
+      {VerboHttp::Get, "BaixarInstalador", 1},
+  };
+  const ClasseServidor* classe = RegistroApi().Encontrar("tservermethods");
+  ASSERT_NE(classe, nullptr);
+  for (const Caso& c : casos) {
+    const MetodoRest* m = classe->Encontrar(c.verbo, c.nome);
+    ASSERT_NE(m, nullptr) << c.nome;
+    EXPECT_EQ(m->argumentos.size(), c.argumentos) << c.nome;
+  }
+  for (const char* nome : {"AcceptInserirDados", "UpdateAuth", "CancelExcluirDados"}) {
+    EXPECT_FALSE(classe->TemNome(nome)) << nome;
+  }
+  EXPECT_EQ(classe->Encontrar(VerboHttp::Get, "InserirDados"), nullptr);
+}
+
+class ApiInformacoesTest : public ApiTest {
+ protected:
+  bool WritesData() const override { return false; }
+};
+
+TEST_F(ApiInformacoesTest, VersionsFollowTheSchemaScripts) {
+  const std::size_t scripts = core::SchemaScripts().size();
+  EXPECT_EQ(Get("VersaoServidor"), "[" + std::to_string(scripts - 1) + "]");
+  EXPECT_EQ(Get("VersaoBancoDados"), "[" + std::to_string(scripts) + "]");
+  EXPECT_EQ(Get("AtualizandoBancoDados"), "[false]");
+  EXPECT_EQ(nlohmann::json::parse(Get("ScriptVersao", {"1"}))[0], std::string(core::SchemaScripts()[0].sql));
+  for (const char* fora : {"0", "-1", "999999"}) EXPECT_ANY_THROW(Get("ScriptVersao", {fora})) << fora;
+}
+
+TEST_F(ApiInformacoesTest, SmallServicesAnswerTheirScalars) {
+  EXPECT_EQ(Get("GetIdUsuarioAutenticado"), "[1]");
+  EXPECT_EQ(Chamar(VerboHttp::Post, "Auth"), "[true]");
+  EXPECT_EQ(Get("BaixarInstalador", {"3"}), "[\"\"]");
+  EXPECT_EQ(Get("MD5WS"), "[\"" + core::MD5Arquivo("/proc/self/exe") + "\"]");
+  EXPECT_EQ(Get("MD5WS").size(), 36u);
+  const auto antes = INIWS();
+  TINIWS producao = *antes;
+  producao.BaseTeste = false;
+  DefinirINIWS(producao);
+  EXPECT_EQ(Get("GetProducao"), "[true]");
+  producao.BaseTeste = true;
+  DefinirINIWS(producao);
+  EXPECT_EQ(Get("Producao"), "[false]");
+  DefinirINIWS(*antes);
+  EXPECT_EQ(Get("DataHoraServidor").front(), '[');
+}
+
+TEST_F(ApiInformacoesTest, ScriptsNeverShowSecretValues) {
+  kvt::testing::RegistrarTabelasParaTestes();
+  struct Caso {
+    const char* script;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"INSERT INTO TUSUARIOS (TDESCRICAO, TCHAVEACESSO, LATIVO) VALUES ('Tolvin', 'abc,d''e', 'T')",
+       "INSERT INTO TUSUARIOS (TDESCRICAO, TCHAVEACESSO, LATIVO) VALUES ('Tolvin', NULL, 'T')"},
+      {"insert into tusuarios (tchaveacesso) values (COALESCE('x', 'y'))",
+       "insert into tusuarios (tchaveacesso) values (NULL)"},
+      {"UPDATE TUSUARIOS SET TCHAVEACESSO = 'abc', LATIVO = 'T' WHERE CHAVE = 1",
+       "UPDATE TUSUARIOS SET TCHAVEACESSO = NULL, LATIVO = 'T' WHERE CHAVE = 1"},
+      {"UPDATE TUSUARIOS U SET U.LATIVO = 'T', U.TCHAVEACESSO = 'a' || 'b'",
+       "UPDATE TUSUARIOS U SET U.LATIVO = 'T', U.TCHAVEACESSO = NULL"},
+      {"UPDATE OR INSERT INTO TUSUARIOS (CHAVE, TCHAVEACESSO) VALUES (1, 'k') MATCHING (CHAVE)",
+       "UPDATE OR INSERT INTO TUSUARIOS (CHAVE, TCHAVEACESSO) VALUES (1, NULL) MATCHING (CHAVE)"},
+      {"INSERT INTO TOUTRA (\"TCHAVEACESSO\", N) SELECT 'segredo', 2 FROM RDB$DATABASE",
+       "INSERT INTO TOUTRA (\"TCHAVEACESSO\", N) SELECT NULL, 2 FROM RDB$DATABASE"},
+      {"INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO) VALUES ('TCHAVEACESSO', 'T')",
+       "INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO) VALUES ('TCHAVEACESSO', 'T')"},
+      {"CREATE TABLE TX (CHAVE INTEGER NOT NULL, TCHAVEACESSO VARCHAR(9), PRIMARY KEY (CHAVE))",
+       "CREATE TABLE TX (CHAVE INTEGER NOT NULL, TCHAVEACESSO VARCHAR(9), PRIMARY KEY (CHAVE))"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(ScriptSemSegredos(c.script), c.esperado) << c.script;
+  // Every script the server carries comes out as a valid JSON string.
+  for (std::size_t n = 1; n <= core::SchemaScripts().size(); ++n) {
+    const std::string resposta = Get("ScriptVersao", {std::to_string(n)});
+    EXPECT_EQ(resposta.substr(0, 2), "[\"") << n;
+  }
+}
+
+}  // namespace
+}  // namespace kvt::server::testes
