@@ -1,0 +1,93 @@
+#include "core/backup/backup.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include "core/db/connection_config.h"
+#include "core/log/server_log.h"
+#include "core/text/format.h"
+
+namespace kvt::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kExtensao = ".fbk";
+constexpr const char* kSufixoTemporario = ".parcial";
+
+// The path part of the database setting, with Windows separators made "/".
+fs::path CaminhoArquivoBanco(const std::string& bancoDados) {
+  std::string caminho = bancoDados;
+  std::replace(caminho.begin(), caminho.end(), '\\', '/');
+  db::ConnectionConfig config;
+  config.database = caminho;
+  if (config.IsServerDatabase()) caminho.erase(0, caminho.find(':') + 1);
+  return fs::path(caminho);
+}
+
+void RemoverSeExistir(const fs::path& arquivo) {
+  std::error_code ec;
+  fs::remove(arquivo, ec);
+}
+
+// The number with zeros on the left up to `largura` digits.
+std::string Digitos(int numero, std::size_t largura) {
+  std::string texto = std::to_string(numero);
+  if (texto.size() < largura) texto.insert(0, largura - texto.size(), '0');
+  return texto;
+}
+
+void LogarFalha(const std::string& motivo) {
+  AddLog("Ocorreu um erro ao gerar o backup do sistema.");
+  if (!motivo.empty()) AddLog("%s", motivo);
+}
+
+}  // namespace
+
+fs::path PastaBackup(const std::string& bancoDados) { return CaminhoArquivoBanco(bancoDados).parent_path() / "bkp"; }
+
+std::string NomeArquivoBackup(DateTime momento, bool automatico) {
+  const DateParts d = momento.Date();
+  std::string nome = Digitos(d.year, 4) + Digitos(d.month, 2) + Digitos(d.day, 2);
+  if (!automatico) {
+    const TimeParts t = momento.Time();
+    nome += Digitos(t.hour, 2) + Digitos(t.minute, 2) + Digitos(t.second, 2);
+  }
+  return nome + kExtensao;
+}
+
+bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime agora) {
+  const fs::path pasta = PastaBackup(conexao.bancoDados);
+  const fs::path arquivo = pasta / NomeArquivoBackup(agora, automatico);
+  fs::path temporario = arquivo;
+  temporario += kSufixoTemporario;
+
+  std::error_code ec;
+  if (automatico && fs::exists(arquivo, ec)) return false;
+  fs::create_directories(pasta, ec);
+  if (ec || !fs::is_directory(pasta, ec)) {
+    LogarFalha(Format("Não foi possível criar a pasta de backup %s.", pasta.string()));
+    return false;
+  }
+
+  AddLog("Backup do bando de dados iniciado.");
+  try {
+    RemoverSeExistir(temporario);  // what a run that died left behind
+    ExecutarServicoBackup(conexao, temporario.string());
+    if (!fs::is_regular_file(temporario) || fs::file_size(temporario) == 0) {
+      RemoverSeExistir(temporario);
+      LogarFalha("O serviço de backup terminou sem gerar o arquivo.");
+      return false;
+    }
+    fs::rename(temporario, arquivo);
+  } catch (const std::exception& e) {
+    RemoverSeExistir(temporario);
+    LogarFalha(e.what());
+    return false;
+  }
+  AddLog("Backup do banco de dados foi realizado com sucesso!");
+  return true;
+}
+
+}  // namespace kvt::core

@@ -1,0 +1,135 @@
+#include "core/system_tables/scripts_relatorio.h"
+
+#include <cctype>
+
+#include "core/context/request_context.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/tables/registro_tabelas.h"
+#include "core/text/ascii.h"
+#include "core/types/tipos.h"
+
+namespace kvt::core {
+namespace {
+
+// The parameter, when present and not NULL, compared as a whole number.
+void ComoInteiro(Parametros& parametros, std::string_view nome) {
+  Parametro* p = parametros.FindParam(nome);
+  if (p && !p->IsNull()) p->SetInteger(p->value.AsInteger());
+}
+
+std::string FiltroScript(const Parametro& p) {
+  return EqualsIgnoreAsciiCase(p.name, "SCRIPT") ? "NCHSCRIPTSQL = :SCRIPT" : "";
+}
+
+std::string FiltroCampoScript(const Parametro& p) {
+  if (EqualsIgnoreAsciiCase(p.name, "CAMPO")) return "UPPER(TCAMPO) = UPPER(:CAMPO)";
+  return FiltroScript(p);
+}
+
+// A passed value takes the type its script declares; a value that does not
+// convert raises the conversion error. NULL stays NULL, and memo, blob and
+// flag parameters keep what they came with.
+void Retipar(Parametro& p, std::int64_t tipo) {
+  if (p.IsNull()) return;
+  switch (tipo) {
+    case tdpInteger: p.SetInteger(p.value.AsInteger()); break;
+    case tdpString: p.SetText(p.value.AsText()); break;
+    case tdpExtended: p.SetReal(p.value.AsReal()); break;
+    case tdpDate: p.SetDate(p.value.AsDateTime().DatePart()); break;
+    case tdpDateTime: p.SetDateTime(p.value.AsDateTime()); break;
+    case tdpTime: p.SetTime(p.value.AsDateTime().TimePart()); break;
+    default: break;
+  }
+}
+
+// The start of the text past blanks, "--" line comments and "/* */" comments.
+std::string_view SemComentariosIniciais(std::string_view sql) {
+  for (;;) {
+    const std::size_t inicio = sql.find_first_not_of(" \t\r\n\f\v");
+    if (inicio == std::string_view::npos) return {};
+    sql.remove_prefix(inicio);
+    if (sql.starts_with("--")) {
+      const std::size_t fim = sql.find('\n');
+      if (fim == std::string_view::npos) return {};
+      sql.remove_prefix(fim + 1);
+    } else if (sql.starts_with("/*")) {
+      const std::size_t fim = sql.find("*/", 2);
+      if (fim == std::string_view::npos) return {};
+      sql.remove_prefix(fim + 2);
+    } else {
+      return sql;
+    }
+  }
+}
+
+}  // namespace
+
+bool EConsultaSQL(std::string_view sql) {
+  const std::string_view texto = SemComentariosIniciais(sql);
+  std::size_t fim = 0;
+  while (fim < texto.size() && std::isalpha(static_cast<unsigned char>(texto[fim]))) ++fim;
+  const std::string_view palavra = texto.substr(0, fim);
+  return EqualsIgnoreAsciiCase(palavra, "SELECT") || EqualsIgnoreAsciiCase(palavra, "WITH");
+}
+
+std::string TBD_ScriptSQL::SQLListaScriptsDisponiveis() {
+  return "SELECT CHAVE, TDESCRICAO FROM TSCRIPTSSQL WHERE LATIVO = 'T'";
+}
+
+std::string TBD_ScriptSQL::SQLScript() {
+  db::Connection& conexao = Contexto().Conexao();
+  if (!conexao.InTransaction() || conexao.transactionMode() != db::TransactionMode::ReadOnly) {
+    throw TExcecoesWebService("Scripts SQL só podem ser executados como consulta, em transação somente de leitura.");
+  }
+  Parametros& parametros = ParametrosSql();
+  const Parametro* script = parametros.FindParam("SCRIPT");
+  if (!script || script->IsNull()) throw TExcecoesWebService("Script não encontrado.");
+
+  Parametros chave;
+  chave.ParamByName("SCRIPT").SetInteger(script->value.AsInteger());
+  const db::RowSet texto = conexao.Query("SELECT MQUERY FROM TSCRIPTSSQL WHERE CHAVE = :SCRIPT", &chave);
+  if (texto.IsEmpty()) throw TExcecoesWebService("Script não encontrado.");
+  std::string sql = texto.AsText(0, 0);
+  if (!EConsultaSQL(sql)) throw TExcecoesWebService("O script SQL deve ser uma consulta (SELECT).");
+
+  const db::RowSet declarados =
+      conexao.Query("SELECT TPARAMETRO, NTIPODADO FROM TPARAMETROS_SCRIPTSQL WHERE NCHSCRIPTSQL = :SCRIPT", &chave);
+  for (std::size_t r = 0; r < declarados.RecordCount(); ++r) {
+    Parametro* passado = parametros.FindParam(Trim(declarados.AsText(r, 0)));
+    if (passado) Retipar(*passado, declarados.AsInteger(r, 1));
+  }
+  return sql;
+}
+
+std::string TBD_ParametrosScriptSQL::SQLObterParametrosScript() {
+  ComoInteiro(ParametrosSql(), "SCRIPT");
+  return "SELECT CHAVE, TPARAMETRO, TDESCRICAO, NTIPODADO FROM TPARAMETROS_SCRIPTSQL\r\n" +
+         MontarFiltroParametros(FiltroScript);
+}
+
+std::string TBD_CamposScriptSQL::SQLObterCamposScript() {
+  ComoInteiro(ParametrosSql(), "SCRIPT");
+  return "SELECT CHAVE, TDESCRICAO, TCAMPO, LATIVO, NTIPOTOTALIZACAO FROM TCAMPOS_SCRIPTSQL\r\n" +
+         MontarFiltroParametros(FiltroScript);
+}
+
+std::string TBD_CamposScriptSQL::SQLChaveCampoScript() {
+  ComoInteiro(ParametrosSql(), "SCRIPT");
+  if (Parametro* campo = ParametrosSql().FindParam("CAMPO"); campo && !campo->IsNull()) {
+    campo->SetText(campo->value.AsText());
+  }
+  return "SELECT CHAVE FROM TCAMPOS_SCRIPTSQL\r\n" + MontarFiltroParametros(FiltroCampoScript);
+}
+
+void RegistrarScriptsRelatorio(RegistroTabelas& registro) {
+  registro.Registrar<TBD_ScriptSQL>()
+      .Sql("SQLListaScriptsDisponiveis", &TBD_ScriptSQL::SQLListaScriptsDisponiveis)
+      .Sql("SQLScript", &TBD_ScriptSQL::SQLScript);
+  registro.Registrar<TBD_ParametrosScriptSQL>().Sql("SQLObterParametrosScript",
+                                                    &TBD_ParametrosScriptSQL::SQLObterParametrosScript);
+  registro.Registrar<TBD_CamposScriptSQL>()
+      .Sql("SQLObterCamposScript", &TBD_CamposScriptSQL::SQLObterCamposScript)
+      .Sql("SQLChaveCampoScript", &TBD_CamposScriptSQL::SQLChaveCampoScript);
+}
+
+}  // namespace kvt::core

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include "core/backup/backup.h"
+#include "core/backup/md5_ini.h"
+#include "core/db/connection.h"
+#include "core/log/server_log.h"
+#include "core/util/arquivos.h"
+#include "testing/esquema_real.h"
+
+namespace kvt::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+const DateTime kDia = DateTime::FromDate(2026, 3, 9) + DateTime::FromTime(7, 5, 3).Serial();
+
+// The log lines written since `desde`, without their time stamps.
+std::vector<std::string> LinhasDesde(std::uint64_t desde) {
+  Log().Flush();
+  std::vector<std::string> linhas;
+  for (const LogLine& l : Log().LinesAfter(desde)) {
+    const std::size_t seta = l.text.find("-> ");
+    linhas.push_back(seta == std::string::npos ? l.text : l.text.substr(seta + 3));
+  }
+  return linhas;
+}
+
+TEST(BackupNomesTest, FileNamesFollowTheKindOfBackup) {
+  EXPECT_EQ(NomeArquivoBackup(kDia, true), "20260309.fbk");
+  EXPECT_EQ(NomeArquivoBackup(kDia, false), "20260309070503.fbk");
+}
+
+TEST(BackupNomesTest, TheFolderIsBesideTheDatabaseFile) {
+  const struct {
+    const char* banco;
+    const char* pasta;
+  } casos[] = {
+      {"/dados/kvt/banco.fdb", "/dados/kvt/bkp"},
+      {"banco.fdb", "bkp"},                               // beside the current folder
+      {"servidor:/dados/banco.fdb", "/dados/bkp"},        // the path on the server
+      {"servidor/3051:/dados/banco.fdb", "/dados/bkp"},
+      {"C:\\dados\\kvt\\banco.fdb", "C:/dados/kvt/bkp"},  // a Windows setting
+  };
+  for (const auto& c : casos) EXPECT_EQ(PastaBackup(c.banco).generic_string(), c.pasta) << c.banco;
+}
+
+class BackupTest : public testing::DatabaseTest {
+ protected:
+  testing::TestSchema Schema() const override { return testing::EsquemaReal(); }
+  bool WritesData() const override { return false; }
+
+  void TearDown() override {
+    for (const fs::path& f : criados_) fs::remove(f);
+    DatabaseTest::TearDown();
+  }
+
+  ConexaoServico Conexao() const { return {databaseFile().string(), "sysdba", ""}; }
+  fs::path Arquivo(DateTime quando, bool automatico) {
+    const fs::path f = PastaBackup(databaseFile().string()) / NomeArquivoBackup(quando, automatico);
+    criados_.push_back(f);
+    return f;
+  }
+
+  std::vector<fs::path> criados_;
+};
+
+TEST_F(BackupTest, AManualBackupCanBeRestored) {
+  const DateTime quando = kDia + 1;
+  const fs::path arquivo = Arquivo(quando, false);
+  const std::uint64_t antes = Log().LastSequence();
+
+  ASSERT_TRUE(RealizarBackup(Conexao(), false, quando));
+
+  ASSERT_TRUE(fs::exists(arquivo));
+  EXPECT_FALSE(fs::exists(fs::path(arquivo.string() + ".parcial")));
+  EXPECT_EQ(LinhasDesde(antes), (std::vector<std::string>{"Backup do bando de dados iniciado.",
+                                                          "Backup do banco de dados foi realizado com sucesso!"}));
+
+  // gbak restores it into a database that holds the same rows.
+  const fs::path restaurado = testing::TestDatabases::Folder() / "restaurado-backup-test.fdb";
+  criados_.push_back(restaurado);
+  const std::string comando = "gbak -c -user sysdba '" + arquivo.string() + "' '" + restaurado.string() + "' 2>&1";
+  ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
+  db::Connection copia(testing::TestDatabases::ConfigFor(restaurado));
+  EXPECT_EQ(copia.ScalarText("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = 1"), "Tolvin");
+  EXPECT_GT(copia.ScalarInteger("SELECT COUNT(*) FROM TCONTROLE_ATUALIZACAO"), 0);
+}
+
+TEST_F(BackupTest, TheAutomaticBackupRunsOnceADay) {
+  const DateTime manha = kDia + 2;
+  const fs::path arquivo = Arquivo(manha, true);
+  ASSERT_TRUE(RealizarBackup(Conexao(), true, manha));
+  ASSERT_TRUE(fs::exists(arquivo));
+
+  const std::uint64_t antes = Log().LastSequence();
+  EXPECT_FALSE(RealizarBackup(Conexao(), true, manha + 0.3));  // later that day
+  EXPECT_TRUE(LinhasDesde(antes).empty());
+  // A manual backup the same day is still made.
+  const DateTime tarde = manha + 0.3;
+  Arquivo(tarde, false);
+  EXPECT_TRUE(RealizarBackup(Conexao(), false, tarde));
+}
+
+TEST_F(BackupTest, AFailedBackupIsLoggedAndDoesNotBlockTheNextTry) {
+  const DateTime quando = kDia + 3;
+  ConexaoServico inexistente = Conexao();
+  inexistente.bancoDados = (databaseFile().parent_path() / "nao-existe.fdb").string();
+  const fs::path arquivo = PastaBackup(inexistente.bancoDados) / NomeArquivoBackup(quando, true);
+  criados_.push_back(arquivo);
+
+  for (int tentativa = 0; tentativa < 2; ++tentativa) {
+    const std::uint64_t antes = Log().LastSequence();
+    EXPECT_FALSE(RealizarBackup(inexistente, true, quando));
+    const std::vector<std::string> linhas = LinhasDesde(antes);
+    ASSERT_EQ(linhas.size(), 3u);
+    EXPECT_EQ(linhas[0], "Backup do bando de dados iniciado.");
+    EXPECT_EQ(linhas[1], "Ocorreu um erro ao gerar o backup do sistema.");
+    EXPECT_NE(linhas[2].find("nao-existe.fdb"), std::string::npos) << linhas[2];  // the engine's reason
+    EXPECT_FALSE(fs::exists(arquivo));
+    EXPECT_FALSE(fs::exists(fs::path(arquivo.string() + ".parcial")));
+  }
+}
+
+TEST_F(BackupTest, AFolderThatCannotBeCreatedIsALoggedFailure) {
+  // A regular file stands where the database's folder would be.
+  const fs::path ocupado = testing::TestDatabases::Folder() / "ocupado-backup-test";
+  std::ofstream(ocupado) << "x";
+  criados_.push_back(ocupado);
+  ConexaoServico conexao = Conexao();
+  conexao.bancoDados = (ocupado / "banco.fdb").string();
+
+  const std::uint64_t antes = Log().LastSequence();
+  EXPECT_FALSE(RealizarBackup(conexao, false, kDia));
+  const std::vector<std::string> linhas = LinhasDesde(antes);
+  ASSERT_FALSE(linhas.empty());
+  EXPECT_EQ(linhas[0], "Ocorreu um erro ao gerar o backup do sistema.");
+}
+
+TEST(IniMD5Test, WritesTheExecutablesDigestAndKeepsTheRestOfTheFile) {
+  const fs::path pasta = testing::TestDatabases::Folder() / "md5-ini-test";
+  fs::create_directories(pasta);
+  const fs::path executavel = pasta / "kvtserver";
+  std::ofstream(executavel) << "primeira versão";
+  std::ofstream(pasta / "MD5.ini") << "[OUTRA]\nCHAVE=valor\n";
+
+  namespace pt = boost::property_tree;
+  const auto ler = [&] {
+    pt::ptree arvore;
+    pt::read_ini((pasta / "MD5.ini").string(), arvore);
+    return arvore;
+  };
+  GravarIniMD5(executavel);
+  EXPECT_EQ(ler().get<std::string>("MD5.WS"), MD5Arquivo(executavel.string()));
+  EXPECT_EQ(ler().get<std::string>("OUTRA.CHAVE"), "valor");
+
+  std::ofstream(executavel) << "segunda versão";
+  GravarIniMD5(executavel);
+  EXPECT_EQ(ler().get<std::string>("MD5.WS"), MD5Arquivo(executavel.string()));
+
+  EXPECT_THROW(GravarIniMD5(pasta / "nao-existe"), std::runtime_error);
+  fs::remove_all(pasta);
+}
+
+}  // namespace
+}  // namespace kvt::core

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/system_tables/configuracoes.h"
+#include "core/system_tables/configuracoes_frota.h"
+#include "core/system_tables/configuracoes_impressoras.h"
+#include "core/system_tables/usuario.h"
+#include "core/tables/registro_tabelas.h"
+#include "core/tables/sql_nomeado.h"
+#include "testing/contexto.h"
+#include "testing/esquema_real.h"
+
+namespace kvt::core {
+namespace {
+
+class ConfiguracoesTest : public testing::DatabaseTest {
+ protected:
+  testing::TestSchema Schema() const override { return testing::EsquemaReal(); }
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    testing::RegistrarTabelasParaTestes();
+    ctx_ = testing::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "127.0.0.1", "s"});
+  }
+  void TearDown() override {
+    ctx_.reset();
+    DatabaseTest::TearDown();
+  }
+  RequestContext& ctx() { return *ctx_; }
+  db::Connection& conexao() { return ctx().Conexao(); }
+  std::int64_t Contar(const std::string& tabela) { return conexao().ScalarInteger("SELECT COUNT(*) FROM " + tabela); }
+
+  std::unique_ptr<RequestContext> ctx_;
+};
+
+// The eight classes that map columns, opened by company key through the registry.
+const struct {
+  const char* classe;
+  const char* tabela;
+} kClassesComCampos[] = {
+    {"TBD_ConfiguracoesFinanceiro", "TCONFIGFINANCEIRO"},   {"TBD_ConfiguracoesCadastros", "TCONFIGCADASTROS"},
+    {"TBD_ConfiguracoesFuncionarios", "TCONFIGFUNCIONARIOS"}, {"TBD_ConfiguracoesFrota", "TCONFIGFROTA"},
+    {"TBD_ConfiguracoesImpressoras", "TCONFIGIMPRESSORAS"}, {"TBD_ConfiguracoesEstoques", "TCONFIGESTOQUE"},
+    {"TBD_ConfiguracoesVendas", "TCONFIGVENDAS"},           {"TBD_ConfiguracoesCompras", "TCONFIGCOMPRAS"},
+};
+
+TEST_F(ConfiguracoesTest, EachClassOpensTheCompanysOwnRowOrANewUnsavedOne) {
+  for (const auto& c : kClassesComCampos) {
+    SCOPED_TRACE(c.classe);
+    const std::string tabela = c.tabela;
+    // Company 8's row is not the first of the table.
+    conexao().Execute("INSERT INTO " + tabela + " (CHAVE, NCHEMPRESA) VALUES (10, 7)");
+    conexao().Execute("INSERT INTO " + tabela + " (CHAVE, NCHEMPRESA) VALUES (20, 8)");
+    const ClasseTabela& classe = Tabelas().DefineClasse(c.classe);
+
+    const std::unique_ptr<TBaseTabelasBD> existente = classe.Criar(ctx(), 8);
+    EXPECT_TRUE(existente->Editando());
+    EXPECT_EQ(existente->GetInt(0), 20);
+    EXPECT_EQ(existente->GetInt(1), 8);
+
+    {
+      const std::unique_ptr<TBaseTabelasBD> nova = classe.Criar(ctx(), 9);
+      EXPECT_TRUE(nova->Inserindo());
+      EXPECT_EQ(nova->GetInt(0), 0);
+      EXPECT_EQ(nova->GetInt(1), 0);  // empty until the caller sets it
+      EXPECT_FALSE(nova->GetBln(2));
+      EXPECT_EQ(nova->GetStr(2), "");
+    }
+    EXPECT_EQ(Contar(tabela), 2) << "a discarded new row was written";
+  }
+}
+
+TEST_F(ConfiguracoesTest, TypedPropertiesSaveAndReloadTheRow) {
+  {
+    auto fin = AbrirTabela<TBD_ConfiguracoesFinanceiro>(ctx(), 5);
+    fin->set_empresa(5);
+    fin->set_quantidadeCasasDecimais(3);
+    fin->set_tipoPagamentoChequesEmitidos(0);  // a reference of 0 is NULL
+    fin->set_DataCompetenciaMesAnteriorContaPagar(true);
+    fin->set_CondicaoPagamentoPadraoDebito(0);  // a plain integer keeps its 0
+    ASSERT_TRUE(fin->Gravar());
+  }
+  const db::RowSet linha = conexao().Query(
+      "SELECT NQTDCASASDECIMAIS, NTIPOPAGAMENTOCHEQUESEMITIDOS, LCP_COMPETENCIA_MES_ANTERIOR, "
+      "LCR_COMPETENCIA_MES_ANTERIOR, NCHCOND_PAG_PADRAO_PAGAR FROM TCONFIGFINANCEIRO WHERE NCHEMPRESA = 5");
+  ASSERT_EQ(linha.RecordCount(), 1u);
+  EXPECT_EQ(linha.AsInteger(0, 0), 3);
+  EXPECT_TRUE(linha.IsNull(0, 1));
+  EXPECT_EQ(linha.AsInteger(0, 2), 1);  // flags are 1/0 in SMALLINT columns
+  EXPECT_TRUE(linha.IsNull(0, 3));
+  EXPECT_EQ(linha.AsInteger(0, 4), 0);
+
+  // Opened again, the object edits the same row.
+  auto fin = AbrirTabela<TBD_ConfiguracoesFinanceiro>(ctx(), 5);
+  EXPECT_GT(fin->chaveRegistro(), 0);
+  EXPECT_EQ(fin->quantidadeCasasDecimais(), 3);
+  EXPECT_TRUE(fin->DataCompetenciaMesAnteriorContaPagar());
+  EXPECT_FALSE(fin->DataCompetenciaMesAnteriorContaReceber());
+  fin->set_DataCompetenciaMesAnteriorContaPagar(false);
+  ASSERT_TRUE(fin->Gravar());
+  EXPECT_EQ(Contar("TCONFIGFINANCEIRO"), 1);
+  EXPECT_EQ(conexao().ScalarInteger("SELECT LCP_COMPETENCIA_MES_ANTERIOR FROM TCONFIGFINANCEIRO"), 0);
+
+  // Reals, texts and the fleet's long field list.
+  {
+    auto func = AbrirTabela<TBD_ConfiguracoesFuncionarios>(ctx(), 5);
+    func->set_empresa(5);
+    func->set_horaNoturnaEquivalente(52.5);
+    func->set_MotivoMarcacaoEntrada("Entrada automática");
+    ASSERT_TRUE(func->Gravar());
+    auto frota = AbrirTabela<TBD_ConfiguracoesFrota>(ctx(), 5);
+    frota->set_Empresa(5);
+    frota->set_PercentualDescontoPadraoViagem(7.5);
+    frota->set_InformarUFCidadeViagem(true);
+    ASSERT_TRUE(frota->Gravar());
+  }
+  EXPECT_DOUBLE_EQ(AbrirTabela<TBD_ConfiguracoesFuncionarios>(ctx(), 5)->horaNoturnaEquivalente(), 52.5);
+  EXPECT_EQ(AbrirTabela<TBD_ConfiguracoesFuncionarios>(ctx(), 5)->MotivoMarcacaoEntrada(), "Entrada automática");
+  EXPECT_DOUBLE_EQ(AbrirTabela<TBD_ConfiguracoesFrota>(ctx(), 5)->PercentualDescontoPadraoViagem(), 7.5);
+  EXPECT_TRUE(AbrirTabela<TBD_ConfiguracoesFrota>(ctx(), 5)->InformarUFCidadeViagem());
+}
+
+TEST_F(ConfiguracoesTest, NamedSqlSelectsByCompany) {
+  conexao().Execute("INSERT INTO TCONFIGFUNCIONARIOS (CHAVE, NCHEMPRESA, NDIAINICIOPERIODO) VALUES (1, 1, 21)");
+  conexao().Execute("INSERT INTO TCONFIGFUNCIONARIOS (CHAVE, NCHEMPRESA, NDIAINICIOPERIODO) VALUES (2, 2, 26)");
+  conexao().Execute("INSERT INTO TCONFIGVENDAS (CHAVE, NCHEMPRESA) VALUES (1, 1)");
+  conexao().Execute("INSERT INTO TCONFIGVENDAS (CHAVE, NCHEMPRESA) VALUES (2, 2)");
+  const auto linhas = [&](const char* classeMetodo, std::vector<std::pair<const char*, int>> valores) {
+    Parametros p;
+    for (const auto& [nome, valor] : valores) p.ParamByName(nome).SetInteger(valor);
+    return ConsultarClasseMetodo(ctx(), classeMetodo, &p).Linhas().RecordCount();
+  };
+  // The four classes with their own text filter by company alone.
+  const TKVTClientDataSet func = [&] {
+    Parametros p;
+    p.ParamByName("EMPRESA").SetText("2");  // compared as a number whatever its type
+    return ConsultarClasseMetodo(ctx(), "TBD_ConfiguracoesFuncionarios.SQLCadastro", &p);
+  }();
+  ASSERT_EQ(func.Linhas().RecordCount(), 1u);
+  EXPECT_EQ(func.Linhas().AsInteger(0, func.Linhas().FieldIndex("NDIAINICIOPERIODO")), 26);
+  EXPECT_EQ(linhas("TBD_ConfiguracoesFuncionarios.SQLCadastro", {{"CHAVE", 1}}), 2u);
+  // The others use the base text: CHAVE and EMPRESA both filter.
+  EXPECT_EQ(linhas("TBD_ConfiguracoesVendas.SQLCadastro", {{"CHAVE", 1}}), 1u);
+  EXPECT_EQ(linhas("TBD_ConfiguracoesVendas.SQLCadastro", {{"CHAVE", 1}, {"EMPRESA", 2}}), 0u);
+  // The key query of every class, the travel settings included.
+  conexao().Execute("INSERT INTO TCONFIGVIAGENS (CHAVE, NCHEMPRESA) VALUES (40, 3)");
+  Parametros empresa;
+  empresa.ParamByName("EMPRESA").SetInteger(3);
+  EXPECT_EQ(ObterInteiroClasseMetodo(ctx(), "TBD_ConfiguracoesViagens.SQLObterChaveConfiguracao", &empresa), 40);
+  EXPECT_EQ(ObterInteiroClasseMetodo(ctx(), "TBD_ConfiguracoesVendas.SQLObterChaveConfiguracao", &empresa), 0);
+  // The travel object maps nothing and loads nothing.
+  EXPECT_FALSE(AbrirTabela<TBD_ConfiguracoesViagens>(ctx(), 3)->Aberto());
+}
+
+TEST_F(ConfiguracoesTest, PrinterListsByBrand) {
+  const auto coluna = [&](const char* metodo, const char* marca, std::size_t col) {
+    Parametros p;
+    if (marca) p.ParamByName("MARCA").SetText(marca);
+    const TKVTClientDataSet cds =
+        ConsultarClasseMetodo(ctx(), std::string("TBD_ConfiguracoesImpressoras.") + metodo, &p);
+    std::vector<std::string> valores;
+    for (std::size_t r = 0; r < cds.Linhas().RecordCount(); ++r) valores.push_back(cds.Linhas().AsText(r, col));
+    return valores;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(coluna("SQLListaMarcasImpressorasNF", nullptr, 0), (V{"2", "1", "0"}));
+  EXPECT_EQ(coluna("SQLListaMarcasImpressorasNF", nullptr, 1), (V{"Bematech", "Epson", "Outras"}));
+  EXPECT_EQ(coluna("SQLListaModelosImpressorasNF", "1", 1), (V{"Outros", "TM-T20"}));
+  EXPECT_EQ(coluna("SQLListaModelosImpressorasNF", "0", 1), (V{"Outros"}));
+  EXPECT_EQ(coluna("SQLListaModelosImpressorasNF", "2", 1), (V{"Outros"}));
+  EXPECT_EQ(coluna("SQLListaVelocidadeImpressorasNF", "1", 0), (V{"9600", "19200", "38400", "57600", "115200"}));
+  EXPECT_EQ(coluna("SQLListaVelocidadeImpressorasNF", "0", 0), (V{"0"}));
+  EXPECT_EQ(coluna("SQLListaVelocidadeImpressorasNF", nullptr, 0), (V{"0"}));
+}
+
+}  // namespace
+}  // namespace kvt::core
