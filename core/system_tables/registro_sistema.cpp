@@ -1,6 +1,7 @@
 #include "core/system_tables/registro_sistema.h"
 
 #include "core/system_tables/auditoria.h"
+#include "core/system_tables/registro_configuracoes.h"
 #include "core/system_tables/usuario.h"
 #include "core/tables/registro_tabelas.h"
 
@@ -11,6 +12,7 @@ void RegistrarTabelasSistema(RegistroTabelas& registro) {
   TBD_Auditoria::Registrar(registro);
   TBD_DetalhesAuditoria::Registrar(registro);
   TBD_ControleAtualizacao::Registrar(registro);
+  RegistrarTabelasConfiguracoes(registro);
 }
 
 }  // namespace kvt::core
