@@ -1,0 +1,74 @@
+#include "core/fixed_tables/registro_tabelas_fixas.h"
+
+#include <stdexcept>
+
+#include "core/enums/tipos.h"
+#include "core/enums/tipos_cadastro.h"
+#include "core/enums/tipos_estoque.h"
+#include "core/enums/tipos_financeiro.h"
+#include "core/enums/tipos_frota.h"
+#include "core/enums/tipos_funcionario.h"
+#include "core/enums/tipos_impressoras_nf.h"
+#include "core/text/ascii.h"
+#include "core/text/format.h"
+
+namespace kvt::core {
+
+void RegistroTabelasFixas::Adicionar(PreenchedorTabelaFixa preenchedor) {
+  if (Encontrar(preenchedor.enumeracao.nome)) {
+    throw std::logic_error(Format("A tabela fixa %s foi registrada duas vezes.", preenchedor.enumeracao.nome));
+  }
+  preenchedores_.push_back(preenchedor);
+}
+
+const PreenchedorTabelaFixa* RegistroTabelasFixas::Encontrar(std::string_view nome) const {
+  for (const PreenchedorTabelaFixa& p : preenchedores_) {
+    if (EqualsIgnoreAsciiCase(p.enumeracao.nome, nome)) return &p;
+  }
+  return nullptr;
+}
+
+RegistroTabelasFixas& TabelasFixas() {
+  static RegistroTabelasFixas registro;
+  return registro;
+}
+
+void RegistrarTabelasFixasSistema(RegistroTabelasFixas& r) {
+  r.Registrar<TOrigemDocumento>(DescricoesOrigemDocumento);
+  r.Registrar<TDiasSemana>(DescricoesDiasSemana);
+  r.Registrar<TMeses>(DescricoesMeses);
+
+  r.Registrar<TTipoOperacao>(DescricoesTipoOperacao);
+  r.Registrar<TTipoCheque>(DescricoesTipoCheque);
+  r.Registrar<TStatusCheque>(DescricoesStatusCheque);
+  r.Registrar<TStatusConta>(DescricoesStatusConta);
+  r.Registrar<TIntervaloVencimento>(DescricoesIntervaloVencimento);
+  r.Registrar<TTiposVencimento>(DescricoesTiposVencimento);
+  r.Registrar<TBandeirasCartoes>(DescricoesBandeirasCartoes);
+
+  r.Registrar<TTipoPessoa>(DescricoesTipoPessoa);
+  r.Registrar<TTipoLogradouro>(DescricoesTipoLogradouro);
+  r.Registrar<TLogAuditoria>(DescricoesLogAuditoria);
+  r.Registrar<TTipoFeriado>(DescricoesTipoFeriado);
+  r.Registrar<TTiposDocumentosExames>(DescricoesTiposDocumentosExames);
+  r.Registrar<TTipoEndereco>(DescricoesTipoEndereco);
+  r.Registrar<TEstadoCivil>(DescricoesEstadoCivil);
+
+  r.Registrar<TTiposFaltaFauncionario>(DescricoesTiposFaltaFauncionario);
+  r.Registrar<TTipoComissaoCargo>(DescricoesTipoComissaoCargo);
+  r.Registrar<TTipoRegistroMarcacao>(DescricoesTipoRegistroMarcacao);
+
+  r.Registrar<TTipoValorDestino>(DescricoesTipoValorDestino);
+  r.Registrar<TTipoManutencaoFrota>(DescricoesTipoManutencaoFrota);
+  r.Registrar<TSituacaoVeiculoFrota>(DescricoesSituacaoVeiculoFrota);
+  r.Registrar<TStatusAgendamentoPassageiro>(DescricoesStatusAgendamentoPassageiro);
+  r.Registrar<TTiposCombustiveis>(DescricoesTiposCombustiveis);
+
+  r.Registrar<TTipoEstoque>(DescricoesTipoEstoque);
+  r.Registrar<TTipoProduto>(DescricoesTipoProduto);
+
+  r.Registrar<TMarcasImpressorasNF>(DescricoesMarcasImpressorasNF);
+  r.Registrar<TModelosEpsonNF>(DescricoesModelosEpsonNF);
+}
+
+}  // namespace kvt::core
