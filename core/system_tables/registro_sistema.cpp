@@ -1,5 +1,6 @@
 #include "core/system_tables/registro_sistema.h"
 
+#include "core/fixed_tables/tbd_tabelas_fixas.h"
 #include "core/system_tables/auditoria.h"
 #include "core/system_tables/registro_configuracoes.h"
 #include "core/system_tables/usuario.h"
@@ -13,6 +14,7 @@ void RegistrarTabelasSistema(RegistroTabelas& registro) {
   TBD_DetalhesAuditoria::Registrar(registro);
   TBD_ControleAtualizacao::Registrar(registro);
   RegistrarTabelasConfiguracoes(registro);
+  TBD_TabelasFixas::Registrar(registro);
 }
 
 }  // namespace kvt::core
