@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/db/database_error.h"
 #include "core/system_tables/configuracoes.h"
 #include "core/system_tables/configuracoes_frota.h"
 #include "core/system_tables/configuracoes_impressoras.h"
@@ -23,6 +24,12 @@ class ConfiguracoesTest : public testing::DatabaseTest {
     DatabaseTest::SetUp();
     testing::RegistrarTabelasParaTestes();
     ctx_ = testing::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "127.0.0.1", "s"});
+    // The schema's first company stays as it is; the tests use companies 2 to 9.
+    primeiraEmpresa_ = static_cast<int>(conexao().ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
+    for (int empresa = 2; empresa <= 9; ++empresa) {
+      conexao().Execute("UPDATE OR INSERT INTO TEMPRESAS (CHAVE, TDESCRICAO) VALUES (" + std::to_string(empresa) +
+                        ", 'Empresa de teste') MATCHING (CHAVE)");
+    }
   }
   void TearDown() override {
     ctx_.reset();
@@ -33,6 +40,7 @@ class ConfiguracoesTest : public testing::DatabaseTest {
   std::int64_t Contar(const std::string& tabela) { return conexao().ScalarInteger("SELECT COUNT(*) FROM " + tabela); }
 
   std::unique_ptr<RequestContext> ctx_;
+  int primeiraEmpresa_ = 0;
 };
 
 // The eight classes that map columns, opened by company key through the registry.
@@ -123,9 +131,9 @@ TEST_F(ConfiguracoesTest, TypedPropertiesSaveAndReloadTheRow) {
 }
 
 TEST_F(ConfiguracoesTest, NamedSqlSelectsByCompany) {
-  conexao().Execute("INSERT INTO TCONFIGFUNCIONARIOS (CHAVE, NCHEMPRESA, NDIAINICIOPERIODO) VALUES (1, 1, 21)");
+  conexao().Execute("INSERT INTO TCONFIGFUNCIONARIOS (CHAVE, NCHEMPRESA, NDIAINICIOPERIODO) VALUES (1, 4, 21)");
   conexao().Execute("INSERT INTO TCONFIGFUNCIONARIOS (CHAVE, NCHEMPRESA, NDIAINICIOPERIODO) VALUES (2, 2, 26)");
-  conexao().Execute("INSERT INTO TCONFIGVENDAS (CHAVE, NCHEMPRESA) VALUES (1, 1)");
+  conexao().Execute("INSERT INTO TCONFIGVENDAS (CHAVE, NCHEMPRESA) VALUES (1, 4)");
   conexao().Execute("INSERT INTO TCONFIGVENDAS (CHAVE, NCHEMPRESA) VALUES (2, 2)");
   const auto linhas = [&](const char* classeMetodo, std::vector<std::pair<const char*, int>> valores) {
     Parametros p;
@@ -152,6 +160,23 @@ TEST_F(ConfiguracoesTest, NamedSqlSelectsByCompany) {
   EXPECT_EQ(ObterInteiroClasseMetodo(ctx(), "TBD_ConfiguracoesVendas.SQLObterChaveConfiguracao", &empresa), 0);
   // The travel object maps nothing and loads nothing.
   EXPECT_FALSE(AbrirTabela<TBD_ConfiguracoesViagens>(ctx(), 3)->Aberto());
+}
+
+TEST_F(ConfiguracoesTest, RowsBelongToExistingCompaniesAndGoWithThem) {
+  // The schema gave every company it found its travel settings.
+  const db::RowSet viagens = conexao().Query(
+      "SELECT NCHEMPRESA, LREL_CAIXAS_AGRUPAR_NAO_EXC, TNOME_AGRUPAMENTO_NAO_EXC FROM TCONFIGVIAGENS");
+  ASSERT_EQ(viagens.RecordCount(), 1u);
+  EXPECT_EQ(viagens.AsInteger(0, 0), primeiraEmpresa_);
+  EXPECT_EQ(viagens.AsInteger(0, 1), 0);
+  EXPECT_EQ(viagens.AsText(0, 2), "");
+
+  EXPECT_THROW(conexao().Execute("INSERT INTO TCONFIGFROTA (NCHEMPRESA) VALUES (999)"), db::DatabaseError);
+  for (const auto& c : kClassesComCampos) {
+    conexao().Execute(std::string("INSERT INTO ") + c.tabela + " (NCHEMPRESA) VALUES (6)");
+  }
+  conexao().Execute("DELETE FROM TEMPRESAS WHERE CHAVE = 6");
+  for (const auto& c : kClassesComCampos) EXPECT_EQ(Contar(c.tabela), 0) << c.tabela;
 }
 
 TEST_F(ConfiguracoesTest, PrinterListsByBrand) {
