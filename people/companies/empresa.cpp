@@ -38,7 +38,8 @@ std::string TBD_Empresa::SQLEmpresaPadrao() { return "SELECT MAX(CHAVE) FROM TEM
 std::string TBD_Empresa::SQLEnderecoEmpresa() {
   return "SELECT PE.ENDERECO\r\n"
          "  FROM TEMPRESAS E\r\n"
-         "  LEFT JOIN PRC_ENDERECO(E.NTIPOENDERECO, E.TLOGRADOURO, E.TNUMERO, E.TCOMPLEMENTO, E.NCHBAIRRO) PE ON 0=0\r\n"
+         "  LEFT JOIN PRC_ENDERECO(E.NTIPOENDERECO, E.TLOGRADOURO, E.TNUMERO, E.TCOMPLEMENTO, E.NCHBAIRRO) PE\r\n"
+         "    ON 0=0\r\n"
          " WHERE E.CHAVE = :EMPRESA";
 }
 

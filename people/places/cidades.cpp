@@ -33,8 +33,8 @@ std::string TBD_Cidades::SQLListaCidades() {
 std::string TBD_Cidades::SQLListaCidadesCompleta() {
   // A missing part leaves a gap in the text instead of blanking the line.
   return "SELECT C.CHAVE,\r\n"
-         "       COALESCE(C.TDESCRICAO, '') || ', ' || COALESCE(E.TDESCRICAO, '') || '(' || COALESCE(E.TSIGLA, '') ||\r\n"
-         "       ') - ' || COALESCE(P.TDESCRICAO, '') CIDADE\r\n"
+         "       COALESCE(C.TDESCRICAO, '') || ', ' || COALESCE(E.TDESCRICAO, '') ||\r\n"
+         "       '(' || COALESCE(E.TSIGLA, '') || ') - ' || COALESCE(P.TDESCRICAO, '') CIDADE\r\n"
          "  FROM TCIDADES C\r\n"
          "  LEFT JOIN TESTADOS E ON E.CHAVE = C.NCHESTADO\r\n"
          "  LEFT JOIN TPAISES P ON P.CHAVE = E.NCHPAIS\r\n"

@@ -21,7 +21,8 @@ std::string TBD_Estados::SQLListaEstados() {
 std::string TBD_Estados::SQLListaEstadosCompleta() {
   // A missing part leaves a gap in the text instead of blanking the line.
   return "SELECT E.CHAVE,\r\n"
-         "       COALESCE(E.TDESCRICAO, '') || '(' || COALESCE(E.TSIGLA, '') || ') - ' || COALESCE(P.TDESCRICAO, '') ESTADO\r\n"
+         "       COALESCE(E.TDESCRICAO, '') || '(' || COALESCE(E.TSIGLA, '') || ') - ' ||\r\n"
+         "       COALESCE(P.TDESCRICAO, '') ESTADO\r\n"
          "  FROM TESTADOS E\r\n"
          "  LEFT JOIN TPAISES P ON P.CHAVE = E.NCHPAIS\r\n"
          " WHERE E.NCHPAIS = :PAIS\r\n"

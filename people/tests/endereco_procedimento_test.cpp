@@ -31,11 +31,19 @@ class EnderecoProcedimentoTest : public PessoasTeste {
     core::Parametros p;
     auto inteiro = [&p](const char* nome, std::optional<int> v) {
       core::Parametro& par = p.ParamByName(nome).SetInteger(0);
-      if (v) par.SetInteger(*v); else par.Clear();
+      if (v) {
+        par.SetInteger(*v);
+      } else {
+        par.Clear();
+      }
     };
     auto texto = [&p](const char* nome, const Opcional& v) {
       core::Parametro& par = p.ParamByName(nome).SetText("");
-      if (v) par.SetText(*v); else par.Clear();
+      if (v) {
+        par.SetText(*v);
+      } else {
+        par.Clear();
+      }
     };
     inteiro("TIPO", tipo);
     texto("LOGRADOURO", logradouro);

@@ -81,18 +81,22 @@ TEST_F(LugaresEscritaTest, RepeatedNamesAreRefusedWithAPlainMessageAndChangeNoth
 }
 
 TEST_F(LugaresEscritaTest, TheSameNameUnderAnotherParentIsAccepted) {
-  const int rj = InserirDados(ctx(), Delta("TBD_Estados", {{"TDESCRICAO", "Rio de Janeiro"}, {"TSIGLA", "RJ"}, {"NCHPAIS", a_.pais}}));
+  const int rj = InserirDados(
+      ctx(), Delta("TBD_Estados", {{"TDESCRICAO", "Rio de Janeiro"}, {"TSIGLA", "RJ"}, {"NCHPAIS", a_.pais}}));
   ASSERT_GT(rj, 0);
   EXPECT_GT(InserirDados(ctx(), Delta("TBD_Cidades", {{"TDESCRICAO", "São Paulo"}, {"NCHESTADO", rj}})), 0);
   // A state's key is its name and abbreviation together.
-  EXPECT_GT(InserirDados(ctx(), Delta("TBD_Estados", {{"TDESCRICAO", "São Paulo"}, {"TSIGLA", "SX"}, {"NCHPAIS", a_.pais}})), 0);
+  EXPECT_GT(InserirDados(
+                ctx(), Delta("TBD_Estados", {{"TDESCRICAO", "São Paulo"}, {"TSIGLA", "SX"}, {"NCHPAIS", a_.pais}})),
+            0);
   // A district without a city has no key to repeat.
   EXPECT_GT(InserirDados(ctx(), Delta("TBD_Bairros", {{"TDESCRICAO", "Bela Vista"}})), 0);
   EXPECT_GT(InserirDados(ctx(), Delta("TBD_Bairros", {{"TDESCRICAO", "Bela Vista"}})), 0);
 }
 
 TEST_F(LugaresEscritaTest, UpdatesAreCheckedAgainstTheRowTheyWouldLeave) {
-  const int campinas = InserirDados(ctx(), Delta("TBD_Cidades", {{"TDESCRICAO", "Campinas"}, {"NCHESTADO", a_.estado}}));
+  const int campinas =
+      InserirDados(ctx(), Delta("TBD_Cidades", {{"TDESCRICAO", "Campinas"}, {"NCHESTADO", a_.estado}}));
   ASSERT_GT(campinas, 0);
   // Only the name travels; the state comes from the stored row.
   EXPECT_THROW(AtualizarDados(ctx(), campinas, Delta("TBD_Cidades", {{"TDESCRICAO", "são paulo"}})),
@@ -138,7 +142,8 @@ TEST_F(LugaresEscritaTest, ADistrictSavedWithItsCityAloneTakesStateAndCountryFro
   EXPECT_EQ(local(novo("Centro", fronteira)), sp + "/" + std::to_string(argentina));
   EXPECT_EQ(local(novo("Sem cidade", 0)), "0/0");
   // What the writer gives is kept.
-  const int dado = InserirDados(ctx(), Delta("TBD_Bairros", {{"TDESCRICAO", "Dado"}, {"NCHCIDADE", a_.cidade}, {"NCHESTADO", rj}}));
+  const int dado = InserirDados(
+      ctx(), Delta("TBD_Bairros", {{"TDESCRICAO", "Dado"}, {"NCHCIDADE", a_.cidade}, {"NCHESTADO", rj}}));
   EXPECT_EQ(local(dado), std::to_string(rj) + "/" + std::to_string(a_.pais));
 }
 

@@ -38,7 +38,8 @@ PessoasTeste::Arvore PessoasTeste::CriarArvore() {
   Arvore a{};
   Executar("INSERT INTO TPAISES (TDESCRICAO) VALUES ('Brasil')");
   a.pais = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TPAISES"));
-  Executar("INSERT INTO TESTADOS (TDESCRICAO, TSIGLA, NCHPAIS) VALUES ('São Paulo', 'SP', " + std::to_string(a.pais) + ")");
+  Executar("INSERT INTO TESTADOS (TDESCRICAO, TSIGLA, NCHPAIS) VALUES ('São Paulo', 'SP', " + std::to_string(a.pais) +
+           ")");
   a.estado = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TESTADOS"));
   Executar("INSERT INTO TCIDADES (TDESCRICAO, NCHESTADO, TCODIGOIBGE) VALUES ('São Paulo', " +
            std::to_string(a.estado) + ", '3550308')");
