@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/fixed_tables/tabela_fixa.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
-#include "people/tabela_fixa.h"
 
 namespace kvt::people {
 namespace {
@@ -45,7 +45,9 @@ std::string TBD_Empresa::SQLEnderecoEmpresa() {
 
 std::string TBD_Empresa::SQLCNPJEmpresa() { return "SELECT TCNPJ FROM TEMPRESAS WHERE CHAVE = :EMPRESA"; }
 
-std::string TBD_Empresa::SQLListaCRT() { return ConsultaTabelaFixa("TnfeCRT"); }
+// The tax regimes are an enumeration of the NF-e model, which this area
+// cannot see: the fixed table is named by its type name.
+std::string TBD_Empresa::SQLListaCRT() { return core::ConsultaTabelaFixa("TnfeCRT", ""); }
 
 void TBD_Empresa::Registrar(core::RegistroTabelas& registro) {
   core::GanchosEscrita ganchos;

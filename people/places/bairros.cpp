@@ -1,9 +1,10 @@
 #include "people/places/bairros.h"
 
+#include "core/enums/tipos_cadastro.h"
+#include "core/fixed_tables/tabela_fixa.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/util/sql.h"
 #include "people/places/lugar_unico.h"
-#include "people/tabela_fixa.h"
 
 namespace kvt::people {
 
@@ -31,7 +32,9 @@ std::string TBD_Bairros::SQLLocalizarBairro() {
 
 std::string TBD_Bairros::SQLDescricaoBairro() { return "SELECT TDESCRICAO FROM TBAIRROS WHERE CHAVE = :CHAVE"; }
 
-std::string TBD_Bairros::SQLTiposLogradouro() { return ConsultaTabelaFixa("TTipoLogradouro"); }
+std::string TBD_Bairros::SQLTiposLogradouro() {
+  return core::TEnumToTabela<core::TTipoLogradouro>::MontarConsultaTabelaFixa("");
+}
 
 void TBD_Bairros::Registrar(core::RegistroTabelas& registro) {
   registro.Registrar<TBD_Bairros>()
