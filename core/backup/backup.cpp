@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <system_error>
 
 #include "core/db/connection_config.h"
@@ -58,6 +59,9 @@ std::string NomeArquivoBackup(DateTime momento, bool automatico) {
 }
 
 bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime agora) {
+  // The console and the timed job may ask at the same moment: one backup at a time.
+  static std::mutex emAndamento;
+  const std::lock_guard<std::mutex> vez(emAndamento);
   const fs::path pasta = PastaBackup(conexao.bancoDados);
   const fs::path arquivo = pasta / NomeArquivoBackup(agora, automatico);
   fs::path temporario = arquivo;

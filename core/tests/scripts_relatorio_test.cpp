@@ -97,18 +97,14 @@ TEST_F(ScriptsRelatorioTest, ValuesTakeTheTypeTheScriptDeclares) {
   };
   Executar("UPDATE TSCRIPTSSQL SET MQUERY = 'SELECT 1 FROM RDB$DATABASE WHERE :V IS NOT NULL OR 1 = 1' "
            "WHERE CHAVE = 1");
-  TransactionScope leitura(ctx().Conexao(), TransactionMode::ReadOnly);
   for (const auto& c : casos) {
     SCOPED_TRACE(c.tipo);
-    // The declared parameters are read in the script's reading transaction.
-    leitura.Rollback();
     Executar("DELETE FROM TPARAMETROS_SCRIPTSQL");
     Executar("INSERT INTO TPARAMETROS_SCRIPTSQL (NCHSCRIPTSQL, TPARAMETRO, NTIPODADO) VALUES (1, 'V', " +
              std::to_string(c.tipo) + ")");
-    TransactionScope outra(ctx().Conexao(), TransactionMode::ReadOnly);
+    TransactionScope leitura(ctx().Conexao(), TransactionMode::ReadOnly);
     Parametros p = ParametrosScript(1);
     p.ParamByName("V") = c.passado;
-    if (c.passado.kind() == ValueKind::Text) p.ParamByName("V").type = DataType::Text;
     const SqlPreparado preparado = PrepararClasseMetodo(ctx(), "TBD_ScriptSQL.SQLScript", &p);
     const Parametro* v = preparado.parametros.FindParam("V");
     ASSERT_NE(v, nullptr);
