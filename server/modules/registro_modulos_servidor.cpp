@@ -2,6 +2,7 @@
 
 #include "core/context/request_context.h"
 #include "core/schema/atualizador.h"
+#include "core/system_tables/permissoes.h"
 #include "core/tables/escrita_generica.h"
 #include "server/modules/consultas_tabelas.h"
 #include "server/modules/dados_genericos.h"
@@ -61,6 +62,19 @@ void RegistrarConsultasTabelas(ClasseServidor& c) {
       });
 }
 
+// Rights of a user: the permission table and flag must be among the known
+// ones (the core check refuses any other name).
+void RegistrarPermissoes(ClasseServidor& c) {
+  c.Metodo("Permissoes", {T::Texto, T::Texto, T::Inteiro},
+           [](TServerMethods& m, Args a) {
+             return ResultadoRest::Booleano(core::Permissoes(Ctx(m), a.Texto(0), a.Texto(1), a.Inteiro(2)));
+           })
+      .Metodo("PermissoesFinanceiro", {T::Texto}, [](TServerMethods& m, Args a) {
+        return ResultadoRest::Booleano(
+            core::Permissoes(Ctx(m), "TPERMISSOES_FINANCEIRO", a.Texto(0), Ctx(m).Usuario().Id));
+      });
+}
+
 void RegistrarInformacoes(ClasseServidor& c) {
   c.Metodo("VersaoBancoDados", {},
            [](TServerMethods& m, Args) { return ResultadoRest::Inteiro(VersaoBancoDados(Ctx(m))); })
@@ -86,6 +100,7 @@ void RegistrarModulosServidor(RegistroModulos& registro) {
   ClasseServidor& servidor = registro.Registrar<TServerMethods>();
   RegistrarDadosGenericos(servidor);
   RegistrarConsultasTabelas(servidor);
+  RegistrarPermissoes(servidor);
   RegistrarInformacoes(servidor);
 }
 

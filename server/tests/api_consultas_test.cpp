@@ -97,5 +97,31 @@ TEST_F(ApiConsultasTest, FreeAuditEntriesCarryTheCallerAndTheStation) {
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 1);
 }
 
+TEST_F(ApiConsultasTest, PermissionsComeFromTheGroupOrTheMasterKey) {
+  Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (5, 'caixa', 'F')");
+  Executar("INSERT INTO TPERMISSOES_FINANCEIRO (CHAVE, NCHGRUPOPERMISSOES, LCONTASPAG_ACESSAR) VALUES (1, 5, 1)");
+  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES (40, 'caixa', 5)");
+  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO) VALUES (41, 'sem grupo')");
+  struct Caso {
+    const char* campo;
+    const char* usuario;
+    const char* resposta;
+  };
+  const Caso casos[] = {
+      {"LCONTASPAG_ACESSAR", "40", "[true]"},  {"LCONTASPAG_EXCLUIR", "40", "[false]"},
+      {"LCONTASPAG_ACESSAR", "41", "[false]"}, {"LCONTASPAG_EXCLUIR", "1", "[true]"},
+      {"LCONTASPAG_ACESSAR", "999", "[false]"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(Get("Permissoes", {"TPERMISSOES_FINANCEIRO", c.campo, c.usuario}), c.resposta)
+        << c.campo << " " << c.usuario;
+  }
+  EXPECT_EQ(Get("PermissoesFinanceiro", {"LCONTASREC_QUITAR"}), "[true]");  // the caller is the master user
+  for (const char* campo : {"TDESCRICAO", "1) FROM TUSUARIOS --", "CHAVE"}) {
+    EXPECT_ANY_THROW(Get("Permissoes", {"TPERMISSOES_FINANCEIRO", campo, "40"})) << campo;
+  }
+  EXPECT_ANY_THROW(Get("Permissoes", {"TUSUARIOS", "TDESCRICAO", "40"}));
+}
+
 }  // namespace
 }  // namespace kvt::server::testes

@@ -32,7 +32,8 @@ TEST(ApiRegistroTest, EveryMethodAnswersUnderItsRestNameAndVerb) {
       {VerboHttp::Get, "DataHoraServidor", 0},  {VerboHttp::Get, "MD5WS", 0},
       {VerboHttp::Get, "GetIdUsuarioAutenticado", 0}, {VerboHttp::Get, "GetProducao", 0},
       {VerboHttp::Get, "Producao", 0},          {VerboHttp::Post, "Auth", 0},
-      {VerboHttp::Get, "BaixarInstalador", 1},
+      {VerboHttp::Get, "BaixarInstalador", 1},    {VerboHttp::Get, "Permissoes", 3},
+      {VerboHttp::Get, "PermissoesFinanceiro", 1},
   };
   const ClasseServidor* classe = RegistroApi().Encontrar("tservermethods");
   ASSERT_NE(classe, nullptr);
