@@ -1,0 +1,173 @@
+#pragma once
+// The taxes of an item. One ICMS group serves every ICMS situation: the
+// writer picks the fields of the situation from CST or CSOSN. Amounts,
+// bases and rates are fixed-point with four decimals.
+
+#include <string>
+
+#include "core/money/currency.h"
+#include "nfe/model/codes/documento.h"
+#include "nfe/model/codes/impostos.h"
+
+namespace kvt::nfe {
+
+struct TICMS {
+  TnfeOrigemMercadoria orig = oeNacional;
+  TnfeCSTIcms CST = cst00;
+  TnfeCSOSNIcms CSOSN = csosnVazio;
+  TnfeDeterminacaoBaseIcms modBC = dbiMargemValorAgregado;
+  core::Currency pRedBC;
+  core::Currency vBC;
+  core::Currency pICMS;
+  core::Currency vICMS;
+  TnfeDeterminacaoBaseIcmsST modBCST = dbisPrecoTabelado;
+  core::Currency pMVAST;
+  core::Currency pRedBCST;
+  core::Currency vBCST;
+  core::Currency pICMSST;
+  core::Currency vICMSST;
+  std::string UFST;
+  core::Currency pBCOp;
+  core::Currency vBCSTRet;
+  core::Currency vICMSSTRet;
+  TnfeMotivoDesoneracaoICMS motDesICMS = mdiTaxi;
+  core::Currency pCredSN;
+  core::Currency vCredICMSSN;
+  core::Currency vBCSTDest;
+  core::Currency vICMSSTDest;
+  core::Currency vICMSDeson;
+  core::Currency vICMSOp;
+  core::Currency pDif;
+  core::Currency vICMSDif;
+  core::Currency vBCFCP;
+  core::Currency pFCP;
+  core::Currency vFCP;
+  core::Currency vBCFCPST;
+  core::Currency pFCPST;
+  core::Currency vFCPST;
+  core::Currency vBCFCPSTRet;
+  core::Currency pFCPSTRet;
+  core::Currency vFCPSTRet;
+  core::Currency pST;
+  core::Currency pRedBCEfet;
+  core::Currency vBCEfet;
+  core::Currency pICMSEfet;
+  core::Currency vICMSEfet;
+  bool operator==(const TICMS&) const = default;
+};
+
+struct TIPI {
+  std::string clEnq;
+  std::string CNPJProd;
+  std::string cSelo;
+  int qSelo = 0;
+  std::string cEnq;
+  TnfeCstIpi CST = ipi00;
+  core::Currency vBC;
+  core::Currency qUnid;
+  core::Currency vUnid;
+  core::Currency pIPI;
+  core::Currency vIPI;
+  bool operator==(const TIPI&) const = default;
+};
+
+// Import tax.
+struct TII {
+  core::Currency vBc;
+  core::Currency vDespAdu;
+  core::Currency vII;
+  core::Currency vIOF;
+  bool operator==(const TII&) const = default;
+};
+
+struct TPIS {
+  TnfeCstPis CST = pis01;
+  core::Currency vBC;
+  core::Currency pPIS;
+  core::Currency vPIS;
+  core::Currency qBCProd;
+  core::Currency vAliqProd;
+  bool operator==(const TPIS&) const = default;
+};
+
+struct TPISST {
+  core::Currency vBc;
+  core::Currency pPis;
+  core::Currency qBCProd;
+  core::Currency vAliqProd;
+  core::Currency vPIS;
+  bool operator==(const TPISST&) const = default;
+};
+
+struct TCOFINS {
+  TnfeCstCofins CST = cof01;
+  core::Currency vBC;
+  core::Currency pCOFINS;
+  core::Currency vCOFINS;
+  core::Currency vBCProd;
+  core::Currency vAliqProd;
+  core::Currency qBCProd;
+  bool operator==(const TCOFINS&) const = default;
+};
+
+struct TCOFINSST {
+  core::Currency vBC;
+  core::Currency pCOFINS;
+  core::Currency qBCProd;
+  core::Currency vAliqProd;
+  core::Currency vCOFINS;
+  bool operator==(const TCOFINSST&) const = default;
+};
+
+// Service tax.
+struct TISSQN {
+  core::Currency vBC;
+  core::Currency vAliq;
+  core::Currency vISSQN;
+  int cMunFG = 0;
+  std::string cListServ;
+  TnfeISSQNcSitTrib cSitTrib = ISSQNcSitTribVazio;
+  core::Currency vDeducao;
+  core::Currency vOutro;
+  core::Currency vDescIncond;
+  core::Currency vDescCond;
+  TnfeindISSRet indISSRet = iirSim;
+  core::Currency vISSRet;
+  TnfeindISS indISS = iiExigivel;
+  std::string cServico;
+  int cMun = 0;
+  int cPais = 0;
+  std::string nProcesso;
+  TnfeindIncentivo indIncentivo = iiSim;
+  bool operator==(const TISSQN&) const = default;
+};
+
+// Interstate sale to a final consumer: the destination state's share.
+struct TICMSUFDest {
+  core::Currency vBCUFDest;
+  core::Currency vBCFCPUFDest;
+  core::Currency pFCPUFDest;
+  core::Currency pICMSUFDest;
+  core::Currency pICMSInter;
+  core::Currency pICMSInterPart;
+  core::Currency vFCPUFDest;
+  core::Currency vICMSUFDest;
+  core::Currency vICMSUFRemet;
+  bool operator==(const TICMSUFDest&) const = default;
+};
+
+struct TImposto {
+  core::Currency vTotTrib;
+  TICMS ICMS;
+  TIPI IPI;
+  TII II;
+  TPIS PIS;
+  TPISST PISST;
+  TCOFINS COFINS;
+  TCOFINSST COFINSST;
+  TISSQN ISSQN;
+  TICMSUFDest ICMSUFDest;
+  bool operator==(const TImposto&) const = default;
+};
+
+}  // namespace kvt::nfe
