@@ -1,0 +1,193 @@
+#include "server/http/autenticacao.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <semaphore>
+#include <stdexcept>
+
+#include "core/context/request_context.h"
+#include "core/db/connection.h"
+#include "core/log/server_log.h"
+#include "core/params/parametros.h"
+#include "core/tables/sql_nomeado.h"
+#include "core/text/ascii.h"
+
+namespace kvt::server::http {
+namespace {
+
+constexpr std::string_view kBasic = "basic ";
+
+std::counting_semaphore<VerificadorLogin::kHashesSimultaneos>& VagasHash() {
+  static std::counting_semaphore<VerificadorLogin::kHashesSimultaneos> vagas(VerificadorLogin::kHashesSimultaneos);
+  return vagas;
+}
+
+// Holds one of the few places for an Argon2id computation.
+class VagaHash {
+ public:
+  VagaHash() { VagasHash().acquire(); }
+  ~VagaHash() { VagasHash().release(); }
+  VagaHash(const VagaHash&) = delete;
+  VagaHash& operator=(const VagaHash&) = delete;
+};
+
+void IniciarSodium() {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium não pôde ser iniciada");
+}
+
+// Replaces an old plain digest by its hash, unless someone changed the key
+// in the meantime. A failure leaves the old digest, which still logs in.
+void AtualizarDigestAntigo(core::RequestContext& ctx, int chave, const std::string& antigo,
+                           const std::string& digest) {
+  try {
+    std::string hash;
+    {
+      VagaHash vaga;
+      hash = core::HashChaveAcesso(digest);
+    }
+    core::Parametros p;
+    p.Add("NOVA").SetText(hash);
+    p.Add("CHAVE").SetInteger(chave);
+    p.Add("ANTIGA").SetText(antigo);
+    ctx.Conexao().Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :NOVA WHERE CHAVE = :CHAVE AND TCHAVEACESSO = :ANTIGA",
+                          &p);
+  } catch (const std::exception& e) {
+    core::AddLog("Não foi possível proteger a chave de acesso do usuário %d: %s", chave, e.what());
+  }
+}
+
+}  // namespace
+
+std::optional<CredenciaisBasic> LerCredenciaisBasic(std::string_view autorizacao) {
+  const std::string_view t = core::TrimView(autorizacao);
+  if (t.size() <= kBasic.size() || !core::EqualsIgnoreAsciiCase(t.substr(0, kBasic.size()), kBasic)) {
+    return std::nullopt;
+  }
+  const std::string_view b64 = core::TrimView(t.substr(kBasic.size()));
+  IniciarSodium();
+  std::string texto(b64.size(), '\0');
+  std::size_t tamanho = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(texto.data()), texto.size(), b64.data(), b64.size(), nullptr,
+                        &tamanho, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+    return std::nullopt;
+  }
+  texto.resize(tamanho);
+  const std::size_t doisPontos = texto.find(':');
+  if (doisPontos == std::string::npos) return std::nullopt;
+  return CredenciaisBasic{texto.substr(0, doisPontos), texto.substr(doisPontos + 1)};
+}
+
+std::string LerSessaoPragma(std::string_view pragma) {
+  std::size_t inicio = 0;
+  while (inicio <= pragma.size()) {
+    std::size_t virgula = pragma.find(',', inicio);
+    if (virgula == std::string_view::npos) virgula = pragma.size();
+    const std::string_view par = core::TrimView(pragma.substr(inicio, virgula - inicio));
+    const std::size_t igual = par.find('=');
+    if (igual != std::string_view::npos && core::EqualsIgnoreAsciiCase(core::TrimView(par.substr(0, igual)), "dssession")) {
+      return std::string(core::TrimView(par.substr(igual + 1)));
+    }
+    inicio = virgula + 1;
+  }
+  return {};
+}
+
+std::optional<UsuarioLogin> LerUsuarioLogin(core::RequestContext& ctx, const std::string& nome) {
+  core::Parametros p;
+  p.Add("USUARIO").SetText(nome);
+  core::TKVTClientDataSet linhas = core::ConsultarClasseMetodo(ctx, "TBD_Usuario.SQLGetLoginUsuario", &p);
+  if (linhas.IsEmpty()) return std::nullopt;
+  linhas.First();
+  UsuarioLogin u;
+  u.chave = linhas.GetInt("CHAVE");
+  u.chaveAcesso = linhas.GetStr("TCHAVEACESSO");
+  u.ativo = linhas.GetStr("LATIVO") == "T";
+  return u;
+}
+
+const char* DescricaoResultadoLogin(ResultadoLogin resultado) {
+  switch (resultado) {
+    case ResultadoLogin::Valido: return "válido";
+    case ResultadoLogin::Desconhecido: return "usuário desconhecido";
+    case ResultadoLogin::SenhaInvalida: return "senha inválida";
+    case ResultadoLogin::Inativo: return "usuário inativo";
+  }
+  return "";
+}
+
+VerificadorLogin::VerificadorLogin(std::string alfabetoSenha) : criptografia_(std::move(alfabetoSenha)) {
+  IniciarSodium();
+}
+
+std::string VerificadorLogin::ChaveCache(const std::string& armazenado, const std::string& digest) const {
+  // Only a hash of the pair stays in memory, never the digest itself.
+  std::array<unsigned char, crypto_generichash_BYTES> saida{};
+  crypto_generichash_state estado;
+  crypto_generichash_init(&estado, nullptr, 0, saida.size());
+  crypto_generichash_update(&estado, reinterpret_cast<const unsigned char*>(armazenado.data()), armazenado.size());
+  const unsigned char separador = 0;
+  crypto_generichash_update(&estado, &separador, 1);
+  crypto_generichash_update(&estado, reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
+  crypto_generichash_final(&estado, saida.data(), saida.size());
+  return std::string(reinterpret_cast<const char*>(saida.data()), saida.size());
+}
+
+bool VerificadorLogin::DigestConfere(core::RequestContext& ctx, const UsuarioLogin& u, const std::string& digest) {
+  if (u.chaveAcesso.empty()) return false;
+  if (!core::EHashChaveAcesso(u.chaveAcesso)) {
+    bool atualizar = false;
+    if (!core::VerificarChaveAcesso(u.chaveAcesso, digest, &atualizar)) return false;
+    if (atualizar) AtualizarDigestAntigo(ctx, u.chave, u.chaveAcesso, digest);
+    return true;
+  }
+
+  const std::string chave = ChaveCache(u.chaveAcesso, digest);
+  const auto agora = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = verificados_.find(chave);
+    if (it != verificados_.end()) {
+      if (agora - it->second < kValidadeVerificacao) return true;
+      verificados_.erase(it);
+    }
+  }
+  bool confere = false;
+  {
+    VagaHash vaga;
+    confere = core::VerificarChaveAcesso(u.chaveAcesso, digest);
+  }
+  if (!confere) return false;
+  std::lock_guard lock(mutex_);
+  if (verificados_.size() >= kMaximoVerificacoes) {
+    std::erase_if(verificados_, [&](const auto& par) { return agora - par.second >= kValidadeVerificacao; });
+    if (verificados_.size() >= kMaximoVerificacoes) verificados_.clear();
+  }
+  verificados_[chave] = agora;
+  return true;
+}
+
+VerificadorLogin::Resultado VerificadorLogin::Verificar(core::RequestContext& ctx, const std::string& usuario,
+                                                       const std::string& senha) {
+  const std::optional<UsuarioLogin> u = LerUsuarioLogin(ctx, usuario);
+  // The service identity (and any key below 1) never logs in over HTTP.
+  if (!u || u->chave <= 0) return {ResultadoLogin::Desconhecido, 0};
+  if (!DigestConfere(ctx, *u, criptografia_.Criptografar(senha))) return {ResultadoLogin::SenhaInvalida, u->chave};
+  if (!u->ativo) return {ResultadoLogin::Inativo, u->chave};
+  return {ResultadoLogin::Valido, u->chave};
+}
+
+VerificadorLogin::Resultado VerificadorLogin::Confirmar(core::RequestContext& ctx, const std::string& usuario,
+                                                        int chave) {
+  const std::optional<UsuarioLogin> u = LerUsuarioLogin(ctx, usuario);
+  if (!u || u->chave != chave || u->chave <= 0) return {ResultadoLogin::Desconhecido, 0};
+  if (!u->ativo) return {ResultadoLogin::Inativo, u->chave};
+  return {ResultadoLogin::Valido, u->chave};
+}
+
+void VerificadorLogin::LimparCache() {
+  std::lock_guard lock(mutex_);
+  verificados_.clear();
+}
+
+}  // namespace kvt::server::http

@@ -1,0 +1,53 @@
+#pragma once
+// Turns an HTTP request into a call of a server module's REST method:
+// login (Basic credentials or a live session), the class and method found
+// in the module registry by path and verb, the arguments checked against
+// their declared types, the module created for the call with a fresh
+// request context, and the result or the error shaped as JSON. Every
+// authenticated request leaves one trace line in the log.
+
+#include <string>
+
+#include "server/http/autenticacao.h"
+#include "server/http/mensagem_http.h"
+#include "server/http/sessoes.h"
+
+namespace kvt::core {
+class RequestContext;
+namespace db {
+class ConnectionPool;
+class CatalogueCache;
+}  // namespace db
+}  // namespace kvt::core
+
+namespace kvt::server {
+class RegistroModulos;
+}
+
+namespace kvt::server::http {
+
+class DespachanteRest {
+ public:
+  // `catalogo` may be null (each request then reads the catalogue itself).
+  DespachanteRest(core::db::ConnectionPool& pool, core::db::CatalogueCache* catalogo, std::string alfabetoSenha,
+                  const RegistroModulos& modulos);
+
+  // Never throws: every failure becomes an error reply.
+  RespostaHttp Atender(const RequisicaoHttp& requisicao);
+
+  Sessoes& SessoesAbertas() { return sessoes_; }
+  VerificadorLogin& Verificador() { return verificador_; }
+
+ private:
+  struct Chamada;
+  bool Autenticar(const RequisicaoHttp& req, core::RequestContext& ctx, Chamada& chamada);
+  RespostaHttp Executar(const RequisicaoHttp& req, std::string_view caminho, core::RequestContext& ctx);
+
+  core::db::ConnectionPool& pool_;
+  core::db::CatalogueCache* catalogo_;
+  const RegistroModulos& modulos_;
+  VerificadorLogin verificador_;
+  Sessoes sessoes_;
+};
+
+}  // namespace kvt::server::http

@@ -1,0 +1,36 @@
+#pragma once
+// One HTTP exchange as the rest of the server sees it: plain values, so that
+// only the listener's own source deals with the HTTP library.
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvt::server::http {
+
+struct RequisicaoHttp {
+  std::string metodo;       // "GET", "PUT", ...
+  std::string alvo;         // the raw target: path and query, still percent-encoded
+  std::string autorizacao;  // the Authorization header
+  std::string pragma;       // the Pragma header (the session travels there)
+  std::string corpo;
+  std::string ip;           // the caller's address
+  // When the request had been read whole: its duration counts from here.
+  std::chrono::steady_clock::time_point recebida = std::chrono::steady_clock::now();
+};
+
+struct RespostaHttp {
+  int status = 200;
+  std::string corpo;
+  std::string tipoConteudo;  // empty: no Content-Type header
+  std::vector<std::pair<std::string, std::string>> cabecalhos;
+};
+
+// Content type of every REST reply.
+inline constexpr const char* kTipoJson = "application/json; charset=utf-8";
+
+// The reason phrase of a status code ("OK", "Not Found").
+std::string TextoStatusHttp(int status);
+
+}  // namespace kvt::server::http

@@ -1,0 +1,472 @@
+#include "server/http/servidor_http.h"
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/errors/excecoes_web_service.h"
+#include "core/text/format.h"
+
+namespace kvt::server::http {
+namespace {
+
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+
+// A keep-alive connection that sends nothing for this long is closed.
+constexpr std::chrono::seconds kEsperaOciosa{60};
+// Time allowed to read the rest of a request once its headers arrived, to
+// write a reply, or to finish the TLS handshake.
+constexpr std::chrono::seconds kTempoTransferencia{60};
+// After our last reply, how long we read and drop what the client still sends.
+constexpr std::chrono::seconds kEsperaDescarte{2};
+// At stop, how long the requests still running may take to finish.
+constexpr std::chrono::seconds kEsperaParada{10};
+// After a failed accept (out of file descriptors, typically) before trying again.
+constexpr std::chrono::milliseconds kPausaAposFalhaAceite{100};
+
+constexpr const char* kMensagemLimite = "A requisição excede o tamanho máximo aceito pelo servidor.";
+constexpr const char* kMensagemInvalida = "Requisição HTTP inválida.";
+constexpr const char* kMensagemInterna = "Erro interno do servidor.";
+
+class Fechavel : public std::enable_shared_from_this<Fechavel> {
+ public:
+  virtual ~Fechavel() = default;
+  // Asked from any thread when the server stops.
+  virtual void Fechar() = 0;
+};
+
+// What the connections share with the server; it outlives every connection.
+struct Estado {
+  explicit Estado(TratadorHttp t) : tratador(std::move(t)) {}
+
+  TratadorHttp tratador;
+  std::atomic<bool> parando{false};
+  // Told whenever a connection ends, so that a paused acceptor resumes.
+  std::function<void()> aoFecharConexao;
+
+  std::mutex mutex;
+  std::condition_variable semConexoes;
+  std::list<std::weak_ptr<Fechavel>> conexoes;
+
+  using Posicao = std::list<std::weak_ptr<Fechavel>>::iterator;
+
+  Posicao Registrar(const std::shared_ptr<Fechavel>& conexao) {
+    std::lock_guard lock(mutex);
+    return conexoes.insert(conexoes.end(), conexao);
+  }
+  void Remover(Posicao posicao) {
+    std::lock_guard lock(mutex);
+    conexoes.erase(posicao);
+    // Posted under the lock so that a stop waiting for the last connection
+    // cannot finish (and free the acceptor) before this returns.
+    if (!parando && aoFecharConexao) aoFecharConexao();
+    semConexoes.notify_all();
+  }
+  std::size_t Quantidade() {
+    std::lock_guard lock(mutex);
+    return conexoes.size();
+  }
+};
+
+// One connection: reads a request, runs it on the worker pool, writes the
+// reply, and starts over while the client keeps the connection alive. All
+// its own steps run on its strand.
+template <class Derivada>
+class Conexao : public Fechavel {
+ public:
+  Conexao(std::shared_ptr<Estado> estado, net::thread_pool& trabalho, std::string ip)
+      : estado_(std::move(estado)), trabalho_(trabalho), ip_(std::move(ip)) {}
+  ~Conexao() override {
+    if (registrada_) estado_->Remover(posicao_);
+  }
+
+  void Registrar() {
+    posicao_ = estado_->Registrar(shared_from_this());
+    registrada_ = true;
+  }
+
+  void Fechar() override {
+    net::post(Derivada::Executor(Eu()), [self = Eu()] {
+      // A request being run keeps its connection until its reply is
+      // written; the reply then closes it.
+      if (self->esperando_) self->Camada().close();
+    });
+  }
+
+ protected:
+  std::shared_ptr<Derivada> Eu() { return std::static_pointer_cast<Derivada>(shared_from_this()); }
+  Derivada& Derivado() { return static_cast<Derivada&>(*this); }
+  beast::tcp_stream& Camada() { return beast::get_lowest_layer(Derivado().Fluxo()); }
+
+  bool esperando_ = false;  // waiting for a request (or a handshake): nothing is lost by closing
+
+  void LerRequisicao() {
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(kLimiteCabecalhos));
+    parser_->body_limit(kLimiteCorpo);
+    esperando_ = true;
+    Camada().expires_after(kEsperaOciosa);
+    bhttp::async_read_header(Derivado().Fluxo(), buffer_, *parser_,
+                             [self = Eu()](beast::error_code ec, std::size_t) { self->AoLerCabecalho(ec); });
+  }
+
+ private:
+  void AoLerCabecalho(beast::error_code ec) {
+    esperando_ = false;
+    if (ec) return Falha(ec);
+    const auto& cabecalho = parser_->get();
+    if (!parser_->is_done() && beast::iequals(cabecalho[bhttp::field::expect], "100-continue")) {
+      continuar_ = {bhttp::status::continue_, cabecalho.version()};
+      Camada().expires_after(kTempoTransferencia);
+      bhttp::async_write(Derivado().Fluxo(), continuar_, [self = Eu()](beast::error_code e, std::size_t) {
+        if (e) return self->Derivado().Encerrar();
+        self->LerCorpo();
+      });
+      return;
+    }
+    LerCorpo();
+  }
+
+  void LerCorpo() {
+    if (parser_->is_done()) return Despachar();
+    Camada().expires_after(kTempoTransferencia);
+    bhttp::async_read(Derivado().Fluxo(), buffer_, *parser_, [self = Eu()](beast::error_code ec, std::size_t) {
+      if (ec) return self->Falha(ec);
+      self->Despachar();
+    });
+  }
+
+  void Falha(beast::error_code ec) {
+    if (ec == bhttp::error::header_limit || ec == bhttp::error::body_limit) {
+      return ResponderErro(413, kMensagemLimite);
+    }
+    // A malformed request gets an answer; a closed or silent peer does not.
+    if (ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
+        ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message) {
+      return ResponderErro(400, kMensagemInvalida);
+    }
+    Derivado().Encerrar();
+  }
+
+  void Despachar() {
+    bhttp::request<bhttp::string_body> pedido = parser_->release();
+    parser_.reset();
+    RequisicaoHttp req;
+    req.metodo = std::string(pedido.method_string());
+    req.alvo = std::string(pedido.target());
+    req.autorizacao = std::string(pedido[bhttp::field::authorization]);
+    req.pragma = std::string(pedido[bhttp::field::pragma]);
+    req.corpo = std::move(pedido.body());
+    req.ip = ip_;
+    req.recebida = std::chrono::steady_clock::now();
+    versao_ = pedido.version();
+    manterAberta_ = pedido.keep_alive();
+    // No timer runs while the request is being served: its time is its own.
+    Camada().expires_never();
+
+    net::post(trabalho_, [self = Eu(), req = std::move(req)]() {
+      RespostaHttp resposta;
+      try {
+        resposta = self->estado_->tratador(req);
+      } catch (...) {
+        resposta = {500, core::CorpoErroJson(kMensagemInterna), kTipoJson, {}};
+      }
+      net::post(Derivada::Executor(self), [self, resposta = std::move(resposta)]() mutable {
+        self->Responder(std::move(resposta), self->manterAberta_);
+      });
+    });
+  }
+
+  void ResponderErro(int status, const char* mensagem) {
+    if (parser_ && parser_->got_some()) versao_ = parser_->get().version();
+    Responder({status, core::CorpoErroJson(mensagem), kTipoJson, {}}, false);
+  }
+
+  void Responder(RespostaHttp r, bool manterAberta) {
+    resposta_ = {};
+    resposta_.version(versao_);
+    resposta_.result(static_cast<unsigned>(r.status));
+    if (!r.tipoConteudo.empty()) resposta_.set(bhttp::field::content_type, r.tipoConteudo);
+    for (const auto& [nome, valor] : r.cabecalhos) resposta_.set(nome, valor);
+    resposta_.body() = std::move(r.corpo);
+    resposta_.keep_alive(manterAberta && !estado_->parando);
+    resposta_.prepare_payload();
+    Camada().expires_after(kTempoTransferencia);
+    bhttp::async_write(Derivado().Fluxo(), resposta_, [self = Eu()](beast::error_code ec, std::size_t) {
+      if (ec || !self->resposta_.keep_alive()) return self->Derivado().Encerrar();
+      self->LerRequisicao();
+    });
+  }
+
+  std::shared_ptr<Estado> estado_;
+  net::thread_pool& trabalho_;
+  std::string ip_;
+  Estado::Posicao posicao_{};
+  bool registrada_ = false;
+
+  beast::flat_buffer buffer_;
+  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  bhttp::response<bhttp::empty_body> continuar_;
+  bhttp::response<bhttp::string_body> resposta_;
+  unsigned versao_ = 11;
+  bool manterAberta_ = false;
+};
+
+class ConexaoSimples : public Conexao<ConexaoSimples> {
+ public:
+  ConexaoSimples(std::shared_ptr<Estado> estado, net::thread_pool& trabalho, std::string ip, tcp::socket socket)
+      : Conexao(std::move(estado), trabalho, std::move(ip)), fluxo_(std::move(socket)) {}
+
+  static auto Executor(const std::shared_ptr<ConexaoSimples>& c) { return c->fluxo_.get_executor(); }
+  beast::tcp_stream& Fluxo() { return fluxo_; }
+
+  void Iniciar() {
+    net::dispatch(fluxo_.get_executor(), [self = Eu()] { self->LerRequisicao(); });
+  }
+  // Sends nothing more, then reads and drops what the client may still be
+  // sending for a moment, so that closing does not reset the connection
+  // before the client has read our last reply (a 413, typically).
+  void Encerrar() {
+    beast::error_code ec;
+    fluxo_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) return;
+    fluxo_.expires_after(kEsperaDescarte);
+    Descartar();
+  }
+
+ private:
+  void Descartar() {
+    fluxo_.async_read_some(net::buffer(descarte_), [self = Eu()](beast::error_code ec, std::size_t) {
+      if (!ec) self->Descartar();
+    });
+  }
+
+  beast::tcp_stream fluxo_;
+  std::array<char, 4096> descarte_{};
+};
+
+class ConexaoTls : public Conexao<ConexaoTls> {
+ public:
+  ConexaoTls(std::shared_ptr<Estado> estado, net::thread_pool& trabalho, std::string ip, tcp::socket socket,
+             ssl::context& tls)
+      : Conexao(std::move(estado), trabalho, std::move(ip)), fluxo_(std::move(socket), tls) {}
+
+  static auto Executor(const std::shared_ptr<ConexaoTls>& c) { return c->fluxo_.get_executor(); }
+  beast::ssl_stream<beast::tcp_stream>& Fluxo() { return fluxo_; }
+
+  void Iniciar() {
+    net::dispatch(fluxo_.get_executor(), [self = Eu()] {
+      self->esperando_ = true;
+      beast::get_lowest_layer(self->fluxo_).expires_after(kTempoTransferencia);
+      self->fluxo_.async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
+        self->esperando_ = false;
+        if (!ec) self->LerRequisicao();
+      });
+    });
+  }
+  void Encerrar() {
+    beast::get_lowest_layer(fluxo_).expires_after(std::chrono::seconds(5));
+    fluxo_.async_shutdown([self = Eu()](beast::error_code) {});
+  }
+
+ private:
+  beast::ssl_stream<beast::tcp_stream> fluxo_;
+};
+
+std::string IpDe(const tcp::socket& socket) {
+  beast::error_code ec;
+  const tcp::endpoint remoto = socket.remote_endpoint(ec);
+  if (ec) return {};
+  net::ip::address endereco = remoto.address();
+  if (endereco.is_v6() && endereco.to_v6().is_v4_mapped()) {
+    endereco = net::ip::make_address_v4(net::ip::v4_mapped, endereco.to_v6());
+  }
+  return endereco.to_string();
+}
+
+}  // namespace
+
+std::string TextoStatusHttp(int status) {
+  return std::string(bhttp::obsolete_reason(bhttp::int_to_status(static_cast<unsigned>(status))));
+}
+
+// Members are declared so that they die in a safe order: the worker pool
+// and the I/O context (whose pending work may hold connections) before the
+// TLS context and the shared state those connections use.
+struct ServidorHttp::Nucleo {
+  Nucleo(const ConfiguracaoHttp& c, TratadorHttp tratador)
+      : config(c),
+        estado(std::make_shared<Estado>(std::move(tratador))),
+        aceitador(net::make_strand(io)),
+        pausaAceite(aceitador.get_executor()),
+        trabalho(c.threadsTrabalho ? c.threadsTrabalho : ThreadsTrabalhoPadrao()) {}
+
+  void Aceitar() {
+    if (estado->parando) return;
+    // At the limit, new connections wait in the system's listen queue.
+    if (estado->Quantidade() >= config.maxConexoes) {
+      pausado = true;
+      return;
+    }
+    aceitador.async_accept(net::make_strand(io),
+                           [this](beast::error_code ec, tcp::socket socket) { AoAceitar(ec, std::move(socket)); });
+  }
+
+  void AoAceitar(beast::error_code ec, tcp::socket socket) {
+    if (ec == net::error::operation_aborted || estado->parando) return;
+    if (ec) {
+      pausaAceite.expires_after(kPausaAposFalhaAceite);
+      pausaAceite.async_wait([this](beast::error_code e) {
+        if (!e) Aceitar();
+      });
+      return;
+    }
+    beast::error_code ignorado;
+    socket.set_option(tcp::no_delay(true), ignorado);
+    std::string ip = IpDe(socket);
+    if (tls) {
+      auto c = std::make_shared<ConexaoTls>(estado, trabalho, std::move(ip), std::move(socket), *tls);
+      c->Registrar();
+      c->Iniciar();
+    } else {
+      auto c = std::make_shared<ConexaoSimples>(estado, trabalho, std::move(ip), std::move(socket));
+      c->Registrar();
+      c->Iniciar();
+    }
+    Aceitar();
+  }
+
+  ConfiguracaoHttp config;
+  std::shared_ptr<Estado> estado;
+  std::optional<ssl::context> tls;
+  net::io_context io;
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> guarda;
+  tcp::acceptor aceitador;
+  net::steady_timer pausaAceite;
+  bool pausado = false;  // touched on the acceptor's strand only
+  net::thread_pool trabalho;
+  std::vector<std::thread> threadsIo;
+  std::uint16_t porta = 0;
+};
+
+std::size_t ServidorHttp::ThreadsEntradaSaidaPadrao() {
+  return std::max<std::size_t>(2, std::thread::hardware_concurrency() / 2);
+}
+
+std::size_t ServidorHttp::ThreadsTrabalhoPadrao() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency() * 2, 4, 64);
+}
+
+ServidorHttp::ServidorHttp(ConfiguracaoHttp configuracao, TratadorHttp tratador)
+    : configuracao_(std::move(configuracao)), tratador_(std::move(tratador)) {}
+
+ServidorHttp::~ServidorHttp() { Parar(); }
+
+void ServidorHttp::Iniciar() {
+  if (nucleo_) return;
+  auto n = std::make_shared<Nucleo>(configuracao_, tratador_);
+
+  const bool comTls = !configuracao_.certificado.empty() || !configuracao_.chave.empty();
+  if (comTls) {
+    try {
+      n->tls.emplace(ssl::context::tls_server);
+      SSL_CTX_set_min_proto_version(n->tls->native_handle(), TLS1_2_VERSION);
+      n->tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                          ssl::context::single_dh_use);
+      n->tls->use_certificate_chain_file(configuracao_.certificado);
+      n->tls->use_private_key_file(configuracao_.chave, ssl::context::pem);
+    } catch (const boost::system::system_error& e) {
+      throw std::runtime_error(core::Format("Não foi possível carregar o certificado HTTPS (%s, %s): %s",
+                                            configuracao_.certificado, configuracao_.chave, e.what()));
+    }
+  }
+
+  beast::error_code ec;
+  const net::ip::address endereco =
+      configuracao_.endereco.empty() ? net::ip::address(net::ip::address_v4::any())
+                                     : net::ip::make_address(configuracao_.endereco, ec);
+  if (ec) throw std::runtime_error(core::Format("Endereço de escuta inválido: %s", configuracao_.endereco));
+  const tcp::endpoint ponto(endereco, configuracao_.porta);
+  n->aceitador.open(ponto.protocol(), ec);
+  if (!ec) n->aceitador.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) n->aceitador.bind(ponto, ec);
+  if (!ec) n->aceitador.listen(configuracao_.filaEscuta, ec);
+  if (ec) {
+    throw std::runtime_error(core::Format("Não foi possível escutar em %s, porta %d: %s", endereco.to_string(),
+                                          static_cast<int>(configuracao_.porta), ec.message()));
+  }
+  n->porta = n->aceitador.local_endpoint().port();
+
+  Nucleo* bruto = n.get();
+  n->estado->aoFecharConexao = [bruto] {
+    net::post(bruto->aceitador.get_executor(), [bruto] {
+      if (bruto->pausado) {
+        bruto->pausado = false;
+        bruto->Aceitar();
+      }
+    });
+  };
+  n->guarda.emplace(n->io.get_executor());
+  net::post(n->aceitador.get_executor(), [bruto] { bruto->Aceitar(); });
+  const std::size_t threads =
+      configuracao_.threadsEntradaSaida ? configuracao_.threadsEntradaSaida : ThreadsEntradaSaidaPadrao();
+  for (std::size_t i = 0; i < threads; ++i) n->threadsIo.emplace_back([bruto] { bruto->io.run(); });
+  nucleo_ = std::move(n);
+}
+
+void ServidorHttp::Parar() {
+  if (!nucleo_) return;
+  Nucleo& n = *nucleo_;
+  n.estado->parando = true;
+  net::post(n.aceitador.get_executor(), [&n] {
+    beast::error_code ec;
+    n.aceitador.close(ec);
+    n.pausaAceite.cancel();
+  });
+
+  std::vector<std::shared_ptr<Fechavel>> abertas;
+  {
+    std::lock_guard lock(n.estado->mutex);
+    for (const auto& fraca : n.estado->conexoes) {
+      if (auto c = fraca.lock()) abertas.push_back(std::move(c));
+    }
+  }
+  for (const auto& c : abertas) c->Fechar();
+  abertas.clear();
+  {
+    std::unique_lock lock(n.estado->mutex);
+    n.estado->semConexoes.wait_for(lock, kEsperaParada, [&n] { return n.estado->conexoes.empty(); });
+  }
+
+  n.trabalho.join();
+  n.guarda.reset();
+  n.io.stop();
+  for (std::thread& t : n.threadsIo) t.join();
+  nucleo_.reset();
+}
+
+bool ServidorHttp::Ativo() const { return nucleo_ != nullptr; }
+
+std::uint16_t ServidorHttp::Porta() const { return nucleo_ ? nucleo_->porta : 0; }
+
+std::size_t ServidorHttp::ConexoesAbertas() const { return nucleo_ ? nucleo_->estado->Quantidade() : 0; }
+
+}  // namespace kvt::server::http

@@ -1,0 +1,213 @@
+// The listener on its own: a handler without database, a client over loopback.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "server/http/servidor_http.h"
+#include "server/tests/http_cliente_teste.h"
+
+namespace kvt::server::http {
+namespace {
+
+using testes::ClienteTeste;
+using testes::RespostaTeste;
+using namespace std::chrono_literals;
+
+// Answers what it received, so the tests see what the listener handed over.
+RespostaHttp Eco(const RequisicaoHttp& r) {
+  if (r.alvo == "/lento") std::this_thread::sleep_for(300ms);
+  if (r.alvo == "/falha") throw std::runtime_error("falhou");
+  return {200, r.metodo + " " + r.alvo + " [" + r.corpo + "] " + r.ip + " " + r.pragma, kTipoJson, {{"X-Teste", "1"}}};
+}
+
+class ServidorHttpTest : public ::testing::Test {
+ protected:
+  void Iniciar(ConfiguracaoHttp config = {}) {
+    config.endereco = "127.0.0.1";
+    config.porta = 0;
+    servidor_ = std::make_unique<ServidorHttp>(config, Eco);
+    servidor_->Iniciar();
+  }
+  std::uint16_t Porta() const { return servidor_->Porta(); }
+
+  std::unique_ptr<ServidorHttp> servidor_;
+};
+
+TEST_F(ServidorHttpTest, KeepAliveConnectionCarriesSeveralRequests) {
+  Iniciar();
+  ClienteTeste c(Porta());
+  for (const char* metodo : {"GET", "PUT", "DELETE"}) {
+    const RespostaTeste r = c.Enviar(metodo, "/a/b%2Fc?x=1", {{"Pragma", "dssession=abc"}}, "{\"k\":1}");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.corpo, std::string(metodo) + " /a/b%2Fc?x=1 [{\"k\":1}] 127.0.0.1 dssession=abc");
+    EXPECT_EQ(r.Cabecalho("content-type"), kTipoJson);
+    EXPECT_EQ(r.Cabecalho("x-teste"), "1");
+    EXPECT_FALSE(c.FechadaPeloServidor());
+  }
+  EXPECT_EQ(servidor_->ConexoesAbertas(), 1u);
+}
+
+TEST_F(ServidorHttpTest, OversizedOrMalformedRequestsAreRefusedAndServingGoesOn) {
+  Iniciar();
+  struct Caso {
+    const char* nome;
+    std::string bytes;
+    int status;
+  };
+  const Caso casos[] = {
+      {"header too large", "GET / HTTP/1.1\r\nHost: x\r\nX-Grande: " + std::string(kLimiteCabecalhos, 'a') + "\r\n\r\n",
+       413},
+      {"body too large", "PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(kLimiteCorpo + 1) + "\r\n\r\n",
+       413},
+      {"not HTTP", "HELLO THERE\r\n\r\n", 400},
+      {"bad content length", "PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\n\r\n", 400},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    ClienteTeste c(Porta());
+    const RespostaTeste r = c.EnviarBruto(caso.bytes);
+    EXPECT_EQ(r.status, caso.status);
+    EXPECT_EQ(r.Cabecalho("content-type"), kTipoJson);
+    EXPECT_EQ(r.corpo.rfind("{\"erro\":", 0), 0u) << r.corpo;
+    EXPECT_TRUE(c.FechadaPeloServidor());
+    EXPECT_EQ(ClienteTeste(Porta()).Enviar("GET", "/ok").status, 200);
+  }
+}
+
+TEST_F(ServidorHttpTest, ExpectContinueGetsTheGoAheadBeforeTheBody) {
+  Iniciar();
+  ClienteTeste c(Porta());
+  const RespostaTeste continuar =
+      c.EnviarBruto("PUT /x HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 4\r\n\r\n");
+  EXPECT_EQ(continuar.status, 100);
+  const RespostaTeste r = c.EnviarBruto("abcd");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.corpo, "PUT /x [abcd] 127.0.0.1 ");
+}
+
+TEST_F(ServidorHttpTest, AHandlerThatThrowsGivesAnErrorReply) {
+  Iniciar();
+  ClienteTeste c(Porta());
+  const RespostaTeste r = c.Enviar("GET", "/falha");
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(r.corpo, "{\"erro\":\"Erro interno do servidor.\"}");
+  EXPECT_EQ(c.Enviar("GET", "/ok").status, 200);
+}
+
+TEST_F(ServidorHttpTest, ConnectionsBeyondTheLimitWaitUntilOneCloses) {
+  ConfiguracaoHttp config;
+  config.maxConexoes = 2;
+  Iniciar(config);
+  ClienteTeste a(Porta());
+  ClienteTeste b(Porta());
+  ASSERT_EQ(a.Enviar("GET", "/a").status, 200);
+  ASSERT_EQ(b.Enviar("GET", "/b").status, 200);
+
+  ClienteTeste terceiro(Porta());
+  terceiro.Conectar();  // the system's listen queue takes it
+  auto resposta = std::async(std::launch::async, [&] { return terceiro.Enviar("GET", "/c"); });
+  EXPECT_EQ(resposta.wait_for(500ms), std::future_status::timeout);
+  a.Fechar();
+  ASSERT_EQ(resposta.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(resposta.get().status, 200);
+}
+
+TEST_F(ServidorHttpTest, StopLetsTheRunningRequestAnswer) {
+  Iniciar();
+  ClienteTeste ocioso(Porta());
+  ocioso.Conectar();
+  ClienteTeste c(Porta());
+  auto resposta = std::async(std::launch::async, [&] { return c.Enviar("GET", "/lento"); });
+  std::this_thread::sleep_for(100ms);
+  servidor_->Parar();
+  const RespostaTeste r = resposta.get();
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(c.FechadaPeloServidor());
+  EXPECT_FALSE(servidor_->Ativo());
+  EXPECT_ANY_THROW(ClienteTeste(Porta()).Enviar("GET", "/ok", {}, {}, 2s));
+}
+
+// A self-signed certificate and its key, written as PEM files.
+struct CertificadoTeste {
+  std::filesystem::path pasta, certificado, chave;
+
+  CertificadoTeste() {
+    pasta = std::filesystem::temp_directory_path() / ("kvt-http-tls-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    certificado = pasta / "cert.pem";
+    chave = pasta / "key.pem";
+    EVP_PKEY* k = EVP_EC_gen("P-256");
+    X509* x = X509_new();
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), -60);
+    X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+    X509_set_pubkey(x, k);
+    X509_NAME* nome = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(x, nome);
+    X509_sign(x, k, EVP_sha256());
+    FILE* f = std::fopen(certificado.c_str(), "w");
+    PEM_write_X509(f, x);
+    std::fclose(f);
+    f = std::fopen(chave.c_str(), "w");
+    PEM_write_PrivateKey(f, k, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(f);
+    X509_free(x);
+    EVP_PKEY_free(k);
+  }
+  ~CertificadoTeste() { std::filesystem::remove_all(pasta); }
+};
+
+TEST_F(ServidorHttpTest, TlsServesFromTls12OnAndRefusesOlderClients) {
+  const CertificadoTeste cert;
+  ConfiguracaoHttp config;
+  config.certificado = cert.certificado.string();
+  config.chave = cert.chave.string();
+  Iniciar(config);
+
+  ClienteTeste c(Porta(), ClienteTeste::Tls::Sim);
+  EXPECT_EQ(c.Enviar("GET", "/seguro").corpo, "GET /seguro [] 127.0.0.1 ");
+  EXPECT_EQ(c.Enviar("GET", "/de-novo").status, 200);
+
+  ClienteTeste antigo(Porta(), ClienteTeste::Tls::SimAteTls11);
+  EXPECT_ANY_THROW(antigo.Conectar());
+  ClienteTeste simples(Porta());
+  EXPECT_ANY_THROW(simples.Enviar("GET", "/sem-tls", {}, {}, 5s));
+  EXPECT_EQ(ClienteTeste(Porta(), ClienteTeste::Tls::Sim).Enviar("GET", "/ok").status, 200);
+}
+
+TEST_F(ServidorHttpTest, AMissingCertificateStopsTheStartWithItsReason) {
+  ConfiguracaoHttp config;
+  config.endereco = "127.0.0.1";
+  config.porta = 0;
+  config.certificado = "/nao/existe/cert.pem";
+  config.chave = "/nao/existe/key.pem";
+  ServidorHttp servidor(config, Eco);
+  try {
+    servidor.Iniciar();
+    FAIL() << "started without a certificate";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("certificado HTTPS"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(servidor.Ativo());
+}
+
+TEST_F(ServidorHttpTest, APortInUseStopsTheStart) {
+  Iniciar();
+  ConfiguracaoHttp config;
+  config.endereco = "127.0.0.1";
+  config.porta = Porta();
+  ServidorHttp outro(config, Eco);
+  EXPECT_THROW(outro.Iniciar(), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace kvt::server::http
