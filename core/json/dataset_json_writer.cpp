@@ -71,6 +71,27 @@ void WriteCelula(JsonBuffer& out, const db::RowSet& linhas, std::size_t row, std
   }
 }
 
+// Typical bytes of one row: numbers and flags take their usual width,
+// dates and times their pattern's, texts half their declared size.
+std::size_t TamanhoLinhaEstimado(const std::vector<db::FieldDef>& fields, const std::vector<Saida>& saidas,
+                                 const RegionalFormat& regional) {
+  std::size_t bytes = 3;
+  for (std::size_t col = 0; col < fields.size(); ++col) {
+    switch (saidas[col]) {
+      case Saida::Inteiro: bytes += 8; break;
+      case Saida::Real: bytes += 10; break;
+      case Saida::Booleano: bytes += 2; break;
+      case Saida::Data: bytes += regional.dateFormat.size() + 3; break;
+      case Saida::Hora: bytes += regional.timeFormat.size() + 3; break;
+      case Saida::DataHora: bytes += regional.dateFormat.size() + regional.timeFormat.size() + 4; break;
+      case Saida::Texto: bytes += fields[col].size > 0 ? static_cast<std::size_t>(fields[col].size) / 2 + 3 : 48; break;
+      case Saida::Anexo:
+      case Saida::BlobComoTexto: bytes += 64; break;
+    }
+  }
+  return bytes;
+}
+
 // Leaves the cursor where a loop of "write, Next" over [first, end) ends.
 void PosicionarApos(db::RowSet& linhas, std::size_t end) {
   if (linhas.IsEmpty()) return;
@@ -106,8 +127,9 @@ void AppendDataSetJson(std::string& out, db::RowSet& linhas, int quantidadeRegis
 
   {
     JsonBuffer buffer(out);
-    // A rough guess of the output keeps the buffer from growing in many steps.
-    buffer.Room(64 + fields.size() * 32 + (end - first) * (fields.size() * 12 + 4));
+    // A guess of the output keeps the buffer from growing (and copying what
+    // it holds) while the rows are written.
+    buffer.Room(64 + fields.size() * 32 + (end - first) * TamanhoLinhaEstimado(fields, saidas, regional));
     buffer.Put('[');
     WriteDescricaoCampos(buffer, fields);
     buffer.Put(",[");

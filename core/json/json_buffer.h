@@ -20,34 +20,36 @@ namespace kvt::core {
 class JsonBuffer {
  public:
   explicit JsonBuffer(std::string& out)
-      : out_(out), start_(out.size()), pos_(start_), exceptions_(std::uncaught_exceptions()) {}
+      : out_(out), start_(out.size()), exceptions_(std::uncaught_exceptions()) {
+    cur_ = end_ = out_.data() + start_;
+  }
   // Keeps what was written, or nothing of it when an error stopped the
   // writing half-way (no broken JSON left in the caller's string).
-  ~JsonBuffer() { out_.resize(std::uncaught_exceptions() > exceptions_ ? start_ : pos_); }
+  ~JsonBuffer() { out_.resize(std::uncaught_exceptions() > exceptions_ ? start_ : Written()); }
   JsonBuffer(const JsonBuffer&) = delete;
   JsonBuffer& operator=(const JsonBuffer&) = delete;
 
   // Room for n bytes at the write position; valid until the next call.
   char* Room(std::size_t n) {
-    if (n > out_.size() - pos_) Grow(n);
-    return out_.data() + pos_;
+    if (n > static_cast<std::size_t>(end_ - cur_)) Grow(n);
+    return cur_;
   }
   // Moves the write position to the end of what was written in Room.
-  void Done(const char* end) { pos_ = static_cast<std::size_t>(end - out_.data()); }
+  void Done(char* end) { cur_ = end; }
 
   void Put(char c) {
     *Room(1) = c;
-    ++pos_;
+    ++cur_;
   }
   // A literal of ours: a copy of known size.
   template <std::size_t N>
   void Put(const char (&literal)[N]) {
     std::memcpy(Room(N), literal, N - 1);
-    pos_ += N - 1;
+    cur_ += N - 1;
   }
   void Put(std::string_view text) {
     std::memcpy(Room(text.size()), text.data(), text.size());
-    pos_ += text.size();
+    cur_ += text.size();
   }
   void Integer(std::int64_t value) { Done(WriteJsonInteger(Room(kJsonNumberRoom), value)); }
   void Real(double value) { Done(WriteJsonReal(Room(kJsonNumberRoom), value)); }
@@ -55,16 +57,22 @@ class JsonBuffer {
   void String(std::string_view text);
 
  private:
+  std::size_t Written() const { return static_cast<std::size_t>(cur_ - out_.data()); }
+
   void Grow(std::size_t n) {
     // Grow by what has been written so far at least, so that the string is
     // resized (and zero-filled) only a few times over a whole result.
-    out_.resize(pos_ + n + std::max<std::size_t>(pos_ - start_, 4096));
+    const std::size_t pos = Written();
+    out_.resize(pos + n + std::max<std::size_t>(pos - start_, 4096));
+    cur_ = out_.data() + pos;
+    end_ = out_.data() + out_.size();
   }
 
   std::string& out_;
   std::size_t start_;
-  std::size_t pos_;
   int exceptions_;
+  char* cur_;
+  char* end_;
 };
 
 inline void JsonBuffer::String(std::string_view text) {

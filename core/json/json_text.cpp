@@ -1,29 +1,21 @@
 #include "core/json/json_text.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kvt::core {
 namespace {
 
-// Bytes that end the plain-copy run of a string: controls, quote,
-// backslash and every byte of a multi-byte UTF-8 sequence.
-constexpr std::array<bool, 256> MakeSpecialTable() {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
-  t['"'] = true;
-  t['\\'] = true;
-  for (int c = 0x80; c < 0x100; ++c) t[static_cast<std::size_t>(c)] = true;
-  return t;
-}
-constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
-
-// Marks the special bytes of an 8-byte word (same set as kSpecial): the
-// lowest marked byte is exact, bytes above it may be marked falsely.
+// Marks the bytes of an 8-byte word that end a plain copy: controls, quote,
+// backslash and every byte of a multi-byte UTF-8 sequence. The lowest marked
+// byte is exact; bytes above it may be marked falsely.
 std::uint64_t SpecialBytes(std::uint64_t x) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
@@ -128,6 +120,41 @@ char* WriteShortDecimal(char* out, double value) {
   return out;
 }
 
+// Copies a block of bytes (16 or 8, fewer at the end) from `in` to `out`
+// and returns how many of its first bytes need no escaping; `examined` is
+// the block's length. The caller moves past the plain bytes only, so the
+// copy of the rest is overwritten. `out` needs room for 16 bytes.
+std::size_t CopyPlainBlock(char* out, const char* in, std::size_t left, std::size_t& examined) {
+#if defined(__SSE2__)
+  if (left >= 16) {
+    // A signed "below 0x20" marks the controls and every byte from 0x80.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    const __m128i marks = _mm_or_si128(
+        _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(marks));
+    examined = 16;
+    return mask == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
+  std::uint64_t word;
+  if (left >= 8) {
+    std::memcpy(&word, in, 8);
+    examined = 8;
+  } else {
+    // Padded with blanks, which need no escaping.
+    char tail[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    for (std::size_t k = 0; k < left; ++k) tail[k] = in[k];
+    std::memcpy(&word, tail, 8);
+    examined = left;
+  }
+  std::memcpy(out, &word, 8);
+  const std::uint64_t special = SpecialBytes(word);
+  if (special == 0) return examined;
+  return std::min(examined, static_cast<std::size_t>(FirstByteBits(special)) / 8);
+}
+
 // Input bytes escaped per step by the std::string forms.
 constexpr std::size_t kChunk = 1024;
 
@@ -136,41 +163,20 @@ constexpr std::size_t kChunk = 1024;
 char* WriteJsonEscaped(char* out, std::string_view text, std::size_t& i, std::size_t limit) {
   const char* data = text.data();
   while (i < limit) {
-    // Eight bytes at a time up to the first one that needs a look: the word
-    // is copied whole and the write position moves past the plain bytes.
-    // Fewer than eight left are padded with blanks, which need none.
-    const std::size_t left = limit - i;
-    std::uint64_t word;
-    if (left >= 8) {
-      std::memcpy(&word, data + i, 8);
-    } else {
-      char tail[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-      for (std::size_t k = 0; k < left; ++k) tail[k] = data[i + k];
-      std::memcpy(&word, tail, 8);
-    }
-    std::memcpy(out, &word, 8);
-    const std::uint64_t special = SpecialBytes(word);
-    std::size_t plain = special == 0 ? 8 : static_cast<std::size_t>(FirstByteBits(special)) / 8;
-    if (plain > left) plain = left;
+    std::size_t examined = 0;
+    const std::size_t plain = CopyPlainBlock(out, data + i, limit - i, examined);
     out += plain;
     i += plain;
-    if (i >= limit) break;
-    if (plain == 8) continue;
+    if (plain == examined) continue;  // the whole block was plain
+
     const auto c = static_cast<unsigned char>(data[i]);
-    if (!kSpecial[c]) {
-      *out++ = static_cast<char>(c);
-      ++i;
-    } else if (c < 0x80) {
+    if (c < 0x80) {
       out = WriteEscapedAscii(out, c);
       ++i;
     } else if (const std::size_t len = Utf8SequenceLength(text, i)) {
       // Room is 6 bytes per byte read: copying 4 is always safe and quicker
       // than a copy of the sequence's own length.
-      if (i + 4 <= text.size()) {
-        std::memcpy(out, data + i, 4);
-      } else {
-        std::memcpy(out, data + i, len);
-      }
+      std::memcpy(out, data + i, i + 4 <= text.size() ? 4 : len);
       out += len;
       i += len;
     } else {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/json/anexo_json.h"
 #include "core/json/dataset_json.h"
 #include "core/json/json_buffer.h"
 #include "core/json/json_text.h"
@@ -155,6 +156,27 @@ TEST(DataSetJsonRowsTest, RowLimitAndLastRows) {
   EXPECT_EQ(KVTClientDataSetToJson(empty, 10, true), R"([{"N":[0,0]},[]])");
   RowSet noFields;
   EXPECT_EQ(KVTClientDataSetToJson(noFields), "[{},[]]");
+}
+
+// Long texts and attachments are written in steps; nothing may be cut.
+TEST(DataSetJsonRowsTest, LongValuesRoundTrip) {
+  RowSet rows;
+  rows.AddField({"TOBS", DataType::Memo});
+  rows.AddField({"xxxx", DataType::Blob});
+  std::string memo;
+  for (int i = 0; i < 3000; ++i) memo += i % 3 == 0 ? "ação\n" : "𝄞\"";
+  Bytes bytes(20000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t shift = 0; shift < 3; ++shift) {
+    rows.AppendRow();
+    rows.SetValue("TOBS", Value(std::string(shift, 'x') + memo));
+    rows.SetValue("xxxx", Value(bytes));
+  }
+  const ordered_json out = ordered_json::parse(KVTClientDataSetToJson(rows));
+  for (std::size_t shift = 0; shift < 3; ++shift) {
+    EXPECT_EQ(out[1][shift][0], std::string(shift, 'x') + memo);
+    EXPECT_EQ(JSonToArquivo(out[1][shift][1]), bytes);
+  }
 }
 
 TEST(DataSetJsonRowsTest, AppendsToTheCallersBuffer) {

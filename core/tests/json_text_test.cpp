@@ -95,6 +95,22 @@ TEST(JsonTextTest, RealsMatchTheRegionalTextWithAPoint) {
   }
 }
 
+// Every byte value at every place of a text: the block-wise scan must see
+// each one wherever it falls.
+TEST(JsonTextTest, EveryByteAtEveryPlace) {
+  for (std::size_t place = 0; place < 40; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text(40, 'a');
+      text[place] = static_cast<char>(byte);
+      std::string expected = text;
+      if (byte >= 0x80) expected.replace(place, 1, "\xEF\xBF\xBD");  // a lone byte is no UTF-8
+      const std::string out = Quoted(text);
+      ASSERT_TRUE(nlohmann::json::accept(out)) << place << " " << byte;
+      ASSERT_EQ(nlohmann::json::parse(out).get<std::string>(), expected) << place << " " << byte;
+    }
+  }
+}
+
 // Long texts are escaped in steps; a character cut by a step's end must
 // come out whole.
 TEST(JsonTextTest, LongTextsKeepEveryCharacter) {
