@@ -43,7 +43,4 @@ class RegistroTabelasFixas {
 // The process's registry.
 RegistroTabelasFixas& TabelasFixas();
 
-// Registers the enumerations that core declares.
-void RegistrarTabelasFixasSistema(RegistroTabelasFixas& registro);
-
 }  // namespace kvt::core

@@ -16,6 +16,7 @@
 #include "core/fixed_tables/recarga.h"
 #include "core/fixed_tables/registro_tabelas_fixas.h"
 #include "core/fixed_tables/tabela_fixa.h"
+#include "core/fixed_tables/tabelas_fixas_sistema.h"
 #include "core/fixed_tables/tbd_tabelas_fixas.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/types/value.h"

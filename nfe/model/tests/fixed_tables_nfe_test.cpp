@@ -9,6 +9,7 @@
 
 #include "core/fixed_tables/recarga.h"
 #include "core/fixed_tables/registro_tabelas_fixas.h"
+#include "core/fixed_tables/tabelas_fixas_sistema.h"
 #include "nfe/model/codes/documento.h"
 #include "nfe/model/codes/impostos.h"
 #include "nfe/model/fixed_tables/tabelas_fixas_nfe.h"
