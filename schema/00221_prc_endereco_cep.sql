@@ -11,8 +11,8 @@ DECLARE VARIABLE TEXTO VARCHAR(300);
 BEGIN
   /* Variables inside statements are written with a doubled colon, which the
      schema runner passes on as one (a single one would be taken as a parameter). */
-  SELECT ENDERECO FROM PRC_ENDERECO(::TIPO_ENDERECO, ::LOGRADOURO, ::NUMERO, ::COMPLEMENTO, ::CHAVE_BAIRRO)
-    INTO ::TEXTO;
+  SELECT ENDERECO FROM PRC_ENDERECO(:TIPO_ENDERECO, :LOGRADOURO, :NUMERO, :COMPLEMENTO, :CHAVE_BAIRRO)
+    INTO :TEXTO;
   IF (COALESCE(CEP, '') <> '') THEN
   BEGIN
     IF (TEXTO <> '') THEN TEXTO = TEXTO || ' - ';

@@ -11,9 +11,12 @@ struct Prepared {
   std::deque<std::string> names;
 };
 
+// A statement without parameters runs as written: a procedure body's
+// ":VARIABLE" and text inside comments are the engine's business, not
+// placeholders.
 Prepared Prepare(fb::Status& status, Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
-                 std::string_view sql) {
-  ParsedSql parsed = ParseSqlPlaceholders(sql);
+                 std::string_view sql, const Parametros* params) {
+  ParsedSql parsed = params ? ParseSqlPlaceholders(sql) : ParsedSql{std::string(sql), {}};
   Prepared p;
   p.statement.reset(attachment->prepare(&status, transaction, static_cast<unsigned>(parsed.sql.size()),
                                         parsed.sql.c_str(), SQL_DIALECT_V6,
@@ -32,7 +35,7 @@ bool ReturnsCursor(fb::Status& status, Firebird::IStatement* statement) {
 void RunQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
               const Parametros* params, RowSet& out) {
   fb::Status status;
-  Prepared p = Prepare(status, attachment, transaction, sql);
+  Prepared p = Prepare(status, attachment, transaction, sql, params);
   InputMessage input(status, attachment, transaction, p.statement.get(), p.names, params);
   fb::Ref<Firebird::IMessageMetadata> output(p.statement->getOutputMetadata(&status));
   RowSetFiller filler(status, attachment, transaction, output.get(), out);
@@ -59,7 +62,7 @@ void RunQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transac
 std::uint64_t RunExecute(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
                          std::string_view sql, const Parametros* params) {
   fb::Status status;
-  Prepared p = Prepare(status, attachment, transaction, sql);
+  Prepared p = Prepare(status, attachment, transaction, sql, params);
   InputMessage input(status, attachment, transaction, p.statement.get(), p.names, params);
   std::uint64_t changed = 0;
   if (ReturnsCursor(status, p.statement.get())) {
