@@ -2,10 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/json/json_buffer.h"
 #include "core/json/json_text.h"
+#include "core/json/leitura_json.h"
 #include "core/text/format.h"
 #include "core/types/value.h"
 
@@ -17,28 +20,29 @@ namespace {
   throw ConversionError(Format("O anexo do campo %s é inválido: %s.", campo, motivo));
 }
 
-// The declared count: a whole JSON number or a text of digits.
+// The declared count: a whole JSON number or a text of one.
 template <typename Json>
 std::size_t Quantidade(const Json& value, std::string_view campo) {
-  long long count = 0;
+  std::optional<long long> count;
   if (value.is_number_unsigned()) {
-    const auto n = value.template get<unsigned long long>();
-    count = n > kTamanhoMaximoAnexo ? static_cast<long long>(kTamanhoMaximoAnexo) + 1 : static_cast<long long>(n);
+    // Anything past the limit is refused below; keep it past the limit.
+    count = static_cast<long long>(std::min<unsigned long long>(value.template get<unsigned long long>(),
+                                                                kTamanhoMaximoAnexo + 1ULL));
   } else if (value.is_number_integer()) {
     count = value.template get<long long>();
-  } else {
+  } else if (value.is_string()) {
     try {
-      if (!value.is_string()) throw ConversionError("");
-      count = Value(value.template get<std::string>()).AsInteger();
+      count = Value(value.template get_ref<const std::string&>()).AsInteger();
     } catch (const ConversionError&) {
-      Invalido(campo, "a quantidade de bytes não é um número inteiro");
+      count.reset();
     }
   }
-  if (count < 0) Invalido(campo, "a quantidade de bytes não pode ser negativa");
-  if (static_cast<unsigned long long>(count) > kTamanhoMaximoAnexo) {
-    Invalido(campo, Format("a quantidade de %d bytes excede o limite de %d bytes", count, kTamanhoMaximoAnexo));
+  if (!count) Invalido(campo, "a quantidade de bytes não é um número inteiro");
+  if (*count < 0) Invalido(campo, "a quantidade de bytes não pode ser negativa");
+  if (static_cast<unsigned long long>(*count) > kTamanhoMaximoAnexo) {
+    Invalido(campo, Format("a quantidade de %d bytes excede o limite de %d bytes", *count, kTamanhoMaximoAnexo));
   }
-  return static_cast<std::size_t>(count);
+  return static_cast<std::size_t>(*count);
 }
 
 bool EhSeparador(char c) { return c == ',' || c == ' '; }
@@ -67,7 +71,7 @@ Bytes Valores(std::string_view text, std::size_t count, std::string_view campo) 
     while (i < text.size() && !EhSeparador(text[i])) ++i;
     const std::string_view token = text.substr(start, i - start);
     const int value = Byte(token);
-    if (value < 0) Invalido(campo, Format("o valor '%s' não é um byte (0 a 255)", token.substr(0, 20)));
+    if (value < 0) Invalido(campo, Format("o valor '%s' não é um byte (0 a 255)", TrechoParaMensagem(token, 20)));
     if (found < count) bytes[found] = static_cast<std::uint8_t>(value);
     ++found;
   }

@@ -11,9 +11,6 @@
 namespace kvt::core {
 namespace {
 
-// Long client values are cut in messages.
-std::string_view ParaMensagem(std::string_view text) { return text.substr(0, 80); }
-
 template <typename Json>
 std::string Texto(const Json& value, const RegionalFormat& regional) {
   switch (value.type()) {
@@ -54,7 +51,7 @@ std::int64_t ComoInteiro(const Json& value, std::string_view campo, const Region
     if (std::trunc(d) == d && std::fabs(d) < 9.2e18) return static_cast<std::int64_t>(d);
   }
   throw ConversionError(Format("O valor '%s' do campo %s não é um número inteiro válido.",
-                               ParaMensagem(Texto(value, regional)), campo));
+                               TrechoParaMensagem(Texto(value, regional)), campo));
 }
 
 template <typename Json>
@@ -69,7 +66,7 @@ double ComoReal(const Json& value, std::string_view campo, const RegionalFormat&
   if (value.is_number()) return value.template get<double>();
   const std::string text = Texto(value, regional);
   if (const auto d = regional.ParseFloat(text)) return *d;
-  throw ConversionError(Format("O valor '%s' do campo %s não é um número válido.", ParaMensagem(text), campo));
+  throw ConversionError(Format("O valor '%s' do campo %s não é um número válido.", TrechoParaMensagem(text), campo));
 }
 
 template <typename Json>
@@ -79,14 +76,14 @@ Value ComoMomento(const Json& value, TTipoDadosParametros code, std::string_view
   switch (code) {
     case tdpDate:
       if (const auto d = regional.ParseDate(text)) return Value::Date(*d);
-      throw ConversionError(Format("O valor '%s' do campo %s não é uma data válida.", ParaMensagem(text), campo));
+      throw ConversionError(Format("O valor '%s' do campo %s não é uma data válida.", TrechoParaMensagem(text), campo));
     case tdpTime:
       if (const auto t = regional.ParseTime(text)) return Value::Time(*t);
-      throw ConversionError(Format("O valor '%s' do campo %s não é uma hora válida.", ParaMensagem(text), campo));
+      throw ConversionError(Format("O valor '%s' do campo %s não é uma hora válida.", TrechoParaMensagem(text), campo));
     default:
       if (const auto dt = regional.ParseDateTime(text)) return Value::Timestamp(*dt);
       throw ConversionError(
-          Format("O valor '%s' do campo %s não é uma data e hora válida.", ParaMensagem(text), campo));
+          Format("O valor '%s' do campo %s não é uma data e hora válida.", TrechoParaMensagem(text), campo));
   }
 }
 
@@ -110,6 +107,13 @@ Value Converter(const Json& value, TTipoDadosParametros code, DestinoValor desti
 }
 
 }  // namespace
+
+std::string_view TrechoParaMensagem(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return text;
+  std::size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // inside a character
+  return text.substr(0, end);
+}
 
 std::string TextoDoJson(const nlohmann::ordered_json& value, const RegionalFormat& regional) {
   return Texto(value, regional);

@@ -26,6 +26,10 @@ std::string TextoDoJson(const nlohmann::json& value, const RegionalFormat& regio
 std::optional<long long> InteiroDoJson(const nlohmann::ordered_json& value);
 std::optional<long long> InteiroDoJson(const nlohmann::json& value);
 
+// The start of a client's text for an error message, at most `max` bytes
+// and never cut inside a UTF-8 character.
+std::string_view TrechoParaMensagem(std::string_view text, std::size_t max = 80);
+
 // Where a converted value goes: a field of a row set reads a flag as an
 // integer, a parameter as a Boolean.
 enum class DestinoValor { Campo, Parametro };

@@ -76,7 +76,7 @@ void LerParametros(const Json& dados, TMatrizTexto& campos, TFDParametros& param
     const auto code = InteiroDoJson(par[1]);
     if (!code) {
       throw JsonFormatError(Format("O tipo do campo %s no JSON não é um número inteiro: %s", nome,
-                                   TextoDoJson(par[1], regional).substr(0, 40)));
+                                   std::string(TrechoParaMensagem(TextoDoJson(par[1], regional), 40))));
     }
     Parametro& p = lidos.ParamByName(nome);
     p.type = DataType::Unknown;

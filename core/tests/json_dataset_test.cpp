@@ -3,6 +3,7 @@
 
 #include "core/json/anexo_json.h"
 #include "core/json/dataset_json.h"
+#include "core/json/delta_json.h"
 #include "core/json/json_buffer.h"
 #include "core/json/json_text.h"
 #include "core/types/value.h"
@@ -68,6 +69,24 @@ TEST_F(DataSetJsonTest, ValuesAreEncodedByType) {
   const std::string nullRow = "[null,null,null,null,null,null,null,null,null,null,null,null]";
   EXPECT_NE(text.find(",[" + expectedRow + "," + nullRow + "]]"), std::string::npos) << text;
   EXPECT_TRUE(ordered_json::accept(text));
+}
+
+// A delta of a row carries the same values, codes and sizes as the
+// dataset JSON of that row.
+TEST_F(DataSetJsonTest, DeltaOfARowMatchesItsDatasetJson) {
+  const ordered_json dataset = ordered_json::parse(KVTClientDataSetToJson(rows));
+  for (std::size_t row = 0; row < rows.RecordCount(); ++row) {
+    rows.SetRecNo(row + 1);
+    const ordered_json delta = ordered_json::parse(MontarJSonDelta(rows, "TBD_Teste"));
+    ASSERT_EQ(delta[1].size(), rows.FieldCount());
+    std::size_t col = 0;
+    for (const auto& [name, entry] : delta[1].items()) {
+      EXPECT_EQ(entry[0], dataset[1][row][col]) << name;
+      EXPECT_EQ(entry[1], dataset[0][name][0]) << name;
+      EXPECT_EQ(entry[2], dataset[0][name][1]) << name;
+      ++col;
+    }
+  }
 }
 
 TEST_F(DataSetJsonTest, RegionalTextFollowsTheGivenFormat) {

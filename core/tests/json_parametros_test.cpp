@@ -150,6 +150,24 @@ TEST(ParametrosJsonTest, WriterThenReaderKeepsTheList) {
   EXPECT_EQ(sorted.ParamByName("EMPRESA").value, Value(3));
 }
 
+// A long client value is cut in the message, never inside a character:
+// the message travels to the client inside JSON.
+TEST(ParametrosJsonTest, LongValuesAreCutWholeInMessages) {
+  std::string value = "a";  // puts the 80th byte inside a character
+  for (int i = 0; i < 100; ++i) value += "çã";
+  ordered_json dados;
+  dados["N"] = ordered_json::array({value, 0, 0});
+  TFDParametros p;
+  try {
+    CamposJSonToParametros(dados, p);
+    FAIL();
+  } catch (const ConversionError& e) {
+    const std::string message = e.what();
+    EXPECT_LT(message.size(), 160u);
+    EXPECT_NO_THROW((void)nlohmann::json(message).dump()) << message;
+  }
+}
+
 TEST(ParametrosJsonTest, ReaderErrorsAreClearAndLeaveTheListAlone) {
   struct Case {
     const char* json;
