@@ -7,6 +7,7 @@
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/transaction_scope.h"
+#include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/parametros_json.h"
 #include "core/tables/base_tabelas_bd.h"
@@ -80,12 +81,8 @@ std::string TextoAuditoria(const Value& v) {
 }
 
 std::string DescricaoTipoLog(int tipo) {
-  switch (tipo) {
-    case tlInsercao: return "Inserção na tabela";
-    case tlAlteracao: return "Alteração na tabela";
-    case tlExclusao: return "Exclusão na tabela";
-    default: return "";
-  }
+  if (tipo < 0 || tipo >= static_cast<int>(DescricoesLogAuditoria.size())) return {};
+  return std::string(DescricoesLogAuditoria[static_cast<std::size_t>(tipo)]);
 }
 
 }  // namespace
@@ -186,7 +183,7 @@ int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta) {
     return 0;
   }
   const UsuarioServidor& usuario = ctx.Usuario();
-  GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, tlInsercao, classe.NomeTabela(), novaChave, sql, &parametros,
+  GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, laInsercao, classe.NomeTabela(), novaChave, sql, &parametros,
                        classe.Nome());
   if (ganchos.DepoisInsert && !ganchos.DepoisInsert(ctx, novaChave)) {
     transacao.Rollback();
@@ -222,7 +219,7 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
     return false;
   }
   const UsuarioServidor& usuario = ctx.Usuario();
-  GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, tlAlteracao, classe.NomeTabela(), chave, sql, &parametros,
+  GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, laAlteracao, classe.NomeTabela(), chave, sql, &parametros,
                        classe.Nome());
   const bool ok = semDepoisUpdate || !ganchos.DepoisUpdate || ganchos.DepoisUpdate(ctx, chave);
   transacao.Finish(ok);
@@ -247,7 +244,7 @@ bool ExcluirDados(RequestContext& ctx, std::string_view nomeClasse, int chave, b
     return false;
   }
   const UsuarioServidor& usuario = ctx.Usuario();
-  GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, tlExclusao, classe.NomeTabela(), chave, sql, nullptr);
+  GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, laExclusao, classe.NomeTabela(), chave, sql, nullptr);
   transacao.Commit();
   return true;
 }

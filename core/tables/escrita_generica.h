@@ -17,9 +17,6 @@ namespace kvt::core {
 
 class RequestContext;
 
-// Kinds of audit rows the generic writes record.
-enum TipoLogEscrita : int { tlInsercao = 2, tlAlteracao = 3, tlExclusao = 4 };
-
 // The key of the new record, or 0 when nothing was inserted (a refusal of
 // the class's check, no row affected, a refusal after the insert).
 int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta);
@@ -37,9 +34,9 @@ bool ControlarExclusaoRelacionados(RequestContext& ctx, std::string_view tabela,
 // The next value of the table's generator (GN + the table name less its
 // first letter); the table must be one the catalogue knows.
 int ObterProximaChave(RequestContext& ctx, std::string_view tabela);
-// One audit header and, when parameters are given, one detail row per
-// parameter (secret columns of `classe` left out). A caller key of 0
-// writes nothing.
+// One audit header of a kind of TLogAuditoria and, when parameters are
+// given, one detail row per parameter (secret columns of `classe` left
+// out). A caller key of 0 writes nothing.
 void GravarAuditoriaGeral(RequestContext& ctx, int usuario, std::string_view estacao, int tipo,
                           std::string_view tabela, int chave, std::string_view detalhes,
                           const Parametros* parametros, std::string_view classe = {});

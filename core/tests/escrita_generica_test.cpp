@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/db/transaction_scope.h"
+#include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/security/criptografia.h"
 #include "core/system_tables/usuario.h"
@@ -57,7 +58,7 @@ TEST_F(EscritaGenericaTest, InsertTakesTheGeneratorKeyAndAuditsWithoutSecrets) {
   ASSERT_EQ(audit.RecordCount(), 1u);
   EXPECT_EQ(audit.AsInteger(0, 0), TBD_Usuario::kChaveMestre);
   EXPECT_EQ(audit.AsText(0, 1), "10.0.0.7");
-  EXPECT_EQ(audit.AsInteger(0, 2), tlInsercao);
+  EXPECT_EQ(audit.AsInteger(0, 2), laInsercao);
   EXPECT_EQ(audit.AsText(0, 3), "Inserção na tabela - TUSUARIOS");
   EXPECT_EQ(audit.AsInteger(0, 5), chave);
   const std::string detalhes = "SELECT TDESCRICAO FROM TDETALHES_AUDITORIA ORDER BY CHAVE";
