@@ -46,20 +46,20 @@ void AppendValorParametro(std::string& out, const Parametro& p, std::string_view
     out.push_back(p.value.AsBoolean() ? '1' : '0');
     return;
   }
+  if (p.type == DataType::Json) {
+    // Embedded as the JSON value its text holds, not as a string.
+    const auto embedded = nlohmann::ordered_json::parse(p.value.AsText(regional), nullptr, false);
+    if (embedded.is_discarded()) throw ConversionError(Format("O parâmetro %s não contém um JSON válido.", nome));
+    out += embedded.dump();
+    return;
+  }
+  std::string text;
   try {
-    if (p.type == DataType::Json) {
-      const nlohmann::ordered_json embedded = nlohmann::ordered_json::parse(p.value.AsText(regional), nullptr, false);
-      if (embedded.is_discarded()) {
-        throw ConversionError(Format("O parâmetro %s não contém um JSON válido.", nome));
-      }
-      out += embedded.dump();
-      return;
-    }
-    AppendJsonString(out, TextoParametro(p, regional));
+    text = TextoParametro(p, regional);
   } catch (const ConversionError& e) {
-    if (p.type == DataType::Json) throw;
     throw ConversionError(Format("Valor inválido para o parâmetro %s: %s", nome, e.what()));
   }
+  AppendJsonString(out, text);
 }
 
 template <typename Json>
