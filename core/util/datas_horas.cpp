@@ -1,5 +1,7 @@
 #include "core/util/datas_horas.h"
 
+#include "core/enums/tipos.h"
+
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -10,10 +12,6 @@
 namespace kvt::core {
 namespace {
 
-// Indexed by weekday, 1 Sunday to 7 Saturday; 0 is "no day".
-constexpr const char* kDayNames[] = {"Nenhum", "Domingo", "Segunda-feira", "Terça-feira",
-                                     "Quarta-feira", "Quinta-feira", "Sexta-feira", "Sábado"};
-constexpr const char* kDayAbbreviations[] = {"", "Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"};
 
 std::string TwoDigits(std::int64_t value) {
   std::string text = std::to_string(value);
@@ -31,7 +29,7 @@ int ParseCalendarNumber(std::string_view text, int lowest, int highest, FormatTe
 
 std::string NomeDiaSemana(DateTime data, bool abreviado) {
   const int day = data.DayOfWeek();
-  return abreviado ? kDayAbbreviations[day] : kDayNames[day];
+  return std::string(abreviado ? AbreviacoesDiasSemana[day] : DescricoesDiasSemana[day]);
 }
 
 std::string FormatarHoras(double dias, bool mostrarSegundos) {
