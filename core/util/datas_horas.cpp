@@ -1,11 +1,10 @@
 #include "core/util/datas_horas.h"
 
-#include "core/enums/tipos.h"
-
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
+#include "core/enums/tipos.h"
 #include "core/text/format.h"
 #include "core/types/value.h"
 
