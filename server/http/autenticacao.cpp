@@ -17,6 +17,15 @@ namespace kvt::server::http {
 namespace {
 
 constexpr std::string_view kBasic = "basic ";
+// Length of TUSUARIOS.TDESCRICAO: a longer name cannot be there, and the
+// engine would refuse to compare it.
+constexpr std::size_t kTamanhoNomeUsuario = 20;
+
+std::size_t Caracteres(std::string_view utf8) {
+  std::size_t n = 0;
+  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
 
 std::counting_semaphore<VerificadorLogin::kHashesSimultaneos>& VagasHash() {
   static std::counting_semaphore<VerificadorLogin::kHashesSimultaneos> vagas(VerificadorLogin::kHashesSimultaneos);
@@ -94,6 +103,7 @@ std::string LerSessaoPragma(std::string_view pragma) {
 }
 
 std::optional<UsuarioLogin> LerUsuarioLogin(core::RequestContext& ctx, const std::string& nome) {
+  if (nome.empty() || Caracteres(nome) > kTamanhoNomeUsuario) return std::nullopt;
   core::Parametros p;
   p.Add("USUARIO").SetText(nome);
   core::TKVTClientDataSet linhas = core::ConsultarClasseMetodo(ctx, "TBD_Usuario.SQLGetLoginUsuario", &p);

@@ -1,0 +1,106 @@
+// Pieces of the dispatcher that need no server: paths, credentials, sessions.
+#include <gtest/gtest.h>
+
+#include "server/http/autenticacao.h"
+#include "server/http/caminho_rest.h"
+#include "server/http/sessoes.h"
+#include "server/tests/http_cliente_teste.h"
+
+namespace kvt::server::http {
+namespace {
+
+TEST(CaminhoRestTest, PiecesAreSplitBeforeTheyAreDecoded) {
+  struct Caso {
+    const char* caminho;
+    std::optional<std::vector<std::string>> pedacos;  // class, method, arguments
+    ErroCaminho erro;
+  };
+  using V = std::vector<std::string>;
+  const Caso casos[] = {
+      {"/kvt/rest/TServerMethods/VersaoServidor", V{"TServerMethods", "VersaoServidor"}, {}},
+      {"/kvt/rest/C/M/01%2F02%2F2024/a%20b", V{"C", "M", "01/02/2024", "a b"}, {}},
+      {"/kvt/rest/C/M//x/", V{"C", "M", "", "x"}, {}},
+      {"/kvt/rest/C/M/%5B%7B%22A%22%3A1%7D%5D", V{"C", "M", "[{\"A\":1}]"}, {}},
+      {"/kvt/rest/C/M/a+b/%C3%A7", V{"C", "M", "a+b", "ç"}, {}},
+      {"/KVT/REST/C/M", V{"C", "M"}, {}},
+      {"/kvt/rest/C", std::nullopt, ErroCaminho::SemMetodo},
+      {"/kvt/rest/C/", std::nullopt, ErroCaminho::SemMetodo},
+      {"/kvt/rest//M", std::nullopt, ErroCaminho::SemMetodo},
+      {"/kvt/rest/C/M/100%", std::nullopt, ErroCaminho::CodificacaoInvalida},
+      {"/kvt/rest/C/M/%G1", std::nullopt, ErroCaminho::CodificacaoInvalida},
+      {"/kvt/outra/C/M", std::nullopt, ErroCaminho::ForaDoRest},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.caminho);
+    const CaminhoSeparado s = SepararCaminhoRest(caso.caminho);
+    ASSERT_EQ(s.caminho.has_value(), caso.pedacos.has_value());
+    if (!s.caminho) {
+      EXPECT_EQ(s.erro, caso.erro);
+      continue;
+    }
+    V obtidos{s.caminho->classe, s.caminho->metodo};
+    obtidos.insert(obtidos.end(), s.caminho->argumentos.begin(), s.caminho->argumentos.end());
+    EXPECT_EQ(obtidos, *caso.pedacos);
+  }
+}
+
+TEST(CaminhoRestTest, TheLogFormHidesJsonArgumentsOnly) {
+  const std::string omitidos(kParametrosOmitidos);
+  struct Caso {
+    const char* caminho;
+    std::string esperado;
+  };
+  const Caso casos[] = {
+      {"/kvt/rest/TServerMethods/GetDados/TBD_X.SQLy/%5B%7B%22CPF%22%3A%5B%221%22%2C1%2C1%5D%7D%5D/False/0/False",
+       "/kvt/rest/TServerMethods/GetDados/TBD_X.SQLy/" + omitidos + "/False/0/False"},
+      {"/kvt/rest/C/M/[{\"A\":1}]/7", "/kvt/rest/C/M/" + omitidos + "/7"},
+      {"/kvt/rest/C/M/01%2F02%2F2024/", "/kvt/rest/C/M/01%2F02%2F2024/"},
+      {"/kvt/rest/%5BC%5D/%7BM%7D", "/kvt/rest/%5BC%5D/%7BM%7D"},
+      {"/", "/"},
+  };
+  for (const Caso& caso : casos) EXPECT_EQ(CaminhoParaLog(caso.caminho), caso.esperado) << caso.caminho;
+}
+
+TEST(CredenciaisTest, BasicHeadersAndSessionPragmas) {
+  const auto ok = LerCredenciaisBasic(testes::Basic("ana", "a:b:c"));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->usuario, "ana");
+  EXPECT_EQ(ok->senha, "a:b:c");
+  const auto minusculo = LerCredenciaisBasic("basic YW5hOg==");  // "ana:"
+  ASSERT_TRUE(minusculo);
+  EXPECT_EQ(minusculo->senha, "");
+  for (const char* invalido : {"", "Bearer YW5hOng=", "Basic", "Basic ***", "Basic YW5h" /* no colon */}) {
+    EXPECT_FALSE(LerCredenciaisBasic(invalido)) << invalido;
+  }
+
+  EXPECT_EQ(LerSessaoPragma("dssession=abc"), "abc");
+  EXPECT_EQ(LerSessaoPragma("dssession=abc,dssessionexpires=1200000"), "abc");
+  EXPECT_EQ(LerSessaoPragma("no-cache, DSSESSION = xyz "), "xyz");
+  EXPECT_EQ(LerSessaoPragma("no-cache"), "");
+}
+
+TEST(SessoesTest, IdleSessionsEndAndLoginsFromTheSamePlaceShareOne) {
+  auto agora = std::chrono::steady_clock::now();
+  Sessoes sessoes([&agora] { return agora; });
+  bool nova = false;
+  const Sessao a = sessoes.Abrir(5, "ana", "10.0.0.1", &nova);
+  EXPECT_TRUE(nova);
+  EXPECT_EQ(a.id.size(), 24u);
+  EXPECT_EQ(sessoes.Abrir(5, "ana", "10.0.0.1", &nova).id, a.id);
+  EXPECT_FALSE(nova);
+  EXPECT_NE(sessoes.Abrir(5, "ana", "10.0.0.2", &nova).id, a.id);
+  EXPECT_NE(sessoes.Abrir(6, "davi", "10.0.0.1", &nova).id, a.id);
+
+  agora += Sessoes::kTempoOcioso - std::chrono::seconds(1);
+  ASSERT_TRUE(sessoes.Usar(a.id));  // use restarts the idle time
+  agora += Sessoes::kTempoOcioso - std::chrono::seconds(1);
+  ASSERT_TRUE(sessoes.Usar(a.id));
+  agora += Sessoes::kTempoOcioso;
+  EXPECT_FALSE(sessoes.Usar(a.id));
+  const Sessao b = sessoes.Abrir(5, "ana", "10.0.0.1", &nova);
+  EXPECT_TRUE(nova);
+  EXPECT_NE(b.id, a.id);
+}
+
+}  // namespace
+}  // namespace kvt::server::http

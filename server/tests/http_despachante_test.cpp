@@ -1,0 +1,394 @@
+// The REST dispatcher behind the real listener, over a database built from
+// the real schema, with a small module of its own.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <future>
+#include <thread>
+
+#include "core/context/request_context.h"
+#include "core/db/catalogue.h"
+#include "core/db/connection_pool.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/log/server_log.h"
+#include "core/params/parametros.h"
+#include "core/security/criptografia.h"
+#include "server/http/despachante_rest.h"
+#include "server/http/servidor_http.h"
+#include "server/modules/server_methods.h"
+#include "server/rest/registro_modulos.h"
+#include "server/tests/http_cliente_teste.h"
+#include "testing/esquema_real.h"
+
+namespace kvt::server::http {
+namespace {
+
+using testes::Basic;
+using testes::Cabecalhos;
+using testes::ClienteTeste;
+using testes::RespostaTeste;
+using namespace std::chrono_literals;
+
+class TModuloTesteHttp : public TServerMethods {
+ public:
+  static constexpr const char* kNome = "TModuloTesteHttp";
+  using TServerMethods::TServerMethods;
+
+  ResultadoRest Eco(const ArgumentosRest& a) {
+    nlohmann::json lista = nlohmann::json::array();
+    for (std::size_t i = 0; i < a.Quantidade(); ++i) lista.push_back(a.Texto(i));
+    return ResultadoRest::Json(lista.dump());
+  }
+  ResultadoRest GetSoma(const ArgumentosRest& a) { return ResultadoRest::Inteiro(a.Inteiro(0) + a.Inteiro(1)); }
+  ResultadoRest AcceptGravar(const ArgumentosRest& a) { return ResultadoRest::Texto("PUT " + a.Corpo()); }
+  ResultadoRest UpdateGravar(const ArgumentosRest& a) { return ResultadoRest::Texto("POST " + a.Corpo()); }
+  ResultadoRest CancelGravar(const ArgumentosRest& a) { return ResultadoRest::Texto("DELETE " + a.Texto(0)); }
+  ResultadoRest Acceptance(const ArgumentosRest&) { return ResultadoRest::Texto("Acceptance"); }
+  ResultadoRest Nada(const ArgumentosRest&) { return ResultadoRest::Nenhum(); }
+  ResultadoRest Falhar(const ArgumentosRest& a) {
+    throw core::TExcecoesWebService("O campo \"%s\" é obrigatório.", a.Texto(0));
+  }
+  ResultadoRest Quem(const ArgumentosRest&) {
+    const core::UsuarioServidor& u = Contexto().Usuario();
+    return ResultadoRest::Json(nlohmann::json{{"id", u.Id}, {"nome", u.Nome}, {"ip", u.IP}, {"sessao", u.Sessao}}.dump());
+  }
+  ResultadoRest GetDados(const ArgumentosRest&) { return ResultadoRest::Booleano(true); }
+  ResultadoRest DeixarTransacaoAberta(const ArgumentosRest&) {
+    IniciarTransacao();
+    Contexto().Conexao().Execute("INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO) VALUES ('esquecida')");
+    return ResultadoRest::Booleano(true);
+  }
+};
+
+const RegistroModulos& ModulosTeste() {
+  static RegistroModulos registro;
+  static const bool feito = [] {
+    using M = TModuloTesteHttp;
+    using T = TipoArgumento;
+    registro.Registrar<M>()
+        .Metodo("Eco", {T::Texto, T::Texto, T::Texto}, &M::Eco)
+        .Metodo("GetSoma", {T::Inteiro, T::Inteiro}, &M::GetSoma)
+        .Metodo("AcceptGravar", {T::CorpoJson}, &M::AcceptGravar)
+        .Metodo("UpdateGravar", {T::CorpoJson}, &M::UpdateGravar)
+        .Metodo("CancelGravar", {T::Inteiro}, &M::CancelGravar)
+        .Metodo("Acceptance", {}, &M::Acceptance)
+        .Metodo("Nada", {}, &M::Nada)
+        .Metodo("Falhar", {T::Texto}, &M::Falhar)
+        .Metodo("Quem", {}, &M::Quem)
+        .Metodo("GetDados", {T::Texto, T::Texto, T::Booleano, T::Inteiro, T::Booleano}, &M::GetDados)
+        .Metodo("DeixarTransacaoAberta", {}, &M::DeixarTransacaoAberta);
+    return true;
+  }();
+  (void)feito;
+  return registro;
+}
+
+std::vector<std::string> LinhasDoLogDesde(std::uint64_t sequencia) {
+  core::Log().Flush();
+  std::vector<std::string> linhas;
+  for (const core::LogLine& l : core::Log().LinesAfter(sequencia)) linhas.push_back(l.text);
+  return linhas;
+}
+
+std::size_t ContarLinhasCom(const std::vector<std::string>& linhas, const std::string& trecho) {
+  std::size_t n = 0;
+  for (const std::string& l : linhas) n += l.find(trecho) != std::string::npos;
+  return n;
+}
+
+std::string Sessao(const RespostaTeste& r) {
+  const std::string pragma = r.Cabecalho("pragma");
+  return pragma.rfind("dssession=", 0) == 0 ? pragma.substr(10) : std::string();
+}
+
+void EsperarCorpoDeErro(const RespostaTeste& r) {
+  EXPECT_EQ(r.Cabecalho("content-type"), kTipoJson);
+  const nlohmann::json corpo = nlohmann::json::parse(r.corpo, nullptr, false);
+  ASSERT_TRUE(corpo.is_object()) << r.corpo;
+  EXPECT_EQ(corpo.size(), 1u) << r.corpo;
+  EXPECT_TRUE(corpo.contains("erro")) << r.corpo;
+}
+
+constexpr const char* kModulo = "/kvt/rest/TModuloTesteHttp/";
+
+class DespachanteRestTest : public testing::DatabaseTest {
+ protected:
+  testing::TestSchema Schema() const override { return testing::EsquemaReal(); }
+
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    testing::RegistrarTabelasParaTestes();
+    despachante_ = std::make_unique<DespachanteRest>(pool(), &catalogo_, std::string(core::TCriptografia::kAlfabetoPadrao),
+                                                     ModulosTeste());
+    ConfiguracaoHttp config;
+    config.endereco = "127.0.0.1";
+    config.porta = 0;
+    servidor_ = std::make_unique<ServidorHttp>(config, [this](const RequisicaoHttp& r) { return despachante_->Atender(r); });
+    servidor_->Iniciar();
+    CriarUsuario("ana", "segredo");
+  }
+
+  void TearDown() override {
+    servidor_.reset();
+    despachante_.reset();
+    DatabaseTest::TearDown();
+  }
+
+  enum class Guardada { Hash, DigestAntigo };
+
+  void CriarUsuario(const std::string& nome, const std::string& senha, bool ativo = true,
+                    Guardada guardada = Guardada::Hash) {
+    const std::string digest = core::TCriptografia().Criptografar(senha);
+    core::Parametros p;
+    p.Add("NOME").SetText(nome);
+    p.Add("CHAVE").SetText(guardada == Guardada::Hash ? core::HashChaveAcesso(digest) : digest);
+    p.Add("ATIVO").SetText(ativo ? "T" : "F");
+    pool().Acquire()->Execute("INSERT INTO TUSUARIOS (TDESCRICAO, TCHAVEACESSO, LATIVO) VALUES (:NOME, :CHAVE, :ATIVO)",
+                              &p);
+  }
+
+  // Sets the access key of a user (by name) or of the service identity (empty name).
+  void GuardarSenha(const std::string& nome, const std::string& senha) {
+    core::Parametros p;
+    p.Add("VALOR").SetText(core::HashChaveAcesso(core::TCriptografia().Criptografar(senha)));
+    p.Add("NOME").SetText(nome);
+    pool().Acquire()->Execute(nome.empty() ? "UPDATE TUSUARIOS SET TCHAVEACESSO = :VALOR WHERE CHAVE = -1"
+                                           : "UPDATE TUSUARIOS SET TCHAVEACESSO = :VALOR WHERE TDESCRICAO = :NOME",
+                              &p);
+  }
+
+  void Desativar(const std::string& nome) {
+    core::Parametros p;
+    p.Add("NOME").SetText(nome);
+    pool().Acquire()->Execute("UPDATE TUSUARIOS SET LATIVO = 'F' WHERE TDESCRICAO = :NOME", &p);
+  }
+
+  std::string ChaveGuardada(const std::string& nome) {
+    core::Parametros p;
+    p.Add("NOME").SetText(nome);
+    return pool().Acquire()->ScalarText("SELECT TCHAVEACESSO FROM TUSUARIOS WHERE TDESCRICAO = :NOME", &p);
+  }
+
+  std::uint16_t Porta() const { return servidor_->Porta(); }
+
+  RespostaTeste Chamar(const std::string& metodo, const std::string& alvo, const std::string& corpo = {},
+                       const std::string& usuario = "ana", const std::string& senha = "segredo") {
+    return ClienteTeste(Porta()).Enviar(metodo, alvo, {{"Authorization", Basic(usuario, senha)}}, corpo);
+  }
+
+  core::db::CatalogueCache catalogo_;
+  std::unique_ptr<DespachanteRest> despachante_;
+  std::unique_ptr<ServidorHttp> servidor_;
+};
+
+TEST_F(DespachanteRestTest, RoutesByPathVerbAndMethodName) {
+  struct Caso {
+    const char* metodo;
+    std::string alvo;
+    std::string corpo;
+    int status;
+    const char* resposta;  // nullptr: an error body, checked for its shape
+  };
+  const std::string m = kModulo;
+  const Caso casos[] = {
+      {"GET", m + "Eco/a/b%2Fc/%C3%A7%20x", "", 200, R"(["a","b/c","ç x"])"},
+      {"GET", m + "Eco/a/", "", 200, R"(["a"])"},
+      {"GET", "/kvt/rest/tmodulotestehttp/ECO/x", "", 200, R"(["x"])"},
+      {"GET", m + "GetSoma/2/3", "", 200, "[5]"},
+      {"GET", m + "Soma/2/3", "", 200, "[5]"},
+      {"PUT", m + "Gravar", R"({"a":1})", 200, R"(["PUT {\"a\":1}"])"},
+      {"POST", m + "Gravar", "[1,2]", 200, R"(["POST [1,2]"])"},
+      {"DELETE", m + "Gravar/7", "", 200, R"(["DELETE 7"])"},
+      {"GET", m + "Acceptance", "", 200, R"(["Acceptance"])"},
+      {"GET", m + "Nada", "", 200, "[]"},
+      {"GET", m + "Gravar", "", 404, nullptr},
+      {"PUT", m + "AcceptGravar", "{}", 404, nullptr},
+      {"PUT", m + "ance", "{}", 404, nullptr},
+      {"PATCH", m + "Eco", "", 404, nullptr},
+      {"GET", m + "NaoExiste", "", 404, nullptr},
+      {"GET", "/kvt/rest/TNaoExiste/Eco", "", 404, nullptr},
+      {"GET", "/kvt/rest/TModuloTesteHttp", "", 404, nullptr},
+      {"GET", "/kvt/outra/coisa", "", 404, nullptr},
+      {"GET", m + "GetSoma/x/3", "", 500,
+       R"({"erro":"O argumento 1 ('x') não é um valor válido para o método."})"},
+      {"GET", m + "Eco/%ZZ", "", 500, nullptr},
+      {"PUT", m + "Gravar", "não é JSON", 500, R"({"erro":"O corpo da requisição não é um JSON válido."})"},
+  };
+  // One keep-alive connection for all: errors never stop it from serving.
+  ClienteTeste c(Porta());
+  const Cabecalhos credenciais = {{"Authorization", Basic("ana", "segredo")}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(std::string(caso.metodo) + " " + caso.alvo);
+    const RespostaTeste r = c.Enviar(caso.metodo, caso.alvo, credenciais, caso.corpo);
+    EXPECT_EQ(r.status, caso.status);
+    EXPECT_EQ(r.Cabecalho("content-type"), kTipoJson);
+    if (caso.resposta) {
+      EXPECT_EQ(r.corpo, caso.resposta);
+    }
+    if (caso.status != 200) {
+      EsperarCorpoDeErro(r);
+    }
+    EXPECT_FALSE(Sessao(r).empty());
+  }
+}
+
+TEST_F(DespachanteRestTest, PathsOutsideTheRestContextAnswerAnEmptyBody) {
+  for (const char* alvo : {"/", "/index.html?x=1", "/KVTX/rest/TModuloTesteHttp/Nada"}) {
+    const RespostaTeste r = ClienteTeste(Porta()).Enviar("GET", alvo);
+    EXPECT_EQ(r.status, 200) << alvo;
+    EXPECT_EQ(r.corpo, "") << alvo;
+  }
+}
+
+TEST_F(DespachanteRestTest, RefusesWrongUnknownInactiveAndServiceLogins) {
+  CriarUsuario("bruno", "senha-bruno", false);
+  GuardarSenha("", "senha-servico");
+  struct Caso {
+    const char* nome;
+    std::string usuario;
+    std::string senha;
+  };
+  const Caso casos[] = {
+      {"wrong password", "ana", "errada-123"},
+      {"name differs in case", "ANA", "segredo"},
+      {"unknown user", "ninguem", "qualquer-456"},
+      {"inactive user", "bruno", "senha-bruno"},
+      {"service identity", "Volmar", "senha-servico"},
+      {"name longer than the column", std::string(100, 'a'), "comprida-789"},
+  };
+  const std::uint64_t antes = core::Log().LastSequence();
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const RespostaTeste r = Chamar("GET", std::string(kModulo) + "Nada", {}, caso.usuario, caso.senha);
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(r.Cabecalho("www-authenticate").rfind("Basic", 0), 0u);
+    EXPECT_EQ(r.Cabecalho("pragma"), "");
+    EsperarCorpoDeErro(r);
+  }
+  const RespostaTeste semCredenciais = ClienteTeste(Porta()).Enviar("GET", std::string(kModulo) + "Nada");
+  EXPECT_EQ(semCredenciais.status, 401);
+  EsperarCorpoDeErro(semCredenciais);
+
+  const std::vector<std::string> log = LinhasDoLogDesde(antes);
+  EXPECT_EQ(ContarLinhasCom(log, "Falha no login"), std::size(casos));
+  for (const Caso& caso : casos) EXPECT_EQ(ContarLinhasCom(log, caso.senha), 0u) << caso.senha;
+  EXPECT_EQ(ContarLinhasCom(log, "requisitou"), 0u);
+  EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada").status, 200);
+}
+
+TEST_F(DespachanteRestTest, AnOldPlainDigestIsReplacedByItsHashAtLogin) {
+  CriarUsuario("carla", "antiga", true, Guardada::DigestAntigo);
+  ASSERT_FALSE(core::EHashChaveAcesso(ChaveGuardada("carla")));
+  EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada", {}, "carla", "errada").status, 401);
+  EXPECT_FALSE(core::EHashChaveAcesso(ChaveGuardada("carla")));
+
+  EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada", {}, "carla", "antiga").status, 200);
+  EXPECT_TRUE(core::EHashChaveAcesso(ChaveGuardada("carla")));
+  EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada", {}, "carla", "antiga").status, 200);
+  EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada", {}, "carla", "errada").status, 401);
+}
+
+TEST_F(DespachanteRestTest, TheSessionIdStandsForTheLoginUntilTheUserChanges) {
+  const std::uint64_t antes = core::Log().LastSequence();
+  const RespostaTeste login = Chamar("GET", std::string(kModulo) + "Quem");
+  ASSERT_EQ(login.status, 200);
+  const std::string id = Sessao(login);
+  ASSERT_FALSE(id.empty());
+
+  ClienteTeste outro(Porta());
+  const Cabecalhos comSessao = {{"Pragma", "dssession=" + id}};
+  const RespostaTeste r = outro.Enviar("GET", std::string(kModulo) + "Quem", comSessao);
+  ASSERT_EQ(r.status, 200);
+  const nlohmann::json quem = nlohmann::json::parse(r.corpo);
+  EXPECT_EQ(quem["nome"], "ana");
+  EXPECT_EQ(quem["sessao"], id);
+  EXPECT_EQ(quem["ip"], "127.0.0.1");
+  EXPECT_GT(quem["id"].get<int>(), 1);
+  EXPECT_EQ(Sessao(r), id);
+  // Credentials sent again without the id find the same session.
+  EXPECT_EQ(Sessao(Chamar("GET", std::string(kModulo) + "Nada")), id);
+  EXPECT_EQ(ContarLinhasCom(LinhasDoLogDesde(antes), "O usuário ana (IP 127.0.0.1) conectou via rest (seção: " + id + ")."),
+            1u);
+
+  EXPECT_EQ(outro.Enviar("GET", std::string(kModulo) + "Nada", {{"Pragma", "dssession=inventada"}}).status, 401);
+
+  // A changed key is noticed at once by a login, an inactive user even with a live session.
+  GuardarSenha("ana", "nova-senha");
+  EXPECT_EQ(ClienteTeste(Porta()).Enviar("GET", std::string(kModulo) + "Nada", {{"Authorization", Basic("ana", "segredo")}})
+                .status,
+            401);
+  EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada", {}, "ana", "nova-senha").status, 200);
+  const std::string novaSessao = Sessao(Chamar("GET", std::string(kModulo) + "Nada", {}, "ana", "nova-senha"));
+  Desativar("ana");
+  EXPECT_EQ(outro.Enviar("GET", std::string(kModulo) + "Nada", {{"Pragma", "dssession=" + novaSessao}}).status, 401);
+  EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada", {}, "ana", "nova-senha").status, 401);
+}
+
+TEST_F(DespachanteRestTest, EveryRequestSeesItsOwnCaller) {
+  CriarUsuario("davi", "senha-davi");
+  std::vector<std::future<int>> trabalhos;
+  for (int t = 0; t < 6; ++t) {
+    trabalhos.push_back(std::async(std::launch::async, [this, t] {
+      ClienteTeste c(Porta());
+      int errados = 0;
+      for (int i = 0; i < 30; ++i) {
+        const bool ana = (t + i) % 2 == 0;
+        const RespostaTeste r = c.Enviar("GET", std::string(kModulo) + "Quem",
+                                         {{"Authorization", ana ? Basic("ana", "segredo") : Basic("davi", "senha-davi")}});
+        const nlohmann::json quem = nlohmann::json::parse(r.corpo, nullptr, false);
+        errados += !quem.is_object() || quem["nome"] != (ana ? "ana" : "davi");
+      }
+      return errados;
+    }));
+  }
+  for (auto& t : trabalhos) EXPECT_EQ(t.get(), 0);
+}
+
+TEST_F(DespachanteRestTest, AWebServiceErrorReachesTheClientAndTheLogWithItsCaller) {
+  const std::uint64_t antes = core::Log().LastSequence();
+  const RespostaTeste r = Chamar("GET", std::string(kModulo) + "Falhar/x%22y");
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(r.corpo, R"({"erro":"O campo 'x\"y' é obrigatório."})");
+  EsperarCorpoDeErro(r);
+  const std::vector<std::string> log = LinhasDoLogDesde(antes);
+  EXPECT_EQ(ContarLinhasCom(log, "Usuário: ana | IP: 127.0.0.1 | ID: "), 1u);
+  EXPECT_EQ(ContarLinhasCom(log, " \r\n" + r.corpo), 1u);
+  EXPECT_EQ(ContarLinhasCom(log, "| retorno: HTTP 500 Internal Server Error"), 1u);
+}
+
+TEST_F(DespachanteRestTest, TheTraceLineShowsTheRequestsOwnDurationWithoutQueryParameters) {
+  const RespostaTeste login = Chamar("GET", std::string(kModulo) + "Nada");
+  const std::string id = Sessao(login);
+  std::this_thread::sleep_for(1100ms);  // the session is now older than the request will take
+
+  const std::string parametros = "%5B%7B%22CPF%22%3A%5B%2212345678900%22%2C1%2C11%5D%7D%5D";
+  const std::uint64_t antes = core::Log().LastSequence();
+  const RespostaTeste r = ClienteTeste(Porta()).Enviar(
+      "GET", std::string(kModulo) + "GetDados/TBD_Usuario.SQLListaUsuarios/" + parametros + "/False/0/False",
+      {{"Pragma", "dssession=" + id}});
+  EXPECT_EQ(r.status, 200);
+  const std::vector<std::string> log = LinhasDoLogDesde(antes);
+  ASSERT_EQ(ContarLinhasCom(log, "requisitou"), 1u);
+  std::string trace;
+  for (const std::string& l : log) {
+    if (l.find("requisitou") != std::string::npos) trace = l;
+  }
+  EXPECT_NE(trace.find("O usuário ana (IP 127.0.0.1 | ID: " + id + ") requisitou (Duração de 0,"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find(": /kvt/rest/TModuloTesteHttp/GetDados/TBD_Usuario.SQLListaUsuarios/(parâmetros omitidos)/"
+                       "False/0/False | retorno: HTTP 200 OK"),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.find("12345678900"), std::string::npos);
+}
+
+TEST_F(DespachanteRestTest, ATransactionLeftOpenIsRolledBackWhenTheCallEnds) {
+  const std::uint64_t antes = core::Log().LastSequence();
+  EXPECT_EQ(Chamar("GET", std::string(kModulo) + "DeixarTransacaoAberta").status, 200);
+  EXPECT_EQ(pool().Acquire()->ScalarInteger("SELECT COUNT(*) FROM TDETALHES_AUDITORIA WHERE TDESCRICAO = 'esquecida'"),
+            0);
+  EXPECT_EQ(ContarLinhasCom(LinhasDoLogDesde(antes), "Transação ainda aberta ao fim da requisição do usuário ana"), 1u);
+}
+
+}  // namespace
+}  // namespace kvt::server::http
