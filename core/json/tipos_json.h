@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "core/db/row_set.h"
-#include "core/params/parametros.h"
 #include "core/types/tipos.h"
 
 namespace kvt::core {

@@ -3,6 +3,7 @@
 // Value converted to the field's type.
 
 #include <string>
+#include <string_view>
 
 #include "core/db/row_set.h"
 #include "core/types/regional.h"
