@@ -1,0 +1,452 @@
+// Two figures of the generic data API, each against its reference in the
+// same run:
+// 1. GetDados of a named SQL returning 100 rows over HTTP, 64 keep-alive
+//    connections for 20 s: requests per second and p99 latency, against the
+//    same query run by a C++ loop over the data-access layer on one
+//    connection per core (goal: at least 70% of the loop's rate).
+// 2. InserirDados of a 10-field delta with its audit rows, against a plain
+//    prepared INSERT of the same row, one transaction per row in both
+//    (goal: at least 40% of the plain insert's rate).
+//
+// Options: --segundos=N (length of the HTTP load, default 20),
+// --sem-carga (only the insert benchmarks); the usual --benchmark_* flags.
+
+#include <benchmark/benchmark.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <sodium.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/context/request_context.h"
+#include "core/db/catalogue.h"
+#include "core/db/connection.h"
+#include "core/db/connection_pool.h"
+#include "core/db/engine.h"
+#include "core/db/firebird_api.h"
+#include "core/progress/progresso.h"
+#include "core/schema/atualizador.h"
+#include "core/security/criptografia.h"
+#include "core/system_tables/registro_sistema.h"
+#include "core/tables/base_tabelas_bd.h"
+#include "core/tables/registro_tabelas.h"
+#include "core/tables/sql_nomeado.h"
+#include "server/http/despachante_rest.h"
+#include "server/http/servidor_http.h"
+#include "server/modules/dados_genericos.h"
+#include "server/modules/registro_modulos_servidor.h"
+#include "server/modules/server_methods.h"
+#include "server/rest/registro_modulos.h"
+
+namespace {
+
+namespace db = kvt::core::db;
+namespace fbi = kvt::core::db::fb;
+namespace beast = boost::beast;
+using Relogio = std::chrono::steady_clock;
+
+constexpr const char* kUsuario = "Tolvin";
+constexpr const char* kSenha = "senha de carga";
+constexpr int kLinhas = 100;
+constexpr int kConexoesHttp = 64;
+
+// A table of ten fields for the insert figures.
+class TBD_BenchInsercao : public kvt::core::TBaseTabelasBD {
+ public:
+  static constexpr const char* kNome = "TBD_BenchInsercao";
+  static constexpr const char* kTabela = "TBENCH_INSERCAO";
+  explicit TBD_BenchInsercao(kvt::core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
+};
+
+constexpr const char* kDelta =
+    R"([{"ClasseServidor":"TBD_BenchInsercao"},{"CHAVE":[null,0,0],"TDESCRICAO":["Produto de teste",1,60],)"
+    R"("NQUANTIDADE":[12,0,0],"NVALOR":[1234.56,2,0],"DDATA":["14/12/2026",3,0],)"
+    R"("DDATAHORA":["14/12/2026 10:30:00",4,0],"LATIVO":["T",1,1],)"
+    R"("TOBSERVACAO":["Observação de uma linha inserida pelo benchmark",1,200],"NCHEMPRESA":[1,0,0],)"
+    R"("TCODIGO":["ABC-123",1,20]}])";
+
+// A throw-away database with the real schema, 100 users to read and the
+// insert table, with the server's registries filled.
+class Banco {
+ public:
+  Banco() {
+    std::string modelo = (std::filesystem::temp_directory_path() / "kvt-getdados-XXXXXX").string();
+    if (!mkdtemp(modelo.data())) throw std::runtime_error("cannot create a temporary folder");
+    pasta_ = modelo;
+    config_.database = (pasta_ / "bench.fdb").string();
+    db::CreateDatabase(config_, /*forcedWrites=*/false);
+    {
+      db::Connection c(config_);
+      kvt::core::Progresso progresso;
+      const auto r = kvt::core::AtualizarBancoDados(c, "bench", progresso);
+      if (!r.sucesso) throw std::runtime_error(r.erro);
+      c.Execute(
+          "CREATE TABLE TBENCH_INSERCAO (CHAVE INTEGER NOT NULL PRIMARY KEY, TDESCRICAO VARCHAR(60), "
+          "NQUANTIDADE INTEGER, NVALOR DOUBLE PRECISION, DDATA DATE, DDATAHORA TIMESTAMP, LATIVO VARCHAR(1), "
+          "TOBSERVACAO VARCHAR(200), NCHEMPRESA INTEGER, TCODIGO VARCHAR(20))");
+      c.Execute("CREATE GENERATOR GNBENCH_INSERCAO");
+      kvt::core::Parametros p;
+      p.ParamByName("CHAVE").SetText(kvt::core::HashChaveAcesso(kvt::core::TCriptografia().Criptografar(kSenha)));
+      c.Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVE WHERE CHAVE = 1", &p);
+      // The master user and 99 more: 100 rows in the users' register.
+      for (int i = 2; i <= kLinhas; ++i) {
+        c.Execute("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO, DDATAHORA_CADASTRO, LPODE_OPERAR_CAIXA) VALUES ('usuario " +
+                  std::to_string(i) + "', 'T', CURRENT_TIMESTAMP, 0)");
+      }
+    }
+    kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
+    kvt::core::Tabelas().Registrar<TBD_BenchInsercao>();
+    kvt::server::RegistrarModulosServidor(modulos_);
+    db::PoolConfig pool;
+    pool.connection = config_;
+    pool.maxSize = 2 * std::max(1u, std::thread::hardware_concurrency());
+    pool_ = std::make_unique<db::ConnectionPool>(pool);
+  }
+
+  ~Banco() {
+    pool_.reset();
+    db::ShutdownEngine();
+    std::error_code ignorado;
+    std::filesystem::remove_all(pasta_, ignorado);
+  }
+
+  const db::ConnectionConfig& config() const { return config_; }
+  db::ConnectionPool& pool() { return *pool_; }
+  db::CatalogueCache& catalogo() { return catalogo_; }
+  const kvt::server::RegistroModulos& modulos() const { return modulos_; }
+
+  std::unique_ptr<kvt::core::RequestContext> Contexto() {
+    return std::make_unique<kvt::core::RequestContext>(
+        [this] {
+          auto lease = std::make_shared<db::ConnectionLease>(pool_->Acquire());
+          return std::shared_ptr<db::Connection>(lease, lease->get());
+        },
+        kvt::core::UsuarioServidor{1, kUsuario, "127.0.0.1", "bench"}, kvt::core::RequestContext::Relogio{},
+        &catalogo_);
+  }
+
+ private:
+  std::filesystem::path pasta_;
+  db::ConnectionConfig config_;
+  db::CatalogueCache catalogo_;
+  kvt::server::RegistroModulos modulos_;
+  std::unique_ptr<db::ConnectionPool> pool_;
+};
+
+Banco& TheBanco() {
+  static Banco banco;
+  return banco;
+}
+
+// ---------------------------------------------------------------- GetDados
+
+std::string CabecalhoBasic() {
+  const std::string credenciais = std::string(kUsuario) + ":" + kSenha;
+  std::string b64(sodium_base64_encoded_len(credenciais.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(b64.data(), b64.size(), reinterpret_cast<const unsigned char*>(credenciais.data()),
+                    credenciais.size(), sodium_base64_VARIANT_ORIGINAL);
+  b64.resize(std::strlen(b64.c_str()));
+  return "Basic " + b64;
+}
+
+struct Carga {
+  double porSegundo = 0;
+  double p50Ms = 0;
+  double p99Ms = 0;
+  long erros = 0;
+};
+
+// One keep-alive connection sending the same request until the deadline.
+void ClienteCarga(std::uint16_t porta, const std::string& alvo, const std::string& basic, Relogio::time_point inicio,
+                  Relogio::time_point fim, std::vector<double>& latencias, long& erros) {
+  namespace http = beast::http;
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket(io);
+  const boost::asio::ip::tcp::endpoint destino(boost::asio::ip::make_address("127.0.0.1"), porta);
+  socket.connect(destino);
+  http::request<http::empty_body> req{http::verb::get, alvo, 11};
+  req.set(http::field::host, "127.0.0.1");
+  req.set(http::field::authorization, basic);
+  req.keep_alive(true);
+  beast::flat_buffer buffer;
+  std::this_thread::sleep_until(inicio);
+  while (Relogio::now() < fim) {
+    const auto t0 = Relogio::now();
+    http::response<http::string_body> res;
+    try {
+      http::write(socket, req);
+      http::read(socket, buffer, res);
+    } catch (const std::exception&) {
+      ++erros;
+      beast::error_code ignorado;
+      socket.close(ignorado);
+      socket.connect(destino);
+      buffer.clear();
+      continue;
+    }
+    latencias.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
+    if (res.result_int() != 200 || res.body().size() < 100) ++erros;
+    if (!res.keep_alive()) {
+      socket.close();
+      socket.connect(destino);
+    }
+  }
+}
+
+Carga CargaGetDados(double segundos) {
+  Banco& banco = TheBanco();
+  kvt::server::http::DespachanteRest despachante(banco.pool(), &banco.catalogo(),
+                                                 std::string(kvt::core::TCriptografia::kAlfabetoPadrao),
+                                                 banco.modulos());
+  kvt::server::http::ConfiguracaoHttp http;
+  http.endereco = "127.0.0.1";
+  http.porta = 0;
+  kvt::server::http::ServidorHttp servidor(
+      http, [&despachante](const kvt::server::http::RequisicaoHttp& r) { return despachante.Atender(r); });
+  servidor.Iniciar();
+
+  // [{}]: no parameters; the register of every user but the service one.
+  const std::string alvo = "/kvt/rest/TServerMethods/GetDados/TBD_Usuario.SQLCadastro/%5B%7B%7D%5D/False/0/False";
+  const std::string basic = CabecalhoBasic();
+  std::vector<std::vector<double>> latencias(kConexoesHttp);
+  std::vector<long> erros(kConexoesHttp, 0);
+  const auto inicio = Relogio::now() + std::chrono::milliseconds(500);
+  const auto fim = inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(segundos));
+  {
+    std::vector<std::jthread> clientes;
+    for (int i = 0; i < kConexoesHttp; ++i) {
+      latencias[i].reserve(200000);
+      clientes.emplace_back([&, i] { ClienteCarga(servidor.Porta(), alvo, basic, inicio, fim, latencias[i], erros[i]); });
+    }
+  }
+  const double decorrido = std::chrono::duration<double>(Relogio::now() - inicio).count();
+  servidor.Parar();
+
+  std::vector<double> todas;
+  Carga carga;
+  for (int i = 0; i < kConexoesHttp; ++i) {
+    todas.insert(todas.end(), latencias[i].begin(), latencias[i].end());
+    carga.erros += erros[i];
+  }
+  std::sort(todas.begin(), todas.end());
+  if (!todas.empty()) {
+    carga.porSegundo = static_cast<double>(todas.size()) / decorrido;
+    carga.p50Ms = todas[todas.size() / 2];
+    carga.p99Ms = todas[std::min(todas.size() - 1, todas.size() * 99 / 100)];
+  }
+  return carga;
+}
+
+// The same query by a plain loop over the data-access layer: one
+// connection per core, each query in its own read-only transaction, as
+// GetDados runs it.
+double ReferenciaAcessoDados(double segundos) {
+  Banco& banco = TheBanco();
+  std::string sql;
+  {
+    const auto ctx = banco.Contexto();
+    const kvt::core::Parametros nenhum;
+    sql = kvt::core::PrepararClasseMetodo(*ctx, "TBD_Usuario.SQLCadastro", &nenhum).sql;
+  }
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::atomic<long> consultas{0};
+  std::atomic<bool> errado{false};
+  const auto inicio = Relogio::now() + std::chrono::milliseconds(300);
+  const auto fim = inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(segundos));
+  {
+    std::vector<std::jthread> lacos;
+    for (unsigned t = 0; t < threads; ++t) {
+      lacos.emplace_back([&] {
+        db::Connection c(banco.config());
+        db::RowSet linhas;
+        long n = 0;
+        std::this_thread::sleep_until(inicio);
+        while (Relogio::now() < fim) {
+          c.StartTransaction(db::TransactionMode::ReadOnly);
+          c.Query(sql, nullptr, linhas);
+          c.Commit();
+          if (linhas.RecordCount() != kLinhas) errado = true;
+          ++n;
+        }
+        consultas += n;
+      });
+    }
+  }
+  if (errado) std::fprintf(stderr, "the reference query did not read %d rows\n", kLinhas);
+  return static_cast<double>(consultas.load()) / std::chrono::duration<double>(Relogio::now() - inicio).count();
+}
+
+// GetDados without HTTP and login: one request context per call, as the
+// dispatcher makes them, on one thread per core. Shows what the API layer
+// itself costs over the plain loop.
+double GetDadosEmProcesso(double segundos) {
+  Banco& banco = TheBanco();
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::atomic<long> chamadas{0};
+  const auto inicio = Relogio::now() + std::chrono::milliseconds(300);
+  const auto fim = inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(segundos));
+  {
+    std::vector<std::jthread> lacos;
+    for (unsigned t = 0; t < threads; ++t) {
+      lacos.emplace_back([&] {
+        long n = 0;
+        std::this_thread::sleep_until(inicio);
+        while (Relogio::now() < fim) {
+          const auto ctx = banco.Contexto();
+          benchmark::DoNotOptimize(kvt::server::ConsultarDados(*ctx, "TBD_Usuario.SQLCadastro", "[{}]", 0, false));
+          ++n;
+        }
+        chamadas += n;
+      });
+    }
+  }
+  return static_cast<double>(chamadas.load()) / std::chrono::duration<double>(Relogio::now() - inicio).count();
+}
+
+// ------------------------------------------------------------------ insert
+
+void InserirDadosComAuditoria(benchmark::State& state) {
+  const auto ctx = TheBanco().Contexto();
+  const std::string delta = kDelta;
+  for (auto _ : state) {
+    if (kvt::server::InserirDadosJson(*ctx, delta) == 0) state.SkipWithError("nothing inserted");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void PutText(unsigned char* buffer, Firebird::IMessageMetadata* meta, unsigned i, std::string_view texto) {
+  fbi::Status status;
+  if (meta->getType(&status, i) != SQL_VARYING) throw std::runtime_error("expected a VARCHAR input");
+  const auto tamanho = static_cast<ISC_USHORT>(texto.size());
+  std::memcpy(buffer + meta->getOffset(&status, i), &tamanho, sizeof tamanho);
+  std::memcpy(buffer + meta->getOffset(&status, i) + sizeof tamanho, texto.data(), texto.size());
+}
+
+template <typename T>
+void Put(unsigned char* buffer, Firebird::IMessageMetadata* meta, unsigned i, T valor) {
+  fbi::Status status;
+  std::memcpy(buffer + meta->getOffset(&status, i), &valor, sizeof valor);
+}
+
+// The same row through one statement prepared once, bound by hand and run
+// in its own transaction per row.
+void InsertPreparado(benchmark::State& state) {
+  db::Connection c(TheBanco().config());
+  Firebird::IAttachment* att = c.attachment();
+  fbi::Status status;
+  Firebird::ITransaction* preparo = att->startTransaction(&status, 0, nullptr);
+  fbi::Ref<Firebird::IStatement> stmt(att->prepare(
+      &status, preparo, 0,
+      "INSERT INTO TBENCH_INSERCAO (CHAVE, TDESCRICAO, NQUANTIDADE, NVALOR, DDATA, DDATAHORA, LATIVO, TOBSERVACAO, "
+      "NCHEMPRESA, TCODIGO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+  preparo->commit(&status);
+  fbi::Ref<Firebird::IMessageMetadata> meta(stmt->getInputMetadata(&status));
+  std::vector<std::uint64_t> memoria((meta->getMessageLength(&status) + 7) / 8, 0);
+  auto* buffer = reinterpret_cast<unsigned char*>(memoria.data());
+  const ISC_DATE data = fbi::Util()->encodeDate(2026, 12, 14);
+  ISC_TIMESTAMP momento;
+  momento.timestamp_date = data;
+  momento.timestamp_time = fbi::Util()->encodeTime(10, 30, 0, 0);
+  PutText(buffer, meta.get(), 1, "Produto de teste");
+  Put<ISC_LONG>(buffer, meta.get(), 2, 12);
+  Put<double>(buffer, meta.get(), 3, 1234.56);
+  Put<ISC_DATE>(buffer, meta.get(), 4, data);
+  Put<ISC_TIMESTAMP>(buffer, meta.get(), 5, momento);
+  PutText(buffer, meta.get(), 6, "T");
+  PutText(buffer, meta.get(), 7, "Observação de uma linha inserida pelo benchmark");
+  Put<ISC_LONG>(buffer, meta.get(), 8, 1);
+  PutText(buffer, meta.get(), 9, "ABC-123");
+  // Far above the generator's keys, so both benchmarks can share the table.
+  static ISC_LONG chave = 1000000000;  // the function runs several times
+  for (auto _ : state) {
+    Put<ISC_LONG>(buffer, meta.get(), 0, ++chave);
+    Firebird::ITransaction* tra = att->startTransaction(&status, 0, nullptr);
+    stmt->execute(&status, tra, meta.get(), buffer, nullptr, nullptr);
+    tra->commit(&status);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(InsertPreparado)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(InserirDadosComAuditoria)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+// Prints the runs as usual and keeps each one's rows per second.
+class RateReporter : public benchmark::ConsoleReporter {
+ public:
+  RateReporter() : ConsoleReporter(OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const auto rate = run.counters.find("items_per_second");
+      if (rate != run.counters.end()) rates[run.run_name.function_name] = rate->second.value;
+    }
+  }
+  std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double segundos = 20;
+  bool carga = true;
+  std::vector<char*> restantes{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--segundos=", 0) == 0) {
+      segundos = std::atof(arg.c_str() + 11);
+    } else if (arg == "--sem-carga") {
+      carga = false;
+    } else {
+      restantes.push_back(argv[i]);
+    }
+  }
+  int n = static_cast<int>(restantes.size());
+  benchmark::Initialize(&n, restantes.data());
+  if (sodium_init() < 0) return 1;
+  TheBanco();
+
+  if (carga) {
+    const Carga http = CargaGetDados(segundos);
+    const double referencia = ReferenciaAcessoDados(std::min(segundos, 10.0));
+    const double emProcesso = GetDadosEmProcesso(std::min(segundos, 10.0));
+    std::printf("\nGetDados of %d rows over HTTP, %d keep-alive connections, %.0f s:\n", kLinhas, kConexoesHttp,
+                segundos);
+    std::printf("  %.0f requests/s, p50 %.2f ms, p99 %.2f ms, %ld errors\n", http.porSegundo, http.p50Ms, http.p99Ms,
+                http.erros);
+    std::printf("  reference: the same query by a loop over the data-access layer, %u connections: %.0f queries/s\n",
+                std::max(1u, std::thread::hardware_concurrency()), referencia);
+    if (referencia > 0) {
+      std::printf("  ratio: %.1f%% (goal: at least 70%%)\n", 100.0 * http.porSegundo / referencia);
+      std::printf("  GetDados called in process (no HTTP, no login), %u threads: %.0f calls/s = %.1f%% of the loop\n\n",
+                  std::max(1u, std::thread::hardware_concurrency()), emProcesso, 100.0 * emProcesso / referencia);
+    }
+  }
+
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double plain = reporter.rates["InsertPreparado"];
+  const double generico = reporter.rates["InserirDadosComAuditoria"];
+  if (plain > 0 && generico > 0) {
+    std::printf("\nGeneric insert with audit: %.0f rows/s; plain prepared INSERT: %.0f rows/s; ratio %.1f%% "
+                "(goal: at least 40%%)\n",
+                generico, plain, 100.0 * generico / plain);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
