@@ -1,19 +1,10 @@
 #include "core/system_tables/configuracoes_impressoras.h"
 
-#include <array>
-#include <string_view>
-
+#include "core/enums/tipos_impressoras_nf.h"
 #include "core/text/format.h"
 
 namespace kvt::core {
 namespace {
-
-// Brand, Epson model and port-speed lists of the receipt printers, in the
-// order of their stored ordinals.
-constexpr std::array<std::string_view, 3> kMarcas = {"Outras", "Epson", "Bematech"};
-constexpr std::array<std::string_view, 2> kModelosEpson = {"Outros", "TM-T20"};
-constexpr std::array<int, 5> kVelocidades = {115200, 57600, 38400, 19200, 9600};
-constexpr int kMarcaEpson = 1;
 
 constexpr const char* kUniao = "\r\nUNION ALL\r\n";
 
@@ -30,32 +21,33 @@ std::string TBD_ConfiguracoesImpressoras::SQLListaImpressorasNF() {
 
 std::string TBD_ConfiguracoesImpressoras::SQLListaMarcasImpressorasNF() {
   std::string sql;
-  for (std::size_t i = 0; i < kMarcas.size(); ++i) {
+  for (std::size_t i = 0; i < DescricoesMarcasImpressorasNF.size(); ++i) {
     if (i > 0) sql += kUniao;
-    sql += Format("SELECT %d CHAVE, '%s' MARCA FROM RDB$DATABASE", static_cast<int>(i), kMarcas[i]);
+    sql += Format("SELECT %d CHAVE, '%s' MARCA FROM RDB$DATABASE", static_cast<int>(i),
+                  DescricoesMarcasImpressorasNF[i]);
   }
   return sql + "\r\nORDER BY 2 ASC";
 }
 
 std::string TBD_ConfiguracoesImpressoras::SQLListaModelosImpressorasNF() {
   std::string sql;
-  if (Marca(ParametrosSql()) == kMarcaEpson) {
-    for (std::size_t i = 0; i < kModelosEpson.size(); ++i) {
+  if (Marca(ParametrosSql()) == minfEpson) {
+    for (std::size_t i = 0; i < DescricoesModelosEpsonNF.size(); ++i) {
       if (i > 0) sql += kUniao;
-      sql += Format("SELECT %d CHAVE, '%s' MODELO FROM RDB$DATABASE", static_cast<int>(i), kModelosEpson[i]);
+      sql += Format("SELECT %d CHAVE, '%s' MODELO FROM RDB$DATABASE", static_cast<int>(i), DescricoesModelosEpsonNF[i]);
     }
   } else {
-    sql = Format("SELECT %d CHAVE, '%s' MODELO FROM RDB$DATABASE", 0, kModelosEpson[0]);
+    sql = Format("SELECT %d CHAVE, '%s' MODELO FROM RDB$DATABASE", 0, DescricoesModelosEpsonNF[mepnfOutros]);
   }
   return sql + "\r\nORDER BY 2 ASC";
 }
 
 std::string TBD_ConfiguracoesImpressoras::SQLListaVelocidadeImpressorasNF() {
   std::string sql;
-  if (Marca(ParametrosSql()) == kMarcaEpson) {
-    for (std::size_t i = 0; i < kVelocidades.size(); ++i) {
+  if (Marca(ParametrosSql()) == minfEpson) {
+    for (std::size_t i = 0; i < VelocidadesImpressorasNF.size(); ++i) {
       if (i > 0) sql += kUniao;
-      sql += Format("SELECT %d VELOCIDADE FROM RDB$DATABASE", kVelocidades[i]);
+      sql += Format("SELECT %d VELOCIDADE FROM RDB$DATABASE", VelocidadesImpressorasNF[i]);
     }
   } else {
     sql = Format("SELECT %d VELOCIDADE FROM RDB$DATABASE", 0);

@@ -33,7 +33,9 @@ bool Permissoes(RequestContext& ctx, std::string_view tabela, std::string_view c
   return ctx.Conexao().ScalarInteger(sql, &parametros) == 1;
 }
 
-std::string TBD_GruposPermissoes::SQLListaGrupoPermissoes() { return "SELECT CHAVE, TDESCRICAO FROM TGRUPOSPERMISSOES"; }
+std::string TBD_GruposPermissoes::SQLListaGrupoPermissoes() {
+  return "SELECT CHAVE, TDESCRICAO FROM TGRUPOSPERMISSOES";
+}
 
 std::string TBD_PermissoesArea::SQLObterPermissoesGrupo() {
   // GRUPO is compared as a whole number whatever type the caller gave it.
