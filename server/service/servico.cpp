@@ -1,0 +1,144 @@
+#include "server/service/servico.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "core/context/request_context.h"
+#include "core/db/catalogue.h"
+#include "core/db/connection_pool.h"
+#include "core/log/server_log.h"
+#include "core/progress/progresso.h"
+#include "core/schema/atualizador.h"
+#include "core/text/ascii.h"
+#include "core/types/regional.h"
+#include "server/http/despachante_rest.h"
+#include "server/http/servidor_http.h"
+#include "server/modules/server_methods.h"
+#include "server/rest/registro_modulos.h"
+#include "server/service/usuario_mestre.h"
+#include "server/service/verificacao_inicio.h"
+#include "server/settings/configuracoes_globais.h"
+
+namespace kvt::server {
+namespace {
+
+// Connections beyond the request workers: the schema runner, timed jobs
+// and the console take theirs from the same pool.
+constexpr std::size_t kConexoesExtras = 4;
+
+std::string NomeEstacao() {
+  char nome[256] = {};
+  if (gethostname(nome, sizeof nome - 1) != 0) return "servidor";
+  return nome;
+}
+
+std::shared_ptr<core::db::Connection> ConexaoDoPool(core::db::ConnectionPool& pool) {
+  auto lease = std::make_shared<core::db::ConnectionLease>(pool.Acquire());
+  return std::shared_ptr<core::db::Connection>(lease, lease->get());
+}
+
+}  // namespace
+
+TINIWS CarregarConfiguracoes(const std::filesystem::path& arquivo) {
+  TINIWS ini = LerConfiguracoes(arquivo);
+  core::SetRegional(ini.Regional);
+  core::Log().Start(ini.PastaBase);
+  DefinirINIWS(ini);
+  return ini;
+}
+
+ServicoKvt::ServicoKvt(std::ostream& saida) : saida_(saida) {}
+
+ServicoKvt::~ServicoKvt() { Encerrar(); }
+
+std::optional<std::string> ServicoKvt::Falhar(const std::string& mensagem) {
+  core::AddLog("%s", mensagem);
+  std::cerr << mensagem << std::endl;
+  return mensagem;
+}
+
+std::optional<std::string> ServicoKvt::Iniciar() {
+  const std::shared_ptr<const TINIWS> ini = INIWS();
+  DadosInicio dados;
+  dados.servidorAtivo = Ativo();
+  dados.porta = std::to_string(ini->PortaTCP);
+  dados.portaHTTP = std::to_string(ini->PortaHTTP);
+  dados.indiceBancoDados = ini->IndiceBancoDados;
+  dados.caminhoBancoDados = ini->CaminhoBancoDados;
+  if (const std::optional<std::string> erro = VerificarInicio(dados)) return Falhar(*erro);
+
+  http::ConfiguracaoHttp configHttp;
+  configHttp.endereco = ini->EnderecoEscuta;
+  configHttp.porta = static_cast<std::uint16_t>(ini->PortaHTTP);
+  configHttp.certificado = ini->CertificadoHTTPS;
+  configHttp.chave = ini->ChaveHTTPS;
+  configHttp.threadsTrabalho = http::ServidorHttp::ThreadsTrabalhoPadrao();
+
+  try {
+    const std::string banco = core::Trim(ini->CaminhoBancoDados);
+    if (!pool_ || bancoAberto_ != banco) {
+      pool_.reset();
+      core::db::PoolConfig config;
+      config.connection.database = banco;
+      config.connection.user = ini->UsuarioBanco;
+      config.connection.password = ini->SenhaBanco;
+      config.maxSize = configHttp.threadsTrabalho + kConexoesExtras;
+      pool_ = std::make_unique<core::db::ConnectionPool>(config);
+      catalogo_ = std::make_unique<core::db::CatalogueCache>();
+      bancoAberto_ = banco;
+    }
+
+    {
+      // Nothing is served from a database whose schema is behind.
+      core::db::ConnectionLease conexao = pool_->Acquire();
+      const core::ResultadoAtualizacao r =
+          core::AtualizarBancoDados(*conexao, NomeEstacao(), core::ProgressoServidor());
+      if (!r.sucesso) {
+        std::cerr << r.erro << std::endl;  // the runner logged it already
+        return r.erro;
+      }
+      catalogo_->Refresh(*conexao);
+    }
+
+    {
+      core::RequestContext ctx([this] { return ConexaoDoPool(*pool_); },
+                               core::UsuarioServidor{-1, "servidor", "", ""});
+      if (const std::optional<std::string> senha = PrepararUsuariosInternos(ctx, *ini)) {
+        saida_ << "Senha inicial do usuário mestre " << ini->UsuarioMestre << ": " << *senha << std::endl;
+      }
+    }
+
+    despachante_ = std::make_unique<http::DespachanteRest>(*pool_, catalogo_.get(), ini->AlfabetoSenha, Modulos());
+    http_ = std::make_unique<http::ServidorHttp>(
+        configHttp, [d = despachante_.get()](const http::RequisicaoHttp& req) { return d->Atender(req); });
+    http_->Iniciar();
+  } catch (const std::exception& e) {
+    http_.reset();
+    despachante_.reset();
+    return Falhar(e.what());
+  }
+  core::AddLog("Servidor iniciado com sucesso.");
+  return std::nullopt;
+}
+
+void ServicoKvt::Parar() {
+  if (!http_) return;
+  http_->Parar();
+  http_.reset();
+  despachante_.reset();
+  core::AddLog("Servidor parado.");
+}
+
+bool ServicoKvt::Ativo() const { return http_ && http_->Ativo(); }
+
+std::uint16_t ServicoKvt::PortaHTTP() const { return http_ ? http_->Porta() : 0; }
+
+void ServicoKvt::Encerrar() {
+  Parar();
+  catalogo_.reset();
+  pool_.reset();
+  bancoAberto_.clear();
+}
+
+}  // namespace kvt::server

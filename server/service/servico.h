@@ -1,0 +1,66 @@
+#pragma once
+// The REST service: the start sequence an operator knows (checks with their
+// messages, the schema brought up to date before anything is served, the
+// built-in users prepared), then the HTTP listener; and its stop. Messages
+// that were boxes on the operator's screen go to the log and to standard
+// error.
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "server/settings/configuracoes.h"
+
+namespace kvt::core::db {
+class ConnectionPool;
+class CatalogueCache;
+}  // namespace kvt::core::db
+
+namespace kvt::server {
+
+namespace http {
+class DespachanteRest;
+class ServidorHttp;
+}  // namespace http
+
+// Reads the settings file (creating it with defaults when missing), makes
+// it the process's settings, sets the regional format and starts the log
+// under the base folder.
+TINIWS CarregarConfiguracoes(const std::filesystem::path& arquivo);
+
+class ServicoKvt {
+ public:
+  // `saida` receives the master user's generated password, once.
+  explicit ServicoKvt(std::ostream& saida);
+  ~ServicoKvt();
+  ServicoKvt(const ServicoKvt&) = delete;
+  ServicoKvt& operator=(const ServicoKvt&) = delete;
+
+  // Runs the start sequence with the process's settings (INIWS()). Answers
+  // the message of the step that failed (already logged), or nothing once
+  // the server listens.
+  std::optional<std::string> Iniciar();
+  // Stops listening; the requests still running finish first.
+  void Parar();
+  bool Ativo() const;
+  // The port the listener bound (useful when the settings ask for port 0).
+  std::uint16_t PortaHTTP() const;
+
+  // Closes the database connections too (before the engine shuts down).
+  void Encerrar();
+
+ private:
+  std::optional<std::string> Falhar(const std::string& mensagem);
+
+  std::ostream& saida_;
+  std::string bancoAberto_;
+  std::unique_ptr<core::db::ConnectionPool> pool_;
+  std::unique_ptr<core::db::CatalogueCache> catalogo_;
+  std::unique_ptr<http::DespachanteRest> despachante_;
+  std::unique_ptr<http::ServidorHttp> http_;
+};
+
+}  // namespace kvt::server

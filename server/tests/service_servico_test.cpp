@@ -1,0 +1,191 @@
+// The service from its settings file: checks, schema, built-in users,
+// listener, stop.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/db/connection.h"
+#include "core/db/engine.h"
+#include "core/log/server_log.h"
+#include "server/service/servico.h"
+#include "server/settings/configuracoes_globais.h"
+#include "server/tests/http_cliente_teste.h"
+#include "testing/esquema_real.h"
+
+namespace kvt::server {
+namespace {
+
+namespace fs = std::filesystem;
+using testes::Basic;
+using testes::ClienteTeste;
+
+std::uint16_t PortaLivre() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+class ServicoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::RegistrarTabelasParaTestes();
+    static int n = 0;
+    pasta_ = testing::TestDatabases::Folder() / ("servico-" + std::to_string(++n));
+    fs::create_directories(pasta_);
+    banco_ = pasta_ / "kvt.fdb";
+    fs::copy_file(testing::TestDatabases::FreshCopy(testing::EsquemaReal()), banco_);
+    porta_ = PortaLivre();
+  }
+
+  void TearDown() override {
+    servico_.reset();
+    core::Log().Stop();
+    DefinirINIWS(TINIWS{});
+  }
+
+  // Writes the settings file (the given keys over the usual ones) and loads it.
+  void Configurar(std::map<std::string, std::string> chaves = {}) {
+    chaves.try_emplace("PortaHTTP", std::to_string(porta_));
+    chaves.try_emplace("EnderecoEscuta", "127.0.0.1");
+    chaves.try_emplace("CaminhoBancoDados", banco_.string());
+    std::ofstream arquivo(pasta_ / "kvtserver.ini");
+    arquivo << "[SERVIDOR]\n";
+    for (const auto& [chave, valor] : chaves) arquivo << chave << "=" << valor << "\n";
+    arquivo.close();
+    CarregarConfiguracoes(pasta_ / "kvtserver.ini");
+    saida_.str("");
+    servico_ = std::make_unique<ServicoKvt>(saida_);
+  }
+
+  // 404 for an unknown class once logged in, 401 otherwise.
+  int Entrar(const std::string& usuario, const std::string& senha) {
+    return ClienteTeste(porta_)
+        .Enviar("GET", "/kvt/rest/TNaoExiste/Nada", {{"Authorization", Basic(usuario, senha)}})
+        .status;
+  }
+
+  std::string Log() {
+    core::Log().Flush();
+    std::ifstream in(core::Log().FileOfDay(core::ServerLog::SystemClock()));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path pasta_;
+  fs::path banco_;
+  std::uint16_t porta_ = 0;
+  std::ostringstream saida_;
+  std::unique_ptr<ServicoKvt> servico_;
+};
+
+TEST_F(ServicoTest, FirstStartGivesTheMasterUserAPasswordShownOnce) {
+  Configurar({{"UsuarioMestre", "Chefe"}});
+  ASSERT_EQ(servico_->Iniciar(), std::nullopt);
+  ASSERT_TRUE(servico_->Ativo());
+  const std::string saida = saida_.str();
+  const std::string prefixo = "Senha inicial do usuário mestre Chefe: ";
+  ASSERT_EQ(saida.rfind(prefixo, 0), 0u) << saida;
+  const std::string senha = saida.substr(prefixo.size(), saida.find('\n') - prefixo.size());
+  EXPECT_EQ(senha.size(), 16u);
+
+  EXPECT_EQ(Entrar("Chefe", senha), 404);
+  EXPECT_EQ(Entrar("Chefe", senha + "x"), 401);
+  EXPECT_EQ(Entrar("Tolvin", senha), 401);
+  EXPECT_EQ(Entrar("Volmar", ""), 401);
+
+  servico_->Parar();
+  EXPECT_FALSE(servico_->Ativo());
+  saida_.str("");
+  ASSERT_EQ(servico_->Iniciar(), std::nullopt);
+  EXPECT_EQ(saida_.str(), "");  // the key is set now: nothing more to show
+  EXPECT_EQ(Entrar("Chefe", senha), 404);
+  servico_->Parar();
+
+  const std::string log = Log();
+  EXPECT_NE(log.find("Senha inicial do usuário mestre gerada."), std::string::npos);
+  EXPECT_EQ(log.find(senha), std::string::npos);
+  const std::size_t iniciado = log.find("Servidor iniciado com sucesso.");
+  ASSERT_NE(iniciado, std::string::npos);
+  EXPECT_NE(log.find("Servidor parado.", iniciado), std::string::npos);
+}
+
+TEST_F(ServicoTest, AConfiguredInitialPasswordIsUsedAndNotShown) {
+  Configurar({{"SenhaInicialMestre", "abc123"}});
+  ASSERT_EQ(servico_->Iniciar(), std::nullopt);
+  EXPECT_EQ(saida_.str(), "");
+  EXPECT_EQ(Entrar("Tolvin", "abc123"), 404);
+}
+
+TEST_F(ServicoTest, StartChecksKeepTheServiceStoppedWithTheirMessages) {
+  struct Caso {
+    std::map<std::string, std::string> chaves;
+    std::string mensagem;  // a part of it
+  };
+  const std::string outro = (pasta_ / "outro.fdb").string();
+  const std::string naoBanco = (pasta_ / "lixo.fdb").string();
+  std::ofstream(naoBanco) << "isto não é um banco de dados";
+  const Caso casos[] = {
+      {{{"CaminhoBancoDados", outro}}, "O banco de dados '" + outro + "' não foi encontrado"},
+      {{{"PortaHTTP", "0"}}, "Favor informar a porta HTTP."},
+      {{{"PortaTCP", "0"}}, "Favor informar a porta de conexão."},
+      {{{"IndiceBancoDados", "0"}}, "não é compatível com o SGDB 'Interbase'."},
+      {{{"CaminhoBancoDados", " "}}, "Favor informar o caminho do banco de dados."},
+      {{{"CaminhoBancoDados", naoBanco}}, ""},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.mensagem);
+    Configurar(caso.chaves);
+    const std::optional<std::string> erro = servico_->Iniciar();
+    ASSERT_TRUE(erro.has_value());
+    EXPECT_NE(erro->find(caso.mensagem), std::string::npos) << *erro;
+    EXPECT_FALSE(servico_->Ativo());
+    EXPECT_NE(Log().find(*erro), std::string::npos);
+  }
+}
+
+TEST_F(ServicoTest, AFailedSchemaUpdateKeepsTheListenerClosed) {
+  // A table in the way of the first scripts makes the update fail.
+  const fs::path banco = pasta_ / "conflito.fdb";
+  core::db::CreateDatabase(testing::TestDatabases::ConfigFor(banco), false);
+  {
+    core::db::Connection c(testing::TestDatabases::ConfigFor(banco));
+    c.Execute("CREATE TABLE TUSUARIOS (OUTRA INTEGER)");
+  }
+  Configurar({{"CaminhoBancoDados", banco.string()}});
+  const std::optional<std::string> erro = servico_->Iniciar();
+  ASSERT_TRUE(erro.has_value());
+  EXPECT_NE(erro->find("Ocorreu um erro ao atualizar o banco de dados"), std::string::npos) << *erro;
+  EXPECT_FALSE(servico_->Ativo());
+  EXPECT_ANY_THROW(ClienteTeste(porta_).Enviar("GET", "/", {}, {}, std::chrono::seconds(2)));
+  EXPECT_EQ(Log().find("Servidor iniciado com sucesso."), std::string::npos);
+}
+
+TEST_F(ServicoTest, AStartWhileActiveOrOnABusyPortIsRefused) {
+  Configurar();
+  ASSERT_EQ(servico_->Iniciar(), std::nullopt);
+  EXPECT_EQ(servico_->Iniciar(), "O servidor já está ativo.");
+  EXPECT_TRUE(servico_->Ativo());
+
+  std::ostringstream saida;
+  ServicoKvt segundo(saida);
+  const std::optional<std::string> erro = segundo.Iniciar();
+  ASSERT_TRUE(erro.has_value());
+  EXPECT_NE(erro->find("Não foi possível escutar"), std::string::npos) << *erro;
+  EXPECT_FALSE(segundo.Ativo());
+  EXPECT_TRUE(servico_->Ativo());
+}
+
+}  // namespace
+}  // namespace kvt::server
