@@ -106,7 +106,7 @@ TEST_F(ColumnTypesTest, LargeResultsKeepEveryRow) {
   auto c = pool().Acquire();
   c->Execute(
       "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
-      "INSERT INTO TTIPOS (NCHAVE, CNOME, NVALOR) VALUES (::I, 'linha ' || ::I, IIF(MOD(::I, 7) = 0, NULL, ::I / 4.00)); "
+      "INSERT INTO TTIPOS (NCHAVE, CNOME, NVALOR) VALUES (:I, 'linha ' || :I, IIF(MOD(:I, 7) = 0, NULL, :I / 4.00)); "
       "I = I + 1; END END");
   Parametros p;
   p.ParamByName("DESDE").SetInteger(2);
