@@ -4,16 +4,15 @@
 
 #include "core/system_tables/registro_sistema.h"
 #include "core/tables/registro_tabelas.h"
+#include "server/modules/registro_modulos_servidor.h"
 #include "server/modules/server_methods.h"
 #include "server/rest/registro_modulos.h"
 
 namespace kvt::server {
 namespace {
 
-void RegistrarModulosDasAreas(RegistroModulos& modulos) {
-  // The server modules of each area are registered here, one call per area.
-  (void)modulos;
-}
+// One call per area that has server modules.
+void RegistrarModulosDasAreas(RegistroModulos& modulos) { RegistrarModulosServidor(modulos); }
 
 }  // namespace
 
