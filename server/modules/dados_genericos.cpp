@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/transaction_scope.h"
@@ -29,17 +32,47 @@ core::Parametros LerParametros(std::string_view parametrosJson) {
   return core::ParametrosDoJson(LerJson(parametrosJson, "Os parâmetros não são um JSON válido."));
 }
 
-bool Segredo(const core::ClasseTabela& classe, std::string_view nome) { return classe.ColunaSecreta(nome); }
+// The secret columns a read must not show: those of the named class and
+// those of the class of every table its SQL text reads (a join with the
+// users' table brings the users' access key along).
+class Segredos {
+ public:
+  Segredos(const core::ClasseTabela& classe, std::string_view sql, const core::db::Catalogue& catalogo) {
+    Juntar(classe);
+    std::vector<std::string> tabelas;
+    for (const TokenSql& t : LerTokensSql(sql)) {
+      // The catalogue's sorted lookup sorts out the few words that are tables.
+      if (!t.ENome() || !catalogo.FindTable(t.texto)) continue;
+      if (std::find(tabelas.begin(), tabelas.end(), t.texto) != tabelas.end()) continue;
+      tabelas.push_back(t.texto);
+      if (const core::ClasseTabela* outra = core::Tabelas().EncontrarPorTabela(t.texto)) Juntar(*outra);
+    }
+  }
+  bool Contem(std::string_view coluna) const {
+    for (const std::string& s : nomes_) {
+      if (core::EqualsIgnoreAsciiCase(s, coluna)) return true;
+    }
+    return false;
+  }
+  bool Vazio() const { return nomes_.empty(); }
+
+ private:
+  void Juntar(const core::ClasseTabela& classe) {
+    for (const std::string& s : classe.ColunasSecretas()) {
+      if (!Contem(s)) nomes_.push_back(s);
+    }
+  }
+  std::vector<std::string> nomes_;
+};
 
 // A search condition could compare a secret column and so reveal it bit by
 // bit through the rows it lets through: no secret name may appear in it.
-void RecusarSegredoNaPesquisa(const core::ClasseTabela& classe, const core::Parametros& parametros) {
+void RecusarSegredoNaPesquisa(const Segredos& segredos, const core::Parametros& parametros) {
   const core::Parametro* pesquisa = parametros.FindParam("PESQUISA");
-  if (!pesquisa || classe.ColunasSecretas().empty()) return;
+  if (!pesquisa || segredos.Vazio()) return;
   for (const TokenSql& t : LerTokensSql(pesquisa->value.AsText())) {
-    if (!t.ENome()) continue;
     // "U.TCHAVEACESSO" reads as the words U and TCHAVEACESSO.
-    if (Segredo(classe, t.texto)) {
+    if (t.ENome() && segredos.Contem(t.texto)) {
       throw core::TExcecoesWebService("A condição de pesquisa não pode usar o campo %s.", t.texto);
     }
   }
@@ -55,17 +88,17 @@ void ValidarCamposValorTabela(core::RequestContext& ctx, const core::ClasseTabel
   const auto catalogo = ctx.Catalogo();
   for (const std::string& item : core::SepararTexto(campo->value.AsText(), ",")) {
     const std::string nome = core::Trim(item);
-    if (!ENomeSimples(nome) || !catalogo->FindColumn(classe.NomeTabela(), nome) || Segredo(classe, nome)) {
+    if (!ENomeSimples(nome) || !catalogo->FindColumn(classe.NomeTabela(), nome) || classe.ColunaSecreta(nome)) {
       throw core::TExcecoesWebService("Campo inválido para a tabela %s: %s", classe.NomeTabela(), nome);
     }
   }
 }
 
-// The rows without the class's secret columns (copied only when one is there).
-void RemoverColunasSecretas(const core::ClasseTabela& classe, core::db::RowSet& linhas) {
+// The rows without the secret columns (copied only when one is there).
+void RemoverColunasSecretas(const Segredos& segredos, core::db::RowSet& linhas) {
   std::vector<std::size_t> manter;
   for (std::size_t c = 0; c < linhas.FieldCount(); ++c) {
-    if (!Segredo(classe, linhas.Field(c).name)) manter.push_back(c);
+    if (!segredos.Contem(linhas.Field(c).name)) manter.push_back(c);
   }
   if (manter.size() == linhas.FieldCount()) return;
   core::db::RowSet filtradas;
@@ -85,15 +118,17 @@ std::string ConsultarDados(core::RequestContext& ctx, std::string_view classeMet
   const core::Parametros parametros = LerParametros(parametrosJson);
   const core::ClasseMetodo nome = core::SepararClasseMetodo(classeMetodo);
   const core::ClasseTabela& classe = core::Tabelas().DefineClasse(nome.classe);
-  RecusarSegredoNaPesquisa(classe, parametros);
   if (core::EqualsIgnoreAsciiCase(nome.metodo, "SQLValorCampoTabela")) ValidarCamposValorTabela(ctx, classe, parametros);
+  const core::SqlPreparado sql = core::PrepararClasseMetodo(ctx, classeMetodo, &parametros);
+  const Segredos segredos(classe, sql.sql, *ctx.Catalogo());
+  RecusarSegredoNaPesquisa(segredos, parametros);
 
   core::db::TransactionScope leitura(ctx.Conexao(), core::db::TransactionMode::ReadOnly);
-  core::TKVTClientDataSet cds = core::ConsultarClasseMetodo(ctx, classeMetodo, &parametros);
+  core::db::RowSet linhas = ctx.Conexao().Query(sql.sql, &sql.parametros);
   leitura.Commit();
-  RemoverColunasSecretas(classe, cds.Linhas());
+  RemoverColunasSecretas(segredos, linhas);
   std::string json;
-  core::AppendDataSetJson(json, cds.Linhas(), quantidadeRegistros, inverter);
+  core::AppendDataSetJson(json, linhas, quantidadeRegistros, inverter);
   return json;
 }
 

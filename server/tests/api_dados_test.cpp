@@ -26,6 +26,7 @@ class TBD_TesteApi : public core::TBaseTabelasBD {
   std::string SQLDesativarLendo() {
     return "UPDATE TUSUARIOS SET LATIVO = 'F' WHERE CHAVE = :CHAVE RETURNING CHAVE";
   }
+  std::string SQLUsuarios() { return "SELECT U.CHAVE, U.TCHAVEACESSO, U.TDESCRICAO FROM TUSUARIOS U WHERE U.CHAVE > 0"; }
 };
 
 void RegistrarClasseTeste() {
@@ -33,7 +34,8 @@ void RegistrarClasseTeste() {
     core::Tabelas()
         .Registrar<TBD_TesteApi>()
         .Sql("SQLDesativar", &TBD_TesteApi::SQLDesativar)
-        .Sql("SQLDesativarLendo", &TBD_TesteApi::SQLDesativarLendo);
+        .Sql("SQLDesativarLendo", &TBD_TesteApi::SQLDesativarLendo)
+        .Sql("SQLUsuarios", &TBD_TesteApi::SQLUsuarios);
     return true;
   }();
   (void)feito;
@@ -91,6 +93,12 @@ TEST_F(ApiDadosTest, ReadsNeverCarryTheAccessKey) {
   EXPECT_EQ(login[0].size(), 1u);
   EXPECT_TRUE(login[0].contains("CHAVE"));
   EXPECT_EQ(login[1].size(), 1u);
+
+  // Another class's text reading the users' table does not show it either.
+  const ordered_json junto = ordered_json::parse(GetDados("TBD_TesteApi.SQLUsuarios", "[{}]"));
+  EXPECT_EQ(junto[0].size(), 2u);
+  EXPECT_FALSE(junto[0].contains("TCHAVEACESSO"));
+  EXPECT_EQ(junto[1].size(), 2u);
 }
 
 TEST_F(ApiDadosTest, RowLimitTakesTheFirstOrTheLastRows) {
