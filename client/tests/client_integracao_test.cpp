@@ -178,6 +178,29 @@ TEST_F(ClienteIntegracaoTest, RefusedWritesKeepTheUsersInput) {
   EXPECT_EQ(cds.GetStr("TDESCRICAO"), "aceitar");
 }
 
+TEST_F(ClienteIntegracaoTest, ARefusedDeleteRaisesAndStaysPending) {
+  ClienteHttp http(configuracao_);
+  // The master user's audit rows keep it from being deleted.
+  http.Requisitar(Verbo::Get, http.Base() + "/kvt/rest/TServerMethods/GravarAuditoria/teste/0/1/entrada");
+  TKVTClientDataSet cds;
+  Vincular(cds, "TBD_Usuario.SQLCadastro");
+  cds.Parametros().ParamByName("CHAVE").SetInteger(1);
+  cds.Open();
+  ASSERT_EQ(cds.RecordCount(), 1u);
+  try {
+    cds.Delete();
+    FAIL() << "a refused delete must raise";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Ocorreu um erro ao executar o método externo 'CancelDadosCds'.\r\nClasse: TBD_Usuario\r\n"
+              "Método: SQLCadastro");
+  }
+  EXPECT_EQ(cds.AlteracoesPendentes(), 1u);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = 1"), 1);
+  cds.Refresh();
+  EXPECT_EQ(cds.RecordCount(), 1u);
+}
+
 struct Pedido {
   Verbo verbo;
   std::string caminho;  // after /kvt/rest/

@@ -8,6 +8,7 @@
 
 #include "core/schema/schema_scripts.h"
 #include "core/util/arquivos.h"
+#include "server/modules/informacoes_servidor.h"
 #include "server/modules/script_sem_segredos.h"
 #include "server/settings/configuracoes_globais.h"
 #include "server/tests/api_chamada.h"
@@ -110,6 +111,17 @@ TEST_F(ApiInformacoesTest, ScriptsNeverShowSecretValues) {
     const std::string resposta = Get("ScriptVersao", {std::to_string(n)});
     EXPECT_EQ(resposta.substr(0, 2), "[\"") << n;
   }
+}
+
+// A database the schema runner never touched has no version table.
+class ApiBancoVazioTest : public kvt::testing::DatabaseTest {
+ protected:
+  kvt::testing::TestSchema Schema() const override { return {"vazio", kvt::testing::SchemaFromStatements({})}; }
+};
+
+TEST_F(ApiBancoVazioTest, DatabaseVersionOfAnUnreadableDatabaseIsZero) {
+  const auto ctx = kvt::testing::ContextoDoPool(pool(), {1, "Tolvin", "ip", "s"});
+  EXPECT_EQ(VersaoBancoDados(*ctx), 0);
 }
 
 }  // namespace
