@@ -1,0 +1,204 @@
+#include "nfe/writer/nfe_w.h"
+
+#include "core/context/request_context.h"
+#include "core/text/ascii.h"
+#include "nfe/model/codes/chave_acesso.h"
+#include "nfe/model/codes/estados.h"
+#include "nfe/model/text/data_hora.h"
+#include "nfe/model/text/utf8.h"
+#include "nfe/model/xml/analise_xml.h"
+#include "nfe/writer/assinatura_conferida.h"
+#include "nfe/writer/escrita.h"
+
+namespace kvt::nfe {
+namespace {
+
+constexpr std::string_view kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
+constexpr std::string_view kIgnorarTagNivel = "|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|";
+
+using escrita::Contexto;
+using escrita::kConteudoInvalido;
+
+void GerarCorpo(Contexto& e) {
+  const TNFe& nfe = e.nfe;
+  escrita::GerarIde(e);
+  escrita::GerarEmit(e);
+  escrita::GerarAvulsa(e);
+  // An NFC-e without any recipient data has no dest.
+  if (!nfe.Dest.CNPJCPF.empty() || !nfe.Dest.idEstrangeiro.empty() || nfe.Dest.EnderDest.UF == "EX" ||
+      nfe.Ide.modelo != 65) {
+    escrita::GerarDest(e);
+  }
+  escrita::GerarRetirada(e);
+  escrita::GerarEntrega(e);
+  escrita::GerarAutXML(e);
+  escrita::GerarDet(e);
+  escrita::GerarTotal(e);
+  escrita::GerarTransp(e);
+  escrita::GerarCobr(e);
+  if ((e.Desde(3.0) && nfe.Ide.modelo != 55) || e.Desde(4.0)) escrita::GerarPag(e);
+  escrita::GerarInfAdic(e);
+  escrita::GerarExporta(e);
+  escrita::GerarCompra(e);
+  escrita::GerarCana(e);
+}
+
+// The QR code travels as CDATA, so its text goes into the document
+// unescaped; a text that would end the CDATA section early is refused.
+void GerarInfNFeSupl(Contexto& e) {
+  const TinfNFeSupl& supl = e.nfe.infNFeSupl;
+  if (supl.qrCode.empty()) return;
+  constexpr std::string_view kDescricao = "Texto com o QR-Code impresso no DANFE NFC-e.";
+  TGerador& g = e.g;
+  if (supl.qrCode.find("]]>") != std::string::npos) {
+    g.wAlerta("ZX02", "qrCode", kDescricao, kConteudoInvalido);
+    return;
+  }
+  const std::string valor = "<![CDATA[" + supl.qrCode + "]]>";
+  g.wGrupo("infNFeSupl", "ZX01");
+  const std::size_t tamanho = ContarCaracteres(valor);
+  if (tamanho < 100) g.wAlerta("ZX02", "qrCode", kDescricao, "Tamanho menor que o mínimo permitido");
+  if (tamanho > 600) g.wAlerta("ZX02", "qrCode", kDescricao, escrita::kMaiorQueMaximo);
+  try {
+    g.wTexto("<qrCode>" + valor + "</qrCode>");
+  } catch (const ErroXml&) {
+    g.wAlerta("ZX02", "qrCode", kDescricao, kConteudoInvalido);
+  }
+  if (e.Desde(4.0)) {
+    g.wCampo(tcStr, "ZX03", "urlChave", 21, 85, 1, supl.urlChave,
+             "URL de consulta por chave de acesso a ser impressa no DANFE NFC-e", false);
+  }
+  g.wGrupo("/infNFeSupl");
+}
+
+bool AssinaturaCompleta(const TSignature& s) {
+  return !s.DigestValue.empty() && !s.SignatureValue.empty() && !s.X509Certificate.empty();
+}
+
+bool AssinaturaVazia(const TSignature& s) {
+  return s.DigestValue.empty() && s.SignatureValue.empty() && s.X509Certificate.empty();
+}
+
+// The authority's protocol as it sent it, when the model kept it.
+bool CopiarProtocolo(Contexto& e) {
+  const std::string_view protocolo = core::TrimView(e.nfe.procNFe.XML_prot);
+  if (protocolo.empty()) return false;
+  if (protocolo.starts_with("<protNFe")) {
+    try {
+      e.g.wTexto(protocolo);
+      return true;
+    } catch (const ErroXml&) {
+    }
+  }
+  e.g.wAlerta("", "protNFe", "Protocolo de autorização", kConteudoInvalido);
+  return false;
+}
+
+void MontarProtocolo(Contexto& e, const std::string& versao) {
+  const TProcNFe& p = e.nfe.procNFe;
+  TGerador& g = e.g;
+  std::string recebimento = DataHoraParaTextoISO(p.dhRecbto);
+  if (e.Desde(3.1)) recebimento += ObterFusoHorarioUF(e.fuso, CodigoUFParaSigla(e.nfe.Ide.cUF), p.dhRecbto);
+  // Values as the authority gave them: escaped, not filtered.
+  constexpr bool kSemFiltro = false;
+  g.wGrupo("protNFe", "", true, {{"versao", versao}});
+  g.wGrupo("infProt");
+  g.wCampo(tcStr, "", "tpAmb", 0, 1, 1, TipoAmbienteToStr(p.tpAmb), "", kSemFiltro);
+  g.wCampo(tcStr, "", "verAplic", 0, 999, 1, p.verAplic, "", kSemFiltro);
+  g.wCampo(tcStr, "", "chNFe", 0, 999, 1, p.chNFe, "", kSemFiltro);
+  g.wCampo(tcStr, "", "dhRecbto", 0, 999, 1, recebimento, "", kSemFiltro);
+  g.wCampo(tcStr, "", "nProt", 0, 999, 1, p.nProt, "", kSemFiltro);
+  g.wCampo(tcStr, "", "digVal", 0, 999, 1, p.digVal, "", kSemFiltro);
+  g.wCampo(tcStr, "", "cStat", 0, 999, 1, std::to_string(p.cStat), "", kSemFiltro);
+  g.wCampo(tcStr, "", "xMotivo", 0, 999, 1, p.xMotivo, "", kSemFiltro);
+  g.wGrupo("/infProt");
+  g.wGrupo("/protNFe");
+}
+
+}  // namespace
+
+TNFeW::TNFeW(TNFe& nfe) : Agora(core::AgoraLocal), nfe_(nfe) {
+  Gerador.FIgnorarTagNivel = kIgnorarTagNivel;
+}
+
+void TNFeW::PrepararModelo() {
+  const double versao = nfe_.infNFe.Versao();
+  usarDe4_ = versao + 1e-9 >= 3.1;
+  versao_ = nfe_.infNFe.VersaoStr().substr(8, 4);
+
+  TIde& ide = nfe_.Ide;
+  const std::string& documento = escrita::Preenchido(nfe_.Avulsa.CNPJ) ? nfe_.Avulsa.CNPJ : nfe_.Emit.CNPJCPF;
+  const int tpEmis = std::stoi(TipoEmissaoToStr(ide.tpEmis));
+  const std::string chave =
+      MontarChaveAcesso(ide.cUF, ide.dEmi, documento, ide.serie, ide.nNF, tpEmis, ide.cNF, ide.modelo, Sorteio);
+  nfe_.infNFe.ID = "NFe" + chave;
+  ide.cDV = ExtrairDigitoChave(nfe_.infNFe.ID);
+  ide.cNF = ExtrairCodigoNumericoChave(nfe_.infNFe.ID);
+
+  if (versao + 1e-9 < 3.1) nfe_.Dest.indIEDest = inContribuinte;
+
+  for (TDetCollectionItem& item : nfe_.Det) {
+    TIPI& ipi = item.Imposto.IPI;
+    const bool ipiNoItem = !escrita::ItemDeServico(item.Imposto, versao) || versao + 1e-9 >= 3.0;
+    if (ipiNoItem && escrita::IPISeraGerado(nfe_, Opcoes, ipi) && ipi.cEnq.empty()) ipi.cEnq = "999";
+  }
+}
+
+bool TNFeW::GerarXml() {
+  // A fresh text writer each run: a run cut short by an exception leaves
+  // no open group behind for the next one.
+  TGerador novo;
+  novo.Opcoes = Gerador.Opcoes;
+  novo.Prefixo = Gerador.Prefixo;
+  novo.FIgnorarTagNivel = Gerador.FIgnorarTagNivel;
+  Gerador = std::move(novo);
+
+  PrepararModelo();
+
+  const TNFe& nfe = nfe_;
+  Contexto e{Gerador, nfe, Opcoes, FusoHorario, Agora ? Agora() : core::AgoraLocal(), nfe.infNFe.Versao(),
+             usarDe4_};
+  TGerador& g = Gerador;
+  const bool autorizada = !nfe.procNFe.nProt.empty();
+  const std::string ns(kNamespaceNFe);
+
+  if (autorizada) g.wGrupo("nfeProc", "", true, {{"versao", versao_}, {"xmlns", ns}});
+  const std::size_t inicioNFe = g.ArquivoFormatoXML.size();
+  g.wGrupo("NFe", "", true, {{"xmlns", ns}});
+  g.wGrupo("infNFe", "", true, {{"versao", versao_}, {"Id", nfe.infNFe.ID}});
+  GerarCorpo(e);
+  g.wGrupo("/infNFe");
+  GerarInfNFeSupl(e);
+
+  bool assinar = false;
+  switch (Opcoes.GerarTagAssinatura()) {
+    case taNunca: break;
+    case taSempre: assinar = true; break;
+    case taSomenteParaNaoAssinada: assinar = AssinaturaVazia(nfe.signature); break;
+    case taSomenteSeAssinada:
+      // A signature of another content would be refused: it is written
+      // only while it still signs what was written.
+      assinar = AssinaturaCompleta(nfe.signature) &&
+                AssinaturaConfere(g.ArquivoFormatoXML.substr(inicioNFe) + "</NFe>", nfe.signature.DigestValue);
+      break;
+  }
+  if (assinar) {
+    TSignature assinatura;
+    assinatura.Assign(nfe.signature);
+    assinatura.SetURI(nfe.infNFe.ID);
+    assinatura.Gerador.Opcoes.IdentarXML = g.Opcoes.IdentarXML;
+    assinatura.GerarXML();
+    g.wTexto(assinatura.Gerador.ArquivoFormatoXML);
+  }
+  g.wGrupo("/NFe");
+
+  if (autorizada) {
+    if (!CopiarProtocolo(e)) MontarProtocolo(e, versao_);
+    g.wGrupo("/nfeProc");
+  }
+  return g.ListaDeAlertas.empty();
+}
+
+std::string TNFeW::ObterNomeArquivo() const { return escrita::Digitos(nfe_.infNFe.ID) + "-nfe.xml"; }
+
+}  // namespace kvt::nfe

@@ -1,0 +1,45 @@
+#pragma once
+// Shared by the writer's tests: a complete, valid note to start from, a
+// writer with a pinned clock and draw, schema validation of what it
+// writes, and XPath look-ups into the text.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nfe/model/document/nfe.h"
+#include "nfe/writer/nfe_w.h"
+
+namespace kvt::nfe::teste {
+
+inline constexpr std::string_view kNamespace = "http://www.portalfiscal.inf.br/nfe";
+
+// A note of layout `versao` and model 55 or 65 that the layout's schema
+// accepts: one item with ICMS 00, PIS and COFINS 01, cash payment.
+TNFe NotaValida(double versao = 4.0, int modelo = 55);
+
+// The item of NotaValida, numbered `nItem`.
+TDetCollectionItem ItemValido(int nItem);
+
+// A writer over `nfe` whose clock reads 14/12/2026 and whose draw gives 41.
+TNFeW Escritor(TNFe& nfe);
+
+// The alerts of a run, one per line, for failure messages.
+std::string Alertas(const TNFeW& w);
+
+// Empty when the text is valid against the 4.00 schema of an NFe (or of an
+// nfeProc when it starts with one); otherwise every complaint. An unsigned
+// NFe gets the empty signature element the signing layer would fill, as
+// the schema requires one.
+std::string ErrosEsquema(std::string_view xml);
+
+// Text of every node the expression selects ("n:" is the NF-e namespace).
+std::vector<std::string> Textos(std::string_view xml, std::string_view xpath);
+// The first of them, or "<none>".
+std::string Texto(std::string_view xml, std::string_view xpath);
+// Names of the child elements of the first element selected, in order.
+std::vector<std::string> Filhos(std::string_view xml, std::string_view xpath);
+// How many nodes the expression selects.
+std::size_t Contar(std::string_view xml, std::string_view xpath);
+
+}  // namespace kvt::nfe::teste
