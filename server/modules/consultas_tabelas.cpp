@@ -3,6 +3,7 @@
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/transaction_scope.h"
+#include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/registro_tabelas.h"
@@ -11,10 +12,6 @@
 
 namespace kvt::server {
 namespace {
-
-// Kinds of audit entries a client may record (the members of the audit kind
-// enumeration).
-constexpr int kUltimoTipoLog = 14;
 
 const core::db::TableInfo& TabelaConhecida(core::RequestContext& ctx, std::string_view tabela,
                                            std::shared_ptr<const core::db::Catalogue>& catalogo) {
@@ -94,7 +91,8 @@ std::string ObterNomeTabelaClasse(std::string_view classe) {
 
 void GravarAuditoria(core::RequestContext& ctx, std::string_view estacao, int tipoLog, int chaveTabela,
                      std::string_view detalhes) {
-  if (tipoLog < 0 || tipoLog > kUltimoTipoLog) {
+  // Only the audit kinds the system knows have a description to write.
+  if (tipoLog < 0 || tipoLog >= core::EnumCount<core::TLogAuditoria>()) {
     throw core::TExcecoesWebService("Tipo de auditoria inválido: %d.", tipoLog);
   }
   core::db::TransactionScope transacao(ctx.Conexao());

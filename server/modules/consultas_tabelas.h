@@ -32,7 +32,7 @@ bool ControlarExclusao(core::RequestContext& ctx, std::string_view tabela, int c
 // The table of a table class.
 std::string ObterNomeTabelaClasse(std::string_view classe);
 
-// A free audit entry of the caller (kinds 0 to 14), committed with the
+// A free audit entry of the caller (a kind of the audit enumeration), committed with the
 // request's transaction or on its own.
 void GravarAuditoria(core::RequestContext& ctx, std::string_view estacao, int tipoLog, int chaveTabela,
                      std::string_view detalhes);
