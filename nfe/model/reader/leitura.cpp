@@ -57,7 +57,7 @@ bool LerFuso(std::string_view texto, std::string& fuso) {
 
 }  // namespace
 
-bool Leitura::Extrair(int nivel, std::string_view tag, int item, bool comIndice) {
+bool Leitura::Extrair(int nivel, std::string_view tag, int item, bool comIndice, bool procurar) {
   Nivel& n = niveis_[static_cast<std::size_t>(nivel)];
   n.tag = std::string(tag);
   n.item = item;
@@ -65,16 +65,26 @@ bool Leitura::Extrair(int nivel, std::string_view tag, int item, bool comIndice)
   n.caminho += tag;
   if (comIndice) n.caminho += "[" + std::to_string(item) + "]";
   atual_ = nivel;
-  return leitor_.rExtrai(nivel, tag, {}, item);
+  // A search for no name finds nothing without looking.
+  return leitor_.rExtrai(nivel, procurar ? tag : std::string_view(), {}, item);
 }
 
-bool Leitura::Grupo(int nivel, std::string_view tag) { return Extrair(nivel, tag, 1, false); }
+bool Leitura::Grupo(int nivel, std::string_view tag) {
+  // The groups of the top levels are searched over the whole note, items
+  // included. A name the text never mentions cannot be there, and one look
+  // at the text costs far less than a walk over every item; the reader is
+  // then left as a search that found nothing leaves it.
+  if (nivel <= 3 && leitor_.Arquivo().find(tag) == std::string::npos) {
+    return Extrair(nivel, tag, 1, false, false);
+  }
+  return Extrair(nivel, tag, 1, false, true);
+}
 
 void Leitura::GrupoObrigatorio(int nivel, std::string_view tag) {
   if (!Grupo(nivel, tag)) FaltaGrupo(nivel, tag);
 }
 
-bool Leitura::Item(int nivel, std::string_view tag, int item) { return Extrair(nivel, tag, item, true); }
+bool Leitura::Item(int nivel, std::string_view tag, int item) { return Extrair(nivel, tag, item, true, true); }
 
 void Leitura::Voltar(int nivel) {
   const Nivel& n = niveis_[static_cast<std::size_t>(nivel)];

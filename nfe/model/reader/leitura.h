@@ -80,7 +80,7 @@ class Leitura {
     std::string caminho;  // "NFe/infNFe/det[2]/prod"
   };
 
-  bool Extrair(int nivel, std::string_view tag, int item, bool comIndice);
+  bool Extrair(int nivel, std::string_view tag, int item, bool comIndice, bool procurar);
   int NumeroInteiro(std::string_view tag, std::string_view texto) const;
   [[noreturn]] void CodigoInvalido(std::string_view tag, std::string_view texto) const;
 
