@@ -463,3 +463,39 @@ TEST(LeitorNFeRodape, CobrancaSemGrupoCobrNaoLeFaturas) {
 
 }  // namespace
 }  // namespace kvt::nfe
+
+namespace kvt::nfe {
+namespace {
+
+// Every value of a whole note spoilt in turn: the read either copes or
+// refuses with a message naming the group; it never fails another way.
+TEST(LeitorNFeRobustez, CadaValorEstragadoTemRespostaClara) {
+  const std::string original = documentos::DocumentoNFeProc(4);
+  int recusas = 0, valores = 0;
+  for (std::size_t fim = original.find('>'); fim != std::string::npos; fim = original.find('>', fim + 1)) {
+    const std::size_t proximo = original.find('<', fim);
+    if (proximo == std::string::npos || proximo == fim + 1) continue;
+    ++valores;
+    std::string estragado = original;
+    estragado.replace(fim + 1, proximo - fim - 1, "?!");
+    try {
+      TNFe nfe;
+      nfe.SetXMLString(estragado);
+    } catch (const ErroLeituraNFe& e) {
+      ++recusas;
+      EXPECT_NE(std::string(e.what()).find("grupo <"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_GT(valores, 300);
+  EXPECT_GT(recusas, valores / 2);
+}
+
+TEST(LeitorNFeRobustez, NotaCortadaEhXmlMalFormado) {
+  const std::string original = documentos::DocumentoNFeProc(2);
+  for (std::size_t tamanho = 1; tamanho < original.size(); tamanho += original.size() / 40) {
+    EXPECT_THROW(Ler(original.substr(0, tamanho)), ErroXml) << tamanho;
+  }
+}
+
+}  // namespace
+}  // namespace kvt::nfe
