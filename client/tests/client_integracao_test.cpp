@@ -132,6 +132,17 @@ TEST_F(ClienteIntegracaoTest, RowLimitAsksForTheLastRows) {
   EXPECT_EQ(cds.GetInt("NVALOR"), 16);
   cds.Last();
   EXPECT_EQ(cds.GetInt("NVALOR"), 25);
+
+  // The same rows from the address alone, as an outside source.
+  TKVTClientDataSet externo;
+  externo.SetIdHTTP(configuracao_);
+  externo.SetURL(url);
+  externo.Open();
+  EXPECT_FALSE(externo.Vinculado());
+  EXPECT_EQ(externo.RecordCount(), 10u);
+  // Running the named SQL as a command answers nothing and changes nothing.
+  EXPECT_NO_THROW(cds.Execute());
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TTESTE_CLIENTE"), 25);
 }
 
 TEST_F(ClienteIntegracaoTest, RefusedWritesKeepTheUsersInput) {
