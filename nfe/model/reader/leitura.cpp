@@ -59,8 +59,6 @@ bool LerFuso(std::string_view texto, std::string& fuso) {
 
 bool Leitura::Extrair(int nivel, std::string_view tag, int item, bool comIndice, bool procurar) {
   Nivel& n = niveis_[static_cast<std::size_t>(nivel)];
-  n.tag = std::string(tag);
-  n.item = item;
   n.caminho = nivel > 1 ? niveis_[static_cast<std::size_t>(nivel - 1)].caminho + "/" : std::string();
   n.caminho += tag;
   if (comIndice) n.caminho += "[" + std::to_string(item) + "]";
@@ -74,10 +72,8 @@ bool Leitura::Grupo(int nivel, std::string_view tag) {
   // included. A name the text never mentions cannot be there, and one look
   // at the text costs far less than a walk over every item; the reader is
   // then left as a search that found nothing leaves it.
-  if (nivel <= 3 && leitor_.Arquivo().find(tag) == std::string::npos) {
-    return Extrair(nivel, tag, 1, false, false);
-  }
-  return Extrair(nivel, tag, 1, false, true);
+  const bool procurar = nivel > 3 || leitor_.Arquivo().find(tag) != std::string::npos;
+  return Extrair(nivel, tag, 1, false, procurar);
 }
 
 void Leitura::GrupoObrigatorio(int nivel, std::string_view tag) {
@@ -85,12 +81,6 @@ void Leitura::GrupoObrigatorio(int nivel, std::string_view tag) {
 }
 
 bool Leitura::Item(int nivel, std::string_view tag, int item) { return Extrair(nivel, tag, item, true, true); }
-
-void Leitura::Voltar(int nivel) {
-  const Nivel& n = niveis_[static_cast<std::size_t>(nivel)];
-  leitor_.rExtrai(nivel, n.tag, {}, n.item);
-  atual_ = nivel;
-}
 
 std::string Leitura::Texto(std::string_view tag) { return leitor_.rCampo(tcStr, tag).AsText(); }
 

@@ -30,8 +30,6 @@ class Leitura {
   // The item-th element `tag` (from 1) inside level `nivel` - 1, for
   // collections read item after item.
   bool Item(int nivel, std::string_view tag, int item);
-  // Makes the group of level `nivel` current again after reading deeper.
-  void Voltar(int nivel);
 
   // Values of the current group's first element `tag`. An absent element
   // gives an empty text, 0 or the zero date; content that is not of the
@@ -75,9 +73,7 @@ class Leitura {
 
  private:
   struct Nivel {
-    std::string tag;
-    int item = 1;
-    std::string caminho;  // "NFe/infNFe/det[2]/prod"
+    std::string caminho;  // "NFe/infNFe/det[2]/prod", for the messages
   };
 
   bool Extrair(int nivel, std::string_view tag, int item, bool comIndice, bool procurar);
