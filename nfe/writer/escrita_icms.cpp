@@ -86,11 +86,8 @@ class Grupo {
   template <typename... C>
   void Escrever(int ocorrencias, const C&... campos) { (Escrever(campos, ocorrencias), ...); }
 
-  // A code field. With occurrence 0 a code "0" counts as no value, as a
-  // zero amount does.
   void Codigo(std::string_view id, std::string_view tag, int max, int ocorrencias, const std::string& codigo,
               std::string_view descricao) {
-    if (ocorrencias == 0 && codigo == "0") return;
     e_.g.wCampo(tcStr, id, tag, 1, max, ocorrencias, codigo, descricao);
   }
   void modBC(int ocorrencias = 1) {
@@ -104,7 +101,12 @@ class Grupo {
 
   // The blocks several groups share.
   void BlocoFCP(int ocorrencias = 1) {
-    if (e_.Desde(4.0) && AlgumPositivo(vBCFCP, pFCP, vFCP)) Escrever(ocorrencias, vBCFCP, pFCP, vFCP);
+    if (!e_.Desde(4.0) || !AlgumPositivo(vBCFCP, pFCP, vFCP)) return;
+    // The shared-operation group has no own FCP in the layout.
+    if (icms_.CST == cstPart10 || icms_.CST == cstPart90) {
+      e_.g.wAlerta(vBCFCP.id, vBCFCP.tag, vBCFCP.descricao, kConteudoInvalido);
+    }
+    Escrever(ocorrencias, vBCFCP, pFCP, vFCP);
   }
   void BlocoFCPST(int ocorrencias = 1) {
     if (e_.Desde(4.0) && AlgumPositivo(vBCFCPST, pFCPST, vFCPST)) Escrever(ocorrencias, vBCFCPST, pFCPST, vFCPST);
@@ -142,6 +144,11 @@ class Grupo {
   }
   void BlocoOperacaoPropria(TnfeCSTIcms membroPartilha) {
     if (!OperacaoPropria(membroPartilha)) return;
+    // Only the shared-operation group has these fields; in ICMS10 or
+    // ICMS90 the document would be refused.
+    if (icms_.CST != membroPartilha) {
+      e_.g.wAlerta("N24", "UFST", "UF para qual é devido o ICMS ST", kConteudoInvalido);
+    }
     Escrever(pBCOp);
     e_.g.wCampo(tcStr, "N24", "UFST", 2, 2, 1, icms_.UFST, "UF para qual é devido o ICMS ST");
   }
@@ -199,7 +206,9 @@ void Cst40(Grupo& g) {
 }
 
 void Cst51(Grupo& g) {
-  g.modBC(0);
+  // Every field of the deferral group is optional; the modality of the
+  // base (whose first code is "0") only means something beside an amount.
+  if (g.AlgumPositivo(pRedBC, vBC, pICMS, vICMSOp, pDif, vICMSDif, vICMS)) g.modBC(0);
   g.Escrever(0, pRedBC, vBC, pICMS, vICMSOp, pDif, vICMSDif);
   const bool comAliquota = g.Valor(pICMS) != Currency() || g.Valor(pDif) != Currency();
   g.Escrever(vICMS, comAliquota ? 1 : 0);
