@@ -499,3 +499,30 @@ TEST(LeitorNFeRobustez, NotaCortadaEhXmlMalFormado) {
 
 }  // namespace
 }  // namespace kvt::nfe
+
+namespace kvt::nfe {
+namespace {
+
+// Some systems write the namespace with a prefix on every element.
+TEST(LeitorNFeQuadro, ElementosComPrefixoDeNamespace) {
+  const std::string original = documentos::ElementoNFe(2);
+  std::string prefixado;
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    prefixado += original[i];
+    if (original[i] != '<') continue;
+    if (original[i + 1] == '/') prefixado += original[++i];
+    prefixado += "n:";
+  }
+  const std::string xmlns = "xmlns=\"" + std::string(documentos::kNamespace) + "\"";
+  prefixado.replace(prefixado.find(xmlns), xmlns.size(), "xmlns:n=\"" + std::string(documentos::kNamespace) + "\"");
+  ASSERT_EQ(prefixado.find("xmlns="), prefixado.find("xmlns=\"http://www.w3.org/2000/09/xmldsig#\""));
+
+  const TNFe nfe = Ler(prefixado);
+  EXPECT_TRUE(nfe == Ler(original));
+  EXPECT_EQ(nfe.Det.size(), 2u);
+  EXPECT_EQ(nfe.Det[1].Imposto.ICMS.CST, cst10);
+  EXPECT_EQ(nfe.signature.DigestValue, "q83vEjRWeJCgt1XKlbPqAAAAAAA=");
+}
+
+}  // namespace
+}  // namespace kvt::nfe
