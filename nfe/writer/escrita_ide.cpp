@@ -56,6 +56,10 @@ void GerarNFref(Contexto& e) {
   const TNFrefCollection& refs = e.nfe.Ide.NFref;
   for (const TNFrefCollectionItem& ref : refs) {
     g.wGrupo("NFref", "B12a");
+    // Each NFref refers to one document; the layout refuses two in one.
+    const int documentos = !ref.refNFe.empty() + (ref.RefNF.nNF > 0) + (ref.RefNFP.nNF > 0) + !ref.refCTe.empty() +
+                           !ref.RefECF.nCOO.empty();
+    if (documentos > 1) g.wAlerta("B12a", "NFref", "Quantidade de Documento Fiscal", kConteudoInvalido);
     if (!ref.refNFe.empty()) {
       g.wCampo(tcEsp, "B13", "refNFe", 44, 44, 1, Digitos(ref.refNFe), "Chave de acesso das NF-e referenciadas");
       if (!ValidarChaveAcesso(ref.refNFe)) {
