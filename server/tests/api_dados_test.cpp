@@ -180,8 +180,9 @@ TEST_F(ApiDadosTest, WritesGoThroughTheAuditedGenericWrites) {
     EXPECT_EQ(audit.AsText(r, 1), "10.1.2.3");
     EXPECT_EQ(audit.AsInteger(r, 2), 1);
   }
-  // An update of a record that is gone answers false.
+  // An update or a delete of a record that is gone answers false.
   EXPECT_EQ(Chamar(VerboHttp::Post, "AtualizarDados", {texto}, delta), "[false]");
+  EXPECT_EQ(Chamar(VerboHttp::Delete, "ExcluirDados", {"TBD_Usuario", texto}), "[false]");
 }
 
 TEST_F(ApiDadosTest, RefusedWritesLeaveNoTrace) {
