@@ -81,6 +81,15 @@ TEST_F(ApiConsultasTest, TheAuditTrailIsNeitherDeletedNorMoved) {
   EXPECT_ANY_THROW(Get("ControlarExclusao", {"TUSUARIOS", "1", "false", "30"}));
   EXPECT_EQ(Get("ControlarExclusao", {"TUSUARIOS", "1", "false", "0"}), "[false]");
   EXPECT_EQ(Contar(auditoriaDoMestre), 1);
+
+  // Nor the details of an audit row.
+  Chamar(VerboHttp::Put, "InserirDados", {},
+         R"([{"ClasseServidor":"TBD_Usuario"},{"CHAVE":[null,0,0],"TDESCRICAO":["d",1,20]}])");
+  const std::int64_t detalhes = Contar("SELECT COUNT(*) FROM TDETALHES_AUDITORIA");
+  ASSERT_GT(detalhes, 0);
+  const std::string auditoria = std::to_string(Contar("SELECT MAX(NCHAUDITORIAGERAL) FROM TDETALHES_AUDITORIA"));
+  EXPECT_ANY_THROW(Get("ControlarExclusao", {"TAUDITORIAGERAL", auditoria, "true", "0"}));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TDETALHES_AUDITORIA"), detalhes);
 }
 
 TEST_F(ApiConsultasTest, FreeAuditEntriesCarryTheCallerAndTheStation) {
