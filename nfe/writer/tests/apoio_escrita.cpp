@@ -216,6 +216,17 @@ std::vector<std::string> Filhos(std::string_view xml, std::string_view xpath) {
   return nomes;
 }
 
+std::vector<std::string> Palavras(std::string_view texto) {
+  std::vector<std::string> palavras;
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    const std::size_t fim = std::min(texto.find(' ', i), texto.size());
+    if (fim > i) palavras.emplace_back(texto.substr(i, fim - i));
+    i = fim + 1;
+  }
+  return palavras;
+}
+
 std::size_t Contar(std::string_view xml, std::string_view xpath) {
   std::size_t n = 0;
   ParaCada(xml, xpath, [&](xmlNodePtr) { ++n; });

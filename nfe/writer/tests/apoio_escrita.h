@@ -39,6 +39,8 @@ std::vector<std::string> Textos(std::string_view xml, std::string_view xpath);
 std::string Texto(std::string_view xml, std::string_view xpath);
 // Names of the child elements of the first element selected, in order.
 std::vector<std::string> Filhos(std::string_view xml, std::string_view xpath);
+// The words of a text separated by blanks ("a b c" gives {"a", "b", "c"}).
+std::vector<std::string> Palavras(std::string_view texto);
 // How many nodes the expression selects.
 std::size_t Contar(std::string_view xml, std::string_view xpath);
 
