@@ -143,12 +143,35 @@ std::string VerificadorLogin::ChaveCache(const std::string& armazenado, const st
   return std::string(reinterpret_cast<const char*>(saida.data()), saida.size());
 }
 
-bool VerificadorLogin::DigestConfere(core::RequestContext& ctx, const UsuarioLogin& u, const std::string& digest) {
+std::optional<UsuarioLogin> VerificadorLogin::Usuario(core::RequestContext& ctx, const std::string& nome) {
+  const auto agora = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = linhas_.find(nome);
+    if (it != linhas_.end() && agora - it->second.lida < kValidadeLinhaUsuario) return it->second.usuario;
+  }
+  std::optional<UsuarioLogin> u = LerUsuarioLogin(ctx, nome);
+  std::lock_guard lock(mutex_);
+  if (linhas_.size() >= kMaximoLinhas) linhas_.clear();
+  linhas_[nome] = LinhaLida{u, agora};
+  return u;
+}
+
+void VerificadorLogin::EsquecerUsuario(const std::string& nome) {
+  std::lock_guard lock(mutex_);
+  linhas_.erase(nome);
+}
+
+bool VerificadorLogin::DigestConfere(core::RequestContext& ctx, const std::string& nome, const UsuarioLogin& u,
+                                     const std::string& digest) {
   if (u.chaveAcesso.empty()) return false;
   if (!core::EHashChaveAcesso(u.chaveAcesso)) {
     bool atualizar = false;
     if (!core::VerificarChaveAcesso(u.chaveAcesso, digest, &atualizar)) return false;
-    if (atualizar) AtualizarDigestAntigo(ctx, u.chave, u.chaveAcesso, digest);
+    if (atualizar) {
+      AtualizarDigestAntigo(ctx, u.chave, u.chaveAcesso, digest);
+      EsquecerUsuario(nome);  // the row read holds the old digest
+    }
     return true;
   }
 
@@ -179,17 +202,19 @@ bool VerificadorLogin::DigestConfere(core::RequestContext& ctx, const UsuarioLog
 
 VerificadorLogin::Resultado VerificadorLogin::Verificar(core::RequestContext& ctx, const std::string& usuario,
                                                        const std::string& senha) {
-  const std::optional<UsuarioLogin> u = LerUsuarioLogin(ctx, usuario);
+  const std::optional<UsuarioLogin> u = Usuario(ctx, usuario);
   // The service identity (and any key below 1) never logs in over HTTP.
   if (!u || u->chave <= 0) return {ResultadoLogin::Desconhecido, 0};
-  if (!DigestConfere(ctx, *u, criptografia_.Criptografar(senha))) return {ResultadoLogin::SenhaInvalida, u->chave};
+  if (!DigestConfere(ctx, usuario, *u, criptografia_.Criptografar(senha))) {
+    return {ResultadoLogin::SenhaInvalida, u->chave};
+  }
   if (!u->ativo) return {ResultadoLogin::Inativo, u->chave};
   return {ResultadoLogin::Valido, u->chave};
 }
 
 VerificadorLogin::Resultado VerificadorLogin::Confirmar(core::RequestContext& ctx, const std::string& usuario,
                                                         int chave) {
-  const std::optional<UsuarioLogin> u = LerUsuarioLogin(ctx, usuario);
+  const std::optional<UsuarioLogin> u = Usuario(ctx, usuario);
   if (!u || u->chave != chave || u->chave <= 0) return {ResultadoLogin::Desconhecido, 0};
   if (!u->ativo) return {ResultadoLogin::Inativo, u->chave};
   return {ResultadoLogin::Valido, u->chave};
@@ -198,6 +223,7 @@ VerificadorLogin::Resultado VerificadorLogin::Confirmar(core::RequestContext& ct
 void VerificadorLogin::LimparCache() {
   std::lock_guard lock(mutex_);
   verificados_.clear();
+  linhas_.clear();
 }
 
 }  // namespace kvt::server::http

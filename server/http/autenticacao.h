@@ -4,14 +4,17 @@
 // hash; an old plain digest still stored is replaced by its hash at the
 // first successful login. Verified pairs are remembered for a while, keyed
 // by the stored value and the digest, so a request does not pay the hash
-// each time while a changed key is noticed at once; the user's row itself
-// is read on every request, so a user made inactive is refused at once.
+// each time while a changed key invalidates them by itself. The user's row
+// (key, stored value, active flag) is read again once it is a second old:
+// reading it on every request would cost more than the rest of a small
+// request, and a user made inactive or given a new key is refused within
+// that second.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,6 +56,9 @@ class VerificadorLogin {
   static constexpr std::size_t kMaximoVerificacoes = 10000;
   // Argon2id takes tens of megabytes per check: only this many at once.
   static constexpr std::ptrdiff_t kHashesSimultaneos = 2;
+  // How long a user's row read from the database is used for later requests.
+  static constexpr std::chrono::milliseconds kValidadeLinhaUsuario{1000};
+  static constexpr std::size_t kMaximoLinhas = 10000;
 
   explicit VerificadorLogin(std::string alfabetoSenha);
 
@@ -66,15 +72,24 @@ class VerificadorLogin {
   // under the same key and is active.
   Resultado Confirmar(core::RequestContext& ctx, const std::string& usuario, int chave);
 
+  // Forgets every row and verification (after the users table changed).
   void LimparCache();
 
  private:
-  bool DigestConfere(core::RequestContext& ctx, const UsuarioLogin& u, const std::string& digest);
+  struct LinhaLida {
+    std::optional<UsuarioLogin> usuario;
+    std::chrono::steady_clock::time_point lida;
+  };
+  std::optional<UsuarioLogin> Usuario(core::RequestContext& ctx, const std::string& nome);
+  void EsquecerUsuario(const std::string& nome);
+  bool DigestConfere(core::RequestContext& ctx, const std::string& nome, const UsuarioLogin& u,
+                     const std::string& digest);
   std::string ChaveCache(const std::string& armazenado, const std::string& digest) const;
 
   core::TCriptografia criptografia_;
   std::mutex mutex_;
-  std::map<std::string, std::chrono::steady_clock::time_point> verificados_;
+  std::unordered_map<std::string, std::chrono::steady_clock::time_point> verificados_;
+  std::unordered_map<std::string, LinhaLida> linhas_;
 };
 
 }  // namespace kvt::server::http

@@ -312,14 +312,17 @@ TEST_F(DespachanteRestTest, TheSessionIdStandsForTheLoginUntilTheUserChanges) {
 
   EXPECT_EQ(outro.Enviar("GET", std::string(kModulo) + "Nada", {{"Pragma", "dssession=inventada"}}).status, 401);
 
-  // A changed key is noticed at once by a login, an inactive user even with a live session.
+  // A changed key or an inactive user is noticed once the row read has aged,
+  // by a login and by a live session alike.
   GuardarSenha("ana", "nova-senha");
+  std::this_thread::sleep_for(VerificadorLogin::kValidadeLinhaUsuario + 100ms);
   EXPECT_EQ(ClienteTeste(Porta()).Enviar("GET", std::string(kModulo) + "Nada", {{"Authorization", Basic("ana", "segredo")}})
                 .status,
             401);
-  EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada", {}, "ana", "nova-senha").status, 200);
   const std::string novaSessao = Sessao(Chamar("GET", std::string(kModulo) + "Nada", {}, "ana", "nova-senha"));
+  ASSERT_FALSE(novaSessao.empty());
   Desativar("ana");
+  std::this_thread::sleep_for(VerificadorLogin::kValidadeLinhaUsuario + 100ms);
   EXPECT_EQ(outro.Enviar("GET", std::string(kModulo) + "Nada", {{"Pragma", "dssession=" + novaSessao}}).status, 401);
   EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada", {}, "ana", "nova-senha").status, 401);
 }
