@@ -1,0 +1,30 @@
+#pragma once
+// UTF-8 steps shared by every text routine: walking a text one
+// character at a time (bad bytes included), writing a code point back and
+// counting characters, because the layout limits lengths in characters.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kvt::core {
+
+// One step of a walk over a UTF-8 text. A byte that does not start a
+// well-formed sequence (stray continuation byte, overlong form, surrogate,
+// code point above U+10FFFF, sequence cut by the end of the text) is
+// reported as invalid with a length of 1, so the walk always moves on.
+struct CaractereUTF8 {
+  char32_t codigo = 0;
+  std::size_t bytes = 1;
+  bool valido = false;
+};
+
+CaractereUTF8 LerCaractereUTF8(std::string_view texto, std::size_t pos);
+
+// Appends the UTF-8 form of a code point; the caller passes a valid one.
+void AcrescentarUTF8(std::string& destino, char32_t codigo);
+
+// Characters of a UTF-8 text; each invalid byte counts as one character.
+std::size_t ContarCaracteres(std::string_view texto);
+
+}  // namespace kvt::core
