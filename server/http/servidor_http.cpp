@@ -119,6 +119,7 @@ class Conexao : public Fechavel {
   bool esperando_ = false;  // waiting for a request (or a handshake): nothing is lost by closing
 
   void LerRequisicao() {
+    cabecalhoApenas_ = false;
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(kLimiteCabecalhos));
     parser_->body_limit(kLimiteCorpo);
@@ -179,6 +180,7 @@ class Conexao : public Fechavel {
     req.recebida = std::chrono::steady_clock::now();
     versao_ = pedido.version();
     manterAberta_ = pedido.keep_alive();
+    cabecalhoApenas_ = pedido.method() == bhttp::verb::head;
     // No timer runs while the request is being served: its time is its own.
     Camada().expires_never();
 
@@ -209,6 +211,8 @@ class Conexao : public Fechavel {
     resposta_.body() = std::move(r.corpo);
     resposta_.keep_alive(manterAberta && !estado_->parando);
     resposta_.prepare_payload();
+    // A HEAD reply tells the length of the body it does not carry.
+    if (cabecalhoApenas_) resposta_.body().clear();
     Camada().expires_after(kTempoTransferencia);
     bhttp::async_write(Derivado().Fluxo(), resposta_, [self = Eu()](beast::error_code ec, std::size_t) {
       if (ec || !self->resposta_.keep_alive()) return self->Derivado().Encerrar();
@@ -228,6 +232,7 @@ class Conexao : public Fechavel {
   bhttp::response<bhttp::string_body> resposta_;
   unsigned versao_ = 11;
   bool manterAberta_ = false;
+  bool cabecalhoApenas_ = false;
 };
 
 class ConexaoSimples : public Conexao<ConexaoSimples> {

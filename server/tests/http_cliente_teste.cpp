@@ -77,6 +77,7 @@ struct ClienteTeste::Impl {
   RespostaTeste Trocar(Fluxo& fluxo, Escrever escrever, std::chrono::milliseconds espera) {
     bhttp::response_parser<bhttp::string_body> parser;
     parser.body_limit(1ull << 30);
+    parser.skip(cabecalhoApenas);  // the reply to HEAD has no body
     bool feito = false;
     beast::error_code erro;
     escrever(fluxo, [&](beast::error_code ec, std::size_t) {
@@ -127,6 +128,7 @@ struct ClienteTeste::Impl {
   std::optional<beast::ssl_stream<beast::tcp_stream>> seguro;
   beast::flat_buffer buffer;
   bool fechada = false;
+  bool cabecalhoApenas = false;
 };
 
 ClienteTeste::ClienteTeste(std::uint16_t porta, Tls tls) : impl_(std::make_unique<Impl>(porta, tls)) {}
@@ -144,12 +146,14 @@ RespostaTeste ClienteTeste::Enviar(const std::string& metodo, const std::string&
   req.body() = corpo;
   req.keep_alive(true);
   req.prepare_payload();
+  impl_->cabecalhoApenas = metodo == "HEAD";
   return impl_->Trocar(
       [&req](auto& fluxo, auto&& handler) { bhttp::async_write(fluxo, req, std::forward<decltype(handler)>(handler)); },
       espera);
 }
 
 RespostaTeste ClienteTeste::EnviarBruto(const std::string& bytes, std::chrono::milliseconds espera) {
+  impl_->cabecalhoApenas = bytes.rfind("HEAD ", 0) == 0;
   return impl_->Trocar(
       [&bytes](auto& fluxo, auto&& handler) {
         net::async_write(fluxo, net::buffer(bytes), std::forward<decltype(handler)>(handler));

@@ -54,6 +54,15 @@ TEST_F(ServidorHttpTest, KeepAliveConnectionCarriesSeveralRequests) {
   EXPECT_EQ(servidor_->ConexoesAbertas(), 1u);
 }
 
+TEST_F(ServidorHttpTest, AHeadReplyCarriesTheLengthButNoBody) {
+  Iniciar();
+  ClienteTeste c(Porta());
+  const RespostaTeste r = c.EnviarBruto("HEAD /x HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(r.Cabecalho("content-length"), std::to_string(std::string("HEAD /x [] 127.0.0.1 ").size()));
+  EXPECT_EQ(r.corpo, "");
+  EXPECT_EQ(c.Enviar("GET", "/y").corpo, "GET /y [] 127.0.0.1 ");  // nothing was left on the connection
+}
+
 TEST_F(ServidorHttpTest, OversizedOrMalformedRequestsAreRefusedAndServingGoesOn) {
   Iniciar();
   struct Caso {
