@@ -83,6 +83,9 @@ void GerarNFref(Contexto& e) {
 void GerarDatas(Contexto& e) {
   TGerador& g = e.g;
   const TIde& ide = e.nfe.Ide;
+  // A note without its emission date would still get a well-formed date
+  // (30/12/1899) and a key with the wrong month.
+  if (ide.dEmi.Serial() <= 0) g.wAlerta("B09", e.Desde(3.0) ? "dhEmi" : "dEmi", "Data de emissão", kNenhumValor);
   if (e.Desde(3.0)) {
     g.wCampo(tcStr, "B09", "dhEmi", 25, 25, 1, e.DataHoraComFuso(ide.dEmi, ide.dEmiFuso), "Data de emissão");
     if (ide.modelo == 55 && ide.dSaiEnt.Serial() != 0) {

@@ -65,6 +65,16 @@ TEST(NFeWQuadro, CodeBelowMinusTwoStopsTheRun) {
   EXPECT_TRUE(w.GerarXml()) << Alertas(w);
 }
 
+TEST(NFeWQuadro, MissingEmissionDateIsAlerted) {
+  for (double versao : {2.0, 4.0}) {
+    TNFe nfe = NotaValida(versao);
+    nfe.Ide.dEmi = core::DateTime();
+    TNFeW w = Escritor(nfe);
+    EXPECT_FALSE(w.GerarXml());
+    EXPECT_NE(Alertas(w).find("(Data de emissão) - Nenhum valor informado."), std::string::npos) << Alertas(w);
+  }
+}
+
 TEST(NFeWQuadro, StandAloneIssuerCnpjGoesIntoTheKey) {
   TNFe nfe = NotaValida();
   nfe.Avulsa.CNPJ = "11444777000161";
