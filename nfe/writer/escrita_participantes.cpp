@@ -183,6 +183,9 @@ void GerarDest(Contexto& e) {
     const bool nfce = e.nfe.Ide.modelo == 65;
     if (!nfce || Preenchido(dest.IE)) {
       g.wCampo(tcStr, "E17", "IE", 0, 14, 1, TextoIE(dest.IE), "Inscrição Estadual");
+      // From 3.10 an exempt recipient says so in indIEDest; the layout
+      // refuses "ISENTO" as its registration.
+      if (e.Desde(3.1) && Isento(dest.IE)) g.wAlerta("E17", "IE", "Inscrição Estadual", kConteudoInvalido);
     }
     if (e.opcoes.ValidarInscricoes() && !dest.IE.empty() && !Isento(dest.IE) && !ValidarIE(dest.IE, ufEscrita)) {
       g.wAlerta("E17", "IE", "Inscrição Estadual", kConteudoInvalido);

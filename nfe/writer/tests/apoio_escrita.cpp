@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include <gtest/gtest.h>
+
 #include "core/money/currency.h"
 #include "nfe/model/fiscal/modelo_assinatura.h"
 
@@ -153,6 +155,16 @@ TNFeW Escritor(TNFe& nfe) {
   w.Agora = [] { return DateTime::FromDate(2026, 12, 14); };
   w.Sorteio = [](std::uint32_t) { return std::uint32_t{41}; };
   return w;
+}
+
+bool Gerar(TNFeW& w) {
+  const bool semAlertas = w.GerarXml();
+  if (semAlertas && w.NFe().infNFe.Versao() >= 4.0) {
+    const std::string erros = ErrosEsquema(w.Gerador.ArquivoFormatoXML);
+    EXPECT_EQ(erros, "") << "a 4.00 document without alerts that the schema refuses:\n"
+                         << w.Gerador.ArquivoFormatoXML;
+  }
+  return semAlertas;
 }
 
 std::string Alertas(const TNFeW& w) {

@@ -24,6 +24,10 @@ TDetCollectionItem ItemValido(int nItem);
 // A writer over `nfe` whose clock reads 14/12/2026 and whose draw gives 41.
 TNFeW Escritor(TNFe& nfe);
 
+// Runs the writer. A 4.00 document written without alerts must be one the
+// schema accepts: every test that writes through here checks it.
+bool Gerar(TNFeW& w);
+
 // The alerts of a run, one per line, for failure messages.
 std::string Alertas(const TNFeW& w);
 

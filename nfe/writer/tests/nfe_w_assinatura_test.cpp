@@ -78,7 +78,7 @@ TNFe NotaCompleta() {
 
 std::string Escrever(TNFe& nfe) {
   TNFeW w = Escritor(nfe);
-  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
   return w.Gerador.ArquivoFormatoXML;
 }
 

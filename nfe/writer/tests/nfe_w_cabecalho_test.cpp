@@ -30,7 +30,7 @@ TEST(NFeWCabecalho, IdentificationByVersion) {
   nfe.Ide.tpEmis = teSVCAN;
   nfe.Ide.NFref.push_back({"35240311222333000181550010000001231123456788", "", {}, {}, {}});
   TNFeW w = Escritor(nfe);
-  ASSERT_TRUE(w.GerarXml()) << Alertas(w);
+  ASSERT_TRUE(Gerar(w)) << Alertas(w);
   std::string xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(ErrosEsquema(xml), "");
   EXPECT_EQ(Filhos(xml, "//n:ide"),
@@ -45,13 +45,13 @@ TEST(NFeWCabecalho, IdentificationByVersion) {
   w.FusoHorario.SetModoDeteccao(tzManual);
   w.FusoHorario.SetTimeZoneStr("-05:00");
   nfe.Ide.dSaiEntFuso = "-02:00";
-  w.GerarXml();
+  Gerar(w);
   xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Texto(xml, "//n:ide/n:dhEmi"), "2024-03-15T10:30:00-05:00");
   EXPECT_EQ(Texto(xml, "//n:ide/n:dhSaiEnt"), "2024-03-16T08:00:00-02:00");
 
   nfe.infNFe.SetVersao(2.0);
-  w.GerarXml();
+  Gerar(w);
   xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Filhos(xml, "//n:ide"),
             (V{"cUF", "cNF", "natOp", "indPag", "mod", "serie", "nNF", "dEmi", "dSaiEnt", "hSaiEnt", "tpNF", "cMunFG",
@@ -61,7 +61,7 @@ TEST(NFeWCabecalho, IdentificationByVersion) {
   EXPECT_EQ(Texto(xml, "//n:ide/n:dhCont"), "2024-03-15T09:00:00");
 
   nfe.Ide.dSaiEnt = DateTime();
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, "//n:ide/n:hSaiEnt"), 0u);
 }
 
@@ -69,7 +69,7 @@ TEST(NFeWCabecalho, NfceHasNoDepartureDate) {
   TNFe nfe = NotaValida(4.0, 65);
   nfe.Ide.dSaiEnt = DateTime::FromDate(2024, 3, 16);
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, "//n:dhSaiEnt"), 0u);
 }
 
@@ -84,7 +84,7 @@ TEST(NFeWCabecalho, ReferencedDocuments) {
   produtor.RefECF = {ECFModRef2D, "1", "123"};
   nfe.Ide.NFref.push_back(produtor);
   TNFeW w = Escritor(nfe);
-  EXPECT_FALSE(w.GerarXml());
+  EXPECT_FALSE(Gerar(w));
   const std::string& xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Filhos(xml, "//n:NFref[1]"), (V{"refNFe", "refNF"}));
   EXPECT_EQ(Texto(xml, "//n:NFref[1]/n:refNFe"), "35240311222333000181550010000001231123456788");
@@ -103,11 +103,11 @@ TEST(NFeWCabecalho, ReferencedDocuments) {
   nfe.infNFe.SetVersao(4.0);
   nfe.Ide.NFref.resize(1);
   nfe.Ide.NFref[0].refNFe.clear();
-  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
   EXPECT_EQ(ErrosEsquema(w.Gerador.ArquivoFormatoXML), "");
 
   nfe.Ide.NFref.assign(501, TNFrefCollectionItem{"35240311222333000181550010000001231123456788", "", {}, {}, {}});
-  EXPECT_FALSE(w.GerarXml());
+  EXPECT_FALSE(Gerar(w));
   EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, "//n:NFref"), 501u);
   EXPECT_EQ(Alertas(w), "TAG:<ide> ID:B12a/NFref(Quantidade de Documento Fiscal) - Número de ocorrências maior que o "
                         "máximo permitido - Máximo 500.\n");
@@ -126,7 +126,7 @@ TEST(NFeWCabecalho, EmitterRegistrationAndCountry) {
   for (const Caso& c : {Caso{"ISENTO", "ISENTO"}, Caso{" isento ", "ISENTO"}, Caso{"111.222.333-444/ ", "111222333444"}}) {
     nfe.Emit.IE = c.ie;
     TNFeW w = Escritor(nfe);
-    w.GerarXml();
+    Gerar(w);
     const std::string& xml = w.Gerador.ArquivoFormatoXML;
     EXPECT_EQ(Texto(xml, "//n:emit/n:IE"), c.escrito);
     EXPECT_EQ(Texto(xml, "//n:enderEmit/n:cPais"), "1058");
@@ -144,7 +144,7 @@ TEST(NFeWCabecalho, RecipientAbroadAndRegistration) {
   nfe.Dest.EnderDest.xPais = "ESTADOS UNIDOS";
   nfe.Dest.IE = "123";
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   std::string xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Filhos(xml, "//n:dest"), (V{"idEstrangeiro", "xNome", "enderDest", "indIEDest", "IE"}));
   EXPECT_EQ(Texto(xml, "//n:enderDest/n:cMun"), "9999999");
@@ -169,8 +169,11 @@ TEST(NFeWCabecalho, RecipientAbroadAndRegistration) {
     n.Dest.indIEDest = c.ind;
     n.Dest.IE = c.ie;
     TNFeW wc = Escritor(n);
-    wc.GerarXml();
+    Gerar(wc);
     EXPECT_EQ(Contar(wc.Gerador.ArquivoFormatoXML, "//n:dest/n:IE"), c.comIE);
+    // From 3.10 an exempt recipient is told by indIEDest, not by its IE.
+    const bool isentoEscrito = std::string_view(c.ie) == "ISENTO" && c.versao >= 3.1;
+    EXPECT_EQ(Alertas(wc).find("ID:E17/IE(Inscrição Estadual) - Conteúdo inválido") != std::string::npos, isentoEscrito);
   }
 }
 
@@ -179,7 +182,7 @@ TEST(NFeWCabecalho, HomologationTexts) {
   nfe.Ide.tpAmb = taHomologacao;
   nfe.Det.push_back(ItemValido(2));
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   const std::string& xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Texto(xml, "//n:dest/n:xNome"), "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
   EXPECT_EQ(Textos(xml, "//n:prod/n:xProd"),
@@ -188,7 +191,7 @@ TEST(NFeWCabecalho, HomologationTexts) {
   EXPECT_EQ(nfe.Det[0].Prod.xProd, "PRODUTO 1");
 
   nfe.Ide.modelo = 55;
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Texto(w.Gerador.ArquivoFormatoXML, "//n:prod/n:xProd"), "PRODUTO 1");
 }
 
@@ -198,7 +201,7 @@ TEST(NFeWCabecalho, PlacesAndAuthorisedParties) {
   nfe.Entrega = {"11222333000181", "RUA DA ENTREGA", "22", "FUNDOS", "CENTRO", 3304557, "RIO DE JANEIRO", "RJ"};
   nfe.autXML.assign(11, TautXMLCollectionItem{"11222333000181"});
   TNFeW w = Escritor(nfe);
-  EXPECT_FALSE(w.GerarXml());
+  EXPECT_FALSE(Gerar(w));
   const std::string& xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Filhos(xml, "//n:retirada"), (V{"CPF", "xLgr", "nro", "xBairro", "cMun", "xMun", "UF"}));
   EXPECT_EQ(Texto(xml, "//n:retirada/n:nro"), "001");
@@ -207,7 +210,7 @@ TEST(NFeWCabecalho, PlacesAndAuthorisedParties) {
   EXPECT_EQ(Alertas(w), "TAG: ID:G50/autXML() - Número de ocorrências maior que o máximo permitido - Máximo 10.\n");
 
   nfe.autXML.resize(10);
-  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
   EXPECT_EQ(ErrosEsquema(w.Gerador.ArquivoFormatoXML), "");
 }
 
@@ -221,12 +224,12 @@ TEST(NFeWCabecalho, MunicipalityCompletionFromTheFiles) {
   nfe.Dest.EnderDest.xMun = "";                 // found by code
   nfe.Dest.EnderDest.cMun = 3509502;
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Texto(w.Gerador.ArquivoFormatoXML, "//n:enderEmit/n:cMun"), "0");  // not asked to complete
 
   w.Opcoes.NormatizarMunicipios = true;
   w.Opcoes.PathArquivoMunicipios = pasta.string();
-  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
   const std::string& xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Texto(xml, "//n:enderEmit/n:cMun"), "3550308");
   EXPECT_EQ(Texto(xml, "//n:enderDest/n:xMun"), "CAMPINAS");

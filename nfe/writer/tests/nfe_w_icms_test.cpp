@@ -70,7 +70,7 @@ void Conferir(bool simples, int situacao, const Caso& c, const TICMS& base) {
     nfe.Det[0].Imposto.ICMS.CST = static_cast<TnfeCSTIcms>(situacao);
   }
   TNFeW w = Escritor(nfe);
-  const bool semAlertas = w.GerarXml();
+  const bool semAlertas = Gerar(w);
   const std::string& xml = w.Gerador.ArquivoFormatoXML;
   std::vector<std::string> esperado = Lista(c.campos);
   esperado.insert(esperado.begin(), {"orig", simples ? "CSOSN" : "CST"});
@@ -194,16 +194,16 @@ TEST(NFeWICMS, RatesKeepTheirPrecisionAndSituationsWithoutGroupAreAlerted) {
   icms.pMVAST = Currency(40.1234);
   icms.UFST = "RJ";
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Texto(w.Gerador.ArquivoFormatoXML, "//n:ICMSPart/n:pRedBC"), "12.3456");
   EXPECT_EQ(Texto(w.Gerador.ArquivoFormatoXML, "//n:ICMSPart/n:pMVAST"), "40.1234");
   nfe.infNFe.SetVersao(3.0);
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Texto(w.Gerador.ArquivoFormatoXML, "//n:ICMSPart/n:pRedBC"), "12.35");
 
   nfe.infNFe.SetVersao(4.0);
   icms.CST = cstICMSOutraUF;
-  EXPECT_FALSE(w.GerarXml());
+  EXPECT_FALSE(Gerar(w));
   EXPECT_EQ(Texto(w.Gerador.ArquivoFormatoXML, "//n:ICMS/n:ICMS/n:CST"), "90");
   EXPECT_NE(Alertas(w).find("ID:N12/CST(Código da situação tributária) - Conteúdo inválido [ICMS]"), std::string::npos)
       << Alertas(w);

@@ -25,7 +25,7 @@ TEST(NFeWItens, ProductFieldsByVersion) {
   p.xPed = "PED-1";
   p.nItemPed = "00-0001";
   TNFeW w = Escritor(nfe);
-  ASSERT_TRUE(w.GerarXml()) << Alertas(w);
+  ASSERT_TRUE(Gerar(w)) << Alertas(w);
   std::string xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(ErrosEsquema(xml), "");
   EXPECT_EQ(Filhos(xml, "//n:prod"),
@@ -36,18 +36,18 @@ TEST(NFeWItens, ProductFieldsByVersion) {
   EXPECT_EQ(Texto(xml, "//n:prod/n:nItemPed"), "000001");
 
   p.CEST.clear();  // without CEST, neither scale nor maker; cBenef stays
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Filhos(w.Gerador.ArquivoFormatoXML, "//n:prod")[4], "cBenef");
 
   p.CEST = "2803800";
   nfe.infNFe.SetVersao(3.1);
-  w.GerarXml();
+  Gerar(w);
   xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Contar(xml, "//n:prod/n:cBenef | //n:prod/n:indEscala"), 0u);
   EXPECT_EQ(Filhos(xml, "//n:prod")[4], "CEST");
 
   nfe.infNFe.SetVersao(1.1);
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Texto(w.Gerador.ArquivoFormatoXML, "//n:prod/n:vUnCom"), "1.5000");
   EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, "//n:prod/n:indTot"), 0u);
 }
@@ -73,7 +73,7 @@ TEST(NFeWItens, Barcodes) {
     TNFe nfe = NotaValida(c.versao);
     nfe.Det[0].Prod.cEAN = c.codigo;
     TNFeW w = Escritor(nfe);
-    w.GerarXml();
+    Gerar(w);
     EXPECT_EQ(Textos(w.Gerador.ArquivoFormatoXML, "//n:prod/n:cEAN"), V{c.codigo});
     if (*c.alerta == 0) {
       EXPECT_EQ(Alertas(w), "");
@@ -88,7 +88,7 @@ TEST(NFeWItens, ItemsKeepTheirNumbersAndOrder) {
   TNFe nfe = NotaValida();
   nfe.Det = {ItemValido(5), ItemValido(2), ItemValido(9)};
   TNFeW w = Escritor(nfe);
-  EXPECT_FALSE(w.GerarXml());
+  EXPECT_FALSE(Gerar(w));
   EXPECT_EQ(Textos(w.Gerador.ArquivoFormatoXML, "//n:det/@nItem"), (V{"5", "2", "9"}));
   EXPECT_EQ(Textos(w.Gerador.ArquivoFormatoXML, "//n:det/n:prod/n:cProd"), (V{"P5", "P2", "P9"}));
   EXPECT_EQ(w.Gerador.ListaDeAlertas.size(), 2u) << Alertas(w);  // item 2 stands in its place
@@ -96,7 +96,7 @@ TEST(NFeWItens, ItemsKeepTheirNumbersAndOrder) {
             "TAG:<det nItem=\"5\"> ID:H02/nItem(Numero do item) - Conteúdo inválido [5].");
 
   nfe.Det = {ItemValido(1), ItemValido(2), ItemValido(3)};
-  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
 }
 
 TEST(NFeWItens, ImportDeclarations) {
@@ -115,7 +115,7 @@ TEST(NFeWItens, ImportDeclarations) {
   di.adi.push_back({1, 1, "FABRICANTE", Currency(), "999999999"});
   nfe.Det[0].Prod.DI.push_back(di);
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   std::string xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Filhos(xml, "//n:DI"), (V{"nDI", "dDI", "xLocDesemb", "UFDesemb", "dDesemb", "tpViaTransp", "vAFRMM",
                                       "tpIntermedio", "UFTerceiro", "cExportador", "adi"}));
@@ -131,7 +131,7 @@ TEST(NFeWItens, ImportDeclarations) {
   d.UFTerceiro.clear();
   d.adi[0].nDraw = "261234560";
   d.tpViaTransp = tvAerea;
-  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
   xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Contar(xml, "//n:DI/n:vAFRMM"), 0u);
   EXPECT_EQ(ErrosEsquema(xml), "");
@@ -144,7 +144,7 @@ TEST(NFeWItens, ExportDetailsAndBatches) {
   p.detExport.push_back({"", "261234567001", "35240311222333000181550010000001231123456788", Currency(3)});
   p.rastro.push_back({"L1", Currency(1.5), DateTime::FromDate(2026, 1, 1), DateTime::FromDate(2027, 1, 1), ""});
   TNFeW w = Escritor(nfe);
-  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
   std::string xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(ErrosEsquema(xml), "");
   EXPECT_EQ(Filhos(xml, "//n:detExport[1]"), V{"nDraw"});
@@ -153,7 +153,7 @@ TEST(NFeWItens, ExportDetailsAndBatches) {
 
   p.detExport[1].nRE = "";
   nfe.infNFe.SetVersao(3.1);
-  w.GerarXml();
+  Gerar(w);
   xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Contar(xml, "//n:rastro"), 0u);
   EXPECT_NE(Alertas(w).find("ID:I53/nRE"), std::string::npos) << Alertas(w);
@@ -165,13 +165,13 @@ TEST(NFeWItens, RecopiAndNve) {
   p.nRECOPI = "12345678901234567837";
   p.NVE = {{"AA0001"}, {"ab0001"}};
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Textos(w.Gerador.ArquivoFormatoXML, "//n:prod/n:NVE"), (V{"AA0001", "ab0001"}));
   EXPECT_EQ(Alertas(w), "TAG:<det nItem=\"1\"><prod> ID:I05a/NVE(Nomenclatura de Valor Aduaneiro e Estatística) - "
                         "Conteúdo inválido.\n");
   p.NVE.resize(1);
   p.nRECOPI = "12345678901234567838";
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Alertas(w), "TAG:<det nItem=\"1\"><prod> ID:L109/nRECOPI(Número do RECOPI) - Conteúdo inválido.\n");
 }
 
@@ -182,7 +182,7 @@ TEST(NFeWItens, VehicleMedicineWeapon) {
   p.med.push_back({"1234567890123", "", Currency(), DateTime(), DateTime(), Currency(9.9)});
   p.med.push_back(p.med[0]);
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   std::string xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Contar(xml, "//n:veicProd"), 0u);
   EXPECT_EQ(Contar(xml, "//n:med"), 2u);
@@ -191,7 +191,7 @@ TEST(NFeWItens, VehicleMedicineWeapon) {
             std::string::npos);
 
   nfe.infNFe.SetVersao(3.1);
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Filhos(w.Gerador.ArquivoFormatoXML, "//n:med"), (V{"nLote", "qLote", "dFab", "dVal", "vPMC"}));
   EXPECT_EQ(Alertas(w).find("Máximo"), std::string::npos);
 
@@ -199,7 +199,7 @@ TEST(NFeWItens, VehicleMedicineWeapon) {
   p.arma.push_back({taUsoRestrito, "S1", "C1", "PISTOLA"});
   p.veicProd.chassi = "9BWZZZ377VT004251";
   nfe.infNFe.SetVersao(1.1);
-  w.GerarXml();
+  Gerar(w);
   xml = w.Gerador.ArquivoFormatoXML;
   const V veiculo = Filhos(xml, "//n:veicProd");
   ASSERT_EQ(veiculo.size(), 21u);  // no cCorDENATRAN, lota, tpRest before 2.00
@@ -219,7 +219,7 @@ TEST(NFeWItens, Fuel) {
   c.encerrante = {3, 0, 1, Currency(100), Currency(110.5)};
   c.ICMS.vICMS = Currency(5);  // never written from 2.00
   TNFeW w = Escritor(nfe);
-  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
   std::string xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(ErrosEsquema(xml), "");
   EXPECT_EQ(Filhos(xml, "//n:comb"), (V{"cProdANP", "descANP", "pGLP", "pGNn", "UFCons", "encerrante"}));
@@ -229,16 +229,16 @@ TEST(NFeWItens, Fuel) {
 
   // Pump readings entered the layout with 3.10.
   nfe.infNFe.SetVersao(3.0);
-  EXPECT_FALSE(w.GerarXml());
+  EXPECT_FALSE(Gerar(w));
   EXPECT_NE(Alertas(w).find("ID:LA11/encerrante"), std::string::npos) << Alertas(w);
 
   c.encerrante.nBico = 0;
   nfe.infNFe.SetVersao(1.1);
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Filhos(w.Gerador.ArquivoFormatoXML, "//n:comb"), (V{"cProdANP", "ICMSComb"}));
 
   c.cProdANP = 0;
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, "//n:comb"), 0u);
 }
 

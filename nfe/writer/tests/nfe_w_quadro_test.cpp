@@ -16,7 +16,7 @@ using namespace teste;
 TEST(NFeWQuadro, MinimalNoteIsValidAndFillsTheKey) {
   TNFe nfe = NotaValida();
   TNFeW w = Escritor(nfe);
-  ASSERT_TRUE(w.GerarXml()) << Alertas(w);
+  ASSERT_TRUE(Gerar(w)) << Alertas(w);
   const std::string& xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(ErrosEsquema(xml), "") << xml;
 
@@ -43,14 +43,14 @@ TEST(NFeWQuadro, MissingNumericCodeIsDrawnAndKeptInTheModel) {
     TNFe nfe = NotaValida();
     nfe.Ide.cNF = codigo;
     TNFeW w = Escritor(nfe);
-    w.GerarXml();
+    Gerar(w);
     EXPECT_EQ(nfe.Ide.cNF, 42);  // the pinned draw 41, plus one
     EXPECT_EQ(Texto(w.Gerador.ArquivoFormatoXML, "//n:ide/n:cNF"), "00000042");
     EXPECT_EQ(ExtrairCodigoNumericoChave(nfe.infNFe.ID), 42);
     // The second run keeps the drawn code: the same document again.
     const std::string primeiro = w.Gerador.ArquivoFormatoXML;
     w.Sorteio = [](std::uint32_t) -> std::uint32_t { throw std::logic_error("drawn twice"); };
-    w.GerarXml();
+    Gerar(w);
     EXPECT_EQ(w.Gerador.ArquivoFormatoXML, primeiro);
   }
 }
@@ -62,7 +62,7 @@ TEST(NFeWQuadro, CodeBelowMinusTwoStopsTheRun) {
   EXPECT_THROW(w.GerarXml(), EKVTDFeException);
   // The writer is usable again afterwards.
   nfe.Ide.cNF = 1;
-  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
 }
 
 TEST(NFeWQuadro, MissingEmissionDateIsAlerted) {
@@ -70,7 +70,7 @@ TEST(NFeWQuadro, MissingEmissionDateIsAlerted) {
     TNFe nfe = NotaValida(versao);
     nfe.Ide.dEmi = core::DateTime();
     TNFeW w = Escritor(nfe);
-    EXPECT_FALSE(w.GerarXml());
+    EXPECT_FALSE(Gerar(w));
     EXPECT_NE(Alertas(w).find("(Data de emissão) - Nenhum valor informado."), std::string::npos) << Alertas(w);
   }
 }
@@ -79,7 +79,7 @@ TEST(NFeWQuadro, StandAloneIssuerCnpjGoesIntoTheKey) {
   TNFe nfe = NotaValida();
   nfe.Avulsa.CNPJ = "11444777000161";
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(nfe.infNFe.ID.substr(9, 14), "11444777000161");
   EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, "//n:avulsa"), 1u);
 }
@@ -100,7 +100,7 @@ TEST(NFeWQuadro, BodyGroupsByVersionAndModel) {
     TNFe nfe = NotaValida(c.versao, c.modelo);
     if (!c.comDest) nfe.Dest = TDest{};
     TNFeW w = Escritor(nfe);
-    w.GerarXml();
+    Gerar(w);
     const std::string& xml = w.Gerador.ArquivoFormatoXML;
     EXPECT_EQ(Contar(xml, "//n:dest"), c.comDest || c.modelo == 55 ? 1u : 0u);
     EXPECT_EQ(Contar(xml, "//n:pag"), c.pag ? 1u : 0u);
@@ -122,7 +122,7 @@ TEST(NFeWQuadro, NfceWithoutRecipientIsValid) {
       "|2|1|1|0123456789abcdef0123456789abcdef01234567";
   nfe.infNFeSupl.urlChave = "https://www.nfce.fazenda.sp.gov.br/consulta";
   TNFeW w = Escritor(nfe);
-  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
   const std::string& xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(ErrosEsquema(xml), "") << xml;
   EXPECT_NE(xml.find("<qrCode><![CDATA[https://www.homologacao"), std::string::npos);
@@ -135,27 +135,27 @@ TEST(NFeWQuadro, SupplementaryDataByVersionAndUnsafeQrCode) {
   nfe.infNFeSupl.qrCode = std::string(120, 'q');
   nfe.infNFeSupl.urlChave = "https://www.nfce.fazenda.sp.gov.br/consulta";
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, "//n:infNFeSupl/n:qrCode"), 1u);
   EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, "//n:urlChave"), 0u);
 
   // A QR code that would close the CDATA section is not written.
   nfe.infNFe.SetVersao(4.0);
   nfe.infNFeSupl.qrCode = std::string(100, 'q') + "]]><evil/>";
-  EXPECT_FALSE(w.GerarXml());
+  EXPECT_FALSE(Gerar(w));
   EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, "//n:infNFeSupl"), 0u);
   EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, "//evil"), 0u);
   EXPECT_NE(Alertas(w).find("ID:ZX02/qrCode"), std::string::npos);
 
   nfe.infNFeSupl.qrCode.clear();
-  w.GerarXml();
+  Gerar(w);
   EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, "//n:infNFeSupl"), 0u);
 }
 
 TEST(NFeWQuadro, AuthorisedNoteCopiesTheAuthorityProtocol) {
   TNFe nfe = NotaValida();
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   const std::string protocolo = "<protNFe versao=\"4.00\"><infProt Id=\"ID135240000000001\"><tpAmb>1</tpAmb>"
                                 "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" +
                                 nfe.infNFe.ID.substr(3) +
@@ -164,7 +164,7 @@ TEST(NFeWQuadro, AuthorisedNoteCopiesTheAuthorityProtocol) {
                                 "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
   nfe.procNFe.nProt = "135240000000001";
   nfe.procNFe.XML_prot = protocolo;
-  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
   const std::string& xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_TRUE(xml.starts_with("<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe"));
   EXPECT_NE(xml.find(protocolo + "</nfeProc>"), std::string::npos);
@@ -183,7 +183,7 @@ TEST(NFeWQuadro, ProtocolBuiltFromFieldsIsEscaped) {
   p.cStat = 100;
   p.xMotivo = "Autorizado & </xMotivo><cStat>999</cStat>";
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   const std::string& xml = w.Gerador.ArquivoFormatoXML;
   EXPECT_EQ(Filhos(xml, "/n:nfeProc"), (std::vector<std::string>{"NFe", "protNFe"}));
   EXPECT_EQ(Texto(xml, "//n:protNFe/@versao"), "3.10");
@@ -197,7 +197,7 @@ TEST(NFeWQuadro, ProtocolBuiltFromFieldsIsEscaped) {
 
   // A stored protocol that is not a protNFe element is not copied.
   p.XML_prot = "<retConsSitNFe/>";
-  EXPECT_FALSE(w.GerarXml());
+  EXPECT_FALSE(Gerar(w));
   EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, "//n:retConsSitNFe"), 0u);
   EXPECT_EQ(Texto(w.Gerador.ArquivoFormatoXML, "//n:infProt/n:nProt"), p.nProt);
 }
@@ -206,14 +206,14 @@ TEST(NFeWQuadro, RepeatedRunsAreIdenticalAndClearTheAlerts) {
   TNFe nfe = NotaValida();
   nfe.Emit.xNome = std::string(61, 'X');  // too long: one alert
   TNFeW w = Escritor(nfe);
-  EXPECT_FALSE(w.GerarXml());
+  EXPECT_FALSE(Gerar(w));
   const std::string primeiro = w.Gerador.ArquivoFormatoXML;
   const std::size_t alertas = w.Gerador.ListaDeAlertas.size();
-  EXPECT_FALSE(w.GerarXml());
+  EXPECT_FALSE(Gerar(w));
   EXPECT_EQ(w.Gerador.ArquivoFormatoXML, primeiro);
   EXPECT_EQ(w.Gerador.ListaDeAlertas.size(), alertas);
   nfe.Emit.xNome = "EMPRESA";
-  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
 }
 
 TEST(NFeWQuadro, TheModelChangesOnlyWhereDocumented) {
@@ -224,7 +224,7 @@ TEST(NFeWQuadro, TheModelChangesOnlyWhereDocumented) {
   nfe.signature.DigestValue = "x";
   TNFe esperado = nfe;
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   esperado.infNFe.ID = nfe.infNFe.ID;
   esperado.Ide.cDV = nfe.Ide.cDV;
   esperado.Ide.cNF = nfe.Ide.cNF;

@@ -20,7 +20,7 @@ struct Avisos {
 
 std::string Escrever(TNFe& nfe, Avisos* avisos = nullptr) {
   TNFeW w = Escritor(nfe);
-  w.GerarXml();
+  Gerar(w);
   if (avisos != nullptr) avisos->ListaDeAlertas = w.Gerador.ListaDeAlertas;
   return w.Gerador.ArquivoFormatoXML;
 }

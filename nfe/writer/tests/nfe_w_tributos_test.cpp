@@ -18,7 +18,7 @@ struct Escrita {
   explicit Escrita(TNFe n) : nfe(std::move(n)), w(Escritor(nfe)) {}
   TImposto& imposto() { return nfe.Det[0].Imposto; }
   const std::string& xml() {
-    w.GerarXml();
+    Gerar(w);
     return w.Gerador.ArquivoFormatoXML;
   }
 };
