@@ -8,7 +8,8 @@
 // session id instead. Each login still reads the user's row, so the figures
 // include one small query per request.
 //
-// Options: --segundos=N (length of each load, default 10), --io=N and
+// Options: --segundos=N (length of each load, default 10), --log (write the
+// log to a file, as the server does), --io=N and
 // --trabalho=N (listener threads; default: the server's own choice). The
 // clients run in this process, on the same cores as the server.
 
@@ -34,6 +35,7 @@
 #include "core/db/connection.h"
 #include "core/db/connection_pool.h"
 #include "core/db/engine.h"
+#include "core/log/server_log.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
 #include "core/security/criptografia.h"
@@ -225,8 +227,10 @@ void Imprimir(const char* nome, const Resultado& r) {
 
 int main(int argc, char** argv) {
   double segundos = 10;
+  bool comLog = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--segundos=", 11) == 0) segundos = std::stod(argv[i] + 11);
+    if (std::strcmp(argv[i], "--log") == 0) comLog = true;
     if (std::strncmp(argv[i], "--io=", 5) == 0) g_threadsIo = std::stoul(argv[i] + 5);
     if (std::strncmp(argv[i], "--trabalho=", 11) == 0) g_threadsTrabalho = std::stoul(argv[i] + 11);
   }
@@ -234,6 +238,7 @@ int main(int argc, char** argv) {
   int codigo = 0;
   {
     Banco banco;
+    if (comLog) kvt::core::Log().Start(std::filesystem::temp_directory_path() / "kvt-rest-bench-log");
     http::DespachanteRest despachante(banco.pool(), &banco.catalogo(),
                                       std::string(kvt::core::TCriptografia::kAlfabetoPadrao), banco.modulos());
     const http::TratadorHttp rest = [&despachante](const http::RequisicaoHttp& r) { return despachante.Atender(r); };
