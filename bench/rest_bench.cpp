@@ -5,8 +5,8 @@
 //   and under 256 MB under load.
 // Three loads: the bare listener (reference), VersaoServidor with Basic
 // credentials on every request (as most clients send them), and with the
-// session id instead. Each login still reads the user's row, so the figures
-// include one small query per request.
+// session id instead. The user's row is read at most once a second, so
+// nearly every request is served without the database.
 //
 // Options: --segundos=N (length of each load, default 10), --log (write the
 // log to a file, as the server does), --io=N and
