@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/util/textos.h"
+#include "nfe/model/validators/digitos.h"
 
 namespace kvt::nfe {
 namespace {
@@ -38,8 +39,7 @@ int DigitoModulo11Pesos(std::string_view digitos, int pesoInicial, int pesoFinal
     soma += valor * peso;
     peso = peso == pesoFinal ? pesoInicial : peso + 1;
   }
-  const int resto = soma % 11;
-  return resto < 2 ? 0 : 11 - resto;
+  return detail::DigitoModulo11(static_cast<unsigned>(soma));
 }
 
 bool ValidarNumeroDI(std::string_view numero, core::DateTime hoje) {
