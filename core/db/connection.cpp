@@ -46,13 +46,15 @@ void Abandon(Firebird::ITransaction* transaction) noexcept {
 
 }  // namespace
 
-Connection::Connection(const ConnectionConfig& config) : config_(config) {
+Connection::Connection(const ConnectionConfig& config)
+    : config_(config), statements_(std::make_unique<StatementCache>()) {
   fb::Status status;
   AttachParams params(config_, /*creating=*/false);
   attachment_ = fb::Provider()->attachDatabase(&status, config_.database.c_str(), params.length(), params.data());
 }
 
 Connection::~Connection() {
+  statements_.reset();  // freed before the attachment goes
   if (transaction_) {
     Abandon(transaction_);
     transaction_ = nullptr;
@@ -150,7 +152,7 @@ auto Connection::Run(Work&& work) {
 
 void Connection::Query(std::string_view sql, const Parametros* params, RowSet& into) {
   Run([&](Firebird::ITransaction* t) {
-    RunQuery(attachment_, t, sql, params, into);
+    RunQuery(attachment_, t, sql, params, into, statements_.get());
     return 0;
   });
 }
@@ -162,7 +164,7 @@ RowSet Connection::Query(std::string_view sql, const Parametros* params) {
 }
 
 std::uint64_t Connection::Execute(std::string_view sql, const Parametros* params) {
-  return Run([&](Firebird::ITransaction* t) { return RunExecute(attachment_, t, sql, params); });
+  return Run([&](Firebird::ITransaction* t) { return RunExecute(attachment_, t, sql, params, statements_.get()); });
 }
 
 std::int64_t Connection::ScalarInteger(std::string_view sql, const Parametros* params) {

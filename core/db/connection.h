@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ class ITransaction;
 }  // namespace Firebird
 
 namespace kvt::core::db {
+
+class StatementCache;
 
 enum class TransactionMode : std::uint8_t { ReadWrite, ReadOnly };
 enum class TransactionEvent : std::uint8_t { Started, Committed, RolledBack };
@@ -84,6 +87,8 @@ class Connection {
   TransactionMode mode_ = TransactionMode::ReadWrite;
   std::function<void(TransactionEvent)> observer_;
   bool broken_ = false;
+  // Parameterised statements stay prepared for the life of the connection.
+  std::unique_ptr<StatementCache> statements_;
 };
 
 }  // namespace kvt::core::db

@@ -15,6 +15,8 @@ using Firebird::IMessageMetadata;
 
 // VARCHAR parameters carry at most this many bytes.
 constexpr std::size_t kMaxVaryingBytes = 32765;
+// The engine's character set of raw bytes.
+constexpr unsigned kCharsetOctets = 1;
 // Blob segments are at most 64 KB.
 constexpr std::size_t kBlobSegment = 32768;
 
@@ -120,10 +122,23 @@ InputMessage::InputMessage(fb::Status& status, Firebird::IAttachment* attachment
   std::vector<std::string> texts(count);
   fb::Ref<Firebird::IMetadataBuilder> builder(declared->getBuilder(&status));
   for (unsigned i = 0; i < count; ++i) {
-    if (!IsTextParam(declared->getType(&status, i)) || values[i]->IsNull()) continue;
-    texts[i] = TextOf(*values[i]);
-    if (texts[i].size() > kMaxVaryingBytes) {
-      throw DatabaseError(Format("Texto longo demais para o parâmetro %s.", names[i]), -802, isc_string_truncation);
+    const unsigned type = declared->getType(&status, i);
+    if (values[i]->IsNull()) continue;
+    if (IsTextParam(type)) {
+      texts[i] = TextOf(*values[i]);
+      if (texts[i].size() > kMaxVaryingBytes) {
+        throw DatabaseError(Format("Texto longo demais para o parâmetro %s.", names[i]), -802, isc_string_truncation);
+      }
+    } else if (type == SQL_BLOB) {
+      // Short contents travel inline and the engine makes the blob itself:
+      // creating it from here costs several calls per value. Binary blobs
+      // travel as octets, so no byte is taken for a character.
+      std::string content = TextOf(*values[i]);
+      if (content.size() > kMaxVaryingBytes) continue;
+      texts[i] = std::move(content);
+      if (declared->getSubType(&status, i) != isc_blob_text) builder->setCharSet(&status, i, kCharsetOctets);
+    } else {
+      continue;
     }
     builder->setType(&status, i, SQL_VARYING);
     builder->setLength(&status, i, static_cast<unsigned>(std::max<std::size_t>(texts[i].size(), 1)));

@@ -6,23 +6,14 @@
 namespace kvt::core::db {
 namespace {
 
-struct Prepared {
-  fb::Ref<Firebird::IStatement> statement;
-  std::deque<std::string> names;
-};
-
-// A statement without parameters runs as written: a procedure body's
-// ":VARIABLE" and text inside comments are the engine's business, not
-// placeholders.
-Prepared Prepare(fb::Status& status, Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
-                 std::string_view sql, const Parametros* params) {
-  ParsedSql parsed = params ? ParseSqlPlaceholders(sql) : ParsedSql{std::string(sql), {}};
-  Prepared p;
-  p.statement.reset(attachment->prepare(&status, transaction, static_cast<unsigned>(parsed.sql.size()),
-                                        parsed.sql.c_str(), SQL_DIALECT_V6,
-                                        Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-  p.names = std::move(parsed.names);
-  return p;
+void Free(Firebird::IStatement* statement) noexcept {
+  if (!statement) return;
+  try {
+    fb::Status status;
+    statement->free(&status);  // releases it on success
+  } catch (...) {
+    statement->release();
+  }
 }
 
 bool ReturnsCursor(fb::Status& status, Firebird::IStatement* statement) {
@@ -30,17 +21,95 @@ bool ReturnsCursor(fb::Status& status, Firebird::IStatement* statement) {
   return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 }
 
+bool ChangesSchema(fb::Status& status, Firebird::IStatement* statement) {
+  return statement->getType(&status) == isc_info_sql_stmt_ddl;
+}
+
+// A statement without parameters runs as written: a procedure body's
+// ":VARIABLE" and text inside comments are the engine's business, not
+// placeholders.
+PreparedStatement Prepare(fb::Status& status, Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                          std::string_view sql, const Parametros* params) {
+  ParsedSql parsed = params ? ParseSqlPlaceholders(sql) : ParsedSql{std::string(sql), {}};
+  PreparedStatement p;
+  p.statement = attachment->prepare(&status, transaction, static_cast<unsigned>(parsed.sql.size()), parsed.sql.c_str(),
+                                    SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+  p.names = std::move(parsed.names);
+  try {
+    p.cursor = ReturnsCursor(status, p.statement);
+  } catch (...) {
+    Free(p.statement);
+    throw;
+  }
+  return p;
+}
+
+// Either a statement of the cache or one owned for this run alone.
+class StatementUse {
+ public:
+  StatementUse(fb::Status& status, Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+               std::string_view sql, const Parametros* params, StatementCache* cache) {
+    if (cache && params) {
+      if (const PreparedStatement* found = cache->Find(sql)) {
+        shared_ = found;
+        return;
+      }
+      PreparedStatement p = Prepare(status, attachment, transaction, sql, params);
+      shared_ = &cache->Add(std::string(sql), std::move(p));
+      return;
+    }
+    own_ = Prepare(status, attachment, transaction, sql, params);
+    // The schema cannot change under statements the connection keeps prepared.
+    if (cache && ChangesSchema(status, own_.statement)) cache->Clear();
+  }
+  ~StatementUse() { Free(own_.statement); }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+  const PreparedStatement& get() const { return shared_ ? *shared_ : own_; }
+
+ private:
+  const PreparedStatement* shared_ = nullptr;
+  PreparedStatement own_;
+};
+
 }  // namespace
 
+const PreparedStatement* StatementCache::Find(std::string_view sql) {
+  const auto it = index_.find(sql);
+  if (it == index_.end()) return nullptr;
+  entries_.splice(entries_.begin(), entries_, it->second);
+  return &it->second->prepared;
+}
+
+const PreparedStatement& StatementCache::Add(std::string sql, PreparedStatement prepared) {
+  if (entries_.size() >= capacity_ && !entries_.empty()) {
+    Entry& oldest = entries_.back();
+    index_.erase(oldest.sql);
+    Free(oldest.prepared.statement);
+    entries_.pop_back();
+  }
+  entries_.push_front(Entry{std::move(sql), std::move(prepared)});
+  index_[entries_.front().sql] = entries_.begin();
+  return entries_.front().prepared;
+}
+
+void StatementCache::Clear() {
+  index_.clear();
+  for (Entry& e : entries_) Free(e.prepared.statement);
+  entries_.clear();
+}
+
 void RunQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
-              const Parametros* params, RowSet& out) {
+              const Parametros* params, RowSet& out, StatementCache* cache) {
   fb::Status status;
-  Prepared p = Prepare(status, attachment, transaction, sql, params);
-  InputMessage input(status, attachment, transaction, p.statement.get(), p.names, params);
+  StatementUse use(status, attachment, transaction, sql, params, cache);
+  const PreparedStatement& p = use.get();
+  InputMessage input(status, attachment, transaction, p.statement, p.names, params);
   fb::Ref<Firebird::IMessageMetadata> output(p.statement->getOutputMetadata(&status));
   RowSetFiller filler(status, attachment, transaction, output.get(), out);
   try {
-    if (ReturnsCursor(status, p.statement.get())) {
+    if (p.cursor) {
       fb::Ref<Firebird::IResultSet> cursor(
           p.statement->openCursor(&status, transaction, input.metadata(), input.buffer(), output.get(), 0));
       filler.ReadAll(cursor.get());
@@ -55,32 +124,27 @@ void RunQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transac
     out.ClearRows();  // never half a result
     throw;
   }
-  p.statement->free(&status);
-  p.statement.release();  // free released it
 }
 
 std::uint64_t RunExecute(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
-                         std::string_view sql, const Parametros* params) {
+                         std::string_view sql, const Parametros* params, StatementCache* cache) {
   fb::Status status;
-  Prepared p = Prepare(status, attachment, transaction, sql, params);
-  InputMessage input(status, attachment, transaction, p.statement.get(), p.names, params);
-  std::uint64_t changed = 0;
-  if (ReturnsCursor(status, p.statement.get())) {
+  StatementUse use(status, attachment, transaction, sql, params, cache);
+  const PreparedStatement& p = use.get();
+  InputMessage input(status, attachment, transaction, p.statement, p.names, params);
+  if (p.cursor) {
     // A select run for its side effects: open and close it.
     fb::Ref<Firebird::IResultSet> cursor(
         p.statement->openCursor(&status, transaction, input.metadata(), input.buffer(), nullptr, 0));
     cursor->close(&status);
     cursor.release();
-  } else {
-    fb::Ref<Firebird::IMessageMetadata> output(p.statement->getOutputMetadata(&status));
-    std::vector<std::uint64_t> outBuffer((output->getMessageLength(&status) + 7) / 8 + 1, 0);
-    p.statement->execute(&status, transaction, input.metadata(), input.buffer(), output.get(),
-                         reinterpret_cast<unsigned char*>(outBuffer.data()));
-    changed = p.statement->getAffectedRecords(&status);
+    return 0;
   }
-  p.statement->free(&status);
-  p.statement.release();
-  return changed;
+  fb::Ref<Firebird::IMessageMetadata> output(p.statement->getOutputMetadata(&status));
+  std::vector<std::uint64_t> outBuffer((output->getMessageLength(&status) + 7) / 8 + 1, 0);
+  p.statement->execute(&status, transaction, input.metadata(), input.buffer(), output.get(),
+                       reinterpret_cast<unsigned char*>(outBuffer.data()));
+  return p.statement->getAffectedRecords(&status);
 }
 
 }  // namespace kvt::core::db
