@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "core/db/connection_pool.h"
+#include "core/tests/db_test_schema.h"
+
+namespace kvt::core::db {
+namespace {
+
+class StatementCacheTest : public kvt::testing::DatabaseTest {
+ protected:
+  kvt::testing::TestSchema Schema() const override { return DbTestSchema(); }
+};
+
+TEST_F(StatementCacheTest, PreparedTextsServeManyTransactionsAndNewValues) {
+  auto c = pool().Acquire();
+  Parametros p;
+  for (int i = 10; i < 20; ++i) {
+    p.ParamByName("K").SetInteger(i);
+    p.ParamByName("N").SetText("nome " + std::to_string(i));
+    c->StartTransaction();
+    EXPECT_EQ(c->Execute("INSERT INTO TTIPOS (NCHAVE, CNOME) VALUES (:K, :N)", &p), 1u);
+    if (i % 2) c->Commit(); else c->Rollback();
+  }
+  p.ParamByName("DESDE").SetInteger(10);
+  EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TTIPOS WHERE NCHAVE >= :DESDE", &p), 5);
+  p.ParamByName("DESDE").SetInteger(15);
+  EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TTIPOS WHERE NCHAVE >= :DESDE", &p), 3);
+}
+
+TEST_F(StatementCacheTest, SchemaChangesOnTheSameConnectionAreNotBlocked) {
+  auto c = pool().Acquire();
+  Parametros p;
+  p.ParamByName("K").SetInteger(1);
+  EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TTIPOS WHERE NCHAVE = :K", &p), 0);
+  // A prepared statement that reads the table would keep it "in use".
+  c->Execute("ALTER TABLE TTIPOS ADD CEXTRA VARCHAR(10)");
+  c->Execute("ALTER TABLE TTIPOS DROP CEXTRA");
+  EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TTIPOS WHERE NCHAVE = :K", &p), 0);
+}
+
+TEST_F(StatementCacheTest, InlineBlobsKeepEveryByte) {
+  auto c = pool().Acquire();
+  Bytes bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
+  Parametros p;
+  p.ParamByName("K").SetInteger(7);
+  p.ParamByName("B").SetBytes(bytes);
+  p.ParamByName("M").SetMemo("Observação\r\ncom acentos");
+  c->Execute("INSERT INTO TTIPOS (NCHAVE, BARQUIVO, MOBS) VALUES (:K, :B, :M)", &p);
+  const RowSet rs = c->Query("SELECT BARQUIVO, MOBS FROM TTIPOS WHERE NCHAVE = :K", &p);
+  EXPECT_EQ(rs.AsBytes(0, 0), bytes);
+  EXPECT_EQ(rs.AsText(0, 1), "Observação\r\ncom acentos");
+}
+
+}  // namespace
+}  // namespace kvt::core::db
