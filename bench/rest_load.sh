@@ -42,15 +42,25 @@ sleep 1
 rss() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status"; }
 idle=$(rss)
 
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+ticks_before=$(cpu_ticks)
 peak=0
 ( while kill -0 "$pid" 2>/dev/null; do rss; echo; sleep 0.2; done ) >"$work/rss.txt" &
 sampler=$!
 wrk -t4 -c64 -d"${seconds}s" --latency -H "$auth" "$url" | tee "$work/wrk.txt"
 kill "$sampler" 2>/dev/null || true
+ticks=$(( $(cpu_ticks) - ticks_before ))
 peak=$(sort -n "$work/rss.txt" | tail -1)
 rate=$(awk '/Requests\/sec/ {print $2}' "$work/wrk.txt")
+requests=$(awk '/requests in/ {print $1}' "$work/wrk.txt")
+# Server CPU time per request: on a machine shared with other work (and
+# with wrk) this is steadier than the rate, and gives the rate that the
+# server's own cores would allow.
+cpu_us=$(echo "$ticks * 1000000 / $(getconf CLK_TCK) / $requests" | bc -l)
+ceiling=$(echo "$(nproc) * 1000000 / $cpu_us" | bc -l)
 
 echo
 echo "VersaoServidor over HTTP, 64 connections, $(nproc) cores, wrk on the same machine:"
 printf '  %s requests/s (goal 50000: %.0f%%)\n' "$rate" "$(echo "$rate / 500" | bc -l)"
+printf '  server CPU per request %.1f us: %d cores would serve about %.0f requests/s\n' "$cpu_us" "$(nproc)" "$ceiling"
 echo "  resident memory: idle $idle MB (goal < 64 MB), loaded peak $peak MB (goal < 256 MB)"

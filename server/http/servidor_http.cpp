@@ -20,6 +20,7 @@
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/text/format.h"
+#include "server/http/pool_trabalho.h"
 
 namespace kvt::server::http {
 namespace {
@@ -92,7 +93,7 @@ struct Estado {
 template <class Derivada>
 class Conexao : public Fechavel {
  public:
-  Conexao(std::shared_ptr<Estado> estado, net::thread_pool& trabalho, std::string ip)
+  Conexao(std::shared_ptr<Estado> estado, PoolTrabalho& trabalho, std::string ip)
       : estado_(std::move(estado)), trabalho_(trabalho), ip_(std::move(ip)) {}
   ~Conexao() override {
     if (registrada_) estado_->Remover(posicao_);
@@ -184,7 +185,7 @@ class Conexao : public Fechavel {
     // No timer runs while the request is being served: its time is its own.
     Camada().expires_never();
 
-    net::post(trabalho_, [self = Eu(), req = std::move(req)]() {
+    trabalho_.Postar([self = Eu(), req = std::move(req)]() {
       RespostaHttp resposta;
       try {
         resposta = self->estado_->tratador(req);
@@ -221,7 +222,7 @@ class Conexao : public Fechavel {
   }
 
   std::shared_ptr<Estado> estado_;
-  net::thread_pool& trabalho_;
+  PoolTrabalho& trabalho_;
   std::string ip_;
   Estado::Posicao posicao_{};
   bool registrada_ = false;
@@ -237,7 +238,7 @@ class Conexao : public Fechavel {
 
 class ConexaoSimples : public Conexao<ConexaoSimples> {
  public:
-  ConexaoSimples(std::shared_ptr<Estado> estado, net::thread_pool& trabalho, std::string ip, tcp::socket socket)
+  ConexaoSimples(std::shared_ptr<Estado> estado, PoolTrabalho& trabalho, std::string ip, tcp::socket socket)
       : Conexao(std::move(estado), trabalho, std::move(ip)), fluxo_(std::move(socket)) {}
 
   static auto Executor(const std::shared_ptr<ConexaoSimples>& c) { return c->fluxo_.get_executor(); }
@@ -270,7 +271,7 @@ class ConexaoSimples : public Conexao<ConexaoSimples> {
 
 class ConexaoTls : public Conexao<ConexaoTls> {
  public:
-  ConexaoTls(std::shared_ptr<Estado> estado, net::thread_pool& trabalho, std::string ip, tcp::socket socket,
+  ConexaoTls(std::shared_ptr<Estado> estado, PoolTrabalho& trabalho, std::string ip, tcp::socket socket,
              ssl::context& tls)
       : Conexao(std::move(estado), trabalho, std::move(ip)), fluxo_(std::move(socket), tls) {}
 
@@ -367,7 +368,7 @@ struct ServidorHttp::Nucleo {
   tcp::acceptor aceitador;
   net::steady_timer pausaAceite;
   bool pausado = false;  // touched on the acceptor's strand only
-  net::thread_pool trabalho;
+  PoolTrabalho trabalho;
   std::vector<std::thread> threadsIo;
   std::uint16_t porta = 0;
 };
@@ -461,7 +462,7 @@ void ServidorHttp::Parar() {
     n.estado->semConexoes.wait_for(lock, kEsperaParada, [&n] { return n.estado->conexoes.empty(); });
   }
 
-  n.trabalho.join();
+  n.trabalho.Parar();
   n.guarda.reset();
   n.io.stop();
   for (std::thread& t : n.threadsIo) t.join();
