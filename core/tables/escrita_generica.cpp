@@ -10,6 +10,7 @@
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/parametros_json.h"
+#include "core/tables/alteracoes_tabelas.h"
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
@@ -190,6 +191,7 @@ int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta) {
     return 0;
   }
   transacao.Commit();
+  NotificarAlteracao(classe.NomeTabela());
   return novaChave;
 }
 
@@ -223,6 +225,7 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
                        classe.Nome());
   const bool ok = semDepoisUpdate || !ganchos.DepoisUpdate || ganchos.DepoisUpdate(ctx, chave);
   transacao.Finish(ok);
+  if (ok) NotificarAlteracao(classe.NomeTabela());
   return ok;
 }
 
@@ -246,6 +249,7 @@ bool ExcluirDados(RequestContext& ctx, std::string_view nomeClasse, int chave, b
   const UsuarioServidor& usuario = ctx.Usuario();
   GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, laExclusao, classe.NomeTabela(), chave, sql, nullptr);
   transacao.Commit();
+  NotificarAlteracao(classe.NomeTabela());
   return true;
 }
 

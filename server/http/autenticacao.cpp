@@ -8,6 +8,7 @@
 
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
+#include "core/tables/alteracoes_tabelas.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
@@ -145,15 +146,19 @@ std::string VerificadorLogin::ChaveCache(const std::string& armazenado, const st
 
 std::optional<UsuarioLogin> VerificadorLogin::Usuario(core::RequestContext& ctx, const std::string& nome) {
   const auto agora = std::chrono::steady_clock::now();
+  // A write to the users table through the generic writes is seen at once.
+  const std::uint64_t geracao = core::GeracaoTabela(kTabelaUsuarios);
   {
     std::lock_guard lock(mutex_);
     const auto it = linhas_.find(nome);
-    if (it != linhas_.end() && agora - it->second.lida < kValidadeLinhaUsuario) return it->second.usuario;
+    if (it != linhas_.end() && it->second.geracao == geracao && agora - it->second.lida < kValidadeLinhaUsuario) {
+      return it->second.usuario;
+    }
   }
   std::optional<UsuarioLogin> u = LerUsuarioLogin(ctx, nome);
   std::lock_guard lock(mutex_);
   if (linhas_.size() >= kMaximoLinhas) linhas_.clear();
-  linhas_[nome] = LinhaLida{u, agora};
+  linhas_[nome] = LinhaLida{u, agora, geracao};
   return u;
 }
 

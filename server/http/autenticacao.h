@@ -76,9 +76,11 @@ class VerificadorLogin {
   void LimparCache();
 
  private:
+  static constexpr const char* kTabelaUsuarios = "TUSUARIOS";
   struct LinhaLida {
     std::optional<UsuarioLogin> usuario;
     std::chrono::steady_clock::time_point lida;
+    std::uint64_t geracao = 0;  // of the users table when read
   };
   std::optional<UsuarioLogin> Usuario(core::RequestContext& ctx, const std::string& nome);
   void EsquecerUsuario(const std::string& nome);

@@ -13,6 +13,7 @@
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "core/security/criptografia.h"
+#include "core/tables/escrita_generica.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
 #include "server/modules/server_methods.h"
@@ -391,6 +392,32 @@ TEST_F(DespachanteRestTest, ATransactionLeftOpenIsRolledBackWhenTheCallEnds) {
   EXPECT_EQ(pool().Acquire()->ScalarInteger("SELECT COUNT(*) FROM TDETALHES_AUDITORIA WHERE TDESCRICAO = 'esquecida'"),
             0);
   EXPECT_EQ(ContarLinhasCom(LinhasDoLogDesde(antes), "Transação ainda aberta ao fim da requisição do usuário ana"), 1u);
+}
+
+}  // namespace
+}  // namespace kvt::server::http
+
+namespace kvt::server::http {
+namespace {
+
+TEST_F(DespachanteRestTest, AUserDeactivatedThroughTheGenericWritesIsRefusedAtOnce) {
+  ASSERT_EQ(Chamar("GET", std::string(kModulo) + "Nada").status, 200);
+  core::Parametros p;
+  p.Add("NOME").SetText("ana");
+  const int chave = static_cast<int>(
+      pool().Acquire()->ScalarInteger("SELECT CHAVE FROM TUSUARIOS WHERE TDESCRICAO = :NOME", &p));
+  {
+    core::RequestContext ctx(
+        [this] {
+          auto lease = std::make_shared<core::db::ConnectionLease>(pool().Acquire());
+          return std::shared_ptr<core::db::Connection>(lease, lease->get());
+        },
+        {1, "Tolvin", "127.0.0.1", "teste"}, {}, &catalogo_);
+    ASSERT_TRUE(core::AtualizarDados(ctx, chave, nlohmann::ordered_json::parse(
+        R"([{"ClasseServidor": "TBD_Usuario"}, {"LATIVO": ["F", 1, 1]}])")));
+  }
+  // No waiting for the cached row to expire.
+  EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada").status, 401);
 }
 
 }  // namespace
