@@ -36,8 +36,10 @@ db::Connection& RequestContext::Conexao() {
     if (!fonte_) throw std::logic_error("requisição sem acesso ao banco de dados");
     conexao_ = fonte_();
     if (!conexao_) throw std::runtime_error("nenhuma conexão com o banco de dados disponível");
-    // Every transaction of the request is logged with its caller.
+    // Every writing transaction of the request is logged with its caller;
+    // the read-only ones of plain reads are not worth a line each.
     conexao_->SetTransactionObserver([this](db::TransactionEvent evento) {
+      if (conexao_ && conexao_->transactionMode() == db::TransactionMode::ReadOnly) return;
       switch (evento) {
         case db::TransactionEvent::Started:
           AddLog("O usuário %s (IP %s) iniciou uma transação (ID: %s).", usuario_.Nome, usuario_.IP, usuario_.Sessao);
