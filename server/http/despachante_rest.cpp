@@ -128,7 +128,13 @@ RespostaHttp DespachanteRest::Executar(const RequisicaoHttp& req, std::string_vi
   return {200, resultado.Corpo(), kTipoJson, {}};
 }
 
-RespostaHttp DespachanteRest::Atender(const RequisicaoHttp& req) {
+RespostaHttp DespachanteRest::Atender(const RequisicaoHttp& req) { return Processar(req, nullptr); }
+
+RespostaHttp DespachanteRest::AtenderComo(const core::UsuarioServidor& usuario, const RequisicaoHttp& req) {
+  return Processar(req, &usuario);
+}
+
+RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::UsuarioServidor* conhecido) {
   const std::string_view caminho = CaminhoDoAlvo(req.alvo);
   // Outside the REST context there is nothing to serve.
   if (!NoContextoKvt(caminho)) return {};
@@ -144,7 +150,13 @@ RespostaHttp DespachanteRest::Atender(const RequisicaoHttp& req) {
         },
         core::UsuarioServidor{0, {}, req.ip, {}}, {}, catalogo_);
     try {
-      resposta = Autenticar(req, ctx, chamada) ? Executar(req, caminho, ctx) : std::move(chamada.recusa);
+      if (conhecido) {
+        ctx.DefinirUsuario(*conhecido);
+        chamada.usuario = *conhecido;
+        chamada.autenticado = true;
+      }
+      resposta = (chamada.autenticado || Autenticar(req, ctx, chamada)) ? Executar(req, caminho, ctx)
+                                                                        : std::move(chamada.recusa);
     } catch (const core::TExcecoesWebService& e) {
       resposta = RespostaErro(500, e.what());
       const core::UsuarioServidor& u = ctx.Usuario();
@@ -159,7 +171,9 @@ RespostaHttp DespachanteRest::Atender(const RequisicaoHttp& req) {
   }
 
   if (chamada.autenticado) {
-    resposta.cabecalhos.emplace_back("Pragma", "dssession=" + chamada.usuario.Sessao);
+    if (!chamada.usuario.Sessao.empty()) {
+      resposta.cabecalhos.emplace_back("Pragma", "dssession=" + chamada.usuario.Sessao);
+    }
     const double segundos =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - req.recebida).count();
     core::AddLog("O usuário %s (IP %s | ID: %s) requisitou (Duração de %f segundos): %s | retorno: HTTP %d %s",

@@ -14,6 +14,7 @@
 
 namespace kvt::core {
 class RequestContext;
+struct UsuarioServidor;
 namespace db {
 class ConnectionPool;
 class CatalogueCache;
@@ -34,12 +35,19 @@ class DespachanteRest {
 
   // Never throws: every failure becomes an error reply.
   RespostaHttp Atender(const RequisicaoHttp& requisicao);
+  // The same for a caller the server already knows (the service identity
+  // of the timed jobs, calling in process): no credentials are read and no
+  // session is opened; the call, its context, its reply, its errors and its
+  // trace line are those of a client's call.
+  RespostaHttp AtenderComo(const core::UsuarioServidor& usuario, const RequisicaoHttp& requisicao);
 
   Sessoes& SessoesAbertas() { return sessoes_; }
   VerificadorLogin& Verificador() { return verificador_; }
 
  private:
   struct Chamada;
+  // `conhecido` null: the caller logs in from the request.
+  RespostaHttp Processar(const RequisicaoHttp& req, const core::UsuarioServidor* conhecido);
   bool Autenticar(const RequisicaoHttp& req, core::RequestContext& ctx, Chamada& chamada);
   RespostaHttp Executar(const RequisicaoHttp& req, std::string_view caminho, core::RequestContext& ctx);
 

@@ -10,6 +10,7 @@
 #include "core/log/server_log.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
+#include "core/system_tables/usuario.h"
 #include "core/text/ascii.h"
 #include "core/types/regional.h"
 #include "server/http/despachante_rest.h"
@@ -26,6 +27,9 @@ namespace {
 // Connections beyond the request workers: the schema runner, timed jobs
 // and the console take theirs from the same pool.
 constexpr std::size_t kConexoesExtras = 4;
+
+// The built-in service account the timed jobs run under.
+constexpr const char* kNomeUsuarioServico = "Volmar";
 
 std::string NomeEstacao() {
   char nome[256] = {};
@@ -109,11 +113,13 @@ std::optional<std::string> ServicoKvt::Iniciar() {
       }
     }
 
+    const std::lock_guard<std::mutex> trava(chamadasInternas_);
     despachante_ = std::make_unique<http::DespachanteRest>(*pool_, catalogo_.get(), ini->AlfabetoSenha, Modulos());
     http_ = std::make_unique<http::ServidorHttp>(
         configHttp, [d = despachante_.get()](const http::RequisicaoHttp& req) { return d->Atender(req); });
     http_->Iniciar();
   } catch (const std::exception& e) {
+    const std::lock_guard<std::mutex> trava(chamadasInternas_);
     http_.reset();
     despachante_.reset();
     return Falhar(e.what());
@@ -123,11 +129,25 @@ std::optional<std::string> ServicoKvt::Iniciar() {
 }
 
 void ServicoKvt::Parar() {
-  if (!http_) return;
-  http_->Parar();
-  http_.reset();
-  despachante_.reset();
+  {
+    const std::lock_guard<std::mutex> trava(chamadasInternas_);
+    if (!http_) return;
+    http_->Parar();
+    http_.reset();
+    despachante_.reset();
+  }
   core::AddLog("Servidor parado.");
+}
+
+std::optional<http::RespostaHttp> ServicoKvt::ChamarComoServico(const std::string& caminho) {
+  const std::lock_guard<std::mutex> trava(chamadasInternas_);
+  if (!despachante_ || !http_ || !http_->Ativo()) return std::nullopt;
+  http::RequisicaoHttp requisicao;
+  requisicao.metodo = "GET";
+  requisicao.alvo = caminho;
+  requisicao.ip = "127.0.0.1";
+  const core::UsuarioServidor servico{core::TBD_Usuario::kChaveServico, kNomeUsuarioServico, requisicao.ip, {}};
+  return despachante_->AtenderComo(servico, requisicao);
 }
 
 bool ServicoKvt::Ativo() const { return http_ && http_->Ativo(); }

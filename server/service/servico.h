@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
+#include "server/http/mensagem_http.h"
 #include "server/settings/configuracoes.h"
 
 namespace kvt::core::db {
@@ -52,6 +54,11 @@ class ServicoKvt {
   // Closes the database connections too (before the engine shuts down).
   void Encerrar();
 
+  // A GET of a REST path run in process under the service identity (the
+  // timed jobs), as a client's call runs; nothing when the service is not
+  // active. Stopping the service waits for a call in progress.
+  std::optional<http::RespostaHttp> ChamarComoServico(const std::string& caminho);
+
  private:
   std::optional<std::string> Falhar(const std::string& mensagem);
 
@@ -61,6 +68,9 @@ class ServicoKvt {
   std::unique_ptr<core::db::CatalogueCache> catalogo_;
   std::unique_ptr<http::DespachanteRest> despachante_;
   std::unique_ptr<http::ServidorHttp> http_;
+  // Guards the listener and the dispatcher against in-process calls made
+  // while the service starts or stops.
+  std::mutex chamadasInternas_;
 };
 
 }  // namespace kvt::server

@@ -1,0 +1,185 @@
+#include "server/jobs/agendador.h"
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+
+#include "core/backup/backup.h"
+#include "core/context/request_context.h"
+#include "core/log/server_log.h"
+#include "core/text/ascii.h"
+#include "server/modules/server_methods.h"
+#include "server/rest/registro_modulos.h"
+#include "server/service/servico.h"
+#include "server/settings/configuracoes_globais.h"
+
+namespace kvt::server::jobs {
+
+struct JobAgendado {
+  const char* classe;
+  const char* caminho;
+  bool respostaBooleana;  // success is the reply's true; otherwise any 200 or 201
+  bool umaVezPorExecucao;  // done once per run of the program, not once a day
+  const char* logSucesso;
+  const char* logFalha;
+};
+
+namespace {
+
+constexpr double kHoraBackup = 2.0;
+
+const Agendador::Relogio& RelogioValido(const Agendador::Relogio& relogio) {
+  static const Agendador::Relogio local = core::AgoraLocal;
+  return relogio ? relogio : local;
+}
+
+int DiaDe(core::DateTime momento) { return static_cast<int>(momento.DatePart().Serial()); }
+
+// The reply of a Boolean method is a one-element array; its element is
+// read as true only when it is the JSON true or the text "true".
+bool RespostaVerdadeira(const std::string& corpo) {
+  const nlohmann::json json = nlohmann::json::parse(corpo, nullptr, false);
+  if (!json.is_array() || json.empty()) return false;
+  const nlohmann::json& valor = json[0];
+  if (valor.is_boolean()) return valor.get<bool>();
+  return valor.is_string() && core::EqualsIgnoreAsciiCase(valor.get<std::string>(), "true");
+}
+
+class AlvoServicoKvt : public AlvoJobs {
+ public:
+  explicit AlvoServicoKvt(ServicoKvt& servico) : servico_(servico) {}
+  bool Ativo() override { return servico_.Ativo(); }
+  bool TemModulo(std::string_view classe) override { return Modulos().Encontrar(classe) != nullptr; }
+  std::optional<http::RespostaHttp> Chamar(const std::string& caminho) override {
+    return servico_.ChamarComoServico(caminho);
+  }
+
+ private:
+  ServicoKvt& servico_;
+};
+
+}  // namespace
+
+const JobAgendado kDepositoParcelas{"TdmServerCartoes", "/kvt/rest/TdmServerCartoes/DepositarParcelasReceber",
+                                       true, false, "Parcelas de cartões a receber depositadas com sucesso.",
+                                       "Ocorreu um erro ao depositar as parcelas de cartões a receber."};
+const JobAgendado kDisparoAvisos{"TdmServerControleAvisos", "/kvt/rest/TdmServerControleAvisos/EnviarAvisos",
+                                    false, false, "Avisos disparados com sucesso.",
+                                    "Ocorreu um erro ao disparar os avisos do sistema."};
+const JobAgendado kVerificacaoConfiguracoes{
+    "TdmServerConfiguracoes", "/kvt/rest/TdmServerConfiguracoes/CriarConfiguracoes", true, true,
+    "Verificação das configurações concluída com sucesso.",
+    "Ocorreu um erro ao verificar as configurações do sistema."};
+
+std::unique_ptr<AlvoJobs> AlvoDoServico(ServicoKvt& servico) { return std::make_unique<AlvoServicoKvt>(servico); }
+
+Agendador::Agendador(ServicoKvt& servico, Relogio relogio) : Agendador(AlvoDoServico(servico), std::move(relogio)) {}
+
+Agendador::Agendador(std::unique_ptr<AlvoJobs> alvo, Relogio relogio)
+    : alvo_(std::move(alvo)), relogio_(RelogioValido(relogio)) {}
+
+Agendador::~Agendador() { Parar(); }
+
+void Agendador::Iniciar(std::chrono::milliseconds intervalo) {
+  const std::lock_guard<std::mutex> trava(estadoThread_);
+  if (thread_.joinable()) return;
+  parar_ = false;
+  thread_ = std::thread([this, intervalo] { Laco(intervalo); });
+}
+
+void Agendador::Parar() {
+  std::thread thread;
+  {
+    const std::lock_guard<std::mutex> trava(estadoThread_);
+    parar_ = true;
+    thread = std::move(thread_);
+  }
+  acordar_.notify_all();
+  if (thread.joinable()) thread.join();
+}
+
+bool Agendador::Rodando() const {
+  const std::lock_guard<std::mutex> trava(estadoThread_);
+  return thread_.joinable();
+}
+
+void Agendador::Laco(std::chrono::milliseconds intervalo) {
+  std::unique_lock<std::mutex> trava(estadoThread_);
+  while (!acordar_.wait_for(trava, intervalo, [this] { return parar_; })) {
+    trava.unlock();
+    // Nothing a job raises may end the thread: the next tick tries again.
+    try {
+      Tick();
+    } catch (const std::exception& e) {
+      core::AddLog("Erro nas rotinas agendadas do servidor: %s", e.what());
+    } catch (...) {
+      core::AddLog("Erro nas rotinas agendadas do servidor.");
+    }
+    trava.lock();
+  }
+}
+
+void Agendador::Tick() {
+  const std::lock_guard<std::mutex> vez(vez_);
+  const core::DateTime agora = relogio_();
+  const int hoje = DiaDe(agora);
+  BackupAutomatico(agora);
+  TalvezRodar(kDepositoParcelas, deposito_, hoje);
+  TalvezRodar(kDisparoAvisos, avisos_, hoje);
+  TalvezRodar(kVerificacaoConfiguracoes, configuracoes_, hoje);
+}
+
+bool Agendador::EnviarAvisos() {
+  const std::lock_guard<std::mutex> vez(vez_);
+  const int hoje = DiaDe(relogio_());
+  const int antes = avisos_.diaFeito;
+  TalvezRodar(kDisparoAvisos, avisos_, hoje);
+  return avisos_.diaFeito != antes;
+}
+
+void Agendador::BackupAutomatico(core::DateTime agora) {
+  const std::shared_ptr<const TINIWS> ini = INIWS();
+  if (!ini->BackupAutomatico) return;
+  if (agora.TimePart().Serial() * 24.0 <= kHoraBackup) return;
+  const std::string banco = core::Trim(ini->CaminhoBancoDados);
+  if (banco.empty()) return;  // no database configured: nothing to back up
+  core::ConexaoServico conexao;
+  conexao.bancoDados = banco;
+  conexao.usuario = ini->UsuarioBanco;
+  conexao.senha = ini->SenhaBanco;
+  // Logs its own lines and never raises; today's file ends the day's work.
+  core::RealizarBackup(conexao, /*automatico=*/true, agora);
+}
+
+void Agendador::TalvezRodar(const JobAgendado& job, MarcasJob& marcas, int hoje) {
+  if (job.umaVezPorExecucao ? marcas.diaFeito != 0 : marcas.diaFeito >= hoje) return;
+  if (!alvo_->Ativo()) return;
+  if (!alvo_->TemModulo(job.classe)) {
+    if (marcas.diaIgnorado != hoje) {
+      marcas.diaIgnorado = hoje;
+      core::AddLog("Rotina agendada ignorada: o módulo %s não existe neste servidor.", job.classe);
+    }
+    return;
+  }
+
+  bool sucesso = false;
+  try {
+    const std::optional<http::RespostaHttp> resposta = alvo_->Chamar(job.caminho);
+    if (!resposta) return;  // the service stopped meanwhile: not tried
+    if (job.respostaBooleana) {
+      sucesso = resposta->status == 200 && RespostaVerdadeira(resposta->corpo);
+    } else {
+      sucesso = resposta->status == 200 || resposta->status == 201;
+    }
+  } catch (const std::exception& e) {
+    core::AddLog("%s", e.what());
+  }
+  if (sucesso) {
+    marcas.diaFeito = hoje;
+    core::AddLog("%s", job.logSucesso);
+  } else {
+    core::AddLog("%s", job.logFalha);
+  }
+}
+
+}  // namespace kvt::server::jobs
