@@ -14,6 +14,7 @@ struct RequisicaoHttp {
   std::string alvo;         // the raw target: path and query, still percent-encoded
   std::string autorizacao;  // the Authorization header
   std::string pragma;       // the Pragma header (the session travels there)
+  std::string host;         // the Host header (the console refuses names other than loopback ones)
   std::string corpo;
   std::string ip;           // the caller's address
   // When the request had been read whole: its duration counts from here.

@@ -52,6 +52,10 @@ class Fechavel : public std::enable_shared_from_this<Fechavel> {
   virtual ~Fechavel() = default;
   // Asked from any thread when the server stops.
   virtual void Fechar() = 0;
+
+  // Set once at construction, for the operator's list of connections.
+  std::string ipRemoto;
+  std::chrono::system_clock::time_point abertaEm = std::chrono::system_clock::now();
 };
 
 // What the connections share with the server; it outlives every connection.
@@ -94,7 +98,9 @@ template <class Derivada>
 class Conexao : public Fechavel {
  public:
   Conexao(std::shared_ptr<Estado> estado, PoolTrabalho& trabalho, std::string ip)
-      : estado_(std::move(estado)), trabalho_(trabalho), ip_(std::move(ip)) {}
+      : estado_(std::move(estado)), trabalho_(trabalho), ip_(std::move(ip)) {
+    ipRemoto = ip_;
+  }
   ~Conexao() override {
     if (registrada_) estado_->Remover(posicao_);
   }
@@ -176,6 +182,7 @@ class Conexao : public Fechavel {
     req.alvo = std::string(pedido.target());
     req.autorizacao = std::string(pedido[bhttp::field::authorization]);
     req.pragma = std::string(pedido[bhttp::field::pragma]);
+    req.host = std::string(pedido[bhttp::field::host]);
     req.corpo = std::move(pedido.body());
     req.ip = ip_;
     req.recebida = std::chrono::steady_clock::now();
@@ -474,5 +481,21 @@ bool ServidorHttp::Ativo() const { return nucleo_ != nullptr; }
 std::uint16_t ServidorHttp::Porta() const { return nucleo_ ? nucleo_->porta : 0; }
 
 std::size_t ServidorHttp::ConexoesAbertas() const { return nucleo_ ? nucleo_->estado->Quantidade() : 0; }
+
+std::vector<ConexaoAberta> ServidorHttp::ListarConexoes() const {
+  std::vector<ConexaoAberta> lista;
+  if (!nucleo_) return lista;
+  // The last owner of a connection may be this list: it is let go only
+  // after the lock, since a connection's end takes the same lock.
+  std::vector<std::shared_ptr<Fechavel>> abertas;
+  {
+    std::lock_guard lock(nucleo_->estado->mutex);
+    for (const auto& fraca : nucleo_->estado->conexoes) {
+      if (auto c = fraca.lock()) abertas.push_back(std::move(c));
+    }
+  }
+  for (const auto& c : abertas) lista.push_back({c->ipRemoto, c->abertaEm});
+  return lista;
+}
 
 }  // namespace kvt::server::http

@@ -5,10 +5,12 @@
 // request code, so a slow database call never stalls other connections.
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/http/mensagem_http.h"
 
@@ -27,6 +29,12 @@ struct ConfiguracaoHttp {
   std::size_t maxConexoes = 200;  // beyond this, new connections wait in the queue
   std::size_t threadsEntradaSaida = 0;  // 0: chosen from the number of cores
   std::size_t threadsTrabalho = 0;      // 0: chosen from the number of cores
+};
+
+// A connection open now: the caller's address and when it connected.
+struct ConexaoAberta {
+  std::string ip;
+  std::chrono::system_clock::time_point abertaEm;
 };
 
 // Runs on a worker thread; must not throw (a throw becomes a bare 500).
@@ -50,6 +58,8 @@ class ServidorHttp {
   std::uint16_t Porta() const;
   // Connections open now.
   std::size_t ConexoesAbertas() const;
+  // The connections open now, oldest first.
+  std::vector<ConexaoAberta> ListarConexoes() const;
 
   // Threads used when the configuration leaves them at 0.
   static std::size_t ThreadsEntradaSaidaPadrao();
