@@ -1,11 +1,12 @@
 // kvtserver: the application server's executable.
 //
-//   kvtserver [--config FILE] [--create-database]
+//   kvtserver [--config FILE] [--create-database | --backup | --md5 | --recarregar-tabelas-fixas]
 //
-// Reads the settings file (default: the executable's path with ".ini"),
-// starts the REST service when the configured database exists, and serves
-// until SIGINT or SIGTERM. --create-database creates the configured
-// embedded database file when it is missing, then exits.
+// Reads the settings file (default: the executable's path with ".ini") and
+// opens the operator console on 127.0.0.1 (setting "PortaConsole"), from
+// which the REST service is started and stopped. When the configured
+// database exists the service starts by itself. Serves until SIGINT or
+// SIGTERM. The other options run one operation and exit: 0 on success.
 #include <CLI/CLI.hpp>
 
 #include <csignal>
@@ -14,13 +15,17 @@
 #include <optional>
 #include <string>
 
+#include "app/operacoes_linha_comando.h"
+#include "app/registro_aplicacao.h"
 #include "core/db/connection_config.h"
 #include "core/db/engine.h"
 #include "core/log/server_log.h"
 #include "core/text/ascii.h"
-#include "server/service/registro_servidor.h"
+#include "server/console/console_operador.h"
+#include "server/console/painel_servidor.h"
 #include "server/service/servico.h"
 #include "server/service/verificacao_inicio.h"
+#include "server/settings/configuracoes_globais.h"
 
 namespace {
 
@@ -28,7 +33,6 @@ namespace fs = std::filesystem;
 
 // Exit codes: 0 after a clean stop, these otherwise.
 constexpr int kErroConfiguracao = 2;
-constexpr int kErroInicio = 3;
 constexpr int kErroBanco = 4;
 
 fs::path Executavel(const char* argv0) {
@@ -74,20 +78,49 @@ int CriarBancoDados(const kvt::server::TINIWS& ini) {
   return 0;
 }
 
-int Servir(const sigset_t& sinais) {
-  int codigo = 0;
-  {
-    kvt::server::ServicoKvt servico(std::cout);
-    if (servico.Iniciar()) {
-      codigo = kErroInicio;
+// Opens the console. A console that cannot open (its port taken) is
+// reported and the program goes on: the service still starts from the
+// settings and stops with a signal.
+void AbrirConsole(kvt::server::ConsoleOperador& console, int porta) {
+  try {
+    console.Iniciar();
+    std::cout << "kvtserver: console do operador em http://127.0.0.1:" << console.Porta() << "/console/" << std::endl;
+  } catch (const std::exception& e) {
+    kvt::core::AddLog("O console do operador não pôde ser aberto na porta %d: %s", porta, e.what());
+    std::cerr << "O console do operador não pôde ser aberto na porta " << porta << ": " << e.what() << std::endl;
+  }
+}
+
+// Where the timed jobs (automatic backup, notices, card deposits) are
+// started with the service and tied to the console's "Disparar Avisos".
+void IniciarTarefasAgendadas(kvt::server::PainelServidor& painel) { (void)painel; }
+
+int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& sinais) {
+  kvt::server::PainelServidor painel(arquivo, executavel, std::cout);
+  const int portaConsole = kvt::server::INIWS()->PortaConsole;
+  if (portaConsole < 0 || portaConsole > 65535) {
+    std::cerr << "A porta do console (PortaConsole) é inválida: " << portaConsole << std::endl;
+    return kErroConfiguracao;
+  }
+  kvt::server::ConsoleOperador console(painel, static_cast<std::uint16_t>(portaConsole));
+  AbrirConsole(console, portaConsole);
+  IniciarTarefasAgendadas(painel);
+
+  // As when the window opened: a configured database that exists starts the service.
+  if (painel.InicioAutomatico()) {
+    const kvt::server::ResultadoOperacao r = painel.AtivarServidor(painel.Formulario());
+    if (r.sucesso) {
+      std::cout << "kvtserver: servindo na porta " << painel.PortaHTTP() << " (Ctrl+C para parar)." << std::endl;
     } else {
-      std::cout << "kvtserver: servindo na porta " << servico.PortaHTTP() << " (Ctrl+C para parar)." << std::endl;
-      int sinal = 0;
-      sigwait(&sinais, &sinal);
-      servico.Parar();
+      std::cerr << r.mensagem << std::endl;
     }
-  }  // the service closes its database connections here
-  return codigo;
+  }
+
+  int sinal = 0;
+  sigwait(&sinais, &sinal);
+  console.Parar();
+  painel.Encerrar();  // the service closes its database connections here
+  return 0;
 }
 
 }  // namespace
@@ -98,16 +131,39 @@ int main(int argc, char** argv) {
   CLI::App app{"KVT application server"};
   std::string config;
   bool criarBanco = false;
+  bool backup = false;
+  bool md5 = false;
+  bool recarregar = false;
   app.add_option("--config", config, "settings file (default: beside the executable, with .ini)");
-  app.add_flag("--create-database", criarBanco, "create the configured database file when missing, then exit");
+  auto* opcaoCriar =
+      app.add_flag("--create-database", criarBanco, "create the configured database file when missing, then exit");
+  auto* opcaoBackup = app.add_flag("--backup", backup, "back the configured database up into its bkp folder, then exit");
+  auto* opcaoMd5 = app.add_flag("--md5", md5, "write the executable's MD5 into MD5.ini beside it, then exit");
+  auto* opcaoRecarregar = app.add_flag("--recarregar-tabelas-fixas", recarregar,
+                                       "rewrite the fixed table of the configured database, then exit");
+  opcaoCriar->excludes(opcaoBackup, opcaoMd5, opcaoRecarregar);
+  opcaoBackup->excludes(opcaoMd5, opcaoRecarregar);
+  opcaoMd5->excludes(opcaoRecarregar);
   CLI11_PARSE(app, argc, argv);
-  const fs::path arquivo = config.empty() ? kvt::server::ArquivoConfiguracaoPadrao(Executavel(argv[0])) : fs::path(config);
+  const fs::path executavel = Executavel(argv[0]);
+  const fs::path arquivo = config.empty() ? kvt::server::ArquivoConfiguracaoPadrao(executavel) : fs::path(config);
 
   int codigo = 0;
   try {
-    kvt::server::RegistrarClassesDoServidor();
+    kvt::app::RegistrarAplicacao();
     const kvt::server::TINIWS ini = kvt::server::CarregarConfiguracoes(arquivo);
-    codigo = criarBanco ? CriarBancoDados(ini) : Servir(sinais);
+    using kvt::app::OperacaoLinhaComando;
+    if (criarBanco) {
+      codigo = CriarBancoDados(ini);
+    } else if (backup) {
+      codigo = kvt::app::ExecutarOperacao(OperacaoLinhaComando::Backup, ini, executavel);
+    } else if (md5) {
+      codigo = kvt::app::ExecutarOperacao(OperacaoLinhaComando::MD5, ini, executavel);
+    } else if (recarregar) {
+      codigo = kvt::app::ExecutarOperacao(OperacaoLinhaComando::RecarregarTabelasFixas, ini, executavel);
+    } else {
+      codigo = Servir(arquivo, executavel, sinais);
+    }
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     codigo = criarBanco ? kErroBanco : kErroConfiguracao;

@@ -1,0 +1,131 @@
+// The maintenance options of the executable, run as a script runs them: a
+// settings file naming a real database, the process's exit code and output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/db/connection.h"
+#include "core/util/arquivos.h"
+#include "testing/esquema_real.h"
+
+namespace kvt::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Execucao {
+  int codigo = -1;
+  std::string saida;  // standard output and error together
+};
+
+class LinhaComandoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    pasta_ = testing::TestDatabases::Folder() / ("linha-comando-" + std::to_string(++n));
+    fs::remove_all(pasta_);
+    fs::create_directories(pasta_);
+    banco_ = pasta_ / "dados" / "kvt.fdb";
+    fs::create_directories(banco_.parent_path());
+    fs::copy_file(testing::TestDatabases::FreshCopy(testing::EsquemaReal()), banco_);
+    Configurar(banco_.string());
+  }
+
+  void Configurar(const std::string& caminhoBanco) {
+    std::ofstream(pasta_ / "kvtserver.ini") << "[SERVIDOR]\nCaminhoBancoDados=" << caminhoBanco << "\n";
+  }
+
+  // Runs the executable (the one given, or the build's) with the settings file.
+  Execucao Rodar(const std::string& opcao, const fs::path& executavel = KVT_SERVIDOR) {
+    const std::string comando =
+        "'" + executavel.string() + "' --config '" + (pasta_ / "kvtserver.ini").string() + "' " + opcao + " 2>&1";
+    Execucao e;
+    FILE* processo = popen(comando.c_str(), "r");
+    if (!processo) return e;
+    std::array<char, 4096> bloco{};
+    std::size_t lidos = 0;
+    while ((lidos = fread(bloco.data(), 1, bloco.size(), processo)) > 0) e.saida.append(bloco.data(), lidos);
+    const int estado = pclose(processo);
+    e.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    return e;
+  }
+
+  std::int64_t Contar(const std::string& sql) {
+    core::db::Connection c(testing::TestDatabases::ConfigFor(banco_));
+    return c.ScalarInteger(sql);
+  }
+
+  fs::path pasta_;
+  fs::path banco_;
+};
+
+TEST_F(LinhaComandoTest, BackupWritesTheFileBesideTheDatabase) {
+  const Execucao e = Rodar("--backup");
+  EXPECT_EQ(e.codigo, 0) << e.saida;
+  EXPECT_NE(e.saida.find("Backup do banco de dados foi realizado com sucesso!"), std::string::npos) << e.saida;
+  std::vector<fs::path> arquivos;
+  for (const auto& entrada : fs::directory_iterator(banco_.parent_path() / "bkp")) arquivos.push_back(entrada.path());
+  ASSERT_EQ(arquivos.size(), 1u);
+  EXPECT_EQ(arquivos[0].extension(), ".fbk");
+  EXPECT_EQ(arquivos[0].stem().string().size(), 14u);  // yyyyMMddhhmmss
+  EXPECT_GT(fs::file_size(arquivos[0]), 0u);
+}
+
+TEST_F(LinhaComandoTest, ReloadFillsTheFixedTableWithEveryAreasEnumerations) {
+  {
+    core::db::Connection c(testing::TestDatabases::ConfigFor(banco_));
+    c.Execute("DELETE FROM TTABELAS_FIXAS");
+  }
+  const Execucao e = Rodar("--recarregar-tabelas-fixas");
+  ASSERT_EQ(e.codigo, 0) << e.saida;
+  // Core's first and last enumerations and one of the NF-e area's.
+  for (const char* tabela : {"TOrigemDocumento", "TnfeCRT", "TTiposCombustiveis"}) {
+    SCOPED_TRACE(tabela);
+    EXPECT_GT(Contar(std::string("SELECT COUNT(*) FROM TTABELAS_FIXAS WHERE TTABELA = '") + tabela + "'"), 0);
+  }
+}
+
+TEST_F(LinhaComandoTest, MD5IniHoldsTheHashOfTheExecutableItWasRunFrom) {
+  // A copy of its own, so that the file lands in the test's folder.
+  const fs::path copia = pasta_ / "bin" / "kvtserver";
+  fs::create_directories(copia.parent_path());
+  fs::copy_file(KVT_SERVIDOR, copia);
+  const Execucao e = Rodar("--md5", copia);
+  ASSERT_EQ(e.codigo, 0) << e.saida;
+  std::ifstream ini(copia.parent_path() / "MD5.ini");
+  std::stringstream texto;
+  texto << ini.rdbuf();
+  const std::string md5 = core::MD5Arquivo(copia.string());
+  ASSERT_EQ(md5.size(), 32u);
+  EXPECT_NE(texto.str().find("[MD5]"), std::string::npos) << texto.str();
+  EXPECT_NE(texto.str().find("WS=" + md5), std::string::npos) << texto.str();
+}
+
+TEST_F(LinhaComandoTest, AnOperationThatFailsExitsNonZeroWithItsReason) {
+  struct Caso {
+    std::string caminhoBanco;
+    std::string opcao;
+    std::string mensagem;  // a part of the output
+  };
+  const std::string ausente = (pasta_ / "nao-existe.fdb").string();
+  const Caso casos[] = {
+      {ausente, "--backup", "Ocorreu um erro ao gerar o backup do sistema."},
+      {ausente, "--recarregar-tabelas-fixas", "nao-existe.fdb"},
+      {"", "--recarregar-tabelas-fixas", "Favor informar o caminho do banco de dados."},
+      {banco_.string(), "--backup --md5", "excludes"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.opcao + " " + caso.caminhoBanco);
+    Configurar(caso.caminhoBanco);
+    const Execucao e = Rodar(caso.opcao);
+    EXPECT_NE(e.codigo, 0) << e.saida;
+    EXPECT_NE(e.saida.find(caso.mensagem), std::string::npos) << e.saida;
+  }
+}
+
+}  // namespace
+}  // namespace kvt::app

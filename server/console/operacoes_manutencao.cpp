@@ -1,0 +1,53 @@
+#include "server/console/operacoes_manutencao.h"
+
+#include <stdexcept>
+
+#include "core/backup/backup.h"
+#include "core/backup/md5_ini.h"
+#include "core/db/connection.h"
+#include "core/db/connection_config.h"
+#include "core/fixed_tables/recarga.h"
+#include "core/log/server_log.h"
+#include "core/progress/progresso.h"
+#include "core/text/ascii.h"
+#include "server/settings/configuracoes.h"
+
+namespace kvt::server {
+namespace {
+
+// Opens the console's progress bar for the length of one operation; the
+// operation's steps are unknown, so the bar runs endlessly.
+class ProgressoDaOperacao {
+ public:
+  explicit ProgressoDaOperacao(const std::string& texto) { core::ProgressoServidor().IniciarProgresso(0, texto); }
+  ~ProgressoDaOperacao() { core::ProgressoServidor().FinalizarProgresso(""); }
+  ProgressoDaOperacao(const ProgressoDaOperacao&) = delete;
+  ProgressoDaOperacao& operator=(const ProgressoDaOperacao&) = delete;
+};
+
+}  // namespace
+
+bool RealizarBackupManual(const TINIWS& ini) {
+  ProgressoDaOperacao progresso("Realizando backup do banco de dados...");
+  core::ConexaoServico conexao;
+  conexao.bancoDados = core::Trim(ini.CaminhoBancoDados);
+  conexao.usuario = ini.UsuarioBanco;
+  conexao.senha = ini.SenhaBanco;
+  return core::RealizarBackup(conexao, false, core::ServerLog::SystemClock());
+}
+
+void RecarregarTabelasFixasDoBanco(const TINIWS& ini) {
+  const std::string banco = core::Trim(ini.CaminhoBancoDados);
+  if (banco.empty()) throw std::runtime_error("Favor informar o caminho do banco de dados.");
+  ProgressoDaOperacao progresso("Recarregando tabelas fixas...");
+  core::db::ConnectionConfig config;
+  config.database = banco;
+  config.user = ini.UsuarioBanco;
+  config.password = ini.SenhaBanco;
+  core::db::Connection conexao(config);
+  core::RecarregarTabelasFixas(conexao);
+}
+
+void GerarIniMD5(const std::filesystem::path& executavel) { core::GravarIniMD5(executavel); }
+
+}  // namespace kvt::server

@@ -1,0 +1,138 @@
+#include "server/console/painel_servidor.h"
+
+#include <exception>
+#include <utility>
+
+#include "core/log/server_log.h"
+#include "core/text/ascii.h"
+#include "core/types/regional.h"
+#include "server/console/operacoes_manutencao.h"
+#include "server/service/verificacao_inicio.h"
+#include "server/settings/configuracoes_globais.h"
+
+namespace kvt::server {
+namespace {
+
+ResultadoOperacao Sucesso() { return {true, {}}; }
+ResultadoOperacao Falha(std::string mensagem) { return {false, std::move(mensagem)}; }
+
+// An error that escapes an operation is shown to the operator and kept in the log.
+ResultadoOperacao FalhaLogada(const std::string& mensagem) {
+  core::AddLog("%s", mensagem);
+  return Falha(mensagem);
+}
+
+}  // namespace
+
+PainelServidor::PainelServidor(std::filesystem::path arquivoConfiguracao, std::filesystem::path executavel,
+                               std::ostream& saida)
+    : arquivo_(std::move(arquivoConfiguracao)), executavel_(std::move(executavel)), servico_(saida) {}
+
+PainelServidor::~PainelServidor() { Encerrar(); }
+
+FormularioServidor PainelServidor::Formulario() const {
+  const std::shared_ptr<const TINIWS> ini = INIWS();
+  return {std::to_string(ini->PortaTCP), std::to_string(ini->PortaHTTP), ini->IndiceBancoDados,
+          ini->CaminhoBancoDados};
+}
+
+bool PainelServidor::InicioAutomatico() const {
+  const std::string caminho = core::Trim(INIWS()->CaminhoBancoDados);
+  std::error_code ec;
+  return !caminho.empty() && std::filesystem::exists(caminho, ec);
+}
+
+ResultadoOperacao PainelServidor::Executar(const std::function<ResultadoOperacao()>& operacao) {
+  std::unique_lock<std::mutex> vez(operacao_, std::try_to_lock);
+  if (!vez.owns_lock()) return Falha(kOperacaoEmAndamento);
+  ocupado_ = true;
+  ResultadoOperacao resultado;
+  try {
+    resultado = operacao();
+  } catch (const std::exception& e) {
+    resultado = FalhaLogada(e.what());
+  }
+  AtualizarStatus();
+  ocupado_ = false;
+  return resultado;
+}
+
+void PainelServidor::AtualizarStatus() {
+  ativo_ = servico_.Ativo();
+  portaHTTP_ = servico_.PortaHTTP();
+}
+
+ResultadoOperacao PainelServidor::AtivarServidor(const FormularioServidor& f) {
+  return Executar([&]() -> ResultadoOperacao {
+    // The fields are saved before any check, as operators know it; the
+    // database kind is not written back but the check uses the one chosen.
+    GravarConfiguracoes(arquivo_, f.porta, f.portaHTTP, f.caminhoBancoDados);
+    TINIWS ini = LerConfiguracoes(arquivo_);
+    if (f.indiceBancoDados >= 0) ini.IndiceBancoDados = f.indiceBancoDados;
+    core::SetRegional(ini.Regional);
+    DefinirINIWS(ini);
+
+    DadosInicio dados;
+    dados.servidorAtivo = servico_.Ativo();
+    dados.porta = f.porta;
+    dados.portaHTTP = f.portaHTTP;
+    dados.indiceBancoDados = f.indiceBancoDados;
+    dados.caminhoBancoDados = f.caminhoBancoDados;
+    if (const std::optional<std::string> erro = VerificarInicio(dados)) return FalhaLogada(*erro);
+
+    if (const std::optional<std::string> erro = servico_.Iniciar()) return Falha(*erro);  // logged by the service
+    return Sucesso();
+  });
+}
+
+ResultadoOperacao PainelServidor::PararServidor() {
+  return Executar([&] {
+    servico_.Parar();  // nothing happens when already stopped
+    return Sucesso();
+  });
+}
+
+ResultadoOperacao PainelServidor::RecarregarTabelasFixas() {
+  return Executar([&] {
+    RecarregarTabelasFixasDoBanco(*INIWS());
+    return Sucesso();
+  });
+}
+
+ResultadoOperacao PainelServidor::DispararAvisos() {
+  return Executar([&]() -> ResultadoOperacao {
+    if (!disparoAvisos_) return FalhaLogada("Os avisos não estão disponíveis neste servidor.");
+    disparoAvisos_();
+    return Sucesso();
+  });
+}
+
+ResultadoOperacao PainelServidor::RealizarBackup() {
+  // Its failure is in the log; the operator gets no box.
+  return Executar([&] { return ResultadoOperacao{RealizarBackupManual(*INIWS()), {}}; });
+}
+
+ResultadoOperacao PainelServidor::GerarIniMD5() {
+  return Executar([&] {
+    server::GerarIniMD5(executavel_);
+    return Sucesso();
+  });
+}
+
+std::vector<http::ConexaoAberta> PainelServidor::Conexoes() {
+  // The service does not hand out its listener's list yet.
+  return {};
+}
+
+void PainelServidor::DefinirDisparoAvisos(std::function<void()> disparo) {
+  const std::lock_guard<std::mutex> vez(operacao_);
+  disparoAvisos_ = std::move(disparo);
+}
+
+void PainelServidor::Encerrar() {
+  const std::lock_guard<std::mutex> vez(operacao_);
+  servico_.Encerrar();
+  AtualizarStatus();
+}
+
+}  // namespace kvt::server

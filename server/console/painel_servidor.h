@@ -1,0 +1,92 @@
+#pragma once
+// What the operator's panel does: the start and stop of the REST service
+// from the settings the operator typed, and the maintenance operations.
+// The console's page and the program's start both drive it. Operations run
+// one at a time; one asked while another runs is refused at once, so a
+// double click never queues a second backup or start.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/http/servidor_http.h"
+#include "server/service/servico.h"
+
+namespace kvt::server {
+
+// The settings fields as the operator typed them.
+struct FormularioServidor {
+  std::string porta;          // "Porta"
+  std::string portaHTTP;      // "Porta HTTP"
+  int indiceBancoDados = -1;  // "Banco de dados": index in TiposBancoDados(), -1 none
+  std::string caminhoBancoDados;  // "Caminho do banco de dados"
+};
+
+struct ResultadoOperacao {
+  bool sucesso = false;
+  std::string mensagem;  // what the operator is told; empty when nothing
+};
+
+class PainelServidor {
+ public:
+  static constexpr const char* kOperacaoEmAndamento = "Aguarde o fim da operação em andamento.";
+
+  // `arquivoConfiguracao` is the settings file already loaded into INIWS();
+  // `saida` gets what the service prints once (the master user's password).
+  PainelServidor(std::filesystem::path arquivoConfiguracao, std::filesystem::path executavel, std::ostream& saida);
+  ~PainelServidor();
+  PainelServidor(const PainelServidor&) = delete;
+  PainelServidor& operator=(const PainelServidor&) = delete;
+
+  // The fields as the settings hold them now.
+  FormularioServidor Formulario() const;
+  // True when the settings name a database file that exists: the program
+  // then starts the service by itself.
+  bool InicioAutomatico() const;
+
+  // Saves the ports and the path, checks the fields in the order operators
+  // know, and starts the service. The message of the first check that fails.
+  ResultadoOperacao AtivarServidor(const FormularioServidor& formulario);
+  ResultadoOperacao PararServidor();
+  ResultadoOperacao RecarregarTabelasFixas();
+  ResultadoOperacao DispararAvisos();
+  ResultadoOperacao RealizarBackup();
+  ResultadoOperacao GerarIniMD5();
+
+  // What "Disparar Avisos" runs (the timed jobs' notice job).
+  void DefinirDisparoAvisos(std::function<void()> disparo);
+
+  bool Ativo() const { return ativo_; }
+  bool Ocupado() const { return ocupado_; }
+  std::uint16_t PortaHTTP() const { return portaHTTP_; }
+  // The REST service's open connections (the "Conexões" tab).
+  std::vector<http::ConexaoAberta> Conexoes();
+  // The service itself, for the timed jobs.
+  ServicoKvt& Servico() { return servico_; }
+
+  // Stops the service and closes its database connections (program end).
+  void Encerrar();
+
+ private:
+  // Runs one operation unless another is running.
+  ResultadoOperacao Executar(const std::function<ResultadoOperacao()>& operacao);
+  void AtualizarStatus();
+
+  const std::filesystem::path arquivo_;
+  const std::filesystem::path executavel_;
+  ServicoKvt servico_;
+  std::function<void()> disparoAvisos_;
+
+  std::mutex operacao_;
+  std::atomic<bool> ocupado_{false};
+  std::atomic<bool> ativo_{false};
+  std::atomic<std::uint16_t> portaHTTP_{0};
+};
+
+}  // namespace kvt::server
