@@ -154,6 +154,11 @@ bool ServicoKvt::Ativo() const { return http_ && http_->Ativo(); }
 
 std::uint16_t ServicoKvt::PortaHTTP() const { return http_ ? http_->Porta() : 0; }
 
+std::vector<http::ConexaoAberta> ServicoKvt::Conexoes() {
+  const std::lock_guard<std::mutex> trava(chamadasInternas_);
+  return http_ ? http_->ListarConexoes() : std::vector<http::ConexaoAberta>{};
+}
+
 void ServicoKvt::Encerrar() {
   Parar();
   catalogo_.reset();

@@ -12,8 +12,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/http/mensagem_http.h"
+#include "server/http/servidor_http.h"
 #include "server/settings/configuracoes.h"
 
 namespace kvt::core::db {
@@ -58,6 +60,9 @@ class ServicoKvt {
   // timed jobs), as a client's call runs; nothing when the service is not
   // active. Stopping the service waits for a call in progress.
   std::optional<http::RespostaHttp> ChamarComoServico(const std::string& caminho);
+
+  // The connections open on the listener now (the operator console's list).
+  std::vector<http::ConexaoAberta> Conexoes();
 
  private:
   std::optional<std::string> Falhar(const std::string& mensagem);
