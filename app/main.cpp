@@ -1,6 +1,7 @@
 // kvtserver: the application server's executable.
 //
-//   kvtserver [--config FILE] [--create-database | --backup | --md5 | --recarregar-tabelas-fixas]
+//   kvtserver [--config FILE]
+//             [--create-database | --backup | --md5 | --recarregar-tabelas-fixas | --disparar-avisos]
 //
 // Reads the settings file (default: the executable's path with ".ini") and
 // opens the operator console on 127.0.0.1 (setting "PortaConsole"), from
@@ -23,6 +24,7 @@
 #include "core/text/ascii.h"
 #include "server/console/console_operador.h"
 #include "server/console/painel_servidor.h"
+#include "server/jobs/agendador.h"
 #include "server/service/servico.h"
 #include "server/service/verificacao_inicio.h"
 #include "server/settings/configuracoes_globais.h"
@@ -91,10 +93,6 @@ void AbrirConsole(kvt::server::ConsoleOperador& console, int porta) {
   }
 }
 
-// Where the timed jobs (automatic backup, notices, card deposits) are
-// started with the service and tied to the console's "Disparar Avisos".
-void IniciarTarefasAgendadas(kvt::server::PainelServidor& painel) { (void)painel; }
-
 int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& sinais) {
   kvt::server::PainelServidor painel(arquivo, executavel, std::cout);
   const int portaConsole = kvt::server::INIWS()->PortaConsole;
@@ -104,7 +102,11 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   }
   kvt::server::ConsoleOperador console(painel, static_cast<std::uint16_t>(portaConsole));
   AbrirConsole(console, portaConsole);
-  IniciarTarefasAgendadas(painel);
+  // The timed jobs tick while the program runs; their business jobs only
+  // act while the service is active.
+  kvt::server::jobs::Agendador agendador(painel.Servico());
+  painel.DefinirDisparoAvisos([&agendador] { return agendador.EnviarAvisos(); });
+  agendador.Iniciar();
 
   // As when the window opened: a configured database that exists starts the service.
   if (painel.InicioAutomatico()) {
@@ -119,6 +121,7 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   int sinal = 0;
   sigwait(&sinais, &sinal);
   console.Parar();
+  agendador.Parar();
   painel.Encerrar();  // the service closes its database connections here
   return 0;
 }
@@ -134,6 +137,7 @@ int main(int argc, char** argv) {
   bool backup = false;
   bool md5 = false;
   bool recarregar = false;
+  bool avisos = false;
   app.add_option("--config", config, "settings file (default: beside the executable, with .ini)");
   auto* opcaoCriar =
       app.add_flag("--create-database", criarBanco, "create the configured database file when missing, then exit");
@@ -141,9 +145,12 @@ int main(int argc, char** argv) {
   auto* opcaoMd5 = app.add_flag("--md5", md5, "write the executable's MD5 into MD5.ini beside it, then exit");
   auto* opcaoRecarregar = app.add_flag("--recarregar-tabelas-fixas", recarregar,
                                        "rewrite the fixed table of the configured database, then exit");
-  opcaoCriar->excludes(opcaoBackup, opcaoMd5, opcaoRecarregar);
-  opcaoBackup->excludes(opcaoMd5, opcaoRecarregar);
-  opcaoMd5->excludes(opcaoRecarregar);
+  auto* opcaoAvisos = app.add_flag("--disparar-avisos", avisos,
+                                   "start the service, send today's notices, stop, then exit");
+  opcaoCriar->excludes(opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
+  opcaoBackup->excludes(opcaoMd5, opcaoRecarregar, opcaoAvisos);
+  opcaoMd5->excludes(opcaoRecarregar, opcaoAvisos);
+  opcaoRecarregar->excludes(opcaoAvisos);
   CLI11_PARSE(app, argc, argv);
   const fs::path executavel = Executavel(argv[0]);
   const fs::path arquivo = config.empty() ? kvt::server::ArquivoConfiguracaoPadrao(executavel) : fs::path(config);
@@ -161,6 +168,8 @@ int main(int argc, char** argv) {
       codigo = kvt::app::ExecutarOperacao(OperacaoLinhaComando::MD5, ini, executavel);
     } else if (recarregar) {
       codigo = kvt::app::ExecutarOperacao(OperacaoLinhaComando::RecarregarTabelasFixas, ini, executavel);
+    } else if (avisos) {
+      codigo = kvt::app::ExecutarOperacao(OperacaoLinhaComando::DispararAvisos, ini, executavel);
     } else {
       codigo = Servir(arquivo, executavel, sinais);
     }

@@ -5,12 +5,29 @@
 
 #include "core/log/server_log.h"
 #include "server/console/operacoes_manutencao.h"
+#include "server/jobs/agendador.h"
+#include "server/service/servico.h"
 #include "server/settings/configuracoes.h"
 
 namespace kvt::app {
 namespace {
 
 constexpr int kFalhaOperacao = 1;
+
+// The notices are sent by the service's own REST method, so the service
+// runs (schema brought up to date, listener on its port) for the length of
+// the call.
+bool DispararAvisos() {
+  server::ServicoKvt servico(std::cout);
+  if (servico.Iniciar()) return false;  // its message is in the log
+  bool enviados = false;
+  {
+    server::jobs::Agendador agendador(servico);
+    enviados = agendador.EnviarAvisos();
+  }
+  servico.Parar();
+  return enviados;
+}
 
 bool Executar(OperacaoLinhaComando operacao, const server::TINIWS& ini, const std::filesystem::path& executavel) {
   switch (operacao) {
@@ -22,6 +39,8 @@ bool Executar(OperacaoLinhaComando operacao, const server::TINIWS& ini, const st
     case OperacaoLinhaComando::RecarregarTabelasFixas:
       server::RecarregarTabelasFixasDoBanco(ini);
       return true;
+    case OperacaoLinhaComando::DispararAvisos:
+      return DispararAvisos();
   }
   return false;
 }

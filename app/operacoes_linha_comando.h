@@ -11,7 +11,7 @@ struct TINIWS;
 
 namespace kvt::app {
 
-enum class OperacaoLinhaComando { Backup, MD5, RecarregarTabelasFixas };
+enum class OperacaoLinhaComando { Backup, MD5, RecarregarTabelasFixas, DispararAvisos };
 
 int ExecutarOperacao(OperacaoLinhaComando operacao, const server::TINIWS& ini,
                      const std::filesystem::path& executavel);

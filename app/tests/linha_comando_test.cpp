@@ -1,7 +1,10 @@
 // The maintenance options of the executable, run as a script runs them: a
 // settings file naming a real database, the process's exit code and output.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -16,6 +19,18 @@ namespace kvt::app {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::uint16_t PortaLivre() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
 
 struct Execucao {
   int codigo = -1;
@@ -35,8 +50,8 @@ class LinhaComandoTest : public ::testing::Test {
     Configurar(banco_.string());
   }
 
-  void Configurar(const std::string& caminhoBanco) {
-    std::ofstream(pasta_ / "kvtserver.ini") << "[SERVIDOR]\nCaminhoBancoDados=" << caminhoBanco << "\n";
+  void Configurar(const std::string& caminhoBanco, const std::string& outrasChaves = "") {
+    std::ofstream(pasta_ / "kvtserver.ini") << "[SERVIDOR]\nCaminhoBancoDados=" << caminhoBanco << "\n" << outrasChaves;
   }
 
   // Runs the executable (the one given, or the build's) with the settings file.
@@ -125,6 +140,19 @@ TEST_F(LinhaComandoTest, AnOperationThatFailsExitsNonZeroWithItsReason) {
     EXPECT_NE(e.codigo, 0) << e.saida;
     EXPECT_NE(e.saida.find(caso.mensagem), std::string::npos) << e.saida;
   }
+}
+
+TEST_F(LinhaComandoTest, NoticesAreSentOnlyWhereTheirServerModuleExists) {
+  // The service runs for the call: a port of its own on loopback.
+  Configurar(banco_.string(), "EnderecoEscuta=127.0.0.1\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n");
+  const Execucao e = Rodar("--disparar-avisos");
+  if (e.saida.find("o módulo TdmServerControleAvisos não existe") != std::string::npos) {
+    EXPECT_NE(e.codigo, 0) << e.saida;
+  } else {
+    EXPECT_EQ(e.codigo, 0) << e.saida;
+    EXPECT_NE(e.saida.find("Avisos disparados com sucesso."), std::string::npos) << e.saida;
+  }
+  EXPECT_NE(e.saida.find("Servidor iniciado com sucesso."), std::string::npos) << e.saida;
 }
 
 }  // namespace

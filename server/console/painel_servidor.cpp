@@ -102,8 +102,9 @@ ResultadoOperacao PainelServidor::RecarregarTabelasFixas() {
 ResultadoOperacao PainelServidor::DispararAvisos() {
   return Executar([&]() -> ResultadoOperacao {
     if (!disparoAvisos_) return FalhaLogada("Os avisos não estão disponíveis neste servidor.");
-    disparoAvisos_();
-    return Sucesso();
+    // As the window did: nothing to tell when the notices went out today
+    // already or the service is stopped.
+    return ResultadoOperacao{disparoAvisos_(), {}};
   });
 }
 
@@ -119,12 +120,9 @@ ResultadoOperacao PainelServidor::GerarIniMD5() {
   });
 }
 
-std::vector<http::ConexaoAberta> PainelServidor::Conexoes() {
-  // The service does not hand out its listener's list yet.
-  return {};
-}
+std::vector<http::ConexaoAberta> PainelServidor::Conexoes() { return servico_.Conexoes(); }
 
-void PainelServidor::DefinirDisparoAvisos(std::function<void()> disparo) {
+void PainelServidor::DefinirDisparoAvisos(std::function<bool()> disparo) {
   const std::lock_guard<std::mutex> vez(operacao_);
   disparoAvisos_ = std::move(disparo);
 }

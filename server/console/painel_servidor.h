@@ -59,8 +59,9 @@ class PainelServidor {
   ResultadoOperacao RealizarBackup();
   ResultadoOperacao GerarIniMD5();
 
-  // What "Disparar Avisos" runs (the timed jobs' notice job).
-  void DefinirDisparoAvisos(std::function<void()> disparo);
+  // What "Disparar Avisos" runs: the timed jobs' notice job, true when the
+  // notices went out by this call.
+  void DefinirDisparoAvisos(std::function<bool()> disparo);
 
   bool Ativo() const { return ativo_; }
   bool Ocupado() const { return ocupado_; }
@@ -81,7 +82,7 @@ class PainelServidor {
   const std::filesystem::path arquivo_;
   const std::filesystem::path executavel_;
   ServicoKvt servico_;
-  std::function<void()> disparoAvisos_;
+  std::function<bool()> disparoAvisos_;
 
   std::mutex operacao_;
   std::atomic<bool> ocupado_{false};

@@ -126,8 +126,15 @@ TEST_F(ConsoleApiTest, StartAndStopShowTheStatusAndSaveTheSettings) {
   EXPECT_EQ(estado["status"], "ATIVA");
   EXPECT_EQ(estado["rodape"], "Status da conexão: ATIVA");
   EXPECT_EQ(estado["portaHTTP"], portaHTTP_);
-  // The REST service answers (a login is asked for).
-  EXPECT_EQ(ClienteTeste(portaHTTP_).Enviar("GET", "/kvt/rest/TServerMethods/VersaoServidor").status, 401);
+  // The REST service answers (a login is asked for), and its open
+  // connection is listed.
+  ClienteTeste rest(portaHTTP_);
+  EXPECT_EQ(rest.Enviar("GET", "/kvt/rest/TServerMethods/VersaoServidor").status, 401);
+  estado = Obter("estado");
+  ASSERT_EQ(estado["conexoes"].size(), 1u) << estado.dump();
+  EXPECT_EQ(estado["conexoes"][0]["IP"], "127.0.0.1");
+  EXPECT_EQ(estado["conexoes"][0]["DataHoraConexao"].get<std::string>().size(), 19u);  // dd/mm/yyyy hh:mm:ss
+  rest.Fechar();
   const TINIWS salvo = LerConfiguracoes(pasta_ / "kvtserver.ini");
   EXPECT_EQ(salvo.PortaHTTP, portaHTTP_);
   EXPECT_EQ(salvo.CaminhoBancoDados, banco_.string());
@@ -218,9 +225,10 @@ TEST_F(ConsoleApiTest, TheMaintenanceButtonsRunTheirOperations) {
   r = Postar("avisos");
   EXPECT_EQ(r["sucesso"], false);
   int disparos = 0;
-  painel_->DefinirDisparoAvisos([&] { ++disparos; });
+  painel_->DefinirDisparoAvisos([&] { return ++disparos == 1; });
   EXPECT_EQ(Postar("avisos")["sucesso"], true);
-  EXPECT_EQ(disparos, 1);
+  EXPECT_EQ(Postar("avisos")["sucesso"], false);  // they went out already
+  EXPECT_EQ(disparos, 2);
 }
 
 TEST_F(ConsoleApiTest, AnOperationAskedWhileAnotherRunsIsRefusedAndTheProgressIsShown) {
@@ -233,6 +241,7 @@ TEST_F(ConsoleApiTest, AnOperationAskedWhileAnotherRunsIsRefusedAndTheProgressIs
     dentro.set_value();
     liberado.wait();
     core::ProgressoServidor().FinalizarProgresso("Avisos enviados");
+    return true;
   });
   std::thread botao([&] { ClienteTeste(console_->Porta()).Enviar("POST", "/console/api/avisos", ComToken(), "{}"); });
   dentro.get_future().wait();
