@@ -4,6 +4,7 @@
 #include "core/schema/atualizador.h"
 #include "core/system_tables/permissoes.h"
 #include "core/tables/escrita_generica.h"
+#include "server/modules/configuracoes_modulo.h"
 #include "server/modules/consultas_tabelas.h"
 #include "server/modules/dados_genericos.h"
 #include "server/modules/informacoes_servidor.h"
@@ -102,6 +103,7 @@ void RegistrarModulosServidor(RegistroModulos& registro) {
   RegistrarConsultasTabelas(servidor);
   RegistrarPermissoes(servidor);
   RegistrarInformacoes(servidor);
+  RegistrarModuloConfiguracoes(registro);
 }
 
 }  // namespace kvt::server
