@@ -54,7 +54,11 @@ RespostaHttp Resposta(int status, std::string corpo, std::string tipo) {
   return r;
 }
 
-RespostaHttp Json(const json& corpo, int status = 200) { return Resposta(status, corpo.dump(), http::kTipoJson); }
+// Log lines may carry bytes a client sent that are not UTF-8: they are
+// replaced, so that one such line never stops the page's polls.
+RespostaHttp Json(const json& corpo, int status = 200) {
+  return Resposta(status, corpo.dump(-1, ' ', false, json::error_handler_t::replace), http::kTipoJson);
+}
 RespostaHttp Erro(int status, const std::string& mensagem) { return Json(json{{"erro", mensagem}}, status); }
 
 bool PeerLoopback(std::string_view ip) { return ip.starts_with("127.") || ip == "::1"; }

@@ -267,7 +267,7 @@ TEST_F(ConsoleApiTest, TheLogIsReadFromTheLastLineSeen) {
   ASSERT_GT(ultima, 0u);
   EXPECT_NE(r["linhas"].back().get<std::string>().find("linha um do console"), std::string::npos);
 
-  core::AddLog("linha dois do console");
+  core::AddLog("linha dois do console %s", std::string("com bytes \xff\xfe que não são UTF-8"));
   core::Log().Flush();
   r = Obter("log?depois=" + std::to_string(ultima));
   ASSERT_EQ(r["linhas"].size(), 1u);
