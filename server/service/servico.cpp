@@ -114,12 +114,14 @@ std::optional<std::string> ServicoKvt::Iniciar() {
     }
 
     const std::lock_guard<std::mutex> trava(chamadasInternas_);
+    const std::lock_guard<std::mutex> travaOuvinte(ouvinte_);
     despachante_ = std::make_unique<http::DespachanteRest>(*pool_, catalogo_.get(), ini->AlfabetoSenha, Modulos());
     http_ = std::make_unique<http::ServidorHttp>(
         configHttp, [d = despachante_.get()](const http::RequisicaoHttp& req) { return d->Atender(req); });
     http_->Iniciar();
   } catch (const std::exception& e) {
     const std::lock_guard<std::mutex> trava(chamadasInternas_);
+    const std::lock_guard<std::mutex> travaOuvinte(ouvinte_);
     http_.reset();
     despachante_.reset();
     return Falhar(e.what());
@@ -131,6 +133,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
 void ServicoKvt::Parar() {
   {
     const std::lock_guard<std::mutex> trava(chamadasInternas_);
+    const std::lock_guard<std::mutex> travaOuvinte(ouvinte_);
     if (!http_) return;
     http_->Parar();
     http_.reset();
@@ -150,12 +153,18 @@ std::optional<http::RespostaHttp> ServicoKvt::ChamarComoServico(const std::strin
   return despachante_->AtenderComo(servico, requisicao);
 }
 
-bool ServicoKvt::Ativo() const { return http_ && http_->Ativo(); }
+bool ServicoKvt::Ativo() const {
+  const std::lock_guard<std::mutex> trava(ouvinte_);
+  return http_ && http_->Ativo();
+}
 
-std::uint16_t ServicoKvt::PortaHTTP() const { return http_ ? http_->Porta() : 0; }
+std::uint16_t ServicoKvt::PortaHTTP() const {
+  const std::lock_guard<std::mutex> trava(ouvinte_);
+  return http_ ? http_->Porta() : 0;
+}
 
 std::vector<http::ConexaoAberta> ServicoKvt::Conexoes() {
-  const std::lock_guard<std::mutex> trava(chamadasInternas_);
+  const std::lock_guard<std::mutex> trava(ouvinte_);
   return http_ ? http_->ListarConexoes() : std::vector<http::ConexaoAberta>{};
 }
 

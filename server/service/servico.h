@@ -74,8 +74,11 @@ class ServicoKvt {
   std::unique_ptr<http::DespachanteRest> despachante_;
   std::unique_ptr<http::ServidorHttp> http_;
   // Guards the listener and the dispatcher against in-process calls made
-  // while the service starts or stops.
+  // while the service starts or stops (taken first when both are).
   std::mutex chamadasInternas_;
+  // Guards the listener against the status read from other threads (the
+  // console, the timed jobs) while the service starts or stops.
+  mutable std::mutex ouvinte_;
 };
 
 }  // namespace kvt::server
