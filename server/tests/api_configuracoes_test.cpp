@@ -5,11 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <future>
 #include <stdexcept>
 #include <string>
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/types/regional.h"
+#include "server/modules/configuracoes_modulo.h"
 #include "server/tests/api_chamada.h"
 
 namespace kvt::server::testes {
@@ -84,6 +86,26 @@ TEST_F(ApiConfiguracoesTest, EveryCompanyGetsItsRowsOnceWithTheirDefaults) {
   EXPECT_EQ(Contar("SELECT NDIAINICIOPERIODO FROM TCONFIGFUNCIONARIOS" + empresa), 1);
   // Every other column of a new row is empty.
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TCONFIGVENDAS" + empresa + " AND LQUITAR_CONTA_PEDIDO_VENDA IS NULL"), 1);
+}
+
+TEST_F(ApiConfiguracoesTest, TwoRunsAtTheSameMomentGiveEachCompanyOneRowPerTable) {
+  for (int i = 1; i <= 5; ++i) NovaEmpresa(primeira_ + i);
+  ctx().LiberarConexao();
+  auto rodar = [this] {
+    const std::unique_ptr<core::RequestContext> proprio = kvt::testing::ContextoDoPool(pool(), {-1, "Volmar", "", ""});
+    TdmServerConfiguracoes modulo(*proprio);
+    return modulo.CriarConfiguracoes();
+  };
+  auto outra = std::async(std::launch::async, rodar);
+  EXPECT_TRUE(rodar());
+  EXPECT_TRUE(outra.get());
+  for (const char* t : kTabelasCriadas) {
+    EXPECT_EQ(Contar(std::string("SELECT COUNT(*) FROM (SELECT NCHEMPRESA FROM ") + t +
+                     " GROUP BY NCHEMPRESA HAVING COUNT(*) > 1)"),
+              0)
+        << t;
+    EXPECT_EQ(Contar(std::string("SELECT COUNT(*) FROM ") + t), 6) << t;
+  }
 }
 
 TEST_F(ApiConfiguracoesTest, ACompanyWhoseSaveFailsGetsNoRowAtAllAndTheTableIsNamed) {
