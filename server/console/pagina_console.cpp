@@ -87,6 +87,8 @@ h1 { font-size: 15px; margin: 0; padding: 6px 10px; background: #dde4ee; border-
 .campos input, .campos select { padding: 3px; font: inherit; }
 .servidor, .manutencao { display: flex; gap: 8px; align-items: center; margin-top: 14px; flex-wrap: wrap; }
 button { font: inherit; padding: 5px 12px; }
+button:disabled { opacity: 0.45; cursor: default; }
+input[readonly] { background: #eee; }
 #btnAtivarServidor { font-weight: bold; color: navy; }
 #btnPararServidor { font-weight: bold; color: maroon; }
 #pnlStatusConexao { min-width: 110px; text-align: center; padding: 6px; font-weight: bold; color: #fff; background: maroon; }
