@@ -1,15 +1,20 @@
 // The maintenance options of the executable, run as a script runs them: a
 // settings file naming a real database, the process's exit code and output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "core/db/connection.h"
 #include "core/util/arquivos.h"
@@ -140,6 +145,44 @@ TEST_F(LinhaComandoTest, AnOperationThatFailsExitsNonZeroWithItsReason) {
     EXPECT_NE(e.codigo, 0) << e.saida;
     EXPECT_NE(e.saida.find(caso.mensagem), std::string::npos) << e.saida;
   }
+}
+
+// Without an option the program serves: the console opens, the service
+// starts by itself on a configured database that exists, and a SIGTERM
+// ends the program cleanly.
+TEST_F(LinhaComandoTest, WithoutAnOptionTheProgramServesUntilItIsStopped) {
+  Configurar(banco_.string(),
+             "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n");
+  const fs::path saida = pasta_ / "saida.txt";
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&acoes, STDOUT_FILENO, STDERR_FILENO);
+  const std::string executavel = KVT_SERVIDOR;
+  const std::string ini = (pasta_ / "kvtserver.ini").string();
+  std::vector<char*> argumentos{const_cast<char*>(executavel.c_str()), const_cast<char*>("--config"),
+                                const_cast<char*>(ini.c_str()), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, executavel.c_str(), &acoes, nullptr, argumentos.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&acoes);
+
+  auto texto = [&] {
+    std::ifstream in(saida);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  for (int i = 0; i < 300 && texto().find("servindo na porta") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const std::string mostrado = texto();
+  kill(pid, SIGTERM);
+  int estado = 0;
+  waitpid(pid, &estado, 0);
+  EXPECT_NE(mostrado.find("console do operador em http://127.0.0.1:"), std::string::npos) << mostrado;
+  EXPECT_NE(mostrado.find("servindo na porta"), std::string::npos) << mostrado;
+  ASSERT_TRUE(WIFEXITED(estado)) << mostrado;
+  EXPECT_EQ(WEXITSTATUS(estado), 0) << texto();
 }
 
 TEST_F(LinhaComandoTest, NoticesAreSentOnlyWhereTheirServerModuleExists) {
