@@ -19,23 +19,14 @@
 #include "core/db/connection.h"
 #include "core/util/arquivos.h"
 #include "testing/esquema_real.h"
+#include "testing/rede.h"
 
 namespace kvt::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::uint16_t PortaLivre() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+using testing::PortaLivre;
 
 struct Execucao {
   int codigo = -1;

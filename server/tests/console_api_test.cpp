@@ -22,6 +22,7 @@
 #include "server/settings/configuracoes_globais.h"
 #include "server/tests/http_cliente_teste.h"
 #include "testing/esquema_real.h"
+#include "testing/rede.h"
 
 namespace kvt::server {
 namespace {
@@ -32,17 +33,7 @@ using testes::ClienteTeste;
 using testes::RespostaTeste;
 
 // A port nobody listens on (taken and given back).
-std::uint16_t PortaLivre() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+using testing::PortaLivre;
 
 class ConsoleApiTest : public ::testing::Test {
  protected:

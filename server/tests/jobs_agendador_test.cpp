@@ -32,6 +32,7 @@
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
 #include "testing/esquema_real.h"
+#include "testing/rede.h"
 
 namespace kvt::server::jobs {
 namespace {
@@ -46,17 +47,7 @@ constexpr const char* kAvisosErro = "Ocorreu um erro ao disparar os avisos do si
 constexpr const char* kConfigOk = "Verificação das configurações concluída com sucesso.";
 constexpr const char* kBackupIniciado = "Backup do bando de dados iniciado.";
 
-std::uint16_t PortaLivre() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+using testing::PortaLivre;
 
 // Lines logged since the object was made.
 class LinhasNovas {

@@ -16,6 +16,7 @@
 #include "server/settings/configuracoes_globais.h"
 #include "server/tests/http_cliente_teste.h"
 #include "testing/esquema_real.h"
+#include "testing/rede.h"
 
 namespace kvt::server {
 namespace {
@@ -24,17 +25,7 @@ namespace fs = std::filesystem;
 using testes::Basic;
 using testes::ClienteTeste;
 
-std::uint16_t PortaLivre() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+using testing::PortaLivre;
 
 class ServicoTest : public ::testing::Test {
  protected:
