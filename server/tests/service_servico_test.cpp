@@ -1,8 +1,6 @@
 // The service from its settings file: checks, schema, built-in users,
 // listener, stop.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
