@@ -1,8 +1,5 @@
 // The listener on its own: a handler without database, a client over loopback.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
 #include <atomic>
 #include <cstdio>
@@ -12,6 +9,7 @@
 
 #include "server/http/servidor_http.h"
 #include "server/tests/http_cliente_teste.h"
+#include "testing/certificado_teste.h"
 
 namespace kvt::server::http {
 namespace {
@@ -143,37 +141,7 @@ TEST_F(ServidorHttpTest, StopLetsTheRunningRequestAnswer) {
   EXPECT_ANY_THROW(ClienteTeste(Porta()).Enviar("GET", "/ok", {}, {}, 2s));
 }
 
-// A self-signed certificate and its key, written as PEM files.
-struct CertificadoTeste {
-  std::filesystem::path pasta, certificado, chave;
-
-  CertificadoTeste() {
-    pasta = std::filesystem::temp_directory_path() / ("kvt-http-tls-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(pasta);
-    certificado = pasta / "cert.pem";
-    chave = pasta / "key.pem";
-    EVP_PKEY* k = EVP_EC_gen("P-256");
-    X509* x = X509_new();
-    X509_set_version(x, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
-    X509_gmtime_adj(X509_getm_notBefore(x), -60);
-    X509_gmtime_adj(X509_getm_notAfter(x), 3600);
-    X509_set_pubkey(x, k);
-    X509_NAME* nome = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(x, nome);
-    X509_sign(x, k, EVP_sha256());
-    FILE* f = std::fopen(certificado.c_str(), "w");
-    PEM_write_X509(f, x);
-    std::fclose(f);
-    f = std::fopen(chave.c_str(), "w");
-    PEM_write_PrivateKey(f, k, nullptr, nullptr, 0, nullptr, nullptr);
-    std::fclose(f);
-    X509_free(x);
-    EVP_PKEY_free(k);
-  }
-  ~CertificadoTeste() { std::filesystem::remove_all(pasta); }
-};
+using testing::CertificadoTeste;
 
 TEST_F(ServidorHttpTest, TlsServesFromTls12OnAndRefusesOlderClients) {
   const CertificadoTeste cert;
