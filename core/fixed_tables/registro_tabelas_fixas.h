@@ -23,10 +23,10 @@ class RegistroTabelasFixas {
  public:
   // Registers E with its description list, which must hold one text per
   // member. A type name registered twice is refused.
-  template <typename E, typename Info = EnumInfo<E>, std::size_t N>
+  template <typename E, std::size_t N>
   void Registrar(const std::array<std::string_view, N>& descricoes) {
-    static_assert(N == Info::identifiers.size(), "a description list must hold one text per member");
-    Adicionar({TEnumToTabela<E, Info>::Enumeracao(), descricoes});
+    static_assert(N == EnumInfo<E>::identifiers.size(), "a description list must hold one text per member");
+    Adicionar({TEnumToTabela<E>::Enumeracao(), descricoes});
   }
   // Without the compile-time check, for lists built at run time.
   void Adicionar(PreenchedorTabelaFixa preenchedor);

@@ -6,8 +6,7 @@
 // IINDICE_ITEM = <ordinal column>.
 //
 // TEnumToTabela<E> writes and lists the rows of one enumeration and converts
-// between a member and its identifier. Enumerations of other areas give their
-// own EnumInfo as the second argument.
+// between a member and its identifier.
 
 #include <span>
 #include <string>
@@ -49,8 +48,10 @@ int OrdinalDoIdentificador(const EnumeracaoTabelaFixa& enumeracao, std::string_v
 // system's message for a value outside the enumeration.
 std::string IdentificadorDoOrdinal(const EnumeracaoTabelaFixa& enumeracao, int ordinal);
 
-template <typename E, typename Info = EnumInfo<E>>
+template <typename E>
 class TEnumToTabela {
+  using Info = EnumInfo<E>;
+
  public:
   static constexpr EnumeracaoTabelaFixa Enumeracao() { return {Info::name, Info::identifiers}; }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/enums/enumeracao.h"
+
 namespace kvt::nfe {
 
 // One row of a code table. A table may hold a member more than once and a
@@ -45,34 +47,14 @@ int StrToIndiceEnumerado(bool& ok, std::string_view text, std::span<const std::s
 // Code at position `index`; empty for a position outside the list.
 std::string IndiceEnumeradoToStr(int index, std::span<const std::string_view> codes);
 
-// Type name and member identifiers of an enumeration, in member order. The
-// fixed tables of the database store a member as its ordinal beside this
-// identifier text (for example 0 "oeNacional").
-template <typename E>
-struct EnumInfo;
-
-template <typename E>
-constexpr std::string_view EnumTypeName() {
-  return EnumInfo<E>::name;
-}
-
-template <typename E>
-constexpr std::span<const std::string_view> EnumIdentifiers() {
-  return EnumInfo<E>::identifiers;
-}
-
-template <typename E>
-constexpr int EnumCount() {
-  return static_cast<int>(EnumInfo<E>::identifiers.size());
-}
-
-// Identifier of a member; empty for a value outside the enumeration.
-template <typename E>
-constexpr std::string_view EnumIdentifier(E member) {
-  const auto index = static_cast<int>(member);
-  return index >= 0 && index < EnumCount<E>() ? EnumInfo<E>::identifiers[static_cast<std::size_t>(index)]
-                                              : std::string_view{};
-}
+// Type name and member identifiers of an enumeration, in member order, are
+// the ones every area uses: the fixed tables of the database store a member
+// as its ordinal beside this identifier text (for example 0 "oeNacional").
+using core::EnumCount;
+using core::EnumIdentifier;
+using core::EnumIdentifiers;
+using core::EnumInfo;
+using core::EnumTypeName;
 
 }  // namespace kvt::nfe
 
@@ -84,15 +66,21 @@ constexpr std::string_view EnumIdentifier(E member) {
 #define KVT_NFE_COUNT_(...) +1
 
 // Declares the enumeration `Type` (members in list order, from 0) and its
-// EnumInfo. Works for both list shapes: X(identifier, code) and X(identifier).
-// Use it inside namespace kvt::nfe, where EnumInfo lives.
+// core::EnumInfo. Works for both list shapes: X(identifier, code) and
+// X(identifier). Use it directly inside `namespace kvt::nfe {` (written that
+// way): it steps out to kvt::core for the EnumInfo, where that template
+// lives, and back.
 #define KVT_NFE_ENUM(Type, LIST)                                                                          \
   enum Type : int { LIST(KVT_NFE_MEMBER_) };                                                             \
+  }                                                                                                      \
+  namespace kvt::core {                                                                                  \
   template <>                                                                                            \
-  struct EnumInfo<Type> {                                                                                \
+  struct EnumInfo<::kvt::nfe::Type> {                                                                    \
     static constexpr std::string_view name{#Type};                                                       \
     static constexpr std::array<std::string_view, 0 LIST(KVT_NFE_COUNT_)> identifiers{LIST(KVT_NFE_IDENTIFIER_)}; \
-  };
+  };                                                                                                     \
+  }                                                                                                      \
+  namespace kvt::nfe {
 
 // The code table of a list, in list order: {code, member} per row.
 #define KVT_NFE_CODE_TABLE(LIST) \

@@ -13,7 +13,7 @@ namespace {
 template <typename E, std::size_t N>
 void Registrar(core::RegistroTabelasFixas& registro, const std::array<std::string_view, N>& descricoes) {
   static_assert(static_cast<int>(N) == EnumCount<E>(), "description list and enumeration differ in length");
-  registro.Registrar<E, EnumInfo<E>>(descricoes);
+  registro.Registrar<E>(descricoes);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // The NF-e enumerations in the fixed table TTABELAS_FIXAS. Their members
 // are declared once, by the NF-e model's codes; their descriptions are the
 // fiscal texts core keeps. Table objects that list one of them use
-// TEnumToTabelaNFe<E>::MontarConsultaTabelaFixa("").
+// core::TEnumToTabela<E>::MontarConsultaTabelaFixa("").
 
 #include "core/fixed_tables/tabela_fixa.h"
 #include "nfe/model/codes/enumerado.h"
@@ -12,9 +12,6 @@ class RegistroTabelasFixas;
 }
 
 namespace kvt::nfe {
-
-template <typename E>
-using TEnumToTabelaNFe = core::TEnumToTabela<E, EnumInfo<E>>;
 
 // Registers the fillers of the NF-e enumerations; called once at start.
 void RegistrarTabelasFixasNFe(core::RegistroTabelasFixas& registro);

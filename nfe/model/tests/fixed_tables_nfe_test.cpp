@@ -120,9 +120,9 @@ TEST_F(FixedTablesNFeTest, FiscalDescriptionsArriveExactly) {
 }
 
 TEST(FixedTablesNFeConversionTest, NFeEnumerationsConvertThroughTheirOwnInfo) {
-  EXPECT_EQ(TEnumToTabelaNFe<TnfeCSTIcms>::StrToEnum("CSTVAZIO"), cstVazio);
-  EXPECT_EQ(TEnumToTabelaNFe<TnfeCRT>::EnumToStr(crtSimplesExcessoReceita), "crtSimplesExcessoReceita");
-  EXPECT_NE(TEnumToTabelaNFe<TnfeTipoNFe>::MontarConsultaTabelaFixa("").find("WHERE TTABELA = 'TnfeTipoNFe'"),
+  EXPECT_EQ(core::TEnumToTabela<TnfeCSTIcms>::StrToEnum("CSTVAZIO"), cstVazio);
+  EXPECT_EQ(core::TEnumToTabela<TnfeCRT>::EnumToStr(crtSimplesExcessoReceita), "crtSimplesExcessoReceita");
+  EXPECT_NE(core::TEnumToTabela<TnfeTipoNFe>::MontarConsultaTabelaFixa("").find("WHERE TTABELA = 'TnfeTipoNFe'"),
             std::string::npos);
 }
 
