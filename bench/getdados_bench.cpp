@@ -13,18 +13,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <sodium.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/apoio/carga_http.h"
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
@@ -57,7 +54,6 @@ namespace {
 
 namespace db = kvt::core::db;
 namespace fbi = kvt::core::db::fb;
-namespace beast = boost::beast;
 using Relogio = std::chrono::steady_clock;
 
 constexpr const char* kUsuario = "Tolvin";
@@ -155,58 +151,9 @@ Banco& TheBanco() {
 
 // ---------------------------------------------------------------- GetDados
 
-std::string CabecalhoBasic() {
-  const std::string credenciais = std::string(kUsuario) + ":" + kSenha;
-  std::string b64(sodium_base64_encoded_len(credenciais.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(b64.data(), b64.size(), reinterpret_cast<const unsigned char*>(credenciais.data()),
-                    credenciais.size(), sodium_base64_VARIANT_ORIGINAL);
-  b64.resize(std::strlen(b64.c_str()));
-  return "Basic " + b64;
-}
+std::string CabecalhoBasic() { return kvt::bench::CabecalhoBasic(kUsuario, kSenha); }
 
-struct Carga {
-  double porSegundo = 0;
-  double p50Ms = 0;
-  double p99Ms = 0;
-  long erros = 0;
-};
-
-// One keep-alive connection sending the same request until the deadline.
-void ClienteCarga(std::uint16_t porta, const std::string& alvo, const std::string& basic, Relogio::time_point inicio,
-                  Relogio::time_point fim, std::vector<double>& latencias, long& erros) {
-  namespace http = beast::http;
-  boost::asio::io_context io;
-  boost::asio::ip::tcp::socket socket(io);
-  const boost::asio::ip::tcp::endpoint destino(boost::asio::ip::make_address("127.0.0.1"), porta);
-  socket.connect(destino);
-  http::request<http::empty_body> req{http::verb::get, alvo, 11};
-  req.set(http::field::host, "127.0.0.1");
-  req.set(http::field::authorization, basic);
-  req.keep_alive(true);
-  beast::flat_buffer buffer;
-  std::this_thread::sleep_until(inicio);
-  while (Relogio::now() < fim) {
-    const auto t0 = Relogio::now();
-    http::response<http::string_body> res;
-    try {
-      http::write(socket, req);
-      http::read(socket, buffer, res);
-    } catch (const std::exception&) {
-      ++erros;
-      beast::error_code ignorado;
-      socket.close(ignorado);
-      socket.connect(destino);
-      buffer.clear();
-      continue;
-    }
-    latencias.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
-    if (res.result_int() != 200 || res.body().size() < 100) ++erros;
-    if (!res.keep_alive()) {
-      socket.close();
-      socket.connect(destino);
-    }
-  }
-}
+using Carga = kvt::bench::ResultadoCarga;
 
 Carga CargaGetDados(double segundos) {
   Banco& banco = TheBanco();
@@ -222,33 +169,15 @@ Carga CargaGetDados(double segundos) {
 
   // [{}]: no parameters; the register of every user but the service one.
   const std::string alvo = "/kvt/rest/TServerMethods/GetDados/TBD_Usuario.SQLCadastro/%5B%7B%7D%5D/False/0/False";
-  const std::string basic = CabecalhoBasic();
-  std::vector<std::vector<double>> latencias(kConexoesHttp);
-  std::vector<long> erros(kConexoesHttp, 0);
-  const auto inicio = Relogio::now() + std::chrono::milliseconds(500);
-  const auto fim = inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(segundos));
-  {
-    std::vector<std::jthread> clientes;
-    for (int i = 0; i < kConexoesHttp; ++i) {
-      latencias[i].reserve(200000);
-      clientes.emplace_back([&, i] { ClienteCarga(servidor.Porta(), alvo, basic, inicio, fim, latencias[i], erros[i]); });
-    }
-  }
-  const double decorrido = std::chrono::duration<double>(Relogio::now() - inicio).count();
+  kvt::bench::PedidoCarga pedido;
+  pedido.porta = servidor.Porta();
+  pedido.alvo = alvo;
+  pedido.cabecalhos.emplace_back("Authorization", CabecalhoBasic());
+  pedido.conexoes = kConexoesHttp;
+  pedido.segundos = segundos;
+  pedido.corpoMinimo = 100;  // a dataset, not an error body
+  const Carga carga = kvt::bench::CarregarHttp(pedido);
   servidor.Parar();
-
-  std::vector<double> todas;
-  Carga carga;
-  for (int i = 0; i < kConexoesHttp; ++i) {
-    todas.insert(todas.end(), latencias[i].begin(), latencias[i].end());
-    carga.erros += erros[i];
-  }
-  std::sort(todas.begin(), todas.end());
-  if (!todas.empty()) {
-    carga.porSegundo = static_cast<double>(todas.size()) / decorrido;
-    carga.p50Ms = todas[todas.size() / 2];
-    carga.p99Ms = todas[std::min(todas.size() - 1, todas.size() * 99 / 100)];
-  }
   return carga;
 }
 

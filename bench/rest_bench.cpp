@@ -13,9 +13,6 @@
 // --trabalho=N (listener threads; default: the server's own choice). The
 // clients run in this process, on the same cores as the server.
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <sodium.h>
 
 #include <algorithm>
@@ -24,13 +21,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/apoio/carga_http.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
 #include "core/db/connection_pool.h"
@@ -51,7 +48,6 @@ namespace {
 
 namespace db = kvt::core::db;
 namespace http = kvt::server::http;
-namespace beast = boost::beast;
 using Relogio = std::chrono::steady_clock;
 
 constexpr int kConexoes = 64;
@@ -62,23 +58,7 @@ constexpr const char* kUsuario = "Tolvin";
 constexpr const char* kSenha = "senha de carga";
 constexpr const char* kAlvo = "/kvt/rest/TServerMethods/VersaoServidor";
 
-double MemoriaResidenteMb() {
-  std::ifstream status("/proc/self/status");
-  std::string linha;
-  while (std::getline(status, linha)) {
-    if (linha.rfind("VmRSS:", 0) == 0) return std::stod(linha.substr(6)) / 1024.0;
-  }
-  return 0;
-}
-
-std::string CabecalhoBasic() {
-  const std::string par = std::string(kUsuario) + ":" + kSenha;
-  std::string b64(sodium_base64_encoded_len(par.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(b64.data(), b64.size(), reinterpret_cast<const unsigned char*>(par.data()), par.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  b64.resize(std::strlen(b64.c_str()));
-  return "Basic " + b64;
-}
+std::string CabecalhoBasic() { return kvt::bench::CabecalhoBasic(kUsuario, kSenha); }
 
 // A throw-away database with the real schema and the master's password set.
 class Banco {
@@ -122,46 +102,8 @@ class Banco {
   std::unique_ptr<db::ConnectionPool> pool_;
 };
 
-struct Resultado {
-  double porSegundo = 0;
-  double p50Ms = 0;
-  double p99Ms = 0;
-  long erros = 0;
-  double memoriaPicoMb = 0;
-};
-
-// One keep-alive connection repeating the request until the deadline.
-void Cliente(std::uint16_t porta, const std::string& cabecalho, const std::string& valor, Relogio::time_point inicio,
-             Relogio::time_point fim, std::vector<double>& latencias, long& erros) {
-  namespace bhttp = beast::http;
-  boost::asio::io_context io;
-  boost::asio::ip::tcp::socket socket(io);
-  const boost::asio::ip::tcp::endpoint destino(boost::asio::ip::make_address("127.0.0.1"), porta);
-  socket.connect(destino);
-  bhttp::request<bhttp::empty_body> req{bhttp::verb::get, kAlvo, 11};
-  req.set(bhttp::field::host, "127.0.0.1");
-  if (!cabecalho.empty()) req.set(cabecalho, valor);
-  req.keep_alive(true);
-  beast::flat_buffer buffer;
-  std::this_thread::sleep_until(inicio);
-  while (Relogio::now() < fim) {
-    const auto t0 = Relogio::now();
-    bhttp::response<bhttp::string_body> res;
-    try {
-      bhttp::write(socket, req);
-      bhttp::read(socket, buffer, res);
-    } catch (const std::exception&) {
-      ++erros;
-      beast::error_code ignorado;
-      socket.close(ignorado);
-      socket.connect(destino);
-      buffer.clear();
-      continue;
-    }
-    latencias.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
-    if (res.result_int() != 200) ++erros;
-  }
-}
+using Resultado = kvt::bench::ResultadoCarga;
+using kvt::bench::MemoriaResidenteMb;
 
 // Threads of the listener; 0: its defaults (options --io=N, --trabalho=N).
 std::size_t g_threadsIo = 0;
@@ -177,44 +119,15 @@ Resultado Carga(const http::TratadorHttp& tratador, const std::string& cabecalho
   http::ServidorHttp servidor(config, tratador);
   servidor.Iniciar();
 
-  std::vector<std::vector<double>> latencias(kConexoes);
-  std::vector<long> erros(kConexoes, 0);
-  const auto inicio = Relogio::now() + std::chrono::milliseconds(300);
-  const auto fim = inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(segundos));
-  Resultado r;
-  {
-    std::atomic<bool> medindo{true};
-    std::thread amostras([&] {
-      while (medindo) {
-        r.memoriaPicoMb = std::max(r.memoriaPicoMb, MemoriaResidenteMb());
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-    });
-    {
-      std::vector<std::jthread> clientes;
-      for (int i = 0; i < kConexoes; ++i) {
-        latencias[i].reserve(1 << 20);
-        clientes.emplace_back(
-            [&, i] { Cliente(servidor.Porta(), cabecalho, valor, inicio, fim, latencias[i], erros[i]); });
-      }
-    }
-    medindo = false;
-    amostras.join();
-  }
-  const double decorrido = std::chrono::duration<double>(Relogio::now() - inicio).count();
+  kvt::bench::PedidoCarga pedido;
+  pedido.porta = servidor.Porta();
+  pedido.alvo = kAlvo;
+  if (!cabecalho.empty()) pedido.cabecalhos.emplace_back(cabecalho, valor);
+  pedido.conexoes = kConexoes;
+  pedido.segundos = segundos;
+  pedido.medirMemoria = true;
+  const Resultado r = kvt::bench::CarregarHttp(pedido);
   servidor.Parar();
-
-  std::vector<double> todas;
-  for (int i = 0; i < kConexoes; ++i) {
-    todas.insert(todas.end(), latencias[i].begin(), latencias[i].end());
-    r.erros += erros[i];
-  }
-  std::sort(todas.begin(), todas.end());
-  if (!todas.empty()) {
-    r.porSegundo = static_cast<double>(todas.size()) / decorrido;
-    r.p50Ms = todas[todas.size() / 2];
-    r.p99Ms = todas[std::min(todas.size() - 1, todas.size() * 99 / 100)];
-  }
   return r;
 }
 

@@ -1,0 +1,120 @@
+#include "bench/apoio/carga_http.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+namespace kvt::bench {
+namespace {
+
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+using Relogio = std::chrono::steady_clock;
+
+// One keep-alive connection repeating the request until the deadline.
+void Cliente(const PedidoCarga& p, Relogio::time_point inicio, Relogio::time_point fim, std::vector<double>& latencias,
+             long& erros) {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket(io);
+  const boost::asio::ip::tcp::endpoint destino(boost::asio::ip::make_address("127.0.0.1"), p.porta);
+  socket.connect(destino);
+  bhttp::request<bhttp::empty_body> req{bhttp::verb::get, p.alvo, 11};
+  req.set(bhttp::field::host, "127.0.0.1");
+  for (const auto& [nome, valor] : p.cabecalhos) req.set(nome, valor);
+  req.keep_alive(true);
+  beast::flat_buffer buffer;
+  std::this_thread::sleep_until(inicio);
+  while (Relogio::now() < fim) {
+    const auto t0 = Relogio::now();
+    bhttp::response<bhttp::string_body> res;
+    try {
+      bhttp::write(socket, req);
+      bhttp::read(socket, buffer, res);
+    } catch (const std::exception&) {
+      ++erros;
+      beast::error_code ignorado;
+      socket.close(ignorado);
+      socket.connect(destino);
+      buffer.clear();
+      continue;
+    }
+    latencias.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
+    if (res.result_int() != 200 || res.body().size() < p.corpoMinimo) ++erros;
+    if (!res.keep_alive()) {
+      socket.close();
+      socket.connect(destino);
+    }
+  }
+}
+
+}  // namespace
+
+double MemoriaResidenteMb() {
+  std::ifstream status("/proc/self/status");
+  std::string linha;
+  while (std::getline(status, linha)) {
+    if (linha.rfind("VmRSS:", 0) == 0) return std::stod(linha.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+std::string CabecalhoBasic(const std::string& usuario, const std::string& senha) {
+  const std::string par = usuario + ":" + senha;
+  std::string b64(sodium_base64_encoded_len(par.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(b64.data(), b64.size(), reinterpret_cast<const unsigned char*>(par.data()), par.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  b64.resize(std::strlen(b64.c_str()));
+  return "Basic " + b64;
+}
+
+ResultadoCarga CarregarHttp(const PedidoCarga& pedido) {
+  const auto n = static_cast<std::size_t>(pedido.conexoes);
+  std::vector<std::vector<double>> latencias(n);
+  std::vector<long> erros(n, 0);
+  const auto inicio = Relogio::now() + std::chrono::milliseconds(300);
+  const auto fim =
+      inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(pedido.segundos));
+  ResultadoCarga r;
+  {
+    std::atomic<bool> medindo{pedido.medirMemoria};
+    std::thread amostras([&] {
+      while (medindo) {
+        r.memoriaPicoMb = std::max(r.memoriaPicoMb, MemoriaResidenteMb());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    {
+      std::vector<std::jthread> clientes;
+      for (std::size_t i = 0; i < n; ++i) {
+        latencias[i].reserve(1 << 18);
+        clientes.emplace_back([&, i] { Cliente(pedido, inicio, fim, latencias[i], erros[i]); });
+      }
+    }
+    medindo = false;
+    amostras.join();
+  }
+  const double decorrido = std::chrono::duration<double>(Relogio::now() - inicio).count();
+  std::vector<double> todas;
+  for (std::size_t i = 0; i < n; ++i) {
+    todas.insert(todas.end(), latencias[i].begin(), latencias[i].end());
+    r.erros += erros[i];
+  }
+  std::sort(todas.begin(), todas.end());
+  if (!todas.empty()) {
+    r.porSegundo = static_cast<double>(todas.size()) / decorrido;
+    r.p50Ms = todas[todas.size() / 2];
+    r.p99Ms = todas[std::min(todas.size() - 1, todas.size() * 99 / 100)];
+  }
+  return r;
+}
+
+}  // namespace kvt::bench

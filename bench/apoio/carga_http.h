@@ -1,0 +1,41 @@
+#pragma once
+// The load driver the HTTP benchmarks share: keep-alive connections on
+// loopback repeating one GET until a deadline, with the rate, the latency
+// percentiles and, on request, the peak resident memory of this process.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvt::bench {
+
+struct PedidoCarga {
+  std::uint16_t porta = 0;
+  std::string alvo;
+  std::vector<std::pair<std::string, std::string>> cabecalhos;
+  int conexoes = 64;
+  double segundos = 10;
+  // A reply counts as good with status 200 and at least this many body bytes.
+  std::size_t corpoMinimo = 0;
+  bool medirMemoria = false;
+};
+
+struct ResultadoCarga {
+  double porSegundo = 0;
+  double p50Ms = 0;
+  double p99Ms = 0;
+  long erros = 0;
+  double memoriaPicoMb = 0;
+};
+
+ResultadoCarga CarregarHttp(const PedidoCarga& pedido);
+
+// Resident memory of this process now, in MB.
+double MemoriaResidenteMb();
+
+// "Basic <base64 of usuario:senha>".
+std::string CabecalhoBasic(const std::string& usuario, const std::string& senha);
+
+}  // namespace kvt::bench
