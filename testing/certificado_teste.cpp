@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace kvt::testing {
+namespace kvt::teste {
 
 CertificadoTeste::CertificadoTeste() {
   static std::atomic<int> n{0};
@@ -51,4 +51,4 @@ CertificadoTeste::CertificadoTeste() {
 
 CertificadoTeste::~CertificadoTeste() { std::filesystem::remove_all(pasta); }
 
-}  // namespace kvt::testing
+}  // namespace kvt::teste

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace kvt::testing {
+namespace kvt::teste {
 
 struct CertificadoTeste {
   std::filesystem::path pasta, certificado, chave;
@@ -17,4 +17,4 @@ struct CertificadoTeste {
   CertificadoTeste& operator=(const CertificadoTeste&) = delete;
 };
 
-}  // namespace kvt::testing
+}  // namespace kvt::teste

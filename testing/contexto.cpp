@@ -1,6 +1,6 @@
 #include "testing/contexto.h"
 
-namespace kvt::testing {
+namespace kvt::teste {
 
 std::unique_ptr<core::RequestContext> ContextoDoPool(core::db::ConnectionPool& pool, core::UsuarioServidor usuario) {
   return std::make_unique<core::RequestContext>(
@@ -11,4 +11,4 @@ std::unique_ptr<core::RequestContext> ContextoDoPool(core::db::ConnectionPool& p
       std::move(usuario));
 }
 
-}  // namespace kvt::testing
+}  // namespace kvt::teste

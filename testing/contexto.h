@@ -6,8 +6,8 @@
 #include "core/context/request_context.h"
 #include "core/db/connection_pool.h"
 
-namespace kvt::testing {
+namespace kvt::teste {
 
 std::unique_ptr<core::RequestContext> ContextoDoPool(core::db::ConnectionPool& pool, core::UsuarioServidor usuario = {});
 
-}  // namespace kvt::testing
+}  // namespace kvt::teste

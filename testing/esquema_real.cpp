@@ -7,7 +7,7 @@
 #include "core/system_tables/registro_sistema.h"
 #include "core/tables/registro_tabelas.h"
 
-namespace kvt::testing {
+namespace kvt::teste {
 
 TestSchema EsquemaReal() {
   return {"esquema-real", [](core::db::Connection& conexao) {
@@ -25,4 +25,4 @@ void RegistrarTabelasParaTestes() {
   (void)feito;
 }
 
-}  // namespace kvt::testing
+}  // namespace kvt::teste

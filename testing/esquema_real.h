@@ -5,11 +5,11 @@
 
 #include "testing/test_database.h"
 
-namespace kvt::testing {
+namespace kvt::teste {
 
 TestSchema EsquemaReal();
 
 // Registers the system's table classes in the process registry (once).
 void RegistrarTabelasParaTestes();
 
-}  // namespace kvt::testing
+}  // namespace kvt::teste

@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace kvt::testing {
+namespace kvt::teste {
 
 std::uint16_t PortaLivre() {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -19,4 +19,4 @@ std::uint16_t PortaLivre() {
   return ntohs(a.sin_port);
 }
 
-}  // namespace kvt::testing
+}  // namespace kvt::teste

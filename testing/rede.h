@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-namespace kvt::testing {
+namespace kvt::teste {
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 std::uint16_t PortaLivre();
 
-}  // namespace kvt::testing
+}  // namespace kvt::teste

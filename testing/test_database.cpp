@@ -9,7 +9,7 @@
 
 #include "core/db/engine.h"
 
-namespace kvt::testing {
+namespace kvt::teste {
 namespace fs = std::filesystem;
 namespace db = core::db;
 
@@ -129,4 +129,4 @@ void DatabaseTest::TearDown() {
   }
 }
 
-}  // namespace kvt::testing
+}  // namespace kvt::teste

@@ -16,7 +16,7 @@
 #include "core/db/connection.h"
 #include "core/db/connection_pool.h"
 
-namespace kvt::testing {
+namespace kvt::teste {
 
 // Puts the schema into a new, empty database.
 using SchemaSetup = std::function<void(core::db::Connection&)>;
@@ -60,4 +60,4 @@ class DatabaseTest : public ::testing::Test {
   std::unique_ptr<core::db::ConnectionPool> pool_;
 };
 
-}  // namespace kvt::testing
+}  // namespace kvt::teste

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/db/connection.h"
-#include "core/util/arquivos.h"
+#include "core/files/arquivos.h"
 #include "testing/esquema_real.h"
 #include "testing/rede.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::PortaLivre;
+using teste::PortaLivre;
 
 struct Execucao {
   int codigo = -1;
@@ -35,12 +35,12 @@ class LinhaComandoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static int n = 0;
-    pasta_ = testing::TestDatabases::Folder() / ("linha-comando-" + std::to_string(++n));
+    pasta_ = teste::TestDatabases::Folder() / ("linha-comando-" + std::to_string(++n));
     fs::remove_all(pasta_);
     fs::create_directories(pasta_);
     banco_ = pasta_ / "dados" / "kvt.fdb";
     fs::create_directories(banco_.parent_path());
-    fs::copy_file(testing::TestDatabases::FreshCopy(testing::EsquemaReal()), banco_);
+    fs::copy_file(teste::TestDatabases::FreshCopy(teste::EsquemaReal()), banco_);
     Configurar(banco_.string());
   }
 
@@ -64,7 +64,7 @@ class LinhaComandoTest : public ::testing::Test {
   }
 
   std::int64_t Contar(const std::string& sql) {
-    core::db::Connection c(testing::TestDatabases::ConfigFor(banco_));
+    core::db::Connection c(teste::TestDatabases::ConfigFor(banco_));
     return c.ScalarInteger(sql);
   }
 
@@ -86,7 +86,7 @@ TEST_F(LinhaComandoTest, BackupWritesTheFileBesideTheDatabase) {
 
 TEST_F(LinhaComandoTest, ReloadFillsTheFixedTableWithEveryAreasEnumerations) {
   {
-    core::db::Connection c(testing::TestDatabases::ConfigFor(banco_));
+    core::db::Connection c(teste::TestDatabases::ConfigFor(banco_));
     c.Execute("DELETE FROM TTABELAS_FIXAS");
   }
   const Execucao e = Rodar("--recarregar-tabelas-fixas");

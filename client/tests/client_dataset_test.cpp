@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/dataset/kvt_client_dataset.h"
+#include "client/dataset/conjunto_dados_remoto.h"
 #include "core/json/dataset_json.h"
 
 namespace kvt::client {
@@ -23,14 +23,14 @@ TEST(ClientDataSetTest, BindingWithABareTBecomesTheTableClass) {
       {"TContaPagar.SQLStausConta", "TBD_ContaPagar.SQLStausConta", "TBD_ContaPagar", "SQLStausConta"},
   };
   for (const Caso& c : casos) {
-    TKVTClientDataSet cds;
+    ConjuntoDadosRemoto cds;
     cds.SetClasseMetodoServidor(c.escrito);
     EXPECT_EQ(cds.ClasseMetodoServidor(), c.classeMetodo);
     EXPECT_EQ(cds.ClasseServidor(), c.classe);
     EXPECT_EQ(cds.MetodoClasseServidor(), c.metodo);
     EXPECT_TRUE(cds.Vinculado());
   }
-  TKVTClientDataSet cds;
+  ConjuntoDadosRemoto cds;
   cds.SetURL("http://127.0.0.1:1/dados");
   EXPECT_TRUE(cds.URLExterna());
   cds.SetClasseMetodoServidor("TBD_Usuario.SQLCadastro");
@@ -42,7 +42,7 @@ TEST(ClientDataSetTest, BindingWithABareTBecomesTheTableClass) {
 }
 
 TEST(ClientDataSetTest, GetDadosAddressEncodesTheParametersAndEndsWithTheFlags) {
-  TKVTClientDataSet cds;
+  ConjuntoDadosRemoto cds;
   cds.SetClasseMetodoServidor("TBD_Usuario.SQLPesquisa");
   EXPECT_THROW(cds.MontarUrlGetDados(false), std::logic_error);  // no server given yet
   ConfiguracaoHttp http;
@@ -61,12 +61,12 @@ TEST(ClientDataSetTest, GetDadosAddressEncodesTheParametersAndEndsWithTheFlags) 
 }
 
 TEST(ClientDataSetTest, AnUnboundRowSetPostsLocallyOnly) {
-  TKVTClientDataSet cds;
+  ConjuntoDadosRemoto cds;
   core::JSonTextToKVTClientDataSet(R"([{"CHAVE":[0,0],"LATIVO":[1,1],"NFLAG":[7,0]}, [[1,"S",1],[2,"N",0]]])",
                                    cds.Linhas());
   cds.Open();
   int depois = 0;
-  cds.AfterPost = [&depois](TKVTClientDataSet&) { ++depois; };
+  cds.AfterPost = [&depois](ConjuntoDadosRemoto&) { ++depois; };
   EXPECT_TRUE(cds.GetBln("LATIVO"));
   EXPECT_TRUE(cds.GetBln("NFLAG"));
   cds.Edit();

@@ -21,7 +21,7 @@ namespace {
 
 namespace srv = kvt::server::http;
 
-using Certificado = kvt::testing::CertificadoTeste;
+using Certificado = kvt::teste::CertificadoTeste;
 
 // Echoes what arrived; "/erro" answers 500 with the error body.
 class ClienteHttpTest : public ::testing::Test {

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/dataset/kvt_client_dataset.h"
+#include "client/dataset/conjunto_dados_remoto.h"
 #include "client/tests/servidor_loopback.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/tables/base_tabelas_bd.h"
@@ -54,17 +54,17 @@ class ClienteIntegracaoTest : public ServidorLoopbackTest {
     ctx().Conexao().Execute("CREATE GENERATOR GNTESTE_CLIENTE");
   }
 
-  void Vincular(TKVTClientDataSet& cds, const std::string& classeMetodo) {
+  void Vincular(ConjuntoDadosRemoto& cds, const std::string& classeMetodo) {
     cds.SetIdHTTP(configuracao_);
     cds.SetClasseMetodoServidor(classeMetodo);
   }
-  void Escrever(TKVTClientDataSet& cds, const char* campo, core::Value valor) {
+  void Escrever(ConjuntoDadosRemoto& cds, const char* campo, core::Value valor) {
     cds.SetFieldValue(cds.FieldIndex(campo), valor);
   }
 };
 
 TEST_F(ClienteIntegracaoTest, ReadsInsertsUpdatesAndDeletesWithAudit) {
-  TKVTClientDataSet cds;
+  ConjuntoDadosRemoto cds;
   Vincular(cds, "TUsuario.SQLCadastro");
   cds.Parametros().ParamByName("CHAVE").SetInteger(0);
   cds.Open();
@@ -73,7 +73,7 @@ TEST_F(ClienteIntegracaoTest, ReadsInsertsUpdatesAndDeletesWithAudit) {
   EXPECT_LT(cds.FindField("TCHAVEACESSO"), 0);  // never sent
 
   int depoisDoPost = 0;
-  cds.AfterPost = [&depoisDoPost](TKVTClientDataSet&) { ++depoisDoPost; };
+  cds.AfterPost = [&depoisDoPost](ConjuntoDadosRemoto&) { ++depoisDoPost; };
   cds.Append();
   Escrever(cds, "TDESCRICAO", core::Value("ana"));
   Escrever(cds, "LATIVO", core::Value("T"));
@@ -108,7 +108,7 @@ TEST_F(ClienteIntegracaoTest, ReadsInsertsUpdatesAndDeletesWithAudit) {
 }
 
 TEST_F(ClienteIntegracaoTest, RowLimitAsksForTheLastRows) {
-  TKVTClientDataSet escrita;
+  ConjuntoDadosRemoto escrita;
   Vincular(escrita, "TBD_TesteCliente.SQLCadastro");
   escrita.Open();
   for (int i = 1; i <= 25; ++i) {
@@ -120,7 +120,7 @@ TEST_F(ClienteIntegracaoTest, RowLimitAsksForTheLastRows) {
   EXPECT_EQ(escrita.RecordCount(), 25u);
   EXPECT_EQ(escrita.GetInt("CHAVE"), 25);  // positioned on the last insert
 
-  TKVTClientDataSet cds;
+  ConjuntoDadosRemoto cds;
   Vincular(cds, "TBD_TesteCliente.SQLCadastro");
   cds.SetQuantidadeRegistrosURL(10);
   cds.SetInverterOrdemRegistrosURL(true);
@@ -134,7 +134,7 @@ TEST_F(ClienteIntegracaoTest, RowLimitAsksForTheLastRows) {
   EXPECT_EQ(cds.GetInt("NVALOR"), 25);
 
   // The same rows from the address alone, as an outside source.
-  TKVTClientDataSet externo;
+  ConjuntoDadosRemoto externo;
   externo.SetIdHTTP(configuracao_);
   externo.SetURL(url);
   externo.Open();
@@ -146,11 +146,11 @@ TEST_F(ClienteIntegracaoTest, RowLimitAsksForTheLastRows) {
 }
 
 TEST_F(ClienteIntegracaoTest, RefusedWritesKeepTheUsersInput) {
-  TKVTClientDataSet cds;
+  ConjuntoDadosRemoto cds;
   Vincular(cds, "TBD_TesteCliente.SQLCadastro");
   cds.Open();
   int depoisDoPost = 0;
-  cds.AfterPost = [&depoisDoPost](TKVTClientDataSet&) { ++depoisDoPost; };
+  cds.AfterPost = [&depoisDoPost](ConjuntoDadosRemoto&) { ++depoisDoPost; };
 
   cds.Append();
   Escrever(cds, "TDESCRICAO", core::Value("recusar"));
@@ -193,7 +193,7 @@ TEST_F(ClienteIntegracaoTest, ARefusedDeleteRaisesAndStaysPending) {
   ClienteHttp http(configuracao_);
   // The master user's audit rows keep it from being deleted.
   http.Requisitar(Verbo::Get, http.Base() + "/kvt/rest/TServerMethods/GravarAuditoria/teste/0/1/entrada");
-  TKVTClientDataSet cds;
+  ConjuntoDadosRemoto cds;
   Vincular(cds, "TBD_Usuario.SQLCadastro");
   cds.Parametros().ParamByName("CHAVE").SetInteger(1);
   cds.Open();

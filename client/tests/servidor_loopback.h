@@ -20,18 +20,18 @@
 
 namespace kvt::client::testes {
 
-class ServidorLoopbackTest : public kvt::testing::DatabaseTest {
+class ServidorLoopbackTest : public kvt::teste::DatabaseTest {
  protected:
   static constexpr const char* kUsuario = "Tolvin";
   static constexpr const char* kSenha = "senha do mestre";
 
-  kvt::testing::TestSchema Schema() const override { return kvt::testing::EsquemaReal(); }
+  kvt::teste::TestSchema Schema() const override { return kvt::teste::EsquemaReal(); }
 
   void SetUp() override {
     DatabaseTest::SetUp();
-    kvt::testing::RegistrarTabelasParaTestes();
+    kvt::teste::RegistrarTabelasParaTestes();
     server::RegistrarModulosServidor(modulos_);
-    ctx_ = kvt::testing::ContextoDoPool(pool(), {1, kUsuario, "127.0.0.1", "teste"});
+    ctx_ = kvt::teste::ContextoDoPool(pool(), {1, kUsuario, "127.0.0.1", "teste"});
     PrepararBanco();
     core::Parametros p;
     p.ParamByName("CHAVE").SetText(core::HashChaveAcesso(core::TCriptografia().Criptografar(kSenha)));

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "core/text/format.h"
-#include "core/util/arquivos.h"
+#include "core/files/arquivos.h"
 
 namespace kvt::core {
 

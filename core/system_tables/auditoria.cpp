@@ -1,7 +1,7 @@
 #include "core/system_tables/auditoria.h"
 
 #include "core/tables/registro_tabelas.h"
-#include "core/util/sql.h"
+#include "core/sql/montagem_sql.h"
 
 namespace kvt::core {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "core/security/criptografia.h"
 #include "core/tables/registro_tabelas.h"
-#include "core/util/delta.h"
-#include "core/util/sql.h"
+#include "core/json/campo_delta.h"
+#include "core/sql/montagem_sql.h"
 
 namespace kvt::core {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
-#include "core/util/sql.h"
+#include "core/sql/montagem_sql.h"
 
 namespace kvt::core {
 

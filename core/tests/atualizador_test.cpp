@@ -8,9 +8,9 @@
 namespace kvt::core {
 namespace {
 
-class AtualizadorTest : public testing::DatabaseTest {
+class AtualizadorTest : public teste::DatabaseTest {
  protected:
-  testing::TestSchema Schema() const override { return {"vazio", [](db::Connection&) {}}; }
+  teste::TestSchema Schema() const override { return {"vazio", [](db::Connection&) {}}; }
 };
 
 TEST_F(AtualizadorTest, EmptyDatabaseIsBuiltAndAnUpToDateOneLeftAlone) {

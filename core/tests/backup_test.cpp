@@ -13,7 +13,7 @@
 #include "core/backup/md5_ini.h"
 #include "core/db/connection.h"
 #include "core/log/server_log.h"
-#include "core/util/arquivos.h"
+#include "core/files/arquivos.h"
 #include "testing/esquema_real.h"
 
 namespace kvt::core {
@@ -53,9 +53,9 @@ TEST(BackupNomesTest, TheFolderIsBesideTheDatabaseFile) {
   for (const auto& c : casos) EXPECT_EQ(PastaBackup(c.banco).generic_string(), c.pasta) << c.banco;
 }
 
-class BackupTest : public testing::DatabaseTest {
+class BackupTest : public teste::DatabaseTest {
  protected:
-  testing::TestSchema Schema() const override { return testing::EsquemaReal(); }
+  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
   bool WritesData() const override { return false; }
 
   void TearDown() override {
@@ -86,11 +86,11 @@ TEST_F(BackupTest, AManualBackupCanBeRestored) {
                                                           "Backup do banco de dados foi realizado com sucesso!"}));
 
   // gbak restores it into a database that holds the same rows.
-  const fs::path restaurado = testing::TestDatabases::Folder() / "restaurado-backup-test.fdb";
+  const fs::path restaurado = teste::TestDatabases::Folder() / "restaurado-backup-test.fdb";
   criados_.push_back(restaurado);
   const std::string comando = "gbak -c -user sysdba '" + arquivo.string() + "' '" + restaurado.string() + "' 2>&1";
   ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
-  db::Connection copia(testing::TestDatabases::ConfigFor(restaurado));
+  db::Connection copia(teste::TestDatabases::ConfigFor(restaurado));
   EXPECT_EQ(copia.ScalarText("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = 1"), "Tolvin");
   EXPECT_GT(copia.ScalarInteger("SELECT COUNT(*) FROM TCONTROLE_ATUALIZACAO"), 0);
 }
@@ -132,7 +132,7 @@ TEST_F(BackupTest, AFailedBackupIsLoggedAndDoesNotBlockTheNextTry) {
 
 TEST_F(BackupTest, AFolderThatCannotBeCreatedIsALoggedFailure) {
   // A regular file stands where the database's folder would be.
-  const fs::path ocupado = testing::TestDatabases::Folder() / "ocupado-backup-test";
+  const fs::path ocupado = teste::TestDatabases::Folder() / "ocupado-backup-test";
   std::ofstream(ocupado) << "x";
   criados_.push_back(ocupado);
   ConexaoServico conexao = Conexao();
@@ -146,7 +146,7 @@ TEST_F(BackupTest, AFolderThatCannotBeCreatedIsALoggedFailure) {
 }
 
 TEST(IniMD5Test, WritesTheExecutablesDigestAndKeepsTheRestOfTheFile) {
-  const fs::path pasta = testing::TestDatabases::Folder() / "md5-ini-test";
+  const fs::path pasta = teste::TestDatabases::Folder() / "md5-ini-test";
   fs::create_directories(pasta);
   const fs::path executavel = pasta / "kvtserver";
   std::ofstream(executavel) << "primeira versão";

@@ -17,13 +17,13 @@
 namespace kvt::core {
 namespace {
 
-class ConfiguracoesTest : public testing::DatabaseTest {
+class ConfiguracoesTest : public teste::DatabaseTest {
  protected:
-  testing::TestSchema Schema() const override { return testing::EsquemaReal(); }
+  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
   void SetUp() override {
     DatabaseTest::SetUp();
-    testing::RegistrarTabelasParaTestes();
-    ctx_ = testing::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "127.0.0.1", "s"});
+    teste::RegistrarTabelasParaTestes();
+    ctx_ = teste::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "127.0.0.1", "s"});
     // The schema's first company stays as it is; the tests use companies 2 to 9.
     primeiraEmpresa_ = static_cast<int>(conexao().ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
     for (int empresa = 2; empresa <= 9; ++empresa) {

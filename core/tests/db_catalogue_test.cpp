@@ -9,9 +9,9 @@
 namespace kvt::core::db {
 namespace {
 
-class CatalogueTest : public kvt::testing::DatabaseTest {
+class CatalogueTest : public kvt::teste::DatabaseTest {
  protected:
-  kvt::testing::TestSchema Schema() const override { return DbTestSchema(); }
+  kvt::teste::TestSchema Schema() const override { return DbTestSchema(); }
 };
 
 TEST_F(CatalogueTest, KnowsTablesColumnsAndKeys) {

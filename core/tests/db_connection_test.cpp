@@ -9,9 +9,9 @@
 namespace kvt::core::db {
 namespace {
 
-class ConnectionTest : public kvt::testing::DatabaseTest {
+class ConnectionTest : public kvt::teste::DatabaseTest {
  protected:
-  kvt::testing::TestSchema Schema() const override { return DbTestSchema(); }
+  kvt::teste::TestSchema Schema() const override { return DbTestSchema(); }
 };
 
 TEST_F(ConnectionTest, NamedParameterUsedTwiceBindsEveryPlace) {
@@ -124,7 +124,7 @@ TEST_F(ConnectionTest, BadStatementsRaiseDatabaseError) {
 }
 
 TEST(ConnectionOpenTest, UnknownDatabaseFileNamesTheFile) {
-  ConnectionConfig config = kvt::testing::TestDatabases::ConfigFor("/nonexistent/folder/KVT.FDB");
+  ConnectionConfig config = kvt::teste::TestDatabases::ConfigFor("/nonexistent/folder/KVT.FDB");
   try {
     Connection c(config);
     ADD_FAILURE() << "attached to a missing file";

@@ -11,14 +11,14 @@
 namespace kvt::core::db {
 namespace {
 
-class PoolTest : public kvt::testing::DatabaseTest {
+class PoolTest : public kvt::teste::DatabaseTest {
  protected:
-  kvt::testing::TestSchema Schema() const override { return DbTestSchema(); }
+  kvt::teste::TestSchema Schema() const override { return DbTestSchema(); }
   bool WritesData() const override { return false; }
 
   PoolConfig SmallPool(std::size_t size) const {
     PoolConfig config;
-    config.connection = kvt::testing::TestDatabases::ConfigFor(databaseFile());
+    config.connection = kvt::teste::TestDatabases::ConfigFor(databaseFile());
     config.maxSize = size;
     config.acquireTimeout = std::chrono::milliseconds(200);
     return config;

@@ -6,9 +6,9 @@
 namespace kvt::core::db {
 namespace {
 
-class StatementCacheTest : public kvt::testing::DatabaseTest {
+class StatementCacheTest : public kvt::teste::DatabaseTest {
  protected:
-  kvt::testing::TestSchema Schema() const override { return DbTestSchema(); }
+  kvt::teste::TestSchema Schema() const override { return DbTestSchema(); }
 };
 
 TEST_F(StatementCacheTest, PreparedTextsServeManyTransactionsAndNewValues) {

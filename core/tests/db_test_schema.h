@@ -7,8 +7,8 @@
 
 namespace kvt::core::db {
 
-inline kvt::testing::TestSchema DbTestSchema() {
-  return {"core-db", kvt::testing::SchemaFromStatements({
+inline kvt::teste::TestSchema DbTestSchema() {
+  return {"core-db", kvt::teste::SchemaFromStatements({
       "CREATE TABLE TTIPOS ("
       " NCHAVE INTEGER NOT NULL PRIMARY KEY,"
       " NPEQUENO SMALLINT, NINTEIRO INTEGER, NGRANDE BIGINT,"

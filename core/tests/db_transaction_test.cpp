@@ -11,9 +11,9 @@
 namespace kvt::core::db {
 namespace {
 
-class TransactionTest : public kvt::testing::DatabaseTest {
+class TransactionTest : public kvt::teste::DatabaseTest {
  protected:
-  kvt::testing::TestSchema Schema() const override { return DbTestSchema(); }
+  kvt::teste::TestSchema Schema() const override { return DbTestSchema(); }
 
   static void Insert(Connection& c, int key) {
     Parametros p;

@@ -7,9 +7,9 @@
 namespace kvt::core::db {
 namespace {
 
-class ColumnTypesTest : public kvt::testing::DatabaseTest {
+class ColumnTypesTest : public kvt::teste::DatabaseTest {
  protected:
-  kvt::testing::TestSchema Schema() const override { return DbTestSchema(); }
+  kvt::teste::TestSchema Schema() const override { return DbTestSchema(); }
 };
 
 Bytes AllByteValues() {

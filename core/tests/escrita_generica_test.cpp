@@ -26,13 +26,13 @@ ordered_json DeltaUsuario(const std::string& nome, int chave = 0) {
   return ordered_json::array({ordered_json{{"ClasseServidor", "TBD_Usuario"}}, campos});
 }
 
-class EscritaGenericaTest : public testing::DatabaseTest {
+class EscritaGenericaTest : public teste::DatabaseTest {
  protected:
-  testing::TestSchema Schema() const override { return testing::EsquemaReal(); }
+  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
   void SetUp() override {
     DatabaseTest::SetUp();
-    testing::RegistrarTabelasParaTestes();
-    ctx_ = testing::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "10.0.0.7", "sessao-1"});
+    teste::RegistrarTabelasParaTestes();
+    ctx_ = teste::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "10.0.0.7", "sessao-1"});
   }
   void TearDown() override {
     ctx_.reset();
@@ -124,7 +124,7 @@ TEST_F(EscritaGenericaTest, AWriteAndItsAuditRollBackTogether) {
 TEST_F(EscritaGenericaTest, DeletesCheckTheRowsThatReferToTheRecord) {
   const int chave = InserirDados(ctx(), DeltaUsuario("gabi"));
   // The audit header of another user's write refers to gabi.
-  auto outro = testing::ContextoDoPool(pool(), {chave, "gabi", "10.0.0.8", "s2"});
+  auto outro = teste::ContextoDoPool(pool(), {chave, "gabi", "10.0.0.8", "s2"});
   InserirDados(*outro, DeltaUsuario("hugo"));
   outro.reset();
   EXPECT_FALSE(ControlarExclusaoRelacionados(ctx(), "TUSUARIOS", chave, false, 0));
@@ -139,7 +139,7 @@ TEST_F(EscritaGenericaTest, DeletesCheckTheRowsThatReferToTheRecord) {
 }
 
 TEST_F(EscritaGenericaTest, NoCallerNoAudit) {
-  auto anonimo = testing::ContextoDoPool(pool());
+  auto anonimo = teste::ContextoDoPool(pool());
   EXPECT_GT(InserirDados(*anonimo, DeltaUsuario("ivo")), 0);
   anonimo.reset();
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 0);

@@ -106,13 +106,13 @@ constexpr std::array<std::string_view, 9> kNomesNFe{
     "TnfeOrigemMercadoria", "TnfeCSTIcms", "TnfeCSOSNIcms", "TnfeDeterminacaoBaseIcms", "TnfeDeterminacaoBaseIcmsST",
     "TnfeTipoNFe", "TnfeTipoEmissao", "TnfeFinalidadeNFe", "TnfeCRT"};
 
-class FixedTablesDatabaseTest : public testing::DatabaseTest {
+class FixedTablesDatabaseTest : public teste::DatabaseTest {
  protected:
-  testing::TestSchema Schema() const override { return testing::EsquemaReal(); }
+  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
   void SetUp() override {
     DatabaseTest::SetUp();
-    testing::RegistrarTabelasParaTestes();
-    ctx_ = testing::ContextoDoPool(pool(), {1, "Tolvin", "127.0.0.1", "sessao"});
+    teste::RegistrarTabelasParaTestes();
+    ctx_ = teste::ContextoDoPool(pool(), {1, "Tolvin", "127.0.0.1", "sessao"});
   }
   void TearDown() override {
     ctx_.reset();

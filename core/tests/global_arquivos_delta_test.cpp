@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/util/arquivos.h"
-#include "core/util/delta.h"
-#include "core/util/estacao.h"
+#include "core/files/arquivos.h"
+#include "core/json/campo_delta.h"
+#include "core/files/estacao.h"
 
 namespace kvt::core {
 namespace {

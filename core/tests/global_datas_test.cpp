@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "core/types/value.h"
-#include "core/util/datas_horas.h"
-#include "core/util/moeda.h"
+#include "core/dates/datas_horas.h"
+#include "core/money/moeda.h"
 
 namespace kvt::core {
 namespace {

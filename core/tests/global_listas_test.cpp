@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/types/value.h"
-#include "core/util/listas.h"
+#include "core/text/listas.h"
 
 namespace kvt::core {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/util/parametros_avulsos.h"
-#include "core/util/sql.h"
+#include "core/params/parametros_avulsos.h"
+#include "core/sql/montagem_sql.h"
 
 namespace kvt::core {
 namespace {

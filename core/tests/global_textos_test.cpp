@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/util/endereco.h"
-#include "core/util/textos.h"
+#include "core/text/endereco.h"
+#include "core/text/textos.h"
 
 namespace kvt::core {
 namespace {

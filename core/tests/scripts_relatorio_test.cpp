@@ -18,13 +18,13 @@ namespace {
 using db::TransactionMode;
 using db::TransactionScope;
 
-class ScriptsRelatorioTest : public testing::DatabaseTest {
+class ScriptsRelatorioTest : public teste::DatabaseTest {
  protected:
-  testing::TestSchema Schema() const override { return testing::EsquemaReal(); }
+  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
   void SetUp() override {
     DatabaseTest::SetUp();
-    testing::RegistrarTabelasParaTestes();
-    ctx_ = testing::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "127.0.0.1", "s"});
+    teste::RegistrarTabelasParaTestes();
+    ctx_ = teste::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "127.0.0.1", "s"});
     Executar(
         "INSERT INTO TSCRIPTSSQL (CHAVE, TDESCRICAO, LATIVO, MQUERY) VALUES (1, 'Usuários', 'T', "
         "'-- usuários cadastrados a partir de um dia\r\nSELECT CHAVE, TDESCRICAO FROM TUSUARIOS "

@@ -45,11 +45,11 @@ void RegistrarTeste() {
   (void)feito;
 }
 
-class TabelasTest : public testing::DatabaseTest {
+class TabelasTest : public teste::DatabaseTest {
  protected:
-  testing::TestSchema Schema() const override {
+  teste::TestSchema Schema() const override {
     return {"tabelas",
-            testing::SchemaFromStatements({
+            teste::SchemaFromStatements({
                 "CREATE TABLE TTESTES (CHAVE INTEGER NOT NULL PRIMARY KEY, TDESCRICAO VARCHAR(60), "
                 "LATIVO VARCHAR(1), LFLAG_INT SMALLINT, DHORA TIME, NCHEMPRESA INTEGER)",
                 "INSERT INTO TTESTES VALUES (1, 'um', 'T', 1, '08:30:00', 1)",
@@ -60,7 +60,7 @@ class TabelasTest : public testing::DatabaseTest {
   void SetUp() override {
     DatabaseTest::SetUp();
     RegistrarTeste();
-    ctx_ = testing::ContextoDoPool(pool());
+    ctx_ = teste::ContextoDoPool(pool());
   }
   void TearDown() override {
     ctx_.reset();

@@ -1,7 +1,7 @@
 #include "nfe/writer/escrita.h"
 
 #include "core/text/ascii.h"
-#include "core/util/textos.h"
+#include "core/text/textos.h"
 #include "nfe/model/codes/estados.h"
 #include "nfe/model/text/data_hora.h"
 

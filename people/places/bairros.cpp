@@ -3,7 +3,7 @@
 #include "core/enums/tipos_cadastro.h"
 #include "core/fixed_tables/tabela_fixa.h"
 #include "core/tables/registro_tabelas.h"
-#include "core/util/sql.h"
+#include "core/sql/montagem_sql.h"
 #include "people/places/lugar_unico.h"
 
 namespace kvt::people {

@@ -1,7 +1,7 @@
 #include "people/places/complementos_enderecos.h"
 
 #include "core/tables/registro_tabelas.h"
-#include "core/util/sql.h"
+#include "core/sql/montagem_sql.h"
 
 namespace kvt::people {
 

@@ -8,17 +8,17 @@
 
 namespace kvt::people::testes {
 
-kvt::testing::TestSchema PessoasTeste::Schema() const { return kvt::testing::EsquemaReal(); }
+kvt::teste::TestSchema PessoasTeste::Schema() const { return kvt::teste::EsquemaReal(); }
 
 void PessoasTeste::SetUp() {
   DatabaseTest::SetUp();
-  kvt::testing::RegistrarTabelasParaTestes();
+  kvt::teste::RegistrarTabelasParaTestes();
   static const bool registrado = [] {
     RegistrarTabelasPessoas(core::Tabelas());
     return true;
   }();
   (void)registrado;
-  ctx_ = kvt::testing::ContextoDoPool(pool(), {1, "Tolvin", "10.0.0.9", "sessao-pessoas"});
+  ctx_ = kvt::teste::ContextoDoPool(pool(), {1, "Tolvin", "10.0.0.9", "sessao-pessoas"});
 }
 
 void PessoasTeste::TearDown() {

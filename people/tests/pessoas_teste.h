@@ -11,9 +11,9 @@
 
 namespace kvt::people::testes {
 
-class PessoasTeste : public kvt::testing::DatabaseTest {
+class PessoasTeste : public kvt::teste::DatabaseTest {
  protected:
-  kvt::testing::TestSchema Schema() const override;
+  kvt::teste::TestSchema Schema() const override;
   void SetUp() override;
   void TearDown() override;
 

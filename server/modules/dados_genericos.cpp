@@ -14,7 +14,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
-#include "core/util/listas.h"
+#include "core/text/listas.h"
 #include "server/modules/tokens_sql.h"
 
 namespace kvt::server {

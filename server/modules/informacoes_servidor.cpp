@@ -6,7 +6,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/schema/schema_scripts.h"
 #include "core/tables/sql_nomeado.h"
-#include "core/util/arquivos.h"
+#include "core/files/arquivos.h"
 #include "server/modules/script_sem_segredos.h"
 #include "server/settings/configuracoes_globais.h"
 

@@ -30,13 +30,13 @@ inline const RegistroModulos& RegistroApi() {
   return registro;
 }
 
-class ApiTest : public kvt::testing::DatabaseTest {
+class ApiTest : public kvt::teste::DatabaseTest {
  protected:
-  kvt::testing::TestSchema Schema() const override { return kvt::testing::EsquemaReal(); }
+  kvt::teste::TestSchema Schema() const override { return kvt::teste::EsquemaReal(); }
   void SetUp() override {
     DatabaseTest::SetUp();
-    kvt::testing::RegistrarTabelasParaTestes();
-    ctx_ = kvt::testing::ContextoDoPool(pool(), {core::TBD_Usuario::kChaveMestre, "Tolvin", "10.1.2.3", "s-1"});
+    kvt::teste::RegistrarTabelasParaTestes();
+    ctx_ = kvt::teste::ContextoDoPool(pool(), {core::TBD_Usuario::kChaveMestre, "Tolvin", "10.1.2.3", "s-1"});
   }
   void TearDown() override {
     ctx_.reset();

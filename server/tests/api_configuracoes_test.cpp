@@ -92,7 +92,7 @@ TEST_F(ApiConfiguracoesTest, TwoRunsAtTheSameMomentGiveEachCompanyOneRowPerTable
   for (int i = 1; i <= 5; ++i) NovaEmpresa(primeira_ + i);
   ctx().LiberarConexao();
   auto rodar = [this] {
-    const std::unique_ptr<core::RequestContext> proprio = kvt::testing::ContextoDoPool(pool(), {-1, "Volmar", "", ""});
+    const std::unique_ptr<core::RequestContext> proprio = kvt::teste::ContextoDoPool(pool(), {-1, "Volmar", "", ""});
     TdmServerConfiguracoes modulo(*proprio);
     return modulo.CriarConfiguracoes();
   };

@@ -120,7 +120,7 @@ TEST_F(ApiDadosTest, ReadsRunReadOnlyAndExecutionCommits) {
   EXPECT_FALSE(ctx().Conexao().InTransaction());
 
   EXPECT_EQ(GetDados("TBD_TesteApi.SQLDesativar", chave, true), "[null]");
-  const auto outro = kvt::testing::ContextoDoPool(pool(), {1, "Tolvin", "ip", "s-2"});
+  const auto outro = kvt::teste::ContextoDoPool(pool(), {1, "Tolvin", "ip", "s-2"});
   EXPECT_EQ(outro->Conexao().ScalarText("SELECT LATIVO FROM TUSUARIOS WHERE CHAVE = 1"), "F");
 }
 

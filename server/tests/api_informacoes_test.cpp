@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/schema/schema_scripts.h"
-#include "core/util/arquivos.h"
+#include "core/files/arquivos.h"
 #include "server/modules/informacoes_servidor.h"
 #include "server/modules/script_sem_segredos.h"
 #include "server/settings/configuracoes_globais.h"
@@ -82,7 +82,7 @@ TEST_F(ApiInformacoesTest, SmallServicesAnswerTheirScalars) {
 }
 
 TEST_F(ApiInformacoesTest, ScriptsNeverShowSecretValues) {
-  kvt::testing::RegistrarTabelasParaTestes();
+  kvt::teste::RegistrarTabelasParaTestes();
   struct Caso {
     const char* script;
     const char* esperado;
@@ -114,13 +114,13 @@ TEST_F(ApiInformacoesTest, ScriptsNeverShowSecretValues) {
 }
 
 // A database the schema runner never touched has no version table.
-class ApiBancoVazioTest : public kvt::testing::DatabaseTest {
+class ApiBancoVazioTest : public kvt::teste::DatabaseTest {
  protected:
-  kvt::testing::TestSchema Schema() const override { return {"vazio", kvt::testing::SchemaFromStatements({})}; }
+  kvt::teste::TestSchema Schema() const override { return {"vazio", kvt::teste::SchemaFromStatements({})}; }
 };
 
 TEST_F(ApiBancoVazioTest, DatabaseVersionOfAnUnreadableDatabaseIsZero) {
-  const auto ctx = kvt::testing::ContextoDoPool(pool(), {1, "Tolvin", "ip", "s"});
+  const auto ctx = kvt::teste::ContextoDoPool(pool(), {1, "Tolvin", "ip", "s"});
   EXPECT_EQ(VersaoBancoDados(*ctx), 0);
 }
 

@@ -15,7 +15,7 @@
 
 #include "core/log/server_log.h"
 #include "core/progress/progresso.h"
-#include "core/util/arquivos.h"
+#include "core/files/arquivos.h"
 #include "server/console/console_operador.h"
 #include "server/console/painel_servidor.h"
 #include "server/service/servico.h"
@@ -33,19 +33,19 @@ using testes::ClienteTeste;
 using testes::RespostaTeste;
 
 // A port nobody listens on (taken and given back).
-using testing::PortaLivre;
+using teste::PortaLivre;
 
 class ConsoleApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::RegistrarTabelasParaTestes();
+    teste::RegistrarTabelasParaTestes();
     static int n = 0;
-    pasta_ = testing::TestDatabases::Folder() / ("console-" + std::to_string(++n));
+    pasta_ = teste::TestDatabases::Folder() / ("console-" + std::to_string(++n));
     fs::remove_all(pasta_);
     fs::create_directories(pasta_);
     // Capitals: the kind's extension is compared in lower case.
     banco_ = pasta_ / "KVT.FDB";
-    fs::copy_file(testing::TestDatabases::FreshCopy(testing::EsquemaReal()), banco_);
+    fs::copy_file(teste::TestDatabases::FreshCopy(teste::EsquemaReal()), banco_);
     executavel_ = pasta_ / "bin" / "kvtserver";
     fs::create_directories(executavel_.parent_path());
     std::ofstream(executavel_) << "um executável";

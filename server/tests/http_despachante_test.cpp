@@ -112,13 +112,13 @@ void EsperarCorpoDeErro(const RespostaTeste& r) {
 
 constexpr const char* kModulo = "/kvt/rest/TModuloTesteHttp/";
 
-class DespachanteRestTest : public testing::DatabaseTest {
+class DespachanteRestTest : public teste::DatabaseTest {
  protected:
-  testing::TestSchema Schema() const override { return testing::EsquemaReal(); }
+  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
 
   void SetUp() override {
     DatabaseTest::SetUp();
-    testing::RegistrarTabelasParaTestes();
+    teste::RegistrarTabelasParaTestes();
     despachante_ = std::make_unique<DespachanteRest>(pool(), &catalogo_, std::string(core::TCriptografia::kAlfabetoPadrao),
                                                      ModulosTeste());
     ConfiguracaoHttp config;

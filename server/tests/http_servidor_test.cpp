@@ -141,7 +141,7 @@ TEST_F(ServidorHttpTest, StopLetsTheRunningRequestAnswer) {
   EXPECT_ANY_THROW(ClienteTeste(Porta()).Enviar("GET", "/ok", {}, {}, 2s));
 }
 
-using testing::CertificadoTeste;
+using teste::CertificadoTeste;
 
 TEST_F(ServidorHttpTest, TlsServesFromTls12OnAndRefusesOlderClients) {
   const CertificadoTeste cert;

@@ -45,7 +45,7 @@ constexpr const char* kAvisosErro = "Ocorreu um erro ao disparar os avisos do si
 constexpr const char* kConfigOk = "Verificação das configurações concluída com sucesso.";
 constexpr const char* kBackupIniciado = "Backup do bando de dados iniciado.";
 
-using testing::PortaLivre;
+using teste::PortaLivre;
 
 // Lines logged since the object was made.
 class LinhasNovas {
@@ -69,20 +69,20 @@ class LinhasNovas {
 // What the stand-in modules of cards and notices answer, call after call.
 enum class Resposta { Verdadeiro, Falso, Erro };
 
-class AgendadorTest : public testing::DatabaseTest {
+class AgendadorTest : public teste::DatabaseTest {
  protected:
-  testing::TestSchema Schema() const override { return testing::EsquemaReal(); }
+  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
 
   void SetUp() override {
     DatabaseTest::SetUp();
-    testing::RegistrarTabelasParaTestes();
+    teste::RegistrarTabelasParaTestes();
     // The backed-up database sits in a folder of its own, so that each test
     // finds its own backup folder empty.
     static int n = 0;
-    const fs::path pasta = testing::TestDatabases::Folder() / ("agendador-" + std::to_string(++n));
+    const fs::path pasta = teste::TestDatabases::Folder() / ("agendador-" + std::to_string(++n));
     fs::create_directories(pasta);
     bancoBackup_ = pasta / "kvt.fdb";
-    fs::copy_file(testing::TestDatabases::FreshCopy(EsquemaReal()), bancoBackup_);
+    fs::copy_file(teste::TestDatabases::FreshCopy(EsquemaReal()), bancoBackup_);
     TINIWS ini;
     ini.BackupAutomatico = true;
     ini.CaminhoBancoDados = bancoBackup_.string();
@@ -97,7 +97,7 @@ class AgendadorTest : public testing::DatabaseTest {
     DefinirINIWS(TINIWS{});
     DatabaseTest::TearDown();
   }
-  static testing::TestSchema EsquemaReal() { return testing::EsquemaReal(); }
+  static teste::TestSchema EsquemaReal() { return teste::EsquemaReal(); }
 
   // The stand-in of the card module: answers from `deposito_` in turn.
   void ComCartoes() {
@@ -279,13 +279,13 @@ TEST_F(AgendadorTest, TheNoticeButtonSendsOnceADayAndOnlyWhileTheServiceRuns) {
 class AgendadorServicoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::RegistrarTabelasParaTestes();
+    teste::RegistrarTabelasParaTestes();
     if (!Modulos().Encontrar("TServerMethods")) RegistrarModulosServidor(Modulos());
     static int n = 0;
-    pasta_ = testing::TestDatabases::Folder() / ("agendador-servico-" + std::to_string(++n));
+    pasta_ = teste::TestDatabases::Folder() / ("agendador-servico-" + std::to_string(++n));
     fs::create_directories(pasta_);
     const fs::path banco = pasta_ / "kvt.fdb";
-    fs::copy_file(testing::TestDatabases::FreshCopy(testing::EsquemaReal()), banco);
+    fs::copy_file(teste::TestDatabases::FreshCopy(teste::EsquemaReal()), banco);
     std::ofstream(pasta_ / "kvtserver.ini") << "[SERVIDOR]\nPortaHTTP=" << PortaLivre() << "\nEnderecoEscuta=127.0.0.1\n"
                                             << "CaminhoBancoDados=" << banco.string() << "\n";
     CarregarConfiguracoes(pasta_ / "kvtserver.ini");

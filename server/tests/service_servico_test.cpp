@@ -23,17 +23,17 @@ namespace fs = std::filesystem;
 using testes::Basic;
 using testes::ClienteTeste;
 
-using testing::PortaLivre;
+using teste::PortaLivre;
 
 class ServicoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::RegistrarTabelasParaTestes();
+    teste::RegistrarTabelasParaTestes();
     static int n = 0;
-    pasta_ = testing::TestDatabases::Folder() / ("servico-" + std::to_string(++n));
+    pasta_ = teste::TestDatabases::Folder() / ("servico-" + std::to_string(++n));
     fs::create_directories(pasta_);
     banco_ = pasta_ / "kvt.fdb";
-    fs::copy_file(testing::TestDatabases::FreshCopy(testing::EsquemaReal()), banco_);
+    fs::copy_file(teste::TestDatabases::FreshCopy(teste::EsquemaReal()), banco_);
     porta_ = PortaLivre();
   }
 
@@ -147,9 +147,9 @@ TEST_F(ServicoTest, StartChecksKeepTheServiceStoppedWithTheirMessages) {
 TEST_F(ServicoTest, AFailedSchemaUpdateKeepsTheListenerClosed) {
   // A table in the way of the first scripts makes the update fail.
   const fs::path banco = pasta_ / "conflito.fdb";
-  core::db::CreateDatabase(testing::TestDatabases::ConfigFor(banco), false);
+  core::db::CreateDatabase(teste::TestDatabases::ConfigFor(banco), false);
   {
-    core::db::Connection c(testing::TestDatabases::ConfigFor(banco));
+    core::db::Connection c(teste::TestDatabases::ConfigFor(banco));
     c.Execute("CREATE TABLE TUSUARIOS (OUTRA INTEGER)");
   }
   Configurar({{"CaminhoBancoDados", banco.string()}});

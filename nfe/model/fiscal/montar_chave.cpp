@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "core/util/textos.h"
+#include "core/text/textos.h"
 #include "nfe/model/codes/chave_acesso.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/util/textos.h"
+#include "core/text/textos.h"
 #include "nfe/model/validators/digitos.h"
 
 namespace kvt::nfe {

@@ -21,12 +21,12 @@ namespace {
 
 using Linha = std::tuple<std::string, std::string, int, std::string>;  // table, item, ordinal, description
 
-class FixedTablesNFeTest : public testing::DatabaseTest {
+class FixedTablesNFeTest : public teste::DatabaseTest {
  protected:
-  testing::TestSchema Schema() const override { return testing::EsquemaReal(); }
+  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
   void SetUp() override {
     DatabaseTest::SetUp();
-    ctx_ = testing::ContextoDoPool(pool(), {1, "Tolvin", "127.0.0.1", "sessao"});
+    ctx_ = teste::ContextoDoPool(pool(), {1, "Tolvin", "127.0.0.1", "sessao"});
     core::RegistrarTabelasFixasSistema(registro_);
     RegistrarTabelasFixasNFe(registro_);
   }

@@ -1,7 +1,7 @@
 // The leaf elements of TGerador: typed fields and the CNPJ/CPF of a party.
 
 #include "core/text/ascii.h"
-#include "core/util/textos.h"
+#include "core/text/textos.h"
 #include "nfe/model/text/texto_xml.h"
 #include "nfe/model/text/utf8.h"
 #include "nfe/model/validators/validators.h"

@@ -1,4 +1,4 @@
-#include "core/util/endereco.h"
+#include "core/text/endereco.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "core/util/estacao.h"
+#include "core/files/estacao.h"
 
 #include <unistd.h>
 

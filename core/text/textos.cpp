@@ -1,4 +1,4 @@
-#include "core/util/textos.h"
+#include "core/text/textos.h"
 
 #include <cstdint>
 

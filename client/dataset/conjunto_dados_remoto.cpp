@@ -1,4 +1,4 @@
-#include "client/dataset/kvt_client_dataset.h"
+#include "client/dataset/conjunto_dados_remoto.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,7 +39,7 @@ bool BooleanoDoElemento(const nlohmann::json& valor) {
 // however it ends.
 class HandlersDesligados {
  public:
-  explicit HandlersDesligados(TKVTClientDataSet& cds)
+  explicit HandlersDesligados(ConjuntoDadosRemoto& cds)
       : cds_(cds), antes_(std::exchange(cds.BeforePost, nullptr)), depois_(std::exchange(cds.AfterPost, nullptr)) {}
   ~HandlersDesligados() {
     cds_.BeforePost = std::move(antes_);
@@ -47,22 +47,22 @@ class HandlersDesligados {
   }
   HandlersDesligados(const HandlersDesligados&) = delete;
   HandlersDesligados& operator=(const HandlersDesligados&) = delete;
-  const std::function<void(TKVTClientDataSet&)>& Antes() const { return antes_; }
-  const std::function<void(TKVTClientDataSet&)>& Depois() const { return depois_; }
+  const std::function<void(ConjuntoDadosRemoto&)>& Antes() const { return antes_; }
+  const std::function<void(ConjuntoDadosRemoto&)>& Depois() const { return depois_; }
 
  private:
-  TKVTClientDataSet& cds_;
-  std::function<void(TKVTClientDataSet&)> antes_;
-  std::function<void(TKVTClientDataSet&)> depois_;
+  ConjuntoDadosRemoto& cds_;
+  std::function<void(ConjuntoDadosRemoto&)> antes_;
+  std::function<void(ConjuntoDadosRemoto&)> depois_;
 };
 
 }  // namespace
 
-TKVTClientDataSet::TKVTClientDataSet() : http_(std::make_unique<ClienteHttp>()) {}
+ConjuntoDadosRemoto::ConjuntoDadosRemoto() : http_(std::make_unique<ClienteHttp>()) {}
 
-TKVTClientDataSet::~TKVTClientDataSet() = default;
+ConjuntoDadosRemoto::~ConjuntoDadosRemoto() = default;
 
-void TKVTClientDataSet::SetClasseMetodoServidor(std::string_view valor) {
+void ConjuntoDadosRemoto::SetClasseMetodoServidor(std::string_view valor) {
   const std::string_view texto = core::TrimView(valor);
   if (texto.empty()) {
     classeMetodoServidor_.clear();
@@ -80,35 +80,35 @@ void TKVTClientDataSet::SetClasseMetodoServidor(std::string_view valor) {
   metodoClasseServidor_ = partes.metodo;
 }
 
-void TKVTClientDataSet::SetIdHTTP(const ConfiguracaoHttp& configuracao) {
+void ConjuntoDadosRemoto::SetIdHTTP(const ConfiguracaoHttp& configuracao) {
   http_->Configurar(configuracao);
   temIdHttp_ = true;
 }
 
-void TKVTClientDataSet::SetURL(std::string_view url) {
+void ConjuntoDadosRemoto::SetURL(std::string_view url) {
   urlExterna_ = !core::TrimView(url).empty();
   url_ = std::string(url);
   SetClasseMetodoServidor("");
 }
 
-std::string TKVTClientDataSet::MontarUrlGetDados(bool executar) const {
+std::string ConjuntoDadosRemoto::MontarUrlGetDados(bool executar) const {
   ExigirCliente();
   return Rest("GetDados/") + CodificarValorUrl(classeMetodoServidor_) + "/" +
          CodificarValorUrl(core::MontarJSonParametros(Parametros())) + "/" + (executar ? "True" : "False") + "/" +
          std::to_string(quantidadeRegistrosUrl_) + "/" + (inverterOrdemRegistrosUrl_ ? "True" : "False");
 }
 
-std::string TKVTClientDataSet::Rest(std::string_view metodo) const {
+std::string ConjuntoDadosRemoto::Rest(std::string_view metodo) const {
   return http_->Base() + "/kvt/rest/TServerMethods/" + std::string(metodo);
 }
 
-void TKVTClientDataSet::ExigirCliente() const {
+void ConjuntoDadosRemoto::ExigirCliente() const {
   if (!temIdHttp_) {
     throw std::logic_error("O conjunto de dados " + classeMetodoServidor_ + " não tem conexão HTTP definida.");
   }
 }
 
-std::optional<std::string> TKVTClientDataSet::ChamarGetDados(bool executar) {
+std::optional<std::string> ConjuntoDadosRemoto::ChamarGetDados(bool executar) {
   if (Vinculado()) {
     url_ = MontarUrlGetDados(executar);
   } else if (!urlExterna_ || core::TrimView(url_).empty()) {
@@ -120,7 +120,7 @@ std::optional<std::string> TKVTClientDataSet::ChamarGetDados(bool executar) {
   return corpo;
 }
 
-int TKVTClientDataSet::ChamarInserirDados(const std::string& delta) {
+int ConjuntoDadosRemoto::ChamarInserirDados(const std::string& delta) {
   ExigirCliente();
   const nlohmann::json chave = PrimeiroElemento(http_->Requisitar(Verbo::Put, Rest("InserirDados"), delta).corpo);
   if (chave.is_number_integer()) return chave.get<int>();
@@ -128,19 +128,19 @@ int TKVTClientDataSet::ChamarInserirDados(const std::string& delta) {
   return 0;
 }
 
-bool TKVTClientDataSet::ChamarAtualizarDados(int chave, const std::string& delta) {
+bool ConjuntoDadosRemoto::ChamarAtualizarDados(int chave, const std::string& delta) {
   ExigirCliente();
   const std::string url = Rest("AtualizarDados/") + std::to_string(chave);
   return BooleanoDoElemento(PrimeiroElemento(http_->Requisitar(Verbo::Post, url, delta).corpo));
 }
 
-bool TKVTClientDataSet::ChamarExcluirDados(int chave) {
+bool ConjuntoDadosRemoto::ChamarExcluirDados(int chave) {
   ExigirCliente();
   const std::string url = Rest("ExcluirDados/") + CodificarValorUrl(classeServidor_) + "/" + std::to_string(chave);
   return BooleanoDoElemento(PrimeiroElemento(http_->Requisitar(Verbo::Delete, url).corpo));
 }
 
-void TKVTClientDataSet::Open() {
+void ConjuntoDadosRemoto::Open() {
   if (Vinculado() || urlExterna_) {
     if (const std::optional<std::string> dados = ChamarGetDados(false)) {
       core::db::RowSet novas;
@@ -155,27 +155,27 @@ void TKVTClientDataSet::Open() {
   ativo_ = true;
 }
 
-void TKVTClientDataSet::Close() {
+void ConjuntoDadosRemoto::Close() {
   Cancel();
   Linhas().Clear();
   ativo_ = false;
 }
 
-void TKVTClientDataSet::Reabrir() {
+void ConjuntoDadosRemoto::Reabrir() {
   Close();
   Open();
 }
 
-void TKVTClientDataSet::Execute() { ChamarGetDados(true); }
+void ConjuntoDadosRemoto::Execute() { ChamarGetDados(true); }
 
-int TKVTClientDataSet::ChaveAtual() const {
+int ConjuntoDadosRemoto::ChaveAtual() const {
   const int campo = FindField(kChave);
   if (campo < 0 || Vazio()) return 0;
   const core::Value valor = FieldValue(static_cast<std::size_t>(campo));
   return valor.IsNull() ? 0 : static_cast<int>(valor.AsInteger());
 }
 
-int TKVTClientDataSet::Post() {
+int ConjuntoDadosRemoto::Post() {
   if (estado() == Estado::Navegando) return 0;
   HandlersDesligados handlers(*this);
   if (handlers.Antes()) handlers.Antes()(*this);
@@ -222,7 +222,7 @@ int TKVTClientDataSet::Post() {
   return 0;
 }
 
-void TKVTClientDataSet::Delete() {
+void ConjuntoDadosRemoto::Delete() {
   if (Inserindo() || Linhas().IsEmpty()) {
     core::TKVTClientDataSet::Delete();
     return;
@@ -237,7 +237,7 @@ void TKVTClientDataSet::Delete() {
   alteracoesPendentes_ = 0;
 }
 
-void TKVTClientDataSet::Refresh() {
+void ConjuntoDadosRemoto::Refresh() {
   if (Vinculado()) {
     ReposicionarRegistro(0);
   } else if (urlExterna_) {
@@ -247,7 +247,7 @@ void TKVTClientDataSet::Refresh() {
   }
 }
 
-void TKVTClientDataSet::ReposicionarRegistro(int chave) {
+void ConjuntoDadosRemoto::ReposicionarRegistro(int chave) {
   if (!Vinculado()) return;
   const int campo = FindField(kChave);
   const int atual = ChaveAtual();

@@ -1,4 +1,4 @@
-#include "core/util/parametros_avulsos.h"
+#include "core/params/parametros_avulsos.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "core/util/arquivos.h"
+#include "core/files/arquivos.h"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "core/util/moeda.h"
+#include "core/money/moeda.h"
 
 #include "core/types/regional.h"
 

@@ -1,4 +1,4 @@
-#include "core/util/delta.h"
+#include "core/json/campo_delta.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "core/util/listas.h"
+#include "core/text/listas.h"
 
 #include <limits>
 

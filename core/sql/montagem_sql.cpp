@@ -1,4 +1,4 @@
-#include "core/util/sql.h"
+#include "core/sql/montagem_sql.h"
 
 #include <cstdio>
 

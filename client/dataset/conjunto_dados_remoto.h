@@ -6,7 +6,7 @@
 // The rows, the cursor, the typed getters and the pending edit are the core
 // row set's; this class adds the server round trips.
 //
-//   client::TKVTClientDataSet cds;
+//   client::ConjuntoDadosRemoto cds;
 //   cds.SetIdHTTP(configuracao);
 //   cds.SetClasseMetodoServidor("TBD_Usuario.SQLCadastro");
 //   cds.Parametros().ParamByName("CHAVE").SetInteger(0);
@@ -26,12 +26,12 @@
 
 namespace kvt::client {
 
-class TKVTClientDataSet : public core::TKVTClientDataSet {
+class ConjuntoDadosRemoto : public core::TKVTClientDataSet {
  public:
-  TKVTClientDataSet();
-  ~TKVTClientDataSet();
-  TKVTClientDataSet(const TKVTClientDataSet&) = delete;
-  TKVTClientDataSet& operator=(const TKVTClientDataSet&) = delete;
+  ConjuntoDadosRemoto();
+  ~ConjuntoDadosRemoto();
+  ConjuntoDadosRemoto(const ConjuntoDadosRemoto&) = delete;
+  ConjuntoDadosRemoto& operator=(const ConjuntoDadosRemoto&) = delete;
 
   // ---- binding ----
   // "TBD_X.SQLy"; a class written with a bare T ("TUsuario.SQLy") becomes
@@ -78,8 +78,8 @@ class TKVTClientDataSet : public core::TKVTClientDataSet {
   // Local changes the server has not accepted yet.
   std::size_t AlteracoesPendentes() const { return alteracoesPendentes_; }
 
-  std::function<void(TKVTClientDataSet&)> BeforePost;
-  std::function<void(TKVTClientDataSet&)> AfterPost;
+  std::function<void(ConjuntoDadosRemoto&)> BeforePost;
+  std::function<void(ConjuntoDadosRemoto&)> AfterPost;
 
   // The GetDados address of the current binding and parameters.
   std::string MontarUrlGetDados(bool executar) const;

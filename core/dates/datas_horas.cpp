@@ -1,4 +1,4 @@
-#include "core/util/datas_horas.h"
+#include "core/dates/datas_horas.h"
 
 #include <cmath>
 #include <cstdint>
