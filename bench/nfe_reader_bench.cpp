@@ -10,12 +10,13 @@
 
 #include "nfe/model/document/nfe.h"
 #include "nfe/model/reader/nfe_r.h"
-#include "nfe/model/tests/reader_documentos.h"
+#include "testing/nfe/documentos_nfe.h"
 #include "nfe/model/xml/analise_xml.h"
 
 namespace {
 
 using namespace kvt::nfe;
+namespace documentos = kvt::teste::documentos;
 
 void LerNota(benchmark::State& state) {
   const std::string xml = documentos::DocumentoNFeProc(static_cast<int>(state.range(0)));

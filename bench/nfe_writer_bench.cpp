@@ -1,7 +1,7 @@
-// The NF-e writer over a whole note: documents per second and MB of XML
-// per second for a 10-item and a 500-item note, and the 500-item note again
-// when it carries a signature (the writer then checks the signature's
-// digest against what it wrote).
+// The NF-e writer over a whole note (the tests' valid note, with 10 and
+// with 500 items): documents per second and MB of XML per second, and the
+// 500-item note again when it carries a signature (the writer then checks
+// the signature's digest against what it wrote).
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -12,81 +12,14 @@
 
 #include <string>
 
-#include "core/money/currency.h"
-#include "core/types/date_time.h"
 #include "nfe/writer/nfe_w.h"
+#include "testing/nfe/escrita_nfe.h"
 
 namespace {
 
-using kvt::core::Currency;
-using kvt::core::DateTime;
 using namespace kvt::nfe;
-
-TDetCollectionItem Item(int n) {
-  TDetCollectionItem item;
-  TProd& p = item.Prod;
-  p.nItem = n;
-  p.cProd = "PROD-" + std::to_string(n);
-  p.cEAN = "SEM GTIN";
-  p.xProd = "Pacote de viagem com translado, hospedagem & café nº " + std::to_string(n);
-  p.NCM = "00";
-  p.CFOP = "5102";
-  p.uCom = "UN";
-  p.qCom = Currency(2);
-  p.vUnCom = 123.4567;
-  p.vProd = Currency(246.91);
-  p.cEANTrib = "SEM GTIN";
-  p.uTrib = "UN";
-  p.qTrib = Currency(2);
-  p.vUnTrib = 123.4567;
-  TImposto& imp = item.Imposto;
-  imp.vTotTrib = Currency(30);
-  imp.ICMS.CST = cst00;
-  imp.ICMS.vBC = Currency(246.91);
-  imp.ICMS.pICMS = Currency(18);
-  imp.ICMS.vICMS = Currency(44.44);
-  imp.PIS.CST = pis01;
-  imp.PIS.vBC = Currency(246.91);
-  imp.PIS.pPIS = Currency(1.65);
-  imp.PIS.vPIS = Currency(4.07);
-  imp.COFINS.CST = cof01;
-  imp.COFINS.vBC = Currency(246.91);
-  imp.COFINS.pCOFINS = Currency(7.6);
-  imp.COFINS.vCOFINS = Currency(18.77);
-  return item;
-}
-
-TNFe Nota(int itens) {
-  TNFe nfe;
-  nfe.infNFe.SetVersao(4.0);
-  TIde& ide = nfe.Ide;
-  ide.cUF = 35;
-  ide.cNF = 12345678;
-  ide.natOp = "VENDA";
-  ide.modelo = 55;
-  ide.serie = 1;
-  ide.nNF = 1;
-  ide.dEmi = DateTime::FromDate(2024, 3, 15) + 0.5;
-  ide.tpNF = tnSaida;
-  ide.cMunFG = 3550308;
-  ide.tpImp = tiRetrato;
-  ide.verProc = "KVTNFe";
-  nfe.Emit.CNPJCPF = "11222333000181";
-  nfe.Emit.xNome = "KVT Turismo e Transportes Ltda";
-  nfe.Emit.EnderEmit = {"Avenida Paulista", "1000", "", "Bela Vista", 3550308, "São Paulo", "SP", 1310100, 1058,
-                        "BRASIL", "1133334444"};
-  nfe.Emit.IE = "111222333444";
-  nfe.Dest.CNPJCPF = "11444777000161";
-  nfe.Dest.xNome = "Cliente Corporativo S.A.";
-  nfe.Dest.EnderDest = nfe.Emit.EnderEmit;
-  nfe.Dest.indIEDest = inNaoContribuinte;
-  for (int i = 1; i <= itens; ++i) nfe.Det.push_back(Item(i));
-  nfe.Total.ICMSTot.vProd = Currency(246.91) * itens;
-  nfe.Total.ICMSTot.vNF = nfe.Total.ICMSTot.vProd;
-  nfe.Transp.modFrete = mfSemFrete;
-  nfe.pag.Add() = {ipVista, fpDinheiro, nfe.Total.ICMSTot.vNF, tiNaoInformado, "", bcVisa, ""};
-  return nfe;
-}
+using kvt::teste::Escritor;
+using kvt::teste::NotaComItens;
 
 // The SHA-1 digest of the canonical infNFe, so the writer keeps the signature.
 std::string Digest(const std::string& xml) {
@@ -111,9 +44,8 @@ std::string Digest(const std::string& xml) {
 }
 
 void Escrever(benchmark::State& state, int itens, bool assinada) {
-  TNFe nfe = Nota(itens);
-  TNFeW w(nfe);
-  w.Agora = [] { return DateTime::FromDate(2026, 12, 14); };
+  TNFe nfe = NotaComItens(itens);
+  TNFeW w = Escritor(nfe);
   if (!w.GerarXml()) state.SkipWithError("the note raised alerts");
   if (assinada) {
     nfe.signature.DigestValue = Digest(w.Gerador.ArquivoFormatoXML);

@@ -1,5 +1,6 @@
 #include "testing/esquema_real.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "core/progress/progresso.h"
@@ -23,6 +24,16 @@ void RegistrarTabelasParaTestes() {
     return true;
   }();
   (void)feito;
+}
+
+std::filesystem::path CopiaEmPastaPropria(const std::string& prefixo, const std::string& arquivo) {
+  static std::atomic<int> n{0};
+  const std::filesystem::path pasta = TestDatabases::Folder() / (prefixo + "-" + std::to_string(++n));
+  std::filesystem::remove_all(pasta);
+  std::filesystem::create_directories(pasta);
+  const std::filesystem::path banco = pasta / arquivo;
+  std::filesystem::copy_file(TestDatabases::FreshCopy(EsquemaReal()), banco);
+  return banco;
 }
 
 }  // namespace kvt::teste

@@ -1,5 +1,5 @@
-// The library's HTTP client against the real listener with a plain
-// handler: credentials, verbs and bodies, one kept-alive connection, error
+// The library's HTTP client against a local server with a plain handler
+// (the real listener): credentials, verbs and bodies, one kept-alive connection, error
 // replies, and TLS whose peer is verified unless switched off.
 
 #include <gtest/gtest.h>
@@ -8,13 +8,12 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "client/http/cliente_http.h"
-#include "server/http/servidor_http.h"
 #include "testing/certificado_teste.h"
+#include "testing/rest/servidor_local.h"
 
 namespace kvt::client {
 namespace {
@@ -27,18 +26,7 @@ using Certificado = kvt::teste::CertificadoTeste;
 class ClienteHttpTest : public ::testing::Test {
  protected:
   void Iniciar(const Certificado* tls = nullptr) {
-    srv::ConfiguracaoHttp config;
-    config.endereco = "127.0.0.1";
-    config.porta = 0;
-    if (tls) {
-      config.certificado = tls->certificado.string();
-      config.chave = tls->chave.string();
-    }
-    servidor_ = std::make_unique<srv::ServidorHttp>(config, [this](const srv::RequisicaoHttp& r) {
-      {
-        std::lock_guard lock(mutex_);
-        recebidas_.push_back(r);
-      }
+    servidor_ = std::make_unique<kvt::teste::ServidorLocal>([](const srv::RequisicaoHttp& r) {
       srv::RespostaHttp resposta;
       resposta.tipoConteudo = srv::kTipoJson;
       if (r.alvo == "/erro") {
@@ -48,8 +36,7 @@ class ClienteHttpTest : public ::testing::Test {
         resposta.corpo = "[\"" + r.metodo + " " + std::to_string(r.corpo.size()) + "\"]";
       }
       return resposta;
-    });
-    servidor_->Iniciar();
+    }, tls);
     configuracao_.host = "127.0.0.1";
     configuracao_.porta = servidor_->Porta();
     configuracao_.usuario = "ana";
@@ -58,9 +45,7 @@ class ClienteHttpTest : public ::testing::Test {
   }
 
   ConfiguracaoHttp configuracao_;
-  std::mutex mutex_;
-  std::vector<srv::RequisicaoHttp> recebidas_;
-  std::unique_ptr<srv::ServidorHttp> servidor_;
+  std::unique_ptr<kvt::teste::ServidorLocal> servidor_;
 };
 
 TEST_F(ClienteHttpTest, VerbsBodiesAndCredentialsOnOneConnection) {
@@ -72,10 +57,10 @@ TEST_F(ClienteHttpTest, VerbsBodiesAndCredentialsOnOneConnection) {
   EXPECT_EQ(http.Requisitar(Verbo::Post, url, "").corpo, "[\"POST 0\"]");
   EXPECT_EQ(http.Requisitar(Verbo::Delete, url).corpo, "[\"DELETE 0\"]");
   EXPECT_EQ(servidor_->ConexoesAbertas(), 1u);  // kept alive between requests
-  std::lock_guard lock(mutex_);
-  ASSERT_EQ(recebidas_.size(), 4u);
-  EXPECT_EQ(recebidas_[0].autorizacao, "Basic YW5hOnM6ZQ==");
-  EXPECT_EQ(recebidas_[1].corpo, "[1,2]");
+  const std::vector<srv::RequisicaoHttp> recebidas = servidor_->Recebidas();
+  ASSERT_EQ(recebidas.size(), 4u);
+  EXPECT_EQ(recebidas[0].autorizacao, "Basic YW5hOnM6ZQ==");
+  EXPECT_EQ(recebidas[1].corpo, "[1,2]");
 }
 
 TEST_F(ClienteHttpTest, ErrorRepliesCarryTheServersMessage) {

@@ -11,19 +11,15 @@
 #include "core/system_tables/usuario.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
-#include "testing/contexto.h"
-#include "testing/esquema_real.h"
+#include "testing/banco_real.h"
 
 namespace kvt::core {
 namespace {
 
-class ConfiguracoesTest : public teste::DatabaseTest {
+class ConfiguracoesTest : public teste::TesteBancoReal {
  protected:
-  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
   void SetUp() override {
-    DatabaseTest::SetUp();
-    teste::RegistrarTabelasParaTestes();
-    ctx_ = teste::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "127.0.0.1", "s"});
+    TesteBancoReal::SetUp();
     // The schema's first company stays as it is; the tests use companies 2 to 9.
     primeiraEmpresa_ = static_cast<int>(conexao().ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
     for (int empresa = 2; empresa <= 9; ++empresa) {
@@ -31,15 +27,8 @@ class ConfiguracoesTest : public teste::DatabaseTest {
                         ", 'Empresa de teste') MATCHING (CHAVE)");
     }
   }
-  void TearDown() override {
-    ctx_.reset();
-    DatabaseTest::TearDown();
-  }
-  RequestContext& ctx() { return *ctx_; }
-  db::Connection& conexao() { return ctx().Conexao(); }
   std::int64_t Contar(const std::string& tabela) { return conexao().ScalarInteger("SELECT COUNT(*) FROM " + tabela); }
 
-  std::unique_ptr<RequestContext> ctx_;
   int primeiraEmpresa_ = 0;
 };
 

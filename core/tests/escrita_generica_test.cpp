@@ -9,8 +9,8 @@
 #include "core/system_tables/usuario.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/registro_tabelas.h"
+#include "testing/banco_real.h"
 #include "testing/contexto.h"
-#include "testing/esquema_real.h"
 
 namespace kvt::core {
 namespace {
@@ -26,22 +26,10 @@ ordered_json DeltaUsuario(const std::string& nome, int chave = 0) {
   return ordered_json::array({ordered_json{{"ClasseServidor", "TBD_Usuario"}}, campos});
 }
 
-class EscritaGenericaTest : public teste::DatabaseTest {
+class EscritaGenericaTest : public teste::TesteBancoReal {
  protected:
-  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    teste::RegistrarTabelasParaTestes();
-    ctx_ = teste::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "10.0.0.7", "sessao-1"});
-  }
-  void TearDown() override {
-    ctx_.reset();
-    DatabaseTest::TearDown();
-  }
-  RequestContext& ctx() { return *ctx_; }
+  UsuarioServidor Usuario() const override { return {TBD_Usuario::kChaveMestre, "Tolvin", "10.0.0.7", "sessao-1"}; }
   std::int64_t Contar(const std::string& sql) { return ctx().Conexao().ScalarInteger(sql); }
-
-  std::unique_ptr<RequestContext> ctx_;
 };
 
 TEST_F(EscritaGenericaTest, InsertTakesTheGeneratorKeyAndAuditsWithoutSecrets) {

@@ -20,8 +20,7 @@
 #include "core/fixed_tables/tbd_tabelas_fixas.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/types/value.h"
-#include "testing/contexto.h"
-#include "testing/esquema_real.h"
+#include "testing/banco_real.h"
 
 namespace kvt::core {
 namespace {
@@ -106,19 +105,9 @@ constexpr std::array<std::string_view, 9> kNomesNFe{
     "TnfeOrigemMercadoria", "TnfeCSTIcms", "TnfeCSOSNIcms", "TnfeDeterminacaoBaseIcms", "TnfeDeterminacaoBaseIcmsST",
     "TnfeTipoNFe", "TnfeTipoEmissao", "TnfeFinalidadeNFe", "TnfeCRT"};
 
-class FixedTablesDatabaseTest : public teste::DatabaseTest {
+class FixedTablesDatabaseTest : public teste::TesteBancoReal {
  protected:
-  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    teste::RegistrarTabelasParaTestes();
-    ctx_ = teste::ContextoDoPool(pool(), {1, "Tolvin", "127.0.0.1", "sessao"});
-  }
-  void TearDown() override {
-    ctx_.reset();
-    DatabaseTest::TearDown();
-  }
-  db::Connection& c() { return ctx_->Conexao(); }
+  db::Connection& c() { return conexao(); }
 
   static RegistroTabelasFixas RegistroCompleto() {
     RegistroTabelasFixas registro;
@@ -138,8 +127,6 @@ class FixedTablesDatabaseTest : public teste::DatabaseTest {
     return linhas;
   }
   std::int64_t Contar() { return c().ScalarInteger("SELECT COUNT(*) FROM TTABELAS_FIXAS"); }
-
-  std::unique_ptr<RequestContext> ctx_;
 };
 
 TEST_F(FixedTablesDatabaseTest, WriterStoresEveryMemberWithItsOrdinalIdentifierAndDescription) {

@@ -10,19 +10,15 @@
 #include "core/tables/escrita_generica.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
-#include "testing/contexto.h"
-#include "testing/esquema_real.h"
+#include "testing/banco_real.h"
 
 namespace kvt::core {
 namespace {
 
-class PermissoesTest : public teste::DatabaseTest {
+class PermissoesTest : public teste::TesteBancoReal {
  protected:
-  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
   void SetUp() override {
-    DatabaseTest::SetUp();
-    teste::RegistrarTabelasParaTestes();
-    ctx_ = teste::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "127.0.0.1", "s"});
+    TesteBancoReal::SetUp();
     // Groups: 1 full control without area rows, 2 flags, 3 neither.
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (1, 'Gerência', 'T')");
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (2, 'Caixa', 'F')");
@@ -39,14 +35,7 @@ class PermissoesTest : public teste::DatabaseTest {
       Executar(std::string("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES ") + u);
     }
   }
-  void TearDown() override {
-    ctx_.reset();
-    DatabaseTest::TearDown();
-  }
   void Executar(const std::string& sql) { ctx().Conexao().Execute(sql); }
-  RequestContext& ctx() { return *ctx_; }
-
-  std::unique_ptr<RequestContext> ctx_;
 };
 
 TEST_F(PermissoesTest, RightsFollowTheMasterKeyFullControlAndTheGroupsFlags) {

@@ -9,8 +9,7 @@
 #include "core/system_tables/usuario.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
-#include "testing/contexto.h"
-#include "testing/esquema_real.h"
+#include "testing/banco_real.h"
 
 namespace kvt::core {
 namespace {
@@ -18,13 +17,10 @@ namespace {
 using db::TransactionMode;
 using db::TransactionScope;
 
-class ScriptsRelatorioTest : public teste::DatabaseTest {
+class ScriptsRelatorioTest : public teste::TesteBancoReal {
  protected:
-  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
   void SetUp() override {
-    DatabaseTest::SetUp();
-    teste::RegistrarTabelasParaTestes();
-    ctx_ = teste::ContextoDoPool(pool(), {TBD_Usuario::kChaveMestre, "Tolvin", "127.0.0.1", "s"});
+    TesteBancoReal::SetUp();
     Executar(
         "INSERT INTO TSCRIPTSSQL (CHAVE, TDESCRICAO, LATIVO, MQUERY) VALUES (1, 'Usuários', 'T', "
         "'-- usuários cadastrados a partir de um dia\r\nSELECT CHAVE, TDESCRICAO FROM TUSUARIOS "
@@ -40,14 +36,7 @@ class ScriptsRelatorioTest : public teste::DatabaseTest {
     Executar("INSERT INTO TCAMPOS_SCRIPTSQL (NCHSCRIPTSQL, TCAMPO, TDESCRICAO, LATIVO) "
              "VALUES (1, 'tdescricao', 'Nome', 'T')");
   }
-  void TearDown() override {
-    ctx_.reset();
-    DatabaseTest::TearDown();
-  }
   void Executar(const std::string& sql) { ctx().Conexao().Execute(sql); }
-  RequestContext& ctx() { return *ctx_; }
-
-  std::unique_ptr<RequestContext> ctx_;
 };
 
 Parametros ParametrosScript(int script) {

@@ -8,8 +8,7 @@
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
-#include "testing/contexto.h"
-#include "testing/test_database.h"
+#include "testing/banco_real.h"
 
 namespace kvt::core {
 namespace {
@@ -45,7 +44,7 @@ void RegistrarTeste() {
   (void)feito;
 }
 
-class TabelasTest : public teste::DatabaseTest {
+class TabelasTest : public teste::TesteComContexto {
  protected:
   teste::TestSchema Schema() const override {
     return {"tabelas",
@@ -57,17 +56,12 @@ class TabelasTest : public teste::DatabaseTest {
                 "INSERT INTO TTESTES VALUES (3, 'três', NULL, NULL, NULL, 2)",
             })};
   }
+  // Nobody logged in.
+  UsuarioServidor Usuario() const override { return {}; }
   void SetUp() override {
-    DatabaseTest::SetUp();
+    TesteComContexto::SetUp();
     RegistrarTeste();
-    ctx_ = teste::ContextoDoPool(pool());
   }
-  void TearDown() override {
-    ctx_.reset();
-    DatabaseTest::TearDown();
-  }
-  RequestContext& ctx() { return *ctx_; }
-  std::unique_ptr<RequestContext> ctx_;
 };
 
 TEST_F(TabelasTest, ClassesAndMethodsAreFoundByNameIgnoringAsciiCase) {

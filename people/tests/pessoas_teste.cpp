@@ -3,27 +3,16 @@
 #include "core/db/transaction_scope.h"
 #include "core/tables/registro_tabelas.h"
 #include "people/registro_pessoas.h"
-#include "testing/contexto.h"
-#include "testing/esquema_real.h"
 
 namespace kvt::people::testes {
 
-kvt::teste::TestSchema PessoasTeste::Schema() const { return kvt::teste::EsquemaReal(); }
-
 void PessoasTeste::SetUp() {
-  DatabaseTest::SetUp();
-  kvt::teste::RegistrarTabelasParaTestes();
   static const bool registrado = [] {
     RegistrarTabelasPessoas(core::Tabelas());
     return true;
   }();
   (void)registrado;
-  ctx_ = kvt::teste::ContextoDoPool(pool(), {1, "Tolvin", "10.0.0.9", "sessao-pessoas"});
-}
-
-void PessoasTeste::TearDown() {
-  ctx_.reset();
-  DatabaseTest::TearDown();
+  TesteBancoReal::SetUp();
 }
 
 void PessoasTeste::Executar(const std::string& sql, const core::Parametros* p) {

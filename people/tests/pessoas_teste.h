@@ -5,19 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "core/context/request_context.h"
 #include "core/params/parametros.h"
-#include "testing/test_database.h"
+#include "testing/banco_real.h"
 
 namespace kvt::people::testes {
 
-class PessoasTeste : public kvt::teste::DatabaseTest {
+class PessoasTeste : public kvt::teste::TesteBancoReal {
  protected:
-  kvt::teste::TestSchema Schema() const override;
   void SetUp() override;
-  void TearDown() override;
 
-  core::RequestContext& ctx() { return *ctx_; }
   std::int64_t Inteiro(const std::string& sql) { return ctx().Conexao().ScalarInteger(sql); }
   std::string Texto(const std::string& sql) { return ctx().Conexao().ScalarText(sql); }
   // Runs a statement of the test's own, in its own transaction.
@@ -28,8 +24,6 @@ class PessoasTeste : public kvt::teste::DatabaseTest {
     int pais, estado, cidade, bairro;
   };
   Arvore CriarArvore();
-
-  std::unique_ptr<core::RequestContext> ctx_;
 };
 
 }  // namespace kvt::people::testes

@@ -9,10 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/errors/excecoes_web_service.h"
 #include "core/types/regional.h"
-#include "server/modules/configuracoes_modulo.h"
-#include "server/tests/api_chamada.h"
+#include "server/tests/api_teste.h"
 
 namespace kvt::server::testes {
 namespace {
@@ -42,15 +40,8 @@ class ApiConfiguracoesTest : public ApiTest {
   }
 
   // The reply body of TdmServerConfiguracoes/<nome>.
-  std::string Configuracoes(const std::string& nome, std::vector<std::string> segmentos = {}) {
-    const ClasseServidor* classe = RegistroApi().Encontrar("TdmServerConfiguracoes");
-    if (!classe) throw std::runtime_error("TdmServerConfiguracoes não registrado");
-    const MetodoRest* metodo = classe->Encontrar(VerboHttp::Get, nome);
-    if (!metodo) throw std::runtime_error("método não encontrado: " + nome);
-    const ArgumentosRest args(std::move(segmentos), {});
-    if (const auto erro = args.Verificar(metodo->argumentos)) throw std::runtime_error(*erro);
-    const std::unique_ptr<TServerMethods> modulo = classe->Criar(ctx());
-    return metodo->invocar(*modulo, args).Corpo();
+  std::string Configuracoes(const std::string& nome, const std::vector<std::string>& segmentos = {}) {
+    return rest().Get("TdmServerConfiguracoes", nome, segmentos).CorpoOuErro();
   }
   std::string Configuracao(int empresa, const std::string& classe, const std::string& coluna) {
     const std::string corpo = Configuracoes("GetConfiguracao", {std::to_string(empresa), classe, coluna});
@@ -92,9 +83,8 @@ TEST_F(ApiConfiguracoesTest, TwoRunsAtTheSameMomentGiveEachCompanyOneRowPerTable
   for (int i = 1; i <= 5; ++i) NovaEmpresa(primeira_ + i);
   ctx().LiberarConexao();
   auto rodar = [this] {
-    const std::unique_ptr<core::RequestContext> proprio = kvt::teste::ContextoDoPool(pool(), {-1, "Volmar", "", ""});
-    TdmServerConfiguracoes modulo(*proprio);
-    return modulo.CriarConfiguracoes();
+    kvt::teste::ClienteRest proprio(Porta(), kUsuario, kSenha);
+    return proprio.Get("TdmServerConfiguracoes", "CriarConfiguracoes").corpo == "[true]";
   };
   auto outra = std::async(std::launch::async, rodar);
   EXPECT_TRUE(rodar());
@@ -118,7 +108,8 @@ TEST_F(ApiConfiguracoesTest, ACompanyWhoseSaveFailsGetsNoRowAtAllAndTheTableIsNa
   try {
     Configuracoes("CriarConfiguracoes");
     FAIL() << "the refused row must fail the call";
-  } catch (const core::TExcecoesWebService& e) {
+  } catch (const kvt::teste::ErroRest& e) {
+    EXPECT_EQ(e.Status(), 500);
     EXPECT_STREQ(e.what(), "Ocorreu um erro ao criar as configurações de venda.");
   }
   for (const char* t : kTabelasCriadas) {
@@ -174,7 +165,8 @@ TEST_F(ApiConfiguracoesTest, OnlyConfigurationClassesAndTheirOwnColumnsAreRead) 
     try {
       Configuracao(primeira_, c.classe, c.coluna);
       ADD_FAILURE() << "accepted";
-    } catch (const std::exception& e) {
+    } catch (const kvt::teste::ErroRest& e) {
+      EXPECT_EQ(e.Status(), 500);
       EXPECT_STREQ(e.what(), c.mensagem);
     }
   }

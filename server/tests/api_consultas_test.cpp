@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/tests/api_chamada.h"
+#include "server/tests/api_teste.h"
 
 namespace kvt::server::testes {
 namespace {

@@ -9,7 +9,8 @@
 #include "core/security/criptografia.h"
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/registro_tabelas.h"
-#include "server/tests/api_chamada.h"
+#include "server/tests/api_teste.h"
+#include "testing/contexto.h"
 
 namespace kvt::server::testes {
 namespace {
@@ -177,7 +178,7 @@ TEST_F(ApiDadosTest, WritesGoThroughTheAuditedGenericWrites) {
   ASSERT_EQ(audit.RecordCount(), 3u);
   for (std::size_t r = 0; r < 3; ++r) {
     EXPECT_EQ(audit.AsInteger(r, 0), static_cast<std::int64_t>(r) + 2);
-    EXPECT_EQ(audit.AsText(r, 1), "10.1.2.3");
+    EXPECT_EQ(audit.AsText(r, 1), "127.0.0.1");  // the caller's address
     EXPECT_EQ(audit.AsInteger(r, 2), 1);
   }
   // An update or a delete of a record that is gone answers false.

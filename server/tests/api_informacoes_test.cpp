@@ -11,7 +11,10 @@
 #include "server/modules/informacoes_servidor.h"
 #include "server/modules/script_sem_segredos.h"
 #include "server/settings/configuracoes_globais.h"
-#include "server/tests/api_chamada.h"
+#include "server/tests/api_teste.h"
+#include "testing/contexto.h"
+#include "testing/esquema_real.h"
+#include "testing/rest/modulos_teste.h"
 
 namespace kvt::server::testes {
 namespace {
@@ -36,7 +39,7 @@ TEST(ApiRegistroTest, EveryMethodAnswersUnderItsRestNameAndVerb) {
       {VerboHttp::Get, "BaixarInstalador", 1},    {VerboHttp::Get, "Permissoes", 3},
       {VerboHttp::Get, "PermissoesFinanceiro", 1},
   };
-  const ClasseServidor* classe = RegistroApi().Encontrar("tservermethods");
+  const ClasseServidor* classe = kvt::teste::ModulosParaTestes().Encontrar("tservermethods");
   ASSERT_NE(classe, nullptr);
   for (const Caso& c : casos) {
     const MetodoRest* m = classe->Encontrar(c.verbo, c.nome);

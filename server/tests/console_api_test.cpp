@@ -20,17 +20,18 @@
 #include "server/console/painel_servidor.h"
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
-#include "server/tests/http_cliente_teste.h"
 #include "testing/esquema_real.h"
+#include "testing/log_teste.h"
 #include "testing/rede.h"
+#include "testing/rest/cliente_http_teste.h"
 
 namespace kvt::server {
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
-using testes::ClienteTeste;
-using testes::RespostaTeste;
+using teste::ClienteTeste;
+using teste::RespostaTeste;
 
 // A port nobody listens on (taken and given back).
 using teste::PortaLivre;
@@ -39,13 +40,9 @@ class ConsoleApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     teste::RegistrarTabelasParaTestes();
-    static int n = 0;
-    pasta_ = teste::TestDatabases::Folder() / ("console-" + std::to_string(++n));
-    fs::remove_all(pasta_);
-    fs::create_directories(pasta_);
     // Capitals: the kind's extension is compared in lower case.
-    banco_ = pasta_ / "KVT.FDB";
-    fs::copy_file(teste::TestDatabases::FreshCopy(teste::EsquemaReal()), banco_);
+    banco_ = teste::CopiaEmPastaPropria("console", "KVT.FDB");
+    pasta_ = banco_.parent_path();
     executavel_ = pasta_ / "bin" / "kvtserver";
     fs::create_directories(executavel_.parent_path());
     std::ofstream(executavel_) << "um executável";
@@ -66,7 +63,7 @@ class ConsoleApiTest : public ::testing::Test {
     DefinirINIWS(TINIWS{});
   }
 
-  testes::Cabecalhos ComToken() const { return {{"Authorization", "Token " + console_->Token()}}; }
+  teste::Cabecalhos ComToken() const { return {{"Authorization", "Token " + console_->Token()}}; }
 
   json Obter(const std::string& caminho) {
     const RespostaTeste r = cliente_->Enviar("GET", "/console/api/" + caminho, ComToken());
@@ -75,7 +72,7 @@ class ConsoleApiTest : public ::testing::Test {
   }
 
   json Postar(const std::string& operacao, const json& corpo = json::object()) {
-    testes::Cabecalhos cabecalhos = ComToken();
+    teste::Cabecalhos cabecalhos = ComToken();
     cabecalhos.emplace_back("Content-Type", "application/json");
     const RespostaTeste r = cliente_->Enviar("POST", "/console/api/" + operacao, cabecalhos, corpo.dump());
     EXPECT_EQ(r.status, 200) << r.corpo;
@@ -87,13 +84,7 @@ class ConsoleApiTest : public ::testing::Test {
   }
   json FormularioValido() { return Formulario("211", std::to_string(portaHTTP_), 2, banco_.string()); }
 
-  std::string LogEscrito() {
-    core::Log().Flush();
-    std::ifstream in(core::Log().FileOfDay(core::ServerLog::SystemClock()));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string LogEscrito() { return teste::LogEscritoHoje(); }
 
   fs::path pasta_;
   fs::path banco_;

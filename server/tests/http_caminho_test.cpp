@@ -4,7 +4,7 @@
 #include "server/http/autenticacao.h"
 #include "server/http/caminho_rest.h"
 #include "server/http/sessoes.h"
-#include "server/tests/http_cliente_teste.h"
+#include "testing/rest/cliente_http_teste.h"
 
 namespace kvt::server::http {
 namespace {
@@ -62,7 +62,7 @@ TEST(CaminhoRestTest, TheLogFormHidesJsonArgumentsOnly) {
 }
 
 TEST(CredenciaisTest, BasicHeadersAndSessionPragmas) {
-  const auto ok = LerCredenciaisBasic(testes::Basic("ana", "a:b:c"));
+  const auto ok = LerCredenciaisBasic(teste::Basic("ana", "a:b:c"));
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->usuario, "ana");
   EXPECT_EQ(ok->senha, "a:b:c");

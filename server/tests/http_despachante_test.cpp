@@ -18,16 +18,19 @@
 #include "server/http/servidor_http.h"
 #include "server/modules/server_methods.h"
 #include "server/rest/registro_modulos.h"
-#include "server/tests/http_cliente_teste.h"
-#include "testing/esquema_real.h"
+#include "testing/log_teste.h"
+#include "testing/rest/cliente_http_teste.h"
+#include "testing/rest/servidor_real.h"
 
 namespace kvt::server::http {
 namespace {
 
-using testes::Basic;
-using testes::Cabecalhos;
-using testes::ClienteTeste;
-using testes::RespostaTeste;
+using teste::Basic;
+using teste::Cabecalhos;
+using teste::ClienteTeste;
+using teste::ContarLinhasCom;
+using teste::LinhasDoLogDesde;
+using teste::RespostaTeste;
 using namespace std::chrono_literals;
 
 class TModuloTesteHttp : public TServerMethods {
@@ -84,19 +87,6 @@ const RegistroModulos& ModulosTeste() {
   return registro;
 }
 
-std::vector<std::string> LinhasDoLogDesde(std::uint64_t sequencia) {
-  core::Log().Flush();
-  std::vector<std::string> linhas;
-  for (const core::LogLine& l : core::Log().LinesAfter(sequencia)) linhas.push_back(l.text);
-  return linhas;
-}
-
-std::size_t ContarLinhasCom(const std::vector<std::string>& linhas, const std::string& trecho) {
-  std::size_t n = 0;
-  for (const std::string& l : linhas) n += l.find(trecho) != std::string::npos;
-  return n;
-}
-
 std::string Sessao(const RespostaTeste& r) {
   const std::string pragma = r.Cabecalho("pragma");
   return pragma.rfind("dssession=", 0) == 0 ? pragma.substr(10) : std::string();
@@ -112,27 +102,13 @@ void EsperarCorpoDeErro(const RespostaTeste& r) {
 
 constexpr const char* kModulo = "/kvt/rest/TModuloTesteHttp/";
 
-class DespachanteRestTest : public teste::DatabaseTest {
+class DespachanteRestTest : public teste::TesteServidorReal {
  protected:
-  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
+  const RegistroModulos& Modulos() const override { return ModulosTeste(); }
 
   void SetUp() override {
-    DatabaseTest::SetUp();
-    teste::RegistrarTabelasParaTestes();
-    despachante_ = std::make_unique<DespachanteRest>(pool(), &catalogo_, std::string(core::TCriptografia::kAlfabetoPadrao),
-                                                     ModulosTeste());
-    ConfiguracaoHttp config;
-    config.endereco = "127.0.0.1";
-    config.porta = 0;
-    servidor_ = std::make_unique<ServidorHttp>(config, [this](const RequisicaoHttp& r) { return despachante_->Atender(r); });
-    servidor_->Iniciar();
+    TesteServidorReal::SetUp();
     CriarUsuario("ana", "segredo");
-  }
-
-  void TearDown() override {
-    servidor_.reset();
-    despachante_.reset();
-    DatabaseTest::TearDown();
   }
 
   enum class Guardada { Hash, DigestAntigo };
@@ -170,16 +146,10 @@ class DespachanteRestTest : public teste::DatabaseTest {
     return pool().Acquire()->ScalarText("SELECT TCHAVEACESSO FROM TUSUARIOS WHERE TDESCRICAO = :NOME", &p);
   }
 
-  std::uint16_t Porta() const { return servidor_->Porta(); }
-
   RespostaTeste Chamar(const std::string& metodo, const std::string& alvo, const std::string& corpo = {},
                        const std::string& usuario = "ana", const std::string& senha = "segredo") {
     return ClienteTeste(Porta()).Enviar(metodo, alvo, {{"Authorization", Basic(usuario, senha)}}, corpo);
   }
-
-  core::db::CatalogueCache catalogo_;
-  std::unique_ptr<DespachanteRest> despachante_;
-  std::unique_ptr<ServidorHttp> servidor_;
 };
 
 TEST_F(DespachanteRestTest, RoutesByPathVerbAndMethodName) {
@@ -412,7 +382,7 @@ TEST_F(DespachanteRestTest, AUserDeactivatedThroughTheGenericWritesIsRefusedAtOn
           auto lease = std::make_shared<core::db::ConnectionLease>(pool().Acquire());
           return std::shared_ptr<core::db::Connection>(lease, lease->get());
         },
-        {1, "Tolvin", "127.0.0.1", "teste"}, {}, &catalogo_);
+        {1, "Tolvin", "127.0.0.1", "teste"}, {}, &catalogo());
     ASSERT_TRUE(core::AtualizarDados(ctx, chave, nlohmann::ordered_json::parse(
         R"([{"ClasseServidor": "TBD_Usuario"}, {"LATIVO": ["F", 1, 1]}])")));
   }

@@ -8,14 +8,14 @@
 #include <thread>
 
 #include "server/http/servidor_http.h"
-#include "server/tests/http_cliente_teste.h"
 #include "testing/certificado_teste.h"
+#include "testing/rest/cliente_http_teste.h"
 
 namespace kvt::server::http {
 namespace {
 
-using testes::ClienteTeste;
-using testes::RespostaTeste;
+using teste::ClienteTeste;
+using teste::RespostaTeste;
 using namespace std::chrono_literals;
 
 // Answers what it received, so the tests see what the listener handed over.

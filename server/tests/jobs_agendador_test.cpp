@@ -24,13 +24,15 @@
 #include "server/http/despachante_rest.h"
 #include "server/jobs/agendador.h"
 #include "server/modules/configuracoes_modulo.h"
-#include "server/modules/registro_modulos_servidor.h"
 #include "server/modules/server_methods.h"
 #include "server/rest/registro_modulos.h"
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
+#include "testing/banco_real.h"
 #include "testing/esquema_real.h"
+#include "testing/log_teste.h"
 #include "testing/rede.h"
+#include "testing/rest/modulos_teste.h"
 
 namespace kvt::server::jobs {
 namespace {
@@ -47,42 +49,18 @@ constexpr const char* kBackupIniciado = "Backup do bando de dados iniciado.";
 
 using teste::PortaLivre;
 
-// Lines logged since the object was made.
-class LinhasNovas {
- public:
-  LinhasNovas() : marca_(core::Log().LastSequence()) {}
-  int Contar(const std::string& trecho) const {
-    int n = 0;
-    for (const core::LogLine& l : core::Log().LinesAfter(marca_)) n += l.text.find(trecho) != std::string::npos;
-    return n;
-  }
-  std::string Todas() const {
-    std::string todas;
-    for (const core::LogLine& l : core::Log().LinesAfter(marca_)) todas += l.text + "\n";
-    return todas;
-  }
-
- private:
-  std::uint64_t marca_;
-};
+using LinhasNovas = teste::LinhasNovasDoLog;
 
 // What the stand-in modules of cards and notices answer, call after call.
 enum class Resposta { Verdadeiro, Falso, Erro };
 
-class AgendadorTest : public teste::DatabaseTest {
+class AgendadorTest : public teste::TesteBancoReal {
  protected:
-  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
-
   void SetUp() override {
-    DatabaseTest::SetUp();
-    teste::RegistrarTabelasParaTestes();
+    TesteBancoReal::SetUp();
     // The backed-up database sits in a folder of its own, so that each test
     // finds its own backup folder empty.
-    static int n = 0;
-    const fs::path pasta = teste::TestDatabases::Folder() / ("agendador-" + std::to_string(++n));
-    fs::create_directories(pasta);
-    bancoBackup_ = pasta / "kvt.fdb";
-    fs::copy_file(teste::TestDatabases::FreshCopy(EsquemaReal()), bancoBackup_);
+    bancoBackup_ = teste::CopiaEmPastaPropria("agendador");
     TINIWS ini;
     ini.BackupAutomatico = true;
     ini.CaminhoBancoDados = bancoBackup_.string();
@@ -95,9 +73,8 @@ class AgendadorTest : public teste::DatabaseTest {
     agendador_.reset();
     despachante_.reset();
     DefinirINIWS(TINIWS{});
-    DatabaseTest::TearDown();
+    TesteBancoReal::TearDown();
   }
-  static teste::TestSchema EsquemaReal() { return teste::EsquemaReal(); }
 
   // The stand-in of the card module: answers from `deposito_` in turn.
   void ComCartoes() {
@@ -280,12 +257,9 @@ class AgendadorServicoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     teste::RegistrarTabelasParaTestes();
-    if (!Modulos().Encontrar("TServerMethods")) RegistrarModulosServidor(Modulos());
-    static int n = 0;
-    pasta_ = teste::TestDatabases::Folder() / ("agendador-servico-" + std::to_string(++n));
-    fs::create_directories(pasta_);
-    const fs::path banco = pasta_ / "kvt.fdb";
-    fs::copy_file(teste::TestDatabases::FreshCopy(teste::EsquemaReal()), banco);
+    if (!Modulos().Encontrar("TServerMethods")) teste::RegistrarModulosParaTestes(Modulos());
+    const fs::path banco = teste::CopiaEmPastaPropria("agendador-servico");
+    pasta_ = banco.parent_path();
     std::ofstream(pasta_ / "kvtserver.ini") << "[SERVIDOR]\nPortaHTTP=" << PortaLivre() << "\nEnderecoEscuta=127.0.0.1\n"
                                             << "CaminhoBancoDados=" << banco.string() << "\n";
     CarregarConfiguracoes(pasta_ / "kvtserver.ini");

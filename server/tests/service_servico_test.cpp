@@ -12,16 +12,17 @@
 #include "core/log/server_log.h"
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
-#include "server/tests/http_cliente_teste.h"
 #include "testing/esquema_real.h"
+#include "testing/log_teste.h"
 #include "testing/rede.h"
+#include "testing/rest/cliente_http_teste.h"
 
 namespace kvt::server {
 namespace {
 
 namespace fs = std::filesystem;
-using testes::Basic;
-using testes::ClienteTeste;
+using teste::Basic;
+using teste::ClienteTeste;
 
 using teste::PortaLivre;
 
@@ -29,11 +30,8 @@ class ServicoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     teste::RegistrarTabelasParaTestes();
-    static int n = 0;
-    pasta_ = teste::TestDatabases::Folder() / ("servico-" + std::to_string(++n));
-    fs::create_directories(pasta_);
-    banco_ = pasta_ / "kvt.fdb";
-    fs::copy_file(teste::TestDatabases::FreshCopy(teste::EsquemaReal()), banco_);
+    banco_ = teste::CopiaEmPastaPropria("servico");
+    pasta_ = banco_.parent_path();
     porta_ = PortaLivre();
   }
 
@@ -64,13 +62,7 @@ class ServicoTest : public ::testing::Test {
         .status;
   }
 
-  std::string Log() {
-    core::Log().Flush();
-    std::ifstream in(core::Log().FileOfDay(core::ServerLog::SystemClock()));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Log() { return teste::LogEscritoHoje(); }
 
   fs::path pasta_;
   fs::path banco_;

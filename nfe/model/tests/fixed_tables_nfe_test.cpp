@@ -13,28 +13,21 @@
 #include "nfe/model/codes/documento.h"
 #include "nfe/model/codes/impostos.h"
 #include "nfe/model/fixed_tables/tabelas_fixas_nfe.h"
-#include "testing/contexto.h"
-#include "testing/esquema_real.h"
+#include "testing/banco_real.h"
 
 namespace kvt::nfe {
 namespace {
 
 using Linha = std::tuple<std::string, std::string, int, std::string>;  // table, item, ordinal, description
 
-class FixedTablesNFeTest : public teste::DatabaseTest {
+class FixedTablesNFeTest : public teste::TesteBancoReal {
  protected:
-  teste::TestSchema Schema() const override { return teste::EsquemaReal(); }
   void SetUp() override {
-    DatabaseTest::SetUp();
-    ctx_ = teste::ContextoDoPool(pool(), {1, "Tolvin", "127.0.0.1", "sessao"});
+    TesteBancoReal::SetUp();
     core::RegistrarTabelasFixasSistema(registro_);
     RegistrarTabelasFixasNFe(registro_);
   }
-  void TearDown() override {
-    ctx_.reset();
-    DatabaseTest::TearDown();
-  }
-  core::db::Connection& c() { return ctx_->Conexao(); }
+  core::db::Connection& c() { return conexao(); }
 
   std::vector<Linha> Linhas(const std::string& onde = "1=1") {
     const core::db::RowSet rs = c().Query(
@@ -47,7 +40,6 @@ class FixedTablesNFeTest : public teste::DatabaseTest {
   }
 
   core::RegistroTabelasFixas registro_;
-  std::unique_ptr<core::RequestContext> ctx_;
 };
 
 TEST_F(FixedTablesNFeTest, ReloadWritesOneRowPerMemberOfTheThirtyEightEnumerationsInOrder) {

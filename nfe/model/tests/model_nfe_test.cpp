@@ -8,10 +8,12 @@
 #include "core/money/currency.h"
 #include "nfe/model/document/nfe.h"
 #include "nfe/model/reader/nfe_r.h"
-#include "nfe/model/tests/reader_documentos.h"
+#include "testing/nfe/documentos_nfe.h"
 
 namespace kvt::nfe {
 namespace {
+
+namespace documentos = teste::documentos;
 
 using core::Currency;
 

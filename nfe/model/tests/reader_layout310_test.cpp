@@ -10,10 +10,12 @@
 #include "core/money/currency.h"
 #include "core/types/date_time.h"
 #include "nfe/model/document/nfe.h"
-#include "nfe/model/tests/reader_validacao.h"
+#include "testing/nfe/esquema_nfe.h"
 
 namespace kvt::nfe {
 namespace {
+
+namespace documentos = teste::documentos;
 
 using core::Currency;
 using core::DateTime;

@@ -12,11 +12,13 @@
 #include "core/types/date_time.h"
 #include "nfe/model/document/nfe.h"
 #include "nfe/model/reader/nfe_r.h"
-#include "nfe/model/tests/reader_documentos.h"
+#include "testing/nfe/documentos_nfe.h"
 #include "nfe/model/xml/analise_xml.h"
 
 namespace kvt::nfe {
 namespace {
+
+namespace documentos = teste::documentos;
 
 using core::Currency;
 using core::DateTime;

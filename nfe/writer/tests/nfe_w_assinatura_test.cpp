@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "apoio_escrita.h"
+#include "testing/nfe/escrita_nfe.h"
 #include "nfe/model/reader/nfe_r.h"
 
 namespace kvt::nfe {

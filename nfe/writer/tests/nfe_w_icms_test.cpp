@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "apoio_escrita.h"
+#include "testing/nfe/escrita_nfe.h"
 
 namespace kvt::nfe {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apoio_escrita.h"
+#include "testing/nfe/escrita_nfe.h"
 
 namespace kvt::nfe {
 namespace {

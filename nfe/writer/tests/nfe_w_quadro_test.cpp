@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apoio_escrita.h"
+#include "testing/nfe/escrita_nfe.h"
 #include "nfe/model/codes/chave_acesso.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
 

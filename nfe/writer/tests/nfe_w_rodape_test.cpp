@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apoio_escrita.h"
+#include "testing/nfe/escrita_nfe.h"
 
 namespace kvt::nfe {
 namespace {
@@ -25,11 +25,7 @@ std::string Escrever(TNFe& nfe, Avisos* avisos = nullptr) {
   return w.Gerador.ArquivoFormatoXML;
 }
 
-std::string Alertas(const Avisos& a) {
-  std::string texto;
-  for (const std::string& linha : a.ListaDeAlertas) texto += linha + "\n";
-  return texto;
-}
+std::string Alertas(const Avisos& a) { return teste::Alertas(a.ListaDeAlertas); }
 
 TEST(NFeWRodape, TotalsByVersion) {
   struct Caso {

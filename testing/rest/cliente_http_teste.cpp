@@ -1,4 +1,4 @@
-#include "server/tests/http_cliente_teste.h"
+#include "testing/rest/cliente_http_teste.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -11,14 +11,13 @@
 #include <optional>
 #include <stdexcept>
 
-namespace kvt::server::testes {
+namespace kvt::teste {
 namespace {
 
-namespace net = boost::asio;
-namespace ssl = boost::asio::ssl;
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
-using tcp = boost::asio::ip::tcp;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
 
 std::string Minusculo(std::string s) {
   for (char& c : s) {
@@ -39,8 +38,8 @@ std::string Basic(const std::string& usuario, const std::string& senha) {
 }
 
 struct ClienteTeste::Impl {
-  Impl(std::uint16_t p, Tls t) : porta(p), tls(t), tlsCtx(ssl::context::tls_client) {
-    tlsCtx.set_verify_mode(ssl::verify_none);
+  Impl(std::uint16_t p, Tls t) : porta(p), tls(t), tlsCtx(net::ssl::context::tls_client) {
+    tlsCtx.set_verify_mode(net::ssl::verify_none);
     if (tls == Tls::SimAteTls11) {
       // A client able to speak old TLS, to show that the server refuses it.
       SSL_CTX_set_security_level(tlsCtx.native_handle(), 0);
@@ -61,7 +60,7 @@ struct ClienteTeste::Impl {
     } else {
       seguro.emplace(io, tlsCtx);
       beast::get_lowest_layer(*seguro).connect(destino);
-      seguro->handshake(ssl::stream_base::client);
+      seguro->handshake(net::ssl::stream_base::client);
     }
   }
 
@@ -123,7 +122,7 @@ struct ClienteTeste::Impl {
   std::uint16_t porta;
   Tls tls;
   net::io_context io;
-  ssl::context tlsCtx;
+  net::ssl::context tlsCtx;
   std::optional<beast::tcp_stream> simples;
   std::optional<beast::ssl_stream<beast::tcp_stream>> seguro;
   beast::flat_buffer buffer;
@@ -167,4 +166,4 @@ void ClienteTeste::Fechar() { impl_->Fechar(); }
 
 bool ClienteTeste::FechadaPeloServidor() { return impl_->fechada; }
 
-}  // namespace kvt::server::testes
+}  // namespace kvt::teste

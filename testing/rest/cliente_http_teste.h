@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace kvt::server::testes {
+namespace kvt::teste {
 
 struct RespostaTeste {
   int status = 0;
@@ -55,4 +55,4 @@ class ClienteTeste {
 // The value of an "Authorization: Basic" header.
 std::string Basic(const std::string& usuario, const std::string& senha);
 
-}  // namespace kvt::server::testes
+}  // namespace kvt::teste

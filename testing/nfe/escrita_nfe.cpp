@@ -1,19 +1,19 @@
-#include "apoio_escrita.h"
+#include "testing/nfe/escrita_nfe.h"
 
 #include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
 #include <memory>
-#include <mutex>
 
 #include <gtest/gtest.h>
 
 #include "core/money/currency.h"
-#include "nfe/model/fiscal/modelo_assinatura.h"
 
-namespace kvt::nfe::teste {
+namespace kvt::teste {
+
+using namespace kvt::nfe;
+
 namespace {
 
 using core::Currency;
@@ -26,22 +26,6 @@ using Documento = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 Documento Ler(std::string_view xml) {
   return Documento(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET),
                    &xmlFreeDoc);
-}
-
-// Parsing the schema set takes long; each schema is parsed once.
-xmlSchemaPtr Esquema(const std::string& arquivo) {
-  static std::mutex trava;
-  static std::vector<std::pair<std::string, xmlSchemaPtr>> cache;
-  std::lock_guard<std::mutex> guarda(trava);
-  for (const auto& [nome, esquema] : cache) {
-    if (nome == arquivo) return esquema;
-  }
-  const std::string caminho = std::string(KVT_SHARED_DIR) + "/xsd/PL_009_V4/" + arquivo;
-  xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(caminho.c_str());
-  xmlSchemaPtr esquema = xmlSchemaParse(parser);
-  xmlSchemaFreeParserCtxt(parser);
-  cache.emplace_back(arquivo, esquema);
-  return esquema;
 }
 
 template <typename F>
@@ -94,7 +78,10 @@ TDetCollectionItem ItemValido(int nItem) {
   return item;
 }
 
-TNFe NotaValida(double versao, int modelo) {
+namespace {
+
+// The note of NotaValida with `itens` items: every total is the item's times their number.
+TNFe Nota(double versao, int modelo, int itens) {
   TNFe nfe;
   nfe.infNFe.SetVersao(versao);
   TIde& ide = nfe.Ide;
@@ -133,22 +120,28 @@ TNFe NotaValida(double versao, int modelo) {
                     "BRASIL", ""};
   dest.indIEDest = inNaoContribuinte;
 
-  nfe.Det.push_back(ItemValido(1));
+  for (int n = 1; n <= itens; ++n) nfe.Det.push_back(ItemValido(n));
 
   TICMSTot& tot = nfe.Total.ICMSTot;
-  tot.vBC = C(10);
-  tot.vICMS = C(1.8);
-  tot.vProd = C(10);
-  tot.vPIS = C(0.17);
-  tot.vCOFINS = C(0.76);
-  tot.vNF = C(10);
+  tot.vBC = C(10) * itens;
+  tot.vICMS = C(1.8) * itens;
+  tot.vProd = C(10) * itens;
+  tot.vPIS = C(0.17) * itens;
+  tot.vCOFINS = C(0.76) * itens;
+  tot.vNF = C(10) * itens;
 
   nfe.Transp.modFrete = mfSemFrete;
   TpagCollectionItem& pag = nfe.pag.Add();
   pag.tPag = fpDinheiro;
-  pag.vPag = C(10);
+  pag.vPag = C(10) * itens;
   return nfe;
 }
+
+}  // namespace
+
+TNFe NotaValida(double versao, int modelo) { return Nota(versao, modelo, 1); }
+
+TNFe NotaComItens(int itens) { return Nota(4.0, 55, itens); }
 
 TNFeW Escritor(TNFe& nfe) {
   TNFeW w(nfe);
@@ -167,37 +160,12 @@ bool Gerar(TNFeW& w) {
   return semAlertas;
 }
 
-std::string Alertas(const TNFeW& w) {
-  std::string texto;
-  for (const std::string& a : w.Gerador.ListaDeAlertas) texto += a + "\n";
-  return texto;
-}
+std::string Alertas(const TNFeW& w) { return Alertas(w.Gerador.ListaDeAlertas); }
 
-std::string ErrosEsquema(std::string_view xml) {
-  std::string texto(xml);
-  const bool proc = texto.starts_with("<nfeProc");
-  if (texto.find("<Signature") == std::string::npos) {
-    const std::size_t fim = texto.find("</NFe>");
-    const std::size_t id = texto.find("Id=\"");
-    if (fim == std::string::npos || id == std::string::npos) return "sem NFe";
-    const std::string chave = texto.substr(id + 4, 47);
-    texto.insert(fim, MontarModeloAssinatura(chave, true, "", dgstSHA1));
-  }
-  Documento doc = Ler(texto);
-  if (!doc) return "XML mal formado";
-  xmlSchemaPtr esquema = Esquema(proc ? "procNFe_v4.00.xsd" : "nfe_v4.00.xsd");
-  if (esquema == nullptr) return "esquema ilegível";
-  std::string erros;
-  std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> validador(xmlSchemaNewValidCtxt(esquema),
-                                                                                   &xmlSchemaFreeValidCtxt);
-  xmlSchemaSetValidStructuredErrors(
-      validador.get(),
-      [](void* destino, xmlError* e) {
-        if (e != nullptr && e->message != nullptr) *static_cast<std::string*>(destino) += e->message;
-      },
-      &erros);
-  if (xmlSchemaValidateDoc(validador.get(), doc.get()) != 0 && erros.empty()) erros = "inválido";
-  return erros;
+std::string Alertas(const std::vector<std::string>& alertas) {
+  std::string texto;
+  for (const std::string& a : alertas) texto += a + "\n";
+  return texto;
 }
 
 std::vector<std::string> Textos(std::string_view xml, std::string_view xpath) {
@@ -245,4 +213,4 @@ std::size_t Contar(std::string_view xml, std::string_view xpath) {
   return n;
 }
 
-}  // namespace kvt::nfe::teste
+}  // namespace kvt::teste

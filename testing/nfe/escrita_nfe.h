@@ -1,7 +1,7 @@
 #pragma once
-// Shared by the writer's tests: a complete, valid note to start from, a
-// writer with a pinned clock and draw, schema validation of what it
-// writes, and XPath look-ups into the text.
+// Notes built in the document model, for the writer's tests and the
+// benchmarks: a complete, valid note to start from, a writer with a pinned
+// clock and draw, and XPath look-ups into the text it writes.
 
 #include <string>
 #include <string_view>
@@ -9,14 +9,22 @@
 
 #include "nfe/model/document/nfe.h"
 #include "nfe/writer/nfe_w.h"
+#include "testing/nfe/documentos_nfe.h"
+#include "testing/nfe/esquema_nfe.h"
 
-namespace kvt::nfe::teste {
+namespace kvt::teste {
 
-inline constexpr std::string_view kNamespace = "http://www.portalfiscal.inf.br/nfe";
+using documentos::kNamespace;
+using nfe::TDetCollectionItem;
+using nfe::TNFe;
+using nfe::TNFeW;
 
 // A note of layout `versao` and model 55 or 65 that the layout's schema
 // accepts: one item with ICMS 00, PIS and COFINS 01, cash payment.
 TNFe NotaValida(double versao = 4.0, int modelo = 55);
+
+// NotaValida (4.00, model 55) with `itens` items, totals and payment to match.
+TNFe NotaComItens(int itens);
 
 // The item of NotaValida, numbered `nItem`.
 TDetCollectionItem ItemValido(int nItem);
@@ -30,12 +38,7 @@ bool Gerar(TNFeW& w);
 
 // The alerts of a run, one per line, for failure messages.
 std::string Alertas(const TNFeW& w);
-
-// Empty when the text is valid against the 4.00 schema of an NFe (or of an
-// nfeProc when it starts with one); otherwise every complaint. An unsigned
-// NFe gets the empty signature element the signing layer would fill, as
-// the schema requires one.
-std::string ErrosEsquema(std::string_view xml);
+std::string Alertas(const std::vector<std::string>& alertas);
 
 // Text of every node the expression selects ("n:" is the NF-e namespace).
 std::vector<std::string> Textos(std::string_view xml, std::string_view xpath);
@@ -48,4 +51,4 @@ std::vector<std::string> Palavras(std::string_view texto);
 // How many nodes the expression selects.
 std::size_t Contar(std::string_view xml, std::string_view xpath);
 
-}  // namespace kvt::nfe::teste
+}  // namespace kvt::teste

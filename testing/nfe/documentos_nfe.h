@@ -1,16 +1,17 @@
 #pragma once
-// NF-e documents written for the reader's tests and benchmark: a layout
+// NF-e documents written as text for the reader's tests and benchmarks: a layout
 // 4.00 note of a normal-regime emitter with items in the common ICMS and
 // Simples Nacional situations, import, batch and fuel details, transport,
 // billing, payment, additional information, export, purchase and sugar
 // cane; and the authorised form (nfeProc) with its protocol. They are
-// valid against the official schema, which the tests check.
+// valid against the official schema, which the tests check
+// (testing/nfe/esquema_nfe.h).
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kvt::nfe::documentos {
+namespace kvt::teste::documentos {
 
 inline constexpr std::string_view kNamespace = "http://www.portalfiscal.inf.br/nfe";
 inline constexpr std::string_view kChave = "35190511222333000181550010000001231123456780";
@@ -240,4 +241,4 @@ inline std::string DocumentoNFeProc(int itens) {
          "\" versao=\"4.00\">" + ElementoNFe(itens) + Protocolo() + "</nfeProc>";
 }
 
-}  // namespace kvt::nfe::documentos
+}  // namespace kvt::teste::documentos

@@ -1,0 +1,31 @@
+#pragma once
+// The generic data API of TServerMethods over real HTTP: the real server
+// on loopback over a fresh copy of the real schema, called as the master
+// user. A reply other than 200 raises kvt::teste::ErroRest carrying the
+// status and the server's message.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "server/modules/server_methods.h"
+#include "server/rest/registro_modulos.h"
+#include "testing/rest/servidor_real.h"
+
+namespace kvt::server::testes {
+
+class ApiTest : public kvt::teste::TesteServidorReal {
+ protected:
+  std::int64_t Contar(const std::string& sql) { return ctx().Conexao().ScalarInteger(sql); }
+
+  // The reply body of TServerMethods/<nome> with those path segments and body.
+  std::string Chamar(VerboHttp verbo, const std::string& nome, const std::vector<std::string>& segmentos = {},
+                     const std::string& corpo = {}) {
+    return rest().Enviar(NomeVerbo(verbo), "TServerMethods", nome, segmentos, corpo).CorpoOuErro();
+  }
+  std::string Get(const std::string& nome, const std::vector<std::string>& segmentos = {}) {
+    return Chamar(VerboHttp::Get, nome, segmentos);
+  }
+};
+
+}  // namespace kvt::server::testes

@@ -1,0 +1,49 @@
+#include "testing/rest/servidor_real.h"
+
+#include "core/params/parametros.h"
+#include "core/security/criptografia.h"
+#include "core/system_tables/usuario.h"
+#include "server/http/despachante_rest.h"
+#include "server/http/servidor_http.h"
+#include "testing/rest/modulos_teste.h"
+
+namespace kvt::teste {
+
+TesteServidorReal::TesteServidorReal() = default;
+TesteServidorReal::~TesteServidorReal() = default;
+
+const server::RegistroModulos& TesteServidorReal::Modulos() const { return ModulosParaTestes(); }
+
+void TesteServidorReal::SetUp() {
+  TesteBancoReal::SetUp();
+  DefinirSenha(core::TBD_Usuario::kChaveMestre, kSenha);
+  despachante_ = std::make_unique<server::http::DespachanteRest>(
+      pool(), &catalogo_, std::string(core::TCriptografia::kAlfabetoPadrao), Modulos());
+  server::http::ConfiguracaoHttp http;
+  http.endereco = "127.0.0.1";
+  http.porta = 0;
+  http.threadsEntradaSaida = 2;
+  http.threadsTrabalho = 4;
+  servidor_ = std::make_unique<server::http::ServidorHttp>(
+      http, [this](const server::http::RequisicaoHttp& r) { return despachante_->Atender(r); });
+  servidor_->Iniciar();
+  rest_ = std::make_unique<ClienteRest>(Porta(), kUsuario, kSenha);
+}
+
+void TesteServidorReal::TearDown() {
+  rest_.reset();
+  servidor_.reset();  // stops and waits for the requests still running
+  despachante_.reset();
+  TesteBancoReal::TearDown();
+}
+
+std::uint16_t TesteServidorReal::Porta() const { return servidor_->Porta(); }
+
+void TesteServidorReal::DefinirSenha(int chaveUsuario, const std::string& senha) {
+  core::Parametros p;
+  p.Add("CHAVE").SetText(core::HashChaveAcesso(core::TCriptografia().Criptografar(senha)));
+  p.Add("USUARIO").SetInteger(chaveUsuario);
+  pool().Acquire()->Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVE WHERE CHAVE = :USUARIO", &p);
+}
+
+}  // namespace kvt::teste
