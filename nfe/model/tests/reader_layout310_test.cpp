@@ -15,8 +15,6 @@
 namespace kvt::nfe {
 namespace {
 
-namespace documentos = teste::documentos;
-
 using core::Currency;
 using core::DateTime;
 
@@ -47,7 +45,7 @@ const std::string kNota310 =
     R"(<SignatureValue>c2lnbmF0dXJl</SignatureValue><KeyInfo><X509Data><X509Certificate>Y2VydGlmaWNhdGU=</X509Certificate></X509Data></KeyInfo></Signature></NFe>)";
 
 TEST(LeitorNFe310, NotaValidaNoEsquemaDaVersao) {
-  EXPECT_EQ(documentos::ErroEsquema("nfe_v3.10.xsd", kNota310), "");
+  EXPECT_EQ(teste::documentos::ErroEsquema("nfe_v3.10.xsd", kNota310), "");
 }
 
 TEST(LeitorNFe310, CabecalhoEPartes) {

@@ -16,8 +16,6 @@
 namespace kvt::nfe {
 namespace {
 
-namespace documentos = teste::documentos;
-
 using core::Currency;
 using core::DateTime;
 
@@ -26,6 +24,8 @@ DateTime Dia(int ano, int mes, int dia) { return DateTime::FromDate(ano, mes, di
 DateTime Momento(int ano, int mes, int dia, int h, int m, int s) {
   return DateTime::FromParts({ano, mes, dia}, {h, m, s, 0});
 }
+
+namespace documentos = teste::documentos;
 
 TNFe Ler(const std::string& xml) {
   TNFe nfe;
