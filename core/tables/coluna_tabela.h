@@ -20,6 +20,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "core/types/tipos.h"
 
@@ -59,5 +60,16 @@ constexpr bool ColunasEmOrdem(const DescricaoColuna (&colunas)[N], C ultima) {
   }
   return N == static_cast<std::size_t>(ultima) + 1;
 }
+
+namespace db {
+struct FieldDef;
+}
+
+// A declared column the row set does not hold.
+inline constexpr int kColunaAusente = -1;
+
+// The row-set field of each declared column (kColunaAusente when none has
+// its name), written into `campoDeCadaColuna`, whose storage is reused.
+void MapearColunas(ColunasTabela colunas, std::span<const db::FieldDef> campos, std::vector<int>& campoDeCadaColuna);
 
 }  // namespace kvt::core

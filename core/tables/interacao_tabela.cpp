@@ -48,26 +48,7 @@ void TInteracaoTabela::ConectarTabela(std::string classeMetodo, const Parametros
 
 void TInteracaoTabela::Reabrir() {
   cds_ = std::make_unique<TKVTClientDataSet>(ConsultarClasseMetodo(ctx_, classeMetodo_, &parametros_));
-  MapearColunas();
-}
-
-void TInteracaoTabela::MapearColunas() {
-  const std::vector<db::FieldDef>& campos = cds_->Linhas().Fields();
-  camposColunas_.assign(colunas_.size(), kAusente);
-  if (campos.empty()) return;
-  // Classes declare their columns mostly in the table's order, which is the
-  // order of SELECT *: each search starts just after the previous find.
-  std::size_t inicio = 0;
-  for (std::size_t i = 0; i < colunas_.size(); ++i) {
-    for (std::size_t passo = 0; passo < campos.size(); ++passo) {
-      const std::size_t campo = (inicio + passo) % campos.size();
-      if (EqualsIgnoreAsciiCase(campos[campo].name, colunas_[i].nome)) {
-        camposColunas_[i] = static_cast<int>(campo);
-        inicio = campo + 1;
-        break;
-      }
-    }
-  }
+  MapearColunas(colunas_, cds_->Linhas().Fields(), camposColunas_);
 }
 
 void TInteracaoTabela::Novo(bool chaveAutomatica) {
@@ -189,7 +170,7 @@ std::size_t TInteracaoTabela::CampoDaColuna(std::size_t posicao) const {
   }
   const int campo = camposColunas_[posicao];
   // The row set's own message names the missing column.
-  if (campo == kAusente) return cds_->FieldIndex(colunas_[posicao].nome);
+  if (campo == kColunaAusente) return cds_->FieldIndex(colunas_[posicao].nome);
   return static_cast<std::size_t>(campo);
 }
 

@@ -121,7 +121,6 @@ class TInteracaoTabela {
   // The row set's column of a declared column.
   std::size_t Campo(EnumColuna auto coluna) const { return CampoDaColuna(static_cast<std::size_t>(coluna)); }
   std::size_t CampoDaColuna(std::size_t posicao) const;
-  void MapearColunas();
   void ExigirAberto() const;
 
   Value Ler(std::size_t campo) const;
@@ -136,9 +135,8 @@ class TInteracaoTabela {
   std::string nomeClasse_;
   std::string nomeTabela_;
   ColunasTabela colunas_;
-  // The row set's column of each declared column, kAusente when the row set
-  // has none of that name; rebuilt whenever the row set is read again.
-  static constexpr int kAusente = -1;
+  // The row set's column of each declared column (kColunaAusente when it has
+  // none of that name); mapped again whenever the row set is read again.
   std::vector<int> camposColunas_;
   std::unique_ptr<TKVTClientDataSet> cds_;
   Parametros parametros_;

@@ -190,6 +190,31 @@ TEST_F(TabelasTest, RowObjectReadsAndEditsByColumnEnum) {
   EXPECT_THROW(t->GetStr(static_cast<Coluna>(6)), std::out_of_range);
 }
 
+TEST(MapearColunasTest, EachDeclaredColumnFindsItsFieldByNameIgnoringAsciiCase) {
+  enum class C { A, B, C };
+  static constexpr DescricaoColuna kColunas[] = {
+      {C::A, "A", DataType::Integer}, {C::B, "b", DataType::Integer}, {C::C, "C", DataType::Integer}};
+  const auto Campos = [](std::vector<std::string> nomes) {
+    std::vector<db::FieldDef> campos;
+    for (std::string& n : nomes) campos.push_back({std::move(n)});
+    return campos;
+  };
+  const struct {
+    std::vector<db::FieldDef> campos;
+    std::vector<int> esperado;
+  } casos[] = {
+      {Campos({"A", "B", "C"}), {0, 1, 2}},
+      {Campos({"X", "c", "B", "a"}), {3, 2, 1}},  // out of the declared order
+      {Campos({"A", "C"}), {0, kColunaAusente, 1}},
+      {Campos({}), {kColunaAusente, kColunaAusente, kColunaAusente}},
+  };
+  std::vector<int> mapa{7, 7, 7, 7, 7};  // reused storage: nothing of it stays
+  for (const auto& caso : casos) {
+    MapearColunas(kColunas, caso.campos, mapa);
+    EXPECT_EQ(mapa, caso.esperado);
+  }
+}
+
 TEST_F(TabelasTest, KeyWithoutRowOrZeroStartsANewRow) {
   auto nenhuma = AbrirTabela<TBD_Teste>(ctx(), 42);
   EXPECT_TRUE(nenhuma->Inserindo());
