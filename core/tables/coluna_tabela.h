@@ -50,6 +50,13 @@ constexpr DescricaoColuna ColunaChave(C coluna) {
   return {coluna, "CHAVE", DataType::Integer, 0, true};
 }
 
+// One of a class's declared columns, by the enum value that names it:
+// DescricaoDe<TBD_Estados>(TBD_Estados::Coluna::Sigla).
+template <typename Classe>
+constexpr const DescricaoColuna& DescricaoDe(typename Classe::Coluna coluna) {
+  return Classe::kColunas[static_cast<std::size_t>(coluna)];
+}
+
 // True when each description sits at the place of the enum value that names
 // it and the last one names `ultima`: the array then holds exactly one
 // description per enum value, in order.
