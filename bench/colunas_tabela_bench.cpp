@@ -8,10 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/apoio/relatorio_taxas.h"
 #include "core/db/row_set.h"
 #include "core/system_tables/configuracoes_frota.h"
 #include "core/tables/coluna_tabela.h"
@@ -91,28 +91,14 @@ void ReferenciaListaEmTexto(benchmark::State& state) {
 BENCHMARK(ReferenciaListaEmTexto)->Unit(benchmark::kNanosecond)->MinTime(1.0);
 BENCHMARK(MapaDeclarado)->Unit(benchmark::kNanosecond)->MinTime(1.0);
 
-// Prints the runs as usual and keeps each one's maps per second.
-class TaxaReporter : public benchmark::ConsoleReporter {
- public:
-  TaxaReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto taxa = run.counters.find("items_per_second");
-      if (taxa != run.counters.end()) taxas[run.run_name.function_name] = taxa->second.value;
-    }
-  }
-  std::map<std::string, double> taxas;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TaxaReporter reporter;
+  kvt::bench::RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double referencia = reporter.taxas["ReferenciaListaEmTexto"];
-  const double mapa = reporter.taxas["MapaDeclarado"];
+  const double referencia = reporter.rates["ReferenciaListaEmTexto"];
+  const double mapa = reporter.rates["MapaDeclarado"];
   if (referencia > 0 && mapa > 0) {
     std::printf("\nmaps per second, 32 declared columns of 59; reference: text field list %.0f\n", referencia);
     std::printf("  MapaDeclarado %.0f = %.1fx the reference (goal: above 1x)\n", mapa, mapa / referencia);
