@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/apoio/carga_http.h"
+#include "bench/apoio/relatorio_taxas.h"
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
@@ -315,20 +316,6 @@ void InsertPreparado(benchmark::State& state) {
 BENCHMARK(InsertPreparado)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 BENCHMARK(InserirDadosComAuditoria)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
-// Prints the runs as usual and keeps each one's rows per second.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  RateReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end()) rates[run.run_name.function_name] = rate->second.value;
-    }
-  }
-  std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -367,7 +354,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  RateReporter reporter;
+  kvt::bench::RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double plain = reporter.rates["InsertPreparado"];
   const double generico = reporter.rates["InserirDadosComAuditoria"];

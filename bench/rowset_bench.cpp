@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/apoio/relatorio_taxas.h"
 #include "core/db/connection.h"
 #include "core/db/engine.h"
 #include "core/db/firebird_api.h"
@@ -176,25 +177,11 @@ BENCHMARK(RawFetchLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(RowSetRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(RowSetReused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints the runs as usual and keeps each one's rows per second.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  RateReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end()) rates[run.run_name.function_name] = rate->second.value;
-    }
-  }
-  std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
+  kvt::bench::RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double raw = reporter.rates["RawFetchLoop"];
   if (raw > 0) {

@@ -6,13 +6,13 @@
 namespace kvt::core {
 namespace {
 
-std::string FiltroCadastro(const Parametro& p) {
+std::string CondicaoCadastro(const Parametro& p) {
   if (p.name == "CHAVE") return "CHAVE = :CHAVE";
   if (p.name == "USUARIO") return "NCHUSUARIO = :USUARIO";
   return {};
 }
 
-std::string FiltroPesquisa(const Parametro& p) {
+std::string CondicaoPesquisa(const Parametro& p) {
   if (p.name == "USUARIO") return p.value.AsInteger() != 0 ? "A.NCHUSUARIO = :USUARIO" : "";
   if (p.name == "DATA_INI") return "A.DDATAHORA >= :DATA_INI";
   if (p.name == "DATA_FIN") return "A.DDATAHORA < :DATA_FIN +1";
@@ -42,18 +42,17 @@ void ConverterParametros(Parametros& parametros) {
 
 std::string TBD_Auditoria::SQLCadastro() {
   ConverterParametros(ParametrosSql());
-  return "SELECT * FROM TAUDITORIAGERAL\r\n" + MontarFiltroParametros(FiltroCadastro);
+  return "SELECT * FROM TAUDITORIAGERAL\r\n" + MontarFiltroParametros(CondicaoCadastro);
 }
 
 std::string TBD_Auditoria::SQLPesquisa() {
   ConverterParametros(ParametrosSql());
-  TBaseTabelasBD::SQLPesquisa();
   return "SELECT U.TDESCRICAO USUARIO, A.DDATAHORA, A.TESTACAO, A.TDESCRICAO, A.TTABELA, A.NCHAVETABELA,\r\n"
          "       D.TDESCRICAO TCAMPO, D.MVALOR\r\n"
          "  FROM TAUDITORIAGERAL A\r\n"
          " INNER JOIN TUSUARIOS U ON U.CHAVE = A.NCHUSUARIO\r\n"
          " INNER JOIN TDETALHES_AUDITORIA D ON D.NCHAUDITORIAGERAL = A.CHAVE\r\n" +
-         MontarFiltroParametros(FiltroPesquisa) + MontarOrdenacaoSQL("A.DDATAHORA", false);
+         MontarFiltroParametros(MontarFiltroPesquisa(), CondicaoPesquisa) + MontarOrdenacaoSQL("A.DDATAHORA", false);
 }
 
 std::string TBD_Auditoria::SQLListaTabelasAuditoria() {

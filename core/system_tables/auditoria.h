@@ -39,8 +39,11 @@ class TBD_ControleAtualizacao : public TBaseTabelasBD {
  public:
   static constexpr const char* kNome = "TBD_ControleAtualizacao";
   static constexpr const char* kTabela = "TCONTROLE_ATUALIZACAO";
-  explicit TBD_ControleAtualizacao(RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override { return "0=CHAVE"; }
+  enum class Coluna { Chave };
+  static constexpr DescricaoColuna kColunas[] = {ColunaChave(Coluna::Chave)};
+  static_assert(ColunasEmOrdem(kColunas, Coluna::Chave));
+
+  explicit TBD_ControleAtualizacao(RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela, kColunas) {}
 
   std::string SQLVersaoAtual();
 

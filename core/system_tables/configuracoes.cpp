@@ -9,6 +9,9 @@ namespace {
 
 template <typename T>
 ClasseTabela& RegistrarConfiguracao(RegistroTabelas& registro) {
+  if constexpr (requires { T::kColunas; }) {
+    static_assert(T::ColunasDeConfiguracao(T::kColunas), "a configuration class maps CHAVE and NCHEMPRESA first");
+  }
   return registro.Registrar<T>().Sql("SQLObterChaveConfiguracao", &TBaseConfiguracao::SQLObterChaveConfiguracao);
 }
 

@@ -20,40 +20,70 @@ class TBD_ConfiguracoesFinanceiro : public TBaseConfiguracao {
  public:
   static constexpr const char* kNome = "TBD_ConfiguracoesFinanceiro";
   static constexpr const char* kTabela = "TCONFIGFINANCEIRO";
-  explicit TBD_ConfiguracoesFinanceiro(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override {
-    return "0=CHAVE, 1=NCHEMPRESA, 2=NQTDCASASDECIMAIS, 3=NTIPOPAGAMENTOCHEQUESEMITIDOS, "
-           "4=NTIPOPAGAMENTOCHEQUESRECEBIDOS, 5=NTIPOPAGAMENTOTAXAOP_BANCARIAS, "
-           "6=NTIPOPAGAMENTOPADRAO_COMISSAO, 7=LCR_COMPETENCIA_MES_ANTERIOR, 8=LCP_COMPETENCIA_MES_ANTERIOR, "
-           "9=LCR_SELECIONAR_CB_PAGAMENTO, 10=LCP_SELECIONAR_CB_PAGAMENTO, 11=NCHCOND_PAG_PADRAO_RECEBER, "
-           "12=NCHCOND_PAG_PADRAO_PAGAR";
+  enum class Coluna {
+    Chave,
+    Empresa,
+    QuantidadeCasasDecimais,
+    TipoPagamentoChequesEmitidos,
+    TipoPagamentoChequesRecebidos,
+    TipoPagamentoTaxaOperacoesBancarias,
+    TipoPagamentoComissao,
+    DataCompetenciaMesAnteriorContaReceber,
+    DataCompetenciaMesAnteriorContaPagar,
+    SelecionarContaBancariaPagamentoContaReceber,
+    SelecionarContaBancariaPagamentoContaPagar,
+    CondicaoPagamentoPadraoCredito,
+    CondicaoPagamentoPadraoDebito,
+  };
+  static constexpr DescricaoColuna kColunas[] = {
+      ColunaChave(Coluna::Chave),
+      {Coluna::Empresa, "NCHEMPRESA", DataType::Integer},
+      {Coluna::QuantidadeCasasDecimais, "NQTDCASASDECIMAIS", DataType::Integer},
+      {Coluna::TipoPagamentoChequesEmitidos, "NTIPOPAGAMENTOCHEQUESEMITIDOS", DataType::Integer},
+      {Coluna::TipoPagamentoChequesRecebidos, "NTIPOPAGAMENTOCHEQUESRECEBIDOS", DataType::Integer},
+      {Coluna::TipoPagamentoTaxaOperacoesBancarias, "NTIPOPAGAMENTOTAXAOP_BANCARIAS", DataType::Integer},
+      {Coluna::TipoPagamentoComissao, "NTIPOPAGAMENTOPADRAO_COMISSAO", DataType::Integer},
+      {Coluna::DataCompetenciaMesAnteriorContaReceber, "LCR_COMPETENCIA_MES_ANTERIOR", DataType::SmallInt},
+      {Coluna::DataCompetenciaMesAnteriorContaPagar, "LCP_COMPETENCIA_MES_ANTERIOR", DataType::SmallInt},
+      {Coluna::SelecionarContaBancariaPagamentoContaReceber, "LCR_SELECIONAR_CB_PAGAMENTO", DataType::SmallInt},
+      {Coluna::SelecionarContaBancariaPagamentoContaPagar, "LCP_SELECIONAR_CB_PAGAMENTO", DataType::SmallInt},
+      {Coluna::CondicaoPagamentoPadraoCredito, "NCHCOND_PAG_PADRAO_RECEBER", DataType::Integer},
+      {Coluna::CondicaoPagamentoPadraoDebito, "NCHCOND_PAG_PADRAO_PAGAR", DataType::Integer},
+  };
+  static_assert(ColunasEmOrdem(kColunas, Coluna::CondicaoPagamentoPadraoDebito));
+
+  explicit TBD_ConfiguracoesFinanceiro(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela, kColunas) {}
+
+  int QuantidadeCasasDecimais() const { return GetInt(Coluna::QuantidadeCasasDecimais); }
+  void SetQuantidadeCasasDecimais(int v) { SetInt(Coluna::QuantidadeCasasDecimais, v); }
+  int TipoPagamentoChequesEmitidos() const { return GetInt(Coluna::TipoPagamentoChequesEmitidos); }
+  void SetTipoPagamentoChequesEmitidos(int v) { SetFK(Coluna::TipoPagamentoChequesEmitidos, v); }
+  int TipoPagamentoChequesRecebidos() const { return GetInt(Coluna::TipoPagamentoChequesRecebidos); }
+  void SetTipoPagamentoChequesRecebidos(int v) { SetFK(Coluna::TipoPagamentoChequesRecebidos, v); }
+  int TipoPagamentoTaxaOperacoesBancarias() const { return GetInt(Coluna::TipoPagamentoTaxaOperacoesBancarias); }
+  void SetTipoPagamentoTaxaOperacoesBancarias(int v) { SetFK(Coluna::TipoPagamentoTaxaOperacoesBancarias, v); }
+  int TipoPagamentoComissao() const { return GetInt(Coluna::TipoPagamentoComissao); }
+  void SetTipoPagamentoComissao(int v) { SetFK(Coluna::TipoPagamentoComissao, v); }
+  bool DataCompetenciaMesAnteriorContaReceber() const { return GetBln(Coluna::DataCompetenciaMesAnteriorContaReceber); }
+  void SetDataCompetenciaMesAnteriorContaReceber(bool v) { SetBln(Coluna::DataCompetenciaMesAnteriorContaReceber, v); }
+  bool DataCompetenciaMesAnteriorContaPagar() const { return GetBln(Coluna::DataCompetenciaMesAnteriorContaPagar); }
+  void SetDataCompetenciaMesAnteriorContaPagar(bool v) { SetBln(Coluna::DataCompetenciaMesAnteriorContaPagar, v); }
+  bool SelecionarContaBancariaPagamentoContaReceber() const {
+    return GetBln(Coluna::SelecionarContaBancariaPagamentoContaReceber);
   }
-  int chaveRegistro() const { return GetInt(0); }
-  void set_chaveRegistro(int v) { SetKey(0, v); }
-  int empresa() const { return GetInt(1); }
-  void set_empresa(int v) { SetFK(1, v); }
-  int quantidadeCasasDecimais() const { return GetInt(2); }
-  void set_quantidadeCasasDecimais(int v) { SetInt(2, v); }
-  int tipoPagamentoChequesEmitidos() const { return GetInt(3); }
-  void set_tipoPagamentoChequesEmitidos(int v) { SetFK(3, v); }
-  int tipopagamentoChequesRecebidos() const { return GetInt(4); }
-  void set_tipopagamentoChequesRecebidos(int v) { SetFK(4, v); }
-  int tipoPagamentoTaxaOperacoesBancarias() const { return GetInt(5); }
-  void set_tipoPagamentoTaxaOperacoesBancarias(int v) { SetFK(5, v); }
-  int tipoPagamentoComissao() const { return GetInt(6); }
-  void set_tipoPagamentoComissao(int v) { SetFK(6, v); }
-  bool DataCompetenciaMesAnteriorContaReceber() const { return GetBln(7); }
-  void set_DataCompetenciaMesAnteriorContaReceber(bool v) { SetBln(7, v); }
-  bool DataCompetenciaMesAnteriorContaPagar() const { return GetBln(8); }
-  void set_DataCompetenciaMesAnteriorContaPagar(bool v) { SetBln(8, v); }
-  bool SelecionarContaBancariaPagamentoContaReceber() const { return GetBln(9); }
-  void set_SelecionarContaBancariaPagamentoContaReceber(bool v) { SetBln(9, v); }
-  bool SelecionarContaBancariaPagamentoContaPagar() const { return GetBln(10); }
-  void set_SelecionarContaBancariaPagamentoContaPagar(bool v) { SetBln(10, v); }
-  int CondicaoPagamentoPadraoCredito() const { return GetInt(11); }
-  void set_CondicaoPagamentoPadraoCredito(int v) { SetInt(11, v); }
-  int CondicaoPagamentoPadraoDebito() const { return GetInt(12); }
-  void set_CondicaoPagamentoPadraoDebito(int v) { SetInt(12, v); }
+  void SetSelecionarContaBancariaPagamentoContaReceber(bool v) {
+    SetBln(Coluna::SelecionarContaBancariaPagamentoContaReceber, v);
+  }
+  bool SelecionarContaBancariaPagamentoContaPagar() const {
+    return GetBln(Coluna::SelecionarContaBancariaPagamentoContaPagar);
+  }
+  void SetSelecionarContaBancariaPagamentoContaPagar(bool v) {
+    SetBln(Coluna::SelecionarContaBancariaPagamentoContaPagar, v);
+  }
+  int CondicaoPagamentoPadraoCredito() const { return GetInt(Coluna::CondicaoPagamentoPadraoCredito); }
+  void SetCondicaoPagamentoPadraoCredito(int v) { SetInt(Coluna::CondicaoPagamentoPadraoCredito, v); }
+  int CondicaoPagamentoPadraoDebito() const { return GetInt(Coluna::CondicaoPagamentoPadraoDebito); }
+  void SetCondicaoPagamentoPadraoDebito(int v) { SetInt(Coluna::CondicaoPagamentoPadraoDebito, v); }
 
   std::string SQLCadastro() override { return SQLCadastroPorEmpresa(); }
 
@@ -68,23 +98,34 @@ class TBD_ConfiguracoesCadastros : public TBaseConfiguracao {
  public:
   static constexpr const char* kNome = "TBD_ConfiguracoesCadastros";
   static constexpr const char* kTabela = "TCONFIGCADASTROS";
-  explicit TBD_ConfiguracoesCadastros(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override {
-    return "0=CHAVE, 1=NCHEMPRESA, 2=LCPF_CNPJ_OBRIGATORIO, 3=LRG_IE_OBRIGATORIO, 4=LTELEFONE_OBRIGATORIO, "
-           "5=LEMAIL_OBRIGATORIO";
-  }
-  int chave() const { return GetInt(0); }
-  void set_chave(int v) { SetKey(0, v); }
-  int empresa() const { return GetInt(1); }
-  void set_empresa(int v) { SetFK(1, v); }
-  bool CPF_CNPJ_Obrigatorio() const { return GetBln(2); }
-  void set_CPF_CNPJ_Obrigatorio(bool v) { SetBln(2, v); }
-  bool RG_IE_Obrigatorio() const { return GetBln(3); }
-  void set_RG_IE_Obrigatorio(bool v) { SetBln(3, v); }
-  bool Telefone_Obrigatorio() const { return GetBln(4); }
-  void set_Telefone_Obrigatorio(bool v) { SetBln(4, v); }
-  bool Email_Obrigatorio() const { return GetBln(5); }
-  void set_Email_Obrigatorio(bool v) { SetBln(5, v); }
+  enum class Coluna {
+    Chave,
+    Empresa,
+    CPF_CNPJ_Obrigatorio,
+    RG_IE_Obrigatorio,
+    Telefone_Obrigatorio,
+    Email_Obrigatorio
+  };
+  static constexpr DescricaoColuna kColunas[] = {
+      ColunaChave(Coluna::Chave),
+      {Coluna::Empresa, "NCHEMPRESA", DataType::Integer},
+      {Coluna::CPF_CNPJ_Obrigatorio, "LCPF_CNPJ_OBRIGATORIO", DataType::SmallInt},
+      {Coluna::RG_IE_Obrigatorio, "LRG_IE_OBRIGATORIO", DataType::SmallInt},
+      {Coluna::Telefone_Obrigatorio, "LTELEFONE_OBRIGATORIO", DataType::SmallInt},
+      {Coluna::Email_Obrigatorio, "LEMAIL_OBRIGATORIO", DataType::SmallInt},
+  };
+  static_assert(ColunasEmOrdem(kColunas, Coluna::Email_Obrigatorio));
+
+  explicit TBD_ConfiguracoesCadastros(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela, kColunas) {}
+
+  bool CPF_CNPJ_Obrigatorio() const { return GetBln(Coluna::CPF_CNPJ_Obrigatorio); }
+  void SetCPF_CNPJ_Obrigatorio(bool v) { SetBln(Coluna::CPF_CNPJ_Obrigatorio, v); }
+  bool RG_IE_Obrigatorio() const { return GetBln(Coluna::RG_IE_Obrigatorio); }
+  void SetRG_IE_Obrigatorio(bool v) { SetBln(Coluna::RG_IE_Obrigatorio, v); }
+  bool Telefone_Obrigatorio() const { return GetBln(Coluna::Telefone_Obrigatorio); }
+  void SetTelefone_Obrigatorio(bool v) { SetBln(Coluna::Telefone_Obrigatorio, v); }
+  bool Email_Obrigatorio() const { return GetBln(Coluna::Email_Obrigatorio); }
+  void SetEmail_Obrigatorio(bool v) { SetBln(Coluna::Email_Obrigatorio, v); }
 
   std::string SQLCadastro() override { return SQLCadastroPorEmpresa(); }
 
@@ -92,53 +133,87 @@ class TBD_ConfiguracoesCadastros : public TBaseConfiguracao {
   bool CadastroPorEmpresa() const override { return true; }
 };
 
-// Employee settings of a company (TCONFIGFUNCIONARIOS). Index 16
-// (LUSAR_MARCACAO_PLANILHA_VIAGEM) is mapped without an accessor of its own;
+// Employee settings of a company (TCONFIGFUNCIONARIOS). The column
+// LUSAR_MARCACAO_PLANILHA_VIAGEM is mapped without an accessor of its own;
 // the hour-bank columns are read by name.
 class TBD_ConfiguracoesFuncionarios : public TBaseConfiguracao {
  public:
   static constexpr const char* kNome = "TBD_ConfiguracoesFuncionarios";
   static constexpr const char* kTabela = "TCONFIGFUNCIONARIOS";
-  explicit TBD_ConfiguracoesFuncionarios(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override {
-    return "0=CHAVE, 1=NCHEMPRESA, 2=NDIAINICIOPERIODO, 3=NHORA_NOTURNA_EQUIVALENTE, 4=NADICIONAL_HORA_NOTURNA, "
-           "5=LFECHAMENTOCOMISSAO_MENSAL, 6=LCOMISSAO_ABATERFALTAS, 7=LCONTROLAR_HORAEXTRA_INTERVALO, "
-           "8=NNCHCONTA_EMAIL, 9=TDEST_EMAIL_DOCS_VENC_FUNC, 10=LCOMPENSACAO_HORAS, "
-           "11=NSUSPENDER_APOS_ADVERTENCIAS, 12=TMOTIVO_MARCACAO_SAIDA_INT, 13=TMOTIVO_MARCACAO_RETORNO_INT, "
-           "14=TMOTIVO_MARCACAO_ENTRADA, 15=TMOTIVO_MARCACAO_SAIDA, 16=LUSAR_MARCACAO_PLANILHA_VIAGEM";
+  enum class Coluna {
+    Chave,
+    Empresa,
+    DiaInicioPeriodo,
+    HoraNoturnaEquivalente,
+    AdicionalHoraNoturna,
+    ComissaoFechamentoMensal,
+    ComissaoFaixaAbaterFalta,
+    ControlarHoraExtraIntervalo,
+    ContaEmailRemetenteFuncionarios,
+    EmailDestinoDocsVencimentoFuncionarios,
+    CompensacaoHoras,
+    SuspenderAposAdvertencias,
+    MotivoMarcacaoSaidaIntervalo,
+    MotivoMarcacaoRetornoIntervalo,
+    MotivoMarcacaoEntrada,
+    MotivoMarcacaoSaida,
+    UsarMarcacaoPlanilhaViagem,
+  };
+  static constexpr DescricaoColuna kColunas[] = {
+      ColunaChave(Coluna::Chave),
+      {Coluna::Empresa, "NCHEMPRESA", DataType::Integer},
+      {Coluna::DiaInicioPeriodo, "NDIAINICIOPERIODO", DataType::Integer},
+      {Coluna::HoraNoturnaEquivalente, "NHORA_NOTURNA_EQUIVALENTE", DataType::Real},
+      {Coluna::AdicionalHoraNoturna, "NADICIONAL_HORA_NOTURNA", DataType::Real},
+      {Coluna::ComissaoFechamentoMensal, "LFECHAMENTOCOMISSAO_MENSAL", DataType::SmallInt},
+      {Coluna::ComissaoFaixaAbaterFalta, "LCOMISSAO_ABATERFALTAS", DataType::SmallInt},
+      {Coluna::ControlarHoraExtraIntervalo, "LCONTROLAR_HORAEXTRA_INTERVALO", DataType::SmallInt},
+      {Coluna::ContaEmailRemetenteFuncionarios, "NNCHCONTA_EMAIL", DataType::Integer},
+      {Coluna::EmailDestinoDocsVencimentoFuncionarios, "TDEST_EMAIL_DOCS_VENC_FUNC", DataType::Text, 255},
+      {Coluna::CompensacaoHoras, "LCOMPENSACAO_HORAS", DataType::SmallInt},
+      {Coluna::SuspenderAposAdvertencias, "NSUSPENDER_APOS_ADVERTENCIAS", DataType::Integer},
+      {Coluna::MotivoMarcacaoSaidaIntervalo, "TMOTIVO_MARCACAO_SAIDA_INT", DataType::Text, 100},
+      {Coluna::MotivoMarcacaoRetornoIntervalo, "TMOTIVO_MARCACAO_RETORNO_INT", DataType::Text, 100},
+      {Coluna::MotivoMarcacaoEntrada, "TMOTIVO_MARCACAO_ENTRADA", DataType::Text, 100},
+      {Coluna::MotivoMarcacaoSaida, "TMOTIVO_MARCACAO_SAIDA", DataType::Text, 100},
+      {Coluna::UsarMarcacaoPlanilhaViagem, "LUSAR_MARCACAO_PLANILHA_VIAGEM", DataType::SmallInt},
+  };
+  static_assert(ColunasEmOrdem(kColunas, Coluna::UsarMarcacaoPlanilhaViagem));
+
+  explicit TBD_ConfiguracoesFuncionarios(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela, kColunas) {}
+
+  int DiaInicioPeriodo() const { return GetInt(Coluna::DiaInicioPeriodo); }
+  void SetDiaInicioPeriodo(int v) { SetInt(Coluna::DiaInicioPeriodo, v); }
+  double HoraNoturnaEquivalente() const { return GetExt(Coluna::HoraNoturnaEquivalente); }
+  void SetHoraNoturnaEquivalente(double v) { SetExt(Coluna::HoraNoturnaEquivalente, v); }
+  double AdicionalHoraNoturna() const { return GetExt(Coluna::AdicionalHoraNoturna); }
+  void SetAdicionalHoraNoturna(double v) { SetExt(Coluna::AdicionalHoraNoturna, v); }
+  bool ComissaoFechamentoMensal() const { return GetBln(Coluna::ComissaoFechamentoMensal); }
+  void SetComissaoFechamentoMensal(bool v) { SetBln(Coluna::ComissaoFechamentoMensal, v); }
+  bool ComissaoFaixaAbaterFalta() const { return GetBln(Coluna::ComissaoFaixaAbaterFalta); }
+  void SetComissaoFaixaAbaterFalta(bool v) { SetBln(Coluna::ComissaoFaixaAbaterFalta, v); }
+  bool ControlarHoraExtraIntervalo() const { return GetBln(Coluna::ControlarHoraExtraIntervalo); }
+  void SetControlarHoraExtraIntervalo(bool v) { SetBln(Coluna::ControlarHoraExtraIntervalo, v); }
+  int ContaEmailRemetenteFuncionarios() const { return GetInt(Coluna::ContaEmailRemetenteFuncionarios); }
+  void SetContaEmailRemetenteFuncionarios(int v) { SetFK(Coluna::ContaEmailRemetenteFuncionarios, v); }
+  std::string EmailDestinoDocsVencimentoFuncionarios() const {
+    return GetStr(Coluna::EmailDestinoDocsVencimentoFuncionarios);
   }
-  int chave() const { return GetInt(0); }
-  void set_chave(int v) { SetKey(0, v); }
-  int empresa() const { return GetInt(1); }
-  void set_empresa(int v) { SetFK(1, v); }
-  int diaInicioPeriodo() const { return GetInt(2); }
-  void set_diaInicioPeriodo(int v) { SetInt(2, v); }
-  double horaNoturnaEquivalente() const { return GetExt(3); }
-  void set_horaNoturnaEquivalente(double v) { SetExt(3, v); }
-  double adicionalHoraNoturna() const { return GetExt(4); }
-  void set_adicionalHoraNoturna(double v) { SetExt(4, v); }
-  bool ComissaoFechamentoMensal() const { return GetBln(5); }
-  void set_ComissaoFechamentoMensal(bool v) { SetBln(5, v); }
-  bool ComissaoFaixaAbaterFalta() const { return GetBln(6); }
-  void set_ComissaoFaixaAbaterFalta(bool v) { SetBln(6, v); }
-  bool ControlarHoraExtraIntervalo() const { return GetBln(7); }
-  void set_ControlarHoraExtraIntervalo(bool v) { SetBln(7, v); }
-  int ContaEmailRemetenteFuncionarios() const { return GetInt(8); }
-  void set_ContaEmailRemetenteFuncionarios(int v) { SetFK(8, v); }
-  std::string EmailDestinoDocsVencimentoFuncionarios() const { return GetStr(9); }
-  void set_EmailDestinoDocsVencimentoFuncionarios(std::string_view v) { SetStr(9, v); }
-  bool CompensacaoHoras() const { return GetBln(10); }
-  void set_CompensacaoHoras(bool v) { SetBln(10, v); }
-  int SuspenderAposAdvertencias() const { return GetInt(11); }
-  void set_SuspenderAposAdvertencias(int v) { SetInt(11, v); }
-  std::string MotivoMarcacaoSaidaIntervalo() const { return GetStr(12); }
-  void set_MotivoMarcacaoSaidaIntervalo(std::string_view v) { SetStr(12, v); }
-  std::string MotivoMarcacaoRetornoIntervalo() const { return GetStr(13); }
-  void set_MotivoMarcacaoRetornoIntervalo(std::string_view v) { SetStr(13, v); }
-  std::string MotivoMarcacaoEntrada() const { return GetStr(14); }
-  void set_MotivoMarcacaoEntrada(std::string_view v) { SetStr(14, v); }
-  std::string MotivoMarcacaoSaida() const { return GetStr(15); }
-  void set_MotivoMarcacaoSaida(std::string_view v) { SetStr(15, v); }
+  void SetEmailDestinoDocsVencimentoFuncionarios(std::string_view v) {
+    SetStr(Coluna::EmailDestinoDocsVencimentoFuncionarios, v);
+  }
+  bool CompensacaoHoras() const { return GetBln(Coluna::CompensacaoHoras); }
+  void SetCompensacaoHoras(bool v) { SetBln(Coluna::CompensacaoHoras, v); }
+  int SuspenderAposAdvertencias() const { return GetInt(Coluna::SuspenderAposAdvertencias); }
+  void SetSuspenderAposAdvertencias(int v) { SetInt(Coluna::SuspenderAposAdvertencias, v); }
+  std::string MotivoMarcacaoSaidaIntervalo() const { return GetStr(Coluna::MotivoMarcacaoSaidaIntervalo); }
+  void SetMotivoMarcacaoSaidaIntervalo(std::string_view v) { SetStr(Coluna::MotivoMarcacaoSaidaIntervalo, v); }
+  std::string MotivoMarcacaoRetornoIntervalo() const { return GetStr(Coluna::MotivoMarcacaoRetornoIntervalo); }
+  void SetMotivoMarcacaoRetornoIntervalo(std::string_view v) { SetStr(Coluna::MotivoMarcacaoRetornoIntervalo, v); }
+  std::string MotivoMarcacaoEntrada() const { return GetStr(Coluna::MotivoMarcacaoEntrada); }
+  void SetMotivoMarcacaoEntrada(std::string_view v) { SetStr(Coluna::MotivoMarcacaoEntrada, v); }
+  std::string MotivoMarcacaoSaida() const { return GetStr(Coluna::MotivoMarcacaoSaida); }
+  void SetMotivoMarcacaoSaida(std::string_view v) { SetStr(Coluna::MotivoMarcacaoSaida, v); }
 
   std::string SQLCadastro() override { return SQLCadastroPorEmpresa(); }
 
@@ -151,16 +226,18 @@ class TBD_ConfiguracoesEstoques : public TBaseConfiguracao {
  public:
   static constexpr const char* kNome = "TBD_ConfiguracoesEstoques";
   static constexpr const char* kTabela = "TCONFIGESTOQUE";
-  explicit TBD_ConfiguracoesEstoques(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override {
-    return "0=CHAVE, 1=NCHEMPRESA, 2=NCHSUBESTOQUE_PADRAO";
-  }
-  int Chave() const { return GetInt(0); }
-  void set_Chave(int v) { SetKey(0, v); }
-  int Empresa() const { return GetInt(1); }
-  void set_Empresa(int v) { SetFK(1, v); }
-  int SubestoquePadrao() const { return GetInt(2); }
-  void set_SubestoquePadrao(int v) { SetFK(2, v); }
+  enum class Coluna { Chave, Empresa, SubestoquePadrao };
+  static constexpr DescricaoColuna kColunas[] = {
+      ColunaChave(Coluna::Chave),
+      {Coluna::Empresa, "NCHEMPRESA", DataType::Integer},
+      {Coluna::SubestoquePadrao, "NCHSUBESTOQUE_PADRAO", DataType::Integer},
+  };
+  static_assert(ColunasEmOrdem(kColunas, Coluna::SubestoquePadrao));
+
+  explicit TBD_ConfiguracoesEstoques(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela, kColunas) {}
+
+  int SubestoquePadrao() const { return GetInt(Coluna::SubestoquePadrao); }
+  void SetSubestoquePadrao(int v) { SetFK(Coluna::SubestoquePadrao, v); }
 };
 
 // Sales settings of a company (TCONFIGVENDAS). Also read by name:
@@ -169,23 +246,34 @@ class TBD_ConfiguracoesVendas : public TBaseConfiguracao {
  public:
   static constexpr const char* kNome = "TBD_ConfiguracoesVendas";
   static constexpr const char* kTabela = "TCONFIGVENDAS";
-  explicit TBD_ConfiguracoesVendas(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override {
-    return "0=CHAVE, 1=NCHEMPRESA, 2=NCHTABELA_PRECO_PADRAO, 3=NCHGRUPOCONTA_VENDAS, "
-           "4=LQUITAR_CONTA_PEDIDO_VENDA, 5=LIMPRIMIR_PEDIDO_IMP_CUPOM";
-  }
-  int Chave() const { return GetInt(0); }
-  void set_Chave(int v) { SetKey(0, v); }
-  int Empresa() const { return GetInt(1); }
-  void set_Empresa(int v) { SetFK(1, v); }
-  int TabelaPrecoPadrao() const { return GetInt(2); }
-  void set_TabelaPrecoPadrao(int v) { SetFK(2, v); }
-  int GrupoContaVendas() const { return GetInt(3); }
-  void set_GrupoContaVendas(int v) { SetFK(3, v); }
-  bool QuitarPedidoVendaAutomaticamente() const { return GetBln(4); }
-  void set_QuitarPedidoVendaAutomaticamente(bool v) { SetBln(4, v); }
-  bool ImprimirPedidoVendaImpressoraCupom() const { return GetBln(5); }
-  void set_ImprimirPedidoVendaImpressoraCupom(bool v) { SetBln(5, v); }
+  enum class Coluna {
+    Chave,
+    Empresa,
+    TabelaPrecoPadrao,
+    GrupoContaVendas,
+    QuitarPedidoVendaAutomaticamente,
+    ImprimirPedidoVendaImpressoraCupom,
+  };
+  static constexpr DescricaoColuna kColunas[] = {
+      ColunaChave(Coluna::Chave),
+      {Coluna::Empresa, "NCHEMPRESA", DataType::Integer},
+      {Coluna::TabelaPrecoPadrao, "NCHTABELA_PRECO_PADRAO", DataType::Integer},
+      {Coluna::GrupoContaVendas, "NCHGRUPOCONTA_VENDAS", DataType::Integer},
+      {Coluna::QuitarPedidoVendaAutomaticamente, "LQUITAR_CONTA_PEDIDO_VENDA", DataType::SmallInt},
+      {Coluna::ImprimirPedidoVendaImpressoraCupom, "LIMPRIMIR_PEDIDO_IMP_CUPOM", DataType::SmallInt},
+  };
+  static_assert(ColunasEmOrdem(kColunas, Coluna::ImprimirPedidoVendaImpressoraCupom));
+
+  explicit TBD_ConfiguracoesVendas(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela, kColunas) {}
+
+  int TabelaPrecoPadrao() const { return GetInt(Coluna::TabelaPrecoPadrao); }
+  void SetTabelaPrecoPadrao(int v) { SetFK(Coluna::TabelaPrecoPadrao, v); }
+  int GrupoContaVendas() const { return GetInt(Coluna::GrupoContaVendas); }
+  void SetGrupoContaVendas(int v) { SetFK(Coluna::GrupoContaVendas, v); }
+  bool QuitarPedidoVendaAutomaticamente() const { return GetBln(Coluna::QuitarPedidoVendaAutomaticamente); }
+  void SetQuitarPedidoVendaAutomaticamente(bool v) { SetBln(Coluna::QuitarPedidoVendaAutomaticamente, v); }
+  bool ImprimirPedidoVendaImpressoraCupom() const { return GetBln(Coluna::ImprimirPedidoVendaImpressoraCupom); }
+  void SetImprimirPedidoVendaImpressoraCupom(bool v) { SetBln(Coluna::ImprimirPedidoVendaImpressoraCupom, v); }
 };
 
 // Purchase settings of a company (TCONFIGCOMPRAS).
@@ -193,16 +281,18 @@ class TBD_ConfiguracoesCompras : public TBaseConfiguracao {
  public:
   static constexpr const char* kNome = "TBD_ConfiguracoesCompras";
   static constexpr const char* kTabela = "TCONFIGCOMPRAS";
-  explicit TBD_ConfiguracoesCompras(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override {
-    return "0=CHAVE, 1=NCHEMPRESA, 2=NCHGRUPOCONTA_COMPRAS";
-  }
-  int Chave() const { return GetInt(0); }
-  void set_Chave(int v) { SetKey(0, v); }
-  int Empresa() const { return GetInt(1); }
-  void set_Empresa(int v) { SetFK(1, v); }
-  int GrupoContaCompras() const { return GetInt(2); }
-  void set_GrupoContaCompras(int v) { SetFK(2, v); }
+  enum class Coluna { Chave, Empresa, GrupoContaCompras };
+  static constexpr DescricaoColuna kColunas[] = {
+      ColunaChave(Coluna::Chave),
+      {Coluna::Empresa, "NCHEMPRESA", DataType::Integer},
+      {Coluna::GrupoContaCompras, "NCHGRUPOCONTA_COMPRAS", DataType::Integer},
+  };
+  static_assert(ColunasEmOrdem(kColunas, Coluna::GrupoContaCompras));
+
+  explicit TBD_ConfiguracoesCompras(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela, kColunas) {}
+
+  int GrupoContaCompras() const { return GetInt(Coluna::GrupoContaCompras); }
+  void SetGrupoContaCompras(int v) { SetFK(Coluna::GrupoContaCompras, v); }
 };
 // Travel-package settings of a company (TCONFIGVIAGENS). No column is mapped:
 // the table is used through its named SQL only, and the object loads no row.

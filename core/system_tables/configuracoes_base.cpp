@@ -13,9 +13,8 @@ void TBaseConfiguracao::Carregar(int chaveEmpresa) {
   // The kept key is the configuration row's, so that deleting through the
   // object can only ever reach the company's own row.
   chaveCreate_ = chave;
-  const std::string_view campos = CamposTabela();
-  if (campos.empty()) return;
-  ObterCampos(chave, campos, CadastroPorEmpresa() ? &empresa : nullptr);
+  if (Colunas().empty()) return;
+  ObterCampos(chave, CadastroPorEmpresa() ? &empresa : nullptr);
 }
 
 std::string TBaseConfiguracao::FiltroEmpresa() {

@@ -15,18 +15,21 @@ class TBD_ConfiguracoesImpressoras : public TBaseConfiguracao {
  public:
   static constexpr const char* kNome = "TBD_ConfiguracoesImpressoras";
   static constexpr const char* kTabela = "TCONFIGIMPRESSORAS";
-  explicit TBD_ConfiguracoesImpressoras(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override {
-    return "0=CHAVE, 1=NCHEMPRESA, 2=NCHIMP_COMPROVANTE_VIAGEM, 3=NCHIMP_ORCAMENTO_VIAGEM";
-  }
-  int Chave() const { return GetInt(0); }
-  void set_Chave(int v) { SetKey(0, v); }
-  int Empresa() const { return GetInt(1); }
-  void set_Empresa(int v) { SetFK(1, v); }
-  int ImpressoraComprovanteViagem() const { return GetInt(2); }
-  void set_ImpressoraComprovanteViagem(int v) { SetFK(2, v); }
-  int ImpressoraOrcamentoViagem() const { return GetInt(3); }
-  void set_ImpressoraOrcamentoViagem(int v) { SetFK(3, v); }
+  enum class Coluna { Chave, Empresa, ImpressoraComprovanteViagem, ImpressoraOrcamentoViagem };
+  static constexpr DescricaoColuna kColunas[] = {
+      ColunaChave(Coluna::Chave),
+      {Coluna::Empresa, "NCHEMPRESA", DataType::Integer},
+      {Coluna::ImpressoraComprovanteViagem, "NCHIMP_COMPROVANTE_VIAGEM", DataType::Integer},
+      {Coluna::ImpressoraOrcamentoViagem, "NCHIMP_ORCAMENTO_VIAGEM", DataType::Integer},
+  };
+  static_assert(ColunasEmOrdem(kColunas, Coluna::ImpressoraOrcamentoViagem));
+
+  explicit TBD_ConfiguracoesImpressoras(RequestContext& ctx) : TBaseConfiguracao(ctx, kNome, kTabela, kColunas) {}
+
+  int ImpressoraComprovanteViagem() const { return GetInt(Coluna::ImpressoraComprovanteViagem); }
+  void SetImpressoraComprovanteViagem(int v) { SetFK(Coluna::ImpressoraComprovanteViagem, v); }
+  int ImpressoraOrcamentoViagem() const { return GetInt(Coluna::ImpressoraOrcamentoViagem); }
+  void SetImpressoraOrcamentoViagem(int v) { SetFK(Coluna::ImpressoraOrcamentoViagem, v); }
   std::string SQLListaImpressorasNF();
   std::string SQLListaMarcasImpressorasNF();
   // Both by the parameter MARCA (0 when absent): the Epson brand has its own

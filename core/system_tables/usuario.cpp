@@ -35,12 +35,12 @@ void ProtegerChaveAcesso(nlohmann::ordered_json& delta, bool atualizacao) {
   }
 }
 
-std::string FiltroPesquisa(const Parametro& p) {
+std::string CondicaoPesquisa(const Parametro& p) {
   if (p.name == "ATIVO" && p.value.AsBoolean()) return "COALESCE(U.LATIVO, 'F') = 'T'";
   return {};
 }
 
-std::string FiltroObterChave(const Parametro& p) {
+std::string CondicaoObterChave(const Parametro& p) {
   if (p.name == "USUARIO") return "TDESCRICAO = :USUARIO";
   if (p.name == "CHAVE") return "CHAVE <> :CHAVE";
   return {};
@@ -56,11 +56,10 @@ std::string TBD_Usuario::SQLCadastro() {
 }
 
 std::string TBD_Usuario::SQLPesquisa() {
-  TBaseTabelasBD::SQLPesquisa();
   return "SELECT U.CHAVE, U.TDESCRICAO, G.TDESCRICAO GRUPO\r\n"
          "  FROM TUSUARIOS U\r\n"
          "  LEFT JOIN TGRUPOSPERMISSOES G ON G.CHAVE = U.NCHGRUPOPERMISSOES\r\n" +
-         MontarFiltroParametros(FiltroPesquisa);
+         MontarFiltroParametros(MontarFiltroPesquisa(), CondicaoPesquisa);
 }
 
 std::string TBD_Usuario::SQLDescricao() { return "SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = :CHAVE"; }
@@ -74,7 +73,7 @@ std::string TBD_Usuario::SQLObterChaveUsuario() {
   for (Parametro& p : ParametrosSql()) {
     if (p.name == "USUARIO" || p.name == "CHAVE") p.SetText(p.value.AsText());
   }
-  return "SELECT U.CHAVE FROM TUSUARIOS U\r\n" + MontarFiltroParametros(FiltroObterChave);
+  return "SELECT U.CHAVE FROM TUSUARIOS U\r\n" + MontarFiltroParametros(CondicaoObterChave);
 }
 
 std::string TBD_Usuario::SQLGetChaveSenhaUsuario() {

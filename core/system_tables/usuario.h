@@ -18,28 +18,46 @@ class TBD_Usuario : public TBaseTabelasBD {
   static constexpr int kChaveMestre = 1;
   static constexpr int kChaveServico = -1;
 
-  explicit TBD_Usuario(RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override {
-    return "0=CHAVE, 1=TDESCRICAO, 2=TCHAVEACESSO, 3=LATIVO, 4=DDATAHORA_CADASTRO, 5=NCHGRUPOPERMISSOES, "
-           "6=NCHFUNCIONARIO, 7=LPODE_OPERAR_CAIXA";
-  }
+  enum class Coluna {
+    Chave,
+    Descricao,
+    ChaveAcesso,
+    Ativo,
+    DataHoraCadastro,
+    ChaveGrupoPermissao,
+    ChaveFuncionario,
+    PodeOperarCaixa,
+  };
+  static constexpr DescricaoColuna kColunas[] = {
+      ColunaChave(Coluna::Chave),
+      {Coluna::Descricao, "TDESCRICAO", DataType::Text, 20},
+      {Coluna::ChaveAcesso, "TCHAVEACESSO", DataType::Text, 255},
+      {Coluna::Ativo, "LATIVO", DataType::Text, 1},
+      {Coluna::DataHoraCadastro, "DDATAHORA_CADASTRO", DataType::DateTime},
+      {Coluna::ChaveGrupoPermissao, "NCHGRUPOPERMISSOES", DataType::Integer},
+      {Coluna::ChaveFuncionario, "NCHFUNCIONARIO", DataType::Integer},
+      {Coluna::PodeOperarCaixa, "LPODE_OPERAR_CAIXA", DataType::SmallInt},
+  };
+  static_assert(ColunasEmOrdem(kColunas, Coluna::PodeOperarCaixa));
 
-  int chave() const { return GetInt(0); }
-  void set_chave(int v) { SetKey(0, v); }
-  std::string descricao() const { return GetStr(1); }
-  void set_descricao(std::string_view v) { SetStr(1, v); }
-  std::string chaveAcesso() const { return GetStr(2); }
-  void set_chaveAcesso(std::string_view v) { SetStr(2, v); }
-  bool ativo() const { return GetBln(3); }
-  void set_ativo(bool v) { SetBln(3, v); }
-  DateTime dataHoraCadastro() const { return GetDHr(4); }
-  void set_dataHoraCadastro(DateTime v) { SetDHr(4, v); }
-  int chaveGrupoPermissao() const { return GetInt(5); }
-  void set_chaveGrupoPermissao(int v) { SetFK(5, v); }
-  int chaveFuncionario() const { return GetInt(6); }
-  void set_chaveFuncionario(int v) { SetFK(6, v); }
-  bool podeOperarCaixa() const { return GetBln(7); }
-  void set_podeOperarCaixa(bool v) { SetBln(7, v); }
+  explicit TBD_Usuario(RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela, kColunas) {}
+
+  int Chave() const { return GetInt(Coluna::Chave); }
+  void SetChave(int v) { SetKey(Coluna::Chave, v); }
+  std::string Descricao() const { return GetStr(Coluna::Descricao); }
+  void SetDescricao(std::string_view v) { SetStr(Coluna::Descricao, v); }
+  std::string ChaveAcesso() const { return GetStr(Coluna::ChaveAcesso); }
+  void SetChaveAcesso(std::string_view v) { SetStr(Coluna::ChaveAcesso, v); }
+  bool Ativo() const { return GetBln(Coluna::Ativo); }
+  void SetAtivo(bool v) { SetBln(Coluna::Ativo, v); }
+  DateTime DataHoraCadastro() const { return GetDHr(Coluna::DataHoraCadastro); }
+  void SetDataHoraCadastro(DateTime v) { SetDHr(Coluna::DataHoraCadastro, v); }
+  int ChaveGrupoPermissao() const { return GetInt(Coluna::ChaveGrupoPermissao); }
+  void SetChaveGrupoPermissao(int v) { SetFK(Coluna::ChaveGrupoPermissao, v); }
+  int ChaveFuncionario() const { return GetInt(Coluna::ChaveFuncionario); }
+  void SetChaveFuncionario(int v) { SetFK(Coluna::ChaveFuncionario, v); }
+  bool PodeOperarCaixa() const { return GetBln(Coluna::PodeOperarCaixa); }
+  void SetPodeOperarCaixa(bool v) { SetBln(Coluna::PodeOperarCaixa, v); }
 
   std::string SQLCadastro() override;
   std::string SQLPesquisa() override;

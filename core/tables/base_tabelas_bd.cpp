@@ -10,13 +10,13 @@
 
 namespace kvt::core {
 
-TBaseTabelasBD::TBaseTabelasBD(RequestContext& ctx, std::string nomeClasse, std::string nomeTabela)
-    : TInteracaoTabela(ctx, std::move(nomeClasse), std::move(nomeTabela)) {}
+TBaseTabelasBD::TBaseTabelasBD(RequestContext& ctx, std::string nomeClasse, std::string nomeTabela,
+                               ColunasTabela colunas)
+    : TInteracaoTabela(ctx, std::move(nomeClasse), std::move(nomeTabela), colunas) {}
 
 void TBaseTabelasBD::Carregar(int chave) {
   chaveCreate_ = chave;
-  const std::string_view campos = CamposTabela();
-  if (!campos.empty()) ObterCampos(chave, campos, nullptr);
+  if (!Colunas().empty()) ObterCampos(chave);
 }
 
 void RemoverParametrosNaoUsados(Parametros& parametros, std::string_view sql) {
@@ -73,22 +73,29 @@ std::string TBaseTabelasBD::SQLValorCampoTabela() {
 }
 
 std::string TBaseTabelasBD::SQLPesquisa() {
-  if (parametrosSql_.FindParam("START_PESQUISA")) AdicionarCondicaoSQL(filtroPesquisa_, "0 = :START_PESQUISA");
+  (void)MontarFiltroPesquisa();
+  return {};
+}
+
+FiltroPesquisa TBaseTabelasBD::MontarFiltroPesquisa() const {
+  std::string filtro;
+  if (parametrosSql_.FindParam("START_PESQUISA")) AdicionarCondicaoSQL(filtro, "0 = :START_PESQUISA");
   if (const Parametro* pesquisa = parametrosSql_.FindParam("PESQUISA")) {
     const std::string condicao = pesquisa->value.AsText();
     ValidarCondicaoLivre(condicao);
     // Validated above and appended as it stands (never used as a pattern).
-    detail::AppendSqlCondition(filtroPesquisa_, condicao);
+    detail::AppendSqlCondition(filtro, condicao);
     if (const Parametro* empresa = parametrosSql_.FindParam("EMPRESA")) {
       const std::string prefixo = TrimView(aliasTabela_).empty() ? std::string() : aliasTabela_ + ".";
-      AdicionarCondicaoSQL(filtroPesquisa_, "%sNCHEMPRESA = %d", prefixo, empresa->value.AsInteger());
+      AdicionarCondicaoSQL(filtro, "%sNCHEMPRESA = %d", prefixo, empresa->value.AsInteger());
     }
   }
-  return {};
+  return FiltroPesquisa(std::move(filtro));
 }
 
-std::string TBaseTabelasBD::MontarFiltroParametros(const FiltroParametro& filtro) const {
-  std::string resultado = TrimView(filtroPesquisa_).empty() ? std::string() : filtroPesquisa_;
+std::string TBaseTabelasBD::MontarFiltroParametros(const FiltroPesquisa& pesquisa,
+                                                   const FiltroParametro& filtro) const {
+  std::string resultado = pesquisa.Vazio() ? std::string() : pesquisa.ComWhere();
   for (const Parametro& p : parametrosSql_) {
     const std::string condicao = filtro(p);
     if (!TrimView(condicao).empty()) detail::AppendSqlCondition(resultado, condicao);
@@ -96,13 +103,8 @@ std::string TBaseTabelasBD::MontarFiltroParametros(const FiltroParametro& filtro
   return resultado;
 }
 
-std::string TBaseTabelasBD::ObterFiltroPesquisa(bool comWhere) const {
-  if (comWhere) return filtroPesquisa_;
-  std::string filtro = filtroPesquisa_;
-  const std::string upper = UpperAscii(filtro);
-  const std::size_t where = upper.find("WHERE");
-  if (where != std::string::npos) filtro.replace(where, 5, "AND");
-  return filtro;
+std::string TBaseTabelasBD::MontarFiltroParametros(const FiltroParametro& filtro) const {
+  return MontarFiltroParametros(FiltroPesquisa(), filtro);
 }
 
 void TBaseTabelasBD::RegistrarMetodosBase(ClasseTabela& classe) {

@@ -1,17 +1,26 @@
 #pragma once
 // The base of every table object: a row object of one table and the holder
 // of that table's SQL texts. A subclass gives kNome ("TBD_Usuario"), kTabela
-// ("TUSUARIOS"), its field list, typed column accessors and its SQL methods,
-// and registers them in its area's registration function:
+// ("TUSUARIOS"), the columns it maps (coluna_tabela.h), typed accessors
+// (getter Descricao(), setter SetDescricao(v)) and its SQL methods, and
+// registers them in its area's registration function:
 //
 //   class TBD_Exemplo : public TBaseTabelasBD {
 //    public:
 //     static constexpr const char* kNome = "TBD_Exemplo";
 //     static constexpr const char* kTabela = "TEXEMPLOS";
-//     explicit TBD_Exemplo(RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
-//     std::string_view CamposTabela() const override { return "0=CHAVE, 1=TDESCRICAO"; }
-//     std::string descricao() const { return GetStr(1); }
-//     void set_descricao(std::string_view v) { SetStr(1, v); }
+//     enum class Coluna { Chave, Descricao };
+//     static constexpr DescricaoColuna kColunas[] = {
+//         ColunaChave(Coluna::Chave),
+//         {Coluna::Descricao, "TDESCRICAO", DataType::Text, 60},
+//     };
+//     static_assert(ColunasEmOrdem(kColunas, Coluna::Descricao));
+//     explicit TBD_Exemplo(RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela, kColunas) {}
+//     std::string Descricao() const { return GetStr(Coluna::Descricao); }
+//     void SetDescricao(std::string_view v) { SetStr(Coluna::Descricao, v); }
+//     std::string SQLPesquisa() override {
+//       return "SELECT CHAVE, TDESCRICAO FROM TEXEMPLOS\r\n" + MontarFiltroPesquisa().ComWhere();
+//     }
 //     std::string SQLLista();
 //   };
 //   Tabelas().Registrar<TBD_Exemplo>().Sql("SQLLista", &TBD_Exemplo::SQLLista);
@@ -21,6 +30,7 @@
 #include <string_view>
 
 #include "core/params/parametros.h"
+#include "core/tables/filtro_pesquisa.h"
 #include "core/tables/interacao_tabela.h"
 
 namespace kvt::core {
@@ -29,12 +39,10 @@ class ClasseTabela;
 
 class TBaseTabelasBD : public TInteracaoTabela {
  public:
-  TBaseTabelasBD(RequestContext& ctx, std::string nomeClasse, std::string nomeTabela);
+  TBaseTabelasBD(RequestContext& ctx, std::string nomeClasse, std::string nomeTabela, ColunasTabela colunas = {});
 
-  // The field list of the row object ("0=CHAVE, 1=..."); empty for classes
-  // that only hold SQL texts.
-  virtual std::string_view CamposTabela() const { return {}; }
-  // Loads the row of the key (a new row for 0), as the key constructor does.
+  // Loads the row of the key (a new row for 0), as the key constructor does;
+  // a class that maps no column loads nothing.
   virtual void Carregar(int chave);
 
   // Runs the SQL method of that name with a copy of the parameters and
@@ -46,15 +54,24 @@ class TBaseTabelasBD : public TInteracaoTabela {
 
   // ---- SQL texts every table answers ----
   virtual std::string SQLCadastro();
+  // No text of its own: a class with a search screen overrides it. The
+  // search condition is still checked, as for every search.
   virtual std::string SQLPesquisa();
   std::string SQLValorCampoTabela();
 
   // ---- building blocks of the subclasses' texts ----
   std::string MontarSelect(std::string_view campos) const;
   std::string MontarFiltroCadastro() const;
+  // The search screen's condition: "0 = :START_PESQUISA" when that
+  // parameter is given, then the checked free condition PESQUISA and, with
+  // it, the company EMPRESA (on the table's alias when it has one).
+  FiltroPesquisa MontarFiltroPesquisa() const;
+  // A WHERE clause of the search condition followed by the condition
+  // `filtro` gives for each parameter of the SQL method (blank ones add
+  // nothing).
   using FiltroParametro = std::function<std::string(const Parametro&)>;
+  std::string MontarFiltroParametros(const FiltroPesquisa& pesquisa, const FiltroParametro& filtro) const;
   std::string MontarFiltroParametros(const FiltroParametro& filtro) const;
-  std::string ObterFiltroPesquisa(bool comWhere) const;
 
   const std::string& AliasTabela() const { return aliasTabela_; }
 
@@ -66,7 +83,6 @@ class TBaseTabelasBD : public TInteracaoTabela {
 
  private:
   std::string aliasTabela_;
-  std::string filtroPesquisa_;
   Parametros parametrosSql_;
 };
 

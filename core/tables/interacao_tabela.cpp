@@ -17,34 +17,14 @@
 
 namespace kvt::core {
 
-TMatrizTexto MapaIndicesCampos(std::string_view lista) {
-  TMatrizTexto mapa;
-  std::string resto(lista);
-  resto += ',';
-  while (!resto.empty()) {
-    const std::size_t igual = resto.find('=');
-    const std::size_t virgula = resto.find(',');
-    if (igual == std::string::npos) {
-      // No "=" left: the whole item, trimmed.
-      mapa.push_back(Trim(resto.substr(0, virgula)));
-    } else if (igual < virgula) {
-      mapa.push_back(Trim(resto.substr(igual + 1, virgula - igual - 1)));
-    } else {
-      mapa.emplace_back();  // an item without "=" while a later one has it
-    }
-    resto.erase(0, virgula + 1);
-  }
-  return mapa;
-}
-
-TInteracaoTabela::TInteracaoTabela(RequestContext& ctx, std::string nomeClasse, std::string nomeTabela)
-    : ctx_(ctx), nomeClasse_(std::move(nomeClasse)), nomeTabela_(std::move(nomeTabela)) {}
+TInteracaoTabela::TInteracaoTabela(RequestContext& ctx, std::string nomeClasse, std::string nomeTabela,
+                                   ColunasTabela colunas)
+    : ctx_(ctx), nomeClasse_(std::move(nomeClasse)), nomeTabela_(std::move(nomeTabela)), colunas_(colunas) {}
 
 // A pending edit or insert is discarded, never saved.
 TInteracaoTabela::~TInteracaoTabela() = default;
 
-void TInteracaoTabela::ObterCampos(int chaveRegistro, std::string_view indicesCampos, const Parametros* parametros) {
-  indiceCampo_ = MapaIndicesCampos(indicesCampos);
+void TInteracaoTabela::ObterCampos(int chaveRegistro, const Parametros* parametros) {
   Parametros lista;
   lista.Add("CHAVE").SetInteger(chaveRegistro);  // first, so that it wins the lookup by name
   if (parametros) {
@@ -68,8 +48,7 @@ void TInteracaoTabela::ConectarTabela(std::string classeMetodo, const Parametros
 
 void TInteracaoTabela::Reabrir() {
   cds_ = std::make_unique<TKVTClientDataSet>(ConsultarClasseMetodo(ctx_, classeMetodo_, &parametros_));
-  campos_.clear();
-  for (const db::FieldDef& f : cds_->Linhas().Fields()) campos_.push_back(UpperAscii(f.name));
+  MapearColunas(colunas_, cds_->Linhas().Fields(), camposColunas_);
 }
 
 void TInteracaoTabela::Novo(bool chaveAutomatica) {
@@ -183,76 +162,48 @@ void TInteracaoTabela::ExigirAberto() const {
   if (!cds_) throw std::logic_error(Format("O objeto (%s) não está conectado à sua tabela.", nomeClasse_));
 }
 
-std::size_t TInteracaoTabela::Coluna(int indice) const {
+std::size_t TInteracaoTabela::CampoDaColuna(std::size_t posicao) const {
   ExigirAberto();
-  if (indice < 0 || static_cast<std::size_t>(indice) >= indiceCampo_.size()) {
-    throw std::out_of_range(Format("Índice de campo %d fora da lista da classe %s.", indice, nomeClasse_));
+  if (posicao >= colunas_.size()) {
+    throw std::out_of_range(
+        Format("Índice de campo %d fora da lista da classe %s.", static_cast<int>(posicao), nomeClasse_));
   }
-  return cds_->FieldIndex(indiceCampo_[static_cast<std::size_t>(indice)]);
+  const int campo = camposColunas_[posicao];
+  // The row set's own message names the missing column.
+  if (campo == kColunaAusente) return cds_->FieldIndex(colunas_[posicao].nome);
+  return static_cast<std::size_t>(campo);
 }
 
-std::string TInteracaoTabela::GetStr(int indice) const { return cds_->FieldValue(Coluna(indice)).AsText(); }
+Value TInteracaoTabela::Ler(std::size_t campo) const { return cds_->FieldValue(campo); }
 
-std::int32_t TInteracaoTabela::GetInt(int indice) const {
-  return static_cast<std::int32_t>(cds_->FieldValue(Coluna(indice)).AsInteger());
+std::int32_t TInteracaoTabela::LerInteiro(std::size_t campo) const {
+  return static_cast<std::int32_t>(Ler(campo).AsInteger());
 }
 
-DateTime TInteracaoTabela::GetDHr(int indice) const { return cds_->FieldValue(Coluna(indice)).AsDateTime(); }
-DateTime TInteracaoTabela::GetDat(int indice) const { return GetDHr(indice).DatePart(); }
-DateTime TInteracaoTabela::GetHor(int indice) const { return GetDHr(indice).TimePart(); }
-
-bool TInteracaoTabela::GetBln(int indice) const {
-  const Value v = cds_->FieldValue(Coluna(indice));
-  const std::string t = Trim(v.AsText());
+bool TInteracaoTabela::LerBooleano(std::size_t campo) const {
+  const std::string t = Trim(Ler(campo).AsText());
   return t == "T" || t == "1";
 }
 
-double TInteracaoTabela::GetExt(int indice) const { return cds_->FieldValue(Coluna(indice)).AsReal(); }
-
-Bytes TInteracaoTabela::GetArq(int indice) const {
-  const Value v = cds_->FieldValue(Coluna(indice));
+Bytes TInteracaoTabela::LerBytes(std::size_t campo) const {
+  const Value v = Ler(campo);
   if (v.kind() == ValueKind::Bytes) return v.AsBytes();
   const std::string t = v.AsText();
   return Bytes(t.begin(), t.end());
 }
 
-bool TInteracaoTabela::IsNull(int indice) const { return cds_->FieldValue(Coluna(indice)).IsNull(); }
+void TInteracaoTabela::Escrever(std::size_t campo, const Value& valor) { cds_->SetFieldValue(campo, valor); }
 
-void TInteracaoTabela::SetNull(int indice) { cds_->SetFieldValue(Coluna(indice), Value()); }
-
-void TInteracaoTabela::SetStr(int indice, std::string_view valor) { cds_->SetFieldValue(Coluna(indice), Value(valor)); }
-
-void TInteracaoTabela::SetInt(int indice, std::int32_t valor) { cds_->SetFieldValue(Coluna(indice), Value(valor)); }
-
-void TInteracaoTabela::SetDHr(int indice, DateTime valor) {
-  cds_->SetFieldValue(Coluna(indice), valor.Serial() == 0 ? Value() : Value::Timestamp(valor));
-}
-
-void TInteracaoTabela::SetDat(int indice, DateTime valor) {
-  cds_->SetFieldValue(Coluna(indice), valor.Serial() == 0 ? Value() : Value::Date(valor));
-}
-
-void TInteracaoTabela::SetHor(int indice, DateTime valor) {
-  cds_->SetFieldValue(Coluna(indice), valor.Serial() == 0 ? Value() : Value::Time(valor));
-}
-
-void TInteracaoTabela::SetBln(int indice, bool valor) {
-  const std::size_t col = Coluna(indice);
-  const DataType tipo = cds_->Field(col).type;
+void TInteracaoTabela::EscreverBooleano(std::size_t campo, bool valor) {
+  const DataType tipo = cds_->Field(campo).type;
   if (tipo == DataType::SmallInt || tipo == DataType::Integer) {
-    cds_->SetFieldValue(col, Value(valor ? 1 : 0));
+    Escrever(campo, Value(valor ? 1 : 0));
   } else {
-    cds_->SetFieldValue(col, Value(valor ? "T" : "F"));
+    Escrever(campo, Value(valor ? "T" : "F"));
   }
 }
 
-void TInteracaoTabela::SetExt(int indice, double valor) { cds_->SetFieldValue(Coluna(indice), Value(valor)); }
-
-void TInteracaoTabela::SetFK(int indice, std::int32_t valor) {
-  cds_->SetFieldValue(Coluna(indice), valor == 0 ? Value() : Value(valor));
-}
-
-void TInteracaoTabela::SetKey(int /*indice*/, std::int32_t valor) {
+void TInteracaoTabela::DefinirChave(std::int32_t valor) {
   ExigirAberto();
   chaveCreate_ = valor;
   if (valor != 0) {
@@ -267,9 +218,5 @@ void TInteracaoTabela::SetKey(int /*indice*/, std::int32_t valor) {
   }
   if (!cds_->Inserindo()) Novo(true);
 }
-
-void TInteracaoTabela::SetMemo(int indice, std::string_view valor) { SetStr(indice, valor); }
-
-void TInteracaoTabela::SetArq(int indice, Bytes valor) { cds_->SetFieldValue(Coluna(indice), Value(std::move(valor))); }
 
 }  // namespace kvt::core

@@ -1,7 +1,7 @@
 #pragma once
 // The row object under every table object: it reads its table's rows through
-// its own class's SQLCadastro, gives typed access to the columns by the
-// index of its field list, and saves and deletes through the generic writes,
+// its own class's SQLCadastro, gives typed access to the columns its class
+// declares (coluna_tabela.h), and saves and deletes through the generic writes,
 // so that server code editing a record passes the same checks, hooks, key
 // generator and audit as a client's write.
 
@@ -14,6 +14,7 @@
 
 #include "core/dataset/kvt_client_dataset.h"
 #include "core/params/parametros.h"
+#include "core/tables/coluna_tabela.h"
 #include "core/types/tipos.h"
 
 namespace kvt::core {
@@ -22,7 +23,9 @@ class RequestContext;
 
 class TInteracaoTabela {
  public:
-  TInteracaoTabela(RequestContext& ctx, std::string nomeClasse, std::string nomeTabela);
+  // `colunas` is the class's constant column array (empty for classes that
+  // only hold SQL texts); the object keeps a view of it.
+  TInteracaoTabela(RequestContext& ctx, std::string nomeClasse, std::string nomeTabela, ColunasTabela colunas = {});
   virtual ~TInteracaoTabela();
   TInteracaoTabela(const TInteracaoTabela&) = delete;
   TInteracaoTabela& operator=(const TInteracaoTabela&) = delete;
@@ -30,12 +33,12 @@ class TInteracaoTabela {
   const std::string& NomeClasse() const { return nomeClasse_; }
   const std::string& NomeTabela() const { return nomeTabela_; }
   RequestContext& Contexto() const { return ctx_; }
+  ColunasTabela Colunas() const { return colunas_; }
 
   // ---- opening and state ----
-  // Builds the index map from "0=CHAVE, 1=TDESCRICAO, ...", reads the row of
-  // the key (CHAVE put first in the parameters) and edits it, or starts a
-  // new row for key 0 or a key that no row has.
-  void ObterCampos(int chaveRegistro, std::string_view indicesCampos, const Parametros* parametros = nullptr);
+  // Reads the row of the key (CHAVE put first in the parameters) and edits
+  // it, or starts a new row for key 0 or a key that no row has.
+  void ObterCampos(int chaveRegistro, const Parametros* parametros = nullptr);
   void ConectarTabela(std::string classeMetodo, const Parametros* parametros);
   void Reabrir();
   void Novo(bool chaveAutomatica);
@@ -43,7 +46,6 @@ class TInteracaoTabela {
   void Cancelar();
 
   TKVTClientDataSet& CDS();
-  const TMatrizTexto& Campos() const { return campos_; }
   bool Editando() const { return cds_ && cds_->Editando(); }
   bool Inserindo() const { return cds_ && cds_->Inserindo(); }
   bool Aberto() const { return cds_ != nullptr; }
@@ -67,48 +69,75 @@ class TInteracaoTabela {
   // The current row of another row set, copied by position.
   void AlimentarDados(const TKVTClientDataSet& dados);
 
-  // ---- typed access by field-list index ----
-  std::string GetStr(int indice) const;
-  std::int32_t GetInt(int indice) const;
-  DateTime GetDHr(int indice) const;
-  DateTime GetDat(int indice) const;
-  DateTime GetHor(int indice) const;
-  bool GetBln(int indice) const;
-  double GetExt(int indice) const;
-  std::int32_t GetTTC(int indice) const { return GetInt(indice); }
-  std::int32_t GetDoc(int indice) const { return GetInt(indice); }
-  std::string GetMemo(int indice) const { return GetStr(indice); }
-  Bytes GetArq(int indice) const;
+  // ---- typed access by the class's column enum ----
+  std::string GetStr(EnumColuna auto coluna) const { return Ler(Campo(coluna)).AsText(); }
+  std::int32_t GetInt(EnumColuna auto coluna) const { return LerInteiro(Campo(coluna)); }
+  DateTime GetDHr(EnumColuna auto coluna) const { return Ler(Campo(coluna)).AsDateTime(); }
+  DateTime GetDat(EnumColuna auto coluna) const { return GetDHr(coluna).DatePart(); }
+  DateTime GetHor(EnumColuna auto coluna) const { return GetDHr(coluna).TimePart(); }
+  bool GetBln(EnumColuna auto coluna) const { return LerBooleano(Campo(coluna)); }
+  double GetExt(EnumColuna auto coluna) const { return Ler(Campo(coluna)).AsReal(); }
+  std::int32_t GetTTC(EnumColuna auto coluna) const { return GetInt(coluna); }
+  std::int32_t GetDoc(EnumColuna auto coluna) const { return GetInt(coluna); }
+  std::string GetMemo(EnumColuna auto coluna) const { return GetStr(coluna); }
+  Bytes GetArq(EnumColuna auto coluna) const { return LerBytes(Campo(coluna)); }
 
-  void SetStr(int indice, std::string_view valor);
-  void SetInt(int indice, std::int32_t valor);
-  void SetDHr(int indice, DateTime valor);  // 0 writes NULL
-  void SetDat(int indice, DateTime valor);  // 0 writes NULL
-  void SetHor(int indice, DateTime valor);  // 0 writes NULL, midnight included
-  void SetBln(int indice, bool valor);      // 1/0 in integer columns, "T"/"F" in others
-  void SetExt(int indice, double valor);
-  void SetFK(int indice, std::int32_t valor);  // 0 writes NULL
-  void SetTTC(int indice, std::int32_t ordinal) { SetInt(indice, ordinal); }
-  void SetDoc(int indice, std::int32_t ordinal) { SetInt(indice, ordinal); }
-  void SetKey(int indice, std::int32_t valor);
-  void SetMemo(int indice, std::string_view valor);
-  void SetArq(int indice, Bytes valor);
+  void SetStr(EnumColuna auto coluna, std::string_view valor) { Escrever(Campo(coluna), Value(valor)); }
+  void SetInt(EnumColuna auto coluna, std::int32_t valor) { Escrever(Campo(coluna), Value(valor)); }
+  // 0 writes NULL
+  void SetDHr(EnumColuna auto coluna, DateTime valor) {
+    Escrever(Campo(coluna), valor.Serial() == 0 ? Value() : Value::Timestamp(valor));
+  }
+  // 0 writes NULL
+  void SetDat(EnumColuna auto coluna, DateTime valor) {
+    Escrever(Campo(coluna), valor.Serial() == 0 ? Value() : Value::Date(valor));
+  }
+  // 0 writes NULL, midnight included
+  void SetHor(EnumColuna auto coluna, DateTime valor) {
+    Escrever(Campo(coluna), valor.Serial() == 0 ? Value() : Value::Time(valor));
+  }
+  // 1/0 in integer columns, "T"/"F" in others
+  void SetBln(EnumColuna auto coluna, bool valor) { EscreverBooleano(Campo(coluna), valor); }
+  void SetExt(EnumColuna auto coluna, double valor) { Escrever(Campo(coluna), Value(valor)); }
+  // 0 writes NULL
+  void SetFK(EnumColuna auto coluna, std::int32_t valor) {
+    Escrever(Campo(coluna), valor == 0 ? Value() : Value(valor));
+  }
+  void SetTTC(EnumColuna auto coluna, std::int32_t ordinal) { SetInt(coluna, ordinal); }
+  void SetDoc(EnumColuna auto coluna, std::int32_t ordinal) { SetInt(coluna, ordinal); }
+  // The key column: moves the object to the row of that key (or sets the
+  // key of the row being inserted); 0 starts a new row.
+  void SetKey(EnumColuna auto, std::int32_t valor) { DefinirChave(valor); }
+  void SetMemo(EnumColuna auto coluna, std::string_view valor) { SetStr(coluna, valor); }
+  void SetArq(EnumColuna auto coluna, Bytes valor) { Escrever(Campo(coluna), Value(std::move(valor))); }
 
-  bool IsNull(int indice) const;
-  void SetNull(int indice);
+  bool IsNull(EnumColuna auto coluna) const { return Ler(Campo(coluna)).IsNull(); }
+  void SetNull(EnumColuna auto coluna) { Escrever(Campo(coluna), Value()); }
 
  protected:
   int chaveCreate_ = 0;
 
  private:
-  std::size_t Coluna(int indice) const;
+  // The row set's column of a declared column.
+  std::size_t Campo(EnumColuna auto coluna) const { return CampoDaColuna(static_cast<std::size_t>(coluna)); }
+  std::size_t CampoDaColuna(std::size_t posicao) const;
   void ExigirAberto() const;
+
+  Value Ler(std::size_t campo) const;
+  std::int32_t LerInteiro(std::size_t campo) const;
+  bool LerBooleano(std::size_t campo) const;
+  Bytes LerBytes(std::size_t campo) const;
+  void Escrever(std::size_t campo, const Value& valor);
+  void EscreverBooleano(std::size_t campo, bool valor);
+  void DefinirChave(std::int32_t valor);
 
   RequestContext& ctx_;
   std::string nomeClasse_;
   std::string nomeTabela_;
-  TMatrizTexto indiceCampo_;
-  TMatrizTexto campos_;
+  ColunasTabela colunas_;
+  // The row set's column of each declared column (kColunaAusente when it has
+  // none of that name); mapped again whenever the row set is read again.
+  std::vector<int> camposColunas_;
   std::unique_ptr<TKVTClientDataSet> cds_;
   Parametros parametros_;
   std::string classeMetodo_;
@@ -117,9 +146,5 @@ class TInteracaoTabela {
   int ultimaChaveExcluida_ = 0;
   int ultimaChaveInserida_ = 0;
 };
-
-// The index map of a field list: the n-th item names index n-1, whatever
-// number is written before its "=".
-TMatrizTexto MapaIndicesCampos(std::string_view indicesCampos);
 
 }  // namespace kvt::core

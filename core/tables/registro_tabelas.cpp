@@ -1,5 +1,6 @@
 #include "core/tables/registro_tabelas.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/tables/base_tabelas_bd.h"
@@ -75,6 +76,15 @@ const ClasseTabela* RegistroTabelas::EncontrarPorTabela(std::string_view tabela)
     if (EqualsIgnoreAsciiCase(classe->NomeTabela(), tabela)) return classe.get();
   }
   return nullptr;
+}
+
+std::vector<const ClasseTabela*> RegistroTabelas::Classes() const {
+  std::vector<const ClasseTabela*> lista;
+  lista.reserve(classes_.size());
+  for (const auto& [nome, classe] : classes_) lista.push_back(classe.get());
+  std::sort(lista.begin(), lista.end(),
+            [](const ClasseTabela* a, const ClasseTabela* b) { return a->Nome() < b->Nome(); });
+  return lista;
 }
 
 RegistroTabelas& Tabelas() {

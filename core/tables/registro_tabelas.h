@@ -92,6 +92,8 @@ class RegistroTabelas {
   const ClasseTabela* Encontrar(std::string_view nome) const;
   // The class whose table has that name, or nullptr.
   const ClasseTabela* EncontrarPorTabela(std::string_view tabela) const;
+  // Every registered class, by name.
+  std::vector<const ClasseTabela*> Classes() const;
 
  private:
   std::unordered_map<std::string, std::unique_ptr<ClasseTabela>, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>

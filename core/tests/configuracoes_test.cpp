@@ -54,16 +54,18 @@ TEST_F(ConfiguracoesTest, EachClassOpensTheCompanysOwnRowOrANewUnsavedOne) {
 
     const std::unique_ptr<TBaseTabelasBD> existente = classe.Criar(ctx(), 8);
     EXPECT_TRUE(existente->Editando());
-    EXPECT_EQ(existente->GetInt(0), 20);
-    EXPECT_EQ(existente->GetInt(1), 8);
+    EXPECT_EQ(dynamic_cast<TBaseConfiguracao&>(*existente).Chave(), 20);
+    EXPECT_EQ(dynamic_cast<TBaseConfiguracao&>(*existente).Empresa(), 8);
 
     {
       const std::unique_ptr<TBaseTabelasBD> nova = classe.Criar(ctx(), 9);
       EXPECT_TRUE(nova->Inserindo());
-      EXPECT_EQ(nova->GetInt(0), 0);
-      EXPECT_EQ(nova->GetInt(1), 0);  // empty until the caller sets it
-      EXPECT_FALSE(nova->GetBln(2));
-      EXPECT_EQ(nova->GetStr(2), "");
+      EXPECT_EQ(dynamic_cast<TBaseConfiguracao&>(*nova).Chave(), 0);
+      EXPECT_EQ(dynamic_cast<TBaseConfiguracao&>(*nova).Empresa(), 0);  // empty until the caller sets it
+      // The first column of the class's own, whatever its kind.
+      const std::string_view terceira = nova->Colunas()[2].nome;
+      EXPECT_FALSE(nova->CDS().GetBln(terceira));
+      EXPECT_EQ(nova->CDS().GetStr(terceira), "");
     }
     EXPECT_EQ(Contar(tabela), 2) << "a discarded new row was written";
   }
@@ -72,11 +74,11 @@ TEST_F(ConfiguracoesTest, EachClassOpensTheCompanysOwnRowOrANewUnsavedOne) {
 TEST_F(ConfiguracoesTest, TypedPropertiesSaveAndReloadTheRow) {
   {
     auto fin = AbrirTabela<TBD_ConfiguracoesFinanceiro>(ctx(), 5);
-    fin->set_empresa(5);
-    fin->set_quantidadeCasasDecimais(3);
-    fin->set_tipoPagamentoChequesEmitidos(0);  // a reference of 0 is NULL
-    fin->set_DataCompetenciaMesAnteriorContaPagar(true);
-    fin->set_CondicaoPagamentoPadraoDebito(0);  // a plain integer keeps its 0
+    fin->SetEmpresa(5);
+    fin->SetQuantidadeCasasDecimais(3);
+    fin->SetTipoPagamentoChequesEmitidos(0);  // a reference of 0 is NULL
+    fin->SetDataCompetenciaMesAnteriorContaPagar(true);
+    fin->SetCondicaoPagamentoPadraoDebito(0);  // a plain integer keeps its 0
     ASSERT_TRUE(fin->Gravar());
   }
   const db::RowSet linha = conexao().Query(
@@ -91,29 +93,29 @@ TEST_F(ConfiguracoesTest, TypedPropertiesSaveAndReloadTheRow) {
 
   // Opened again, the object edits the same row.
   auto fin = AbrirTabela<TBD_ConfiguracoesFinanceiro>(ctx(), 5);
-  EXPECT_GT(fin->chaveRegistro(), 0);
-  EXPECT_EQ(fin->quantidadeCasasDecimais(), 3);
+  EXPECT_GT(fin->Chave(), 0);
+  EXPECT_EQ(fin->QuantidadeCasasDecimais(), 3);
   EXPECT_TRUE(fin->DataCompetenciaMesAnteriorContaPagar());
   EXPECT_FALSE(fin->DataCompetenciaMesAnteriorContaReceber());
-  fin->set_DataCompetenciaMesAnteriorContaPagar(false);
+  fin->SetDataCompetenciaMesAnteriorContaPagar(false);
   ASSERT_TRUE(fin->Gravar());
   EXPECT_EQ(Contar("TCONFIGFINANCEIRO"), 1);
   EXPECT_EQ(conexao().ScalarInteger("SELECT LCP_COMPETENCIA_MES_ANTERIOR FROM TCONFIGFINANCEIRO"), 0);
 
-  // Reals, texts and the fleet's long field list.
+  // Reals, texts and the fleet's long column list.
   {
     auto func = AbrirTabela<TBD_ConfiguracoesFuncionarios>(ctx(), 5);
-    func->set_empresa(5);
-    func->set_horaNoturnaEquivalente(52.5);
-    func->set_MotivoMarcacaoEntrada("Entrada automática");
+    func->SetEmpresa(5);
+    func->SetHoraNoturnaEquivalente(52.5);
+    func->SetMotivoMarcacaoEntrada("Entrada automática");
     ASSERT_TRUE(func->Gravar());
     auto frota = AbrirTabela<TBD_ConfiguracoesFrota>(ctx(), 5);
-    frota->set_Empresa(5);
-    frota->set_PercentualDescontoPadraoViagem(7.5);
-    frota->set_InformarUFCidadeViagem(true);
+    frota->SetEmpresa(5);
+    frota->SetPercentualDescontoPadraoViagem(7.5);
+    frota->SetInformarUFCidadeViagem(true);
     ASSERT_TRUE(frota->Gravar());
   }
-  EXPECT_DOUBLE_EQ(AbrirTabela<TBD_ConfiguracoesFuncionarios>(ctx(), 5)->horaNoturnaEquivalente(), 52.5);
+  EXPECT_DOUBLE_EQ(AbrirTabela<TBD_ConfiguracoesFuncionarios>(ctx(), 5)->HoraNoturnaEquivalente(), 52.5);
   EXPECT_EQ(AbrirTabela<TBD_ConfiguracoesFuncionarios>(ctx(), 5)->MotivoMarcacaoEntrada(), "Entrada automática");
   EXPECT_DOUBLE_EQ(AbrirTabela<TBD_ConfiguracoesFrota>(ctx(), 5)->PercentualDescontoPadraoViagem(), 7.5);
   EXPECT_TRUE(AbrirTabela<TBD_ConfiguracoesFrota>(ctx(), 5)->InformarUFCidadeViagem());

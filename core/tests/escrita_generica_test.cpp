@@ -135,20 +135,20 @@ TEST_F(EscritaGenericaTest, NoCallerNoAudit) {
 
 TEST_F(EscritaGenericaTest, RowObjectSavesThroughTheGenericWrites) {
   auto novo = AbrirTabela<TBD_Usuario>(ctx(), 0);
-  novo->set_descricao("julia");
-  novo->set_ativo(true);
-  novo->set_podeOperarCaixa(true);
-  novo->set_chaveAcesso(TCriptografia().Criptografar("x"));
+  novo->SetDescricao("julia");
+  novo->SetAtivo(true);
+  novo->SetPodeOperarCaixa(true);
+  novo->SetChaveAcesso(TCriptografia().Criptografar("x"));
   ASSERT_TRUE(novo->Gravar());
   const int chave = novo->UltimaChaveInserida();
   EXPECT_TRUE(novo->Editando());
-  EXPECT_EQ(novo->chave(), chave);
-  EXPECT_TRUE(novo->podeOperarCaixa());
+  EXPECT_EQ(novo->Chave(), chave);
+  EXPECT_TRUE(novo->PodeOperarCaixa());
 
   auto existente = AbrirTabela<TBD_Usuario>(ctx(), chave);
-  existente->set_descricao("julia2");
+  existente->SetDescricao("julia2");
   EXPECT_TRUE(existente->Gravar());
-  EXPECT_EQ(AbrirTabela<TBD_Usuario>(ctx(), chave)->descricao(), "julia2");
+  EXPECT_EQ(AbrirTabela<TBD_Usuario>(ctx(), chave)->Descricao(), "julia2");
 
   // The service account is never listed, so it cannot be loaded for editing.
   EXPECT_TRUE(AbrirTabela<TBD_Usuario>(ctx(), TBD_Usuario::kChaveServico)->Inserindo());

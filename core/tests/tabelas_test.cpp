@@ -18,19 +18,24 @@ class TBD_Teste : public TBaseTabelasBD {
  public:
   static constexpr const char* kNome = "TBD_Teste";
   static constexpr const char* kTabela = "TTESTES";
-  explicit TBD_Teste(RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override {
-    return "0=CHAVE, 1=TDESCRICAO, 2=LATIVO, 3=LFLAG_INT, 5=DHORA, 6=NCHEMPRESA";
-  }
-  std::string descricao() const { return GetStr(1); }
-  void set_descricao(std::string_view v) { SetStr(1, v); }
+  enum class Coluna { Chave, Descricao, Ativo, FlagInteira, Hora, Empresa };
+  static constexpr DescricaoColuna kColunas[] = {
+      ColunaChave(Coluna::Chave),
+      {Coluna::Descricao, "TDESCRICAO", DataType::Text, 60},
+      {Coluna::Ativo, "LATIVO", DataType::Text, 1},
+      {Coluna::FlagInteira, "LFLAG_INT", DataType::SmallInt},
+      {Coluna::Hora, "DHORA", DataType::Time},
+      {Coluna::Empresa, "NCHEMPRESA", DataType::Integer},
+  };
+  static_assert(ColunasEmOrdem(kColunas, Coluna::Empresa));
+
+  explicit TBD_Teste(RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela, kColunas) {}
+  std::string Descricao() const { return GetStr(Coluna::Descricao); }
+  void SetDescricao(std::string_view v) { SetStr(Coluna::Descricao, v); }
 
   std::string SQLPorEmpresa() { return "SELECT CHAVE, TDESCRICAO FROM TTESTES WHERE NCHEMPRESA = :EMPRESA ORDER BY CHAVE"; }
   std::string SQLNada() { return "SELECT CHAVE FROM TTESTES WHERE 1 = 0"; }
-  std::string SQLPesquisa() override {
-    TBaseTabelasBD::SQLPesquisa();
-    return "SELECT * FROM TTESTES\r\n" + ObterFiltroPesquisa(true);
-  }
+  std::string SQLPesquisa() override { return "SELECT * FROM TTESTES\r\n" + MontarFiltroPesquisa().ComWhere(); }
 };
 
 void RegistrarTeste() {
@@ -122,6 +127,33 @@ TEST_F(TabelasTest, SearchConditionsAreCheckedAndCompanyFollowsThem) {
   EXPECT_EQ(ConsultarClasseMetodo(ctx(), "TBD_Teste.SQLCadastro").RecordCount(), 3u);
 }
 
+TEST_F(TabelasTest, SearchFilterIsAValueBuiltAnewForEachText) {
+  Parametros p;
+  p.ParamByName("START_PESQUISA").SetInteger(0);
+  p.ParamByName("PESQUISA").SetText("TDESCRICAO LIKE 'd%'");
+  p.ParamByName("EMPRESA").SetInteger(1);
+  const std::string condicoes =
+      "\r\n WHERE (0 = :START_PESQUISA)\r\n\r\n AND (TDESCRICAO LIKE 'd%')\r\n\r\n AND (NCHEMPRESA = 1)\r\n";
+  auto obj = Tabelas().DefineClasse("TBD_Teste").InstanciarClasse(ctx());
+  // The same object asked twice gives the same text: nothing of the first stays.
+  EXPECT_EQ(obj->ExecutarMetodo("SQLPesquisa", &p), "SELECT * FROM TTESTES\r\n" + condicoes);
+  EXPECT_EQ(obj->ExecutarMetodo("SQLPesquisa", &p), "SELECT * FROM TTESTES\r\n" + condicoes);
+
+  obj->ParametrosSql() = p;
+  const FiltroPesquisa filtro = obj->MontarFiltroPesquisa();
+  EXPECT_EQ(filtro.ComWhere(), condicoes);
+  EXPECT_EQ(filtro.ComAnd(), "\r\n AND (0 = :START_PESQUISA)\r\n\r\n AND (TDESCRICAO LIKE 'd%')\r\n\r\n"
+                             " AND (NCHEMPRESA = 1)\r\n");
+  // The parameter conditions follow the search's.
+  EXPECT_EQ(obj->MontarFiltroParametros(filtro,
+                                        [](const Parametro& q) { return q.name == "EMPRESA" ? "X = 1" : ""; }),
+            condicoes + "\r\n AND (X = 1)\r\n");
+
+  obj->ParametrosSql() = Parametros();
+  EXPECT_TRUE(obj->MontarFiltroPesquisa().Vazio());
+  EXPECT_EQ(obj->MontarFiltroPesquisa().ComAnd(), "");
+}
+
 TEST_F(TabelasTest, ScalarsOfEmptyResults) {
   EXPECT_EQ(ObterInteiroClasseMetodo(ctx(), "TBD_Teste.SQLNada"), 0);
   EXPECT_FALSE(ObterBooleanoClasseMetodo(ctx(), "TBD_Teste.SQLNada"));
@@ -131,40 +163,60 @@ TEST_F(TabelasTest, ScalarsOfEmptyResults) {
   EXPECT_EQ(ObterInteiroClasseMetodo(ctx(), "TBD_Teste.SQLPorEmpresa", &p), 3);
 }
 
-TEST_F(TabelasTest, RowObjectReadsAndEditsByFieldListIndex) {
+TEST_F(TabelasTest, RowObjectReadsAndEditsByColumnEnum) {
+  using Coluna = TBD_Teste::Coluna;
   auto t = AbrirTabela<TBD_Teste>(ctx(), 1);
   EXPECT_TRUE(t->Editando());
-  EXPECT_EQ(t->descricao(), "um");
-  EXPECT_TRUE(t->GetBln(2));
-  EXPECT_TRUE(t->GetBln(3));
-  // Index 4 is the fifth item ("5=DHORA"), whatever its written number.
-  EXPECT_NEAR(t->GetHor(4).Serial(), DateTime::FromTime(8, 30).Serial(), 1e-9);
+  EXPECT_EQ(t->Descricao(), "um");
+  EXPECT_TRUE(t->GetBln(Coluna::Ativo));
+  EXPECT_TRUE(t->GetBln(Coluna::FlagInteira));
+  EXPECT_NEAR(t->GetHor(Coluna::Hora).Serial(), DateTime::FromTime(8, 30).Serial(), 1e-9);
 
-  t->SetBln(2, false);
-  t->SetBln(3, true);
+  t->SetBln(Coluna::Ativo, false);
+  t->SetBln(Coluna::FlagInteira, true);
   EXPECT_EQ(t->CDS().FieldValue(t->CDS().FieldIndex("LATIVO")), Value("F"));
   EXPECT_EQ(t->CDS().FieldValue(t->CDS().FieldIndex("LFLAG_INT")).AsInteger(), 1);
-  t->SetHor(4, DateTime(0.0));
-  EXPECT_TRUE(t->IsNull(4));
-  t->SetFK(5, 0);
-  EXPECT_TRUE(t->IsNull(5));
-  EXPECT_THROW(t->GetStr(6), std::out_of_range);
+  t->SetHor(Coluna::Hora, DateTime(0.0));
+  EXPECT_TRUE(t->IsNull(Coluna::Hora));
+  t->SetFK(Coluna::Empresa, 0);
+  EXPECT_TRUE(t->IsNull(Coluna::Empresa));
+  // A value the class does not declare is refused, not read past the list.
+  EXPECT_THROW(t->GetStr(static_cast<Coluna>(6)), std::out_of_range);
+}
+
+TEST(MapearColunasTest, EachDeclaredColumnFindsItsFieldByNameIgnoringAsciiCase) {
+  enum class C { A, B, C };
+  static constexpr DescricaoColuna kColunas[] = {
+      {C::A, "A", DataType::Integer}, {C::B, "b", DataType::Integer}, {C::C, "C", DataType::Integer}};
+  const auto Campos = [](std::vector<std::string> nomes) {
+    std::vector<db::FieldDef> campos;
+    for (std::string& n : nomes) campos.push_back({std::move(n)});
+    return campos;
+  };
+  const struct {
+    std::vector<db::FieldDef> campos;
+    std::vector<int> esperado;
+  } casos[] = {
+      {Campos({"A", "B", "C"}), {0, 1, 2}},
+      {Campos({"X", "c", "B", "a"}), {3, 2, 1}},  // out of the declared order
+      {Campos({"A", "C"}), {0, kColunaAusente, 1}},
+      {Campos({}), {kColunaAusente, kColunaAusente, kColunaAusente}},
+  };
+  std::vector<int> mapa{7, 7, 7, 7, 7};  // reused storage: nothing of it stays
+  for (const auto& caso : casos) {
+    MapearColunas(kColunas, caso.campos, mapa);
+    EXPECT_EQ(mapa, caso.esperado);
+  }
 }
 
 TEST_F(TabelasTest, KeyWithoutRowOrZeroStartsANewRow) {
   auto nenhuma = AbrirTabela<TBD_Teste>(ctx(), 42);
   EXPECT_TRUE(nenhuma->Inserindo());
-  EXPECT_EQ(nenhuma->descricao(), "");
+  EXPECT_EQ(nenhuma->Descricao(), "");
   auto nova = AbrirTabela<TBD_Teste>(ctx(), 0);
   EXPECT_TRUE(nova->Inserindo());
-  nova->SetKey(0, 2);  // a key given while inserting only sets CHAVE
+  nova->SetKey(TBD_Teste::Coluna::Chave, 2);  // a key given while inserting only sets CHAVE
   EXPECT_TRUE(nova->Inserindo());
-}
-
-TEST(MapaIndicesCamposTest, ItemsCountInOrder) {
-  EXPECT_EQ(MapaIndicesCampos("0=CHAVE, 1=A, 3=B"), (TMatrizTexto{"CHAVE", "A", "B"}));
-  EXPECT_EQ(MapaIndicesCampos("0=CHAVE, X, 2=B"), (TMatrizTexto{"CHAVE", "", "B"}));
-  EXPECT_EQ(MapaIndicesCampos("0=CHAVE, 1=A, ULTIMO "), (TMatrizTexto{"CHAVE", "A", "ULTIMO"}));
 }
 
 }  // namespace
@@ -197,18 +249,18 @@ TEST_F(TabelasTest, RowsAreFedFromDatasetJsonDeltasAndOtherRowSets) {
   // By position, from the first row of a dataset JSON.
   t->AlimentarDados(nlohmann::ordered_json::parse(
       R"([{"A": [0, 0], "B": [1, 60]}, [[7, "sete"], [8, "oito"]]])"));
-  EXPECT_EQ(t->GetInt(0), 7);
-  EXPECT_EQ(t->descricao(), "sete");
+  EXPECT_EQ(t->GetInt(TBD_Teste::Coluna::Chave), 7);
+  EXPECT_EQ(t->Descricao(), "sete");
   // By name, from the fields of a delta.
   t->AlimentarDados(nlohmann::ordered_json::parse(R"({"tdescricao": ["nove", 1, 60], "LFLAG_INT": [null, 0, 0]})"));
-  EXPECT_EQ(t->descricao(), "nove");
-  EXPECT_TRUE(t->IsNull(3));
+  EXPECT_EQ(t->Descricao(), "nove");
+  EXPECT_TRUE(t->IsNull(TBD_Teste::Coluna::FlagInteira));
   EXPECT_THROW(t->AlimentarDados(nlohmann::ordered_json::parse(R"({"NAO_EXISTE": ["x", 1, 1]})")), std::exception);
   // From the current row of another row set.
   auto outra = AbrirTabela<TBD_Teste>(ctx(), 2);
   t->AlimentarDados(outra->CDS());
-  EXPECT_EQ(t->descricao(), "dois");
-  EXPECT_FALSE(t->GetBln(2));
+  EXPECT_EQ(t->Descricao(), "dois");
+  EXPECT_FALSE(t->GetBln(TBD_Teste::Coluna::Ativo));
 }
 
 }  // namespace

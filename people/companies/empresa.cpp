@@ -27,10 +27,9 @@ void ManterSenhaCertificadoVazia(nlohmann::ordered_json& delta) {
 }  // namespace
 
 std::string TBD_Empresa::SQLPesquisa() {
-  TBaseTabelasBD::SQLPesquisa();
   return "SELECT CHAVE, TCNPJ, TNOMEFANTASIA, TTELEFONE\r\n"
          "  FROM TEMPRESAS\r\n" +
-         ObterFiltroPesquisa(true);
+         MontarFiltroPesquisa().ComWhere();
 }
 
 std::string TBD_Empresa::SQLEmpresaPadrao() { return "SELECT MAX(CHAVE) FROM TEMPRESAS WHERE LPADRAO = 'T'"; }

@@ -18,73 +18,132 @@ class TBD_Empresa : public core::TBaseTabelasBD {
   static constexpr const char* kTabela = "TEMPRESAS";
   static constexpr const char* kSenhaCertificado = "TSENHA_CERTIFICADO";
 
-  explicit TBD_Empresa(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override {
-    return "0=CHAVE, 1=TENDERECO_GOOGLE_MAPS, 2=TDESCRICAO, 3=TNOMEFANTASIA, 4=LPADRAO, 5=TCNPJ, 6=TIE, "
-           "7=NTIPOENDERECO, 8=TLOGRADOURO, 9=TNUMERO, 10=TCOMPLEMENTO, 11=NCHBAIRRO, 12=NCHCIDADE, 13=NCHESTADO, "
-           "14=NCHPAIS, 15=TTELEFONE, 16=MLOGO, 17=TCEP, 18=TSITE, 19=TIM, 20=NREGIME, 21=LMODULO_FINANCEIRO, "
-           "22=LMODULO_FROTA, 23=LMODULO_FUNCIONARIOS, 24=LMODULO_EVENTOS, 25=LMODULO_COMPRAS, 26=LMODULO_VENDAS, "
-           "27=LMODULO_ESTOQUE, 28=LMODULO_FISCAL";
-  }
+  enum class Coluna {
+    Chave,
+    EnderecoGoogleMaps,
+    Descricao,
+    NomeFantasia,
+    EmpresaPadrao,
+    CNPJ,
+    InscricaoEstadual,
+    TipoEndereco,
+    Logradouro,
+    Numero,
+    Complemento,
+    Bairro,
+    Cidade,
+    Estado,
+    Pais,
+    Telefone,
+    Logo,
+    CEP,
+    Site,
+    InscricaoMunicipal,
+    Regime,
+    ModuloFinanceiro,
+    ModuloFrota,
+    ModuloFuncionarios,
+    ModuloEventos,
+    ModuloCompras,
+    ModuloVendas,
+    ModuloEstoque,
+    ModuloFiscal,
+  };
+  static constexpr core::DescricaoColuna kColunas[] = {
+      core::ColunaChave(Coluna::Chave),
+      {Coluna::EnderecoGoogleMaps, "TENDERECO_GOOGLE_MAPS", core::DataType::Text, 100},
+      {Coluna::Descricao, "TDESCRICAO", core::DataType::Text, 255},
+      {Coluna::NomeFantasia, "TNOMEFANTASIA", core::DataType::Text, 255},
+      {Coluna::EmpresaPadrao, "LPADRAO", core::DataType::Text, 1},
+      {Coluna::CNPJ, "TCNPJ", core::DataType::Text, 20},
+      {Coluna::InscricaoEstadual, "TIE", core::DataType::Text, 20},
+      {Coluna::TipoEndereco, "NTIPOENDERECO", core::DataType::Integer},
+      {Coluna::Logradouro, "TLOGRADOURO", core::DataType::Text, 255},
+      {Coluna::Numero, "TNUMERO", core::DataType::Text, 8},
+      {Coluna::Complemento, "TCOMPLEMENTO", core::DataType::Text, 255},
+      {Coluna::Bairro, "NCHBAIRRO", core::DataType::Integer},
+      {Coluna::Cidade, "NCHCIDADE", core::DataType::Integer},
+      {Coluna::Estado, "NCHESTADO", core::DataType::Integer},
+      {Coluna::Pais, "NCHPAIS", core::DataType::Integer},
+      {Coluna::Telefone, "TTELEFONE", core::DataType::Text, 20},
+      {Coluna::Logo, "MLOGO", core::DataType::Blob},
+      {Coluna::CEP, "TCEP", core::DataType::Text, 9},
+      {Coluna::Site, "TSITE", core::DataType::Text, 255},
+      {Coluna::InscricaoMunicipal, "TIM", core::DataType::Text, 20},
+      {Coluna::Regime, "NREGIME", core::DataType::Integer},
+      {Coluna::ModuloFinanceiro, "LMODULO_FINANCEIRO", core::DataType::SmallInt},
+      {Coluna::ModuloFrota, "LMODULO_FROTA", core::DataType::SmallInt},
+      {Coluna::ModuloFuncionarios, "LMODULO_FUNCIONARIOS", core::DataType::SmallInt},
+      {Coluna::ModuloEventos, "LMODULO_EVENTOS", core::DataType::SmallInt},
+      {Coluna::ModuloCompras, "LMODULO_COMPRAS", core::DataType::SmallInt},
+      {Coluna::ModuloVendas, "LMODULO_VENDAS", core::DataType::SmallInt},
+      {Coluna::ModuloEstoque, "LMODULO_ESTOQUE", core::DataType::SmallInt},
+      {Coluna::ModuloFiscal, "LMODULO_FISCAL", core::DataType::SmallInt},
+  };
+  static_assert(core::ColunasEmOrdem(kColunas, Coluna::ModuloFiscal));
 
-  int Chave() const { return GetInt(0); }
-  void set_Chave(int v) { SetKey(0, v); }
-  std::string EnderecoGoogleMaps() const { return GetStr(1); }
-  void set_EnderecoGoogleMaps(std::string_view v) { SetStr(1, v); }
-  std::string Descricao() const { return GetStr(2); }
-  void set_Descricao(std::string_view v) { SetStr(2, v); }
-  std::string NomeFantasia() const { return GetStr(3); }
-  void set_NomeFantasia(std::string_view v) { SetStr(3, v); }
-  bool EmpresaPadrao() const { return GetBln(4); }
-  void set_EmpresaPadrao(bool v) { SetBln(4, v); }
-  std::string CNPJ() const { return GetStr(5); }
-  void set_CNPJ(std::string_view v) { SetStr(5, v); }
-  std::string InscricaoEstadual() const { return GetStr(6); }
-  void set_InscricaoEstadual(std::string_view v) { SetStr(6, v); }
-  core::TTipoLogradouro TipoEndereco() const { return static_cast<core::TTipoLogradouro>(GetInt(7)); }
-  void set_TipoEndereco(core::TTipoLogradouro v) { SetInt(7, static_cast<std::int32_t>(v)); }
-  std::string Logradouro() const { return GetStr(8); }
-  void set_Logradouro(std::string_view v) { SetStr(8, v); }
-  std::string Numero() const { return GetStr(9); }
-  void set_Numero(std::string_view v) { SetStr(9, v); }
-  std::string Complemento() const { return GetStr(10); }
-  void set_Complemento(std::string_view v) { SetStr(10, v); }
-  int Bairro() const { return GetInt(11); }
-  void set_Bairro(int v) { SetFK(11, v); }
-  int Cidade() const { return GetInt(12); }
-  void set_Cidade(int v) { SetFK(12, v); }
-  int Estado() const { return GetInt(13); }
-  void set_Estado(int v) { SetFK(13, v); }
-  int Pais() const { return GetInt(14); }
-  void set_Pais(int v) { SetFK(14, v); }
-  std::string Telefone() const { return GetStr(15); }
-  void set_Telefone(std::string_view v) { SetStr(15, v); }
-  core::Bytes Logo() const { return GetArq(16); }
-  void set_Logo(core::Bytes v) { SetArq(16, std::move(v)); }
-  std::string CEP() const { return GetStr(17); }
-  void set_CEP(std::string_view v) { SetStr(17, v); }
-  std::string Site() const { return GetStr(18); }
-  void set_Site(std::string_view v) { SetStr(18, v); }
-  std::string InscricaoMunicipal() const { return GetStr(19); }
-  void set_InscricaoMunicipal(std::string_view v) { SetStr(19, v); }
-  int Regime() const { return GetInt(20); }
-  void set_Regime(int v) { SetInt(20, v); }
-  bool ModuloFinanceiro() const { return GetBln(21); }
-  void set_ModuloFinanceiro(bool v) { SetBln(21, v); }
-  bool ModuloFrota() const { return GetBln(22); }
-  void set_ModuloFrota(bool v) { SetBln(22, v); }
-  bool ModuloFuncionarios() const { return GetBln(23); }
-  void set_ModuloFuncionarios(bool v) { SetBln(23, v); }
-  bool ModuloEventos() const { return GetBln(24); }
-  void set_ModuloEventos(bool v) { SetBln(24, v); }
-  bool ModuloCompras() const { return GetBln(25); }
-  void set_ModuloCompras(bool v) { SetBln(25, v); }
-  bool ModuloVendas() const { return GetBln(26); }
-  void set_ModuloVendas(bool v) { SetBln(26, v); }
-  bool ModuloEstoque() const { return GetBln(27); }
-  void set_ModuloEstoque(bool v) { SetBln(27, v); }
-  bool ModuloFiscal() const { return GetBln(28); }
-  void set_ModuloFiscal(bool v) { SetBln(28, v); }
+  explicit TBD_Empresa(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela, kColunas) {}
+
+  int Chave() const { return GetInt(Coluna::Chave); }
+  void SetChave(int v) { SetKey(Coluna::Chave, v); }
+  std::string EnderecoGoogleMaps() const { return GetStr(Coluna::EnderecoGoogleMaps); }
+  void SetEnderecoGoogleMaps(std::string_view v) { SetStr(Coluna::EnderecoGoogleMaps, v); }
+  std::string Descricao() const { return GetStr(Coluna::Descricao); }
+  void SetDescricao(std::string_view v) { SetStr(Coluna::Descricao, v); }
+  std::string NomeFantasia() const { return GetStr(Coluna::NomeFantasia); }
+  void SetNomeFantasia(std::string_view v) { SetStr(Coluna::NomeFantasia, v); }
+  bool EmpresaPadrao() const { return GetBln(Coluna::EmpresaPadrao); }
+  void SetEmpresaPadrao(bool v) { SetBln(Coluna::EmpresaPadrao, v); }
+  std::string CNPJ() const { return GetStr(Coluna::CNPJ); }
+  void SetCNPJ(std::string_view v) { SetStr(Coluna::CNPJ, v); }
+  std::string InscricaoEstadual() const { return GetStr(Coluna::InscricaoEstadual); }
+  void SetInscricaoEstadual(std::string_view v) { SetStr(Coluna::InscricaoEstadual, v); }
+  core::TTipoLogradouro TipoEndereco() const {
+    return static_cast<core::TTipoLogradouro>(GetInt(Coluna::TipoEndereco));
+  }
+  void SetTipoEndereco(core::TTipoLogradouro v) { SetInt(Coluna::TipoEndereco, static_cast<std::int32_t>(v)); }
+  std::string Logradouro() const { return GetStr(Coluna::Logradouro); }
+  void SetLogradouro(std::string_view v) { SetStr(Coluna::Logradouro, v); }
+  std::string Numero() const { return GetStr(Coluna::Numero); }
+  void SetNumero(std::string_view v) { SetStr(Coluna::Numero, v); }
+  std::string Complemento() const { return GetStr(Coluna::Complemento); }
+  void SetComplemento(std::string_view v) { SetStr(Coluna::Complemento, v); }
+  int Bairro() const { return GetInt(Coluna::Bairro); }
+  void SetBairro(int v) { SetFK(Coluna::Bairro, v); }
+  int Cidade() const { return GetInt(Coluna::Cidade); }
+  void SetCidade(int v) { SetFK(Coluna::Cidade, v); }
+  int Estado() const { return GetInt(Coluna::Estado); }
+  void SetEstado(int v) { SetFK(Coluna::Estado, v); }
+  int Pais() const { return GetInt(Coluna::Pais); }
+  void SetPais(int v) { SetFK(Coluna::Pais, v); }
+  std::string Telefone() const { return GetStr(Coluna::Telefone); }
+  void SetTelefone(std::string_view v) { SetStr(Coluna::Telefone, v); }
+  core::Bytes Logo() const { return GetArq(Coluna::Logo); }
+  void SetLogo(core::Bytes v) { SetArq(Coluna::Logo, std::move(v)); }
+  std::string CEP() const { return GetStr(Coluna::CEP); }
+  void SetCEP(std::string_view v) { SetStr(Coluna::CEP, v); }
+  std::string Site() const { return GetStr(Coluna::Site); }
+  void SetSite(std::string_view v) { SetStr(Coluna::Site, v); }
+  std::string InscricaoMunicipal() const { return GetStr(Coluna::InscricaoMunicipal); }
+  void SetInscricaoMunicipal(std::string_view v) { SetStr(Coluna::InscricaoMunicipal, v); }
+  int Regime() const { return GetInt(Coluna::Regime); }
+  void SetRegime(int v) { SetInt(Coluna::Regime, v); }
+  bool ModuloFinanceiro() const { return GetBln(Coluna::ModuloFinanceiro); }
+  void SetModuloFinanceiro(bool v) { SetBln(Coluna::ModuloFinanceiro, v); }
+  bool ModuloFrota() const { return GetBln(Coluna::ModuloFrota); }
+  void SetModuloFrota(bool v) { SetBln(Coluna::ModuloFrota, v); }
+  bool ModuloFuncionarios() const { return GetBln(Coluna::ModuloFuncionarios); }
+  void SetModuloFuncionarios(bool v) { SetBln(Coluna::ModuloFuncionarios, v); }
+  bool ModuloEventos() const { return GetBln(Coluna::ModuloEventos); }
+  void SetModuloEventos(bool v) { SetBln(Coluna::ModuloEventos, v); }
+  bool ModuloCompras() const { return GetBln(Coluna::ModuloCompras); }
+  void SetModuloCompras(bool v) { SetBln(Coluna::ModuloCompras, v); }
+  bool ModuloVendas() const { return GetBln(Coluna::ModuloVendas); }
+  void SetModuloVendas(bool v) { SetBln(Coluna::ModuloVendas, v); }
+  bool ModuloEstoque() const { return GetBln(Coluna::ModuloEstoque); }
+  void SetModuloEstoque(bool v) { SetBln(Coluna::ModuloEstoque, v); }
+  bool ModuloFiscal() const { return GetBln(Coluna::ModuloFiscal); }
+  void SetModuloFiscal(bool v) { SetBln(Coluna::ModuloFiscal, v); }
 
   std::string SQLPesquisa() override;
   std::string SQLEmpresaPadrao();

@@ -9,10 +9,9 @@
 namespace kvt::people {
 
 std::string TBD_Bairros::SQLPesquisa() {
-  TBaseTabelasBD::SQLPesquisa();
   return "SELECT B.CHAVE, B.TDESCRICAO\r\n"
          "  FROM TBAIRROS B\r\n" +
-         ObterFiltroPesquisa(true) + core::MontarOrdenacaoSQL("B.TDESCRICAO", false);
+         MontarFiltroPesquisa().ComWhere() + core::MontarOrdenacaoSQL("B.TDESCRICAO", false);
 }
 
 std::string TBD_Bairros::SQLListaBairros() {

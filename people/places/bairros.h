@@ -16,15 +16,22 @@ class TBD_Bairros : public core::TBaseTabelasBD {
   static constexpr const char* kNome = "TBD_Bairros";
   static constexpr const char* kTabela = "TBAIRROS";
 
-  explicit TBD_Bairros(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override { return "0=CHAVE, 1=TDESCRICAO, 2=NCHCIDADE"; }
+  enum class Coluna { Chave, Descricao, ChaveCidade };
+  static constexpr core::DescricaoColuna kColunas[] = {
+      core::ColunaChave(Coluna::Chave),
+      {Coluna::Descricao, "TDESCRICAO", core::DataType::Text, 80},
+      {Coluna::ChaveCidade, "NCHCIDADE", core::DataType::Integer},
+  };
+  static_assert(core::ColunasEmOrdem(kColunas, Coluna::ChaveCidade));
 
-  int chave() const { return GetInt(0); }
-  void set_chave(int v) { SetKey(0, v); }
-  std::string descricao() const { return GetStr(1); }
-  void set_descricao(std::string_view v) { SetStr(1, v); }
-  int chaveCidade() const { return GetInt(2); }
-  void set_chaveCidade(int v) { SetFK(2, v); }
+  explicit TBD_Bairros(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela, kColunas) {}
+
+  int Chave() const { return GetInt(Coluna::Chave); }
+  void SetChave(int v) { SetKey(Coluna::Chave, v); }
+  std::string Descricao() const { return GetStr(Coluna::Descricao); }
+  void SetDescricao(std::string_view v) { SetStr(Coluna::Descricao, v); }
+  int ChaveCidade() const { return GetInt(Coluna::ChaveCidade); }
+  void SetChaveCidade(int v) { SetFK(Coluna::ChaveCidade, v); }
 
   std::string SQLPesquisa() override;
   std::string SQLListaBairros();

@@ -17,11 +17,10 @@ std::string PrimeirosCaracteres(std::string_view texto, std::size_t n) {
 }  // namespace
 
 std::string TBD_Cidades::SQLPesquisa() {
-  TBaseTabelasBD::SQLPesquisa();
   return "SELECT C.CHAVE, C.TDESCRICAO, E.TSIGLA\r\n"
          "  FROM TCIDADES C\r\n"
          "  LEFT JOIN TESTADOS E ON E.CHAVE = C.NCHESTADO\r\n" +
-         ObterFiltroPesquisa(true);
+         MontarFiltroPesquisa().ComWhere();
 }
 
 std::string TBD_Cidades::SQLListaCidades() {

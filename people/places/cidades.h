@@ -15,23 +15,31 @@ class TBD_Cidades : public core::TBaseTabelasBD {
   static constexpr const char* kNome = "TBD_Cidades";
   static constexpr const char* kTabela = "TCIDADES";
 
-  explicit TBD_Cidades(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override {
-    return "0=CHAVE, 1=TDESCRICAO, 2=NCHESTADO, 3=TCODIGOIBGE, 4=NVALOR_PEDAGIO, 5=LTAXI_ACEITA_BANDEIRAI";
-  }
+  enum class Coluna { Chave, Descricao, ChaveEstado, CodigoIBGE, ValorPedagio, TaxiAceitaBandeiraI };
+  static constexpr core::DescricaoColuna kColunas[] = {
+      core::ColunaChave(Coluna::Chave),
+      {Coluna::Descricao, "TDESCRICAO", core::DataType::Text, 80},
+      {Coluna::ChaveEstado, "NCHESTADO", core::DataType::Integer},
+      {Coluna::CodigoIBGE, "TCODIGOIBGE", core::DataType::Text, 10},
+      {Coluna::ValorPedagio, "NVALOR_PEDAGIO", core::DataType::Real},
+      {Coluna::TaxiAceitaBandeiraI, "LTAXI_ACEITA_BANDEIRAI", core::DataType::SmallInt},
+  };
+  static_assert(core::ColunasEmOrdem(kColunas, Coluna::TaxiAceitaBandeiraI));
 
-  int chave() const { return GetInt(0); }
-  void set_chave(int v) { SetKey(0, v); }
-  std::string descricao() const { return GetStr(1); }
-  void set_descricao(std::string_view v) { SetStr(1, v); }
-  int chaveEstado() const { return GetInt(2); }
-  void set_chaveEstado(int v) { SetFK(2, v); }
-  std::string codigoIBGE() const { return GetStr(3); }
-  void set_codigoIBGE(std::string_view v) { SetStr(3, v); }
-  double ValorPedagio() const { return GetExt(4); }
-  void set_ValorPedagio(double v) { SetExt(4, v); }
-  bool TaxiAceitaBandeiraI() const { return GetBln(5); }
-  void set_TaxiAceitaBandeiraI(bool v) { SetBln(5, v); }
+  explicit TBD_Cidades(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela, kColunas) {}
+
+  int Chave() const { return GetInt(Coluna::Chave); }
+  void SetChave(int v) { SetKey(Coluna::Chave, v); }
+  std::string Descricao() const { return GetStr(Coluna::Descricao); }
+  void SetDescricao(std::string_view v) { SetStr(Coluna::Descricao, v); }
+  int ChaveEstado() const { return GetInt(Coluna::ChaveEstado); }
+  void SetChaveEstado(int v) { SetFK(Coluna::ChaveEstado, v); }
+  std::string CodigoIBGE() const { return GetStr(Coluna::CodigoIBGE); }
+  void SetCodigoIBGE(std::string_view v) { SetStr(Coluna::CodigoIBGE, v); }
+  double ValorPedagio() const { return GetExt(Coluna::ValorPedagio); }
+  void SetValorPedagio(double v) { SetExt(Coluna::ValorPedagio, v); }
+  bool TaxiAceitaBandeiraI() const { return GetBln(Coluna::TaxiAceitaBandeiraI); }
+  void SetTaxiAceitaBandeiraI(bool v) { SetBln(Coluna::TaxiAceitaBandeiraI, v); }
 
   std::string SQLPesquisa() override;
   std::string SQLListaCidades();

@@ -6,10 +6,9 @@
 namespace kvt::people {
 
 std::string TBD_ComplementosEnderecos::SQLPesquisa() {
-  TBaseTabelasBD::SQLPesquisa();
   return "SELECT CHAVE, TDESCRICAO\r\n"
          "  FROM TCOMPLEMENTOS_ENDERECOS\r\n" +
-         ObterFiltroPesquisa(true) + core::MontarOrdenacaoSQL("TDESCRICAO", false);
+         MontarFiltroPesquisa().ComWhere() + core::MontarOrdenacaoSQL("TDESCRICAO", false);
 }
 
 std::string TBD_ComplementosEnderecos::SQLDescricaoComplemento() {

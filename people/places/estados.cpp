@@ -6,10 +6,9 @@
 namespace kvt::people {
 
 std::string TBD_Estados::SQLPesquisa() {
-  TBaseTabelasBD::SQLPesquisa();
   return "SELECT E.CHAVE, E.TSIGLA, E.TDESCRICAO\r\n"
          "  FROM TESTADOS E\r\n" +
-         ObterFiltroPesquisa(true);
+         MontarFiltroPesquisa().ComWhere();
 }
 
 std::string TBD_Estados::SQLListaEstados() {

@@ -14,17 +14,25 @@ class TBD_Estados : public core::TBaseTabelasBD {
   static constexpr const char* kNome = "TBD_Estados";
   static constexpr const char* kTabela = "TESTADOS";
 
-  explicit TBD_Estados(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override { return "0=CHAVE, 1=TDESCRICAO, 2=NCHPAIS, 3=TSIGLA"; }
+  enum class Coluna { Chave, Descricao, ChavePais, Sigla };
+  static constexpr core::DescricaoColuna kColunas[] = {
+      core::ColunaChave(Coluna::Chave),
+      {Coluna::Descricao, "TDESCRICAO", core::DataType::Text, 80},
+      {Coluna::ChavePais, "NCHPAIS", core::DataType::Integer},
+      {Coluna::Sigla, "TSIGLA", core::DataType::Text, 2},
+  };
+  static_assert(core::ColunasEmOrdem(kColunas, Coluna::Sigla));
 
-  int chave() const { return GetInt(0); }
-  void set_chave(int v) { SetKey(0, v); }
-  std::string descricao() const { return GetStr(1); }
-  void set_descricao(std::string_view v) { SetStr(1, v); }
-  int chavePais() const { return GetInt(2); }
-  void set_chavePais(int v) { SetFK(2, v); }
-  std::string sigla() const { return GetStr(3); }
-  void set_sigla(std::string_view v) { SetStr(3, v); }
+  explicit TBD_Estados(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela, kColunas) {}
+
+  int Chave() const { return GetInt(Coluna::Chave); }
+  void SetChave(int v) { SetKey(Coluna::Chave, v); }
+  std::string Descricao() const { return GetStr(Coluna::Descricao); }
+  void SetDescricao(std::string_view v) { SetStr(Coluna::Descricao, v); }
+  int ChavePais() const { return GetInt(Coluna::ChavePais); }
+  void SetChavePais(int v) { SetFK(Coluna::ChavePais, v); }
+  std::string Sigla() const { return GetStr(Coluna::Sigla); }
+  void SetSigla(std::string_view v) { SetStr(Coluna::Sigla, v); }
 
   std::string SQLPesquisa() override;
   std::string SQLListaEstados();

@@ -6,27 +6,45 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros.h"
+#include "people/places/bairros.h"
+#include "people/places/cidades.h"
+#include "people/places/estados.h"
+#include "people/places/paises.h"
 
 namespace kvt::people {
 
+using core::DescricaoDe;
 using core::Parametro;
 using core::Parametros;
+using Pais = TBD_Paises::Coluna;
+using Estado = TBD_Estados::Coluna;
+using Cidade = TBD_Cidades::Coluna;
+using Bairro = TBD_Bairros::Coluna;
 
-const ChaveUnicaLugar kChavePais{"TPAISES", {{"TDESCRICAO", true}}, "Já existe um país com o nome %s."};
-const ChaveUnicaLugar kChaveEstado{"TESTADOS",
-                                   {{"NCHPAIS", false}, {"TDESCRICAO", true}, {"TSIGLA", true}},
-                                   "Já existe o estado %s (%s) neste país."};
+const ChaveUnicaLugar kChavePais{
+    TBD_Paises::kTabela, {DescricaoDe<TBD_Paises>(Pais::Descricao)}, "Já existe um país com o nome %s."};
+const ChaveUnicaLugar kChaveEstado{
+    TBD_Estados::kTabela,
+    {DescricaoDe<TBD_Estados>(Estado::ChavePais), DescricaoDe<TBD_Estados>(Estado::Descricao),
+     DescricaoDe<TBD_Estados>(Estado::Sigla)},
+    "Já existe o estado %s (%s) neste país."};
 const ChaveUnicaLugar kChaveCidade{
-    "TCIDADES", {{"NCHESTADO", false}, {"TDESCRICAO", true}}, "Já existe uma cidade com o nome %s neste estado."};
+    TBD_Cidades::kTabela,
+    {DescricaoDe<TBD_Cidades>(Cidade::ChaveEstado), DescricaoDe<TBD_Cidades>(Cidade::Descricao)},
+    "Já existe uma cidade com o nome %s neste estado."};
 const ChaveUnicaLugar kChaveBairro{
-    "TBAIRROS", {{"NCHCIDADE", false}, {"TDESCRICAO", true}}, "Já existe um bairro com o nome %s nesta cidade."};
+    TBD_Bairros::kTabela,
+    {DescricaoDe<TBD_Bairros>(Bairro::ChaveCidade), DescricaoDe<TBD_Bairros>(Bairro::Descricao)},
+    "Já existe um bairro com o nome %s nesta cidade."};
 
 namespace {
 
-// Table and column names below are this file's own constants.
+bool Texto(const core::DescricaoColuna& coluna) { return coluna.tipo == core::DataType::Text; }
+
+// Table and column names below are the place classes' own constants.
 std::string ListaColunas(const ChaveUnicaLugar& k) {
   std::string lista;
-  for (const ColunaUnica& c : k.colunas) {
+  for (const core::DescricaoColuna& c : k.colunas) {
     if (!lista.empty()) lista += ", ";
     lista += c.nome;
   }
@@ -70,8 +88,8 @@ void ExigirLugarUnico(core::RequestContext& ctx, const ChaveUnicaLugar& k, int c
     if (valores[i].IsNull()) return;
     const std::string nome = std::string(k.colunas[i].nome);
     const std::string parametro = ":V" + std::to_string(i);
-    sql += k.colunas[i].texto ? " AND UPPER(" + nome + ") = UPPER(CAST(" + parametro + " AS VARCHAR(255)))"
-                              : " AND " + nome + " = " + parametro;
+    sql += Texto(k.colunas[i]) ? " AND UPPER(" + nome + ") = UPPER(CAST(" + parametro + " AS VARCHAR(255)))"
+                               : " AND " + nome + " = " + parametro;
   }
   int chaveDoRegistro = chave;
   if (chave == 0) {
@@ -84,7 +102,7 @@ void ExigirLugarUnico(core::RequestContext& ctx, const ChaveUnicaLugar& k, int c
 
   std::vector<std::string> textos;
   for (std::size_t i = 0; i < k.colunas.size(); ++i) {
-    if (k.colunas[i].texto) textos.push_back(valores[i].value.AsText());
+    if (Texto(k.colunas[i])) textos.push_back(valores[i].value.AsText());
   }
   textos.resize(2);
   throw core::TExcecoesWebService(k.mensagem, textos[0], textos[1]);

@@ -10,19 +10,17 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/tables/coluna_tabela.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/format.h"
 
 namespace kvt::people {
 
-struct ColunaUnica {
-  std::string_view nome;
-  bool texto;  // compared ignoring case, and given to the message in order
-};
-
 struct ChaveUnicaLugar {
   std::string_view tabela;
-  std::vector<ColunaUnica> colunas;
+  // The columns the place classes declare; texts are compared ignoring
+  // case and given to the message in order.
+  std::vector<core::DescricaoColuna> colunas;
   core::FormatText mensagem;  // %s for each text column, in order
 };
 

@@ -6,10 +6,9 @@
 namespace kvt::people {
 
 std::string TBD_Paises::SQLPesquisa() {
-  TBaseTabelasBD::SQLPesquisa();
   return "SELECT P.CHAVE, P.TDESCRICAO\r\n"
          "  FROM TPAISES P\r\n" +
-         ObterFiltroPesquisa(true);
+         MontarFiltroPesquisa().ComWhere();
 }
 
 std::string TBD_Paises::SQLListaPaises() { return "SELECT CHAVE, TDESCRICAO FROM TPAISES ORDER BY 2"; }

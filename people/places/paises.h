@@ -14,15 +14,22 @@ class TBD_Paises : public core::TBaseTabelasBD {
   static constexpr const char* kNome = "TBD_Paises";
   static constexpr const char* kTabela = "TPAISES";
 
-  explicit TBD_Paises(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
-  std::string_view CamposTabela() const override { return "0=CHAVE, 1=TDESCRICAO, 2=TCODIGOBACEN"; }
+  enum class Coluna { Chave, Descricao, CodigoBacen };
+  static constexpr core::DescricaoColuna kColunas[] = {
+      core::ColunaChave(Coluna::Chave),
+      {Coluna::Descricao, "TDESCRICAO", core::DataType::Text, 80},
+      {Coluna::CodigoBacen, "TCODIGOBACEN", core::DataType::Text, 5},
+  };
+  static_assert(core::ColunasEmOrdem(kColunas, Coluna::CodigoBacen));
 
-  int chave() const { return GetInt(0); }
-  void set_chave(int v) { SetKey(0, v); }
-  std::string descricao() const { return GetStr(1); }
-  void set_descricao(std::string_view v) { SetStr(1, v); }
-  std::string codigoBacen() const { return GetStr(2); }
-  void set_codigoBacen(std::string_view v) { SetStr(2, v); }
+  explicit TBD_Paises(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela, kColunas) {}
+
+  int Chave() const { return GetInt(Coluna::Chave); }
+  void SetChave(int v) { SetKey(Coluna::Chave, v); }
+  std::string Descricao() const { return GetStr(Coluna::Descricao); }
+  void SetDescricao(std::string_view v) { SetStr(Coluna::Descricao, v); }
+  std::string CodigoBacen() const { return GetStr(Coluna::CodigoBacen); }
+  void SetCodigoBacen(std::string_view v) { SetStr(Coluna::CodigoBacen, v); }
 
   std::string SQLPesquisa() override;
   std::string SQLListaPaises();

@@ -59,11 +59,11 @@ TEST_F(EmpresaTest, DefaultCompanyIsTheHighestFlaggedKey) {
 TEST_F(EmpresaTest, AddressTextOfTheCompany) {
   const Arvore a = CriarArvore();
   auto empresa = core::AbrirTabela<TBD_Empresa>(ctx(), 1);
-  empresa->set_TipoEndereco(core::tlPraca);
-  empresa->set_Logradouro("da Sé");
-  empresa->set_Numero("1");
-  empresa->set_Bairro(a.bairro);
-  empresa->set_CNPJ("12.345.678/0001-90");
+  empresa->SetTipoEndereco(core::tlPraca);
+  empresa->SetLogradouro("da Sé");
+  empresa->SetNumero("1");
+  empresa->SetBairro(a.bairro);
+  empresa->SetCNPJ("12.345.678/0001-90");
   ASSERT_TRUE(empresa->Gravar());
   EXPECT_EQ(Inteiro("SELECT NTIPOENDERECO FROM TEMPRESAS WHERE CHAVE = 1"), 4);
   EXPECT_EQ(empresa->TipoEndereco(), core::tlPraca);

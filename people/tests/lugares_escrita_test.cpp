@@ -108,8 +108,8 @@ TEST_F(LugaresEscritaTest, UpdatesAreCheckedAgainstTheRowTheyWouldLeave) {
 
   // The row objects save through the same checks.
   auto cidade = core::AbrirTabela<TBD_Cidades>(ctx(), 0);
-  cidade->set_descricao("Campinas");
-  cidade->set_chaveEstado(a_.estado);
+  cidade->SetDescricao("Campinas");
+  cidade->SetChaveEstado(a_.estado);
   EXPECT_THROW(cidade->Gravar(), core::TExcecoesWebService);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCIDADES"), 2);
 }
@@ -127,10 +127,10 @@ TEST_F(LugaresEscritaTest, ADistrictSavedWithItsCityAloneTakesStateAndCountryFro
 
   auto novo = [&](const char* nome, int cidade) {
     auto b = core::AbrirTabela<TBD_Bairros>(ctx(), 0);
-    b->set_descricao(nome);
-    b->set_chaveCidade(cidade);
+    b->SetDescricao(nome);
+    b->SetChaveCidade(cidade);
     EXPECT_TRUE(b->Gravar());
-    return b->chave();
+    return b->Chave();
   };
   auto local = [&](int bairro) {
     return Texto("SELECT COALESCE(NCHESTADO, 0) || '/' || COALESCE(NCHPAIS, 0) FROM TBAIRROS WHERE CHAVE = " +

@@ -34,24 +34,23 @@ std::mutex& VezCriacao() {
 template <typename T>
 void SemPadroes(T&) {}
 
-void PadroesFinanceiro(TBD_ConfiguracoesFinanceiro& c) { c.set_quantidadeCasasDecimais(2); }
+void PadroesFinanceiro(TBD_ConfiguracoesFinanceiro& c) { c.SetQuantidadeCasasDecimais(2); }
 
 void PadroesCadastros(TBD_ConfiguracoesCadastros& c) {
-  c.set_CPF_CNPJ_Obrigatorio(true);
-  c.set_RG_IE_Obrigatorio(true);
-  c.set_Telefone_Obrigatorio(false);
-  c.set_Email_Obrigatorio(false);
+  c.SetCPF_CNPJ_Obrigatorio(true);
+  c.SetRG_IE_Obrigatorio(true);
+  c.SetTelefone_Obrigatorio(false);
+  c.SetEmail_Obrigatorio(false);
 }
 
-void PadroesFuncionarios(TBD_ConfiguracoesFuncionarios& c) { c.set_diaInicioPeriodo(1); }
+void PadroesFuncionarios(TBD_ConfiguracoesFuncionarios& c) { c.SetDiaInicioPeriodo(1); }
 
-// Saves a new row of T for the company when it has none; index 0 is the
-// row's key and index 1 its company in every configuration class.
+// Saves a new row of T for the company when it has none.
 template <typename T>
 void CriarSeFaltar(RequestContext& ctx, int empresa, void (*padroes)(T&), const char* mensagemFalha) {
   const std::unique_ptr<T> config = AbrirTabela<T>(ctx, empresa);
-  if (config->GetInt(0) != 0) return;
-  config->SetFK(1, empresa);
+  if (config->Chave() != 0) return;
+  config->SetEmpresa(empresa);
   padroes(*config);
   bool gravou = false;
   try {
