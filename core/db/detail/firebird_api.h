@@ -1,8 +1,8 @@
 #pragma once
-// Internal to the data-access layer (and its benchmark): the Firebird OO
-// API, the process's entry points into it, a status wrapper whose failures
-// raise DatabaseError, and a holder that releases interfaces. Headers that
-// other areas include never include this one.
+// Internal to the data-access layer: the Firebird OO API, the process's
+// entry points into it, a status wrapper whose failures raise DatabaseError,
+// and a holder that releases interfaces. Only core/db includes this folder;
+// its public headers never do.
 
 #include <firebird/Interface.h>
 
@@ -19,7 +19,8 @@ Firebird::IUtil* Util();
 // the remote client; one reference kept for the whole process.
 Firebird::IProvider* Provider();
 
-// The engine's message for a failed status, with its SQLCODE and GDS code.
+// The engine's message for a failed status, with its SQLCODE, its first GDS
+// code and the kind of fault the whole status vector names.
 DatabaseError ErrorFrom(const Firebird::IStatus* status);
 
 // Status handed to every OO API call: a failure raises DatabaseError at

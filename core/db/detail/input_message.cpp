@@ -1,4 +1,4 @@
-#include "core/db/input_message.h"
+#include "core/db/detail/input_message.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "core/db/attach_params.h"
+#include "core/db/detail/attach_params.h"
 
-#include "core/db/firebird_api.h"
+#include "core/db/detail/firebird_api.h"
 
 namespace kvt::core::db {
 

@@ -1,4 +1,4 @@
-#include "core/db/result_reader.h"
+#include "core/db/detail/result_reader.h"
 
 #include <cstring>
 
