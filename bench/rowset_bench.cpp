@@ -42,14 +42,15 @@ class BenchDatabase {
         "CREATE TABLE TBENCH (NCHAVE INTEGER NOT NULL PRIMARY KEY, NPEQUENO SMALLINT, NGRANDE BIGINT, "
         "NREAL DOUBLE PRECISION, NVALOR NUMERIC(15,2), CNOME VARCHAR(40), CSIGLA CHAR(8), DDATA DATE, "
         "DMOMENTO TIMESTAMP, LATIVO BOOLEAN)");
-    // "::" keeps a colon: the block's own variable, not a parameter.
+    // Without parameters the text goes to the engine as written, so ":I" is
+    // the block's own variable, not a placeholder.
     connection_->Execute(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
         "WHILE (I <= 100000) DO BEGIN "
-        "INSERT INTO TBENCH VALUES (::I, MOD(::I, 1000), ::I * 1000003, ::I / 7.0, ::I / 100.0, "
-        "IIF(MOD(::I, 10) = 0, NULL, 'Cliente número ' || ::I), 'S' || MOD(::I, 97), "
-        "DATEADD(MOD(::I, 3650) DAY TO DATE '2015-01-01'), "
-        "DATEADD(::I SECOND TO TIMESTAMP '2020-01-01 08:00:00'), MOD(::I, 2) = 0); "
+        "INSERT INTO TBENCH VALUES (:I, MOD(:I, 1000), :I * 1000003, :I / 7.0, :I / 100.0, "
+        "IIF(MOD(:I, 10) = 0, NULL, 'Cliente número ' || :I), 'S' || MOD(:I, 97), "
+        "DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01'), "
+        "DATEADD(:I SECOND TO TIMESTAMP '2020-01-01 08:00:00'), MOD(:I, 2) = 0); "
         "I = I + 1; END END");
     params_.ParamByName("PRIMEIRA").SetInteger(1);
     params_.ParamByName("ULTIMA").SetInteger(kRows);

@@ -42,6 +42,7 @@ Natureza NaturezaDoCodigo(long codigo) {
     case isc_deadlock:
     case isc_lock_timeout:  // a WAIT transaction gave up after its lock timeout
       return Natureza::ConflitoBloqueio;
+    // Names the parser or a DDL statement does not find.
     case isc_dsql_relation_err:
     case isc_dsql_field_err:
     case isc_dsql_procedure_err:
@@ -58,6 +59,14 @@ Natureza NaturezaDoCodigo(long codigo) {
     case isc_dyn_domain_not_found:
     case isc_dyn_index_not_found:
     case isc_dyn_exception_not_found:
+    // The same, found while compiling a request ("generator X is not defined").
+    case isc_relnotdef:
+    case isc_fldnotdef:
+    case isc_funnotdef:
+    case isc_gennotdef:
+    case isc_prcnotdef:
+    case isc_xcpnotdef:
+    case isc_domnotdef:
       return Natureza::NomeIndefinido;
     default:
       return Natureza::Outra;
