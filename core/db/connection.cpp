@@ -10,26 +10,17 @@ namespace {
 // Read committed, seeing the last committed version of a row, as the
 // client programs' data access did.
 std::string TransactionParams(TransactionMode mode, int lockTimeoutSeconds) {
-  fb::Status status;
-  Firebird::IXpbBuilder* tpb = fb::Util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0);
-  std::string bytes;
-  try {
-    tpb->insertTag(&status, mode == TransactionMode::ReadOnly ? isc_tpb_read : isc_tpb_write);
-    tpb->insertTag(&status, isc_tpb_read_committed);
-    tpb->insertTag(&status, isc_tpb_rec_version);
+  return fb::ParameterBlock(Firebird::IXpbBuilder::TPB, [&](fb::Status& status, Firebird::IXpbBuilder& tpb) {
+    tpb.insertTag(&status, mode == TransactionMode::ReadOnly ? isc_tpb_read : isc_tpb_write);
+    tpb.insertTag(&status, isc_tpb_read_committed);
+    tpb.insertTag(&status, isc_tpb_rec_version);
     if (lockTimeoutSeconds == 0) {
-      tpb->insertTag(&status, isc_tpb_nowait);
+      tpb.insertTag(&status, isc_tpb_nowait);
     } else {
-      tpb->insertTag(&status, isc_tpb_wait);
-      if (lockTimeoutSeconds > 0) tpb->insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
+      tpb.insertTag(&status, isc_tpb_wait);
+      if (lockTimeoutSeconds > 0) tpb.insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
     }
-    bytes.assign(reinterpret_cast<const char*>(tpb->getBuffer(&status)), tpb->getBufferLength(&status));
-  } catch (...) {
-    tpb->dispose();
-    throw;
-  }
-  tpb->dispose();
-  return bytes;
+  });
 }
 
 // Rolls back and lets go of a transaction, swallowing errors: used on paths

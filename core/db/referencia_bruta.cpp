@@ -7,16 +7,10 @@
 
 #include "core/db/detail/connection_state.h"
 #include "core/db/detail/firebird_api.h"
+#include "core/db/detail/message_bytes.h"
 
 namespace kvt::core::db {
 namespace {
-
-template <typename T>
-T Read(const unsigned char* at) {
-  T v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
 
 void PutText(unsigned char* buffer, Firebird::IMessageMetadata* meta, unsigned i, std::string_view texto) {
   fb::Status status;
@@ -29,7 +23,7 @@ void PutText(unsigned char* buffer, Firebird::IMessageMetadata* meta, unsigned i
 template <typename T>
 void Put(unsigned char* buffer, Firebird::IMessageMetadata* meta, unsigned i, T valor) {
   fb::Status status;
-  std::memcpy(buffer + meta->getOffset(&status, i), &valor, sizeof valor);
+  fb::Put(buffer + meta->getOffset(&status, i), valor);
 }
 
 }  // namespace
@@ -67,17 +61,17 @@ int LeituraBruta(Connection& conexao, std::string_view sql, std::int32_t primeir
   while (cursor->fetchNext(&status, row) == Firebird::IStatus::RESULT_OK) {
     ++count;
     for (unsigned i = 0; i < columns; ++i) {
-      if (Read<ISC_SHORT>(row + nullOffsets[i])) continue;
+      if (fb::Get<ISC_SHORT>(row + nullOffsets[i])) continue;
       const unsigned char* at = row + offsets[i];
       switch (types[i]) {
-        case SQL_SHORT: soma += Read<ISC_SHORT>(at); break;
-        case SQL_LONG: soma += Read<ISC_LONG>(at); break;
-        case SQL_INT64: soma += Read<ISC_INT64>(at); break;
-        case SQL_DOUBLE: soma += static_cast<std::int64_t>(Read<double>(at)); break;
-        case SQL_VARYING: soma += Read<ISC_USHORT>(at); break;
+        case SQL_SHORT: soma += fb::Get<ISC_SHORT>(at); break;
+        case SQL_LONG: soma += fb::Get<ISC_LONG>(at); break;
+        case SQL_INT64: soma += fb::Get<ISC_INT64>(at); break;
+        case SQL_DOUBLE: soma += static_cast<std::int64_t>(fb::Get<double>(at)); break;
+        case SQL_VARYING: soma += fb::Get<ISC_USHORT>(at); break;
         case SQL_TEXT: soma += at[0]; break;
-        case SQL_TYPE_DATE: soma += Read<ISC_DATE>(at); break;
-        case SQL_TIMESTAMP: soma += Read<ISC_TIMESTAMP>(at).timestamp_time; break;
+        case SQL_TYPE_DATE: soma += fb::Get<ISC_DATE>(at); break;
+        case SQL_TIMESTAMP: soma += fb::Get<ISC_TIMESTAMP>(at).timestamp_time; break;
         case SQL_BOOLEAN: soma += at[0]; break;
         default: break;
       }

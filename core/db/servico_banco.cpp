@@ -21,23 +21,6 @@ Destino SepararDestino(const ConnectionConfig& banco) {
   return {banco.database.substr(0, doisPontos + 1), banco.database.substr(doisPontos + 1)};
 }
 
-// The bytes of a parameter block built by `preencher`.
-template <typename Preencher>
-std::string Bloco(unsigned tipo, Preencher preencher) {
-  Status status;
-  Firebird::IXpbBuilder* xpb = fb::Util()->getXpbBuilder(&status, tipo, nullptr, 0);
-  std::string bytes;
-  try {
-    preencher(status, *xpb);
-    bytes.assign(reinterpret_cast<const char*>(xpb->getBuffer(&status)), xpb->getBufferLength(&status));
-  } catch (...) {
-    xpb->dispose();
-    throw;
-  }
-  xpb->dispose();
-  return bytes;
-}
-
 const unsigned char* Dados(const std::string& bloco) { return reinterpret_cast<const unsigned char*>(bloco.data()); }
 
 // Reads the service's output until it ends, handing each line on; an error
@@ -75,14 +58,14 @@ void BackupPeloServico(const ConnectionConfig& banco, const std::string& arquivo
   const Destino destino = SepararDestino(banco);
   const bool local = destino.prefixo.empty();
 
-  const std::string anexar = Bloco(Firebird::IXpbBuilder::SPB_ATTACH, [&](Status& s, Firebird::IXpbBuilder& b) {
+  const std::string anexar = fb::ParameterBlock(Firebird::IXpbBuilder::SPB_ATTACH, [&](Status& s, Firebird::IXpbBuilder& b) {
     if (!banco.user.empty()) b.insertString(&s, isc_spb_user_name, banco.user.c_str());
     if (!banco.password.empty()) b.insertString(&s, isc_spb_password, banco.password.c_str());
     // The same routing as the connections: a plain path never falls back to
     // a server on the loopback interface.
     b.insertString(&s, isc_spb_config, local ? "Providers = Engine12" : "Providers = Remote");
   });
-  const std::string iniciar = Bloco(Firebird::IXpbBuilder::SPB_START, [&](Status& s, Firebird::IXpbBuilder& b) {
+  const std::string iniciar = fb::ParameterBlock(Firebird::IXpbBuilder::SPB_START, [&](Status& s, Firebird::IXpbBuilder& b) {
     b.insertTag(&s, isc_action_svc_backup);
     b.insertString(&s, isc_spb_dbname, destino.caminho.c_str());
     b.insertString(&s, isc_spb_bkp_file, arquivo.c_str());

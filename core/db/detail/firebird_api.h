@@ -6,6 +6,7 @@
 
 #include <firebird/Interface.h>
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -36,6 +37,24 @@ class Status : public Firebird::BaseStatusWrapper<Status> {
     if (s->dirty && (s->status->getState() & Firebird::IStatus::STATE_ERRORS)) throw ErrorFrom(s->status);
   }
 };
+
+// The bytes of a parameter block of `kind` (IXpbBuilder::DPB, TPB,
+// SPB_ATTACH, SPB_START...) filled by `fill(status, builder)`.
+template <typename Fill>
+std::string ParameterBlock(unsigned kind, Fill&& fill) {
+  Status status;
+  Firebird::IXpbBuilder* xpb = Util()->getXpbBuilder(&status, kind, nullptr, 0);
+  std::string bytes;
+  try {
+    fill(status, *xpb);
+    bytes.assign(reinterpret_cast<const char*>(xpb->getBuffer(&status)), xpb->getBufferLength(&status));
+  } catch (...) {
+    xpb->dispose();
+    throw;
+  }
+  xpb->dispose();
+  return bytes;
+}
 
 // Releases a reference-counted interface unless it was handed on.
 template <typename T>
