@@ -8,10 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "bench/apoio/relatorio_taxas.h"
+#include "bench/apoio/taxas_benchmark.h"
 #include "core/db/row_set.h"
 #include "core/system_tables/configuracoes_frota.h"
 #include "core/tables/coluna_tabela.h"
@@ -95,10 +96,9 @@ BENCHMARK(MapaDeclarado)->Unit(benchmark::kNanosecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  kvt::bench::RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double referencia = reporter.rates["ReferenciaListaEmTexto"];
-  const double mapa = reporter.rates["MapaDeclarado"];
+  std::map<std::string, double> rates = kvt::bench::RodarComTaxas();
+  const double referencia = rates["ReferenciaListaEmTexto"];
+  const double mapa = rates["MapaDeclarado"];
   if (referencia > 0 && mapa > 0) {
     std::printf("\nmaps per second, 32 declared columns of 59; reference: text field list %.0f\n", referencia);
     std::printf("  MapaDeclarado %.0f = %.1fx the reference (goal: above 1x)\n", mapa, mapa / referencia);

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -30,13 +29,13 @@
 #include <vector>
 
 #include "bench/apoio/carga_http.h"
-#include "bench/apoio/relatorio_taxas.h"
+#include "bench/apoio/taxas_benchmark.h"
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
 #include "core/db/connection_pool.h"
 #include "core/db/engine.h"
-#include "core/db/firebird_api.h"
+#include "core/db/referencia_bruta.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
 #include "core/security/criptografia.h"
@@ -54,7 +53,6 @@
 namespace {
 
 namespace db = kvt::core::db;
-namespace fbi = kvt::core::db::fb;
 using Relogio = std::chrono::steady_clock;
 
 constexpr const char* kUsuario = "Tolvin";
@@ -259,57 +257,14 @@ void InserirDadosComAuditoria(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void PutText(unsigned char* buffer, Firebird::IMessageMetadata* meta, unsigned i, std::string_view texto) {
-  fbi::Status status;
-  if (meta->getType(&status, i) != SQL_VARYING) throw std::runtime_error("expected a VARCHAR input");
-  const auto tamanho = static_cast<ISC_USHORT>(texto.size());
-  std::memcpy(buffer + meta->getOffset(&status, i), &tamanho, sizeof tamanho);
-  std::memcpy(buffer + meta->getOffset(&status, i) + sizeof tamanho, texto.data(), texto.size());
-}
-
-template <typename T>
-void Put(unsigned char* buffer, Firebird::IMessageMetadata* meta, unsigned i, T valor) {
-  fbi::Status status;
-  std::memcpy(buffer + meta->getOffset(&status, i), &valor, sizeof valor);
-}
-
 // The same row through one statement prepared once, bound by hand and run
 // in its own transaction per row.
 void InsertPreparado(benchmark::State& state) {
   db::Connection c(TheBanco().config());
-  Firebird::IAttachment* att = c.attachment();
-  fbi::Status status;
-  Firebird::ITransaction* preparo = att->startTransaction(&status, 0, nullptr);
-  fbi::Ref<Firebird::IStatement> stmt(att->prepare(
-      &status, preparo, 0,
-      "INSERT INTO TBENCH_INSERCAO (CHAVE, TDESCRICAO, NQUANTIDADE, NVALOR, DDATA, DDATAHORA, LATIVO, TOBSERVACAO, "
-      "NCHEMPRESA, TCODIGO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-  preparo->commit(&status);
-  fbi::Ref<Firebird::IMessageMetadata> meta(stmt->getInputMetadata(&status));
-  std::vector<std::uint64_t> memoria((meta->getMessageLength(&status) + 7) / 8, 0);
-  auto* buffer = reinterpret_cast<unsigned char*>(memoria.data());
-  const ISC_DATE data = fbi::Util()->encodeDate(2026, 12, 14);
-  ISC_TIMESTAMP momento;
-  momento.timestamp_date = data;
-  momento.timestamp_time = fbi::Util()->encodeTime(10, 30, 0, 0);
-  PutText(buffer, meta.get(), 1, "Produto de teste");
-  Put<ISC_LONG>(buffer, meta.get(), 2, 12);
-  Put<double>(buffer, meta.get(), 3, 1234.56);
-  Put<ISC_DATE>(buffer, meta.get(), 4, data);
-  Put<ISC_TIMESTAMP>(buffer, meta.get(), 5, momento);
-  PutText(buffer, meta.get(), 6, "T");
-  PutText(buffer, meta.get(), 7, "Observação de uma linha inserida pelo benchmark");
-  Put<ISC_LONG>(buffer, meta.get(), 8, 1);
-  PutText(buffer, meta.get(), 9, "ABC-123");
+  db::InsercaoBruta insercao(c);
   // Far above the generator's keys, so both benchmarks can share the table.
-  static ISC_LONG chave = 1000000000;  // the function runs several times
-  for (auto _ : state) {
-    Put<ISC_LONG>(buffer, meta.get(), 0, ++chave);
-    Firebird::ITransaction* tra = att->startTransaction(&status, 0, nullptr);
-    stmt->execute(&status, tra, meta.get(), buffer, nullptr, nullptr);
-    tra->commit(&status);
-  }
+  static std::int32_t chave = 1000000000;  // the function runs several times
+  for (auto _ : state) insercao.Inserir(++chave);
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -354,10 +309,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  kvt::bench::RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double plain = reporter.rates["InsertPreparado"];
-  const double generico = reporter.rates["InserirDadosComAuditoria"];
+  std::map<std::string, double> rates = kvt::bench::RodarComTaxas();
+  const double plain = rates["InsertPreparado"];
+  const double generico = rates["InserirDadosComAuditoria"];
   if (plain > 0 && generico > 0) {
     std::printf("\nGeneric insert with audit: %.0f rows/s; plain prepared INSERT: %.0f rows/s; ratio %.1f%% "
                 "(goal: at least 40%%)\n",

@@ -6,22 +6,20 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "bench/apoio/relatorio_taxas.h"
+#include "bench/apoio/taxas_benchmark.h"
 #include "core/db/connection.h"
 #include "core/db/engine.h"
-#include "core/db/firebird_api.h"
+#include "core/db/referencia_bruta.h"
 #include "core/db/row_set.h"
 
 namespace {
 
 namespace db = kvt::core::db;
-namespace fbi = kvt::core::db::fb;
 
 constexpr int kRows = 100000;
 
@@ -44,14 +42,15 @@ class BenchDatabase {
         "CREATE TABLE TBENCH (NCHAVE INTEGER NOT NULL PRIMARY KEY, NPEQUENO SMALLINT, NGRANDE BIGINT, "
         "NREAL DOUBLE PRECISION, NVALOR NUMERIC(15,2), CNOME VARCHAR(40), CSIGLA CHAR(8), DDATA DATE, "
         "DMOMENTO TIMESTAMP, LATIVO BOOLEAN)");
-    // "::" keeps a colon: the block's own variable, not a parameter.
+    // Without parameters the text goes to the engine as written, so ":I" is
+    // the block's own variable, not a placeholder.
     connection_->Execute(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
         "WHILE (I <= 100000) DO BEGIN "
-        "INSERT INTO TBENCH VALUES (::I, MOD(::I, 1000), ::I * 1000003, ::I / 7.0, ::I / 100.0, "
-        "IIF(MOD(::I, 10) = 0, NULL, 'Cliente número ' || ::I), 'S' || MOD(::I, 97), "
-        "DATEADD(MOD(::I, 3650) DAY TO DATE '2015-01-01'), "
-        "DATEADD(::I SECOND TO TIMESTAMP '2020-01-01 08:00:00'), MOD(::I, 2) = 0); "
+        "INSERT INTO TBENCH VALUES (:I, MOD(:I, 1000), :I * 1000003, :I / 7.0, :I / 100.0, "
+        "IIF(MOD(:I, 10) = 0, NULL, 'Cliente número ' || :I), 'S' || MOD(:I, 97), "
+        "DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01'), "
+        "DATEADD(:I SECOND TO TIMESTAMP '2020-01-01 08:00:00'), MOD(:I, 2) = 0); "
         "I = I + 1; END END");
     params_.ParamByName("PRIMEIRA").SetInteger(1);
     params_.ParamByName("ULTIMA").SetInteger(kRows);
@@ -91,71 +90,16 @@ void RowSetRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-template <typename T>
-T Read(const unsigned char* at) {
-  T v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
-
 // The same statement through the bare API: prepare, bind the two integers,
 // fetch every row and touch every column.
 void RawFetchLoop(benchmark::State& state) {
   BenchDatabase& d = Database();
-  Firebird::IAttachment* attachment = d.connection().attachment();
-  Firebird::ITransaction* transaction = d.connection().transaction();
   std::int64_t checksum = 0;
   for (auto _ : state) {
-    fbi::Status status;
-    const char* sql =
-        "SELECT NCHAVE, NPEQUENO, NGRANDE, NREAL, NVALOR, CNOME, CSIGLA, DDATA, DMOMENTO, LATIVO "
-        "FROM TBENCH WHERE NCHAVE BETWEEN ? AND ?";
-    Firebird::IStatement* statement =
-        attachment->prepare(&status, transaction, 0, sql, SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    Firebird::IMessageMetadata* in = statement->getInputMetadata(&status);
-    std::vector<std::uint64_t> inBuffer((in->getMessageLength(&status) + 7) / 8, 0);
-    auto* inBytes = reinterpret_cast<unsigned char*>(inBuffer.data());
-    const ISC_LONG bounds[2] = {1, kRows};
-    for (unsigned i = 0; i < 2; ++i) {
-      std::memcpy(inBytes + in->getOffset(&status, i), &bounds[i], sizeof(ISC_LONG));
-      const ISC_SHORT notNull = 0;
-      std::memcpy(inBytes + in->getNullOffset(&status, i), &notNull, sizeof notNull);
-    }
-    Firebird::IMessageMetadata* out = statement->getOutputMetadata(&status);
-    const unsigned columns = out->getCount(&status);
-    std::vector<unsigned> offsets(columns), nullOffsets(columns), types(columns);
-    for (unsigned i = 0; i < columns; ++i) {
-      offsets[i] = out->getOffset(&status, i);
-      nullOffsets[i] = out->getNullOffset(&status, i);
-      types[i] = out->getType(&status, i);
-    }
-    std::vector<std::uint64_t> outBuffer((out->getMessageLength(&status) + 7) / 8, 0);
-    auto* row = reinterpret_cast<unsigned char*>(outBuffer.data());
-    Firebird::IResultSet* cursor = statement->openCursor(&status, transaction, in, inBytes, out, 0);
-    int count = 0;
-    while (cursor->fetchNext(&status, row) == Firebird::IStatus::RESULT_OK) {
-      ++count;
-      for (unsigned i = 0; i < columns; ++i) {
-        if (Read<ISC_SHORT>(row + nullOffsets[i])) continue;
-        const unsigned char* at = row + offsets[i];
-        switch (types[i]) {
-          case SQL_SHORT: checksum += Read<ISC_SHORT>(at); break;
-          case SQL_LONG: checksum += Read<ISC_LONG>(at); break;
-          case SQL_INT64: checksum += Read<ISC_INT64>(at); break;
-          case SQL_DOUBLE: checksum += static_cast<std::int64_t>(Read<double>(at)); break;
-          case SQL_VARYING: checksum += Read<ISC_USHORT>(at); break;
-          case SQL_TEXT: checksum += at[0]; break;
-          case SQL_TYPE_DATE: checksum += Read<ISC_DATE>(at); break;
-          case SQL_TIMESTAMP: checksum += Read<ISC_TIMESTAMP>(at).timestamp_time; break;
-          case SQL_BOOLEAN: checksum += at[0]; break;
-          default: break;
-        }
-      }
-    }
-    cursor->close(&status);
-    out->release();
-    in->release();
-    statement->free(&status);
+    const int count = db::LeituraBruta(d.connection(),
+                                       "SELECT NCHAVE, NPEQUENO, NGRANDE, NREAL, NVALOR, CNOME, CSIGLA, DDATA, "
+                                       "DMOMENTO, LATIVO FROM TBENCH WHERE NCHAVE BETWEEN ? AND ?",
+                                       1, kRows, checksum);
     if (count != kRows) state.SkipWithError("wrong row count");
   }
   benchmark::DoNotOptimize(checksum);
@@ -181,13 +125,12 @@ BENCHMARK(RowSetReused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  kvt::bench::RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double raw = reporter.rates["RawFetchLoop"];
+  std::map<std::string, double> rates = kvt::bench::RodarComTaxas();
+  const double raw = rates["RawFetchLoop"];
   if (raw > 0) {
     std::printf("\nrows per second, %d rows of ten columns; reference: raw fetch loop %.0f\n", kRows, raw);
     for (const char* name : {"RowSetRead", "RowSetReused"}) {
-      const double rate = reporter.rates[name];
+      const double rate = rates[name];
       if (rate > 0) std::printf("  %-13s %.0f = %.1f%% of raw (goal: at least 80%%)\n", name, rate, 100.0 * rate / raw);
     }
   }

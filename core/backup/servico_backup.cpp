@@ -1,106 +1,17 @@
 #include "core/backup/servico_backup.h"
 
-#include <array>
-#include <cstring>
-#include <string_view>
-
 #include "core/db/connection_config.h"
-#include "core/db/firebird_api.h"
+#include "core/db/servico_banco.h"
 
 namespace kvt::core {
-namespace {
-
-using db::fb::Status;
-
-// "host:path" -> ("host:", "path"); a plain path has no prefix.
-struct Destino {
-  std::string prefixo;
-  std::string caminho;
-};
-
-Destino SepararDestino(const std::string& bancoDados) {
-  db::ConnectionConfig config;
-  config.database = bancoDados;
-  if (!config.IsServerDatabase()) return {"", bancoDados};
-  const std::size_t doisPontos = bancoDados.find(':');
-  return {bancoDados.substr(0, doisPontos + 1), bancoDados.substr(doisPontos + 1)};
-}
-
-// The bytes of a parameter block built by `preencher`.
-template <typename Preencher>
-std::string Bloco(unsigned tipo, Preencher preencher) {
-  Status status;
-  Firebird::IXpbBuilder* xpb = db::fb::Util()->getXpbBuilder(&status, tipo, nullptr, 0);
-  std::string bytes;
-  try {
-    preencher(status, *xpb);
-    bytes.assign(reinterpret_cast<const char*>(xpb->getBuffer(&status)), xpb->getBufferLength(&status));
-  } catch (...) {
-    xpb->dispose();
-    throw;
-  }
-  xpb->dispose();
-  return bytes;
-}
-
-const unsigned char* Dados(const std::string& bloco) { return reinterpret_cast<const unsigned char*>(bloco.data()); }
-
-// Reads the service's output until it ends. The verbose lines are not
-// kept; an error of the backup is raised by the query that meets it.
-void AguardarFim(Firebird::IService* servico) {
-  constexpr std::array<unsigned char, 1> kPedido = {isc_info_svc_line};
-  std::array<unsigned char, 16384> resposta{};
-  for (;;) {
-    Status status;
-    servico->query(&status, 0, nullptr, static_cast<unsigned>(kPedido.size()), kPedido.data(),
-                   static_cast<unsigned>(resposta.size()), resposta.data());
-    const unsigned char* p = resposta.data();
-    if (*p != isc_info_svc_line) return;
-    const auto tamanho = static_cast<unsigned>(p[1] | (p[2] << 8));
-    // An empty line after the end of the output means the service is done.
-    if (tamanho == 0 && p[3] == isc_info_end) return;
-  }
-}
-
-}  // namespace
 
 void ExecutarServicoBackup(const ConexaoServico& conexao, const std::string& arquivo) {
-  const Destino destino = SepararDestino(conexao.bancoDados);
-  const bool local = destino.prefixo.empty();
-
-  const std::string anexar = Bloco(Firebird::IXpbBuilder::SPB_ATTACH, [&](Status& s, Firebird::IXpbBuilder& b) {
-    if (!conexao.usuario.empty()) b.insertString(&s, isc_spb_user_name, conexao.usuario.c_str());
-    if (!conexao.senha.empty()) b.insertString(&s, isc_spb_password, conexao.senha.c_str());
-    // The same routing as the connections: a plain path never falls back to
-    // a server on the loopback interface.
-    b.insertString(&s, isc_spb_config, local ? "Providers = Engine12" : "Providers = Remote");
-  });
-  const std::string iniciar = Bloco(Firebird::IXpbBuilder::SPB_START, [&](Status& s, Firebird::IXpbBuilder& b) {
-    b.insertTag(&s, isc_action_svc_backup);
-    b.insertString(&s, isc_spb_dbname, destino.caminho.c_str());
-    b.insertString(&s, isc_spb_bkp_file, arquivo.c_str());
-    b.insertTag(&s, isc_spb_verbose);
-  });
-
-  const std::string nomeServico = destino.prefixo + "service_mgr";
-  Status status;
-  db::fb::Ref<Firebird::IService> servico(db::fb::Provider()->attachServiceManager(
-      &status, nomeServico.c_str(), static_cast<unsigned>(anexar.size()), Dados(anexar)));
-  try {
-    servico->start(&status, static_cast<unsigned>(iniciar.size()), Dados(iniciar));
-    AguardarFim(servico.get());
-  } catch (...) {
-    try {
-      Status fim;
-      servico->detach(&fim);
-      servico.release();
-    } catch (...) {
-      // The backup's own error is the one worth reporting.
-    }
-    throw;
-  }
-  servico->detach(&status);  // releases it on success
-  servico.release();
+  db::ConnectionConfig banco;
+  banco.database = conexao.bancoDados;
+  banco.user = conexao.usuario;
+  banco.password = conexao.senha;
+  // The verbose lines are not kept: the log records the backup's outcome.
+  db::BackupPeloServico(banco, arquivo);
 }
 
 }  // namespace kvt::core

@@ -1,9 +1,7 @@
 #pragma once
-// Firebird's backup service: the engine itself writes the backup file, so
-// it is consistent while clients keep working. A plain database path goes
-// to the embedded engine's service manager ("service_mgr"); "host:path" or
-// "host/port:path" to that server's ("host:service_mgr"), where the file
-// name is the server's.
+// Firebird's backup service (core/db/servico_banco.h): the engine itself
+// writes the backup file, so it is consistent while clients keep working.
+// For a server database the file name is the server's.
 
 #include <string>
 

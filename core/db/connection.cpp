@@ -1,8 +1,8 @@
 #include "core/db/connection.h"
 
-#include "core/db/attach_params.h"
-#include "core/db/firebird_api.h"
-#include "core/db/statement.h"
+#include "core/db/detail/attach_params.h"
+#include "core/db/detail/connection_state.h"
+#include "core/db/detail/firebird_api.h"
 
 namespace kvt::core::db {
 namespace {
@@ -10,26 +10,17 @@ namespace {
 // Read committed, seeing the last committed version of a row, as the
 // client programs' data access did.
 std::string TransactionParams(TransactionMode mode, int lockTimeoutSeconds) {
-  fb::Status status;
-  Firebird::IXpbBuilder* tpb = fb::Util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0);
-  std::string bytes;
-  try {
-    tpb->insertTag(&status, mode == TransactionMode::ReadOnly ? isc_tpb_read : isc_tpb_write);
-    tpb->insertTag(&status, isc_tpb_read_committed);
-    tpb->insertTag(&status, isc_tpb_rec_version);
+  return fb::ParameterBlock(Firebird::IXpbBuilder::TPB, [&](fb::Status& status, Firebird::IXpbBuilder& tpb) {
+    tpb.insertTag(&status, mode == TransactionMode::ReadOnly ? isc_tpb_read : isc_tpb_write);
+    tpb.insertTag(&status, isc_tpb_read_committed);
+    tpb.insertTag(&status, isc_tpb_rec_version);
     if (lockTimeoutSeconds == 0) {
-      tpb->insertTag(&status, isc_tpb_nowait);
+      tpb.insertTag(&status, isc_tpb_nowait);
     } else {
-      tpb->insertTag(&status, isc_tpb_wait);
-      if (lockTimeoutSeconds > 0) tpb->insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
+      tpb.insertTag(&status, isc_tpb_wait);
+      if (lockTimeoutSeconds > 0) tpb.insertInt(&status, isc_tpb_lock_timeout, lockTimeoutSeconds);
     }
-    bytes.assign(reinterpret_cast<const char*>(tpb->getBuffer(&status)), tpb->getBufferLength(&status));
-  } catch (...) {
-    tpb->dispose();
-    throw;
-  }
-  tpb->dispose();
-  return bytes;
+  });
 }
 
 // Rolls back and lets go of a transaction, swallowing errors: used on paths
@@ -44,38 +35,41 @@ void Abandon(Firebird::ITransaction* transaction) noexcept {
   }
 }
 
+Firebird::ITransaction* Begin(Firebird::IAttachment* attachment, TransactionMode mode, int lockTimeoutSeconds) {
+  fb::Status status;
+  const std::string tpb = TransactionParams(mode, lockTimeoutSeconds);
+  return attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()),
+                                      reinterpret_cast<const unsigned char*>(tpb.data()));
+}
+
 }  // namespace
 
 Connection::Connection(const ConnectionConfig& config)
-    : config_(config), statements_(std::make_unique<StatementCache>()) {
+    : config_(config), state_(std::make_unique<detail::ConnectionState>()) {
   fb::Status status;
   AttachParams params(config_, /*creating=*/false);
-  attachment_ = fb::Provider()->attachDatabase(&status, config_.database.c_str(), params.length(), params.data());
+  state_->attachment =
+      fb::Provider()->attachDatabase(&status, config_.database.c_str(), params.length(), params.data());
 }
 
 Connection::~Connection() {
-  statements_.reset();  // freed before the attachment goes
-  if (transaction_) {
-    Abandon(transaction_);
-    transaction_ = nullptr;
+  state_->statements.Clear();  // freed before the attachment goes
+  if (state_->transaction) {
+    Abandon(state_->transaction);
+    state_->transaction = nullptr;
     Notify(TransactionEvent::RolledBack);
   }
-  if (attachment_) {
+  if (Firebird::IAttachment* attachment = state_->attachment) {
     try {
       fb::Status status;
-      attachment_->detach(&status);  // releases it on success
+      attachment->detach(&status);  // releases it on success
     } catch (...) {
-      attachment_->release();
+      attachment->release();
     }
   }
 }
 
-Firebird::ITransaction* Connection::Begin(TransactionMode mode) {
-  fb::Status status;
-  const std::string tpb = TransactionParams(mode, config_.lockTimeoutSeconds);
-  return attachment_->startTransaction(&status, static_cast<unsigned>(tpb.size()),
-                                       reinterpret_cast<const unsigned char*>(tpb.data()));
-}
+bool Connection::InTransaction() const { return state_->transaction != nullptr; }
 
 void Connection::Notify(TransactionEvent event) const {
   if (observer_) observer_(event);
@@ -86,9 +80,9 @@ void Connection::NoteFailure(const std::exception& error) {
 }
 
 void Connection::StartTransaction(TransactionMode mode) {
-  if (transaction_) throw DatabaseError("Já existe uma transação aberta nesta conexão.");
+  if (state_->transaction) throw DatabaseError("Já existe uma transação aberta nesta conexão.");
   try {
-    transaction_ = Begin(mode);
+    state_->transaction = Begin(state_->attachment, mode, config_.lockTimeoutSeconds);
   } catch (const DatabaseError& e) {
     NoteFailure(e);
     throw;
@@ -98,25 +92,25 @@ void Connection::StartTransaction(TransactionMode mode) {
 }
 
 void Connection::Commit() {
-  if (!transaction_) return;
-  Firebird::ITransaction* t = transaction_;
+  if (!state_->transaction) return;
+  Firebird::ITransaction* t = state_->transaction;
   try {
     fb::Status status;
     t->commit(&status);  // releases it on success
   } catch (const DatabaseError& e) {
-    transaction_ = nullptr;
+    state_->transaction = nullptr;
     NoteFailure(e);
     Abandon(t);
     Notify(TransactionEvent::RolledBack);
     throw;
   }
-  transaction_ = nullptr;
+  state_->transaction = nullptr;
   Notify(TransactionEvent::Committed);
 }
 
 void Connection::Rollback() {
-  if (!transaction_) return;
-  Firebird::ITransaction* t = std::exchange(transaction_, nullptr);
+  if (!state_->transaction) return;
+  Firebird::ITransaction* t = std::exchange(state_->transaction, nullptr);
   try {
     fb::Status status;
     t->rollback(&status);
@@ -132,9 +126,9 @@ void Connection::Rollback() {
 template <typename Work>
 auto Connection::Run(Work&& work) {
   try {
-    if (transaction_) return work(transaction_);
+    if (state_->transaction) return work(state_->transaction);
     // No transaction open: the statement commits by itself.
-    Firebird::ITransaction* own = Begin(TransactionMode::ReadWrite);
+    Firebird::ITransaction* own = Begin(state_->attachment, TransactionMode::ReadWrite, config_.lockTimeoutSeconds);
     try {
       auto result = work(own);
       fb::Status status;
@@ -152,7 +146,7 @@ auto Connection::Run(Work&& work) {
 
 void Connection::Query(std::string_view sql, const Parametros* params, RowSet& into) {
   Run([&](Firebird::ITransaction* t) {
-    RunQuery(attachment_, t, sql, params, into, statements_.get());
+    RunQuery(state_->attachment, t, sql, params, into, &state_->statements);
     return 0;
   });
 }
@@ -164,7 +158,8 @@ RowSet Connection::Query(std::string_view sql, const Parametros* params) {
 }
 
 std::uint64_t Connection::Execute(std::string_view sql, const Parametros* params) {
-  return Run([&](Firebird::ITransaction* t) { return RunExecute(attachment_, t, sql, params, statements_.get()); });
+  return Run(
+      [&](Firebird::ITransaction* t) { return RunExecute(state_->attachment, t, sql, params, &state_->statements); });
 }
 
 std::int64_t Connection::ScalarInteger(std::string_view sql, const Parametros* params) {
@@ -198,7 +193,7 @@ bool Connection::ScalarBoolean(std::string_view sql, const Parametros* params) {
 bool Connection::Ping() {
   try {
     fb::Status status;
-    attachment_->ping(&status);
+    state_->attachment->ping(&status);
     return true;
   } catch (const DatabaseError&) {
     broken_ = true;

@@ -16,14 +16,12 @@
 #include "core/db/row_set.h"
 #include "core/params/parametros.h"
 
-namespace Firebird {
-class IAttachment;
-class ITransaction;
-}  // namespace Firebird
-
 namespace kvt::core::db {
 
-class StatementCache;
+namespace detail {
+struct ConnectionState;
+class ConnectionAccess;
+}  // namespace detail
 
 enum class TransactionMode : std::uint8_t { ReadWrite, ReadOnly };
 enum class TransactionEvent : std::uint8_t { Started, Committed, RolledBack };
@@ -40,7 +38,7 @@ class Connection {
   const ConnectionConfig& config() const { return config_; }
 
   // ---- transactions ----
-  bool InTransaction() const { return transaction_ != nullptr; }
+  bool InTransaction() const;
   TransactionMode transactionMode() const { return mode_; }
   // DatabaseError when one is already open.
   void StartTransaction(TransactionMode mode = TransactionMode::ReadWrite);
@@ -70,25 +68,21 @@ class Connection {
   // Asks the engine whether the attachment is alive; marks it broken if not.
   bool Ping();
 
-  // The raw interfaces, for code that talks to the OO API directly.
-  Firebird::IAttachment* attachment() const { return attachment_; }
-  Firebird::ITransaction* transaction() const { return transaction_; }
-
  private:
+  friend class detail::ConnectionAccess;
+
   template <typename Work>
   auto Run(Work&& work);
-  Firebird::ITransaction* Begin(TransactionMode mode);
   void Notify(TransactionEvent event) const;
   void NoteFailure(const std::exception& error);
 
   ConnectionConfig config_;
-  Firebird::IAttachment* attachment_ = nullptr;
-  Firebird::ITransaction* transaction_ = nullptr;
   TransactionMode mode_ = TransactionMode::ReadWrite;
   std::function<void(TransactionEvent)> observer_;
   bool broken_ = false;
-  // Parameterised statements stay prepared for the life of the connection.
-  std::unique_ptr<StatementCache> statements_;
+  // The attachment, the open transaction and the prepared statements: the
+  // engine's side, which no other area sees.
+  std::unique_ptr<detail::ConnectionState> state_;
 };
 
 }  // namespace kvt::core::db

@@ -4,7 +4,12 @@
 // engine's own formatted message; errors found here before the engine is
 // asked (a parameter that does not convert, an unknown field) carry the
 // codes the engine uses for the same fault.
+//
+// The kind of fault is read once, from the engine's codes, where the error
+// is made: callers ask the predicates below instead of matching codes or
+// message texts. sqlCode() and gdsCode() stay for the log.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -12,18 +17,43 @@ namespace kvt::core::db {
 
 class DatabaseError : public std::runtime_error {
  public:
-  explicit DatabaseError(const std::string& message, int sqlCode = 0, long gdsCode = 0)
-      : std::runtime_error(message), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+  enum class Natureza : std::uint8_t {
+    Outra,
+    ChaveUnica,
+    ChaveEstrangeira,
+    ConflitoBloqueio,
+    NomeIndefinido,
+    ConexaoPerdida,
+  };
+
+  // The kind follows from the codes given.
+  explicit DatabaseError(const std::string& message, int sqlCode = 0, long gdsCode = 0);
+  // An error of the engine, whose kind was read from its whole status vector.
+  DatabaseError(const std::string& message, int sqlCode, long gdsCode, Natureza natureza)
+      : std::runtime_error(message), sqlCode_(sqlCode), gdsCode_(gdsCode), natureza_(natureza) {}
 
   int sqlCode() const { return sqlCode_; }
   long gdsCode() const { return gdsCode_; }
+
+  // A PRIMARY KEY, UNIQUE constraint or unique index already holds the value.
+  bool ViolacaoChaveUnica() const { return natureza_ == Natureza::ChaveUnica; }
+  // A row names a parent that does not exist, or a parent still has rows
+  // that name it.
+  bool ViolacaoChaveEstrangeira() const { return natureza_ == Natureza::ChaveEstrangeira; }
+  // Another transaction holds the row: a lock conflict of a transaction
+  // that does not wait, an update conflict, a deadlock or a lock timeout.
+  bool ConflitoBloqueio() const { return natureza_ == Natureza::ConflitoBloqueio; }
+  // The statement names a table, view, column, procedure, generator or
+  // other object that does not exist.
+  bool NomeIndefinido() const { return natureza_ == Natureza::NomeIndefinido; }
   // The connection itself is gone (network failure, database shut down):
   // it must not go back to a pool.
-  bool ConnectionLost() const;
+  bool ConnectionLost() const { return natureza_ == Natureza::ConexaoPerdida; }
 
  private:
   int sqlCode_;
   long gdsCode_;
+  Natureza natureza_;
 };
 
 }  // namespace kvt::core::db

@@ -14,9 +14,6 @@ namespace {
 
 std::atomic<bool> g_atualizando{false};
 
-// The engine's "undefined name" (a table that does not exist).
-constexpr int kSqlCodeNomeIndefinido = -204;
-
 class MarcaAtualizando {
  public:
   MarcaAtualizando() { g_atualizando = true; }
@@ -107,7 +104,7 @@ int VersaoBancoDados(db::Connection& conexao) {
   try {
     return static_cast<int>(conexao.ScalarInteger("SELECT MAX(NVERSAOAPLICADA) FROM TCONTROLE_ATUALIZACAO"));
   } catch (const db::DatabaseError& e) {
-    if (e.sqlCode() == kSqlCodeNomeIndefinido) return 0;
+    if (e.NomeIndefinido()) return 0;  // no control table yet: a new database
     throw;
   }
 }

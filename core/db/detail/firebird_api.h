@@ -1,11 +1,12 @@
 #pragma once
-// Internal to the data-access layer (and its benchmark): the Firebird OO
-// API, the process's entry points into it, a status wrapper whose failures
-// raise DatabaseError, and a holder that releases interfaces. Headers that
-// other areas include never include this one.
+// Internal to the data-access layer: the Firebird OO API, the process's
+// entry points into it, a status wrapper whose failures raise DatabaseError,
+// and a holder that releases interfaces. Only core/db includes this folder;
+// its public headers never do.
 
 #include <firebird/Interface.h>
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -19,7 +20,8 @@ Firebird::IUtil* Util();
 // the remote client; one reference kept for the whole process.
 Firebird::IProvider* Provider();
 
-// The engine's message for a failed status, with its SQLCODE and GDS code.
+// The engine's message for a failed status, with its SQLCODE, its first GDS
+// code and the kind of fault the whole status vector names.
 DatabaseError ErrorFrom(const Firebird::IStatus* status);
 
 // Status handed to every OO API call: a failure raises DatabaseError at
@@ -35,6 +37,24 @@ class Status : public Firebird::BaseStatusWrapper<Status> {
     if (s->dirty && (s->status->getState() & Firebird::IStatus::STATE_ERRORS)) throw ErrorFrom(s->status);
   }
 };
+
+// The bytes of a parameter block of `kind` (IXpbBuilder::DPB, TPB,
+// SPB_ATTACH, SPB_START...) filled by `fill(status, builder)`.
+template <typename Fill>
+std::string ParameterBlock(unsigned kind, Fill&& fill) {
+  Status status;
+  Firebird::IXpbBuilder* xpb = Util()->getXpbBuilder(&status, kind, nullptr, 0);
+  std::string bytes;
+  try {
+    fill(status, *xpb);
+    bytes.assign(reinterpret_cast<const char*>(xpb->getBuffer(&status)), xpb->getBufferLength(&status));
+  } catch (...) {
+    xpb->dispose();
+    throw;
+  }
+  xpb->dispose();
+  return bytes;
+}
 
 // Releases a reference-counted interface unless it was handed on.
 template <typename T>

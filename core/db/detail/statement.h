@@ -14,7 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/db/firebird_api.h"
+#include "core/db/detail/firebird_api.h"
 #include "core/db/row_set.h"
 #include "core/params/parametros.h"
 

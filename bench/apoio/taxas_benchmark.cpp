@@ -1,16 +1,13 @@
-#pragma once
-// The console report of Google Benchmark that also keeps each benchmark's
-// items per second, so that a program can print its figure against the
-// reference it ran beside it.
+#include "bench/apoio/taxas_benchmark.h"
 
 #include <benchmark/benchmark.h>
 
-#include <map>
-#include <string>
 #include <vector>
 
 namespace kvt::bench {
+namespace {
 
+// Prints the runs as usual and keeps each one's rows per second.
 class RateReporter : public benchmark::ConsoleReporter {
  public:
   RateReporter() : ConsoleReporter(OO_Tabular) {}
@@ -21,8 +18,15 @@ class RateReporter : public benchmark::ConsoleReporter {
       if (rate != run.counters.end()) rates[run.run_name.function_name] = rate->second.value;
     }
   }
-  // By the benchmark's function name.
   std::map<std::string, double> rates;
 };
+
+}  // namespace
+
+std::map<std::string, double> RodarComTaxas() {
+  RateReporter reporter;
+  ::benchmark::RunSpecifiedBenchmarks(&reporter);
+  return reporter.rates;
+}
 
 }  // namespace kvt::bench

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/db/firebird_api.h"
+#include "core/db/detail/firebird_api.h"
 #include "core/params/parametros.h"
 
 namespace kvt::core::db {

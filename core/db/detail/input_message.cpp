@@ -1,10 +1,11 @@
-#include "core/db/input_message.h"
+#include "core/db/detail/input_message.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string_view>
 
+#include "core/db/detail/message_bytes.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 
@@ -74,10 +75,7 @@ bool StrictBoolean(const Value& v, const std::string& name) {
   ThrowConversion(name, Format("'%s' não é um valor lógico válido", v.Text()));
 }
 
-template <typename T>
-void Put(unsigned char* at, T value) {
-  std::memcpy(at, &value, sizeof value);
-}
+using fb::Put;
 
 ISC_QUAD WriteBlob(fb::Status& status, Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
                    std::string_view content) {

@@ -1,7 +1,7 @@
-#include "core/db/statement.h"
+#include "core/db/detail/statement.h"
 
-#include "core/db/input_message.h"
-#include "core/db/result_reader.h"
+#include "core/db/detail/input_message.h"
+#include "core/db/detail/result_reader.h"
 
 namespace kvt::core::db {
 namespace {

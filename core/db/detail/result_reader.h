@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/db/firebird_api.h"
+#include "core/db/detail/firebird_api.h"
 #include "core/db/row_set.h"
 
 namespace kvt::core::db {

@@ -1,18 +1,13 @@
-#include "core/db/result_reader.h"
+#include "core/db/detail/result_reader.h"
 
-#include <cstring>
 
+#include "core/db/detail/message_bytes.h"
 #include "core/text/format.h"
 
 namespace kvt::core::db {
 namespace {
 
-template <typename T>
-T Get(const unsigned char* at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
+using fb::Get;
 
 // Bytes per character of the character sets text arrives in: the attachment
 // asks for UTF8, so only OCTETS and NONE columns keep one byte each.

@@ -1,0 +1,38 @@
+#pragma once
+// The engine's bare API, with nothing of this layer between: the references
+// the benchmarks measure the layer against, kept here so that no other area
+// sees the Firebird API. Not for application code.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "core/db/connection.h"
+
+namespace kvt::core::db {
+
+// Prepares `sql` (a select with two integer "?" parameters) in the
+// connection's open transaction, binds `primeira` and `ultima`, fetches
+// every row touching every column (their sum goes to `soma`) and frees the
+// statement. Answers the number of rows.
+int LeituraBruta(Connection& conexao, std::string_view sql, std::int32_t primeira, std::int32_t ultima,
+                 std::int64_t& soma);
+
+// One INSERT into TBENCH_INSERCAO (the table of the GetDados benchmark),
+// prepared once and bound by hand, each row in its own transaction.
+class InsercaoBruta {
+ public:
+  explicit InsercaoBruta(Connection& conexao);
+  ~InsercaoBruta();
+  InsercaoBruta(const InsercaoBruta&) = delete;
+  InsercaoBruta& operator=(const InsercaoBruta&) = delete;
+
+  // The bench row with the key `chave`, committed.
+  void Inserir(std::int32_t chave);
+
+ private:
+  struct Preparada;
+  std::unique_ptr<Preparada> preparada_;
+};
+
+}  // namespace kvt::core::db

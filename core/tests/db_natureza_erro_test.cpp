@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/db/connection.h"
+#include "core/db/database_error.h"
+#include "core/db/servico_banco.h"
+#include "core/tests/db_test_schema.h"
+
+namespace kvt::core::db {
+namespace {
+
+using Natureza = DatabaseError::Natureza;
+
+// Which of the predicates answer true, as the kind they name.
+std::vector<Natureza> Respostas(const DatabaseError& e) {
+  std::vector<Natureza> sim;
+  if (e.ViolacaoChaveUnica()) sim.push_back(Natureza::ChaveUnica);
+  if (e.ViolacaoChaveEstrangeira()) sim.push_back(Natureza::ChaveEstrangeira);
+  if (e.ConflitoBloqueio()) sim.push_back(Natureza::ConflitoBloqueio);
+  if (e.NomeIndefinido()) sim.push_back(Natureza::NomeIndefinido);
+  if (e.ConnectionLost()) sim.push_back(Natureza::ConexaoPerdida);
+  return sim;
+}
+
+std::vector<Natureza> Apenas(Natureza n) { return n == Natureza::Outra ? std::vector<Natureza>{} : std::vector{n}; }
+
+class NaturezaErroTest : public kvt::teste::DatabaseTest {
+ protected:
+  kvt::teste::TestSchema Schema() const override { return DbTestSchema(); }
+
+  // A second attachment to the same database, whose transactions wait for a
+  // locked row as the setting says (zero: not at all).
+  Connection Outra(int lockTimeoutSeconds) {
+    ConnectionConfig config = kvt::teste::TestDatabases::ConfigFor(databaseFile());
+    config.lockTimeoutSeconds = lockTimeoutSeconds;
+    return Connection(config);
+  }
+};
+
+// Each statement fails on the engine; exactly the predicate of its kind
+// answers true, whatever the message says.
+TEST_F(NaturezaErroTest, EachFaultOfTheEngineAnswersOnePredicate) {
+  struct Caso {
+    const char* what;
+    const char* sql;
+    Natureza natureza;
+  };
+  const Caso casos[] = {
+      {"duplicate primary key", "INSERT INTO TEMPRESAS (NCHAVE, CNOME) VALUES (1, 'Outra')", Natureza::ChaveUnica},
+      {"duplicate in a unique index", "INSERT INTO TEMPRESAS (NCHAVE, CNOME) VALUES (3, 'Matriz')",
+       Natureza::ChaveUnica},
+      {"insert of a child without parent", "INSERT INTO TFILIAIS (NEMPRESA, NFILIAL, CNOME) VALUES (99, 1, 'x')",
+       Natureza::ChaveEstrangeira},
+      {"two-column key without parent", "INSERT INTO TVENDAS (NCHAVE, NEMPRESA, NFILIAL) VALUES (1, 1, 9)",
+       Natureza::ChaveEstrangeira},
+      {"delete of a parent with children", "DELETE FROM TEMPRESAS WHERE NCHAVE = 1", Natureza::ChaveEstrangeira},
+      {"update of a parent's key with children", "UPDATE TEMPRESAS SET NCHAVE = 5 WHERE NCHAVE = 1",
+       Natureza::ChaveEstrangeira},
+      {"unknown table", "SELECT * FROM TNAOEXISTE", Natureza::NomeIndefinido},
+      {"unknown column", "SELECT CNAOEXISTE FROM TEMPRESAS", Natureza::NomeIndefinido},
+      {"unknown column in an insert", "INSERT INTO TEMPRESAS (NCHAVE, CNAOEXISTE) VALUES (3, 'x')",
+       Natureza::NomeIndefinido},
+      {"unknown procedure", "EXECUTE PROCEDURE PNAOEXISTE", Natureza::NomeIndefinido},
+      {"unknown generator", "SELECT GEN_ID(GNAOEXISTE, 1) FROM RDB$DATABASE", Natureza::NomeIndefinido},
+      {"drop of an unknown table", "DROP TABLE TNAOEXISTE", Natureza::NomeIndefinido},
+      {"syntax", "SELEC 1 FROM RDB$DATABASE", Natureza::Outra},
+      {"not null column", "INSERT INTO TEMPRESAS (NCHAVE) VALUES (6)", Natureza::Outra},
+      {"text longer than the column", "UPDATE TEMPRESAS SET CNOME = LPAD('', 61, 'x') WHERE NCHAVE = 2",
+       Natureza::Outra},
+  };
+  auto c = pool().Acquire();
+  c->Execute("CREATE UNIQUE INDEX UX_TEMPRESAS_NOME ON TEMPRESAS (CNOME)");
+  c->Execute("INSERT INTO TFILIAIS (NEMPRESA, NFILIAL, CNOME) VALUES (1, 1, 'Centro')");
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.what);
+    try {
+      c->Execute(k.sql);
+      ADD_FAILURE() << "no error";
+    } catch (const DatabaseError& e) {
+      EXPECT_EQ(Respostas(e), Apenas(k.natureza)) << e.what();
+    }
+  }
+}
+
+// A row another transaction changed and has not committed: a connection
+// that does not wait fails at once, one that waits fails when its lock
+// timeout runs out; either way a lock conflict, for updates and deletes.
+TEST_F(NaturezaErroTest, ARowHeldByAnotherTransactionIsALockConflict) {
+  struct Caso {
+    const char* what;
+    int lockTimeoutSeconds;
+    const char* sql;
+  };
+  const Caso casos[] = {
+      {"update without waiting", 0, "UPDATE TEMPRESAS SET CNOME = 'B' WHERE NCHAVE = 1"},
+      {"delete without waiting", 0, "DELETE FROM TEMPRESAS WHERE NCHAVE = 1"},
+      {"update after the lock timeout", 1, "UPDATE TEMPRESAS SET CNOME = 'B' WHERE NCHAVE = 1"},
+  };
+  auto dono = pool().Acquire();
+  dono->StartTransaction();
+  dono->Execute("UPDATE TEMPRESAS SET CNOME = 'A' WHERE NCHAVE = 1");
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.what);
+    Connection outra = Outra(k.lockTimeoutSeconds);
+    outra.StartTransaction();
+    try {
+      outra.Execute(k.sql);
+      ADD_FAILURE() << "no error";
+    } catch (const DatabaseError& e) {
+      EXPECT_EQ(Respostas(e), Apenas(Natureza::ConflitoBloqueio)) << e.what();
+    }
+    outra.Rollback();
+  }
+  dono->Rollback();
+}
+
+// Errors found by this layer before the engine is asked carry the engine's
+// codes for the same fault, and so its kind.
+TEST(NaturezaErroCodigosTest, ErrorsMadeHereTakeTheKindOfTheirCodes) {
+  EXPECT_TRUE(DatabaseError("Tabela desconhecida.", -204).NomeIndefinido());
+  EXPECT_TRUE(DatabaseError("Coluna desconhecida.", -206).NomeIndefinido());
+  EXPECT_TRUE(Respostas(DatabaseError("Já existe uma transação aberta nesta conexão.")).empty());
+}
+
+class ServicoBancoTest : public kvt::teste::DatabaseTest {
+ protected:
+  kvt::teste::TestSchema Schema() const override { return DbTestSchema(); }
+  bool WritesData() const override { return false; }
+};
+
+// The backup service writes the file and reports its work line by line.
+TEST_F(ServicoBancoTest, BackupReportsItsLines) {
+  const std::filesystem::path arquivo = kvt::teste::TestDatabases::Folder() / "servico_banco.fbk";
+  std::vector<std::string> linhas;
+  BackupPeloServico(kvt::teste::TestDatabases::ConfigFor(databaseFile()), arquivo.string(),
+                    [&](std::string_view linha) { linhas.emplace_back(linha); });
+  EXPECT_GT(std::filesystem::file_size(arquivo), 0u);
+  ASSERT_FALSE(linhas.empty());
+  bool nomeiaTabela = false;
+  for (const std::string& l : linhas) nomeiaTabela = nomeiaTabela || l.find("TEMPRESAS") != std::string::npos;
+  EXPECT_TRUE(nomeiaTabela) << linhas.front();
+  std::filesystem::remove(arquivo);
+}
+
+TEST_F(ServicoBancoTest, BackupOfAMissingDatabaseRaisesTheEnginesError) {
+  const std::filesystem::path pasta = kvt::teste::TestDatabases::Folder();
+  ConnectionConfig inexistente = kvt::teste::TestDatabases::ConfigFor(pasta / "nao_existe.fdb");
+  EXPECT_THROW(BackupPeloServico(inexistente, (pasta / "nao_existe.fbk").string()), DatabaseError);
+  EXPECT_FALSE(std::filesystem::exists(pasta / "nao_existe.fbk"));
+}
+
+}  // namespace
+}  // namespace kvt::core::db
