@@ -10,11 +10,12 @@
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/security/criptografia.h"
+#include "core/tables/registro_tabelas.h"
+#include "rest/registro_modulos.h"
+#include "rest/registros.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
-#include "server/modules/registro_modulos_servidor.h"
-#include "server/modules/server_methods.h"
-#include "server/rest/registro_modulos.h"
+#include "server/registro_servidor.h"
 #include "testing/contexto.h"
 #include "testing/esquema_real.h"
 
@@ -30,7 +31,8 @@ class ServidorLoopbackTest : public kvt::teste::DatabaseTest {
   void SetUp() override {
     DatabaseTest::SetUp();
     kvt::teste::RegistrarTabelasParaTestes();
-    server::RegistrarModulosServidor(modulos_);
+    rest::Registros registros{core::Tabelas(), modulos_};
+    server::RegistrarServidor(registros);
     ctx_ = kvt::teste::ContextoDoPool(pool(), {1, kUsuario, "127.0.0.1", "teste"});
     PrepararBanco();
     core::Parametros p;
@@ -73,7 +75,7 @@ class ServidorLoopbackTest : public kvt::teste::DatabaseTest {
   }
 
   ConfiguracaoHttp configuracao_;
-  server::RegistroModulos modulos_;
+  rest::RegistroModulos modulos_;
   core::db::CatalogueCache catalogo_;
   std::unique_ptr<core::RequestContext> ctx_;
   std::unique_ptr<server::http::DespachanteRest> despachante_;

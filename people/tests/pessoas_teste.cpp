@@ -3,6 +3,8 @@
 #include "core/db/transaction_scope.h"
 #include "core/tables/registro_tabelas.h"
 #include "people/registro_pessoas.h"
+#include "rest/registro_modulos.h"
+#include "rest/registros.h"
 #include "testing/contexto.h"
 #include "testing/esquema_real.h"
 
@@ -14,7 +16,8 @@ void PessoasTeste::SetUp() {
   DatabaseTest::SetUp();
   kvt::teste::RegistrarTabelasParaTestes();
   static const bool registrado = [] {
-    RegistrarTabelasPessoas(core::Tabelas());
+    rest::Registros registros{core::Tabelas(), rest::Modulos()};
+    RegistrarPessoas(registros);
     return true;
   }();
   (void)registrado;

@@ -1,6 +1,6 @@
 #pragma once
 // Calls of the generic data API as the dispatcher makes them: the module
-// found by name in a registry filled by RegistrarModulosServidor, the
+// found by name in a registry filled by RegistrarServidor, the
 // method by verb and path name, the arguments checked against their
 // declared types, then invoked on a module made for a context over a fresh
 // copy of the real schema.
@@ -13,18 +13,28 @@
 
 #include "core/context/request_context.h"
 #include "core/system_tables/usuario.h"
-#include "server/modules/registro_modulos_servidor.h"
-#include "server/modules/server_methods.h"
-#include "server/rest/registro_modulos.h"
+#include "core/tables/registro_tabelas.h"
+#include "rest/registro_modulos.h"
+#include "rest/registros.h"
+#include "rest/server_methods.h"
+#include "server/registro_servidor.h"
 #include "testing/contexto.h"
 #include "testing/esquema_real.h"
 
 namespace kvt::server::testes {
 
+using rest::ArgumentosRest;
+using rest::ClasseServidor;
+using rest::MetodoRest;
+using rest::RegistroModulos;
+using rest::TServerMethods;
+using rest::VerboHttp;
+
 inline const RegistroModulos& RegistroApi() {
   static const RegistroModulos registro = [] {
     RegistroModulos r;
-    RegistrarModulosServidor(r);
+    rest::Registros registros{core::Tabelas(), r};
+    RegistrarServidor(registros);
     return r;
   }();
   return registro;
