@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
 #include <sodium.h>
 
 #include <algorithm>
@@ -41,14 +42,15 @@
 #include "core/security/criptografia.h"
 #include "core/system_tables/registro_sistema.h"
 #include "core/tables/base_tabelas_bd.h"
+#include "core/tables/escrita_generica.h"
 #include "core/tables/registro_tabelas.h"
+#include "rest/registro_modulos.h"
+#include "rest/registros.h"
 #include "core/tables/sql_nomeado.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
 #include "server/modules/dados_genericos.h"
-#include "server/modules/registro_modulos_servidor.h"
-#include "server/modules/server_methods.h"
-#include "server/rest/registro_modulos.h"
+#include "server/registro_servidor.h"
 
 namespace {
 
@@ -106,7 +108,8 @@ class Banco {
     }
     kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
     kvt::core::Tabelas().Registrar<TBD_BenchInsercao>();
-    kvt::server::RegistrarModulosServidor(modulos_);
+    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
+    kvt::server::RegistrarServidor(registros);
     db::PoolConfig pool;
     pool.connection = config_;
     pool.maxSize = 2 * std::max(1u, std::thread::hardware_concurrency());
@@ -123,7 +126,7 @@ class Banco {
   const db::ConnectionConfig& config() const { return config_; }
   db::ConnectionPool& pool() { return *pool_; }
   db::CatalogueCache& catalogo() { return catalogo_; }
-  const kvt::server::RegistroModulos& modulos() const { return modulos_; }
+  const kvt::rest::RegistroModulos& modulos() const { return modulos_; }
 
   std::unique_ptr<kvt::core::RequestContext> Contexto() {
     return std::make_unique<kvt::core::RequestContext>(
@@ -139,7 +142,7 @@ class Banco {
   std::filesystem::path pasta_;
   db::ConnectionConfig config_;
   db::CatalogueCache catalogo_;
-  kvt::server::RegistroModulos modulos_;
+  kvt::rest::RegistroModulos modulos_;
   std::unique_ptr<db::ConnectionPool> pool_;
 };
 
@@ -252,7 +255,9 @@ void InserirDadosComAuditoria(benchmark::State& state) {
   const auto ctx = TheBanco().Contexto();
   const std::string delta = kDelta;
   for (auto _ : state) {
-    if (kvt::server::InserirDadosJson(*ctx, delta) == 0) state.SkipWithError("nothing inserted");
+    if (kvt::core::InserirDados(*ctx, nlohmann::ordered_json::parse(delta)) == 0) {
+      state.SkipWithError("nothing inserted");
+    }
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -38,11 +38,11 @@
 #include "core/security/criptografia.h"
 #include "core/system_tables/registro_sistema.h"
 #include "core/tables/registro_tabelas.h"
+#include "rest/registro_modulos.h"
+#include "rest/registros.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
-#include "server/modules/registro_modulos_servidor.h"
-#include "server/modules/server_methods.h"
-#include "server/rest/registro_modulos.h"
+#include "server/registro_servidor.h"
 
 namespace {
 
@@ -80,7 +80,8 @@ class Banco {
       c.Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVE WHERE CHAVE = 1", &p);
     }
     kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
-    kvt::server::RegistrarModulosServidor(modulos_);
+    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
+    kvt::server::RegistrarServidor(registros);
     config.maxSize = http::ServidorHttp::ThreadsTrabalhoPadrao() + 4;
     pool_ = std::make_unique<db::ConnectionPool>(config);
   }
@@ -93,12 +94,12 @@ class Banco {
 
   db::ConnectionPool& pool() { return *pool_; }
   db::CatalogueCache& catalogo() { return catalogo_; }
-  const kvt::server::RegistroModulos& modulos() const { return modulos_; }
+  const kvt::rest::RegistroModulos& modulos() const { return modulos_; }
 
  private:
   std::filesystem::path pasta_;
   db::CatalogueCache catalogo_;
-  kvt::server::RegistroModulos modulos_;
+  kvt::rest::RegistroModulos modulos_;
   std::unique_ptr<db::ConnectionPool> pool_;
 };
 

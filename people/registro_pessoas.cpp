@@ -6,16 +6,18 @@
 #include "people/places/complementos_enderecos.h"
 #include "people/places/estados.h"
 #include "people/places/paises.h"
+#include "rest/registros.h"
 
 namespace kvt::people {
 
-void RegistrarTabelasPessoas(core::RegistroTabelas& registro) {
-  TBD_Paises::Registrar(registro);
-  TBD_Estados::Registrar(registro);
-  TBD_Cidades::Registrar(registro);
-  TBD_Bairros::Registrar(registro);
-  TBD_ComplementosEnderecos::Registrar(registro);
-  TBD_Empresa::Registrar(registro);
+void RegistrarPessoas(rest::Registros& registros) {
+  core::RegistroTabelas& tabelas = registros.tabelas;
+  TBD_Paises::Registrar(tabelas);
+  TBD_Estados::Registrar(tabelas);
+  TBD_Cidades::Registrar(tabelas);
+  TBD_Bairros::Registrar(tabelas);
+  TBD_ComplementosEnderecos::Registrar(tabelas);
+  TBD_Empresa::Registrar(tabelas);
 }
 
 }  // namespace kvt::people

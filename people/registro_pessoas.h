@@ -1,13 +1,13 @@
 #pragma once
-// Registers the table classes of the people area (places and companies).
-// Called once at start, like every area's registration.
+// The people area's one registration entry point: its table classes
+// (places and companies). Called once at start, like every area's.
 
-namespace kvt::core {
-class RegistroTabelas;
+namespace kvt::rest {
+struct Registros;
 }
 
 namespace kvt::people {
 
-void RegistrarTabelasPessoas(core::RegistroTabelas& registro);
+void RegistrarPessoas(rest::Registros& registros);
 
 }  // namespace kvt::people

@@ -3,12 +3,15 @@
 #include "core/db/transaction_scope.h"
 #include "core/tables/registro_tabelas.h"
 #include "people/registro_pessoas.h"
+#include "rest/registro_modulos.h"
+#include "rest/registros.h"
 
 namespace kvt::people::testes {
 
 void PessoasTeste::SetUp() {
   static const bool registrado = [] {
-    RegistrarTabelasPessoas(core::Tabelas());
+    rest::Registros registros{core::Tabelas(), rest::Modulos()};
+    RegistrarPessoas(registros);
     return true;
   }();
   (void)registrado;

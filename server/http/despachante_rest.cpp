@@ -11,12 +11,14 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/text/format.h"
+#include "rest/registro_modulos.h"
+#include "rest/server_methods.h"
 #include "server/http/caminho_rest.h"
-#include "server/modules/server_methods.h"
-#include "server/rest/registro_modulos.h"
 
 namespace kvt::server::http {
 namespace {
+
+using rest::VerboHttp;
 
 constexpr const char* kNaoAutenticado = "Usuário não autenticado.";
 constexpr const char* kLoginInvalido = "Usuário ou senha inválidos.";
@@ -50,7 +52,7 @@ struct DespachanteRest::Chamada {
 };
 
 DespachanteRest::DespachanteRest(core::db::ConnectionPool& pool, core::db::CatalogueCache* catalogo,
-                                 std::string alfabetoSenha, const RegistroModulos& modulos)
+                                 std::string alfabetoSenha, const rest::RegistroModulos& modulos)
     : pool_(pool), catalogo_(catalogo), modulos_(modulos), verificador_(std::move(alfabetoSenha)) {}
 
 bool DespachanteRest::Autenticar(const RequisicaoHttp& req, core::RequestContext& ctx, Chamada& chamada) {
@@ -106,26 +108,30 @@ RespostaHttp DespachanteRest::Executar(const RequisicaoHttp& req, std::string_vi
   }
   CaminhoRest& c = *separado.caminho;
 
-  const ClasseServidor* classe = modulos_.Encontrar(c.classe);
+  const rest::ClasseServidor* classe = modulos_.Encontrar(c.classe);
   if (!classe) return RespostaErro(404, core::Format("A classe %s não foi encontrada no servidor.", c.classe));
   const std::optional<VerboHttp> verbo = VerboDe(req.metodo);
-  const MetodoRest* metodo = verbo ? classe->Encontrar(*verbo, c.metodo) : nullptr;
+  const rest::MetodoRest* metodo = verbo ? classe->Encontrar(*verbo, c.metodo) : nullptr;
   if (!metodo) {
     return RespostaErro(404, core::Format("O método %s (%s) não foi encontrado na classe %s.", c.metodo, req.metodo,
                                           classe->Nome()));
   }
   if ((*verbo == VerboHttp::Put || *verbo == VerboHttp::Post) && !req.corpo.empty() &&
       !nlohmann::json::accept(req.corpo)) {
-    return RespostaErro(500, "O corpo da requisição não é um JSON válido.");
+    return RespostaErro(500, rest::kCorpoNaoJson);
   }
 
-  const ArgumentosRest argumentos(std::move(c.argumentos), req.corpo);
-  if (const std::optional<std::string> erro = argumentos.Verificar(metodo->argumentos)) return RespostaErro(500, *erro);
-
-  std::unique_ptr<TServerMethods> modulo = classe->Criar(ctx);
-  const ResultadoRest resultado = metodo->invocar(*modulo, argumentos);
-  modulo.reset();
-  return {200, resultado.Corpo(), kTipoJson, {}};
+  const rest::ArgumentosRest argumentos(std::move(c.argumentos), req.corpo);
+  std::unique_ptr<rest::TServerMethods> modulo = classe->Criar(ctx);
+  try {
+    const rest::ResultadoRest resultado = metodo->invocar(*modulo, argumentos);
+    modulo.reset();
+    return {200, resultado.Corpo(), kTipoJson, {}};
+  } catch (const rest::ArgumentoInvalido& e) {
+    // The method never ran: a malformed call, answered without the log
+    // line of a failed method.
+    return RespostaErro(500, e.what());
+  }
 }
 
 RespostaHttp DespachanteRest::Atender(const RequisicaoHttp& req) { return Processar(req, nullptr); }

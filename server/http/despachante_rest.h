@@ -1,10 +1,10 @@
 #pragma once
 // Turns an HTTP request into a call of a server module's REST method:
 // login (Basic credentials or a live session), the class and method found
-// in the module registry by path and verb, the arguments checked against
-// their declared types, the module created for the call with a fresh
-// request context, and the result or the error shaped as JSON. Every
-// authenticated request leaves one trace line in the log.
+// in the module registry by path and verb, the module created for the call
+// with a fresh request context, the arguments read by their kinds, and the
+// result or the error shaped as JSON. Every authenticated request leaves one
+// trace line in the log.
 
 #include <string>
 
@@ -21,7 +21,7 @@ class CatalogueCache;
 }  // namespace db
 }  // namespace kvt::core
 
-namespace kvt::server {
+namespace kvt::rest {
 class RegistroModulos;
 }
 
@@ -31,7 +31,7 @@ class DespachanteRest {
  public:
   // `catalogo` may be null (each request then reads the catalogue itself).
   DespachanteRest(core::db::ConnectionPool& pool, core::db::CatalogueCache* catalogo, std::string alfabetoSenha,
-                  const RegistroModulos& modulos);
+                  const rest::RegistroModulos& modulos);
 
   // Never throws: every failure becomes an error reply.
   RespostaHttp Atender(const RequisicaoHttp& requisicao);
@@ -53,7 +53,7 @@ class DespachanteRest {
 
   core::db::ConnectionPool& pool_;
   core::db::CatalogueCache* catalogo_;
-  const RegistroModulos& modulos_;
+  const rest::RegistroModulos& modulos_;
   VerificadorLogin verificador_;
   Sessoes sessoes_;
 };

@@ -8,8 +8,7 @@
 #include "core/context/request_context.h"
 #include "core/log/server_log.h"
 #include "core/text/ascii.h"
-#include "server/modules/server_methods.h"
-#include "server/rest/registro_modulos.h"
+#include "rest/registro_modulos.h"
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
 
@@ -49,7 +48,7 @@ class AlvoServicoKvt : public AlvoJobs {
  public:
   explicit AlvoServicoKvt(ServicoKvt& servico) : servico_(servico) {}
   bool Ativo() override { return servico_.Ativo(); }
-  bool TemModulo(std::string_view classe) override { return Modulos().Encontrar(classe) != nullptr; }
+  bool TemModulo(std::string_view classe) override { return rest::Modulos().Encontrar(classe) != nullptr; }
   std::optional<http::RespostaHttp> Chamar(const std::string& caminho) override {
     return servico_.ChamarComoServico(caminho);
   }

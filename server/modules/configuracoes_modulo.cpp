@@ -17,7 +17,6 @@
 #include "core/system_tables/configuracoes_impressoras.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
-#include "server/rest/registro_modulos.h"
 
 namespace kvt::server {
 namespace {
@@ -143,19 +142,6 @@ std::string TdmServerConfiguracoes::GetConfiguracao(int empresa, const std::stri
   const db::RowSet linha = ctx.Conexao().Query(sql, &p);
   leitura.Commit();
   return linha.IsEmpty() ? std::string() : TextoValor(linha, 0);
-}
-
-void RegistrarModuloConfiguracoes(RegistroModulos& registro) {
-  using T = TipoArgumento;
-  registro.Registrar<TdmServerConfiguracoes>()
-      .Metodo("CriarConfiguracoes", {},
-              [](TServerMethods& m, const ArgumentosRest&) {
-                return ResultadoRest::Booleano(static_cast<TdmServerConfiguracoes&>(m).CriarConfiguracoes());
-              })
-      .Metodo("GetConfiguracao", {T::Inteiro, T::Texto, T::Texto}, [](TServerMethods& m, const ArgumentosRest& a) {
-        return ResultadoRest::Texto(
-            static_cast<TdmServerConfiguracoes&>(m).GetConfiguracao(a.Inteiro(0), a.Texto(1), a.Texto(2)));
-      });
 }
 
 }  // namespace kvt::server

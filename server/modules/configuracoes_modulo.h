@@ -4,16 +4,14 @@
 
 #include <string>
 
-#include "server/modules/server_methods.h"
+#include "rest/server_methods.h"
 
 namespace kvt::server {
 
-class RegistroModulos;
-
-class TdmServerConfiguracoes : public TServerMethods {
+class TdmServerConfiguracoes : public rest::TServerMethods {
  public:
   static constexpr const char* kNome = "TdmServerConfiguracoes";
-  using TServerMethods::TServerMethods;
+  using rest::TServerMethods::TServerMethods;
 
   // Creates, for every company, the rows it lacks in the eight configuration
   // tables that start with defaults (travel settings are left out), each
@@ -29,8 +27,5 @@ class TdmServerConfiguracoes : public TServerMethods {
   // catalogue knows for their table are accepted.
   std::string GetConfiguracao(int empresa, const std::string& classeConfig, const std::string& nomeConfig);
 };
-
-// Registers TdmServerConfiguracoes and its REST methods.
-void RegistrarModuloConfiguracoes(RegistroModulos& registro);
 
 }  // namespace kvt::server

@@ -22,14 +22,11 @@ namespace {
 
 using nlohmann::ordered_json;
 
-ordered_json LerJson(std::string_view texto, core::FormatText mensagem) {
-  ordered_json json = ordered_json::parse(texto.begin(), texto.end(), nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) throw core::TExcecoesWebService(mensagem);
-  return json;
-}
-
 core::Parametros LerParametros(std::string_view parametrosJson) {
-  return core::ParametrosDoJson(LerJson(parametrosJson, "Os parâmetros não são um JSON válido."));
+  const ordered_json json = ordered_json::parse(parametrosJson.begin(), parametrosJson.end(), nullptr,
+                                                /*allow_exceptions=*/false);
+  if (json.is_discarded()) throw core::TExcecoesWebService("Os parâmetros não são um JSON válido.");
+  return core::ParametrosDoJson(json);
 }
 
 // The secret columns a read must not show: those of the named class and
@@ -139,13 +136,21 @@ void ExecutarDados(core::RequestContext& ctx, std::string_view classeMetodo, std
   transacao.Commit();
 }
 
-int InserirDadosJson(core::RequestContext& ctx, std::string_view deltaJson) {
-  return core::InserirDados(ctx, LerJson(deltaJson, "O corpo da requisição não é um JSON válido."));
+rest::ResultadoRest GetDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson,
+                             bool executar, int quantidadeRegistros, bool inverter) {
+  if (executar) {
+    ExecutarDados(ctx, classeMetodo, parametrosJson);
+    return rest::ResultadoRest::Nulo();
+  }
+  return rest::ResultadoRest::Json(ConsultarDados(ctx, classeMetodo, parametrosJson, quantidadeRegistros, inverter));
 }
 
-bool AtualizarDadosJson(core::RequestContext& ctx, int chave, std::string_view deltaJson) {
-  return core::AtualizarDados(ctx, chave, LerJson(deltaJson, "O corpo da requisição não é um JSON válido."),
-                              /*semDepoisUpdate=*/false);
+bool UpdateAtualizarDados(core::RequestContext& ctx, int chave, nlohmann::ordered_json delta) {
+  return core::AtualizarDados(ctx, chave, std::move(delta), /*semDepoisUpdate=*/false);
+}
+
+bool CancelExcluirDados(core::RequestContext& ctx, std::string_view classe, int chave) {
+  return core::ExcluirDados(ctx, classe, chave, /*porObjeto=*/true);
 }
 
 }  // namespace kvt::server

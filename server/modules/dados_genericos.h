@@ -1,11 +1,15 @@
 #pragma once
 // The generic data API every client screen uses: reads by named SQL
 // answering the dataset JSON, and the three generic writes fed with delta
-// JSON text. Typed here so that server code and benchmarks call them
-// without going through HTTP; the REST methods are thin wrappers.
+// JSON. Typed here so that server code and benchmarks call them without
+// going through HTTP; the REST methods are thin wrappers.
+
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <string_view>
+
+#include "rest/resultado_rest.h"
 
 namespace kvt::core {
 class RequestContext;
@@ -24,8 +28,15 @@ std::string ConsultarDados(core::RequestContext& ctx, std::string_view classeMet
 // call opened the transaction.
 void ExecutarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson);
 
-// The generic writes from the delta JSON text of a request body.
-int InserirDadosJson(core::RequestContext& ctx, std::string_view deltaJson);
-bool AtualizarDadosJson(core::RequestContext& ctx, int chave, std::string_view deltaJson);
+// GetDados: the dataset JSON of the named SQL, or [null] after running it
+// as a command when `executar`.
+rest::ResultadoRest GetDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson,
+                             bool executar, int quantidadeRegistros, bool inverter);
+
+// The generic writes of a client's request (the insert is core::InserirDados
+// itself): the update with the table's after-update rules, the deletion
+// through the table object.
+bool UpdateAtualizarDados(core::RequestContext& ctx, int chave, nlohmann::ordered_json delta);
+bool CancelExcluirDados(core::RequestContext& ctx, std::string_view classe, int chave);
 
 }  // namespace kvt::server

@@ -40,4 +40,12 @@ std::string MD5WS() {
 
 bool GetProducao() { return !INIWS()->BaseTeste; }
 
+core::DateTime DataHoraServidor(core::RequestContext& ctx) { return ctx.Agora(); }
+
+int GetIdUsuarioAutenticado(core::RequestContext& ctx) { return ctx.Usuario().Id; }
+
+bool UpdateAuth() { return true; }
+
+std::string BaixarInstalador(int) { return {}; }
+
 }  // namespace kvt::server

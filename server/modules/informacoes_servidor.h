@@ -1,9 +1,11 @@
 #pragma once
 // What the server tells clients about itself: versions of the schema and
 // of the server, the schema scripts, its clock, the digest of its own
-// executable and whether it runs on a production database.
+// executable, whether it runs on a production database, and who is calling.
 
 #include <string>
+
+#include "core/types/date_time.h"
 
 namespace kvt::core {
 class RequestContext;
@@ -23,5 +25,13 @@ std::string ScriptVersao(int numero);
 std::string MD5WS();
 // True unless the settings flag the database as a test base.
 bool GetProducao();
+// Now, by the request's clock.
+core::DateTime DataHoraServidor(core::RequestContext& ctx);
+// The key of the user the request logged in as.
+int GetIdUsuarioAutenticado(core::RequestContext& ctx);
+// Reaching the method at all proves the credentials: always true.
+bool UpdateAuth();
+// The installer is not served by this server: an empty text, whatever is asked.
+std::string BaixarInstalador(int);
 
 }  // namespace kvt::server

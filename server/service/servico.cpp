@@ -13,10 +13,9 @@
 #include "core/system_tables/usuario.h"
 #include "core/text/ascii.h"
 #include "core/types/regional.h"
+#include "rest/registro_modulos.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
-#include "server/modules/server_methods.h"
-#include "server/rest/registro_modulos.h"
 #include "server/service/usuario_mestre.h"
 #include "server/service/verificacao_inicio.h"
 #include "server/settings/configuracoes_globais.h"
@@ -115,7 +114,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
 
     const std::lock_guard<std::mutex> trava(chamadasInternas_);
     const std::lock_guard<std::mutex> travaOuvinte(ouvinte_);
-    despachante_ = std::make_unique<http::DespachanteRest>(*pool_, catalogo_.get(), ini->AlfabetoSenha, Modulos());
+    despachante_ = std::make_unique<http::DespachanteRest>(*pool_, catalogo_.get(), ini->AlfabetoSenha, rest::Modulos());
     http_ = std::make_unique<http::ServidorHttp>(
         configHttp, [d = despachante_.get()](const http::RequisicaoHttp& req) { return d->Atender(req); });
     http_->Iniciar();

@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "server/modules/server_methods.h"
-#include "server/rest/registro_modulos.h"
+#include "rest/registro_modulos.h"
 #include "testing/rest/servidor_real.h"
 
 namespace kvt::server::testes {
+
+using rest::ClasseServidor;
+using rest::MetodoRest;
+using rest::NomeVerbo;
+using rest::VerboHttp;
 
 class ApiTest : public kvt::teste::TesteServidorReal {
  protected:

@@ -14,10 +14,10 @@
 #include "core/params/parametros.h"
 #include "core/security/criptografia.h"
 #include "core/tables/escrita_generica.h"
+#include "rest/registro_modulos.h"
+#include "rest/server_methods.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
-#include "server/modules/server_methods.h"
-#include "server/rest/registro_modulos.h"
 #include "testing/log_teste.h"
 #include "testing/rest/cliente_http_teste.h"
 #include "testing/rest/servidor_real.h"
@@ -33,34 +33,39 @@ using teste::LinhasDoLogDesde;
 using teste::RespostaTeste;
 using namespace std::chrono_literals;
 
-class TModuloTesteHttp : public TServerMethods {
+using rest::CorpoRequisicao;
+using rest::RegistroModulos;
+
+class TModuloTesteHttp : public rest::TServerMethods {
  public:
   static constexpr const char* kNome = "TModuloTesteHttp";
   using TServerMethods::TServerMethods;
 
-  ResultadoRest Eco(const ArgumentosRest& a) {
+  // The segments it was given, decoded; the missing ones read as empty and are left out.
+  rest::ResultadoRest Eco(const std::string& a, const std::string& b, const std::string& c) {
     nlohmann::json lista = nlohmann::json::array();
-    for (std::size_t i = 0; i < a.Quantidade(); ++i) lista.push_back(a.Texto(i));
-    return ResultadoRest::Json(lista.dump());
+    for (const std::string* s : {&a, &b, &c}) {
+      if (!s->empty()) lista.push_back(*s);
+    }
+    return rest::ResultadoRest::Json(lista.dump());
   }
-  ResultadoRest GetSoma(const ArgumentosRest& a) { return ResultadoRest::Inteiro(a.Inteiro(0) + a.Inteiro(1)); }
-  ResultadoRest AcceptGravar(const ArgumentosRest& a) { return ResultadoRest::Texto("PUT " + a.Corpo()); }
-  ResultadoRest UpdateGravar(const ArgumentosRest& a) { return ResultadoRest::Texto("POST " + a.Corpo()); }
-  ResultadoRest CancelGravar(const ArgumentosRest& a) { return ResultadoRest::Texto("DELETE " + a.Texto(0)); }
-  ResultadoRest Acceptance(const ArgumentosRest&) { return ResultadoRest::Texto("Acceptance"); }
-  ResultadoRest Nada(const ArgumentosRest&) { return ResultadoRest::Nenhum(); }
-  ResultadoRest Falhar(const ArgumentosRest& a) {
-    throw core::TExcecoesWebService("O campo \"%s\" é obrigatório.", a.Texto(0));
-  }
-  ResultadoRest Quem(const ArgumentosRest&) {
+  int GetSoma(int a, int b) { return a + b; }
+  std::string AcceptGravar(CorpoRequisicao corpo) { return "PUT " + corpo.texto; }
+  std::string UpdateGravar(CorpoRequisicao corpo) { return "POST " + corpo.texto; }
+  std::string CancelGravar(int chave) { return "DELETE " + std::to_string(chave); }
+  std::string Acceptance() { return "Acceptance"; }
+  void Nada() {}
+  void Falhar(const std::string& campo) { throw core::TExcecoesWebService("O campo \"%s\" é obrigatório.", campo); }
+  rest::ResultadoRest Quem() {
     const core::UsuarioServidor& u = Contexto().Usuario();
-    return ResultadoRest::Json(nlohmann::json{{"id", u.Id}, {"nome", u.Nome}, {"ip", u.IP}, {"sessao", u.Sessao}}.dump());
+    return rest::ResultadoRest::Json(
+        nlohmann::json{{"id", u.Id}, {"nome", u.Nome}, {"ip", u.IP}, {"sessao", u.Sessao}}.dump());
   }
-  ResultadoRest GetDados(const ArgumentosRest&) { return ResultadoRest::Booleano(true); }
-  ResultadoRest DeixarTransacaoAberta(const ArgumentosRest&) {
+  bool GetDados(const std::string&, const std::string&, bool, int, bool) { return true; }
+  bool DeixarTransacaoAberta() {
     IniciarTransacao();
     Contexto().Conexao().Execute("INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO) VALUES ('esquecida')");
-    return ResultadoRest::Booleano(true);
+    return true;
   }
 };
 
@@ -68,19 +73,18 @@ const RegistroModulos& ModulosTeste() {
   static RegistroModulos registro;
   static const bool feito = [] {
     using M = TModuloTesteHttp;
-    using T = TipoArgumento;
     registro.Registrar<M>()
-        .Metodo("Eco", {T::Texto, T::Texto, T::Texto}, &M::Eco)
-        .Metodo("GetSoma", {T::Inteiro, T::Inteiro}, &M::GetSoma)
-        .Metodo("AcceptGravar", {T::CorpoJson}, &M::AcceptGravar)
-        .Metodo("UpdateGravar", {T::CorpoJson}, &M::UpdateGravar)
-        .Metodo("CancelGravar", {T::Inteiro}, &M::CancelGravar)
-        .Metodo("Acceptance", {}, &M::Acceptance)
-        .Metodo("Nada", {}, &M::Nada)
-        .Metodo("Falhar", {T::Texto}, &M::Falhar)
-        .Metodo("Quem", {}, &M::Quem)
-        .Metodo("GetDados", {T::Texto, T::Texto, T::Booleano, T::Inteiro, T::Booleano}, &M::GetDados)
-        .Metodo("DeixarTransacaoAberta", {}, &M::DeixarTransacaoAberta);
+        .Metodo<&M::Eco>("Eco")
+        .Metodo<&M::GetSoma>("GetSoma")
+        .Metodo<&M::AcceptGravar>("AcceptGravar")
+        .Metodo<&M::UpdateGravar>("UpdateGravar")
+        .Metodo<&M::CancelGravar>("CancelGravar")
+        .Metodo<&M::Acceptance>("Acceptance")
+        .Metodo<&M::Nada>("Nada")
+        .Metodo<&M::Falhar>("Falhar")
+        .Metodo<&M::Quem>("Quem")
+        .Metodo<&M::GetDados>("GetDados")
+        .Metodo<&M::DeixarTransacaoAberta>("DeixarTransacaoAberta");
     return true;
   }();
   (void)feito;

@@ -21,11 +21,12 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/system_tables/usuario.h"
+#include "core/tables/registro_tabelas.h"
+#include "rest/registro_modulos.h"
+#include "rest/server_methods.h"
 #include "server/http/despachante_rest.h"
 #include "server/jobs/agendador.h"
 #include "server/modules/configuracoes_modulo.h"
-#include "server/modules/server_methods.h"
-#include "server/rest/registro_modulos.h"
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
 #include "testing/banco_real.h"
@@ -66,33 +67,42 @@ class AgendadorTest : public teste::TesteBancoReal {
     ini.CaminhoBancoDados = bancoBackup_.string();
     DefinirINIWS(ini);
 
-    RegistrarModuloConfiguracoes(modulos_);
+    atual_ = this;
+    teste::RegistrarModulosParaTestes(modulos_);
     despachante_ = std::make_unique<http::DespachanteRest>(pool(), nullptr, "0123456789", modulos_);
   }
   void TearDown() override {
     agendador_.reset();
     despachante_.reset();
+    atual_ = nullptr;
     DefinirINIWS(TINIWS{});
     TesteBancoReal::TearDown();
   }
 
-  // The stand-in of the card module: answers from `deposito_` in turn.
+  // The stand-ins of the card and notice modules, made by the registry
+  // from the context alone, answer from the running test's queues.
+  static inline AgendadorTest* atual_ = nullptr;
+  class Cartoes : public rest::TServerMethods {
+   public:
+    static constexpr const char* kNome = "TdmServerCartoes";
+    using TServerMethods::TServerMethods;
+    bool DepositarParcelasReceber() {
+      atual_->chamador_ = Contexto().Usuario();
+      return Proxima(atual_->deposito_, atual_->depositos_);
+    }
+  };
+  class Avisos : public rest::TServerMethods {
+   public:
+    static constexpr const char* kNome = "TdmServerControleAvisos";
+    using TServerMethods::TServerMethods;
+    void EnviarAvisos() { Proxima(atual_->avisos_, atual_->disparos_); }
+  };
+
+  // The card module answers from `deposito_` in turn, the notices from `avisos_`.
   void ComCartoes() {
-    modulos_.Adicionar("TdmServerCartoes", [](core::RequestContext& ctx) {
-      return std::make_unique<TServerMethods>(ctx);
-    }).Metodo("DepositarParcelasReceber", {}, [this](TServerMethods& m, const ArgumentosRest&) {
-      chamador_ = m.Contexto().Usuario();
-      return ResultadoRest::Booleano(Proxima(deposito_, depositos_));
-    });
+    modulos_.Registrar<Cartoes>().Metodo<&Cartoes::DepositarParcelasReceber>("DepositarParcelasReceber");
   }
-  void ComAvisos() {
-    modulos_.Adicionar("TdmServerControleAvisos", [](core::RequestContext& ctx) {
-      return std::make_unique<TServerMethods>(ctx);
-    }).Metodo("EnviarAvisos", {}, [this](TServerMethods&, const ArgumentosRest&) {
-      Proxima(avisos_, disparos_);
-      return ResultadoRest::Nenhum();
-    });
-  }
+  void ComAvisos() { modulos_.Registrar<Avisos>().Metodo<&Avisos::EnviarAvisos>("EnviarAvisos"); }
   static bool Proxima(std::vector<Resposta>& fila, int& chamadas) {
     ++chamadas;
     const Resposta r = fila.empty() ? Resposta::Verdadeiro : fila.front();
@@ -136,7 +146,7 @@ class AgendadorTest : public teste::TesteBancoReal {
   }
 
   fs::path bancoBackup_;
-  RegistroModulos modulos_;
+  rest::RegistroModulos modulos_;
   std::unique_ptr<http::DespachanteRest> despachante_;
   std::unique_ptr<Agendador> agendador_;
   DateTime agora_;
@@ -257,7 +267,7 @@ class AgendadorServicoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     teste::RegistrarTabelasParaTestes();
-    if (!Modulos().Encontrar("TServerMethods")) teste::RegistrarModulosParaTestes(Modulos());
+    if (!rest::Modulos().Encontrar("TServerMethods")) teste::RegistrarModulosParaTestes(rest::Modulos());
     const fs::path banco = teste::CopiaEmPastaPropria("agendador-servico");
     pasta_ = banco.parent_path();
     std::ofstream(pasta_ / "kvtserver.ini") << "[SERVIDOR]\nPortaHTTP=" << PortaLivre() << "\nEnderecoEscuta=127.0.0.1\n"

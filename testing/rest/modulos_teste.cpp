@@ -1,16 +1,20 @@
 #include "testing/rest/modulos_teste.h"
 
-#include "server/modules/registro_modulos_servidor.h"
-#include "server/modules/server_methods.h"
-#include "server/rest/registro_modulos.h"
+#include "core/tables/registro_tabelas.h"
+#include "rest/registro_modulos.h"
+#include "rest/registros.h"
+#include "server/registro_servidor.h"
 
 namespace kvt::teste {
 
-void RegistrarModulosParaTestes(server::RegistroModulos& registro) { server::RegistrarModulosServidor(registro); }
+void RegistrarModulosParaTestes(rest::RegistroModulos& registro) {
+  rest::Registros registros{core::Tabelas(), registro};
+  server::RegistrarServidor(registros);
+}
 
-const server::RegistroModulos& ModulosParaTestes() {
-  static const server::RegistroModulos registro = [] {
-    server::RegistroModulos r;
+const rest::RegistroModulos& ModulosParaTestes() {
+  static const rest::RegistroModulos registro = [] {
+    rest::RegistroModulos r;
     RegistrarModulosParaTestes(r);
     return r;
   }();

@@ -2,16 +2,17 @@
 // The server modules the tests serve: the same registration the server
 // runs at start, called from this one place.
 
-namespace kvt::server {
+namespace kvt::rest {
 class RegistroModulos;
 }
 
 namespace kvt::teste {
 
-// Registers the modules of every area in `registro`.
-void RegistrarModulosParaTestes(server::RegistroModulos& registro);
+// Registers the server's modules in `registro` (table classes go to the
+// process registry, as at start).
+void RegistrarModulosParaTestes(rest::RegistroModulos& registro);
 
 // A registry filled once per program with them.
-const server::RegistroModulos& ModulosParaTestes();
+const rest::RegistroModulos& ModulosParaTestes();
 
 }  // namespace kvt::teste

@@ -12,7 +12,7 @@ namespace kvt::teste {
 TesteServidorReal::TesteServidorReal() = default;
 TesteServidorReal::~TesteServidorReal() = default;
 
-const server::RegistroModulos& TesteServidorReal::Modulos() const { return ModulosParaTestes(); }
+const rest::RegistroModulos& TesteServidorReal::Modulos() const { return ModulosParaTestes(); }
 
 void TesteServidorReal::SetUp() {
   TesteBancoReal::SetUp();

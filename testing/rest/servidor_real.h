@@ -13,8 +13,11 @@
 #include "testing/banco_real.h"
 #include "testing/rest/cliente_rest.h"
 
-namespace kvt::server {
+namespace kvt::rest {
 class RegistroModulos;
+}
+
+namespace kvt::server {
 namespace http {
 class DespachanteRest;
 class ServidorHttp;
@@ -34,7 +37,7 @@ class TesteServidorReal : public TesteBancoReal {
   void TearDown() override;
 
   // The modules served: the system's, unless a suite brings its own.
-  virtual const server::RegistroModulos& Modulos() const;
+  virtual const rest::RegistroModulos& Modulos() const;
 
   ClienteRest& rest() { return *rest_; }
   std::uint16_t Porta() const;

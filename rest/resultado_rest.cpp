@@ -1,9 +1,9 @@
-#include "server/rest/resultado_rest.h"
+#include "rest/resultado_rest.h"
 
 #include "core/json/json_text.h"
 #include "core/types/regional.h"
 
-namespace kvt::server {
+namespace kvt::rest {
 
 ResultadoRest ResultadoRest::Nenhum() { return ResultadoRest("[]"); }
 
@@ -38,4 +38,4 @@ ResultadoRest ResultadoRest::DataHora(core::DateTime valor) {
 
 ResultadoRest ResultadoRest::Nulo() { return ResultadoRest("[null]"); }
 
-}  // namespace kvt::server
+}  // namespace kvt::rest

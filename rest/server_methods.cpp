@@ -1,6 +1,6 @@
-#include "server/modules/server_methods.h"
+#include "rest/server_methods.h"
 
-namespace kvt::server {
+namespace kvt::rest {
 
 bool TServerMethods::EmTransacao() const { return ctx_.Conexao().InTransaction(); }
 
@@ -16,4 +16,4 @@ void TServerMethods::FinalizarTransacao(bool commit) {
 
 void TServerMethods::CancelarTransacao() { ctx_.Conexao().Rollback(); }
 
-}  // namespace kvt::server
+}  // namespace kvt::rest

@@ -8,7 +8,7 @@
 
 #include "core/types/date_time.h"
 
-namespace kvt::server {
+namespace kvt::rest {
 
 class ResultadoRest {
  public:
@@ -29,4 +29,4 @@ class ResultadoRest {
   std::string corpo_;
 };
 
-}  // namespace kvt::server
+}  // namespace kvt::rest

@@ -1,10 +1,8 @@
-#include "server/rest/registro_modulos.h"
+#include "rest/registro_modulos.h"
 
 #include <stdexcept>
 
-#include "server/modules/server_methods.h"
-
-namespace kvt::server {
+namespace kvt::rest {
 namespace {
 
 bool PrefixoSeguidoDeMaiuscula(std::string_view nome, std::string_view prefixo) {
@@ -55,16 +53,15 @@ bool ClasseServidor::TemNome(std::string_view nomeRest) const {
   return false;
 }
 
-ClasseServidor& ClasseServidor::Metodo(std::string nomeDeclarado, std::vector<TipoArgumento> argumentos,
-                                       InvocadorMetodo invocar) {
+void ClasseServidor::Adicionar(std::string nomeDeclarado, std::vector<TipoArgumento> argumentos,
+                               InvocadorMetodo invocar) {
   NomeRest rest = NomeRestDoMetodo(nomeDeclarado);
   if (Encontrar(rest.verbo, rest.nome)) throw std::logic_error("método REST declarado duas vezes: " + nomeDeclarado);
-  metodos_.push_back({std::move(nomeDeclarado), std::move(rest), std::move(argumentos), std::move(invocar)});
-  return *this;
+  metodos_.push_back({std::move(nomeDeclarado), std::move(rest), std::move(argumentos), invocar});
 }
 
 ClasseServidor& RegistroModulos::Adicionar(std::string nome, ClasseServidor::Fabrica fabrica) {
-  auto classe = std::make_unique<ClasseServidor>(nome, std::move(fabrica));
+  auto classe = std::make_unique<ClasseServidor>(nome, fabrica);
   ClasseServidor& ref = *classe;
   const auto [it, novo] = classes_.emplace(std::move(nome), std::move(classe));
   if (!novo) throw std::logic_error("módulo registrado duas vezes: " + it->first);
@@ -81,4 +78,4 @@ RegistroModulos& Modulos() {
   return registro;
 }
 
-}  // namespace kvt::server
+}  // namespace kvt::rest

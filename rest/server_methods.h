@@ -6,7 +6,7 @@
 
 #include "core/context/request_context.h"
 
-namespace kvt::server {
+namespace kvt::rest {
 
 class RegistroModulos;
 
@@ -33,4 +33,4 @@ class TServerMethods {
   core::RequestContext& ctx_;
 };
 
-}  // namespace kvt::server
+}  // namespace kvt::rest

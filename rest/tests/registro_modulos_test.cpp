@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "server/modules/server_methods.h"
-#include "server/rest/registro_modulos.h"
+#include <stdexcept>
 
-namespace kvt::server {
+#include "rest/registro_modulos.h"
+#include "rest/server_methods.h"
+
+namespace kvt::rest {
 namespace {
 
 TEST(NomeRestTest, VerbFollowsThePrefixOnlyBeforeACapital) {
@@ -28,17 +30,22 @@ TEST(NomeRestTest, VerbFollowsThePrefixOnlyBeforeACapital) {
   }
 }
 
+void Nada() {}
+void ComCorpo(CorpoRequisicao) {}
+
 TEST(ClasseServidorTest, GetMethodsAnswerWithOrWithoutTheirPrefix) {
-  ClasseServidor classe("TModulo", [](core::RequestContext& ctx) { return std::make_unique<TServerMethods>(ctx); });
-  const auto nada = [](TServerMethods&, const ArgumentosRest&) { return ResultadoRest::Nenhum(); };
-  classe.Metodo("GetDados", {}, nada).Metodo("AcceptInserirDados", {TipoArgumento::CorpoJson}, nada);
+  RegistroModulos registro;
+  ClasseModulo<TServerMethods> modulo = registro.Registrar<TServerMethods>();
+  modulo.Metodo<&Nada>("GetDados").Metodo<&ComCorpo>("AcceptInserirDados");
+  const ClasseServidor& classe = *registro.Encontrar("TServerMethods");
   EXPECT_NE(classe.Encontrar(VerboHttp::Get, "GetDados"), nullptr);
   EXPECT_NE(classe.Encontrar(VerboHttp::Get, "dados"), nullptr);
   EXPECT_NE(classe.Encontrar(VerboHttp::Put, "InserirDados"), nullptr);
   EXPECT_EQ(classe.Encontrar(VerboHttp::Get, "InserirDados"), nullptr);
   EXPECT_EQ(classe.Encontrar(VerboHttp::Put, "AcceptInserirDados"), nullptr);
   EXPECT_TRUE(classe.TemNome("InserirDados"));
-  EXPECT_THROW(classe.Metodo("GetDados", {}, nada), std::logic_error);
+  EXPECT_THROW(modulo.Metodo<&Nada>("GetDados"), std::logic_error);
+  EXPECT_THROW(registro.Registrar<TServerMethods>(), std::logic_error);
 }
 
 TEST(ArgumentosRestTest, SegmentsAreCheckedAgainstTheirTypes) {
@@ -46,9 +53,9 @@ TEST(ArgumentosRestTest, SegmentsAreCheckedAgainstTheirTypes) {
   EXPECT_EQ(args.Verificar({TipoArgumento::Inteiro, TipoArgumento::Booleano, TipoArgumento::DataHora,
                             TipoArgumento::Texto, TipoArgumento::Inteiro}),
             std::nullopt);  // a missing trailing argument is allowed
-  EXPECT_EQ(args.Inteiro(0), 42);
-  EXPECT_TRUE(args.Booleano(1));
-  EXPECT_EQ(args.Inteiro(9), 0);
+  EXPECT_EQ(LerInteiro(args.Texto(0)), 42);
+  EXPECT_EQ(LerBooleano(args.Texto(1)), true);
+  EXPECT_EQ(args.Texto(9), "");
   const auto erro = args.Verificar({TipoArgumento::Inteiro, TipoArgumento::Booleano, TipoArgumento::DataHora,
                                     TipoArgumento::Inteiro});
   ASSERT_TRUE(erro.has_value());
@@ -57,4 +64,4 @@ TEST(ArgumentosRestTest, SegmentsAreCheckedAgainstTheirTypes) {
 }
 
 }  // namespace
-}  // namespace kvt::server
+}  // namespace kvt::rest

@@ -1,0 +1,83 @@
+#include "rest/argumentos_rest.h"
+
+#include <charconv>
+
+#include "core/text/ascii.h"
+#include "core/text/format.h"
+#include "core/types/regional.h"
+#include "core/types/value.h"
+
+namespace kvt::rest {
+namespace {
+
+const std::string kVazio;
+
+template <typename Inteiro>
+std::optional<Inteiro> LerInteiroDe(std::string_view texto) {
+  const std::string_view t = core::TrimView(texto);
+  Inteiro valor = 0;
+  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), valor);
+  if (t.empty() || ec != std::errc() || ptr != t.data() + t.size()) return std::nullopt;
+  return valor;
+}
+
+bool Converte(TipoArgumento tipo, std::string_view t) {
+  switch (tipo) {
+    case TipoArgumento::Inteiro: return LerInteiro(t).has_value();
+    case TipoArgumento::Inteiro64: return LerInteiro64(t).has_value();
+    case TipoArgumento::Real: return LerReal(t).has_value();
+    case TipoArgumento::Moeda: return LerMoeda(t).has_value();
+    case TipoArgumento::Booleano: return LerBooleano(t).has_value();
+    case TipoArgumento::DataHora: return LerDataHora(t).has_value();
+    case TipoArgumento::Texto:
+    case TipoArgumento::CorpoJson: return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> LerInteiro(std::string_view texto) { return LerInteiroDe<std::int32_t>(texto); }
+
+std::optional<std::int64_t> LerInteiro64(std::string_view texto) { return LerInteiroDe<std::int64_t>(texto); }
+
+std::optional<double> LerReal(std::string_view texto) { return core::Regional().ParseFloat(texto); }
+
+std::optional<core::Currency> LerMoeda(std::string_view texto) {
+  try {
+    return core::Currency::Parse(texto);
+  } catch (const core::ConversionError&) {
+    return std::nullopt;
+  } catch (const core::CurrencyOverflow&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<bool> LerBooleano(std::string_view texto) {
+  const std::string t = core::UpperAscii(core::TrimView(texto));
+  if (t == "TRUE") return true;
+  if (t == "FALSE") return false;
+  return std::nullopt;
+}
+
+std::optional<core::DateTime> LerDataHora(std::string_view texto) { return core::Regional().ParseDateTime(texto); }
+
+ArgumentoInvalido::ArgumentoInvalido(std::size_t indice, std::string_view texto)
+    : std::runtime_error(
+          core::Format("O argumento %d ('%s') não é um valor válido para o método.", indice + 1, texto)) {}
+
+const std::string& ArgumentosRest::Texto(std::size_t i) const { return i < segmentos_.size() ? segmentos_[i] : kVazio; }
+
+std::optional<std::string> ArgumentosRest::Verificar(const std::vector<TipoArgumento>& tipos) const {
+  std::size_t segmento = 0;
+  for (const TipoArgumento tipo : tipos) {
+    if (tipo == TipoArgumento::CorpoJson) continue;
+    const std::size_t i = segmento++;
+    // Missing trailing arguments read as empty values, as clients rely on.
+    if (i >= segmentos_.size()) continue;
+    if (!Converte(tipo, segmentos_[i])) return ArgumentoInvalido(i, segmentos_[i]).what();
+  }
+  return std::nullopt;
+}
+
+}  // namespace kvt::rest

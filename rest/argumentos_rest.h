@@ -1,0 +1,66 @@
+#pragma once
+// The arguments of one REST call: the path segments after the method name,
+// already percent-decoded, and the request body. A method's parameters are
+// read from them by their C++ kinds (rest/metodo_tipado.h); the readers of
+// one segment live here so that the typed binding and the check by a list
+// of kinds agree on what a valid value is.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/money/currency.h"
+#include "core/types/date_time.h"
+
+namespace kvt::rest {
+
+// The kinds a method's arguments have, as clients see them: CorpoJson is
+// the request body, not a path segment.
+enum class TipoArgumento { Texto, Inteiro, Inteiro64, Real, Moeda, Booleano, DataHora, CorpoJson };
+
+class ArgumentosRest {
+ public:
+  ArgumentosRest() = default;
+  ArgumentosRest(std::vector<std::string> segmentos, std::string corpo)
+      : segmentos_(std::move(segmentos)), corpo_(std::move(corpo)) {}
+
+  std::size_t Quantidade() const { return segmentos_.size(); }
+  // A missing segment reads as an empty text.
+  const std::string& Texto(std::size_t i) const;
+  // The request body (JSON arguments of PUT and POST).
+  const std::string& Corpo() const { return corpo_; }
+
+  // The message for a segment that is not of its declared kind, or nothing.
+  // Missing trailing segments are allowed: they read as empty values.
+  std::optional<std::string> Verificar(const std::vector<TipoArgumento>& tipos) const;
+
+ private:
+  std::vector<std::string> segmentos_;
+  std::string corpo_;
+};
+
+// The reply to a PUT or POST body that is not JSON, and to a method's JSON
+// body that does not parse.
+inline constexpr const char kCorpoNaoJson[] = "O corpo da requisição não é um JSON válido.";
+
+// A segment that does not read as its parameter's kind; `indice` counts
+// from 0, the message from 1.
+class ArgumentoInvalido : public std::runtime_error {
+ public:
+  ArgumentoInvalido(std::size_t indice, std::string_view texto);
+};
+
+// Conversions of one segment; nothing when it does not convert. Numbers,
+// dates and money are read in the regional format, Booleans as "true" or
+// "false" in any case.
+std::optional<std::int32_t> LerInteiro(std::string_view texto);
+std::optional<std::int64_t> LerInteiro64(std::string_view texto);
+std::optional<double> LerReal(std::string_view texto);
+std::optional<core::Currency> LerMoeda(std::string_view texto);
+std::optional<bool> LerBooleano(std::string_view texto);
+std::optional<core::DateTime> LerDataHora(std::string_view texto);
+
+}  // namespace kvt::rest
