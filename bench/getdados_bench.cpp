@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/apoio/carga_http.h"
+#include "bench/apoio/fumaca.h"
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
@@ -312,8 +313,8 @@ void InsertPreparado(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(InsertPreparado)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
-BENCHMARK(InserirDadosComAuditoria)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(InsertPreparado)->Unit(benchmark::kMicrosecond)->MinTime(kvt::bench::TempoMinimo(3.0));
+BENCHMARK(InserirDadosComAuditoria)->Unit(benchmark::kMicrosecond)->MinTime(kvt::bench::TempoMinimo(3.0));
 
 // Prints the runs as usual and keeps each one's rows per second.
 class RateReporter : public benchmark::ConsoleReporter {

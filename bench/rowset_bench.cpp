@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/apoio/fumaca.h"
 #include "core/db/connection.h"
 #include "core/db/engine.h"
 #include "core/db/firebird_api.h"
@@ -43,14 +44,15 @@ class BenchDatabase {
         "CREATE TABLE TBENCH (NCHAVE INTEGER NOT NULL PRIMARY KEY, NPEQUENO SMALLINT, NGRANDE BIGINT, "
         "NREAL DOUBLE PRECISION, NVALOR NUMERIC(15,2), CNOME VARCHAR(40), CSIGLA CHAR(8), DDATA DATE, "
         "DMOMENTO TIMESTAMP, LATIVO BOOLEAN)");
-    // "::" keeps a colon: the block's own variable, not a parameter.
+    // Without parameters the text reaches the engine as written: ":I" is the
+    // block's own variable.
     connection_->Execute(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
         "WHILE (I <= 100000) DO BEGIN "
-        "INSERT INTO TBENCH VALUES (::I, MOD(::I, 1000), ::I * 1000003, ::I / 7.0, ::I / 100.0, "
-        "IIF(MOD(::I, 10) = 0, NULL, 'Cliente número ' || ::I), 'S' || MOD(::I, 97), "
-        "DATEADD(MOD(::I, 3650) DAY TO DATE '2015-01-01'), "
-        "DATEADD(::I SECOND TO TIMESTAMP '2020-01-01 08:00:00'), MOD(::I, 2) = 0); "
+        "INSERT INTO TBENCH VALUES (:I, MOD(:I, 1000), :I * 1000003, :I / 7.0, :I / 100.0, "
+        "IIF(MOD(:I, 10) = 0, NULL, 'Cliente número ' || :I), 'S' || MOD(:I, 97), "
+        "DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01'), "
+        "DATEADD(:I SECOND TO TIMESTAMP '2020-01-01 08:00:00'), MOD(:I, 2) = 0); "
         "I = I + 1; END END");
     params_.ParamByName("PRIMEIRA").SetInteger(1);
     params_.ParamByName("ULTIMA").SetInteger(kRows);
@@ -172,9 +174,9 @@ void RowSetReused(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(RawFetchLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(RowSetRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(RowSetReused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(RawFetchLoop)->Unit(benchmark::kMillisecond)->MinTime(kvt::bench::TempoMinimo(2.0));
+BENCHMARK(RowSetRead)->Unit(benchmark::kMillisecond)->MinTime(kvt::bench::TempoMinimo(2.0));
+BENCHMARK(RowSetReused)->Unit(benchmark::kMillisecond)->MinTime(kvt::bench::TempoMinimo(2.0));
 
 // Prints the runs as usual and keeps each one's rows per second.
 class RateReporter : public benchmark::ConsoleReporter {
