@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/apoio/fumaca.h"
 #include "bench/apoio/taxas_benchmark.h"
 #include "core/db/row_set.h"
 #include "core/system_tables/configuracoes_frota.h"
@@ -89,8 +90,8 @@ void ReferenciaListaEmTexto(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(ReferenciaListaEmTexto)->Unit(benchmark::kNanosecond)->MinTime(1.0);
-BENCHMARK(MapaDeclarado)->Unit(benchmark::kNanosecond)->MinTime(1.0);
+BENCHMARK(ReferenciaListaEmTexto)->Unit(benchmark::kNanosecond)->MinTime(kvt::bench::TempoMinimo(1.0));
+BENCHMARK(MapaDeclarado)->Unit(benchmark::kNanosecond)->MinTime(kvt::bench::TempoMinimo(1.0));
 
 }  // namespace
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/apoio/carga_http.h"
+#include "bench/apoio/fumaca.h"
 #include "bench/apoio/taxas_benchmark.h"
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
@@ -273,8 +274,8 @@ void InsertPreparado(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(InsertPreparado)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
-BENCHMARK(InserirDadosComAuditoria)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(InsertPreparado)->Unit(benchmark::kMicrosecond)->MinTime(kvt::bench::TempoMinimo(3.0));
+BENCHMARK(InserirDadosComAuditoria)->Unit(benchmark::kMicrosecond)->MinTime(kvt::bench::TempoMinimo(3.0));
 
 }  // namespace
 

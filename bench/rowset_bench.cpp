@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/apoio/fumaca.h"
 #include "bench/apoio/taxas_benchmark.h"
 #include "core/db/connection.h"
 #include "core/db/engine.h"
@@ -117,9 +118,9 @@ void RowSetReused(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(RawFetchLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(RowSetRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(RowSetReused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(RawFetchLoop)->Unit(benchmark::kMillisecond)->MinTime(kvt::bench::TempoMinimo(2.0));
+BENCHMARK(RowSetRead)->Unit(benchmark::kMillisecond)->MinTime(kvt::bench::TempoMinimo(2.0));
+BENCHMARK(RowSetReused)->Unit(benchmark::kMillisecond)->MinTime(kvt::bench::TempoMinimo(2.0));
 
 }  // namespace
 

@@ -1,13 +1,20 @@
-# kvt_area(<name> [DEPS <targets>...] [TEST_DEPS <targets>...])
+# kvt_area(<name> [DEPS <targets>...] [TEST_DEPS <targets>...] [UNIT_TESTS <files>...])
 #
 # Declares one area folder: a static library kvt_<name> from every .cpp of
 # the folder (recursively, tests/ excluded) and, when the folder has a
-# tests/ subfolder, one test program kvt_<name>_tests registered with CTest.
+# tests/ subfolder, its test programs registered with CTest:
+#   kvt_<name>_tests_unit  the sources named in UNIT_TESTS (paths from the
+#                          area folder): no database, no network; label "unit"
+#   kvt_<name>_tests_db    every other *_test.cpp: the database and loopback
+#                          servers; label "db"
+# A new test source that nobody lists lands in the db program, which is
+# always safe to run. Sources of tests/ not named *_test.cpp are test support
+# and go into both programs.
 # Sources are globbed so that adding a file needs no edit here.
 set(KVT_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 
 function(kvt_area name)
-  cmake_parse_arguments(AREA "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(AREA "" "" "DEPS;TEST_DEPS;UNIT_TESTS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/tests/")
   set(lib kvt_${name})
@@ -22,17 +29,60 @@ function(kvt_area name)
     target_include_directories(${lib} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${lib} INTERFACE ${AREA_DEPS})
   endif()
+  # The folder whose headers are this library's (read by the include check).
+  set_target_properties(${lib} PROPERTIES KVT_PASTA ${CMAKE_CURRENT_SOURCE_DIR})
 
-  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  if(KVT_BUILD_TESTS AND test_sources)
-    set(exe ${lib}_tests)
-    add_executable(${exe} ${test_sources})
-    target_compile_options(${exe} PRIVATE ${KVT_WARNINGS})
-    target_link_libraries(${exe} PRIVATE ${lib} ${AREA_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-    target_compile_definitions(${exe} PRIVATE
-      KVT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      KVT_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
-    add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)
-    set_tests_properties(${exe} PROPERTIES TIMEOUT 1800)
+  if(KVT_BUILD_TESTS)
+    _kvt_area_tests(${name} "${AREA_TEST_DEPS}" "${AREA_UNIT_TESTS}")
   endif()
 endfunction()
+
+# The test programs of one area, split by what their tests need.
+function(_kvt_area_tests name test_deps unit_listed)
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  set(support ${test_sources})
+  list(FILTER support EXCLUDE REGEX "_test\\.cpp$")
+  set(unit "")
+  foreach(file ${unit_listed})
+    get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT file IN_LIST test_sources)
+      message(FATAL_ERROR "kvt_area(${name}): UNIT_TESTS names ${file}, which is not a test source of the area")
+    endif()
+    if(NOT file IN_LIST support)
+      list(APPEND unit ${file})
+    endif()
+  endforeach()
+  set(db ${test_sources})
+  list(FILTER db INCLUDE REGEX "_test\\.cpp$")
+  if(unit)
+    list(REMOVE_ITEM db ${unit})
+  endif()
+
+  set(lib kvt_${name})
+  set(link ${lib} ${test_deps} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(definitions KVT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KVT_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  if(support)
+    # Compiled once for both programs.
+    add_library(${lib}_tests_apoio OBJECT ${support})
+    target_compile_options(${lib}_tests_apoio PRIVATE ${KVT_WARNINGS})
+    target_link_libraries(${lib}_tests_apoio PRIVATE ${link})
+    target_compile_definitions(${lib}_tests_apoio PRIVATE ${definitions})
+    set_target_properties(${lib}_tests_apoio PROPERTIES KVT_PASTA ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    list(APPEND link ${lib}_tests_apoio)
+  endif()
+  foreach(kind unit db)
+    if(NOT ${kind})
+      continue()
+    endif()
+    set(exe ${lib}_tests_${kind})
+    add_executable(${exe} ${${kind}})
+    target_compile_options(${exe} PRIVATE ${KVT_WARNINGS})
+    target_link_libraries(${exe} PRIVATE ${link})
+    target_compile_definitions(${exe} PRIVATE ${definitions})
+    set_target_properties(${exe} PROPERTIES KVT_PASTA ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)
+    set_tests_properties(${exe} PROPERTIES TIMEOUT 1800 LABELS ${kind})
+  endforeach()
+endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/VerificacaoInclusoes.cmake)

@@ -18,6 +18,10 @@ PACKAGES=(
   # the operator console's browser test drives the system's Chromium
   chromium chromium-driver
 )
+# `setup.sh lint` adds the formatter and clang-tidy that `make lint` runs.
+if [ "${1:-}" = "lint" ]; then
+  PACKAGES+=(clang-format-14 clang-tidy-14)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -61,8 +61,8 @@ TEST(CurrencyTest, FromDoubleHalfEvenIsTheBinaryProductRoundedToEven) {
 TEST(CurrencyTest, OutOfRangeValuesThrow) {
   EXPECT_THROW(Currency(1e15), CurrencyOverflow);
   EXPECT_THROW(Currency(-1e300), CurrencyOverflow);
-  EXPECT_THROW(Currency(std::numeric_limits<double>::quiet_NaN()), CurrencyOverflow);
-  EXPECT_THROW(Currency(std::numeric_limits<double>::infinity()), CurrencyOverflow);
+  EXPECT_THROW(Currency{std::numeric_limits<double>::quiet_NaN()}, CurrencyOverflow);
+  EXPECT_THROW(Currency{std::numeric_limits<double>::infinity()}, CurrencyOverflow);
   EXPECT_THROW(Currency::FromDoubleHalfEven(1e15), CurrencyOverflow);
   EXPECT_THROW(Currency::FromInteger(922337203685478), CurrencyOverflow);
 

@@ -49,7 +49,7 @@ TEST(PoolLimitadoTest, EachObjectGoesToOneBorrowerAndComesBackWhenTheLoanEnds) {
   // A loan moved keeps the object until its last holder ends.
   {
     auto movido = std::move(terceiro);
-    EXPECT_FALSE(terceiro);
+    EXPECT_FALSE(terceiro);  // NOLINT(bugprone-use-after-move): a moved loan is empty
     EXPECT_EQ(pool.Livres(), 0u);
   }
   EXPECT_EQ(pool.Livres(), 1u);
