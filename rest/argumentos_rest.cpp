@@ -21,20 +21,6 @@ std::optional<Inteiro> LerInteiroDe(std::string_view texto) {
   return valor;
 }
 
-bool Converte(TipoArgumento tipo, std::string_view t) {
-  switch (tipo) {
-    case TipoArgumento::Inteiro: return LerInteiro(t).has_value();
-    case TipoArgumento::Inteiro64: return LerInteiro64(t).has_value();
-    case TipoArgumento::Real: return LerReal(t).has_value();
-    case TipoArgumento::Moeda: return LerMoeda(t).has_value();
-    case TipoArgumento::Booleano: return LerBooleano(t).has_value();
-    case TipoArgumento::DataHora: return LerDataHora(t).has_value();
-    case TipoArgumento::Texto:
-    case TipoArgumento::CorpoJson: return true;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::int32_t> LerInteiro(std::string_view texto) { return LerInteiroDe<std::int32_t>(texto); }
@@ -67,17 +53,5 @@ ArgumentoInvalido::ArgumentoInvalido(std::size_t indice, std::string_view texto)
           core::Format("O argumento %d ('%s') não é um valor válido para o método.", indice + 1, texto)) {}
 
 const std::string& ArgumentosRest::Texto(std::size_t i) const { return i < segmentos_.size() ? segmentos_[i] : kVazio; }
-
-std::optional<std::string> ArgumentosRest::Verificar(const std::vector<TipoArgumento>& tipos) const {
-  std::size_t segmento = 0;
-  for (const TipoArgumento tipo : tipos) {
-    if (tipo == TipoArgumento::CorpoJson) continue;
-    const std::size_t i = segmento++;
-    // Missing trailing arguments read as empty values, as clients rely on.
-    if (i >= segmentos_.size()) continue;
-    if (!Converte(tipo, segmentos_[i])) return ArgumentoInvalido(i, segmentos_[i]).what();
-  }
-  return std::nullopt;
-}
 
 }  // namespace kvt::rest

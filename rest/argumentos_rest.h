@@ -1,9 +1,8 @@
 #pragma once
 // The arguments of one REST call: the path segments after the method name,
 // already percent-decoded, and the request body. A method's parameters are
-// read from them by their C++ kinds (rest/metodo_tipado.h); the readers of
-// one segment live here so that the typed binding and the check by a list
-// of kinds agree on what a valid value is.
+// read from them by their C++ kinds (rest/metodo_tipado.h) with the readers
+// of one segment below.
 
 #include <cstdint>
 #include <optional>
@@ -32,10 +31,6 @@ class ArgumentosRest {
   const std::string& Texto(std::size_t i) const;
   // The request body (JSON arguments of PUT and POST).
   const std::string& Corpo() const { return corpo_; }
-
-  // The message for a segment that is not of its declared kind, or nothing.
-  // Missing trailing segments are allowed: they read as empty values.
-  std::optional<std::string> Verificar(const std::vector<TipoArgumento>& tipos) const;
 
  private:
   std::vector<std::string> segmentos_;

@@ -48,19 +48,15 @@ TEST(ClasseServidorTest, GetMethodsAnswerWithOrWithoutTheirPrefix) {
   EXPECT_THROW(registro.Registrar<TServerMethods>(), std::logic_error);
 }
 
-TEST(ArgumentosRestTest, SegmentsAreCheckedAgainstTheirTypes) {
+// How each kind checks its segment, with the messages, is in the typed
+// binding's tests; here only the plain readers.
+TEST(ArgumentosRestTest, SegmentsReadAsTheirKinds) {
   const ArgumentosRest args({"42", "TRUE", "31/01/2024", "abc"}, "[]");
-  EXPECT_EQ(args.Verificar({TipoArgumento::Inteiro, TipoArgumento::Booleano, TipoArgumento::DataHora,
-                            TipoArgumento::Texto, TipoArgumento::Inteiro}),
-            std::nullopt);  // a missing trailing argument is allowed
   EXPECT_EQ(LerInteiro(args.Texto(0)), 42);
   EXPECT_EQ(LerBooleano(args.Texto(1)), true);
+  EXPECT_EQ(LerInteiro(args.Texto(3)), std::nullopt);
+  EXPECT_EQ(LerInteiro("1.5"), std::nullopt);
   EXPECT_EQ(args.Texto(9), "");
-  const auto erro = args.Verificar({TipoArgumento::Inteiro, TipoArgumento::Booleano, TipoArgumento::DataHora,
-                                    TipoArgumento::Inteiro});
-  ASSERT_TRUE(erro.has_value());
-  EXPECT_NE(erro->find("'abc'"), std::string::npos);
-  EXPECT_TRUE(ArgumentosRest({"1.5"}, "").Verificar({TipoArgumento::Inteiro}).has_value());
 }
 
 }  // namespace
