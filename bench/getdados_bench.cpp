@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/apoio/banco_temporario.h"
 #include "bench/apoio/carga_http.h"
 #include "bench/apoio/fumaca.h"
 #include "bench/apoio/taxas_benchmark.h"
@@ -36,10 +37,7 @@
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
 #include "core/db/connection_pool.h"
-#include "core/db/engine.h"
 #include "core/db/referencia_bruta.h"
-#include "core/progress/progresso.h"
-#include "core/schema/atualizador.h"
 #include "core/security/criptografia.h"
 #include "core/system_tables/registro_sistema.h"
 #include "core/tables/base_tabelas_bd.h"
@@ -82,25 +80,15 @@ constexpr const char* kDelta =
 // insert table, with the server's registries filled.
 class Banco {
  public:
-  Banco() {
-    std::string modelo = (std::filesystem::temp_directory_path() / "kvt-getdados-XXXXXX").string();
-    if (!mkdtemp(modelo.data())) throw std::runtime_error("cannot create a temporary folder");
-    pasta_ = modelo;
-    config_.database = (pasta_ / "bench.fdb").string();
-    db::CreateDatabase(config_, /*forcedWrites=*/false);
+  Banco() : banco_("kvt-getdados") {
+    banco_.AplicarEsquemaReal(kSenha);
     {
-      db::Connection c(config_);
-      kvt::core::Progresso progresso;
-      const auto r = kvt::core::AtualizarBancoDados(c, "bench", progresso);
-      if (!r.sucesso) throw std::runtime_error(r.erro);
+      db::Connection c(banco_.Config());
       c.Execute(
           "CREATE TABLE TBENCH_INSERCAO (CHAVE INTEGER NOT NULL PRIMARY KEY, TDESCRICAO VARCHAR(60), "
           "NQUANTIDADE INTEGER, NVALOR DOUBLE PRECISION, DDATA DATE, DDATAHORA TIMESTAMP, LATIVO VARCHAR(1), "
           "TOBSERVACAO VARCHAR(200), NCHEMPRESA INTEGER, TCODIGO VARCHAR(20))");
       c.Execute("CREATE GENERATOR GNBENCH_INSERCAO");
-      kvt::core::Parametros p;
-      p.ParamByName("CHAVE").SetText(kvt::core::HashChaveAcesso(kvt::core::TCriptografia().Criptografar(kSenha)));
-      c.Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVE WHERE CHAVE = 1", &p);
       // The master user and 99 more: 100 rows in the users' register.
       for (int i = 2; i <= kLinhas; ++i) {
         c.Execute("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO, DDATAHORA_CADASTRO, LPODE_OPERAR_CAIXA) VALUES ('usuario " +
@@ -112,19 +100,12 @@ class Banco {
     kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
     kvt::server::RegistrarServidor(registros);
     db::PoolConfig pool;
-    pool.connection = config_;
+    pool.connection = banco_.Config();
     pool.maxSize = 2 * std::max(1u, std::thread::hardware_concurrency());
     pool_ = std::make_unique<db::ConnectionPool>(pool);
   }
 
-  ~Banco() {
-    pool_.reset();
-    db::ShutdownEngine();
-    std::error_code ignorado;
-    std::filesystem::remove_all(pasta_, ignorado);
-  }
-
-  const db::ConnectionConfig& config() const { return config_; }
+  const db::ConnectionConfig& config() const { return banco_.Config(); }
   db::ConnectionPool& pool() { return *pool_; }
   db::CatalogueCache& catalogo() { return catalogo_; }
   const kvt::rest::RegistroModulos& modulos() const { return modulos_; }
@@ -140,8 +121,7 @@ class Banco {
   }
 
  private:
-  std::filesystem::path pasta_;
-  db::ConnectionConfig config_;
+  kvt::bench::BancoTemporario banco_;  // first in, last out: the pool goes before it
   db::CatalogueCache catalogo_;
   kvt::rest::RegistroModulos modulos_;
   std::unique_ptr<db::ConnectionPool> pool_;

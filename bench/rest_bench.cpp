@@ -27,14 +27,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/apoio/banco_temporario.h"
 #include "bench/apoio/carga_http.h"
 #include "core/db/catalogue.h"
-#include "core/db/connection.h"
 #include "core/db/connection_pool.h"
-#include "core/db/engine.h"
 #include "core/log/server_log.h"
-#include "core/progress/progresso.h"
-#include "core/schema/atualizador.h"
 #include "core/security/criptografia.h"
 #include "core/system_tables/registro_sistema.h"
 #include "core/tables/registro_tabelas.h"
@@ -63,33 +60,15 @@ std::string CabecalhoBasic() { return kvt::bench::CabecalhoBasic(kUsuario, kSenh
 // A throw-away database with the real schema and the master's password set.
 class Banco {
  public:
-  Banco() {
-    std::string modelo = (std::filesystem::temp_directory_path() / "kvt-rest-bench-XXXXXX").string();
-    if (!mkdtemp(modelo.data())) throw std::runtime_error("cannot create a temporary folder");
-    pasta_ = modelo;
-    db::PoolConfig config;
-    config.connection.database = (pasta_ / "bench.fdb").string();
-    db::CreateDatabase(config.connection, /*forcedWrites=*/false);
-    {
-      db::Connection c(config.connection);
-      kvt::core::Progresso progresso;
-      const auto r = kvt::core::AtualizarBancoDados(c, "bench", progresso);
-      if (!r.sucesso) throw std::runtime_error(r.erro);
-      kvt::core::Parametros p;
-      p.Add("CHAVE").SetText(kvt::core::HashChaveAcesso(kvt::core::TCriptografia().Criptografar(kSenha)));
-      c.Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVE WHERE CHAVE = 1", &p);
-    }
+  Banco() : banco_("kvt-rest-bench") {
+    banco_.AplicarEsquemaReal(kSenha);
     kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
     kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
     kvt::server::RegistrarServidor(registros);
+    db::PoolConfig config;
+    config.connection = banco_.Config();
     config.maxSize = http::ServidorHttp::ThreadsTrabalhoPadrao() + 4;
     pool_ = std::make_unique<db::ConnectionPool>(config);
-  }
-  ~Banco() {
-    pool_.reset();
-    db::ShutdownEngine();
-    std::error_code ignorado;
-    std::filesystem::remove_all(pasta_, ignorado);
   }
 
   db::ConnectionPool& pool() { return *pool_; }
@@ -97,7 +76,7 @@ class Banco {
   const kvt::rest::RegistroModulos& modulos() const { return modulos_; }
 
  private:
-  std::filesystem::path pasta_;
+  kvt::bench::BancoTemporario banco_;  // first in, last out: the pool goes before it
   db::CatalogueCache catalogo_;
   kvt::rest::RegistroModulos modulos_;
   std::unique_ptr<db::ConnectionPool> pool_;

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "bench/apoio/banco_temporario.h"
 #include "bench/apoio/fumaca.h"
 #include "bench/apoio/taxas_benchmark.h"
 #include "core/db/connection.h"
-#include "core/db/engine.h"
 #include "core/db/referencia_bruta.h"
 #include "core/db/row_set.h"
 
@@ -31,14 +31,8 @@ constexpr const char* kQuery =
 
 class BenchDatabase {
  public:
-  BenchDatabase() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvt-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    folder_ = pattern;
-    db::ConnectionConfig config;
-    config.database = (folder_ / "bench.fdb").string();
-    db::CreateDatabase(config, /*forcedWrites=*/false);
-    connection_ = std::make_unique<db::Connection>(config);
+  BenchDatabase() : banco_("kvt-bench") {
+    connection_ = std::make_unique<db::Connection>(banco_.Config());
     connection_->Execute(
         "CREATE TABLE TBENCH (NCHAVE INTEGER NOT NULL PRIMARY KEY, NPEQUENO SMALLINT, NGRANDE BIGINT, "
         "NREAL DOUBLE PRECISION, NVALOR NUMERIC(15,2), CNOME VARCHAR(40), CSIGLA CHAR(8), DDATA DATE, "
@@ -59,18 +53,11 @@ class BenchDatabase {
     connection_->StartTransaction(db::TransactionMode::ReadOnly);
   }
 
-  ~BenchDatabase() {
-    connection_.reset();
-    db::ShutdownEngine();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
   db::Connection& connection() { return *connection_; }
   const kvt::core::Parametros& params() const { return params_; }
 
  private:
-  std::filesystem::path folder_;
+  kvt::bench::BancoTemporario banco_;  // first in, last out: the connection goes before it
   std::unique_ptr<db::Connection> connection_;
   kvt::core::Parametros params_;
 };

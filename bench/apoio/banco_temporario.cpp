@@ -1,0 +1,42 @@
+#include "bench/apoio/banco_temporario.h"
+
+#include <stdlib.h>
+
+#include <stdexcept>
+#include <system_error>
+
+#include "core/db/connection.h"
+#include "core/db/engine.h"
+#include "core/params/parametros.h"
+#include "core/progress/progresso.h"
+#include "core/schema/atualizador.h"
+#include "core/security/criptografia.h"
+
+namespace kvt::bench {
+
+BancoTemporario::BancoTemporario(std::string_view prefixo) {
+  std::string modelo = (std::filesystem::temp_directory_path() / (std::string(prefixo) + "-XXXXXX")).string();
+  if (!mkdtemp(modelo.data())) throw std::runtime_error("cannot create a temporary folder");
+  pasta_ = modelo;
+  config_.database = (pasta_ / "bench.fdb").string();
+  // A benchmark's database is thrown away: no forced writes.
+  core::db::CreateDatabase(config_, /*forcedWrites=*/false);
+}
+
+BancoTemporario::~BancoTemporario() {
+  core::db::ShutdownEngine();
+  std::error_code ignorado;
+  std::filesystem::remove_all(pasta_, ignorado);
+}
+
+void BancoTemporario::AplicarEsquemaReal(const std::string& senhaMestre) {
+  core::db::Connection c(config_);
+  core::Progresso progresso;
+  const auto r = core::AtualizarBancoDados(c, "bench", progresso);
+  if (!r.sucesso) throw std::runtime_error(r.erro);
+  core::Parametros p;
+  p.ParamByName("CHAVE").SetText(core::HashChaveAcesso(core::TCriptografia().Criptografar(senhaMestre)));
+  c.Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVE WHERE CHAVE = 1", &p);
+}
+
+}  // namespace kvt::bench

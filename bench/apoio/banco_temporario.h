@@ -1,0 +1,34 @@
+#pragma once
+// A throw-away embedded database for a benchmark: a new file in a temporary
+// folder of its own, which goes away with the object after the engine has
+// shut down. A benchmark declares it before the pools and connections that
+// use it, so that they are gone first.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/db/connection_config.h"
+
+namespace kvt::bench {
+
+class BancoTemporario {
+ public:
+  // Creates the folder "<prefixo>-XXXXXX" and an empty database in it.
+  explicit BancoTemporario(std::string_view prefixo);
+  ~BancoTemporario();
+  BancoTemporario(const BancoTemporario&) = delete;
+  BancoTemporario& operator=(const BancoTemporario&) = delete;
+
+  const core::db::ConnectionConfig& Config() const { return config_; }
+
+  // Brings the database to the server's schema, as the server does at
+  // start, and gives the master user the password `senhaMestre`.
+  void AplicarEsquemaReal(const std::string& senhaMestre);
+
+ private:
+  std::filesystem::path pasta_;
+  core::db::ConnectionConfig config_;
+};
+
+}  // namespace kvt::bench
