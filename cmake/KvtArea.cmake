@@ -60,7 +60,7 @@ function(_kvt_area_tests name test_deps unit_listed)
 
   set(lib kvt_${name})
   set(link ${lib} ${test_deps} GTest::gtest GTest::gtest_main GTest::gmock)
-  set(definitions KVT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KVT_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  set(definitions KVT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(support)
     # Compiled once for both programs.
     add_library(${lib}_tests_apoio OBJECT ${support})

@@ -132,6 +132,11 @@ function(_kvt_escrever_mapa_inclusoes)
              COMMAND ${CMAKE_COMMAND} -DMAPA=${arquivo} -DRAIZ=${PROJECT_SOURCE_DIR}
                      -P ${PROJECT_SOURCE_DIR}/cmake/VerificarInclusoes.cmake)
     set_tests_properties(kvt_inclusoes PROPERTIES LABELS unit TIMEOUT 120)
+    # A clone of the project alone has everything its build and tests read.
+    add_test(NAME kvt_projeto_sozinho
+             COMMAND ${CMAKE_COMMAND} -DRAIZ=${PROJECT_SOURCE_DIR}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/VerificarProjetoSozinho.cmake)
+    set_tests_properties(kvt_projeto_sozinho PROPERTIES LABELS unit TIMEOUT 120)
   endif()
 endfunction()
 

@@ -20,7 +20,7 @@ xmlSchemaPtr Esquema(std::string_view arquivo) {
   for (const auto& [nome, esquema] : cache) {
     if (nome == arquivo) return esquema;
   }
-  const std::string caminho = std::string(KVT_SHARED_DIR) + "/xsd/PL_009_V4/" + std::string(arquivo);
+  const std::string caminho = std::string(KVT_ESQUEMAS_NFE) + "/" + std::string(arquivo);
   std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> parser(
       xmlSchemaNewParserCtxt(caminho.c_str()), &xmlSchemaFreeParserCtxt);
   xmlSchemaPtr esquema = xmlSchemaParse(parser.get());
