@@ -208,6 +208,9 @@ class Conexao : public Fechavel {
     if (ec == bhttp::error::header_limit || ec == bhttp::error::body_limit) {
       return ResponderErro(413, kMensagemLimite);
     }
+    // Only a trailer section or a chunk-size line can fill the read buffer:
+    // header fields after the body, refused as such.
+    if (ec == bhttp::error::buffer_overflow) return ResponderErro(431, kMensagemLimite);
     // A malformed request gets an answer; a closed or silent peer does not.
     if (ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
         ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message) {
@@ -284,7 +287,11 @@ class Conexao : public Fechavel {
   Estado::Posicao posicao_{};
   bool registrada_ = false;
 
-  beast::flat_buffer buffer_;
+  // What was read and not parsed yet. The parser takes the body as it comes,
+  // so this holds a header section, a chunk-size line or a trailer section,
+  // and none may pass the header limit. The parser bounds only the header
+  // section itself; a trailer field longer than it can store would throw.
+  beast::flat_buffer buffer_{kLimiteCabecalhos};
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   bhttp::response<bhttp::empty_body> continuar_;
   bhttp::response<bhttp::string_body> resposta_;
