@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/http/servidor_http.h"
 #include "server/tests/requisicao_trailer_grande.h"
 #include "testing/log_teste.h"
 #include "testing/rest/cliente_http_teste.h"
@@ -89,7 +90,7 @@ bool EnviarAteFechar(std::uint16_t porta, const std::string& bytes) {
 }
 
 // Valid requests turned into what a broken client may send: bytes flipped,
-// inserted, dropped or repeated, requests cut short or spliced together, and
+// inserted, dropped, repeated or stretched past the limits, requests cut short or spliced together, and
 // pieces of HTTP framing dropped in where they do not belong.
 class Mutador {
  public:
@@ -111,7 +112,7 @@ class Mutador {
 
   void Mutar(std::string& bytes) {
     const std::size_t posicao = Ate(bytes.size() + 1);
-    switch (Ate(7)) {
+    switch (Ate(8)) {
       case 0:  // flip a bit
         if (!bytes.empty()) bytes[Ate(bytes.size())] ^= static_cast<char>(1u << Ate(8));
         break;
@@ -124,10 +125,13 @@ class Mutador {
       case 3:  // repeat a run of bytes
         bytes.insert(posicao, bytes.substr(Ate(bytes.size() + 1), 1 + Ate(64)));
         break;
-      case 4:  // cut short
+      case 4:  // stretch one byte into a run up to twice the header limit
+        if (!bytes.empty()) bytes.insert(posicao, 1 + Ate(2 * kLimiteCabecalhos), bytes[Ate(bytes.size())]);
+        break;
+      case 5:  // cut short
         bytes.resize(posicao);
         break;
-      case 5: {  // the start of this one, the end of another
+      case 6: {  // the start of this one, the end of another
         const std::string& outra = sementes_[Ate(sementes_.size())];
         bytes = bytes.substr(0, posicao) + outra.substr(Ate(outra.size() + 1));
         break;
