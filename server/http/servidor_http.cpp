@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/errors/excecoes_web_service.h"
+#include "core/log/server_log.h"
 #include "core/text/format.h"
 #include "server/http/pool_trabalho.h"
 
@@ -46,6 +47,25 @@ constexpr std::chrono::milliseconds kPausaAposFalhaAceite{100};
 constexpr const char* kMensagemLimite = "A requisição excede o tamanho máximo aceito pelo servidor.";
 constexpr const char* kMensagemInvalida = "Requisição HTTP inválida.";
 constexpr const char* kMensagemInterna = "Erro interno do servidor.";
+
+// Nothing that arrives from the network may end the process: whatever escapes
+// one step of a connection (or of accepting one) is written to the log, and
+// that connection alone is given up. Called inside a catch, for the exception
+// being handled; `ip` may be empty when the connection is not known.
+void RegistrarFalhaInterna(const std::string& ip) noexcept {
+  try {
+    const std::string conexao = ip.empty() ? "Conexão HTTP" : "Conexão HTTP de " + ip;
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      core::AddLog("%s encerrada por erro interno: %s", conexao, e.what());
+    } catch (...) {
+      core::AddLog("%s encerrada por erro interno.", conexao);
+    }
+  } catch (...) {
+    // The log itself failed (out of memory, typically): nothing else to do.
+  }
+}
 
 class Fechavel : public std::enable_shared_from_this<Fechavel> {
  public:
@@ -114,7 +134,9 @@ class Conexao : public Fechavel {
     net::post(Derivada::Executor(Eu()), [self = Eu()] {
       // A request being run keeps its connection until its reply is
       // written; the reply then closes it.
-      if (self->esperando_) self->Camada().close();
+      self->Proteger([&] {
+        if (self->esperando_) self->Camada().close();
+      });
     });
   }
 
@@ -122,6 +144,20 @@ class Conexao : public Fechavel {
   std::shared_ptr<Derivada> Eu() { return std::static_pointer_cast<Derivada>(shared_from_this()); }
   Derivada& Derivado() { return static_cast<Derivada&>(*this); }
   beast::tcp_stream& Camada() { return beast::get_lowest_layer(Derivado().Fluxo()); }
+
+  // Runs one step of this connection (every completion handler goes through
+  // here): what escapes it is logged and closes this connection only, while
+  // the I/O thread goes on serving the others.
+  template <class Passo>
+  void Proteger(Passo&& passo) noexcept {
+    try {
+      passo();
+    } catch (...) {
+      RegistrarFalhaInterna(ip_);
+      beast::error_code ignorado;
+      Camada().socket().close(ignorado);
+    }
+  }
 
   bool esperando_ = false;  // waiting for a request (or a handshake): nothing is lost by closing
 
@@ -133,7 +169,9 @@ class Conexao : public Fechavel {
     esperando_ = true;
     Camada().expires_after(kEsperaOciosa);
     bhttp::async_read_header(Derivado().Fluxo(), buffer_, *parser_,
-                             [self = Eu()](beast::error_code ec, std::size_t) { self->AoLerCabecalho(ec); });
+                             [self = Eu()](beast::error_code ec, std::size_t) {
+                               self->Proteger([&] { self->AoLerCabecalho(ec); });
+                             });
   }
 
  private:
@@ -145,8 +183,10 @@ class Conexao : public Fechavel {
       continuar_ = {bhttp::status::continue_, cabecalho.version()};
       Camada().expires_after(kTempoTransferencia);
       bhttp::async_write(Derivado().Fluxo(), continuar_, [self = Eu()](beast::error_code e, std::size_t) {
-        if (e) return self->Derivado().Encerrar();
-        self->LerCorpo();
+        self->Proteger([&] {
+          if (e) return self->Derivado().Encerrar();
+          self->LerCorpo();
+        });
       });
       return;
     }
@@ -157,8 +197,10 @@ class Conexao : public Fechavel {
     if (parser_->is_done()) return Despachar();
     Camada().expires_after(kTempoTransferencia);
     bhttp::async_read(Derivado().Fluxo(), buffer_, *parser_, [self = Eu()](beast::error_code ec, std::size_t) {
-      if (ec) return self->Falha(ec);
-      self->Despachar();
+      self->Proteger([&] {
+        if (ec) return self->Falha(ec);
+        self->Despachar();
+      });
     });
   }
 
@@ -166,6 +208,9 @@ class Conexao : public Fechavel {
     if (ec == bhttp::error::header_limit || ec == bhttp::error::body_limit) {
       return ResponderErro(413, kMensagemLimite);
     }
+    // Only a trailer section or a chunk-size line can fill the read buffer:
+    // header fields after the body, refused as such.
+    if (ec == bhttp::error::buffer_overflow) return ResponderErro(431, kMensagemLimite);
     // A malformed request gets an answer; a closed or silent peer does not.
     if (ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
         ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message) {
@@ -199,9 +244,15 @@ class Conexao : public Fechavel {
       } catch (...) {
         resposta = {500, core::CorpoErroJson(kMensagemInterna), kTipoJson, {}};
       }
-      net::post(Derivada::Executor(self), [self, resposta = std::move(resposta)]() mutable {
-        self->Responder(std::move(resposta), self->manterAberta_);
-      });
+      try {
+        net::post(Derivada::Executor(self), [self, resposta = std::move(resposta)]() mutable {
+          self->Proteger([&] { self->Responder(std::move(resposta), self->manterAberta_); });
+        });
+      } catch (...) {
+        // Nothing else holds the connection while its request runs: letting
+        // go of it here closes it.
+        RegistrarFalhaInterna(self->ip_);
+      }
     });
   }
 
@@ -223,8 +274,10 @@ class Conexao : public Fechavel {
     if (cabecalhoApenas_) resposta_.body().clear();
     Camada().expires_after(kTempoTransferencia);
     bhttp::async_write(Derivado().Fluxo(), resposta_, [self = Eu()](beast::error_code ec, std::size_t) {
-      if (ec || !self->resposta_.keep_alive()) return self->Derivado().Encerrar();
-      self->LerRequisicao();
+      self->Proteger([&] {
+        if (ec || !self->resposta_.keep_alive()) return self->Derivado().Encerrar();
+        self->LerRequisicao();
+      });
     });
   }
 
@@ -234,7 +287,11 @@ class Conexao : public Fechavel {
   Estado::Posicao posicao_{};
   bool registrada_ = false;
 
-  beast::flat_buffer buffer_;
+  // What was read and not parsed yet. The parser takes the body as it comes,
+  // so this holds a header section, a chunk-size line or a trailer section,
+  // and none may pass the header limit. The parser bounds only the header
+  // section itself; a trailer field longer than it can store would throw.
+  beast::flat_buffer buffer_{kLimiteCabecalhos};
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   bhttp::response<bhttp::empty_body> continuar_;
   bhttp::response<bhttp::string_body> resposta_;
@@ -252,7 +309,7 @@ class ConexaoSimples : public Conexao<ConexaoSimples> {
   beast::tcp_stream& Fluxo() { return fluxo_; }
 
   void Iniciar() {
-    net::dispatch(fluxo_.get_executor(), [self = Eu()] { self->LerRequisicao(); });
+    net::dispatch(fluxo_.get_executor(), [self = Eu()] { self->Proteger([&] { self->LerRequisicao(); }); });
   }
   // Sends nothing more, then reads and drops what the client may still be
   // sending for a moment, so that closing does not reset the connection
@@ -268,7 +325,7 @@ class ConexaoSimples : public Conexao<ConexaoSimples> {
  private:
   void Descartar() {
     fluxo_.async_read_some(net::buffer(descarte_), [self = Eu()](beast::error_code ec, std::size_t) {
-      if (!ec) self->Descartar();
+      if (!ec) self->Proteger([&] { self->Descartar(); });
     });
   }
 
@@ -287,11 +344,13 @@ class ConexaoTls : public Conexao<ConexaoTls> {
 
   void Iniciar() {
     net::dispatch(fluxo_.get_executor(), [self = Eu()] {
-      self->esperando_ = true;
-      beast::get_lowest_layer(self->fluxo_).expires_after(kTempoTransferencia);
-      self->fluxo_.async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
-        self->esperando_ = false;
-        if (!ec) self->LerRequisicao();
+      self->Proteger([&] {
+        self->esperando_ = true;
+        beast::get_lowest_layer(self->fluxo_).expires_after(kTempoTransferencia);
+        self->fluxo_.async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
+          self->esperando_ = false;
+          if (!ec) self->Proteger([&] { self->LerRequisicao(); });
+        });
       });
     });
   }
@@ -313,6 +372,21 @@ std::string IpDe(const tcp::socket& socket) {
     endereco = net::ip::make_address_v4(net::ip::v4_mapped, endereco.to_v6());
   }
   return endereco.to_string();
+}
+
+// An I/O thread. What escaped every handler (an error raised inside the
+// library while it reads for a connection, say) has already let go of that
+// connection on its way out of run(): it is logged and the thread goes back
+// to serving the others.
+void RodarEntradaSaida(net::io_context& io) noexcept {
+  for (;;) {
+    try {
+      io.run();
+      return;
+    } catch (...) {
+      RegistrarFalhaInterna({});
+    }
+  }
 }
 
 }  // namespace
@@ -352,19 +426,29 @@ struct ServidorHttp::Nucleo {
       });
       return;
     }
+    std::string ip;
+    try {
+      ip = IpDe(socket);
+      Abrir(ip, std::move(socket));
+    } catch (...) {
+      // The socket goes with the failed connection; accepting goes on.
+      RegistrarFalhaInterna(ip);
+    }
+    Aceitar();
+  }
+
+  void Abrir(const std::string& ip, tcp::socket socket) {
     beast::error_code ignorado;
     socket.set_option(tcp::no_delay(true), ignorado);
-    std::string ip = IpDe(socket);
     if (tls) {
-      auto c = std::make_shared<ConexaoTls>(estado, trabalho, std::move(ip), std::move(socket), *tls);
+      auto c = std::make_shared<ConexaoTls>(estado, trabalho, ip, std::move(socket), *tls);
       c->Registrar();
       c->Iniciar();
     } else {
-      auto c = std::make_shared<ConexaoSimples>(estado, trabalho, std::move(ip), std::move(socket));
+      auto c = std::make_shared<ConexaoSimples>(estado, trabalho, ip, std::move(socket));
       c->Registrar();
       c->Iniciar();
     }
-    Aceitar();
   }
 
   ConfiguracaoHttp config;
@@ -441,7 +525,7 @@ void ServidorHttp::Iniciar() {
   net::post(n->aceitador.get_executor(), [bruto] { bruto->Aceitar(); });
   const std::size_t threads =
       configuracao_.threadsEntradaSaida ? configuracao_.threadsEntradaSaida : ThreadsEntradaSaidaPadrao();
-  for (std::size_t i = 0; i < threads; ++i) n->threadsIo.emplace_back([bruto] { bruto->io.run(); });
+  for (std::size_t i = 0; i < threads; ++i) n->threadsIo.emplace_back([bruto] { RodarEntradaSaida(bruto->io); });
   nucleo_ = std::move(n);
 }
 

@@ -16,7 +16,9 @@
 
 namespace kvt::server::http {
 
-// Requests beyond these sizes get 413 and the connection is closed.
+// Requests beyond these sizes get 413 and the connection is closed. A
+// chunked body's trailer fields (or one chunk-size line) count against the
+// header limit too: beyond it they get 431.
 inline constexpr std::size_t kLimiteCabecalhos = 64 * 1024;
 inline constexpr std::uint64_t kLimiteCorpo = 64ull * 1024 * 1024;
 

@@ -13,13 +13,14 @@
 #include <sstream>
 #include <thread>
 
+#include "core/files/arquivos.h"
 #include "core/log/server_log.h"
 #include "core/progress/progresso.h"
-#include "core/files/arquivos.h"
 #include "server/console/console_operador.h"
 #include "server/console/painel_servidor.h"
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
+#include "server/tests/requisicao_trailer_grande.h"
 #include "testing/esquema_real.h"
 #include "testing/log_teste.h"
 #include "testing/rede.h"
@@ -299,6 +300,11 @@ TEST_F(ConsoleApiTest, ThePageCarriesTheTokenAndTheApiRefusesWhatDoesNotComeFrom
   }
   EXPECT_EQ(Obter("estado")["status"], "PARADA");  // nothing ran
   EXPECT_FALSE(fs::exists(pasta_ / "bkp"));
+}
+
+TEST_F(ConsoleApiTest, AnOversizedTrailerIsRefusedAndTheConsoleGoesOn) {
+  teste_http::EsperarTrailerGrandeRecusado(console_->Porta());
+  EXPECT_EQ(ClienteTeste(console_->Porta()).Enviar("GET", "/console/").status, 200);
 }
 
 }  // namespace

@@ -71,8 +71,16 @@ TEST_F(ServidorHttpTest, OversizedOrMalformedRequestsAreRefusedAndServingGoesOn)
   const Caso casos[] = {
       {"header too large", "GET / HTTP/1.1\r\nHost: x\r\nX-Grande: " + std::string(kLimiteCabecalhos, 'a') + "\r\n\r\n",
        413},
-      {"body too large", "PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(kLimiteCorpo + 1) + "\r\n\r\n",
-       413},
+      {"body too large",
+       "PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(kLimiteCorpo + 1) + "\r\n\r\n", 413},
+      {"trailer too large",
+       "PUT / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n[]\r\n0\r\nX-Grande: " +
+           std::string(kLimiteCabecalhos, 'a') + "\r\n\r\n",
+       431},
+      {"chunk extension too large",
+       "PUT / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2;x=" + std::string(kLimiteCabecalhos, 'a') +
+           "\r\n[]\r\n0\r\n\r\n",
+       431},
       {"not HTTP", "HELLO THERE\r\n\r\n", 400},
       {"bad content length", "PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\n\r\n", 400},
   };
