@@ -82,9 +82,12 @@ TEST_F(ConfiguracoesTest, StartValuesThatAreNotNumbersReadAsValuesTheChecksRefus
     int esperado;
   };
   const Caso casos[] = {
-      {"PortaTCP=abc", &TINIWS::PortaTCP, 0},       {"PortaTCP=", &TINIWS::PortaTCP, 0},
-      {"PortaTCP= 212 ", &TINIWS::PortaTCP, 212},   {"PortaHTTP=80a", &TINIWS::PortaHTTP, 0},
-      {"IndiceBancoDados=x", &TINIWS::IndiceBancoDados, -1}, {"IndiceBancoDados=0", &TINIWS::IndiceBancoDados, 0},
+      {"PortaTCP=abc", &TINIWS::PortaTCP, 0},
+      {"PortaTCP=", &TINIWS::PortaTCP, 0},
+      {"PortaTCP= 212 ", &TINIWS::PortaTCP, 212},
+      {"PortaHTTP=80a", &TINIWS::PortaHTTP, 0},
+      {"IndiceBancoDados=x", &TINIWS::IndiceBancoDados, -1},
+      {"IndiceBancoDados=0", &TINIWS::IndiceBancoDados, 0},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.linha);
