@@ -7,7 +7,8 @@
 // opens the operator console on 127.0.0.1 (setting "PortaConsole"), from
 // which the REST service is started and stopped. When the configured
 // database exists the service starts by itself. Serves until SIGINT or
-// SIGTERM. The other options run one operation and exit: 0 on success.
+// SIGTERM. The other options run one operation and exit: 0 on success; while
+// a server runs on the same settings file, they ask it to run the operation.
 #include <CLI/CLI.hpp>
 
 #include <csignal>
@@ -22,6 +23,7 @@
 #include "core/db/engine.h"
 #include "core/log/server_log.h"
 #include "core/text/ascii.h"
+#include "server/console/acesso_console.h"
 #include "server/console/console_operador.h"
 #include "server/console/painel_servidor.h"
 #include "server/jobs/agendador.h"
@@ -93,6 +95,23 @@ void AbrirConsole(kvt::server::ConsoleOperador& console, int porta) {
   }
 }
 
+// Lets the maintenance options run on this settings file reach the console
+// while the program holds the database. Without it they fail as they would
+// without the console, and the program goes on.
+std::optional<kvt::server::PublicacaoAcessoConsole> PublicarAcessoConsole(const kvt::server::ConsoleOperador& console,
+                                                                          const fs::path& arquivo) {
+  if (console.Porta() == 0) return std::nullopt;
+  try {
+    return std::make_optional<kvt::server::PublicacaoAcessoConsole>(
+        kvt::server::ArquivoAcessoConsole(arquivo),
+        kvt::server::AcessoConsole{console.Porta(), console.TokenLinhaComando()});
+  } catch (const std::exception& e) {
+    kvt::core::AddLog("%s", e.what());
+    std::cerr << e.what() << std::endl;
+    return std::nullopt;
+  }
+}
+
 int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& sinais) {
   kvt::server::PainelServidor painel(arquivo, executavel, std::cout);
   const int portaConsole = kvt::server::INIWS()->PortaConsole;
@@ -102,6 +121,7 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   }
   kvt::server::ConsoleOperador console(painel, static_cast<std::uint16_t>(portaConsole));
   AbrirConsole(console, portaConsole);
+  std::optional<kvt::server::PublicacaoAcessoConsole> acessoLinhaComando = PublicarAcessoConsole(console, arquivo);
   // The timed jobs tick while the program runs; their business jobs only
   // act while the service is active.
   kvt::server::jobs::Agendador agendador(painel.Servico());
@@ -120,6 +140,7 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
 
   int sinal = 0;
   sigwait(&sinais, &sinal);
+  acessoLinhaComando.reset();
   console.Parar();
   agendador.Parar();
   painel.Encerrar();  // the service closes its database connections here

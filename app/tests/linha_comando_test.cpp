@@ -63,6 +63,46 @@ class LinhaComandoTest : public ::testing::Test {
     return e;
   }
 
+  static std::string Ler(const fs::path& arquivo) {
+    std::ifstream in(arquivo);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Starts the program without an option (it serves), its output into a
+  // file of the test's folder. The process's id, or 0.
+  pid_t Servir(const fs::path& executavel = KVT_SERVIDOR) {
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, SaidaServidor().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&acoes, STDOUT_FILENO, STDERR_FILENO);
+    const std::string programa = executavel.string();
+    const std::string ini = (pasta_ / "kvtserver.ini").string();
+    std::vector<char*> argumentos{const_cast<char*>(programa.c_str()), const_cast<char*>("--config"),
+                                  const_cast<char*>(ini.c_str()), nullptr};
+    pid_t pid = 0;
+    const int erro = posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argumentos.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    return erro == 0 ? pid : 0;
+  }
+  fs::path SaidaServidor() const { return pasta_ / "saida.txt"; }
+  std::string SaidaDoServidor() const { return Ler(SaidaServidor()); }
+  // Waits, with a generous bound, until the server has printed `trecho`.
+  void EsperarNaSaida(const std::string& trecho) const {
+    for (int i = 0; i < 1200 && SaidaDoServidor().find(trecho) == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  // SIGTERM, then the process's wait status.
+  static int Parar(pid_t pid) {
+    kill(pid, SIGTERM);
+    int estado = 0;
+    waitpid(pid, &estado, 0);
+    return estado;
+  }
+
   std::int64_t Contar(const std::string& sql) {
     core::db::Connection c(teste::TestDatabases::ConfigFor(banco_));
     return c.ScalarInteger(sql);
@@ -142,36 +182,81 @@ TEST_F(LinhaComandoTest, AnOperationThatFailsExitsNonZeroWithItsReason) {
 TEST_F(LinhaComandoTest, WithoutAnOptionTheProgramServesUntilItIsStopped) {
   Configurar(banco_.string(),
              "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n");
-  const fs::path saida = pasta_ / "saida.txt";
-  posix_spawn_file_actions_t acoes;
-  posix_spawn_file_actions_init(&acoes);
-  posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&acoes, STDOUT_FILENO, STDERR_FILENO);
-  const std::string executavel = KVT_SERVIDOR;
-  const std::string ini = (pasta_ / "kvtserver.ini").string();
-  std::vector<char*> argumentos{const_cast<char*>(executavel.c_str()), const_cast<char*>("--config"),
-                                const_cast<char*>(ini.c_str()), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, executavel.c_str(), &acoes, nullptr, argumentos.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&acoes);
-
-  auto texto = [&] {
-    std::ifstream in(saida);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  for (int i = 0; i < 300 && texto().find("servindo na porta") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  const std::string mostrado = texto();
-  kill(pid, SIGTERM);
-  int estado = 0;
-  waitpid(pid, &estado, 0);
+  const pid_t pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  const std::string mostrado = SaidaDoServidor();
+  const int estado = Parar(pid);
   EXPECT_NE(mostrado.find("console do operador em http://127.0.0.1:"), std::string::npos) << mostrado;
   EXPECT_NE(mostrado.find("servindo na porta"), std::string::npos) << mostrado;
   ASSERT_TRUE(WIFEXITED(estado)) << mostrado;
-  EXPECT_EQ(WEXITSTATUS(estado), 0) << texto();
+  EXPECT_EQ(WEXITSTATUS(estado), 0) << SaidaDoServidor();
+}
+
+// A value the start checks refuse, as the settings file holds it: the
+// program says why the service did not start and keeps the file as it was.
+TEST_F(LinhaComandoTest, AStartCheckFailingOnTheSettingsFileIsShownAndNothingIsWritten) {
+  Configurar(banco_.string(), "PortaTCP=abc\nEnderecoEscuta=127.0.0.1\nPortaConsole=0\n");
+  const std::string antes = Ler(pasta_ / "kvtserver.ini");
+  const pid_t pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("Favor informar a porta de conexão.");
+  Parar(pid);
+  EXPECT_NE(SaidaDoServidor().find("Favor informar a porta de conexão."), std::string::npos) << SaidaDoServidor();
+  EXPECT_EQ(SaidaDoServidor().find("servindo na porta"), std::string::npos) << SaidaDoServidor();
+  EXPECT_EQ(Ler(pasta_ / "kvtserver.ini"), antes);
+}
+
+// The server holds its embedded database; the options run on its settings
+// file ask the server's console to do the work, and print what it logged.
+TEST_F(LinhaComandoTest, WhileTheServerRunsTheOptionsAskItToDoTheWork) {
+  Configurar(banco_.string(),
+             "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n");
+  // The server runs from a copy of its own, so that its MD5.ini lands here.
+  const fs::path servidor = pasta_ / "bin" / "kvtserver";
+  fs::create_directories(servidor.parent_path());
+  fs::copy_file(KVT_SERVIDOR, servidor);
+  const pid_t pid = Servir(servidor);
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  const fs::path acesso = pasta_ / "kvtserver.ini.console";
+  ASSERT_TRUE(fs::exists(acesso)) << SaidaDoServidor();
+  EXPECT_EQ(fs::status(acesso).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  const std::string pelaConsole = "Operação executada pelo servidor em execução";
+  const Execucao backup = Rodar("--backup");
+  EXPECT_EQ(backup.codigo, 0) << backup.saida;
+  EXPECT_NE(backup.saida.find(pelaConsole), std::string::npos) << backup.saida;
+  EXPECT_NE(backup.saida.find("Backup do banco de dados foi realizado com sucesso!"), std::string::npos)
+      << backup.saida;
+  EXPECT_FALSE(fs::is_empty(banco_.parent_path() / "bkp"));
+
+  const Execucao recarga = Rodar("--recarregar-tabelas-fixas");
+  EXPECT_EQ(recarga.codigo, 0) << recarga.saida;
+  EXPECT_NE(recarga.saida.find(pelaConsole), std::string::npos) << recarga.saida;
+
+  const Execucao md5 = Rodar("--md5");
+  EXPECT_EQ(md5.codigo, 0) << md5.saida;
+  EXPECT_NE(Ler(servidor.parent_path() / "MD5.ini").find("WS=" + core::MD5Arquivo(servidor.string())),
+            std::string::npos);
+
+  const Execucao avisos = Rodar("--disparar-avisos");
+  EXPECT_NE(avisos.saida.find(pelaConsole), std::string::npos) << avisos.saida;
+  if (avisos.codigo != 0) {
+    EXPECT_NE(avisos.saida.find("Os avisos não foram disparados: "), std::string::npos) << avisos.saida;
+  }
+
+  const int estado = Parar(pid);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << SaidaDoServidor();
+  EXPECT_FALSE(fs::exists(acesso));
+
+  // With no server (and a file left by one that ended without removing it)
+  // the option runs on its own, as it always did.
+  std::ofstream(acesso) << "{\"porta\": " << PortaLivre() << ", \"token\": \"00ff\"}\n";
+  fs::permissions(acesso, fs::perms::owner_read | fs::perms::owner_write);
+  const Execucao sozinho = Rodar("--backup");
+  EXPECT_EQ(sozinho.codigo, 0) << sozinho.saida;
+  EXPECT_EQ(sozinho.saida.find(pelaConsole), std::string::npos) << sozinho.saida;
 }
 
 TEST_F(LinhaComandoTest, NoticesAreSentOnlyWhereTheirServerModuleExists) {

@@ -89,6 +89,10 @@ RespostaHttp ClienteHttp::Requisitar(Verbo verbo, const std::string& url, std::s
   cabecalhos = curl_slist_append(cabecalhos, tipo.c_str());
   cabecalhos = curl_slist_append(cabecalhos, "Accept: application/json");
   cabecalhos = curl_slist_append(cabecalhos, "Expect:");  // no 100-continue round trip
+  const std::string autorizacao = "Authorization: " + configuracao_.autorizacao;
+  if (!configuracao_.autenticacaoBasica && !configuracao_.autorizacao.empty()) {
+    cabecalhos = curl_slist_append(cabecalhos, autorizacao.c_str());
+  }
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos);
   char erro[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);

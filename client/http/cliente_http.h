@@ -21,6 +21,8 @@ struct ConfiguracaoHttp {
   bool autenticacaoBasica = true;
   std::string usuario;
   std::string senha;
+  // Without Basic credentials: a whole "Authorization" value of another scheme, if any.
+  std::string autorizacao;
   long timeoutConexaoMs = 10000;
   long timeoutLeituraMs = 30000;
   std::string contentType = "application/json; charset=utf-8";

@@ -117,7 +117,10 @@ TEST_F(PermissoesTest, AGroupsRowsAreReadByAreaAndGoWithTheGroup) {
   EXPECT_EQ(ConsultarClasseMetodo(ctx(), "TBD_PermissoesFrota.SQLObterPermissoesGrupo").Linhas().RecordCount(), 2u);
   EXPECT_EQ(ConsultarClasseMetodo(ctx(), "TBD_GruposPermissoes.SQLListaGrupoPermissoes").Linhas().RecordCount(), 3u);
 
-  // Deleting the group through the generic delete takes its area rows along.
+  // A group still given to a user stays; once its users have left it,
+  // deleting it through the generic delete takes its area rows along.
+  EXPECT_FALSE(ControlarExclusaoRelacionados(ctx(), "TGRUPOSPERMISSOES", 2, false, 0));
+  Executar("UPDATE TUSUARIOS SET NCHGRUPOPERMISSOES = NULL WHERE NCHGRUPOPERMISSOES = 2");
   ASSERT_TRUE(ControlarExclusaoRelacionados(ctx(), "TGRUPOSPERMISSOES", 2, false, 0));
   ASSERT_TRUE(ExcluirDados(ctx(), "TBD_GruposPermissoes", 2, false));
   for (const AreaPermissao& area : AreasPermissao()) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "core/text/format.h"
 #include "core/types/regional.h"
 
 namespace kvt::core {
@@ -66,6 +69,35 @@ TEST(RegionalTest, DatesAndTimes) {
   iso.dateFormat = "yyyy-mm-dd";
   EXPECT_EQ(iso.FormatDate(d), "2024-01-31");
   EXPECT_EQ(iso.ParseDate("2024-01-31")->Serial(), d.DatePart().Serial());
+}
+
+// The operator may restart the service with another format while requests
+// run: each request keeps the one it began with, the next takes the new one,
+// and a reference handed out before the change stays whole.
+TEST(RegionalTest, ARequestKeepsTheFormatItBeganWithWhileTheServiceChangesIt) {
+  const RegionalFormat& antes = Regional();
+  RegionalFormat ponto;
+  ponto.decimalSeparator = '.';
+  ponto.thousandSeparator = ',';
+  {
+    const RegionalDaRequisicao requisicao;
+    std::thread([&] { SetRegional(ponto); }).join();
+    EXPECT_EQ(Format("%f", 1.5), "1,50");
+    {
+      const RegionalDaRequisicao chamadaInterna;
+      EXPECT_EQ(Regional().FormatFloat(1.5), "1,5");
+    }
+    EXPECT_EQ(Regional().FormatFloat(1.5), "1,5");
+    EXPECT_EQ(antes.FormatFloat(1.5), "1,5");
+  }
+  EXPECT_EQ(Format("%f", 1.5), "1.50");
+  {
+    const RegionalDaRequisicao seguinte;
+    EXPECT_FALSE(Regional().ParseFloat("1234,5"));
+    EXPECT_EQ(Regional().ParseFloat("1234.5"), 1234.5);
+  }
+  SetRegional(RegionalFormat{});
+  EXPECT_EQ(Format("%f", 1.5), "1,50");
 }
 
 }  // namespace

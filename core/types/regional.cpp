@@ -1,16 +1,39 @@
 #include "core/types/regional.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "core/text/ascii.h"
 
 namespace kvt::core {
 namespace {
 
-RegionalFormat g_regional;
+// Every snapshot that was ever current is kept: a reference Regional() handed
+// out (a default argument, a writer's member) stays valid after a swap. The
+// format changes only when the operator restarts the service with another,
+// a handful of times in a process's life.
+std::mutex g_trocaRegional;
+std::vector<std::unique_ptr<const RegionalFormat>> g_regionaisUsados;
+// Null until the first change: the defaults.
+constinit std::atomic<const RegionalFormat*> g_regionalAtual{nullptr};
+// The snapshot of the request running on this thread, if any.
+constinit thread_local const RegionalFormat* t_regionalDaRequisicao = nullptr;
+
+const RegionalFormat& RegionalPadrao() {
+  static const RegionalFormat padrao;
+  return padrao;
+}
+
+const RegionalFormat& RegionalAtual() {
+  const RegionalFormat* atual = g_regionalAtual.load(std::memory_order_acquire);
+  return atual ? *atual : RegionalPadrao();
+}
 
 // Digits and decimal exponent of a value rounded to `precision` significant digits.
 struct Decimal {
@@ -113,8 +136,21 @@ std::string DateOrder(std::string_view fmt) {
 
 }  // namespace
 
-const RegionalFormat& Regional() { return g_regional; }
-void SetRegional(const RegionalFormat& format) { g_regional = format; }
+const RegionalFormat& Regional() { return t_regionalDaRequisicao ? *t_regionalDaRequisicao : RegionalAtual(); }
+
+void SetRegional(const RegionalFormat& format) {
+  const std::lock_guard<std::mutex> trava(g_trocaRegional);
+  if (RegionalAtual() == format) return;
+  g_regionaisUsados.push_back(std::make_unique<const RegionalFormat>(format));
+  g_regionalAtual.store(g_regionaisUsados.back().get(), std::memory_order_release);
+}
+
+RegionalDaRequisicao::RegionalDaRequisicao() : anterior_(t_regionalDaRequisicao) {
+  // A call made inside a request keeps the outer request's format.
+  if (!anterior_) t_regionalDaRequisicao = &RegionalAtual();
+}
+
+RegionalDaRequisicao::~RegionalDaRequisicao() { t_regionalDaRequisicao = anterior_; }
 
 std::string RegionalFormat::FormatFloat(double value) const {
   if (std::isnan(value)) return "NAN";

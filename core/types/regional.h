@@ -1,7 +1,8 @@
 #pragma once
 // The one regional format in which numbers, dates and times travel as text
 // (parameter values, dataset fields, log lines). Never the process locale.
-// Brazilian defaults; the server sets it once at start from its settings.
+// Brazilian defaults; the server sets it from its settings at each start of
+// the service.
 
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ struct RegionalFormat {
   char thousandSeparator = '.';
   std::string dateFormat = "dd/mm/yyyy";  // tokens d dd m mm yy yyyy
   std::string timeFormat = "hh:nn:ss";    // tokens h hh n nn s ss zzz
+
+  bool operator==(const RegionalFormat&) const = default;
 
   // General format with up to 15 significant digits (1234.5 -> "1234,5").
   std::string FormatFloat(double value) const;
@@ -34,8 +37,26 @@ struct RegionalFormat {
   std::optional<DateTime> ParseDateTime(std::string_view text) const;
 };
 
-// The process-wide format: set once at start, read-only afterwards.
+// The process-wide format, an immutable snapshot. Inside a request it is the
+// snapshot the request took when it began (RegionalDaRequisicao); elsewhere
+// the current one. The reference stays valid for the life of the process.
 const RegionalFormat& Regional();
+// Makes `format` the current snapshot (the service's start from the
+// settings); requests already running keep theirs.
 void SetRegional(const RegionalFormat& format);
+
+// Takes the current format for one request on this thread: every text the
+// request reads or writes uses that one format, also when the operator
+// restarts the service with another while it runs.
+class RegionalDaRequisicao {
+ public:
+  RegionalDaRequisicao();
+  ~RegionalDaRequisicao();
+  RegionalDaRequisicao(const RegionalDaRequisicao&) = delete;
+  RegionalDaRequisicao& operator=(const RegionalDaRequisicao&) = delete;
+
+ private:
+  const RegionalFormat* anterior_;
+};
 
 }  // namespace kvt::core

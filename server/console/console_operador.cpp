@@ -8,6 +8,7 @@
 #include <array>
 #include <ctime>
 #include <charconv>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "core/progress/progresso.h"
 #include "core/text/ascii.h"
 #include "core/types/date_time.h"
+#include "server/console/operacoes_manutencao.h"
 #include "server/console/pagina_console.h"
 #include "server/console/painel_servidor.h"
 #include "server/http/servidor_http.h"
@@ -167,14 +169,19 @@ FormularioServidor FormularioDe(const std::string& corpo) {
   return f;
 }
 
-RespostaHttp Resultado(const ResultadoOperacao& r) {
-  return Json({{"sucesso", r.sucesso}, {"mensagem", r.mensagem}});
+// Runs one operation and answers its result with the log lines written
+// meanwhile: what the operator reads in "Eventos", and what an option of the
+// command line prints.
+RespostaHttp Resultado(const std::function<ResultadoOperacao()>& operacao) {
+  ResultadoOperacao r;
+  const std::vector<std::string> linhas = LinhasDoLogDurante([&] { r = operacao(); });
+  return Json({{"sucesso", r.sucesso}, {"mensagem", r.mensagem}, {"linhas", linhas}});
 }
 
 }  // namespace
 
 ConsoleOperador::ConsoleOperador(PainelServidor& painel, std::uint16_t porta)
-    : painel_(painel), porta_(porta), token_(NovoToken()) {}
+    : painel_(painel), porta_(porta), token_(NovoToken()), tokenLinhaComando_(NovoToken()) {}
 
 ConsoleOperador::~ConsoleOperador() { Parar(); }
 
@@ -217,7 +224,9 @@ RespostaHttp ConsoleOperador::Atender(const RequisicaoHttp& req) {
       return Erro(404, "Não encontrado.");
     }
 
-    if (!TokenConfere(req.autorizacao, token_)) return Erro(403, "Token do console ausente ou inválido.");
+    if (!TokenConfere(req.autorizacao, token_) && !TokenConfere(req.autorizacao, tokenLinhaComando_)) {
+      return Erro(403, "Token do console ausente ou inválido.");
+    }
     const std::string_view operacao = caminho.substr(kPrefixoApi.size());
     if (operacao == "estado" || operacao == "log") {
       if (!leitura) return Erro(405, "Método não permitido.");
@@ -236,7 +245,7 @@ RespostaHttp ConsoleOperador::Atender(const RequisicaoHttp& req) {
     const auto acao = std::find_if(std::begin(kAcoes), std::end(kAcoes), [&](const auto& a) { return a.first == operacao; });
     if (!ativar && acao == std::end(kAcoes)) return Erro(404, "Não encontrado.");
     if (req.metodo != "POST") return Erro(405, "Método não permitido.");
-    if (!ativar) return Resultado((painel_.*(acao->second))());
+    if (!ativar) return Resultado([&] { return (painel_.*(acao->second))(); });
 
     FormularioServidor formulario;
     try {
@@ -244,7 +253,7 @@ RespostaHttp ConsoleOperador::Atender(const RequisicaoHttp& req) {
     } catch (const std::exception&) {
       return Erro(400, "Dados do formulário inválidos.");
     }
-    return Resultado(painel_.AtivarServidor(formulario));
+    return Resultado([&] { return painel_.AtivarServidor(formulario); });
   } catch (const std::exception& e) {
     return Erro(500, e.what());
   }

@@ -7,8 +7,9 @@
 // 127.0.0.1, a peer that is not a loopback address is refused, and so is a
 // Host header that is not a loopback name (a page of another site that
 // renamed itself to 127.0.0.1 does not pass). Every API call carries the
-// process's token, which only the console's own page holds, and the calls
-// that change anything are POST.
+// process's token, which only the console's own page holds (or the command
+// line's token), and the calls that change anything are POST. Their replies
+// carry the log lines the operation wrote.
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,9 @@ class ConsoleOperador {
   std::uint16_t Porta() const;
   // The per-process token the page sends back ("Authorization: Token ...").
   const std::string& Token() const { return token_; }
+  // A second token, accepted as the page's is, that only the command-line
+  // options of this machine's server user read (see acesso_console.h).
+  const std::string& TokenLinhaComando() const { return tokenLinhaComando_; }
 
   // One request as the listener hands it over; never throws.
   http::RespostaHttp Atender(const http::RequisicaoHttp& requisicao);
@@ -46,6 +50,7 @@ class ConsoleOperador {
   PainelServidor& painel_;
   std::uint16_t porta_;
   std::string token_;
+  std::string tokenLinhaComando_;
   std::unique_ptr<http::ServidorHttp> http_;
 };
 

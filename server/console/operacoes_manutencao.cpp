@@ -50,4 +50,13 @@ void RecarregarTabelasFixasDoBanco(const TINIWS& ini) {
 
 void GerarIniMD5(const std::filesystem::path& executavel) { core::GravarIniMD5(executavel); }
 
+std::vector<std::string> LinhasDoLogDurante(const std::function<void()>& operacao) {
+  const std::uint64_t antes = core::Log().LastSequence();
+  operacao();
+  core::Log().Flush();
+  std::vector<std::string> linhas;
+  for (const core::LogLine& linha : core::Log().LinesAfter(antes)) linhas.push_back(linha.text);
+  return linhas;
+}
+
 }  // namespace kvt::server

@@ -4,6 +4,9 @@
 // progress while it runs and leaves its lines in the log.
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace kvt::server {
 
@@ -19,5 +22,9 @@ void RecarregarTabelasFixasDoBanco(const TINIWS& ini);
 
 // "MD5.ini" beside the executable. Raises with the reason when it cannot.
 void GerarIniMD5(const std::filesystem::path& executavel);
+
+// Runs `operacao` and answers the log lines written meanwhile, once written
+// (what the console shows of an operation, and what an option prints).
+std::vector<std::string> LinhasDoLogDurante(const std::function<void()>& operacao);
 
 }  // namespace kvt::server

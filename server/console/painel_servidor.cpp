@@ -16,6 +16,14 @@ namespace {
 ResultadoOperacao Sucesso() { return {true, {}}; }
 ResultadoOperacao Falha(std::string mensagem) { return {false, std::move(mensagem)}; }
 
+FormularioServidor CamposDe(const TINIWS& ini) {
+  return {std::to_string(ini.PortaTCP), std::to_string(ini.PortaHTTP), ini.IndiceBancoDados, ini.CaminhoBancoDados};
+}
+
+bool MesmosCamposGravados(const FormularioServidor& a, const FormularioServidor& b) {
+  return a.porta == b.porta && a.portaHTTP == b.portaHTTP && a.caminhoBancoDados == b.caminhoBancoDados;
+}
+
 // An error that escapes an operation is shown to the operator and kept in the log.
 ResultadoOperacao FalhaLogada(const std::string& mensagem) {
   core::AddLog("%s", mensagem);
@@ -30,11 +38,7 @@ PainelServidor::PainelServidor(std::filesystem::path arquivoConfiguracao, std::f
 
 PainelServidor::~PainelServidor() { Encerrar(); }
 
-FormularioServidor PainelServidor::Formulario() const {
-  const std::shared_ptr<const TINIWS> ini = INIWS();
-  return {std::to_string(ini->PortaTCP), std::to_string(ini->PortaHTTP), ini->IndiceBancoDados,
-          ini->CaminhoBancoDados};
-}
+FormularioServidor PainelServidor::Formulario() const { return CamposDe(*INIWS()); }
 
 bool PainelServidor::InicioAutomatico() const {
   const std::string caminho = core::Trim(INIWS()->CaminhoBancoDados);
@@ -66,7 +70,11 @@ ResultadoOperacao PainelServidor::AtivarServidor(const FormularioServidor& f) {
   return Executar([&]() -> ResultadoOperacao {
     // The fields are saved before any check, as operators know it; the
     // database kind is not written back but the check uses the one chosen.
-    GravarConfiguracoes(arquivo_, f.porta, f.portaHTTP, f.caminhoBancoDados);
+    // Fields as the file holds them are not written again: a start from the
+    // file (the program's own) leaves a value the check refuses as it stands.
+    if (!MesmosCamposGravados(f, CamposDe(LerConfiguracoes(arquivo_)))) {
+      GravarConfiguracoes(arquivo_, f.porta, f.portaHTTP, f.caminhoBancoDados);
+    }
     TINIWS ini = LerConfiguracoes(arquivo_);
     if (f.indiceBancoDados >= 0) ini.IndiceBancoDados = f.indiceBancoDados;
     core::SetRegional(ini.Regional);
@@ -102,9 +110,10 @@ ResultadoOperacao PainelServidor::RecarregarTabelasFixas() {
 ResultadoOperacao PainelServidor::DispararAvisos() {
   return Executar([&]() -> ResultadoOperacao {
     if (!disparoAvisos_) return FalhaLogada("Os avisos não estão disponíveis neste servidor.");
-    // As the window did: nothing to tell when the notices went out today
-    // already or the service is stopped.
-    return ResultadoOperacao{disparoAvisos_(), {}};
+    // Why nothing went out (already today, the service stopped) is logged by
+    // the job and shown to the operator.
+    const std::optional<std::string> motivo = disparoAvisos_();
+    return motivo ? Falha(*motivo) : Sucesso();
   });
 }
 
@@ -122,7 +131,7 @@ ResultadoOperacao PainelServidor::GerarIniMD5() {
 
 std::vector<http::ConexaoAberta> PainelServidor::Conexoes() { return servico_.Conexoes(); }
 
-void PainelServidor::DefinirDisparoAvisos(std::function<bool()> disparo) {
+void PainelServidor::DefinirDisparoAvisos(DisparoAvisos disparo) {
   const std::lock_guard<std::mutex> vez(operacao_);
   disparoAvisos_ = std::move(disparo);
 }

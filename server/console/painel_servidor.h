@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,10 @@ class PainelServidor {
   ResultadoOperacao RealizarBackup();
   ResultadoOperacao GerarIniMD5();
 
-  // What "Disparar Avisos" runs: the timed jobs' notice job, true when the
-  // notices went out by this call.
-  void DefinirDisparoAvisos(std::function<bool()> disparo);
+  // What "Disparar Avisos" runs: the timed jobs' notice job, nothing when the
+  // notices went out by this call, otherwise why they did not.
+  using DisparoAvisos = std::function<std::optional<std::string>()>;
+  void DefinirDisparoAvisos(DisparoAvisos disparo);
 
   bool Ativo() const { return ativo_; }
   bool Ocupado() const { return ocupado_; }
@@ -82,7 +84,7 @@ class PainelServidor {
   const std::filesystem::path arquivo_;
   const std::filesystem::path executavel_;
   ServicoKvt servico_;
-  std::function<bool()> disparoAvisos_;
+  DisparoAvisos disparoAvisos_;
 
   std::mutex operacao_;
   std::atomic<bool> ocupado_{false};

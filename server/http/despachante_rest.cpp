@@ -11,6 +11,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/text/format.h"
+#include "core/types/regional.h"
 #include "rest/registro_modulos.h"
 #include "rest/server_methods.h"
 #include "server/http/caminho_rest.h"
@@ -144,6 +145,7 @@ RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::U
   const std::string_view caminho = CaminhoDoAlvo(req.alvo);
   // Outside the REST context there is nothing to serve.
   if (!NoContextoKvt(caminho)) return {};
+  const core::RegionalDaRequisicao regional;
 
   Chamada chamada;
   RespostaHttp resposta;

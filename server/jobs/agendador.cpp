@@ -8,6 +8,7 @@
 #include "core/context/request_context.h"
 #include "core/log/server_log.h"
 #include "core/text/ascii.h"
+#include "core/text/format.h"
 #include "rest/registro_modulos.h"
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
@@ -42,6 +43,17 @@ bool RespostaVerdadeira(const std::string& corpo) {
   const nlohmann::json& valor = json[0];
   if (valor.is_boolean()) return valor.get<bool>();
   return valor.is_string() && core::EqualsIgnoreAsciiCase(valor.get<std::string>(), "true");
+}
+
+constexpr const char* kServicoParado = "o servidor está parado.";
+
+// Why a call of a job did not succeed: the server's own error message when
+// the reply carries one.
+std::string MotivoDaResposta(const http::RespostaHttp& resposta) {
+  if (resposta.status == 200) return "a rotina respondeu que não foi concluída.";
+  const nlohmann::json json = nlohmann::json::parse(resposta.corpo, nullptr, false);
+  if (json.is_object() && json.contains("erro") && json["erro"].is_string()) return json["erro"].get<std::string>();
+  return core::Format("a chamada respondeu HTTP %d %s.", resposta.status, http::TextoStatusHttp(resposta.status));
 }
 
 class AlvoServicoKvt : public AlvoJobs {
@@ -128,12 +140,16 @@ void Agendador::Tick() {
   TalvezRodar(kVerificacaoConfiguracoes, configuracoes_, hoje);
 }
 
-bool Agendador::EnviarAvisos() {
+std::optional<std::string> Agendador::EnviarAvisos() {
   const std::lock_guard<std::mutex> vez(vez_);
   const int hoje = DiaDe(relogio_());
-  const int antes = avisos_.diaFeito;
-  TalvezRodar(kDisparoAvisos, avisos_, hoje);
-  return avisos_.diaFeito != antes;
+  const std::optional<std::string> motivo = avisos_.diaFeito >= hoje
+                                                ? std::optional<std::string>("os de hoje já foram disparados.")
+                                                : TalvezRodar(kDisparoAvisos, avisos_, hoje);
+  if (!motivo) return std::nullopt;
+  const std::string mensagem = core::Format("Os avisos não foram disparados: %s", *motivo);
+  core::AddLog("%s", mensagem);
+  return mensagem;
 }
 
 void Agendador::BackupAutomatico(core::DateTime agora) {
@@ -150,35 +166,35 @@ void Agendador::BackupAutomatico(core::DateTime agora) {
   core::RealizarBackup(conexao, /*automatico=*/true, agora);
 }
 
-void Agendador::TalvezRodar(const JobAgendado& job, MarcasJob& marcas, int hoje) {
-  if (job.umaVezPorExecucao ? marcas.diaFeito != 0 : marcas.diaFeito >= hoje) return;
-  if (!alvo_->Ativo()) return;
+std::optional<std::string> Agendador::TalvezRodar(const JobAgendado& job, MarcasJob& marcas, int hoje) {
+  if (job.umaVezPorExecucao ? marcas.diaFeito != 0 : marcas.diaFeito >= hoje) return "a rotina já foi executada.";
+  if (!alvo_->Ativo()) return kServicoParado;
   if (!alvo_->TemModulo(job.classe)) {
     if (marcas.diaIgnorado != hoje) {
       marcas.diaIgnorado = hoje;
       core::AddLog("Rotina agendada ignorada: o módulo %s não existe neste servidor.", job.classe);
     }
-    return;
+    return core::Format("o módulo %s não existe neste servidor.", job.classe);
   }
 
-  bool sucesso = false;
+  std::optional<std::string> motivo;
   try {
     const std::optional<http::RespostaHttp> resposta = alvo_->Chamar(job.caminho);
-    if (!resposta) return;  // the service stopped meanwhile: not tried
-    if (job.respostaBooleana) {
-      sucesso = resposta->status == 200 && RespostaVerdadeira(resposta->corpo);
-    } else {
-      sucesso = resposta->status == 200 || resposta->status == 201;
-    }
+    if (!resposta) return kServicoParado;  // it stopped meanwhile: not tried
+    const bool sucesso = job.respostaBooleana ? resposta->status == 200 && RespostaVerdadeira(resposta->corpo)
+                                              : resposta->status == 200 || resposta->status == 201;
+    if (!sucesso) motivo = MotivoDaResposta(*resposta);
   } catch (const std::exception& e) {
     core::AddLog("%s", e.what());
+    motivo = e.what();
   }
-  if (sucesso) {
+  if (!motivo) {
     marcas.diaFeito = hoje;
     core::AddLog("%s", job.logSucesso);
   } else {
     core::AddLog("%s", job.logFalha);
   }
+  return motivo;
 }
 
 }  // namespace kvt::server::jobs

@@ -75,9 +75,10 @@ class Agendador {
   // One tick, on the caller's thread.
   void Tick();
   // The notice job alone (the console's "Disparar Avisos"): nothing when
-  // the notices already went out today or the service is stopped. True
-  // when the notices went out by this call.
-  bool EnviarAvisos();
+  // the notices went out by this call; otherwise the message that says why
+  // they did not (already today, the service stopped, no notice module, the
+  // call failed), which is in the log as well.
+  std::optional<std::string> EnviarAvisos();
 
  private:
   // What a business job has done: the day (day number) of its last success
@@ -88,7 +89,9 @@ class Agendador {
   };
 
   void BackupAutomatico(core::DateTime agora);
-  void TalvezRodar(const JobAgendado& job, MarcasJob& marcas, int hoje);
+  // Runs the job unless its day's work is done; nothing when it ran and
+  // succeeded now, otherwise why not.
+  std::optional<std::string> TalvezRodar(const JobAgendado& job, MarcasJob& marcas, int hoje);
   void Laco(std::chrono::milliseconds intervalo);
 
   std::unique_ptr<AlvoJobs> alvo_;

@@ -22,7 +22,10 @@ int VersaoBancoDados(core::RequestContext& ctx) {
   }
 }
 
-int VersaoServidor() { return static_cast<int>(core::SchemaScripts().size()) - 1; }
+// Clients built for this server compare their own version with this number,
+// so it is the release's fixed value, not derived from the scripts this
+// build happens to carry.
+int VersaoServidor() { return kVersaoServidor; }
 
 std::string ScriptVersao(int numero) {
   const auto& scripts = core::SchemaScripts();

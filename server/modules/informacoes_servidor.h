@@ -15,8 +15,8 @@ namespace kvt::server {
 
 // The version recorded in the database; 0 when it cannot be read.
 int VersaoBancoDados(core::RequestContext& ctx);
-// The version this server brings the database to, less one (the count of
-// its schema scripts less one), as clients compare it.
+// The server's release number as its clients compare it.
+inline constexpr int kVersaoServidor = 3746;
 int VersaoServidor();
 // The text of schema script `numero` (1 = the first), with the values of
 // secret columns masked; an error for a number outside the list.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/db/connection_config.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "server/settings/configuracoes.h"
@@ -24,19 +25,16 @@ std::string ExtensaoMinuscula(const std::string& caminho) {
 std::span<const TipoBancoDados> TiposBancoDados() { return kTipos; }
 
 bool CaminhoEmServidor(std::string_view caminho) {
-  const std::size_t colon = caminho.find(':');
-  // "C:" style drive letters and paths are local.
-  if (colon == std::string_view::npos || colon < 2) return false;
-  std::string_view host = caminho.substr(0, colon);
-  const std::size_t slash = host.find('/');
-  if (slash != std::string_view::npos) {
-    const std::string_view port = host.substr(slash + 1);
-    if (port.empty() || port.find_first_not_of("0123456789") != std::string_view::npos) return false;
-    host = host.substr(0, slash);
-  }
-  return !host.empty() && host.find_first_not_of(
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-[]") == std::string_view::npos &&
-      host.front() != '.';
+  // The connection decides what names a server; a "host/port" whose port is
+  // not a number is no server name, so it is checked as a local file.
+  core::db::ConnectionConfig destino;
+  destino.database = std::string(caminho);
+  if (!destino.IsServerDatabase()) return false;
+  const std::string_view host = caminho.substr(0, caminho.find(':'));
+  const std::size_t barra = host.find('/');
+  if (barra == std::string_view::npos) return true;
+  const std::string_view porta = host.substr(barra + 1);
+  return !porta.empty() && porta.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 std::optional<std::string> VerificarInicio(const DadosInicio& d) {
@@ -56,9 +54,6 @@ std::optional<std::string> VerificarInicio(const DadosInicio& d) {
   const TipoBancoDados& tipo = kTipos[d.indiceBancoDados];
   if (ExtensaoMinuscula(caminho) != "." + std::string(tipo.extensao)) {
     return core::Format("O banco de dados '%s' não é compatível com o SGDB '%s'.", caminho, tipo.nome);
-  }
-  if (d.indiceBancoDados != kIndiceFirebird) {
-    return core::Format("O SGDB '%s' não é suportado por este servidor: use 'Firebird'.", tipo.nome);
   }
   return std::nullopt;
 }

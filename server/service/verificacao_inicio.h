@@ -1,7 +1,7 @@
 #pragma once
 // The checks an operator's start of the service goes through, in order, with
-// the messages operators know. Only the Firebird kind can open a database;
-// the other kinds stay in the list because stored settings name them by index.
+// the messages operators know. The database kind only says which extension
+// the file must carry: whatever the kind, the Firebird engine opens it.
 
 #include <optional>
 #include <span>
@@ -16,7 +16,6 @@ struct TipoBancoDados {
 };
 
 std::span<const TipoBancoDados> TiposBancoDados();
-constexpr int kIndiceFirebird = 2;
 
 struct DadosInicio {
   bool servidorAtivo = false;

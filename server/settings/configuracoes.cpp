@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "core/text/ascii.h"
@@ -18,15 +19,27 @@ namespace pt = boost::property_tree;
 constexpr const char* kServidor = "SERVIDOR";
 constexpr const char* kRegional = "REGIONAL";
 
-std::string Texto(const pt::ptree& tree, const char* section, const char* key, const std::string& padrao) {
+std::optional<std::string> Valor(const pt::ptree& tree, const char* section, const char* key) {
   const auto sec = tree.get_child_optional(section);
-  if (!sec) return padrao;
+  if (!sec) return std::nullopt;
   const auto value = sec->get_optional<std::string>(pt::ptree::path_type(key, '\0'));
-  return value ? *value : padrao;
+  return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+std::string Texto(const pt::ptree& tree, const char* section, const char* key, const std::string& padrao) {
+  return Valor(tree, section, key).value_or(padrao);
 }
 
 int Inteiro(const pt::ptree& tree, const char* section, const char* key, int padrao) {
   return InteiroOuPadrao(Texto(tree, section, key, std::to_string(padrao)), padrao);
+}
+
+// A value the start checks examine: missing takes its default, but a text
+// that is not a number reads as `invalido`, which those checks refuse with
+// their message, rather than starting on a default the operator never chose.
+int InteiroVerificado(const pt::ptree& tree, const char* key, int padrao, int invalido) {
+  const std::optional<std::string> texto = Valor(tree, kServidor, key);
+  return texto ? InteiroOuPadrao(*texto, invalido) : padrao;
 }
 
 bool Flag(const pt::ptree& tree, const char* key, const char* padrao) {
@@ -106,10 +119,10 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.BaseTeste = Flag(tree, "BaseTeste", "1");
   ini.EmailDestinatarioTeste = Texto(tree, kServidor, "EmailDestinatarioTeste", "");
   ini.BackupAutomatico = Flag(tree, "BackupAutomatico", "1");
-  ini.PortaTCP = Inteiro(tree, kServidor, "PortaTCP", 211);
-  ini.PortaHTTP = Inteiro(tree, kServidor, "PortaHTTP", 8080);
+  ini.PortaTCP = InteiroVerificado(tree, "PortaTCP", 211, 0);
+  ini.PortaHTTP = InteiroVerificado(tree, "PortaHTTP", 8080, 0);
   ini.CaminhoBancoDados = Texto(tree, kServidor, "CaminhoBancoDados", "");
-  ini.IndiceBancoDados = Inteiro(tree, kServidor, "IndiceBancoDados", 2);
+  ini.IndiceBancoDados = InteiroVerificado(tree, "IndiceBancoDados", 2, -1);
   ini.CertificadoServidor = Flag(tree, "CertificadoServidor", "0");
   ini.PoolMapa = Inteiro(tree, kServidor, "PoolMapa", 0);
 

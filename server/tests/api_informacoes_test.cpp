@@ -6,8 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <regex>
+
 #include "core/schema/schema_scripts.h"
 #include "core/files/arquivos.h"
+#include "core/types/regional.h"
 #include "server/modules/informacoes_servidor.h"
 #include "server/modules/script_sem_segredos.h"
 #include "server/settings/configuracoes_globais.h"
@@ -59,7 +62,8 @@ class ApiInformacoesTest : public ApiTest {
 
 TEST_F(ApiInformacoesTest, VersionsFollowTheSchemaScripts) {
   const std::size_t scripts = core::SchemaScripts().size();
-  EXPECT_EQ(Get("VersaoServidor"), "[" + std::to_string(scripts - 1) + "]");
+  // The release number clients check, whatever the count of scripts.
+  EXPECT_EQ(Get("VersaoServidor"), "[3746]");
   EXPECT_EQ(Get("VersaoBancoDados"), "[" + std::to_string(scripts) + "]");
   EXPECT_EQ(Get("AtualizandoBancoDados"), "[false]");
   EXPECT_EQ(nlohmann::json::parse(Get("ScriptVersao", {"1"}))[0], std::string(core::SchemaScripts()[0].sql));
@@ -82,6 +86,18 @@ TEST_F(ApiInformacoesTest, SmallServicesAnswerTheirScalars) {
   EXPECT_EQ(Get("Producao"), "[false]");
   DefinirINIWS(*antes);
   EXPECT_EQ(Get("DataHoraServidor").front(), '[');
+}
+
+// The operator may start the service again with another regional format:
+// the requests that begin afterwards write their texts in it.
+TEST_F(ApiInformacoesTest, ARequestWritesInTheFormatCurrentWhenItBegins) {
+  core::RegionalFormat iso;
+  iso.dateFormat = "yyyy-mm-dd";
+  core::SetRegional(iso);
+  const std::string agora = Get("DataHoraServidor");
+  core::SetRegional(core::RegionalFormat{});
+  EXPECT_TRUE(std::regex_match(agora, std::regex(R"(\["\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?"\])"))) << agora;
+  EXPECT_TRUE(std::regex_match(Get("DataHoraServidor"), std::regex(R"(\["\d{2}/\d{2}/\d{4}.*"\])")));
 }
 
 TEST_F(ApiInformacoesTest, ScriptsNeverShowSecretValues) {

@@ -73,6 +73,29 @@ TEST_F(ConfiguracoesTest, NewKeysAndRegionalSection) {
   EXPECT_EQ(ini.Regional.timeFormat, "hh:nn:ss");
 }
 
+// The start checks refuse these values with their messages; a text that is
+// not a number must reach them as such, not as a default the operator never chose.
+TEST_F(ConfiguracoesTest, StartValuesThatAreNotNumbersReadAsValuesTheChecksRefuse) {
+  struct Caso {
+    std::string linha;
+    int TINIWS::*campo;
+    int esperado;
+  };
+  const Caso casos[] = {
+      {"PortaTCP=abc", &TINIWS::PortaTCP, 0},
+      {"PortaTCP=", &TINIWS::PortaTCP, 0},
+      {"PortaTCP= 212 ", &TINIWS::PortaTCP, 212},
+      {"PortaHTTP=80a", &TINIWS::PortaHTTP, 0},
+      {"IndiceBancoDados=x", &TINIWS::IndiceBancoDados, -1},
+      {"IndiceBancoDados=0", &TINIWS::IndiceBancoDados, 0},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.linha);
+    Write("[SERVIDOR]\n" + caso.linha + "\n");
+    EXPECT_EQ(LerConfiguracoes(dir_ / "kvtserver.ini").*caso.campo, caso.esperado);
+  }
+}
+
 TEST_F(ConfiguracoesTest, SavingPortsFallsBackTo8080AndKeepsOtherKeys) {
   const auto file = dir_ / "kvtserver.ini";
   Write("[SERVIDOR]\nEmailDestinatarioTeste=teste@exemplo.com\nIndiceBancoDados=1\n");

@@ -18,6 +18,7 @@
 #include "core/progress/progresso.h"
 #include "server/console/console_operador.h"
 #include "server/console/painel_servidor.h"
+#include "server/jobs/agendador.h"
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
 #include "server/tests/requisicao_trailer_grande.h"
@@ -189,7 +190,11 @@ TEST_F(ConsoleApiTest, AFailedCheckIsShownAndLoggedAndTheServiceStaysStopped) {
 TEST_F(ConsoleApiTest, TheMaintenanceButtonsRunTheirOperations) {
   Postar("ativar", FormularioValido());
 
-  EXPECT_EQ(Postar("backup")["sucesso"], true);
+  const json backup = Postar("backup");
+  EXPECT_EQ(backup["sucesso"], true);
+  // The reply carries what the operation logged.
+  EXPECT_NE(backup["linhas"].dump().find("Backup do banco de dados foi realizado com sucesso!"), std::string::npos)
+      << backup.dump();
   ASSERT_TRUE(fs::is_directory(pasta_ / "bkp"));
   EXPECT_FALSE(fs::is_empty(pasta_ / "bkp"));
   EXPECT_NE(LogEscrito().find("Backup do banco de dados foi realizado com sucesso!"), std::string::npos);
@@ -208,23 +213,46 @@ TEST_F(ConsoleApiTest, TheMaintenanceButtonsRunTheirOperations) {
   r = Postar("avisos");
   EXPECT_EQ(r["sucesso"], false);
   int disparos = 0;
-  painel_->DefinirDisparoAvisos([&] { return ++disparos == 1; });
+  painel_->DefinirDisparoAvisos([&]() -> std::optional<std::string> {
+    if (++disparos == 1) return std::nullopt;
+    return "já foram";
+  });
   EXPECT_EQ(Postar("avisos")["sucesso"], true);
-  EXPECT_EQ(Postar("avisos")["sucesso"], false);  // they went out already
+  r = Postar("avisos");
+  EXPECT_EQ(r["sucesso"], false);  // they went out already
+  EXPECT_EQ(r["mensagem"], "já foram");
   EXPECT_EQ(disparos, 2);
+}
+
+// With the program's own notice job: a refusal carries its reason, in the
+// reply and in the log.
+TEST_F(ConsoleApiTest, TheNoticeButtonSaysWhyNothingWentOut) {
+  jobs::Agendador agendador(painel_->Servico());
+  painel_->DefinirDisparoAvisos([&agendador] { return agendador.EnviarAvisos(); });
+  auto recusaComMotivo = [&](const std::string& motivo) {
+    const json r = Postar("avisos");
+    EXPECT_EQ(r["sucesso"], false);
+    EXPECT_EQ(r["mensagem"], motivo);
+    EXPECT_NE(LogEscrito().find(motivo), std::string::npos) << motivo;
+  };
+  recusaComMotivo("Os avisos não foram disparados: o servidor está parado.");
+  ASSERT_EQ(Postar("ativar", FormularioValido())["sucesso"], true);
+  // This program serves no notice module.
+  recusaComMotivo("Os avisos não foram disparados: o módulo TdmServerControleAvisos não existe neste servidor.");
+  painel_->DefinirDisparoAvisos({});
 }
 
 TEST_F(ConsoleApiTest, AnOperationAskedWhileAnotherRunsIsRefusedAndTheProgressIsShown) {
   std::promise<void> dentro;
   std::promise<void> liberar;
   std::shared_future<void> liberado = liberar.get_future().share();
-  painel_->DefinirDisparoAvisos([&] {
+  painel_->DefinirDisparoAvisos([&]() -> std::optional<std::string> {
     core::ProgressoServidor().IniciarProgresso(4, "Enviando avisos");
     core::ProgressoServidor().AvancarProgresso("Aviso 1");
     dentro.set_value();
     liberado.wait();
     core::ProgressoServidor().FinalizarProgresso("Avisos enviados");
-    return true;
+    return std::nullopt;
   });
   std::thread botao([&] { ClienteTeste(console_->Porta()).Enviar("POST", "/console/api/avisos", ComToken(), "{}"); });
   dentro.get_future().wait();
@@ -264,6 +292,7 @@ TEST_F(ConsoleApiTest, ThePageCarriesTheTokenAndTheApiRefusesWhatDoesNotComeFrom
   const RespostaTeste pagina = cliente_->Enviar("GET", "/console/");
   EXPECT_EQ(pagina.status, 200);
   EXPECT_NE(pagina.corpo.find(console_->Token()), std::string::npos);
+  EXPECT_EQ(pagina.corpo.find(console_->TokenLinhaComando()), std::string::npos);
   EXPECT_NE(pagina.corpo.find("Ativar servidor"), std::string::npos);
   EXPECT_EQ(pagina.Cabecalho("x-frame-options"), "DENY");
   EXPECT_EQ(cliente_->Enviar("GET", "/console/console.js").status, 200);
@@ -286,6 +315,9 @@ TEST_F(ConsoleApiTest, ThePageCarriesTheTokenAndTheApiRefusesWhatDoesNotComeFrom
       {"GET", "/console/api/estado", token, "", "127.0.0.1", 403},
       {"GET", "/console/api/estado", token, "[::1]:8079", "::1", 200},
       {"GET", "/console/api/estado", token, "LOCALHOST", "127.0.0.1", 200},
+      // The command line's token, which the page never shows.
+      {"GET", "/console/api/estado", "Token " + console_->TokenLinhaComando(), "127.0.0.1", "127.0.0.1", 200},
+      {"GET", "/console/api/estado", "Token " + console_->TokenLinhaComando(), "127.0.0.1", "10.0.0.7", 403},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.metodo + " " + caso.alvo + " " + caso.host + " " + caso.ip);

@@ -247,16 +247,33 @@ TEST_F(AgendadorTest, TheNoticeButtonSendsOnceADayAndOnlyWhileTheServiceRuns) {
   Agendador& agendador = NovoAgendador();
   Em(14, 9, 0);
   ativo_ = false;
-  EXPECT_FALSE(agendador.EnviarAvisos());
+  EXPECT_EQ(agendador.EnviarAvisos(), "Os avisos não foram disparados: o servidor está parado.");
   EXPECT_EQ(disparos_, 0);
   ativo_ = true;
-  EXPECT_TRUE(agendador.EnviarAvisos());
-  EXPECT_FALSE(agendador.EnviarAvisos());
+  EXPECT_EQ(agendador.EnviarAvisos(), std::nullopt);
+  EXPECT_EQ(agendador.EnviarAvisos(), "Os avisos não foram disparados: os de hoje já foram disparados.");
   agendador.Tick();  // the tick finds them sent
   EXPECT_EQ(disparos_, 1);
   Em(15, 9, 0);
-  EXPECT_TRUE(agendador.EnviarAvisos());
+  EXPECT_EQ(agendador.EnviarAvisos(), std::nullopt);
   EXPECT_EQ(disparos_, 2);
+}
+
+// The operator is told why the notices did not go out, and the log keeps it.
+TEST_F(AgendadorTest, TheNoticeButtonSaysWhyNothingWentOut) {
+  Agendador& agendador = NovoAgendador();
+  Em(14, 9, 0);
+  const LinhasNovas log;
+  EXPECT_EQ(agendador.EnviarAvisos(),
+            "Os avisos não foram disparados: o módulo TdmServerControleAvisos não existe neste servidor.");
+  ComAvisos();
+  avisos_ = {Resposta::Erro};
+  EXPECT_EQ(agendador.EnviarAvisos(), "Os avisos não foram disparados: Falha de teste.");
+  core::Log().Flush();
+  EXPECT_EQ(log.Contar("Os avisos não foram disparados: o módulo TdmServerControleAvisos"), 1) << log.Todas();
+  EXPECT_EQ(log.Contar("Os avisos não foram disparados: Falha de teste."), 1) << log.Todas();
+  EXPECT_EQ(log.Contar("Ocorreu um erro ao disparar os avisos do sistema."), 1) << log.Todas();
+  EXPECT_EQ(agendador.EnviarAvisos(), std::nullopt);  // tried again, and it goes out
 }
 
 // The scheduler wired to the real service: its thread ticks, the

@@ -121,6 +121,8 @@ TEST_F(ServicoTest, StartChecksKeepTheServiceStoppedWithTheirMessages) {
       {{{"CaminhoBancoDados", outro}}, "O banco de dados '" + outro + "' não foi encontrado"},
       {{{"PortaHTTP", "0"}}, "Favor informar a porta HTTP."},
       {{{"PortaTCP", "0"}}, "Favor informar a porta de conexão."},
+      {{{"PortaTCP", "abc"}}, "Favor informar a porta de conexão."},
+      {{{"IndiceBancoDados", "Firebird"}}, "Favor informar qual será SGDB."},
       {{{"IndiceBancoDados", "0"}}, "não é compatível com o SGDB 'Interbase'."},
       {{{"CaminhoBancoDados", " "}}, "Favor informar o caminho do banco de dados."},
       {{{"CaminhoBancoDados", naoBanco}}, ""},
@@ -134,6 +136,16 @@ TEST_F(ServicoTest, StartChecksKeepTheServiceStoppedWithTheirMessages) {
     EXPECT_FALSE(servico_->Ativo());
     EXPECT_NE(Log().find(*erro), std::string::npos);
   }
+}
+
+// The kind only names the file's extension: a database of the old ".gdb"
+// kind opens with the same engine and is served.
+TEST_F(ServicoTest, AnInterbaseKindDatabaseStartsAndServes) {
+  const fs::path gdb = pasta_ / "antigo.gdb";
+  fs::copy_file(banco_, gdb);
+  Configurar({{"CaminhoBancoDados", gdb.string()}, {"IndiceBancoDados", "0"}, {"SenhaInicialMestre", "abc123"}});
+  ASSERT_EQ(servico_->Iniciar(), std::nullopt);
+  EXPECT_EQ(Entrar("Tolvin", "abc123"), 404);
 }
 
 TEST_F(ServicoTest, AFailedSchemaUpdateKeepsTheListenerClosed) {

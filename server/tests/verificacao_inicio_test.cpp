@@ -37,10 +37,13 @@ TEST_F(VerificacaoInicioTest, FirstFailingCheckGivesItsMessage) {
       {{false, "211", "8080", 2, "  "}, "Favor informar o caminho do banco de dados."},
       {{false, "211", "8080", 2, missing}, "O banco de dados '" + missing + "' não foi encontrado"},
       {{false, "211", "8080", 2, gdb}, "O banco de dados '" + gdb + "' não é compatível com o SGDB 'Firebird'."},
-      {{false, "211", "8080", 0, gdb}, "O SGDB 'Interbase' não é suportado por este servidor: use 'Firebird'."},
+      // The kind only chooses the extension: the engine is the same for every kind.
+      {{false, "211", "8080", 0, gdb}, std::nullopt},
+      {{false, "211", "8080", 1, fdb}, "O banco de dados '" + fdb + "' não é compatível com o SGDB 'SQL Server'."},
       {{false, "211", "8080", 2, fdb}, std::nullopt},
       {{false, "211", "8080", 2, Path("BASE2.FDB")}, std::nullopt},
       {{false, "211", "8080", 2, "dbhost:/dados/kvt.fdb"}, std::nullopt},
+      {{false, "211", "8080", 2, "db_host/3050:/dados/kvt.fdb"}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(VerificarInicio(c.dados), c.mensagem) << c.dados.caminhoBancoDados;
 }
@@ -48,6 +51,8 @@ TEST_F(VerificacaoInicioTest, FirstFailingCheckGivesItsMessage) {
 TEST(CaminhoEmServidorTest, TellsServerSpecsFromLocalPaths) {
   EXPECT_TRUE(CaminhoEmServidor("localhost:/dados/kvt.fdb"));
   EXPECT_TRUE(CaminhoEmServidor("localhost/3051:/dados/kvt.fdb"));
+  EXPECT_TRUE(CaminhoEmServidor("db_host:/dados/kvt.fdb"));
+  EXPECT_TRUE(CaminhoEmServidor("srv_banco.local/3050:/dados/kvt.fdb"));
   EXPECT_FALSE(CaminhoEmServidor("/dados/kvt.fdb"));
   EXPECT_FALSE(CaminhoEmServidor("C:/dados/kvt.fdb"));
   EXPECT_FALSE(CaminhoEmServidor("./a/b:c.fdb"));
