@@ -50,10 +50,17 @@ class DatabaseError : public std::runtime_error {
   // it must not go back to a pool.
   bool ConnectionLost() const { return natureza_ == Natureza::ConexaoPerdida; }
 
+  // The engine refused the statement's text itself, before running it (a
+  // syntax error, an unknown column): callers answer with their own message
+  // and keep this one for the log.
+  bool NaPreparacao() const { return naPreparacao_; }
+  void MarcarNaPreparacao() { naPreparacao_ = true; }
+
  private:
   int sqlCode_;
   long gdsCode_;
   Natureza natureza_;
+  bool naPreparacao_ = false;
 };
 
 }  // namespace kvt::core::db

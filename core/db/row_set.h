@@ -26,6 +26,11 @@ struct FieldDef {
   int size = 0;  // characters of a text field; 0 for the other types
   bool nullable = true;
   int scale = 0;  // digits after the point of a NUMERIC/DECIMAL field
+  // Where a query's column comes from: the table (or view) and its column,
+  // whatever alias the select list gives it. An expression has no relation
+  // (the engine may still name it, "UPPER", "CONCATENATION").
+  std::string relation;
+  std::string origin;
 };
 
 class RowSet {

@@ -91,6 +91,25 @@ Bytes Decodificar(const Json& anexo, std::string_view campo) {
   Invalido(campo, "os valores do anexo devem ser um texto");
 }
 
+// Reads the bytes of a one-character-per-byte text into `bytes`; answers
+// the byte offset of the first character that is no byte, or npos.
+std::size_t LerBytesDoTexto(std::string_view texto, Bytes& bytes) {
+  bytes.clear();
+  bytes.reserve(texto.size());
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const auto c = static_cast<std::uint8_t>(texto[i]);
+    if (c < 0x80) {
+      bytes.push_back(c);
+      continue;
+    }
+    // Only the two-byte forms of U+0080 to U+00FF: lead byte C2 or C3.
+    const bool segue = i + 1 < texto.size() && (static_cast<std::uint8_t>(texto[i + 1]) & 0xC0) == 0x80;
+    if ((c != 0xC2 && c != 0xC3) || !segue) return i;
+    bytes.push_back(static_cast<std::uint8_t>(((c & 0x03) << 6) | (static_cast<std::uint8_t>(texto[++i]) & 0x3F)));
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 void WriteArquivoJson(JsonBuffer& out, std::span<const std::uint8_t> arquivo) {
@@ -126,6 +145,35 @@ std::string ArquivoToJson(std::span<const std::uint8_t> arquivo) {
   std::string out;
   AppendArquivoJson(out, arquivo);
   return out;
+}
+
+std::string TextoDosBytes(std::span<const std::uint8_t> bytes) {
+  std::string texto;
+  texto.reserve(bytes.size() * 2);
+  for (const std::uint8_t b : bytes) {
+    if (b < 0x80) {
+      texto.push_back(static_cast<char>(b));
+    } else {
+      texto.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      texto.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  return texto;
+}
+
+std::optional<Bytes> BytesDoTextoSeCouber(std::string_view texto) {
+  Bytes bytes;
+  if (LerBytesDoTexto(texto, bytes) != std::string_view::npos) return std::nullopt;
+  return bytes;
+}
+
+Bytes BytesDoTexto(std::string_view texto, std::string_view campo) {
+  Bytes bytes;
+  const std::size_t falha = LerBytesDoTexto(texto, bytes);
+  if (falha == std::string_view::npos) return bytes;
+  const std::string motivo = Format("o caractere na posição %d não representa um byte (U+0000 a U+00FF)", falha + 1);
+  if (campo.empty()) throw ConversionError(Format("O conteúdo binário é inválido: %s.", motivo));
+  throw ConversionError(Format("O conteúdo binário do campo %s é inválido: %s.", campo, motivo));
 }
 
 Bytes JSonToArquivo(const nlohmann::json& anexo, std::string_view campo) { return Decodificar(anexo, campo); }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,5 +35,15 @@ void WriteArquivoJson(JsonBuffer& out, std::span<const std::uint8_t> arquivo);
 // field or parameter in the message.
 Bytes JSonToArquivo(const nlohmann::json& anexo, std::string_view campo = {});
 Bytes JSonToArquivo(const nlohmann::ordered_json& anexo, std::string_view campo = {});
+
+// Binary content of the other fields travels as text, one character per
+// byte: byte b is the character U+00bb (U+0000 to U+00FF). Any content,
+// not only valid UTF-8, so survives the trip and comes back byte for byte.
+std::string TextoDosBytes(std::span<const std::uint8_t> bytes);
+// The bytes of such a text (UTF-8). A character past U+00FF, or a text that
+// is not UTF-8, raises ConversionError naming `campo`.
+Bytes BytesDoTexto(std::string_view texto, std::string_view campo = {});
+// The same, or nothing when the text holds a character that is no byte.
+std::optional<Bytes> BytesDoTextoSeCouber(std::string_view texto);
 
 }  // namespace kvt::core

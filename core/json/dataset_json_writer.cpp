@@ -63,11 +63,7 @@ void WriteCelula(JsonBuffer& out, const db::RowSet& linhas, std::size_t row, std
     case Saida::Hora: momentos.WriteHora(out, linhas.AsDateTime(row, col)); return;
     case Saida::DataHora: momentos.WriteDataHora(out, linhas.AsDateTime(row, col)); return;
     case Saida::Anexo: WriteArquivoJson(out, linhas.AsBytes(row, col)); return;
-    case Saida::BlobComoTexto: {
-      const Bytes& bytes = linhas.AsBytes(row, col);
-      out.String(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-      return;
-    }
+    case Saida::BlobComoTexto: out.String(TextoDosBytes(linhas.AsBytes(row, col))); return;
   }
 }
 

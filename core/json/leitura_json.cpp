@@ -61,11 +61,13 @@ bool ComoBooleano(const Json& value, const RegionalFormat& regional) {
   return text == "1" || text == "S";
 }
 
+// Only finite numbers: "NaN" and "inf" would be stored as they are and read
+// back as nothing a client or a report can use.
 template <typename Json>
 double ComoReal(const Json& value, std::string_view campo, const RegionalFormat& regional) {
-  if (value.is_number()) return value.template get<double>();
+  if (value.is_number() && std::isfinite(value.template get<double>())) return value.template get<double>();
   const std::string text = Texto(value, regional);
-  if (const auto d = regional.ParseFloat(text)) return *d;
+  if (const auto d = regional.ParseFloat(text); d && std::isfinite(*d)) return *d;
   throw ConversionError(Format("O valor '%s' do campo %s não é um número válido.", TrechoParaMensagem(text), campo));
 }
 

@@ -22,11 +22,12 @@ void AppendConvertido(std::string& out, const db::FieldDef& campo, const Value& 
     case DataType::DateTime: AppendJsonString(out, regional.FormatDateTime(valor.AsDateTime(regional))); return;
     case DataType::Blob: {
       std::string scratch;
-      const std::string_view bytes = BytesComoTexto(valor, scratch, regional);
+      const std::string_view texto = BytesComoTexto(valor, scratch, regional);
+      const std::span bytes(reinterpret_cast<const std::uint8_t*>(texto.data()), texto.size());
       if (ECampoBlobAnexo(campo.name)) {
-        AppendArquivoJson(out, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        AppendArquivoJson(out, bytes);
       } else {
-        AppendJsonString(out, bytes);
+        AppendJsonString(out, TextoDosBytes(bytes));
       }
       return;
     }

@@ -9,9 +9,11 @@
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/anexo_json.h"
 #include "core/json/parametros_json.h"
 #include "core/tables/alteracoes_tabelas.h"
 #include "core/tables/base_tabelas_bd.h"
+#include "core/tables/falha_preparacao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
@@ -38,16 +40,32 @@ const nlohmann::ordered_json& CamposDoDelta(const nlohmann::ordered_json& delta)
   return delta[1];
 }
 
+// A value the column cannot mean is refused here with a message naming the
+// field, rather than with the engine's truncation error; text sent to a
+// binary column is read as one character per byte, as reads write it.
+void AjustarValor(const db::ColumnInfo& coluna, Parametro& p, const ClasseTabela& classe) {
+  if (p.IsNull()) return;
+  if (coluna.type == DataType::Text && p.type == DataType::Boolean) {
+    throw TExcecoesWebService(
+        "O campo %s da tabela %s guarda texto e não recebe um valor lógico (tipo 7); envie o texto do valor (tipo "
+        "1), como \"T\" ou \"F\".",
+        p.name, classe.NomeTabela());
+  }
+  if (coluna.type == DataType::Blob && p.value.kind() == ValueKind::Text) {
+    p.value = Value(BytesDoTexto(p.value.Text(), p.name));
+  }
+}
+
 // Field names reach the SQL text: only columns the catalogue knows for the
 // table pass, as the database spells them.
-void ValidarCampos(RequestContext& ctx, const ClasseTabela& classe, const Parametros& parametros) {
+void ValidarCampos(RequestContext& ctx, const ClasseTabela& classe, Parametros& parametros) {
   const auto catalogo = ctx.Catalogo();
   const db::TableInfo* tabela = catalogo->FindTable(classe.NomeTabela());
   if (!tabela) throw TExcecoesWebService("A tabela %s da classe %s não existe no banco de dados.", classe.NomeTabela(), classe.Nome());
-  for (const Parametro& p : parametros) {
-    if (!tabela->FindColumn(p.name)) {
-      throw TExcecoesWebService("O campo %s não pertence à tabela %s.", p.name, classe.NomeTabela());
-    }
+  for (Parametro& p : parametros) {
+    const db::ColumnInfo* coluna = tabela->FindColumn(p.name);
+    if (!coluna) throw TExcecoesWebService("O campo %s não pertence à tabela %s.", p.name, classe.NomeTabela());
+    AjustarValor(*coluna, p, classe);
   }
 }
 
@@ -73,12 +91,22 @@ void AvancarGeradorAte(RequestContext& ctx, const std::string& tabela, std::int6
   if (chave > atual) db::NextGeneratorValue(ctx.Conexao(), *catalogo, gerador, chave - atual);
 }
 
-std::string TextoAuditoria(const Value& v) {
-  if (v.kind() == ValueKind::Bytes) {
-    const Bytes& b = v.AsBytes();
-    return std::string(b.begin(), b.end());
-  }
-  return v.AsText();
+// Runs one generic write; a statement that does not prepare answers the
+// message of that write, naming the class.
+std::uint64_t Executar(RequestContext& ctx, const std::string& sql, const Parametros* parametros, FormatText mensagem,
+                       const ClasseTabela& classe) {
+  return ComFalhaPreparacao([&] { return ctx.Conexao().Execute(sql, parametros); }, mensagem, classe.Nome());
+}
+
+// The audit columns are binary, and reads show a binary column one
+// character per byte: a text whose every character fits one byte is stored
+// that way so that it reads back as it was written; any other text keeps
+// its UTF-8 bytes, so nothing of it is lost. Binary values go as they are.
+Bytes BytesAuditoria(const Value& v) {
+  if (v.kind() == ValueKind::Bytes) return v.AsBytes();
+  const std::string texto = v.AsText();
+  if (std::optional<Bytes> bytes = BytesDoTextoSeCouber(texto)) return std::move(*bytes);
+  return Bytes(texto.begin(), texto.end());
 }
 
 std::string DescricaoTipoLog(int tipo) {
@@ -130,7 +158,7 @@ void GravarAuditoriaGeral(RequestContext& ctx, int usuario, std::string_view est
   p.ParamByName("DESCRICAO").SetText(descricao.substr(0, 80));
   p.ParamByName("TABELA").SetText(std::string(tabela.substr(0, 40)));
   p.ParamByName("CHAVE_TABELA").SetInteger(chave);
-  p.ParamByName("DETALHES").SetBytes(Bytes(detalhes.begin(), detalhes.end()));
+  p.ParamByName("DETALHES").SetBytes(BytesAuditoria(Value(detalhes)));
   conexao.Execute(
       "INSERT INTO TAUDITORIAGERAL (CHAVE, NCHUSUARIO, DDATAHORA, TESTACAO, NTIPOLOG, TDESCRICAO, TTABELA, "
       "NCHAVETABELA, MDETALHES) VALUES (:CHAVE, :USUARIO, :DATAHORA, :ESTACAO, :TIPO, :DESCRICAO, :TABELA, "
@@ -143,11 +171,10 @@ void GravarAuditoriaGeral(RequestContext& ctx, int usuario, std::string_view est
     if (dona && dona->ColunaSecreta(campo.name)) continue;
     Parametros d;
     d.ParamByName("DESCRICAO").SetText(campo.name.substr(0, 40));
-    const std::string valor = TextoAuditoria(campo.value);
     if (campo.IsNull()) {
       d.ParamByName("VALOR").SetBytes({}).Clear();
     } else {
-      d.ParamByName("VALOR").SetBytes(Bytes(valor.begin(), valor.end()));
+      d.ParamByName("VALOR").SetBytes(BytesAuditoria(campo.value));
     }
     d.ParamByName("AUDITORIA").SetInteger(chaveAuditoria);
     conexao.Execute(
@@ -179,7 +206,7 @@ int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta) {
     AvancarGeradorAte(ctx, classe.NomeTabela(), chave.value.AsInteger());
   }
   const int novaChave = static_cast<int>(chave.value.AsInteger());
-  if (ctx.Conexao().Execute(sql, &parametros) == 0) {
+  if (Executar(ctx, sql, &parametros, "Ocorreu um erro ao preparar a query insert da classe %s.", classe) == 0) {
     transacao.Rollback();
     return 0;
   }
@@ -216,7 +243,7 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   Parametros parametros;
   const std::string sql = SQLUpdate(classe.NomeTabela(), chave, campos, parametros);
   ValidarCampos(ctx, classe, parametros);
-  if (ctx.Conexao().Execute(sql, &parametros) == 0) {
+  if (Executar(ctx, sql, &parametros, "Ocorreu um erro ao preparar a query update da classe %s.", classe) == 0) {
     transacao.Rollback();
     return false;
   }
@@ -242,7 +269,7 @@ bool ExcluirDados(RequestContext& ctx, std::string_view nomeClasse, int chave, b
     return ok;
   }
   const std::string sql = SQLDelete(classe.NomeTabela(), chave);
-  if (ctx.Conexao().Execute(sql) == 0) {
+  if (Executar(ctx, sql, nullptr, "Ocorreu um erro ao preparar a query DELETE da classe %s.", classe) == 0) {
     transacao.Rollback();
     return false;
   }

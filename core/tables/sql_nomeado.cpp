@@ -7,6 +7,7 @@
 #include "core/json/dataset_json.h"
 #include "core/json/parametros_json.h"
 #include "core/tables/base_tabelas_bd.h"
+#include "core/tables/falha_preparacao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 
@@ -35,12 +36,17 @@ SqlPreparado PrepararClasseMetodo(RequestContext& ctx, std::string_view classeMe
   SqlPreparado out;
   out.sql = obj->ExecutarMetodo(nome.metodo, parametros);
   out.parametros = obj->ParametrosSql();
+  out.nome = nome;
   return out;
 }
 
+db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado) {
+  return ComFalhaPreparacao([&] { return ctx.Conexao().Query(preparado.sql, &preparado.parametros); },
+                            "Ocorreu um erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo);
+}
+
 TKVTClientDataSet ConsultarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
-  const SqlPreparado p = PrepararClasseMetodo(ctx, classeMetodo, parametros);
-  TKVTClientDataSet cds(ctx.Conexao().Query(p.sql, &p.parametros));
+  TKVTClientDataSet cds(ConsultarSqlPreparado(ctx, PrepararClasseMetodo(ctx, classeMetodo, parametros)));
   return cds;
 }
 
@@ -63,7 +69,8 @@ bool ObterBooleanoClasseMetodo(RequestContext& ctx, std::string_view classeMetod
 
 void ExecutarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
   const SqlPreparado p = PrepararClasseMetodo(ctx, classeMetodo, parametros);
-  ctx.Conexao().Execute(p.sql, &p.parametros);
+  ComFalhaPreparacao([&] { return ctx.Conexao().Execute(p.sql, &p.parametros); }, "Erro ao preparar a query %s.%s.",
+                     p.nome.classe, p.nome.metodo);
 }
 
 Parametros ParametrosDoJson(const nlohmann::ordered_json& parametros) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/dataset/kvt_client_dataset.h"
+#include "core/db/row_set.h"
 #include "core/params/parametros.h"
 
 namespace kvt::core {
@@ -24,10 +25,15 @@ ClasseMetodo SepararClasseMetodo(std::string_view classeMetodo);
 
 // The SQL text and the parameters it uses.
 struct SqlPreparado {
+  ClasseMetodo nome;
   std::string sql;
   Parametros parametros;
 };
 SqlPreparado PrepararClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros);
+// The rows of a prepared named SQL; a text the engine cannot prepare raises
+// "Ocorreu um erro ao preparar a query <classe>.<método>." (the engine's
+// text goes to the log).
+db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado);
 
 // The rows of the named SQL.
 TKVTClientDataSet ConsultarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo,

@@ -63,5 +63,37 @@ TEST(AnexoJsonTest, BrokenArraysAreRefusedWithTheirReason) {
   EXPECT_THROW(JSonToArquivo(json::parse(R"(["1",2])")), ConversionError);
 }
 
+TEST(AnexoJsonTest, BinaryTextIsOneCharacterPerByte) {
+  EXPECT_EQ(TextoDosBytes(Bytes{0, 65, 128, 233, 255}), std::string("\0A\xC2\x80\xC3\xA9\xC3\xBF", 8));
+  EXPECT_EQ(BytesDoTexto(std::string("\0A\xC2\x80\xC3\xA9\xC3\xBF", 8)), (Bytes{0, 65, 128, 233, 255}));
+  EXPECT_EQ(BytesDoTexto("Jo\xC3\xA3o"), (Bytes{'J', 'o', 0xE3, 'o'}));
+  EXPECT_TRUE(BytesDoTexto("").empty());
+}
+
+TEST(AnexoJsonTest, BinaryTextRefusesCharactersThatAreNoByte) {
+  struct Case {
+    std::string texto;
+    const char* posicao;
+  };
+  const Case cases[] = {
+      {"a\xE2\x82\xAC", "posição 2"},  // U+20AC
+      {"\xC4\x80", "posição 1"},       // U+0100
+      {"ab\xC3", "posição 3"},         // cut short
+      {"\xC3(", "posição 1"},          // no continuation byte
+      {"\xA9", "posição 1"},           // a lone continuation byte
+      {"\xC0\x80", "posição 1"},       // an overlong zero
+  };
+  for (const Case& c : cases) {
+    try {
+      BytesDoTexto(c.texto, "MLOGO");
+      ADD_FAILURE() << c.posicao;
+    } catch (const ConversionError& e) {
+      EXPECT_NE(std::string(e.what()).find("MLOGO"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.posicao), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(BytesDoTextoSeCouber(c.texto).has_value()) << c.posicao;
+  }
+}
+
 }  // namespace
 }  // namespace kvt::core

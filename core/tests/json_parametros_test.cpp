@@ -184,6 +184,10 @@ TEST(ParametrosJsonTest, ReaderErrorsAreClearAndLeaveTheListAlone) {
       {R"({"qtde": ["", 0, 0]})", "O valor '' do campo QTDE não é um número inteiro válido.", true},
       {R"({"d": ["2024-01-31", 3, 0]})", "O valor '2024-01-31' do campo D não é uma data válida.", true},
       {R"({"arq": [["1, 2", 3], 6, 0]})", "O anexo do campo ARQ é inválido", true},
+      {R"({"v": ["NaN", 2, 0]})", "O valor 'NaN' do campo V não é um número válido.", true},
+      {R"({"v": ["-inf", 2, 0]})", "O valor '-inf' do campo V não é um número válido.", true},
+      {R"({"v": ["Infinity", 2, 0]})", "O valor 'Infinity' do campo V não é um número válido.", true},
+      {R"({"v": ["1e999", 2, 0]})", "O valor '1e999' do campo V não é um número válido.", true},
   };
   for (const Case& c : cases) {
     TFDParametros p;

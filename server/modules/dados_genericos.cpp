@@ -35,14 +35,19 @@ core::Parametros LerParametros(std::string_view parametrosJson) {
 class Segredos {
  public:
   Segredos(const core::ClasseTabela& classe, std::string_view sql, const core::db::Catalogue& catalogo) {
-    Juntar(classe);
+    Juntar(&classe);
+    const std::vector<TokenSql> tokens = LerTokensSql(sql);
     std::vector<std::string> tabelas;
-    for (const TokenSql& t : LerTokensSql(sql)) {
+    for (const TokenSql& t : tokens) {
       // The catalogue's sorted lookup sorts out the few words that are tables.
       if (!t.ENome() || !catalogo.FindTable(t.texto)) continue;
       if (std::find(tabelas.begin(), tabelas.end(), t.texto) != tabelas.end()) continue;
       tabelas.push_back(t.texto);
-      if (const core::ClasseTabela* outra = core::Tabelas().EncontrarPorTabela(t.texto)) Juntar(*outra);
+      Juntar(core::Tabelas().EncontrarPorTabela(t.texto));
+    }
+    if (nomes_.empty()) return;
+    for (const TokenSql& t : tokens) {
+      if (t.ENome() && Contem(t.texto)) textoUsaSegredo_ = true;
     }
   }
   bool Contem(std::string_view coluna) const {
@@ -53,13 +58,35 @@ class Segredos {
   }
   bool Vazio() const { return nomes_.empty(); }
 
+  // A column is judged by where it comes from, not by the name the select
+  // list gives it ("TCHAVEACESSO AS X" is still the access key). A computed
+  // column of a text that names a secret may be built from it, so it goes
+  // too; and a column named like a secret goes whatever it holds. Every
+  // column comes from a table the text names, so only the classes of those
+  // tables are asked.
+  bool Oculta(const core::db::FieldDef& campo) const {
+    if (nomes_.empty()) return false;
+    if (Contem(campo.name)) return true;
+    if (campo.relation.empty()) return textoUsaSegredo_;
+    for (const core::ClasseTabela* dona : donas_) {
+      if (core::EqualsIgnoreAsciiCase(dona->NomeTabela(), campo.relation) && dona->ColunaSecreta(campo.origin)) {
+        return true;
+      }
+    }
+    return Contem(campo.origin);
+  }
+
  private:
-  void Juntar(const core::ClasseTabela& classe) {
-    for (const std::string& s : classe.ColunasSecretas()) {
+  void Juntar(const core::ClasseTabela* classe) {
+    if (!classe || classe->ColunasSecretas().empty()) return;
+    if (std::find(donas_.begin(), donas_.end(), classe) == donas_.end()) donas_.push_back(classe);
+    for (const std::string& s : classe->ColunasSecretas()) {
       if (!Contem(s)) nomes_.push_back(s);
     }
   }
   std::vector<std::string> nomes_;
+  std::vector<const core::ClasseTabela*> donas_;  // the tables' classes that keep secrets
+  bool textoUsaSegredo_ = false;
 };
 
 // A search condition could compare a secret column and so reveal it bit by
@@ -95,7 +122,7 @@ void ValidarCamposValorTabela(core::RequestContext& ctx, const core::ClasseTabel
 void RemoverColunasSecretas(const Segredos& segredos, core::db::RowSet& linhas) {
   std::vector<std::size_t> manter;
   for (std::size_t c = 0; c < linhas.FieldCount(); ++c) {
-    if (!segredos.Contem(linhas.Field(c).name)) manter.push_back(c);
+    if (!segredos.Oculta(linhas.Field(c))) manter.push_back(c);
   }
   if (manter.size() == linhas.FieldCount()) return;
   core::db::RowSet filtradas;
@@ -116,12 +143,14 @@ std::string ConsultarDados(core::RequestContext& ctx, std::string_view classeMet
   const core::ClasseMetodo nome = core::SepararClasseMetodo(classeMetodo);
   const core::ClasseTabela& classe = core::Tabelas().DefineClasse(nome.classe);
   if (core::EqualsIgnoreAsciiCase(nome.metodo, "SQLValorCampoTabela")) ValidarCamposValorTabela(ctx, classe, parametros);
+  // Opened before the SQL text is built: a stored report script is handed
+  // out only inside a read-only transaction.
+  core::db::TransactionScope leitura(ctx.Conexao(), core::db::TransactionMode::ReadOnly);
   const core::SqlPreparado sql = core::PrepararClasseMetodo(ctx, classeMetodo, &parametros);
   const Segredos segredos(classe, sql.sql, *ctx.Catalogo());
   RecusarSegredoNaPesquisa(segredos, parametros);
 
-  core::db::TransactionScope leitura(ctx.Conexao(), core::db::TransactionMode::ReadOnly);
-  core::db::RowSet linhas = ctx.Conexao().Query(sql.sql, &sql.parametros);
+  core::db::RowSet linhas = core::ConsultarSqlPreparado(ctx, sql);
   leitura.Commit();
   RemoverColunasSecretas(segredos, linhas);
   std::string json;

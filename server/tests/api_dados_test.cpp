@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors/excecoes_web_service.h"
+#include "core/log/server_log.h"
 #include "core/security/criptografia.h"
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/registro_tabelas.h"
@@ -28,6 +29,16 @@ class TBD_TesteApi : public core::TBaseTabelasBD {
     return "UPDATE TUSUARIOS SET LATIVO = 'F' WHERE CHAVE = :CHAVE RETURNING CHAVE";
   }
   std::string SQLUsuarios() { return "SELECT U.CHAVE, U.TCHAVEACESSO, U.TDESCRICAO FROM TUSUARIOS U WHERE U.CHAVE > 0"; }
+  std::string SQLQuebrado() { return "SELECT COLUNA_INEXISTENTE FROM TUSUARIOS WHERE CHAVE = :CHAVE"; }
+};
+
+// A view the engine cannot write: every generic write on it fails when its
+// statement is prepared.
+class TBD_TesteVisao : public core::TBaseTabelasBD {
+ public:
+  static constexpr const char* kNome = "TBD_TesteVisao";
+  static constexpr const char* kTabela = "VTESTE_VISAO";
+  explicit TBD_TesteVisao(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
 };
 
 void RegistrarClasseTeste() {
@@ -36,7 +47,9 @@ void RegistrarClasseTeste() {
         .Registrar<TBD_TesteApi>()
         .Sql("SQLDesativar", &TBD_TesteApi::SQLDesativar)
         .Sql("SQLDesativarLendo", &TBD_TesteApi::SQLDesativarLendo)
-        .Sql("SQLUsuarios", &TBD_TesteApi::SQLUsuarios);
+        .Sql("SQLUsuarios", &TBD_TesteApi::SQLUsuarios)
+        .Sql("SQLQuebrado", &TBD_TesteApi::SQLQuebrado);
+    core::Tabelas().Registrar<TBD_TesteVisao>();
     return true;
   }();
   (void)feito;
@@ -60,11 +73,6 @@ class ApiDadosTest : public ApiTest {
   void SetUp() override {
     ApiTest::SetUp();
     RegistrarClasseTeste();
-  }
-  std::string GetDados(const std::string& classeMetodo, const std::string& parametros, bool executar = false,
-                       int quantidade = 0, bool inverter = false) {
-    return Get("GetDados", {classeMetodo, parametros, executar ? "True" : "False", std::to_string(quantidade),
-                            inverter ? "True" : "False"});
   }
   int Inserir(const std::string& nome) {
     return ordered_json::parse(Chamar(VerboHttp::Put, "InserirDados", {}, DeltaUsuario(nome)))[0].get<int>();
@@ -203,6 +211,63 @@ TEST_F(ApiDadosTest, RefusedWritesLeaveNoTrace) {
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS"), 2);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE LATIVO = 'T'"), 2);
+}
+
+TEST_F(ApiDadosTest, StatementsThatDoNotPrepareAnswerTheSystemsMessage) {
+  ctx().Conexao().Execute(
+      "CREATE VIEW VTESTE_VISAO (CHAVE, TDESCRICAO) AS SELECT MIN(CHAVE), TDESCRICAO FROM TUSUARIOS GROUP BY "
+      "TDESCRICAO");
+  ctx().Conexao().Execute("CREATE SEQUENCE GNTESTE_VISAO");
+  catalogo().Refresh(ctx().Conexao());
+  const std::string chave = Parametro("CHAVE", "1", 0);
+  const std::string delta = Delta("TBD_TesteVisao", {{"TDESCRICAO", {"x", 1, 20}}});
+  struct Caso {
+    VerboHttp verbo;
+    const char* metodo;
+    std::vector<std::string> segmentos;
+    std::string corpo;
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {VerboHttp::Get,
+       "GetDados",
+       {"TBD_TesteApi.SQLQuebrado", chave, "False", "0", "False"},
+       "",
+       "Ocorreu um erro ao preparar a query TBD_TesteApi.SQLQuebrado."},
+      {VerboHttp::Get,
+       "GetDados",
+       {"TBD_TesteApi.SQLQuebrado", chave, "True", "0", "False"},
+       "",
+       "Erro ao preparar a query TBD_TesteApi.SQLQuebrado."},
+      {VerboHttp::Put,
+       "InserirDados",
+       {},
+       delta,
+       "Ocorreu um erro ao preparar a query insert da classe TBD_TesteVisao."},
+      {VerboHttp::Post,
+       "AtualizarDados",
+       {"1"},
+       delta,
+       "Ocorreu um erro ao preparar a query update da classe TBD_TesteVisao."},
+      {VerboHttp::Delete,
+       "ExcluirDados",
+       {"TBD_TesteVisao", "1"},
+       "",
+       "Ocorreu um erro ao preparar a query DELETE da classe TBD_TesteVisao."},
+  };
+  for (const Caso& c : casos) {
+    const std::uint64_t antes = core::Log().LastSequence();
+    EXPECT_EQ(Erro(c.verbo, c.metodo, c.segmentos, c.corpo), c.mensagem);
+    // The engine's own words stay in the log, next to the message.
+    bool registrado = false;
+    for (const core::LogLine& linha : core::Log().LinesAfter(antes)) {
+      registrado = registrado || (linha.text.find(c.mensagem) != std::string::npos &&
+                                  linha.text.find("Erro do banco de dados:") != std::string::npos);
+    }
+    EXPECT_TRUE(registrado) << c.mensagem;
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS"), 2);
 }
 
 }  // namespace

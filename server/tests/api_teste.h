@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include "rest/registro_modulos.h"
 #include "testing/rest/servidor_real.h"
 
@@ -29,6 +32,25 @@ class ApiTest : public kvt::teste::TesteServidorReal {
   }
   std::string Get(const std::string& nome, const std::vector<std::string>& segmentos = {}) {
     return Chamar(VerboHttp::Get, nome, segmentos);
+  }
+  // GetDados of the named SQL with a parameter JSON text.
+  std::string GetDados(const std::string& classeMetodo, const std::string& parametros, bool executar = false,
+                       int quantidade = 0, bool inverter = false) {
+    return Get("GetDados", {classeMetodo, parametros, executar ? "True" : "False", std::to_string(quantidade),
+                            inverter ? "True" : "False"});
+  }
+  // The message of a call expected to fail with HTTP 500 in the REST error
+  // shape; empty (and a failed expectation) for any other reply.
+  std::string Erro(VerboHttp verbo, const std::string& nome, const std::vector<std::string>& segmentos = {},
+                   const std::string& corpo = {}) {
+    const kvt::teste::RespostaRest r = rest().Enviar(NomeVerbo(verbo), "TServerMethods", nome, segmentos, corpo);
+    EXPECT_EQ(r.status, 500) << nome << " " << r.corpo;
+    EXPECT_FALSE(r.Erro().empty()) << nome << " " << r.corpo;
+    return r.Erro();
+  }
+  // The delta JSON of one row of a class.
+  static std::string Delta(const std::string& classe, const nlohmann::ordered_json& campos) {
+    return nlohmann::ordered_json::array({{{"ClasseServidor", classe}}, campos}).dump();
   }
 };
 

@@ -32,6 +32,14 @@ bool IsTextParam(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING
   throw DatabaseError(Format("Estouro numérico no parâmetro %s.", name), -802, isc_arith_except);
 }
 
+// The engine would store NaN and infinities as they are; no column of the
+// system means them, so they are refused whatever path they came by.
+double FiniteReal(const Value& v, const std::string& name) {
+  const double d = v.AsReal();
+  if (!std::isfinite(d)) ThrowConversion(name, "o valor não é um número finito");
+  return d;
+}
+
 std::string TextOf(const Value& v) {
   if (v.kind() == ValueKind::Text) return v.Text();
   if (v.kind() == ValueKind::Bytes) return std::string(v.AsBytes().begin(), v.AsBytes().end());
@@ -59,7 +67,7 @@ std::int64_t ScaledInteger(const Value& v, int scale, std::int64_t low, std::int
     if (i > high / factor || i < low / factor) ThrowOverflow(name);
     return i * factor;
   }
-  const double d = v.AsReal() * PowerOfTen(digits);
+  const double d = FiniteReal(v, name) * PowerOfTen(digits);
   // 2^63 is exactly representable; anything at or beyond it overflows.
   if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0) ThrowOverflow(name);
   const std::int64_t i = std::llround(d);
@@ -165,9 +173,14 @@ InputMessage::InputMessage(fb::Status& status, Firebird::IAttachment* attachment
         case SQL_INT64:
           Put<ISC_INT64>(at, ScaledInteger(v, scale, INT64_MIN, INT64_MAX, name));
           break;
-        case SQL_FLOAT: Put<float>(at, static_cast<float>(v.AsReal())); break;
+        case SQL_FLOAT: {
+          const double d = FiniteReal(v, name);
+          if (std::fabs(d) > std::numeric_limits<float>::max()) ThrowOverflow(name);
+          Put<float>(at, static_cast<float>(d));
+          break;
+        }
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: Put<double>(at, v.AsReal()); break;
+        case SQL_D_FLOAT: Put<double>(at, FiniteReal(v, name)); break;
         case SQL_BOOLEAN: Put<FB_BOOLEAN>(at, StrictBoolean(v, name) ? FB_TRUE : FB_FALSE); break;
         case SQL_TYPE_DATE: Put<ISC_DATE>(at, v.AsDateTime().ToFirebirdDate()); break;
         case SQL_TYPE_TIME: Put<ISC_TIME>(at, v.AsDateTime().ToFirebirdTime()); break;

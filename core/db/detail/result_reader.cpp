@@ -30,6 +30,8 @@ RowSetFiller::RowSetFiller(fb::Status& status, Firebird::IAttachment* attachment
   for (unsigned i = 0; i < count; ++i) {
     FieldDef field;
     field.name = metadata->getAlias(&status, i);
+    field.relation = metadata->getRelation(&status, i);
+    field.origin = metadata->getField(&status, i);
     field.nullable = metadata->isNullable(&status, i);
     const unsigned type = metadata->getType(&status, i);
     const int scale = metadata->getScale(&status, i);

@@ -32,8 +32,14 @@ PreparedStatement Prepare(fb::Status& status, Firebird::IAttachment* attachment,
                           std::string_view sql, const Parametros* params) {
   ParsedSql parsed = params ? ParseSqlPlaceholders(sql) : ParsedSql{std::string(sql), {}};
   PreparedStatement p;
-  p.statement = attachment->prepare(&status, transaction, static_cast<unsigned>(parsed.sql.size()), parsed.sql.c_str(),
-                                    SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+  try {
+    p.statement =
+        attachment->prepare(&status, transaction, static_cast<unsigned>(parsed.sql.size()), parsed.sql.c_str(),
+                            SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+  } catch (DatabaseError& e) {
+    if (!e.ConnectionLost()) e.MarcarNaPreparacao();
+    throw;
+  }
   p.names = std::move(parsed.names);
   try {
     p.cursor = ReturnsCursor(status, p.statement);
