@@ -21,22 +21,14 @@
 #include <string>
 #include <thread>
 
-#include "bench/apoio/banco_temporario.h"
+#include "bench/apoio/banco_servidor.h"
 #include "bench/apoio/carga_http.h"
-#include "core/db/catalogue.h"
-#include "core/db/connection_pool.h"
-#include "core/system_tables/registro_sistema.h"
-#include "core/tables/registro_tabelas.h"
 #include "core/security/criptografia.h"
-#include "rest/registro_modulos.h"
-#include "rest/registros.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
-#include "server/registro_servidor.h"
 
 namespace {
 
-namespace db = kvt::core::db;
 namespace http = kvt::server::http;
 using kvt::bench::ResultadoCarga;
 
@@ -52,30 +44,6 @@ constexpr const char* kAlvoCliente =
 constexpr const char* kAlvoAtaque = "/kvt/rest/TServerMethods/VersaoServidor";
 constexpr const char* kOrigemAtaque = "127.0.0.2";
 
-class Banco {
- public:
-  Banco() : banco_("kvt-login-flood") {
-    banco_.AplicarEsquemaReal(kSenha);
-    banco_.CompletarUsuarios(kLinhas);
-    kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
-    kvt::server::RegistrarServidor(registros);
-    db::PoolConfig config;
-    config.connection = banco_.Config();
-    config.maxSize = http::ServidorHttp::ThreadsTrabalhoPadrao() + 4;
-    pool_ = std::make_unique<db::ConnectionPool>(config);
-  }
-
-  db::ConnectionPool& pool() { return *pool_; }
-  db::CatalogueCache& catalogo() { return catalogo_; }
-  const kvt::rest::RegistroModulos& modulos() const { return modulos_; }
-
- private:
-  kvt::bench::BancoTemporario banco_;  // first in, last out: the pool goes before it
-  db::CatalogueCache catalogo_;
-  kvt::rest::RegistroModulos modulos_;
-  std::unique_ptr<db::ConnectionPool> pool_;
-};
 
 http::LimitesLogin SemLimites() {
   http::LimitesLogin l;
@@ -90,7 +58,7 @@ struct Rodada {
 };
 
 // One server with those limits; the client alone, or beside the flood.
-Rodada Rodar(Banco& banco, const http::LimitesLogin& limites, bool comAtaque, double segundos) {
+Rodada Rodar(kvt::bench::BancoServidor& banco, const http::LimitesLogin& limites, bool comAtaque, double segundos) {
   http::DespachanteRest despachante(banco.pool(), &banco.catalogo(),
                                     std::string(kvt::core::TCriptografia::kAlfabetoPadrao), banco.modulos(), limites);
   http::ConfiguracaoHttp config;
@@ -142,7 +110,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--segundos=", 11) == 0) segundos = std::stod(argv[i] + 11);
   }
   if (sodium_init() < 0) return 1;
-  Banco banco;
+  kvt::bench::BancoServidor banco("kvt-login-flood", kSenha, kLinhas);
   std::printf("GetDados (%d rows), %d keep-alive connections with Basic credentials; flood: %d threads of wrong "
               "passwords for the same user from %s; %.0f s per load, %u cores\n",
               kLinhas, kConexoesCliente, kThreadsAtaque, kOrigemAtaque, segundos, std::thread::hardware_concurrency());
