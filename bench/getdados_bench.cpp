@@ -89,12 +89,8 @@ class Banco {
           "NQUANTIDADE INTEGER, NVALOR DOUBLE PRECISION, DDATA DATE, DDATAHORA TIMESTAMP, LATIVO VARCHAR(1), "
           "TOBSERVACAO VARCHAR(200), NCHEMPRESA INTEGER, TCODIGO VARCHAR(20))");
       c.Execute("CREATE GENERATOR GNBENCH_INSERCAO");
-      // The master user and 99 more: 100 rows in the users' register.
-      for (int i = 2; i <= kLinhas; ++i) {
-        c.Execute("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO, DDATAHORA_CADASTRO, LPODE_OPERAR_CAIXA) VALUES ('usuario " +
-                  std::to_string(i) + "', 'T', CURRENT_TIMESTAMP, 0)");
-      }
     }
+    banco_.CompletarUsuarios(kLinhas);
     kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
     kvt::core::Tabelas().Registrar<TBD_BenchInsercao>();
     kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};

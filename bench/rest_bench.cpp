@@ -27,23 +27,15 @@
 #include <thread>
 #include <vector>
 
-#include "bench/apoio/banco_temporario.h"
+#include "bench/apoio/banco_servidor.h"
 #include "bench/apoio/carga_http.h"
-#include "core/db/catalogue.h"
-#include "core/db/connection_pool.h"
 #include "core/log/server_log.h"
 #include "core/security/criptografia.h"
-#include "core/system_tables/registro_sistema.h"
-#include "core/tables/registro_tabelas.h"
-#include "rest/registro_modulos.h"
-#include "rest/registros.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
-#include "server/registro_servidor.h"
 
 namespace {
 
-namespace db = kvt::core::db;
 namespace http = kvt::server::http;
 using Relogio = std::chrono::steady_clock;
 
@@ -57,30 +49,6 @@ constexpr const char* kAlvo = "/kvt/rest/TServerMethods/VersaoServidor";
 
 std::string CabecalhoBasic() { return kvt::bench::CabecalhoBasic(kUsuario, kSenha); }
 
-// A throw-away database with the real schema and the master's password set.
-class Banco {
- public:
-  Banco() : banco_("kvt-rest-bench") {
-    banco_.AplicarEsquemaReal(kSenha);
-    kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
-    kvt::server::RegistrarServidor(registros);
-    db::PoolConfig config;
-    config.connection = banco_.Config();
-    config.maxSize = http::ServidorHttp::ThreadsTrabalhoPadrao() + 4;
-    pool_ = std::make_unique<db::ConnectionPool>(config);
-  }
-
-  db::ConnectionPool& pool() { return *pool_; }
-  db::CatalogueCache& catalogo() { return catalogo_; }
-  const kvt::rest::RegistroModulos& modulos() const { return modulos_; }
-
- private:
-  kvt::bench::BancoTemporario banco_;  // first in, last out: the pool goes before it
-  db::CatalogueCache catalogo_;
-  kvt::rest::RegistroModulos modulos_;
-  std::unique_ptr<db::ConnectionPool> pool_;
-};
 
 using Resultado = kvt::bench::ResultadoCarga;
 using kvt::bench::MemoriaResidenteMb;
@@ -130,7 +98,7 @@ int main(int argc, char** argv) {
   if (sodium_init() < 0) return 1;
   int codigo = 0;
   {
-    Banco banco;
+    kvt::bench::BancoServidor banco("kvt-rest-bench", kSenha);
     if (comLog) kvt::core::Log().Start(std::filesystem::temp_directory_path() / "kvt-rest-bench-log");
     http::DespachanteRest despachante(banco.pool(), &banco.catalogo(),
                                       std::string(kvt::core::TCriptografia::kAlfabetoPadrao), banco.modulos());

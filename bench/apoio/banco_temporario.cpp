@@ -39,4 +39,12 @@ void BancoTemporario::AplicarEsquemaReal(const std::string& senhaMestre) {
   c.Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVE WHERE CHAVE = 1", &p);
 }
 
+void BancoTemporario::CompletarUsuarios(int linhas) {
+  core::db::Connection c(config_);
+  for (int i = 2; i <= linhas; ++i) {
+    c.Execute("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO, DDATAHORA_CADASTRO, LPODE_OPERAR_CAIXA) VALUES ('usuario " +
+              std::to_string(i) + "', 'T', CURRENT_TIMESTAMP, 0)");
+  }
+}
+
 }  // namespace kvt::bench

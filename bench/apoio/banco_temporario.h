@@ -25,6 +25,9 @@ class BancoTemporario {
   // Brings the database to the server's schema, as the server does at
   // start, and gives the master user the password `senhaMestre`.
   void AplicarEsquemaReal(const std::string& senhaMestre);
+  // Adds users without a password until the users' register (the master
+  // user included, the service identity not) holds `linhas` rows.
+  void CompletarUsuarios(int linhas);
 
  private:
   std::filesystem::path pasta_;

@@ -20,13 +20,21 @@ namespace beast = boost::beast;
 namespace bhttp = beast::http;
 using Relogio = std::chrono::steady_clock;
 
+void Conectar(boost::asio::ip::tcp::socket& socket, const PedidoCarga& p) {
+  if (socket.is_open()) socket.close();
+  if (!p.origem.empty()) {
+    socket.open(boost::asio::ip::tcp::v4());
+    socket.bind({boost::asio::ip::make_address(p.origem), 0});
+  }
+  socket.connect({boost::asio::ip::make_address("127.0.0.1"), p.porta});
+}
+
 // One keep-alive connection repeating the request until the deadline.
 void Cliente(const PedidoCarga& p, Relogio::time_point inicio, Relogio::time_point fim, std::vector<double>& latencias,
              long& erros) {
   boost::asio::io_context io;
   boost::asio::ip::tcp::socket socket(io);
-  const boost::asio::ip::tcp::endpoint destino(boost::asio::ip::make_address("127.0.0.1"), p.porta);
-  socket.connect(destino);
+  Conectar(socket, p);
   bhttp::request<bhttp::empty_body> req{bhttp::verb::get, p.alvo, 11};
   req.set(bhttp::field::host, "127.0.0.1");
   for (const auto& [nome, valor] : p.cabecalhos) req.set(nome, valor);
@@ -43,16 +51,13 @@ void Cliente(const PedidoCarga& p, Relogio::time_point inicio, Relogio::time_poi
       ++erros;
       beast::error_code ignorado;
       socket.close(ignorado);
-      socket.connect(destino);
+      Conectar(socket, p);
       buffer.clear();
       continue;
     }
     latencias.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
     if (res.result_int() != 200 || res.body().size() < p.corpoMinimo) ++erros;
-    if (!res.keep_alive()) {
-      socket.close();
-      socket.connect(destino);
-    }
+    if (!res.keep_alive()) Conectar(socket, p);
   }
 }
 

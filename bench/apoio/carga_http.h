@@ -20,6 +20,9 @@ struct PedidoCarga {
   // A reply counts as good with status 200 and at least this many body bytes.
   std::size_t corpoMinimo = 0;
   bool medirMemoria = false;
+  // The clients' own address (a loopback one, such as 127.0.0.2, so that the
+  // server sees them as another machine); empty: the system's choice.
+  std::string origem;
 };
 
 struct ResultadoCarga {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/log/server_log.h"
+#include "core/security/etiqueta_sessao.h"
 
 namespace kvt::core {
 
@@ -42,13 +43,16 @@ db::Connection& RequestContext::Conexao() {
       if (conexao_ && conexao_->transactionMode() == db::TransactionMode::ReadOnly) return;
       switch (evento) {
         case db::TransactionEvent::Started:
-          AddLog("O usuário %s (IP %s) iniciou uma transação (ID: %s).", usuario_.Nome, usuario_.IP, usuario_.Sessao);
+          AddLog("O usuário %s (IP %s) iniciou uma transação (ID: %s).", usuario_.Nome, usuario_.IP,
+                 EtiquetaSessao(usuario_.Sessao));
           break;
         case db::TransactionEvent::Committed:
-          AddLog("O usuário %s (IP %s) finalizou uma transação (ID: %s).", usuario_.Nome, usuario_.IP, usuario_.Sessao);
+          AddLog("O usuário %s (IP %s) finalizou uma transação (ID: %s).", usuario_.Nome, usuario_.IP,
+                 EtiquetaSessao(usuario_.Sessao));
           break;
         case db::TransactionEvent::RolledBack:
-          AddLog("O usuário %s (IP %s) cancelou uma transação (ID: %s).", usuario_.Nome, usuario_.IP, usuario_.Sessao);
+          AddLog("O usuário %s (IP %s) cancelou uma transação (ID: %s).", usuario_.Nome, usuario_.IP,
+                 EtiquetaSessao(usuario_.Sessao));
           break;
       }
     });
@@ -66,7 +70,7 @@ void RequestContext::LiberarConexao() {
   std::shared_ptr<db::Connection> conexao = std::move(conexao_);
   if (conexao->InTransaction()) {
     AddLog("Transação ainda aberta ao fim da requisição do usuário %s (ID: %s): desfeita.", usuario_.Nome,
-           usuario_.Sessao);
+           EtiquetaSessao(usuario_.Sessao));
     conexao->Rollback();
   }
   conexao->SetTransactionObserver({});

@@ -19,7 +19,7 @@ struct UsuarioServidor {
   int Id = 0;
   std::string Nome;
   std::string IP;
-  std::string Sessao;
+  std::string Sessao;  // the session id: a credential, so logs show only its EtiquetaSessao
 };
 
 class RequestContext {

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/log/texto_log.h"
+
 namespace kvt::core {
 namespace {
 
@@ -193,8 +195,17 @@ bool ServerLog::Running() const {
 }
 
 void ServerLog::Add(FormatText text, std::initializer_list<FormatArg> args) {
+  // The pattern is ours and may break a line on purpose; the values may not.
+  std::vector<std::string> escapedTexts(args.size());
+  std::vector<FormatArg> escaped(args.begin(), args.end());
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    if (const auto* texto = std::get_if<std::string_view>(&escaped[i].value())) {
+      escapedTexts[i] = EscaparParaLog(*texto);
+      escaped[i] = FormatArg(std::string_view(escapedTexts[i]));
+    }
+  }
   std::string line = TimeStamp(state_->Now());
-  line += FormatList(text, args);
+  line += FormatSpan(text, escaped);
   std::lock_guard lock(state_->mutex);
   LogLine entry{++state_->lastSequence, std::move(line)};
   if (state_->running) {

@@ -54,7 +54,9 @@ class ServerLog {
   bool Running() const;
 
   // Stamps and queues one line: "[dd/MM/yyyy hh:mm:ss] -> " and the text
-  // formatted with its arguments. Never waits for the file.
+  // formatted with its arguments, each text argument escaped
+  // (EscaparParaLog) so that no value can break the line. Never waits for
+  // the file.
   void Add(FormatText text, std::initializer_list<FormatArg> args);
   // Returns once every line queued before the call has been written (or
   // has failed to be).

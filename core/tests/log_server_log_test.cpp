@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/log/server_log.h"
+#include "core/log/texto_log.h"
 
 namespace kvt::core {
 namespace {
@@ -113,6 +114,37 @@ TEST_F(ServerLogTest, TextIsAlwaysFormatted) {
                                      "[31/01/2024 23:59:59] -> retorno: 50% off %d %s",
                                      "[31/01/2024 23:59:59] -> Duração de 0,50 segundos | HTTP 200",
                                      "[31/01/2024 23:59:59] -> corpo:", "{\"erro\": \"x\"}"));
+}
+
+TEST_F(ServerLogTest, ValuesCannotBreakALineOrForgeOne) {
+  log_.Start(base_);
+  // A user name sent by a client that tries to append a line of its own.
+  const std::string forjado = "x\r\n[31/01/2024 23:59:59] -> O usuário Tolvin (IP 10.0.0.1) conectou";
+  log_.Add("Falha no login do usuário %s (IP %s): %s.", {forjado, "127.0.0.1", "senha inválida"});
+  log_.Add("Recurso não encontrado: %s", {std::string_view("a\0b\nc", 5)});
+  log_.Flush();
+  EXPECT_THAT(FileLines(DayFile(2024, 1, 31)),
+              ::testing::ElementsAre("[31/01/2024 23:59:59] -> Falha no login do usuário x\\r\\n[31/01/2024 23:59:59] "
+                                     "-> O usuário Tolvin (IP 10.0.0.1) conectou (IP 127.0.0.1): senha inválida.",
+                                     "[31/01/2024 23:59:59] -> Recurso não encontrado: a\\x00b\\nc"));
+}
+
+TEST(EscaparParaLogTest, ControlCharactersAndBadBytesBecomeVisibleEscapes) {
+  struct Caso {
+    std::string entrada;
+    std::string saida;
+  };
+  const Caso casos[] = {
+      {"Tolvin", "Tolvin"},
+      {"joão ç € 😀", "joão ç € 😀"},
+      {"C:\\dados\\kvt.fdb", "C:\\dados\\kvt.fdb"},
+      {"a\rb\nc\td", "a\\rb\\nc\\td"},
+      {std::string("\0\x1B[31m\x7F", 7), "\\x00\\x1B[31m\\x7F"},
+      {"linha\u0085nova\u2028e\u2029fim", "linha\\u0085nova\\u2028e\\u2029fim"},
+      {"\xFF\xC3(\xE2\x82", "\\xFF\\xC3(\\xE2\\x82"},  // stray, cut and unfinished sequences
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                // an encoded surrogate
+  };
+  for (const Caso& caso : casos) EXPECT_EQ(EscaparParaLog(caso.entrada), caso.saida) << caso.entrada;
 }
 
 TEST_F(ServerLogTest, ManyThreadsLogWholeLinesInTheirOwnOrder) {

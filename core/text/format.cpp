@@ -34,7 +34,7 @@ std::string AsFixed(const FormatArg& arg, int decimals) {
 
 namespace {
 
-std::string FormatImpl(std::string_view pattern, std::initializer_list<FormatArg> args, bool quotesAsApostrophes) {
+std::string FormatImpl(std::string_view pattern, std::span<const FormatArg> args, bool quotesAsApostrophes) {
   std::string out;
   out.reserve(pattern.size() + 16 * args.size());
   auto next = args.begin();
@@ -79,11 +79,15 @@ std::string FormatImpl(std::string_view pattern, std::initializer_list<FormatArg
 }  // namespace
 
 std::string FormatList(FormatText pattern, std::initializer_list<FormatArg> args) {
+  return FormatImpl(pattern.view(), {args.begin(), args.size()}, false);
+}
+
+std::string FormatSpan(FormatText pattern, std::span<const FormatArg> args) {
   return FormatImpl(pattern.view(), args, false);
 }
 
 std::string FormatListQuotesAsApostrophes(FormatText pattern, std::initializer_list<FormatArg> args) {
-  return FormatImpl(pattern.view(), args, true);
+  return FormatImpl(pattern.view(), {args.begin(), args.size()}, true);
 }
 
 }  // namespace kvt::core

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -46,6 +47,8 @@ class FormatArg {
 // A missing argument is written as an empty text; surplus arguments are
 // ignored. An argument of another kind than its directive asks is converted.
 std::string FormatList(FormatText pattern, std::initializer_list<FormatArg> args);
+// The same over arguments gathered at run time.
+std::string FormatSpan(FormatText pattern, std::span<const FormatArg> args);
 
 // The same, writing the pattern's own double quotes as apostrophes (the
 // arguments keep theirs): error texts for clients travel inside JSON.

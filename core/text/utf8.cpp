@@ -58,4 +58,13 @@ std::size_t ContarCaracteres(std::string_view texto) {
   return total;
 }
 
+bool UTF8Valido(std::string_view texto) {
+  for (std::size_t pos = 0; pos < texto.size();) {
+    const CaractereUTF8 c = LerCaractereUTF8(texto, pos);
+    if (!c.valido) return false;
+    pos += c.bytes;
+  }
+  return true;
+}
+
 }  // namespace kvt::core

@@ -27,4 +27,7 @@ void AcrescentarUTF8(std::string& destino, char32_t codigo);
 // Characters of a UTF-8 text; each invalid byte counts as one character.
 std::size_t ContarCaracteres(std::string_view texto);
 
+// True when every byte belongs to a well-formed character.
+bool UTF8Valido(std::string_view texto);
+
 }  // namespace kvt::core

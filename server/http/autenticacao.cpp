@@ -3,7 +3,6 @@
 #include <sodium.h>
 
 #include <array>
-#include <semaphore>
 #include <stdexcept>
 
 #include "core/context/request_context.h"
@@ -13,6 +12,7 @@
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
+#include "core/text/utf8.h"
 
 namespace kvt::server::http {
 namespace {
@@ -28,43 +28,19 @@ std::size_t Caracteres(std::string_view utf8) {
   return n;
 }
 
-std::counting_semaphore<VerificadorLogin::kHashesSimultaneos>& VagasHash() {
-  static std::counting_semaphore<VerificadorLogin::kHashesSimultaneos> vagas(VerificadorLogin::kHashesSimultaneos);
-  return vagas;
-}
-
-// Holds one of the few places for an Argon2id computation.
-class VagaHash {
- public:
-  VagaHash() { VagasHash().acquire(); }
-  ~VagaHash() { VagasHash().release(); }
-  VagaHash(const VagaHash&) = delete;
-  VagaHash& operator=(const VagaHash&) = delete;
-};
-
 void IniciarSodium() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium não pôde ser iniciada");
 }
 
-// Replaces an old plain digest by its hash, unless someone changed the key
-// in the meantime. A failure leaves the old digest, which still logs in.
-void AtualizarDigestAntigo(core::RequestContext& ctx, int chave, const std::string& antigo,
-                           const std::string& digest) {
-  try {
-    std::string hash;
-    {
-      VagaHash vaga;
-      hash = core::HashChaveAcesso(digest);
-    }
-    core::Parametros p;
-    p.Add("NOVA").SetText(hash);
-    p.Add("CHAVE").SetInteger(chave);
-    p.Add("ANTIGA").SetText(antigo);
-    ctx.Conexao().Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :NOVA WHERE CHAVE = :CHAVE AND TCHAVEACESSO = :ANTIGA",
-                          &p);
-  } catch (const std::exception& e) {
-    core::AddLog("Não foi possível proteger a chave de acesso do usuário %d: %s", chave, e.what());
-  }
+// The stored hash an unknown name is checked against: any valid hash of
+// the same cost does, made once per process.
+const std::string& HashFicticio() {
+  static const std::string hash = [] {
+    std::array<unsigned char, 32> aleatorio{};
+    randombytes_buf(aleatorio.data(), aleatorio.size());
+    return core::HashChaveAcesso(std::string_view(reinterpret_cast<const char*>(aleatorio.data()), aleatorio.size()));
+  }();
+  return hash;
 }
 
 }  // namespace
@@ -85,7 +61,12 @@ std::optional<CredenciaisBasic> LerCredenciaisBasic(std::string_view autorizacao
   texto.resize(tamanho);
   const std::size_t doisPontos = texto.find(':');
   if (doisPontos == std::string::npos) return std::nullopt;
-  return CredenciaisBasic{texto.substr(0, doisPontos), texto.substr(doisPontos + 1)};
+  return CredenciaisBasic{NomeLogin(std::string_view(texto).substr(0, doisPontos)), texto.substr(doisPontos + 1)};
+}
+
+std::string NomeLogin(std::string_view nome) {
+  const std::size_t fim = nome.find_last_not_of(' ');
+  return std::string(nome.substr(0, fim == std::string_view::npos ? 0 : fim + 1));
 }
 
 std::string LerSessaoPragma(std::string_view pragma) {
@@ -123,25 +104,76 @@ const char* DescricaoResultadoLogin(ResultadoLogin resultado) {
     case ResultadoLogin::Desconhecido: return "usuário desconhecido";
     case ResultadoLogin::SenhaInvalida: return "senha inválida";
     case ResultadoLogin::Inativo: return "usuário inativo";
+    case ResultadoLogin::Limitado: return "tentativas demais";
+    case ResultadoLogin::Ocupado: return "verificações de senha demais em andamento";
   }
   return "";
 }
 
-VerificadorLogin::VerificadorLogin(std::string alfabetoSenha) : criptografia_(std::move(alfabetoSenha)) {
+VerificadorLogin::VerificadorLogin(std::string alfabetoSenha, LimitesLogin limites)
+    : criptografia_(std::move(alfabetoSenha)),
+      limitador_(limites),
+      hashes_(limites.verificacoesSimultaneas, limites.verificacoesEmEspera) {
   IniciarSodium();
 }
 
-std::string VerificadorLogin::ChaveCache(const std::string& armazenado, const std::string& digest) const {
-  // Only a hash of the pair stays in memory, never the digest itself.
+// Replaces an old plain digest by its hash, unless someone changed the key
+// in the meantime. A failure (or no room to hash now) leaves the old
+// digest, which still logs in and is replaced at a later login.
+void VerificadorLogin::AtualizarDigestAntigo(core::RequestContext& ctx, int chave, const std::string& antigo,
+                                             const std::string& digest) {
+  try {
+    std::string hash;
+    if (!hashes_.Executar([&] {
+          hash = core::HashChaveAcesso(digest);
+          return true;
+        })) {
+      return;
+    }
+    core::Parametros p;
+    p.Add("NOVA").SetText(hash);
+    p.Add("CHAVE").SetInteger(chave);
+    p.Add("ANTIGA").SetText(antigo);
+    ctx.Conexao().Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :NOVA WHERE CHAVE = :CHAVE AND TCHAVEACESSO = :ANTIGA",
+                          &p);
+  } catch (const std::exception& e) {
+    core::AddLog("Não foi possível proteger a chave de acesso do usuário %d: %s", chave, e.what());
+  }
+}
+
+std::string VerificadorLogin::ChaveCache(const std::string& armazenado, const std::string& digest,
+                                         const std::string& ip) const {
+  // Only a hash of the three stays in memory, never the digest itself.
   std::array<unsigned char, crypto_generichash_BYTES> saida{};
   crypto_generichash_state estado;
   crypto_generichash_init(&estado, nullptr, 0, saida.size());
-  crypto_generichash_update(&estado, reinterpret_cast<const unsigned char*>(armazenado.data()), armazenado.size());
   const unsigned char separador = 0;
-  crypto_generichash_update(&estado, &separador, 1);
-  crypto_generichash_update(&estado, reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
+  for (const std::string* parte : {&armazenado, &digest, &ip}) {
+    crypto_generichash_update(&estado, reinterpret_cast<const unsigned char*>(parte->data()), parte->size());
+    crypto_generichash_update(&estado, &separador, 1);
+  }
   crypto_generichash_final(&estado, saida.data(), saida.size());
   return std::string(reinterpret_cast<const char*>(saida.data()), saida.size());
+}
+
+bool VerificadorLogin::Lembrada(const std::string& chave) {
+  const auto agora = std::chrono::steady_clock::now();
+  std::lock_guard lock(mutex_);
+  const auto it = verificados_.find(chave);
+  if (it == verificados_.end()) return false;
+  if (agora - it->second < kValidadeVerificacao) return true;
+  verificados_.erase(it);
+  return false;
+}
+
+void VerificadorLogin::Lembrar(const std::string& chave) {
+  const auto agora = std::chrono::steady_clock::now();
+  std::lock_guard lock(mutex_);
+  if (verificados_.size() >= kMaximoVerificacoes) {
+    std::erase_if(verificados_, [&](const auto& par) { return agora - par.second >= kValidadeVerificacao; });
+    if (verificados_.size() >= kMaximoVerificacoes) verificados_.clear();
+  }
+  verificados_[chave] = agora;
 }
 
 std::optional<UsuarioLogin> VerificadorLogin::Usuario(core::RequestContext& ctx, const std::string& nome) {
@@ -167,52 +199,87 @@ void VerificadorLogin::EsquecerUsuario(const std::string& nome) {
   linhas_.erase(nome);
 }
 
-bool VerificadorLogin::DigestConfere(core::RequestContext& ctx, const std::string& nome, const UsuarioLogin& u,
-                                     const std::string& digest) {
-  if (u.chaveAcesso.empty()) return false;
+VerificadorLogin::Conferencia VerificadorLogin::DigestConfere(core::RequestContext& ctx, const std::string& nome,
+                                                             const UsuarioLogin& u, const std::string& digest,
+                                                             const std::string& ip) {
+  if (u.chaveAcesso.empty()) return ConferirFicticio(digest);
   if (!core::EHashChaveAcesso(u.chaveAcesso)) {
     bool atualizar = false;
-    if (!core::VerificarChaveAcesso(u.chaveAcesso, digest, &atualizar)) return false;
+    if (!core::VerificarChaveAcesso(u.chaveAcesso, digest, &atualizar)) return Conferencia::NaoConfere;
     if (atualizar) {
       AtualizarDigestAntigo(ctx, u.chave, u.chaveAcesso, digest);
       EsquecerUsuario(nome);  // the row read holds the old digest
     }
-    return true;
+    return Conferencia::Confere;
   }
+  const std::string chave = ChaveCache(u.chaveAcesso, digest, ip);
+  if (Lembrada(chave)) return Conferencia::Lembrada;
+  const std::optional<bool> confere =
+      hashes_.Executar([&] { return core::VerificarChaveAcesso(u.chaveAcesso, digest); });
+  if (!confere) return Conferencia::Ocupado;
+  if (!*confere) return Conferencia::NaoConfere;
+  Lembrar(chave);
+  return Conferencia::Confere;
+}
 
-  const std::string chave = ChaveCache(u.chaveAcesso, digest);
-  const auto agora = std::chrono::steady_clock::now();
-  {
-    std::lock_guard lock(mutex_);
-    const auto it = verificados_.find(chave);
-    if (it != verificados_.end()) {
-      if (agora - it->second < kValidadeVerificacao) return true;
-      verificados_.erase(it);
-    }
-  }
-  bool confere = false;
-  {
-    VagaHash vaga;
-    confere = core::VerificarChaveAcesso(u.chaveAcesso, digest);
-  }
-  if (!confere) return false;
-  std::lock_guard lock(mutex_);
-  if (verificados_.size() >= kMaximoVerificacoes) {
-    std::erase_if(verificados_, [&](const auto& par) { return agora - par.second >= kValidadeVerificacao; });
-    if (verificados_.size() >= kMaximoVerificacoes) verificados_.clear();
-  }
-  verificados_[chave] = agora;
-  return true;
+VerificadorLogin::Conferencia VerificadorLogin::ConferirFicticio(const std::string& digest) {
+  const std::optional<bool> feita = hashes_.Executar([&] {
+    (void)core::VerificarChaveAcesso(HashFicticio(), digest);
+    return false;
+  });
+  return feita ? Conferencia::NaoConfere : Conferencia::Ocupado;
 }
 
 VerificadorLogin::Resultado VerificadorLogin::Verificar(core::RequestContext& ctx, const std::string& usuario,
-                                                       const std::string& senha) {
-  const std::optional<UsuarioLogin> u = Usuario(ctx, usuario);
-  // The service identity (and any key below 1) never logs in over HTTP.
-  if (!u || u->chave <= 0) return {ResultadoLogin::Desconhecido, 0};
-  if (!DigestConfere(ctx, usuario, *u, criptografia_.Criptografar(senha))) {
-    return {ResultadoLogin::SenhaInvalida, u->chave};
+                                                       const std::string& senha, const std::string& ip) {
+  const std::string nome = NomeLogin(usuario);
+  const std::string digest = criptografia_.Criptografar(senha);
+  const LimitadorLogin::Decisao decisao = limitador_.Consultar(ip, nome);
+  if (!decisao.permitido) {
+    // A password this address proved a moment ago is no guess: its client
+    // goes on working while the guesses at its name are held back.
+    if (const std::optional<int> chave = VerificadaDaqui(ctx, nome, digest, ip)) {
+      return {ResultadoLogin::Valido, *chave};
+    }
+    return {ResultadoLogin::Limitado, 0, decisao.tentarApos};
   }
+  bool lembrada = false;
+  const Resultado r = Checar(ctx, nome, digest, ip, lembrada);
+  if (r.resultado == ResultadoLogin::Valido) {
+    // Only a password checked now clears the name's failures: the logins
+    // of a busy client from memory must not give a guesser new free tries.
+    if (!lembrada) limitador_.RegistrarSucesso(nome);
+  } else if (r.resultado != ResultadoLogin::Ocupado) {
+    limitador_.RegistrarFalha(ip, nome);
+  }
+  return r;
+}
+
+std::optional<int> VerificadorLogin::VerificadaDaqui(core::RequestContext& ctx, const std::string& nome,
+                                                     const std::string& digest, const std::string& ip) {
+  if (!core::UTF8Valido(nome)) return std::nullopt;
+  const std::optional<UsuarioLogin> u = Usuario(ctx, nome);
+  if (!u || u->chave <= 0 || !u->ativo || !core::EHashChaveAcesso(u->chaveAcesso)) return std::nullopt;
+  if (!Lembrada(ChaveCache(u->chaveAcesso, digest, ip))) return std::nullopt;
+  return u->chave;
+}
+
+// The password checked, every refusal costing what a wrong password costs.
+VerificadorLogin::Resultado VerificadorLogin::Checar(core::RequestContext& ctx, const std::string& nome,
+                                                     const std::string& digest, const std::string& ip,
+                                                     bool& lembrada) {
+  const Resultado ocupado{ResultadoLogin::Ocupado, 0, std::chrono::seconds(1)};
+  // A name the users table could not even hold (the engine refuses to
+  // compare malformed text) is no user.
+  const std::optional<UsuarioLogin> u = core::UTF8Valido(nome) ? Usuario(ctx, nome) : std::nullopt;
+  // The service identity (and any key below 1) never logs in over HTTP.
+  if (!u || u->chave <= 0) {
+    return ConferirFicticio(digest) == Conferencia::Ocupado ? ocupado : Resultado{ResultadoLogin::Desconhecido, 0};
+  }
+  const Conferencia conferencia = DigestConfere(ctx, nome, *u, digest, ip);
+  lembrada = conferencia == Conferencia::Lembrada;
+  if (conferencia == Conferencia::Ocupado) return ocupado;
+  if (conferencia == Conferencia::NaoConfere) return {ResultadoLogin::SenhaInvalida, u->chave};
   if (!u->ativo) return {ResultadoLogin::Inativo, u->chave};
   return {ResultadoLogin::Valido, u->chave};
 }

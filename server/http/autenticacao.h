@@ -2,13 +2,23 @@
 // Who may call: Basic credentials checked against TUSUARIOS. The password's
 // digest (the one clients compute) is verified against the stored Argon2id
 // hash; an old plain digest still stored is replaced by its hash at the
-// first successful login. Verified pairs are remembered for a while, keyed
-// by the stored value and the digest, so a request does not pay the hash
-// each time while a changed key invalidates them by itself. The user's row
+// first successful login. Verified logins are remembered for a while, keyed
+// by the stored value, the digest and the client's address, so a request
+// does not pay the hash each time while a changed key invalidates them by
+// itself. The user's row
 // (key, stored value, active flag) is read again once it is a second old:
 // reading it on every request would cost more than the rest of a small
 // request, and a user made inactive or given a new key is refused within
 // that second.
+//
+// Every try with a password passes the failed-login limits first
+// (LimitadorLogin), and every hash runs in a small pool of its own
+// (PoolVerificacao). An unknown name is checked against a fixed hash of the
+// same cost, so that its answer takes as long as a wrong password's. A try
+// held back by the limits still passes when its address logged in with the
+// same password a moment ago: an attacker guessing at a name must not shut
+// out that user's working clients, and can learn nothing from it, as a
+// remembered login is only found with the right password from that address.
 
 #include <chrono>
 #include <cstddef>
@@ -21,6 +31,8 @@
 #include <string_view>
 
 #include "core/security/criptografia.h"
+#include "server/http/limitador_login.h"
+#include "server/http/pool_verificacao.h"
 
 namespace kvt::core {
 class RequestContext;
@@ -33,8 +45,13 @@ struct CredenciaisBasic {
   std::string senha;
 };
 
-// The credentials of an "Authorization: Basic ..." header, or nothing.
+// The credentials of an "Authorization: Basic ..." header, or nothing. The
+// user name comes without trailing blanks (NomeLogin).
 std::optional<CredenciaisBasic> LerCredenciaisBasic(std::string_view autorizacao);
+// A login name as the users table compares it: trailing blanks do not count
+// there ("Tolvin " finds the row of "Tolvin"), so they are dropped here,
+// and the name is one login, one session and one failure count.
+std::string NomeLogin(std::string_view nome);
 // The "dssession" value of a Pragma header ("dssession=abc,dssessionexpires=..."), or empty.
 std::string LerSessaoPragma(std::string_view pragma);
 
@@ -46,28 +63,31 @@ struct UsuarioLogin {
 };
 std::optional<UsuarioLogin> LerUsuarioLogin(core::RequestContext& ctx, const std::string& nome);
 
-enum class ResultadoLogin { Valido, Desconhecido, SenhaInvalida, Inativo };
+// Limitado: refused without looking at the password (too many failures);
+// Ocupado: no room to check it now.
+enum class ResultadoLogin { Valido, Desconhecido, SenhaInvalida, Inativo, Limitado, Ocupado };
 const char* DescricaoResultadoLogin(ResultadoLogin resultado);
 
 class VerificadorLogin {
  public:
-  // How long a verified (stored value, digest) pair is trusted without hashing again.
+  // How long a verified login (stored value, digest, address) is trusted without hashing again.
   static constexpr std::chrono::minutes kValidadeVerificacao{5};
   static constexpr std::size_t kMaximoVerificacoes = 10000;
-  // Argon2id takes tens of megabytes per check: only this many at once.
-  static constexpr std::ptrdiff_t kHashesSimultaneos = 2;
   // How long a user's row read from the database is used for later requests.
   static constexpr std::chrono::milliseconds kValidadeLinhaUsuario{1000};
   static constexpr std::size_t kMaximoLinhas = 10000;
 
-  explicit VerificadorLogin(std::string alfabetoSenha);
+  explicit VerificadorLogin(std::string alfabetoSenha, LimitesLogin limites = {});
 
   struct Resultado {
     ResultadoLogin resultado = ResultadoLogin::Desconhecido;
     int chave = 0;
+    std::chrono::seconds tentarApos{0};  // Limitado, Ocupado: when a new try may pass
   };
-  // Checks a login with a password, on the request's connection.
-  Resultado Verificar(core::RequestContext& ctx, const std::string& usuario, const std::string& senha);
+  // Checks a login with a password, on the request's connection; `ip` is
+  // the client's address, counted by the failed-login limits.
+  Resultado Verificar(core::RequestContext& ctx, const std::string& usuario, const std::string& senha,
+                      const std::string& ip = {});
   // Checks that the user of a live session may still call: the row exists
   // under the same key and is active.
   Resultado Confirmar(core::RequestContext& ctx, const std::string& usuario, int chave);
@@ -84,14 +104,29 @@ class VerificadorLogin {
   };
   std::optional<UsuarioLogin> Usuario(core::RequestContext& ctx, const std::string& nome);
   void EsquecerUsuario(const std::string& nome);
-  bool DigestConfere(core::RequestContext& ctx, const std::string& nome, const UsuarioLogin& u,
-                     const std::string& digest);
-  std::string ChaveCache(const std::string& armazenado, const std::string& digest) const;
+  // Lembrada: it matches, as it did for this address a moment ago (no hash).
+  enum class Conferencia { Confere, Lembrada, NaoConfere, Ocupado };
+  Conferencia DigestConfere(core::RequestContext& ctx, const std::string& nome, const UsuarioLogin& u,
+                            const std::string& digest, const std::string& ip);
+  // The cost of a check for a name that has no user, spent in vain.
+  Conferencia ConferirFicticio(const std::string& digest);
+  Resultado Checar(core::RequestContext& ctx, const std::string& nome, const std::string& digest,
+                   const std::string& ip, bool& lembrada);
+  // The user's key when this address logged in with this digest a moment ago.
+  std::optional<int> VerificadaDaqui(core::RequestContext& ctx, const std::string& nome, const std::string& digest,
+                                     const std::string& ip);
+  bool Lembrada(const std::string& chave);
+  void Lembrar(const std::string& chave);
+  void AtualizarDigestAntigo(core::RequestContext& ctx, int chave, const std::string& antigo,
+                             const std::string& digest);
+  std::string ChaveCache(const std::string& armazenado, const std::string& digest, const std::string& ip) const;
 
   core::TCriptografia criptografia_;
+  LimitadorLogin limitador_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::chrono::steady_clock::time_point> verificados_;
   std::unordered_map<std::string, LinhaLida> linhas_;
+  PoolVerificacao hashes_;  // last: its threads end first
 };
 
 }  // namespace kvt::server::http

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "core/db/connection_pool.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
+#include "core/security/etiqueta_sessao.h"
 #include "core/text/format.h"
 #include "core/types/regional.h"
 #include "rest/registro_modulos.h"
@@ -24,6 +26,9 @@ using rest::VerboHttp;
 constexpr const char* kNaoAutenticado = "Usuário não autenticado.";
 constexpr const char* kLoginInvalido = "Usuário ou senha inválidos.";
 constexpr const char* kErroInterno = "Erro interno do servidor.";
+constexpr const char* kTentativasDemais = "Tentativas de login demais. Tente novamente mais tarde.";
+constexpr const char* kVerificacoesDemais = "O servidor está ocupado verificando senhas. Tente novamente em instantes.";
+constexpr const char* kSessaoDeOutro = "credenciais diferentes das da sessão";
 
 RespostaHttp RespostaErro(int status, const std::string& mensagem) {
   return {status, core::CorpoErroJson(mensagem), kTipoJson, {}};
@@ -33,6 +38,15 @@ RespostaHttp RespostaNaoAutorizada(const char* mensagem) {
   RespostaHttp r = RespostaErro(401, mensagem);
   r.cabecalhos.emplace_back("WWW-Authenticate", "Basic realm=\"kvt\"");
   return r;
+}
+
+// A login that was not checked now: too many failures (401), or no room to
+// check a password (503). Retry-After tells when a try may pass.
+RespostaHttp RespostaParaTentarDepois(const VerificadorLogin::Resultado& r) {
+  RespostaHttp resposta = r.resultado == ResultadoLogin::Limitado ? RespostaNaoAutorizada(kTentativasDemais)
+                                                                   : RespostaErro(503, kVerificacoesDemais);
+  resposta.cabecalhos.emplace_back("Retry-After", std::to_string(std::max<long long>(1, r.tentarApos.count())));
+  return resposta;
 }
 
 std::optional<VerboHttp> VerboDe(const std::string& metodo) {
@@ -53,48 +67,79 @@ struct DespachanteRest::Chamada {
 };
 
 DespachanteRest::DespachanteRest(core::db::ConnectionPool& pool, core::db::CatalogueCache* catalogo,
-                                 std::string alfabetoSenha, const rest::RegistroModulos& modulos)
-    : pool_(pool), catalogo_(catalogo), modulos_(modulos), verificador_(std::move(alfabetoSenha)) {}
+                                 std::string alfabetoSenha, const rest::RegistroModulos& modulos,
+                                 const LimitesLogin& limites)
+    : pool_(pool), catalogo_(catalogo), modulos_(modulos), verificador_(std::move(alfabetoSenha), limites) {}
 
 bool DespachanteRest::Autenticar(const RequisicaoHttp& req, core::RequestContext& ctx, Chamada& chamada) {
   const std::optional<CredenciaisBasic> credenciais = LerCredenciaisBasic(req.autorizacao);
   const std::string idSessao = LerSessaoPragma(req.pragma);
-
   if (!idSessao.empty()) {
-    const std::optional<Sessao> s = sessoes_.Usar(idSessao);
-    // Credentials of someone else win over the session.
-    if (s && (!credenciais || credenciais->usuario == s->usuarioNome)) {
-      ctx.DefinirUsuario({s->usuarioId, s->usuarioNome, req.ip, s->id});
-      const auto r = verificador_.Confirmar(ctx, s->usuarioNome, s->usuarioId);
-      if (r.resultado == ResultadoLogin::Valido) {
-        chamada.usuario = ctx.Usuario();
-        return chamada.autenticado = true;
-      }
-      sessoes_.Encerrar(s->id);
-      if (!credenciais) {
-        core::AddLog("Falha no login do usuário %s (IP %s): %s.", s->usuarioNome, req.ip,
-                     DescricaoResultadoLogin(r.resultado));
-        chamada.recusa = RespostaNaoAutorizada(kLoginInvalido);
-        return false;
-      }
+    if (const std::optional<Sessao> s = sessoes_.Usar(idSessao)) {
+      return AutenticarSessao(req, ctx, *s, credenciais ? &*credenciais : nullptr, chamada);
     }
   }
-
   if (!credenciais) {
     chamada.recusa = RespostaNaoAutorizada(kNaoAutenticado);
     return false;
   }
-  const auto r = verificador_.Verificar(ctx, credenciais->usuario, credenciais->senha);
+  return AutenticarSenha(req, ctx, *credenciais, nullptr, chamada);
+}
+
+bool DespachanteRest::AutenticarSessao(const RequisicaoHttp& req, core::RequestContext& ctx, const Sessao& s,
+                                       const CredenciaisBasic* credenciais, Chamada& chamada) {
+  if (credenciais) {
+    // An id goes with its own login: credentials of someone else beside it
+    // are refused, not taken as a new login.
+    if (credenciais->usuario != s.usuarioNome) {
+      core::AddLog("Falha no login do usuário %s (IP %s): %s.", credenciais->usuario, req.ip, kSessaoDeOutro);
+      chamada.recusa = RespostaNaoAutorizada(kLoginInvalido);
+      return false;
+    }
+    // Another password must pass as a login would (the user's password
+    // may have changed since the session began).
+    if (!sessoes_.SenhaConfere(s, credenciais->senha)) return AutenticarSenha(req, ctx, *credenciais, &s, chamada);
+  }
+  ctx.DefinirUsuario({s.usuarioId, s.usuarioNome, req.ip, s.id});
+  const auto r = verificador_.Confirmar(ctx, s.usuarioNome, s.usuarioId);
+  if (r.resultado == ResultadoLogin::Valido) {
+    chamada.usuario = ctx.Usuario();
+    return chamada.autenticado = true;
+  }
+  sessoes_.Encerrar(s.id);
+  core::AddLog("Falha no login do usuário %s (IP %s): %s.", s.usuarioNome, req.ip, DescricaoResultadoLogin(r.resultado));
+  chamada.recusa = RespostaNaoAutorizada(kLoginInvalido);
+  return false;
+}
+
+bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestContext& ctx,
+                                      const CredenciaisBasic& credenciais, const Sessao* sessaoAtual,
+                                      Chamada& chamada) {
+  const auto r = verificador_.Verificar(ctx, credenciais.usuario, credenciais.senha, req.ip);
+  if (r.resultado == ResultadoLogin::Limitado || r.resultado == ResultadoLogin::Ocupado) {
+    // Not a try: nothing logged, so that a flood does not flood the log too.
+    chamada.recusa = RespostaParaTentarDepois(r);
+    return false;
+  }
   if (r.resultado != ResultadoLogin::Valido) {
-    core::AddLog("Falha no login do usuário %s (IP %s): %s.", credenciais->usuario, req.ip,
+    core::AddLog("Falha no login do usuário %s (IP %s): %s.", credenciais.usuario, req.ip,
                  DescricaoResultadoLogin(r.resultado));
     chamada.recusa = RespostaNaoAutorizada(kLoginInvalido);
     return false;
   }
   bool nova = false;
-  const Sessao s = sessoes_.Abrir(r.chave, credenciais->usuario, req.ip, &nova);
-  ctx.DefinirUsuario({r.chave, credenciais->usuario, req.ip, s.id});
-  if (nova) core::AddLog("O usuário %s (IP %s) conectou via rest (seção: %s).", credenciais->usuario, req.ip, s.id);
+  Sessao s;
+  if (sessaoAtual && sessaoAtual->usuarioId == r.chave) {
+    sessoes_.TrocarSenha(sessaoAtual->id, credenciais.senha);
+    s = *sessaoAtual;
+  } else {
+    s = sessoes_.Abrir(r.chave, credenciais.usuario, req.ip, credenciais.senha, &nova);
+  }
+  ctx.DefinirUsuario({r.chave, credenciais.usuario, req.ip, s.id});
+  if (nova) {
+    core::AddLog("O usuário %s (IP %s) conectou via rest (seção: %s).", credenciais.usuario, req.ip,
+                 core::EtiquetaSessao(s.id));
+  }
   chamada.usuario = ctx.Usuario();
   return chamada.autenticado = true;
 }
@@ -173,7 +218,7 @@ RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::U
   } catch (const std::exception& e) {
     resposta = RespostaErro(500, e.what());
     core::AddLog("Erro na requisição do usuário %s (IP %s | ID: %s): %s", chamada.usuario.Nome, req.ip,
-                 chamada.usuario.Sessao, e.what());
+                 core::EtiquetaSessao(chamada.usuario.Sessao), e.what());
   } catch (...) {
     resposta = RespostaErro(500, kErroInterno);
   }
@@ -185,7 +230,8 @@ RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::U
     const double segundos =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - req.recebida).count();
     core::AddLog("O usuário %s (IP %s | ID: %s) requisitou (Duração de %f segundos): %s | retorno: HTTP %d %s",
-                 chamada.usuario.Nome, req.ip, chamada.usuario.Sessao, segundos, CaminhoParaLog(caminho),
+                 chamada.usuario.Nome, req.ip, core::EtiquetaSessao(chamada.usuario.Sessao), segundos,
+                 CaminhoParaLog(caminho),
                  resposta.status, TextoStatusHttp(resposta.status));
   }
   return resposta;

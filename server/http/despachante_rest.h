@@ -4,13 +4,14 @@
 // in the module registry by path and verb, the module created for the call
 // with a fresh request context, the arguments read by their kinds, and the
 // result or the error shaped as JSON. Every authenticated request leaves one
-// trace line in the log.
+// trace line in the log, which names the session by its tag only.
 
 #include <string>
 
 #include "server/http/autenticacao.h"
 #include "server/http/mensagem_http.h"
 #include "server/http/sessoes.h"
+#include "server/settings/configuracoes_globais.h"
 
 namespace kvt::core {
 class RequestContext;
@@ -30,8 +31,9 @@ namespace kvt::server::http {
 class DespachanteRest {
  public:
   // `catalogo` may be null (each request then reads the catalogue itself).
+  // The failed-login limits come from the running server's settings unless given.
   DespachanteRest(core::db::ConnectionPool& pool, core::db::CatalogueCache* catalogo, std::string alfabetoSenha,
-                  const rest::RegistroModulos& modulos);
+                  const rest::RegistroModulos& modulos, const LimitesLogin& limites = LimitesLoginDe(*INIWS()));
 
   // Never throws: every failure becomes an error reply.
   RespostaHttp Atender(const RequisicaoHttp& requisicao);
@@ -49,6 +51,11 @@ class DespachanteRest {
   // `conhecido` null: the caller logs in from the request.
   RespostaHttp Processar(const RequisicaoHttp& req, const core::UsuarioServidor* conhecido);
   bool Autenticar(const RequisicaoHttp& req, core::RequestContext& ctx, Chamada& chamada);
+  bool AutenticarSessao(const RequisicaoHttp& req, core::RequestContext& ctx, const Sessao& s,
+                        const CredenciaisBasic* credenciais, Chamada& chamada);
+  // `sessaoAtual`: the live session the credentials came with, if any.
+  bool AutenticarSenha(const RequisicaoHttp& req, core::RequestContext& ctx, const CredenciaisBasic& credenciais,
+                       const Sessao* sessaoAtual, Chamada& chamada);
   RespostaHttp Executar(const RequisicaoHttp& req, std::string_view caminho, core::RequestContext& ctx);
 
   core::db::ConnectionPool& pool_;

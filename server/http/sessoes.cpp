@@ -24,7 +24,30 @@ std::string NovoIdSessao() {
   return texto.data();
 }
 
-Sessoes::Sessoes(Relogio relogio) : relogio_(std::move(relogio)) {}
+Sessoes::Sessoes(Relogio relogio) : relogio_(std::move(relogio)) {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium não pôde ser iniciada");
+  chaveProva_.resize(crypto_generichash_KEYBYTES);
+  randombytes_buf(chaveProva_.data(), chaveProva_.size());
+}
+
+std::string Sessoes::ProvaSenha(const std::string& senha) const {
+  std::array<unsigned char, crypto_generichash_BYTES> saida{};
+  crypto_generichash(saida.data(), saida.size(), reinterpret_cast<const unsigned char*>(senha.data()), senha.size(),
+                     reinterpret_cast<const unsigned char*>(chaveProva_.data()), chaveProva_.size());
+  return std::string(reinterpret_cast<const char*>(saida.data()), saida.size());
+}
+
+bool Sessoes::SenhaConfere(const Sessao& sessao, const std::string& senha) const {
+  const std::string prova = ProvaSenha(senha);
+  return sessao.provaSenha.size() == prova.size() &&
+         sodium_memcmp(sessao.provaSenha.data(), prova.data(), prova.size()) == 0;
+}
+
+void Sessoes::TrocarSenha(const std::string& id, const std::string& senha) {
+  std::string prova = ProvaSenha(senha);
+  std::lock_guard lock(mutex_);
+  if (const auto it = porId_.find(id); it != porId_.end()) it->second.sessao.provaSenha = std::move(prova);
+}
 
 std::chrono::steady_clock::time_point Sessoes::Agora() const {
   return relogio_ ? relogio_() : std::chrono::steady_clock::now();
@@ -71,8 +94,10 @@ std::optional<Sessao> Sessoes::Usar(const std::string& id) {
   return it->second.sessao;
 }
 
-Sessao Sessoes::Abrir(int usuarioId, const std::string& usuarioNome, const std::string& ip, bool* nova) {
+Sessao Sessoes::Abrir(int usuarioId, const std::string& usuarioNome, const std::string& ip, const std::string& senha,
+                     bool* nova) {
   const auto agora = Agora();
+  std::string prova = ProvaSenha(senha);
   std::lock_guard lock(mutex_);
   RemoverVencidas(agora);
   const std::string dono = ChaveDono(usuarioId, usuarioNome, ip);
@@ -80,11 +105,12 @@ Sessao Sessoes::Abrir(int usuarioId, const std::string& usuarioNome, const std::
     const auto it = porId_.find(d->second);
     if (it != porId_.end() && agora - it->second.ultimoUso < kTempoOcioso) {
       it->second.ultimoUso = agora;
+      it->second.sessao.provaSenha = std::move(prova);
       if (nova) *nova = false;
       return it->second.sessao;
     }
   }
-  Sessao s{NovoIdSessao(), usuarioId, usuarioNome, ip};
+  Sessao s{NovoIdSessao(), usuarioId, usuarioNome, ip, std::move(prova)};
   porId_[s.id] = Entrada{s, agora};
   porDono_[dono] = s.id;
   if (nova) *nova = true;
@@ -94,6 +120,20 @@ Sessao Sessoes::Abrir(int usuarioId, const std::string& usuarioNome, const std::
 void Sessoes::Encerrar(const std::string& id) {
   std::lock_guard lock(mutex_);
   if (const auto it = porId_.find(id); it != porId_.end()) Apagar(it);
+}
+
+std::size_t Sessoes::EncerrarSessoesDoUsuario(int usuarioId, const std::string& exceto) {
+  std::lock_guard lock(mutex_);
+  std::size_t encerradas = 0;
+  for (auto it = porId_.begin(); it != porId_.end();) {
+    auto proximo = std::next(it);
+    if (it->second.sessao.usuarioId == usuarioId && it->first != exceto) {
+      Apagar(it);
+      ++encerradas;
+    }
+    it = proximo;
+  }
+  return encerradas;
 }
 
 std::size_t Sessoes::Quantidade() {

@@ -6,6 +6,11 @@
 // credentials again without the id gets the live session it already has
 // from the same address, so a client that never returns the id does not
 // open a session (and log a login) on every request.
+//
+// The id is a credential: logs show only its tag (core::EtiquetaSessao). A
+// session also remembers a keyed hash of the password it was opened with,
+// so that credentials sent beside the id can be told apart from the
+// session's own in constant time, without hashing the password again.
 
 #include <chrono>
 #include <cstddef>
@@ -22,6 +27,7 @@ struct Sessao {
   int usuarioId = 0;
   std::string usuarioNome;  // as the client sent it at login
   std::string ip;
+  std::string provaSenha;  // keyed hash of the password (ProvaSenha)
 };
 
 class Sessoes {
@@ -36,10 +42,20 @@ class Sessoes {
 
   // The live session of that id (its idle time starts over), or nothing.
   std::optional<Sessao> Usar(const std::string& id);
-  // A new session for a login, or the caller's live one from the same
-  // address; `nova` tells which.
-  Sessao Abrir(int usuarioId, const std::string& usuarioNome, const std::string& ip, bool* nova = nullptr);
+  // A new session for a login with that password, or the caller's live one
+  // from the same address (which takes the password as its own now); `nova`
+  // tells which.
+  Sessao Abrir(int usuarioId, const std::string& usuarioNome, const std::string& ip, const std::string& senha,
+               bool* nova = nullptr);
+  // True when `senha` is the password the session holds.
+  bool SenhaConfere(const Sessao& sessao, const std::string& senha) const;
+  // The session holds `senha` as its password from now on (a login with a
+  // changed password, presented beside the id, passed).
+  void TrocarSenha(const std::string& id, const std::string& senha);
   void Encerrar(const std::string& id);
+  // Ends every session of the user but `exceto` (an id; empty: none kept),
+  // for instance when the user's password changed. Returns how many ended.
+  std::size_t EncerrarSessoesDoUsuario(int usuarioId, const std::string& exceto = {});
   std::size_t Quantidade();
 
  private:
@@ -51,8 +67,10 @@ class Sessoes {
   void RemoverVencidas(std::chrono::steady_clock::time_point agora);
   void Apagar(std::unordered_map<std::string, Entrada>::iterator it);
   static std::string ChaveDono(int usuarioId, const std::string& nome, const std::string& ip);
+  std::string ProvaSenha(const std::string& senha) const;
 
   Relogio relogio_;
+  std::string chaveProva_;  // random, for this process only
   std::mutex mutex_;
   std::unordered_map<std::string, Entrada> porId_;
   std::unordered_map<std::string, std::string> porDono_;  // user and address -> id

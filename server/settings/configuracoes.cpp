@@ -92,6 +92,21 @@ void CriarArquivoPadrao(const std::filesystem::path& arquivo) {
   Escrever(arquivo, tree);
 }
 
+void LerLimitesLogin(const pt::ptree& tree, TINIWS& ini) {
+  ini.LoginFalhasLivresUsuario = Inteiro(tree, kServidor, "LoginFalhasLivresUsuario", ini.LoginFalhasLivresUsuario);
+  ini.LoginFalhasBloqueioUsuario =
+      Inteiro(tree, kServidor, "LoginFalhasBloqueioUsuario", ini.LoginFalhasBloqueioUsuario);
+  ini.LoginFalhasLivresIP = Inteiro(tree, kServidor, "LoginFalhasLivresIP", ini.LoginFalhasLivresIP);
+  ini.LoginFalhasBloqueioIP = Inteiro(tree, kServidor, "LoginFalhasBloqueioIP", ini.LoginFalhasBloqueioIP);
+  ini.LoginAtrasoInicialMs = Inteiro(tree, kServidor, "LoginAtrasoInicialMs", ini.LoginAtrasoInicialMs);
+  ini.LoginAtrasoMaximoMs = Inteiro(tree, kServidor, "LoginAtrasoMaximoMs", ini.LoginAtrasoMaximoMs);
+  ini.LoginJanelaBloqueioSegundos =
+      Inteiro(tree, kServidor, "LoginJanelaBloqueioSegundos", ini.LoginJanelaBloqueioSegundos);
+  ini.LoginVerificacoesSimultaneas =
+      Inteiro(tree, kServidor, "LoginVerificacoesSimultaneas", ini.LoginVerificacoesSimultaneas);
+  ini.LoginVerificacoesEmEspera = Inteiro(tree, kServidor, "LoginVerificacoesEmEspera", ini.LoginVerificacoesEmEspera);
+}
+
 }  // namespace
 
 int InteiroOuPadrao(const std::string& texto, int padrao) {
@@ -136,6 +151,7 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.PortaConsole = Inteiro(tree, kServidor, "PortaConsole", ini.PortaConsole);
   ini.AlfabetoSenha = Texto(tree, kServidor, "AlfabetoSenha", ini.AlfabetoSenha);
   if (ini.AlfabetoSenha.empty()) throw std::runtime_error("A chave AlfabetoSenha não pode ser vazia.");
+  LerLimitesLogin(tree, ini);
 
   ini.Regional.decimalSeparator = Separador(tree, "SeparadorDecimal", ini.Regional.decimalSeparator);
   ini.Regional.thousandSeparator = Separador(tree, "SeparadorMilhar", ini.Regional.thousandSeparator);

@@ -32,6 +32,21 @@ struct TINIWS {
   int PortaConsole = 8079;
   std::string AlfabetoSenha = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
+  // Failed logins: per user name and per client address, the failures let
+  // through without delay and the one that locks out; the first delay (it
+  // doubles with each further failure) and its ceiling; how long a lockout
+  // lasts and failures are remembered. Password checks computed at once and
+  // waiting; beyond, a login is refused as busy.
+  int LoginFalhasLivresUsuario = 3;
+  int LoginFalhasBloqueioUsuario = 10;
+  int LoginFalhasLivresIP = 20;
+  int LoginFalhasBloqueioIP = 100;
+  int LoginAtrasoInicialMs = 1000;
+  int LoginAtrasoMaximoMs = 60000;
+  int LoginJanelaBloqueioSegundos = 900;
+  int LoginVerificacoesSimultaneas = 2;
+  int LoginVerificacoesEmEspera = 4;
+
   core::RegionalFormat Regional;
 
   // The folder of the settings file: logs, attachments and keys live under it.

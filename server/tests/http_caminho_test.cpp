@@ -83,13 +83,13 @@ TEST(SessoesTest, IdleSessionsEndAndLoginsFromTheSamePlaceShareOne) {
   auto agora = std::chrono::steady_clock::now();
   Sessoes sessoes([&agora] { return agora; });
   bool nova = false;
-  const Sessao a = sessoes.Abrir(5, "ana", "10.0.0.1", &nova);
+  const Sessao a = sessoes.Abrir(5, "ana", "10.0.0.1", "senha", &nova);
   EXPECT_TRUE(nova);
   EXPECT_EQ(a.id.size(), 24u);
-  EXPECT_EQ(sessoes.Abrir(5, "ana", "10.0.0.1", &nova).id, a.id);
+  EXPECT_EQ(sessoes.Abrir(5, "ana", "10.0.0.1", "senha", &nova).id, a.id);
   EXPECT_FALSE(nova);
-  EXPECT_NE(sessoes.Abrir(5, "ana", "10.0.0.2", &nova).id, a.id);
-  EXPECT_NE(sessoes.Abrir(6, "davi", "10.0.0.1", &nova).id, a.id);
+  EXPECT_NE(sessoes.Abrir(5, "ana", "10.0.0.2", "senha", &nova).id, a.id);
+  EXPECT_NE(sessoes.Abrir(6, "davi", "10.0.0.1", "senha", &nova).id, a.id);
 
   agora += Sessoes::kTempoOcioso - std::chrono::seconds(1);
   ASSERT_TRUE(sessoes.Usar(a.id));  // use restarts the idle time
@@ -97,9 +97,28 @@ TEST(SessoesTest, IdleSessionsEndAndLoginsFromTheSamePlaceShareOne) {
   ASSERT_TRUE(sessoes.Usar(a.id));
   agora += Sessoes::kTempoOcioso;
   EXPECT_FALSE(sessoes.Usar(a.id));
-  const Sessao b = sessoes.Abrir(5, "ana", "10.0.0.1", &nova);
+  const Sessao b = sessoes.Abrir(5, "ana", "10.0.0.1", "senha", &nova);
   EXPECT_TRUE(nova);
   EXPECT_NE(b.id, a.id);
+}
+
+TEST(SessoesTest, APasswordChangeCanEndEveryOtherSessionOfTheUser) {
+  Sessoes sessoes;
+  const Sessao propria = sessoes.Abrir(5, "ana", "10.0.0.1", "antiga");
+  const Sessao outra = sessoes.Abrir(5, "ana", "10.0.0.2", "antiga");
+  const Sessao deOutroUsuario = sessoes.Abrir(6, "davi", "10.0.0.1", "antiga");
+  EXPECT_TRUE(sessoes.SenhaConfere(propria, "antiga"));
+  EXPECT_FALSE(sessoes.SenhaConfere(propria, "nova"));
+
+  EXPECT_EQ(sessoes.EncerrarSessoesDoUsuario(5, propria.id), 1u);
+  EXPECT_TRUE(sessoes.Usar(propria.id));
+  EXPECT_FALSE(sessoes.Usar(outra.id));
+  EXPECT_TRUE(sessoes.Usar(deOutroUsuario.id));
+  // The kept session takes the new password.
+  sessoes.TrocarSenha(propria.id, "nova");
+  EXPECT_TRUE(sessoes.SenhaConfere(*sessoes.Usar(propria.id), "nova"));
+  EXPECT_EQ(sessoes.EncerrarSessoesDoUsuario(5), 1u);
+  EXPECT_FALSE(sessoes.Usar(propria.id));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "core/security/criptografia.h"
+#include "core/security/etiqueta_sessao.h"
 #include "core/tables/escrita_generica.h"
 #include "rest/registro_modulos.h"
 #include "rest/server_methods.h"
@@ -230,15 +231,21 @@ TEST_F(DespachanteRestTest, RefusesWrongUnknownInactiveAndServiceLogins) {
       {"inactive user", "bruno", "senha-bruno"},
       {"service identity", "Volmar", "senha-servico"},
       {"name longer than the column", std::string(100, 'a'), "comprida-789"},
+      {"name not valid UTF-8", "an\xC3(a", "invalida-135"},
   };
   const std::uint64_t antes = core::Log().LastSequence();
+  // Every refusal is the same reply: it tells nothing about which names exist.
+  const RespostaTeste primeira = Chamar("GET", std::string(kModulo) + "Nada", {}, casos[0].usuario, casos[0].senha);
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    const RespostaTeste r = Chamar("GET", std::string(kModulo) + "Nada", {}, caso.usuario, caso.senha);
+    const RespostaTeste r =
+        &caso == casos ? primeira : Chamar("GET", std::string(kModulo) + "Nada", {}, caso.usuario, caso.senha);
     EXPECT_EQ(r.status, 401);
     EXPECT_EQ(r.Cabecalho("www-authenticate").rfind("Basic", 0), 0u);
     EXPECT_EQ(r.Cabecalho("pragma"), "");
     EsperarCorpoDeErro(r);
+    EXPECT_EQ(r.corpo, primeira.corpo);
+    EXPECT_EQ(r.Cabecalho("www-authenticate"), primeira.Cabecalho("www-authenticate"));
   }
   const RespostaTeste semCredenciais = ClienteTeste(Porta()).Enviar("GET", std::string(kModulo) + "Nada");
   EXPECT_EQ(semCredenciais.status, 401);
@@ -282,7 +289,8 @@ TEST_F(DespachanteRestTest, TheSessionIdStandsForTheLoginUntilTheUserChanges) {
   EXPECT_EQ(Sessao(r), id);
   // Credentials sent again without the id find the same session.
   EXPECT_EQ(Sessao(Chamar("GET", std::string(kModulo) + "Nada")), id);
-  EXPECT_EQ(ContarLinhasCom(LinhasDoLogDesde(antes), "O usuário ana (IP 127.0.0.1) conectou via rest (seção: " + id + ")."),
+  EXPECT_EQ(ContarLinhasCom(LinhasDoLogDesde(antes),
+                            "O usuário ana (IP 127.0.0.1) conectou via rest (seção: " + core::EtiquetaSessao(id) + ")."),
             1u);
 
   EXPECT_EQ(outro.Enviar("GET", std::string(kModulo) + "Nada", {{"Pragma", "dssession=inventada"}}).status, 401);
@@ -351,7 +359,8 @@ TEST_F(DespachanteRestTest, TheTraceLineShowsTheRequestsOwnDurationWithoutQueryP
   for (const std::string& l : log) {
     if (l.find("requisitou") != std::string::npos) trace = l;
   }
-  EXPECT_NE(trace.find("O usuário ana (IP 127.0.0.1 | ID: " + id + ") requisitou (Duração de 0,"), std::string::npos)
+  EXPECT_NE(trace.find("O usuário ana (IP 127.0.0.1 | ID: " + core::EtiquetaSessao(id) + ") requisitou (Duração de 0,"),
+            std::string::npos)
       << trace;
   EXPECT_NE(trace.find(": /kvt/rest/TModuloTesteHttp/GetDados/TBD_Usuario.SQLListaUsuarios/(parâmetros omitidos)/"
                        "False/0/False | retorno: HTTP 200 OK"),

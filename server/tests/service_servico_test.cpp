@@ -10,6 +10,7 @@
 #include "core/db/connection.h"
 #include "core/db/engine.h"
 #include "core/log/server_log.h"
+#include "core/log/texto_log.h"
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
 #include "testing/esquema_real.h"
@@ -134,7 +135,8 @@ TEST_F(ServicoTest, StartChecksKeepTheServiceStoppedWithTheirMessages) {
     ASSERT_TRUE(erro.has_value());
     EXPECT_NE(erro->find(caso.mensagem), std::string::npos) << *erro;
     EXPECT_FALSE(servico_->Ativo());
-    EXPECT_NE(Log().find(*erro), std::string::npos);
+    // The log writes the message's line breaks as escapes.
+    EXPECT_NE(Log().find(core::EscaparParaLog(*erro)), std::string::npos);
   }
 }
 

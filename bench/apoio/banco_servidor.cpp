@@ -1,0 +1,24 @@
+#include "bench/apoio/banco_servidor.h"
+
+#include "core/system_tables/registro_sistema.h"
+#include "core/tables/registro_tabelas.h"
+#include "rest/registros.h"
+#include "server/http/servidor_http.h"
+#include "server/registro_servidor.h"
+
+namespace kvt::bench {
+
+BancoServidor::BancoServidor(std::string_view prefixo, const std::string& senhaMestre, int usuarios)
+    : banco_(prefixo) {
+  banco_.AplicarEsquemaReal(senhaMestre);
+  banco_.CompletarUsuarios(usuarios);
+  core::RegistrarTabelasSistema(core::Tabelas());
+  rest::Registros registros{core::Tabelas(), modulos_};
+  server::RegistrarServidor(registros);
+  core::db::PoolConfig config;
+  config.connection = banco_.Config();
+  config.maxSize = server::http::ServidorHttp::ThreadsTrabalhoPadrao() + 4;
+  pool_ = std::make_unique<core::db::ConnectionPool>(config);
+}
+
+}  // namespace kvt::bench

@@ -1,0 +1,144 @@
+#include "server/http/limitador_login.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/log/server_log.h"
+#include "server/settings/configuracoes.h"
+
+namespace kvt::server::http {
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// Whole seconds, rounded up, for a Retry-After header.
+seconds SegundosAcima(std::chrono::steady_clock::duration d) {
+  const seconds s = duration_cast<seconds>(d);
+  return s < d ? s + seconds(1) : s;
+}
+
+}  // namespace
+
+LimitesLogin LimitesLoginDe(const TINIWS& ini) {
+  LimitesLogin l;
+  l.falhasLivresUsuario = ini.LoginFalhasLivresUsuario;
+  l.falhasBloqueioUsuario = ini.LoginFalhasBloqueioUsuario;
+  l.falhasLivresIP = ini.LoginFalhasLivresIP;
+  l.falhasBloqueioIP = ini.LoginFalhasBloqueioIP;
+  l.atrasoInicial = milliseconds(std::max(0, ini.LoginAtrasoInicialMs));
+  l.atrasoMaximo = milliseconds(std::max(0, ini.LoginAtrasoMaximoMs));
+  l.janelaBloqueio = seconds(std::max(1, ini.LoginJanelaBloqueioSegundos));
+  l.usuarioMestre = ini.UsuarioMestre;
+  l.verificacoesSimultaneas = std::max(1, ini.LoginVerificacoesSimultaneas);
+  l.verificacoesEmEspera = std::max(0, ini.LoginVerificacoesEmEspera);
+  return l;
+}
+
+LimitadorLogin::LimitadorLogin(LimitesLogin limites, Relogio relogio)
+    : limites_(std::move(limites)), relogio_(std::move(relogio)) {}
+
+LimitadorLogin::Instante LimitadorLogin::Agora() const {
+  return relogio_ ? relogio_() : std::chrono::steady_clock::now();
+}
+
+bool LimitadorLogin::Expirada(const Contagem& c, Instante agora) const {
+  if (c.bloqueadoAte != Instante{}) return agora >= c.bloqueadoAte;
+  return agora - c.ultimaFalha >= limites_.janelaBloqueio;
+}
+
+milliseconds LimitadorLogin::Atraso(int falhasAlemDasLivres) const {
+  // Doubling stops long before the count would overflow.
+  const int dobras = std::clamp(falhasAlemDasLivres - 1, 0, 30);
+  const auto atraso = limites_.atrasoInicial * (std::int64_t{1} << dobras);
+  return std::min<milliseconds>(atraso, limites_.atrasoMaximo);
+}
+
+LimitadorLogin::Regra LimitadorLogin::RegraUsuario(const std::string& usuario) const {
+  return {limites_.falhasLivresUsuario, limites_.falhasBloqueioUsuario, usuario != limites_.usuarioMestre};
+}
+
+LimitadorLogin::Regra LimitadorLogin::RegraIP(bool podeBloquear) const {
+  return {limites_.falhasLivresIP, limites_.falhasBloqueioIP, podeBloquear};
+}
+
+LimitadorLogin::Decisao LimitadorLogin::Avaliar(Mapa& mapa, const std::string& chave, const Regra& regra,
+                                                Instante agora) {
+  const auto it = mapa.find(chave);
+  if (it == mapa.end()) return {};
+  const Contagem& c = it->second;
+  if (Expirada(c, agora)) {
+    mapa.erase(it);
+    return {};
+  }
+  if (regra.podeBloquear && c.bloqueadoAte != Instante{}) return {false, true, SegundosAcima(c.bloqueadoAte - agora)};
+  if (c.falhas <= regra.livres) return {};
+  const Instante liberadoEm = c.ultimaFalha + Atraso(c.falhas - regra.livres);
+  if (agora >= liberadoEm) return {};
+  return {false, false, SegundosAcima(liberadoEm - agora)};
+}
+
+LimitadorLogin::Decisao LimitadorLogin::Consultar(const std::string& ip, const std::string& usuario) {
+  const Instante agora = Agora();
+  std::lock_guard lock(mutex_);
+  const Decisao porUsuario = Avaliar(porUsuario_, usuario, RegraUsuario(usuario), agora);
+  if (!porUsuario.permitido) return porUsuario;
+  if (ip.empty()) return {};
+  // The master user is not locked out through a shared address either.
+  return Avaliar(porIP_, ip, RegraIP(usuario != limites_.usuarioMestre), agora);
+}
+
+void LimitadorLogin::AbrirEspaco(Mapa& mapa, Instante agora) {
+  if (mapa.size() < kMaximoAcompanhados) return;
+  std::erase_if(mapa, [&](const auto& par) { return Expirada(par.second, agora); });
+  // Still full (a flood of made-up names): lockouts are kept, delays go.
+  if (mapa.size() >= kMaximoAcompanhados) {
+    std::erase_if(mapa, [](const auto& par) { return par.second.bloqueadoAte == Instante{}; });
+  }
+}
+
+bool LimitadorLogin::Contar(Mapa& mapa, const std::string& chave, const Regra& regra, Instante agora) {
+  auto it = mapa.find(chave);
+  if (it != mapa.end() && Expirada(it->second, agora)) {
+    mapa.erase(it);
+    it = mapa.end();
+  }
+  if (it == mapa.end()) {
+    AbrirEspaco(mapa, agora);
+    it = mapa.emplace(chave, Contagem{}).first;
+  }
+  Contagem& c = it->second;
+  ++c.falhas;
+  c.ultimaFalha = agora;
+  if (!regra.podeBloquear || c.bloqueadoAte != Instante{} || c.falhas < regra.bloqueio) return false;
+  c.bloqueadoAte = agora + limites_.janelaBloqueio;
+  return true;
+}
+
+void LimitadorLogin::RegistrarFalha(const std::string& ip, const std::string& usuario) {
+  const Instante agora = Agora();
+  const auto segundos = static_cast<long long>(limites_.janelaBloqueio.count());
+  bool bloqueouUsuario = false;
+  bool bloqueouIP = false;
+  {
+    std::lock_guard lock(mutex_);
+    bloqueouUsuario = Contar(porUsuario_, usuario, RegraUsuario(usuario), agora);
+    if (!ip.empty()) bloqueouIP = Contar(porIP_, ip, RegraIP(true), agora);
+  }
+  if (bloqueouUsuario) {
+    core::AddLog("Login do usuário %s bloqueado por %d segundos após %d tentativas sem sucesso.", usuario, segundos,
+                 limites_.falhasBloqueioUsuario);
+  }
+  if (bloqueouIP) {
+    core::AddLog("Logins do IP %s bloqueados por %d segundos após %d tentativas sem sucesso.", ip, segundos,
+                 limites_.falhasBloqueioIP);
+  }
+}
+
+void LimitadorLogin::RegistrarSucesso(const std::string& usuario) {
+  std::lock_guard lock(mutex_);
+  porUsuario_.erase(usuario);
+}
+
+}  // namespace kvt::server::http

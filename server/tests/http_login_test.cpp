@@ -1,0 +1,281 @@
+// Logins through the real listener and dispatcher over the real schema:
+// failed tries slow down and lock out (per user name and per address, the
+// master user never locked out), and a session id goes with its own
+// credentials only. Each suite starts the server with the limits it needs
+// in the settings, so that a lockout window ends within the test.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/log/server_log.h"
+#include "core/params/parametros.h"
+#include "core/security/criptografia.h"
+#include "core/security/etiqueta_sessao.h"
+#include "server/http/despachante_rest.h"
+#include "server/settings/configuracoes_globais.h"
+#include "testing/log_teste.h"
+#include "testing/rest/cliente_http_teste.h"
+#include "testing/rest/servidor_real.h"
+
+namespace kvt::server::http {
+namespace {
+
+using teste::Basic;
+using teste::Cabecalhos;
+using teste::ClienteTeste;
+using teste::RespostaTeste;
+using namespace std::chrono_literals;
+
+constexpr const char* kAlvo = "/kvt/rest/TServerMethods/GetIdUsuarioAutenticado";
+constexpr const char* kLoginInvalido = "Usuário ou senha inválidos.";
+constexpr const char* kTentativasDemais = "Tentativas de login demais. Tente novamente mais tarde.";
+// Far longer than any test takes.
+constexpr int kSempre = 100000;
+
+std::string Erro(const RespostaTeste& r) {
+  const nlohmann::json corpo = nlohmann::json::parse(r.corpo, nullptr, false);
+  return corpo.is_object() && corpo.contains("erro") ? corpo["erro"].get<std::string>() : r.corpo;
+}
+
+std::string Sessao(const RespostaTeste& r) {
+  const std::string pragma = r.Cabecalho("pragma");
+  return pragma.rfind("dssession=", 0) == 0 ? pragma.substr(10) : std::string();
+}
+
+class LoginTest : public teste::TesteServidorReal {
+ protected:
+  // The settings this suite's server starts with.
+  virtual void Limites(TINIWS& ini) const { (void)ini; }
+
+  void SetUp() override {
+    anteriores_ = INIWS();
+    TINIWS ini = *anteriores_;
+    Limites(ini);
+    DefinirINIWS(ini);
+    TesteServidorReal::SetUp();
+    CriarUsuario("ana", "segredo");
+    CriarUsuario("davi", "senha-davi");
+  }
+
+  void TearDown() override {
+    TesteServidorReal::TearDown();
+    DefinirINIWS(*anteriores_);
+  }
+
+  int CriarUsuario(const std::string& nome, const std::string& senha) {
+    core::Parametros p;
+    p.Add("NOME").SetText(nome);
+    p.Add("CHAVE").SetText(core::HashChaveAcesso(core::TCriptografia().Criptografar(senha)));
+    auto conexao = pool().Acquire();
+    conexao->Execute("INSERT INTO TUSUARIOS (TDESCRICAO, TCHAVEACESSO, LATIVO) VALUES (:NOME, :CHAVE, 'T')", &p);
+    return static_cast<int>(conexao->ScalarInteger("SELECT CHAVE FROM TUSUARIOS WHERE TDESCRICAO = :NOME", &p));
+  }
+
+  RespostaTeste Login(const std::string& usuario, const std::string& senha, const Cabecalhos& outros = {}) {
+    Cabecalhos cabecalhos = outros;
+    cabecalhos.emplace_back("Authorization", Basic(usuario, senha));
+    return ClienteTeste(Porta()).Enviar("GET", kAlvo, cabecalhos);
+  }
+
+ private:
+  std::shared_ptr<const TINIWS> anteriores_;
+};
+
+// Three failures of a name lock it out for two seconds; no delay before that.
+class LoginBloqueioTest : public LoginTest {
+ protected:
+  void Limites(TINIWS& ini) const override {
+    ini.LoginFalhasLivresUsuario = 1;
+    ini.LoginFalhasBloqueioUsuario = 3;
+    ini.LoginFalhasLivresIP = kSempre;
+    ini.LoginFalhasBloqueioIP = kSempre;
+    ini.LoginAtrasoInicialMs = 0;
+    ini.LoginJanelaBloqueioSegundos = 2;
+  }
+};
+
+TEST_F(LoginBloqueioTest, ALockedOutUserIsRefusedEvenWithTheRightPasswordUntilTheWindowEnds) {
+  const teste::LinhasNovasDoLog log;
+  // Trailing blanks name the same login: they do not escape its count.
+  for (const char* nome : {"ana", "ana ", "ana   "}) {
+    const RespostaTeste r = Login(nome, "errada");
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(Erro(r), kLoginInvalido);
+  }
+  EXPECT_EQ(log.Contar("Login do usuário ana bloqueado por 2 segundos após 3 tentativas sem sucesso."), 1);
+
+  const RespostaTeste bloqueado = Login("ana", "segredo");
+  EXPECT_EQ(bloqueado.status, 401);
+  EXPECT_EQ(Erro(bloqueado), kTentativasDemais);
+  EXPECT_TRUE(bloqueado.Cabecalho("retry-after") == "1" || bloqueado.Cabecalho("retry-after") == "2");
+  EXPECT_EQ(bloqueado.Cabecalho("www-authenticate").rfind("Basic", 0), 0u);
+  EXPECT_EQ(bloqueado.Cabecalho("pragma"), "");
+  EXPECT_EQ(log.Contar("Falha no login do usuário ana"), 3);
+  // The lockout is the name's: another user from the same address goes on.
+  EXPECT_EQ(Login("davi", "senha-davi").status, 200);
+
+  RespostaTeste depois = bloqueado;
+  for (const auto limite = std::chrono::steady_clock::now() + 30s;
+       depois.status == 401 && std::chrono::steady_clock::now() < limite;) {
+    std::this_thread::sleep_for(50ms);
+    depois = Login("ana", "segredo");
+    if (depois.status == 401) {
+      EXPECT_EQ(Erro(depois), kTentativasDemais);
+    }
+  }
+  EXPECT_EQ(depois.status, 200);
+  EXPECT_EQ(log.Contar("bloqueado"), 1);
+  // A good login starts the count over.
+  EXPECT_EQ(Erro(Login("ana", "errada")), kLoginInvalido);
+  EXPECT_EQ(Login("ana", "segredo").status, 200);
+}
+
+// Five failures from one address lock it out; names lock out after three.
+class LoginBloqueioIPTest : public LoginTest {
+ protected:
+  void Limites(TINIWS& ini) const override {
+    ini.LoginFalhasLivresUsuario = 1;
+    ini.LoginFalhasBloqueioUsuario = 3;
+    ini.LoginFalhasLivresIP = 1;
+    ini.LoginFalhasBloqueioIP = 5;
+    ini.LoginAtrasoInicialMs = 0;
+    ini.LoginJanelaBloqueioSegundos = 600;
+  }
+};
+
+TEST_F(LoginBloqueioIPTest, TheMasterUserIsNeverLockedOutNeitherByNameNorByAddress) {
+  const teste::LinhasNovasDoLog log;
+  for (int i = 0; i < 8; ++i) {
+    const RespostaTeste r = Login(kUsuario, "errada");
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(Erro(r), kLoginInvalido);
+  }
+  EXPECT_EQ(log.Contar("Login do usuário Tolvin bloqueado"), 0);
+  EXPECT_EQ(log.Contar("Logins do IP 127.0.0.1 bloqueados por 600 segundos após 5 tentativas sem sucesso."), 1);
+
+  struct Caso {
+    std::string usuario;
+    std::string senha;
+    int status;
+  };
+  const Caso casos[] = {
+      {"davi", "senha-davi", 401},  // the address is locked out for everyone else
+      {kUsuario, kSenha, 200},
+  };
+  for (const Caso& caso : casos) {
+    const RespostaTeste r = Login(caso.usuario, caso.senha);
+    EXPECT_EQ(r.status, caso.status) << caso.usuario;
+    if (caso.status == 401) {
+      EXPECT_EQ(Erro(r), kTentativasDemais) << caso.usuario;
+    }
+  }
+}
+
+// After two failures each further try waits a minute.
+class LoginAtrasoTest : public LoginTest {
+ protected:
+  void Limites(TINIWS& ini) const override {
+    ini.LoginFalhasLivresUsuario = 2;
+    ini.LoginFalhasBloqueioUsuario = kSempre;
+    ini.LoginFalhasLivresIP = kSempre;
+    ini.LoginFalhasBloqueioIP = kSempre;
+    ini.LoginAtrasoInicialMs = 60000;
+  }
+};
+
+TEST_F(LoginAtrasoTest, ATryThatMustWaitIsRefusedAtOnceWithoutLookingAtThePassword) {
+  for (const auto& [usuario, senha] : {std::pair<std::string, std::string>{"ana", "segredo"}, {kUsuario, kSenha}}) {
+    SCOPED_TRACE(usuario);
+    const teste::LinhasNovasDoLog log;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Erro(Login(usuario, "errada")), kLoginInvalido);
+    const RespostaTeste r = Login(usuario, senha);
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(Erro(r), kTentativasDemais);
+    const int segundos = std::stoi(r.Cabecalho("retry-after"));
+    EXPECT_GT(segundos, 0);
+    EXPECT_LE(segundos, 60);
+    // Only the tries that were checked are logged.
+    EXPECT_EQ(log.Contar("Falha no login"), 3);
+  }
+}
+
+TEST_F(LoginAtrasoTest, AClientThatLoggedInAMomentAgoIsNotHeldBackByGuessesAtItsName) {
+  ASSERT_EQ(Login("ana", "segredo").status, 200);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Erro(Login("ana", "errada")), kLoginInvalido);
+  // The password this address proved goes on working; guesses wait.
+  EXPECT_EQ(Login("ana", "segredo").status, 200);
+  EXPECT_EQ(Erro(Login("ana", "outra-errada")), kTentativasDemais);
+}
+
+TEST_F(LoginTest, ASessionIdGoesOnlyWithItsOwnCredentials) {
+  const RespostaTeste login = Login("ana", "segredo");
+  ASSERT_EQ(login.status, 200);
+  const std::string id = Sessao(login);
+  ASSERT_FALSE(id.empty());
+  const Cabecalhos comSessao = {{"Pragma", "dssession=" + id}};
+
+  struct Caso {
+    const char* nome;
+    std::string autorizacao;  // empty: none
+    int status;
+  };
+  const Caso casos[] = {
+      {"the id alone", "", 200},
+      {"its own credentials", Basic("ana", "segredo"), 200},
+      {"its own name with trailing blanks", Basic("ana  ", "segredo"), 200},
+      {"another user's valid credentials", Basic("davi", "senha-davi"), 401},
+      {"another password", Basic("ana", "errada"), 401},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    Cabecalhos cabecalhos = comSessao;
+    if (!caso.autorizacao.empty()) cabecalhos.emplace_back("Authorization", caso.autorizacao);
+    const RespostaTeste r = ClienteTeste(Porta()).Enviar("GET", kAlvo, cabecalhos);
+    EXPECT_EQ(r.status, caso.status);
+    if (caso.status == 401) {
+      EXPECT_EQ(Erro(r), kLoginInvalido);
+      EXPECT_EQ(r.Cabecalho("pragma"), "");
+    } else {
+      EXPECT_EQ(Sessao(r), id);
+    }
+  }
+  // Refused credentials do not end the session they came with.
+  EXPECT_EQ(ClienteTeste(Porta()).Enviar("GET", kAlvo, comSessao).status, 200);
+}
+
+TEST_F(LoginTest, LogsNameASessionByItsTagNeverByItsId) {
+  const teste::LinhasNovasDoLog log;
+  const RespostaTeste login = Login("ana", "segredo");
+  ASSERT_EQ(login.status, 200);
+  const std::string id = Sessao(login);
+  ASSERT_FALSE(id.empty());
+  ASSERT_EQ(ClienteTeste(Porta()).Enviar("GET", kAlvo, {{"Pragma", "dssession=" + id}}).status, 200);
+
+  const std::string etiqueta = core::EtiquetaSessao(id);
+  EXPECT_EQ(etiqueta.size(), 8u);
+  EXPECT_EQ(etiqueta.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(log.Contar("O usuário ana (IP 127.0.0.1) conectou via rest (seção: " + etiqueta + ")."), 1);
+  EXPECT_EQ(log.Contar("O usuário ana (IP 127.0.0.1 | ID: " + etiqueta + ") requisitou"), 2);
+  EXPECT_EQ(log.Contar(id), 0) << log.Todas();
+}
+
+TEST_F(LoginTest, TrailingBlanksInTheNameLogInAsTheUserItself) {
+  const teste::LinhasNovasDoLog log;
+  const RespostaTeste r = Login("ana  ", "segredo");
+  ASSERT_EQ(r.status, 200);
+  core::Parametros p;
+  p.Add("NOME").SetText("ana");
+  EXPECT_EQ(r.corpo, "[" + std::to_string(pool().Acquire()->ScalarInteger(
+                                 "SELECT CHAVE FROM TUSUARIOS WHERE TDESCRICAO = :NOME", &p)) +
+                         "]");
+  // One login, one session, under the name itself.
+  EXPECT_EQ(Sessao(Login("ana", "segredo")), Sessao(r));
+  EXPECT_EQ(log.Contar("O usuário ana (IP 127.0.0.1) conectou"), 1);
+}
+
+}  // namespace
+}  // namespace kvt::server::http
