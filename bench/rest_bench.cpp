@@ -171,8 +171,11 @@ int main(int argc, char** argv) {
 
     std::printf("REST front, %d keep-alive connections, %.0f s per load, %u cores (clients in the same process)\n",
                 kConexoes, segundos, std::thread::hardware_concurrency());
-    const Resultado nulo = Carga([](const http::RequisicaoHttp&) { return http::RespostaHttp{200, "[1]", http::kTipoJson, {}}; },
-                                 {}, "", "", segundos);
+    const Resultado nulo = Carga(
+        [](const http::RequisicaoHttp&) {
+          return http::RespostaHttp{200, "[1]", http::kTipoJson, {}};
+        },
+        {}, "", "", segundos);
     Imprimir("reference: bare listener, empty handler", nulo);
     const Resultado basic = Carga(rest, admissao, "Authorization", CabecalhoBasic(), segundos);
     Imprimir("VersaoServidor, Basic credentials each time", basic);

@@ -227,19 +227,18 @@ class Conexao : public Fechavel {
       return LerCabecalho();
     }
     Camada().expires_after(kEsperaOciosa);
-    Derivado().Fluxo().async_read_some(
-        buffer_.prepare(beast::read_size(buffer_, kLimiteCabecalhos)),
-        [self = Eu()](beast::error_code ec, std::size_t n) {
-          self->Proteger([&] {
-            self->buffer_.commit(n);
-            if (ec) {
-              self->esperando_ = false;
-              return self->Falha(ec);
-            }
-            self->IniciarPrazoCabecalho();
-            self->LerCabecalho();
-          });
-        });
+    Derivado().Fluxo().async_read_some(buffer_.prepare(beast::read_size(buffer_, kLimiteCabecalhos)),
+                                       [self = Eu()](beast::error_code ec, std::size_t n) {
+                                         self->Proteger([&] {
+                                           self->buffer_.commit(n);
+                                           if (ec) {
+                                             self->esperando_ = false;
+                                             return self->Falha(ec);
+                                           }
+                                           self->IniciarPrazoCabecalho();
+                                           self->LerCabecalho();
+                                         });
+                                       });
   }
 
  private:

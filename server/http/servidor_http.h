@@ -8,8 +8,8 @@
 // body; and a client that stays silent, or one address opening connection
 // after connection, cannot take the whole pool of connections.
 
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>

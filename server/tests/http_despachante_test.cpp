@@ -228,8 +228,8 @@ std::string CabecalhoComCorpo(const std::string& linha, const std::string& autor
   std::string cabecalho = linha + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
   if (!autorizacao.empty()) cabecalho += "Authorization: " + autorizacao + "\r\n";
   if (esperarContinuar) cabecalho += "Expect: 100-continue\r\n";
-  cabecalho += emPedacos ? std::string("Transfer-Encoding: chunked\r\n")
-                         : "Content-Length: " + std::to_string(tamanho) + "\r\n";
+  cabecalho +=
+      emPedacos ? std::string("Transfer-Encoding: chunked\r\n") : "Content-Length: " + std::to_string(tamanho) + "\r\n";
   return cabecalho + "\r\n";
 }
 
@@ -262,8 +262,8 @@ TEST_F(DespachanteRestTest, ABodyIsReadOnlyAfterTheLoginAndNoFurtherThanItsRoute
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
     ClienteTeste c(Porta());
-    std::string bytes = CabecalhoComCorpo(caso.linha, caso.autorizacao, caso.tamanho, caso.emPedacos,
-                                          caso.esperarContinuar);
+    std::string bytes =
+        CabecalhoComCorpo(caso.linha, caso.autorizacao, caso.tamanho, caso.emPedacos, caso.esperarContinuar);
     if (!caso.esperarContinuar) bytes += caso.emPedacos ? pedacoInicial : parte;
     // The reply comes while nearly all of the body is still to be sent.
     const RespostaTeste r = c.EnviarBruto(bytes);
@@ -286,9 +286,9 @@ TEST_F(DespachanteRestTest, AnAdmittedBodyIsReadUpToTheLimitOfItsRoute) {
   ASSERT_FALSE(sessao.empty());
 
   // The go-ahead comes once the session is known; the body then follows.
-  const RespostaTeste continuar = c.EnviarBruto(
-      "POST " + std::string(kModulo) + "Gravar HTTP/1.1\r\nHost: x\r\nPragma: dssession=" + sessao +
-      "\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
+  const RespostaTeste continuar =
+      c.EnviarBruto("POST " + std::string(kModulo) + "Gravar HTTP/1.1\r\nHost: x\r\nPragma: dssession=" + sessao +
+                    "\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
   EXPECT_EQ(continuar.status, 100);
   const RespostaTeste r = c.EnviarBruto("[1,2]");
   EXPECT_EQ(r.status, 200);

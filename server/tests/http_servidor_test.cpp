@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <future>
 #include <memory>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "server/http/servidor_http.h"
 #include "testing/certificado_teste.h"
@@ -161,8 +161,8 @@ TEST_F(ServidorHttpTest, AConnectionSlowToSendItsHeadIsClosedWhileAKeepAliveOneM
 
   struct Caso {
     const char* nome;
-    std::string inicio;   // sent at once
-    std::string gotejo;   // then sent again and again, a little at a time
+    std::string inicio;  // sent at once
+    std::string gotejo;  // then sent again and again, a little at a time
   };
   const Caso casos[] = {
       {"silent", "", ""},
