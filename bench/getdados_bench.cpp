@@ -142,8 +142,10 @@ Carga CargaGetDados(double segundos) {
   kvt::server::http::ConfiguracaoHttp http;
   http.endereco = "127.0.0.1";
   http.porta = 0;
+  http.conexoesPorEndereco = 0;  // the clients all come from loopback
   kvt::server::http::ServidorHttp servidor(
-      http, [&despachante](const kvt::server::http::RequisicaoHttp& r) { return despachante.Atender(r); });
+      http, [&despachante](const kvt::server::http::RequisicaoHttp& r) { return despachante.Atender(r); },
+      [&despachante](kvt::server::http::RequisicaoHttp& r) { return despachante.Admitir(r); });
   servidor.Iniciar();
 
   // [{}]: no parameters; the register of every user but the service one.

@@ -57,14 +57,21 @@ using kvt::bench::MemoriaResidenteMb;
 std::size_t g_threadsIo = 0;
 std::size_t g_threadsTrabalho = 0;
 
-Resultado Carga(const http::TratadorHttp& tratador, const std::string& cabecalho, const std::string& valor,
-                double segundos) {
+// The listener as the service sets it up, but for the cap per address: the
+// clients all come from loopback.
+http::ConfiguracaoHttp ConfiguracaoCarga() {
   http::ConfiguracaoHttp config;
   config.endereco = "127.0.0.1";
   config.porta = 0;
+  config.conexoesPorEndereco = 0;
   config.threadsEntradaSaida = g_threadsIo;
   config.threadsTrabalho = g_threadsTrabalho;
-  http::ServidorHttp servidor(config, tratador);
+  return config;
+}
+
+Resultado Carga(const http::TratadorHttp& tratador, const http::AdmissorHttp& admissor, const std::string& cabecalho,
+                const std::string& valor, double segundos) {
+  http::ServidorHttp servidor(ConfiguracaoCarga(), tratador, admissor);
   servidor.Iniciar();
 
   kvt::bench::PedidoCarga pedido;
@@ -103,6 +110,7 @@ int main(int argc, char** argv) {
     http::DespachanteRest despachante(banco.pool(), &banco.catalogo(),
                                       std::string(kvt::core::TCriptografia::kAlfabetoPadrao), banco.modulos());
     const http::TratadorHttp rest = [&despachante](const http::RequisicaoHttp& r) { return despachante.Atender(r); };
+    const http::AdmissorHttp admissao = [&despachante](http::RequisicaoHttp& r) { return despachante.Admitir(r); };
 
     // Idle: server listening, database open, one login done.
     std::string sessao;
@@ -123,10 +131,7 @@ int main(int argc, char** argv) {
     }
     double ociosoMb = 0;
     {
-      http::ConfiguracaoHttp config;
-      config.endereco = "127.0.0.1";
-      config.porta = 0;
-      http::ServidorHttp servidor(config, rest);
+      http::ServidorHttp servidor(ConfiguracaoCarga(), rest, admissao);
       servidor.Iniciar();
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       ociosoMb = MemoriaResidenteMb();
@@ -134,12 +139,15 @@ int main(int argc, char** argv) {
 
     std::printf("REST front, %d keep-alive connections, %.0f s per load, %u cores (clients in the same process)\n",
                 kConexoes, segundos, std::thread::hardware_concurrency());
-    const Resultado nulo = Carga([](const http::RequisicaoHttp&) { return http::RespostaHttp{200, "[1]", http::kTipoJson, {}}; },
-                                 "", "", segundos);
+    const Resultado nulo = Carga(
+        [](const http::RequisicaoHttp&) {
+          return http::RespostaHttp{200, "[1]", http::kTipoJson, {}};
+        },
+        {}, "", "", segundos);
     Imprimir("reference: bare listener, empty handler", nulo);
-    const Resultado basic = Carga(rest, "Authorization", CabecalhoBasic(), segundos);
+    const Resultado basic = Carga(rest, admissao, "Authorization", CabecalhoBasic(), segundos);
     Imprimir("VersaoServidor, Basic credentials each time", basic);
-    const Resultado comSessao = Carga(rest, "Pragma", sessao, segundos);
+    const Resultado comSessao = Carga(rest, admissao, "Pragma", sessao, segundos);
     Imprimir("VersaoServidor, session id", comSessao);
 
     const double pico = std::max({nulo.memoriaPicoMb, basic.memoriaPicoMb, comSessao.memoriaPicoMb});

@@ -30,6 +30,7 @@ PortaHTTP=$port
 EnderecoEscuta=127.0.0.1
 CaminhoBancoDados=$work/kvt.fdb
 SenhaInicialMestre=$password
+ConexoesPorEndereco=64
 INI
 "$server" --config "$work/kvtserver.ini" --create-database >/dev/null
 "$server" --config "$work/kvtserver.ini" >"$work/out.txt" 2>&1 &

@@ -19,7 +19,8 @@ struct CaminhoRest {
 // The path of a request target (the query left out).
 std::string_view CaminhoDoAlvo(std::string_view alvo);
 
-// True for paths under "/kvt/", the only ones the dispatcher answers.
+// True for paths under "/kvt/", the only ones the dispatcher serves (any
+// other gets 404 before the caller logs in).
 bool NoContextoKvt(std::string_view caminho);
 
 // "%41" -> "A"; a "%" not followed by two hex digits gives nothing.

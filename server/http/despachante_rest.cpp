@@ -49,6 +49,14 @@ RespostaHttp RespostaParaTentarDepois(const VerificadorLogin::Resultado& r) {
   return resposta;
 }
 
+RespostaHttp RecursoNaoEncontrado(std::string_view caminho) {
+  return RespostaErro(404, core::Format("Recurso não encontrado: %s", caminho));
+}
+
+bool RecebeCorpo(const rest::MetodoRest& metodo) {
+  return std::ranges::find(metodo.argumentos, rest::TipoArgumento::CorpoJson) != metodo.argumentos.end();
+}
+
 std::optional<VerboHttp> VerboDe(const std::string& metodo) {
   if (metodo == "GET") return VerboHttp::Get;
   if (metodo == "PUT") return VerboHttp::Put;
@@ -64,6 +72,13 @@ struct DespachanteRest::Chamada {
   bool autenticado = false;
   core::UsuarioServidor usuario;
   RespostaHttp recusa;  // the reply when the login failed
+};
+
+// The class and the method that a path and a verb reach, when they exist.
+struct DespachanteRest::Rota {
+  CaminhoSeparado separado;
+  const rest::ClasseServidor* classe = nullptr;
+  const rest::MetodoRest* metodo = nullptr;
 };
 
 DespachanteRest::DespachanteRest(core::db::ConnectionPool& pool, core::db::CatalogueCache* catalogo,
@@ -144,31 +159,37 @@ bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestCo
   return chamada.autenticado = true;
 }
 
+DespachanteRest::Rota DespachanteRest::EncontrarRota(const RequisicaoHttp& req, std::string_view caminho) const {
+  Rota rota;
+  rota.separado = SepararCaminhoRest(caminho);
+  if (!rota.separado.caminho) return rota;
+  rota.classe = modulos_.Encontrar(rota.separado.caminho->classe);
+  const std::optional<VerboHttp> verbo = VerboDe(req.metodo);
+  if (rota.classe && verbo) rota.metodo = rota.classe->Encontrar(*verbo, rota.separado.caminho->metodo);
+  return rota;
+}
+
 RespostaHttp DespachanteRest::Executar(const RequisicaoHttp& req, std::string_view caminho, core::RequestContext& ctx) {
-  CaminhoSeparado separado = SepararCaminhoRest(caminho);
-  if (!separado.caminho) {
-    if (separado.erro == ErroCaminho::CodificacaoInvalida) {
+  Rota rota = EncontrarRota(req, caminho);
+  if (!rota.separado.caminho) {
+    if (rota.separado.erro == ErroCaminho::CodificacaoInvalida) {
       return RespostaErro(500, "O caminho da requisição contém uma codificação inválida.");
     }
-    return RespostaErro(404, core::Format("Recurso não encontrado: %s", caminho));
+    return RecursoNaoEncontrado(caminho);
   }
-  CaminhoRest& c = *separado.caminho;
-
-  const rest::ClasseServidor* classe = modulos_.Encontrar(c.classe);
-  if (!classe) return RespostaErro(404, core::Format("A classe %s não foi encontrada no servidor.", c.classe));
-  const std::optional<VerboHttp> verbo = VerboDe(req.metodo);
-  const rest::MetodoRest* metodo = verbo ? classe->Encontrar(*verbo, c.metodo) : nullptr;
+  CaminhoRest& c = *rota.separado.caminho;
+  if (!rota.classe) return RespostaErro(404, core::Format("A classe %s não foi encontrada no servidor.", c.classe));
+  const rest::MetodoRest* metodo = rota.metodo;
   if (!metodo) {
     return RespostaErro(404, core::Format("O método %s (%s) não foi encontrado na classe %s.", c.metodo, req.metodo,
-                                          classe->Nome()));
+                                          rota.classe->Nome()));
   }
-  if ((*verbo == VerboHttp::Put || *verbo == VerboHttp::Post) && !req.corpo.empty() &&
-      !nlohmann::json::accept(req.corpo)) {
+  if ((req.metodo == "PUT" || req.metodo == "POST") && !req.corpo.empty() && !nlohmann::json::accept(req.corpo)) {
     return RespostaErro(500, rest::kCorpoNaoJson);
   }
 
   const rest::ArgumentosRest argumentos(std::move(c.argumentos), req.corpo);
-  std::unique_ptr<rest::TServerMethods> modulo = classe->Criar(ctx);
+  std::unique_ptr<rest::TServerMethods> modulo = rota.classe->Criar(ctx);
   try {
     const rest::ResultadoRest resultado = metodo->invocar(*modulo, argumentos);
     modulo.reset();
@@ -180,22 +201,10 @@ RespostaHttp DespachanteRest::Executar(const RequisicaoHttp& req, std::string_vi
   }
 }
 
-RespostaHttp DespachanteRest::Atender(const RequisicaoHttp& req) { return Processar(req, nullptr); }
-
-RespostaHttp DespachanteRest::AtenderComo(const core::UsuarioServidor& usuario, const RequisicaoHttp& req) {
-  return Processar(req, &usuario);
-}
-
-RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::UsuarioServidor* conhecido) {
-  const std::string_view caminho = CaminhoDoAlvo(req.alvo);
-  // Outside the REST context there is nothing to serve.
-  if (!NoContextoKvt(caminho)) return {};
-  const core::RegionalDaRequisicao regional;
-
-  Chamada chamada;
-  RespostaHttp resposta;
+template <class Passo>
+RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada& chamada, Passo&& passo) {
   try {
-    // The context (and the connection it takes) lives for this call only.
+    // The context (and the connection it takes) lives for this step only.
     core::RequestContext ctx(
         [this] {
           auto lease = std::make_shared<core::db::ConnectionLease>(pool_.Acquire());
@@ -203,25 +212,69 @@ RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::U
         },
         core::UsuarioServidor{0, {}, req.ip, {}}, {}, catalogo_);
     try {
-      if (conhecido) {
-        ctx.DefinirUsuario(*conhecido);
-        chamada.usuario = *conhecido;
-        chamada.autenticado = true;
-      }
-      resposta = (chamada.autenticado || Autenticar(req, ctx, chamada)) ? Executar(req, caminho, ctx)
-                                                                        : std::move(chamada.recusa);
+      return passo(ctx);
     } catch (const core::TExcecoesWebService& e) {
-      resposta = RespostaErro(500, e.what());
+      RespostaHttp resposta = RespostaErro(500, e.what());
       const core::UsuarioServidor& u = ctx.Usuario();
       core::AddLog("Usuário: %s | IP: %s | ID: %d \r\n%s", u.Nome, u.IP, u.Id, resposta.corpo);
+      return resposta;
     }
   } catch (const std::exception& e) {
-    resposta = RespostaErro(500, e.what());
     core::AddLog("Erro na requisição do usuário %s (IP %s | ID: %s): %s", chamada.usuario.Nome, req.ip,
                  core::EtiquetaSessao(chamada.usuario.Sessao), e.what());
+    return RespostaErro(500, e.what());
   } catch (...) {
-    resposta = RespostaErro(500, kErroInterno);
+    return RespostaErro(500, kErroInterno);
   }
+}
+
+AdmissaoHttp DespachanteRest::Admitir(RequisicaoHttp& req) {
+  AdmissaoHttp admissao;
+  const std::string_view caminho = CaminhoDoAlvo(req.alvo);
+  if (!NoContextoKvt(caminho)) {
+    admissao.recusa = RecursoNaoEncontrado(caminho);
+    return admissao;
+  }
+  Chamada chamada;
+  RespostaHttp recusa = Protegido(req, chamada, [&](core::RequestContext& ctx) -> RespostaHttp {
+    return Autenticar(req, ctx, chamada) ? RespostaHttp{} : std::move(chamada.recusa);
+  });
+  if (!chamada.autenticado) {
+    admissao.recusa = std::move(recusa);
+    return admissao;
+  }
+  req.chamador = chamada.usuario;
+  const Rota rota = EncontrarRota(req, caminho);
+  admissao.limiteCorpo = rota.metodo && RecebeCorpo(*rota.metodo) ? kLimiteCorpo : kLimiteCorpoSemArgumento;
+  return admissao;
+}
+
+RespostaHttp DespachanteRest::Atender(const RequisicaoHttp& req) {
+  return Processar(req, req.chamador ? &*req.chamador : nullptr);
+}
+
+RespostaHttp DespachanteRest::AtenderComo(const core::UsuarioServidor& usuario, const RequisicaoHttp& req) {
+  return Processar(req, &usuario);
+}
+
+RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::UsuarioServidor* conhecido) {
+  const std::string_view caminho = CaminhoDoAlvo(req.alvo);
+  if (!NoContextoKvt(caminho)) return RecursoNaoEncontrado(caminho);
+  const core::RegionalDaRequisicao regional;
+
+  Chamada chamada;
+  if (conhecido) {
+    chamada.usuario = *conhecido;
+    chamada.autenticado = true;
+  }
+  RespostaHttp resposta = Protegido(req, chamada, [&](core::RequestContext& ctx) -> RespostaHttp {
+    if (chamada.autenticado) {
+      ctx.DefinirUsuario(chamada.usuario);
+    } else if (!Autenticar(req, ctx, chamada)) {
+      return std::move(chamada.recusa);
+    }
+    return Executar(req, caminho, ctx);
+  });
 
   if (chamada.autenticado) {
     if (!chamada.usuario.Sessao.empty()) {

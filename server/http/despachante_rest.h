@@ -10,6 +10,7 @@
 
 #include "server/http/autenticacao.h"
 #include "server/http/mensagem_http.h"
+#include "server/http/servidor_http.h"
 #include "server/http/sessoes.h"
 #include "server/settings/configuracoes_globais.h"
 
@@ -35,7 +36,15 @@ class DespachanteRest {
   DespachanteRest(core::db::ConnectionPool& pool, core::db::CatalogueCache* catalogo, std::string alfabetoSenha,
                   const rest::RegistroModulos& modulos, const LimitesLogin& limites = LimitesLoginDe(*INIWS()));
 
-  // Never throws: every failure becomes an error reply.
+  // The head of a request, before its body is read (the listener's
+  // admission): a path outside "/kvt/" gets 404 and a caller who
+  // cannot log in 401, neither reading the body; an admitted request notes
+  // its caller, so that Atender does not log in again, and may carry a
+  // body as large as its method takes. Never throws.
+  AdmissaoHttp Admitir(RequisicaoHttp& cabecalho);
+  // Never throws: every failure becomes an error reply. A request that
+  // names its caller (admitted) is served as that caller; any other logs
+  // in from its credentials.
   RespostaHttp Atender(const RequisicaoHttp& requisicao);
   // The same for a caller the server already knows (the service identity
   // of the timed jobs, calling in process): no credentials are read and no
@@ -48,14 +57,19 @@ class DespachanteRest {
 
  private:
   struct Chamada;
+  struct Rota;
   // `conhecido` null: the caller logs in from the request.
   RespostaHttp Processar(const RequisicaoHttp& req, const core::UsuarioServidor* conhecido);
+  // Runs `passo` with a context of its own; what it throws becomes the error reply.
+  template <class Passo>
+  RespostaHttp Protegido(const RequisicaoHttp& req, const Chamada& chamada, Passo&& passo);
   bool Autenticar(const RequisicaoHttp& req, core::RequestContext& ctx, Chamada& chamada);
   bool AutenticarSessao(const RequisicaoHttp& req, core::RequestContext& ctx, const Sessao& s,
                         const CredenciaisBasic* credenciais, Chamada& chamada);
   // `sessaoAtual`: the live session the credentials came with, if any.
   bool AutenticarSenha(const RequisicaoHttp& req, core::RequestContext& ctx, const CredenciaisBasic& credenciais,
                        const Sessao* sessaoAtual, Chamada& chamada);
+  Rota EncontrarRota(const RequisicaoHttp& req, std::string_view caminho) const;
   RespostaHttp Executar(const RequisicaoHttp& req, std::string_view caminho, core::RequestContext& ctx);
 
   core::db::ConnectionPool& pool_;

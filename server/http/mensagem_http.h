@@ -3,9 +3,12 @@
 // only the listener's own source deals with the HTTP library.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/context/request_context.h"
 
 namespace kvt::server::http {
 
@@ -17,6 +20,9 @@ struct RequisicaoHttp {
   std::string host;         // the Host header (the console refuses names other than loopback ones)
   std::string corpo;
   std::string ip;           // the caller's address
+  // The caller, when the request's head was authenticated before its body
+  // was read: the call does not log in again.
+  std::optional<core::UsuarioServidor> chamador;
   // When the request had been read whole: its duration counts from here.
   std::chrono::steady_clock::time_point recebida = std::chrono::steady_clock::now();
 };

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "core/errors/excecoes_web_service.h"
@@ -32,11 +33,17 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 
-// A keep-alive connection that sends nothing for this long is closed.
+// A keep-alive connection that sends nothing for this long after a reply is
+// closed.
 constexpr std::chrono::seconds kEsperaOciosa{60};
-// Time allowed to read the rest of a request once its headers arrived, to
-// write a reply, or to finish the TLS handshake.
+// Time allowed to read a body once its request was admitted, or to write a
+// reply.
 constexpr std::chrono::seconds kTempoTransferencia{60};
+// An address refused for its cap is logged again only after this long, so
+// that a client insisting on it does not flood the log.
+constexpr std::chrono::minutes kIntervaloAvisoRecusa{5};
+// Addresses whose refusal is remembered; beyond it the old ones are dropped.
+constexpr std::size_t kMaximoAvisosRecusa = 4096;
 // After our last reply, how long we read and drop what the client still sends.
 constexpr std::chrono::seconds kEsperaDescarte{2};
 // At stop, how long the requests still running may take to finish.
@@ -47,6 +54,8 @@ constexpr std::chrono::milliseconds kPausaAposFalhaAceite{100};
 constexpr const char* kMensagemLimite = "A requisição excede o tamanho máximo aceito pelo servidor.";
 constexpr const char* kMensagemInvalida = "Requisição HTTP inválida.";
 constexpr const char* kMensagemInterna = "Erro interno do servidor.";
+constexpr const char* kMensagemLimiteEndereco =
+    "Limite de conexões simultâneas deste endereço atingido. Tente novamente em instantes.";
 
 // Nothing that arrives from the network may end the process: whatever escapes
 // one step of a connection (or of accepting one) is written to the log, and
@@ -80,9 +89,16 @@ class Fechavel : public std::enable_shared_from_this<Fechavel> {
 
 // What the connections share with the server; it outlives every connection.
 struct Estado {
-  explicit Estado(TratadorHttp t) : tratador(std::move(t)) {}
+  Estado(TratadorHttp t, AdmissorHttp a, const ConfiguracaoHttp& c)
+      : tratador(std::move(t)),
+        admissor(std::move(a)),
+        prazoCabecalho(c.prazoCabecalho),
+        conexoesPorEndereco(c.conexoesPorEndereco) {}
 
   TratadorHttp tratador;
+  AdmissorHttp admissor;  // may be empty
+  const std::chrono::seconds prazoCabecalho;
+  const std::size_t conexoesPorEndereco;
   std::atomic<bool> parando{false};
   // Told whenever a connection ends, so that a paused acceptor resumes.
   std::function<void()> aoFecharConexao;
@@ -90,16 +106,23 @@ struct Estado {
   std::mutex mutex;
   std::condition_variable semConexoes;
   std::list<std::weak_ptr<Fechavel>> conexoes;
+  std::unordered_map<std::string, std::size_t> porEndereco;
+  std::unordered_map<std::string, std::chrono::steady_clock::time_point> recusasAvisadas;
 
   using Posicao = std::list<std::weak_ptr<Fechavel>>::iterator;
 
-  Posicao Registrar(const std::shared_ptr<Fechavel>& conexao) {
+  // Nothing when the connection's address holds its cap already.
+  std::optional<Posicao> Registrar(const std::shared_ptr<Fechavel>& conexao) {
     std::lock_guard lock(mutex);
+    std::size_t& doEndereco = porEndereco[conexao->ipRemoto];
+    if (conexoesPorEndereco != 0 && doEndereco >= conexoesPorEndereco) return std::nullopt;
+    ++doEndereco;
     return conexoes.insert(conexoes.end(), conexao);
   }
-  void Remover(Posicao posicao) {
+  void Remover(Posicao posicao, const std::string& ip) {
     std::lock_guard lock(mutex);
     conexoes.erase(posicao);
+    if (const auto it = porEndereco.find(ip); it != porEndereco.end() && --it->second == 0) porEndereco.erase(it);
     // Posted under the lock so that a stop waiting for the last connection
     // cannot finish (and free the acceptor) before this returns.
     if (!parando && aoFecharConexao) aoFecharConexao();
@@ -109,11 +132,25 @@ struct Estado {
     std::lock_guard lock(mutex);
     return conexoes.size();
   }
+  // True when a refusal of this address is to be logged now.
+  bool AvisarRecusa(const std::string& ip) {
+    const auto agora = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex);
+    if (recusasAvisadas.size() >= kMaximoAvisosRecusa) {
+      std::erase_if(recusasAvisadas, [&](const auto& r) { return agora - r.second >= kIntervaloAvisoRecusa; });
+      if (recusasAvisadas.size() >= kMaximoAvisosRecusa) recusasAvisadas.clear();
+    }
+    const auto [it, nova] = recusasAvisadas.try_emplace(ip, agora);
+    if (!nova && agora - it->second < kIntervaloAvisoRecusa) return false;
+    it->second = agora;
+    return true;
+  }
 };
 
-// One connection: reads a request, runs it on the worker pool, writes the
-// reply, and starts over while the client keeps the connection alive. All
-// its own steps run on its strand.
+// One connection: reads a request's head, has the worker pool judge it,
+// reads its body, runs it on the worker pool, writes the reply, and starts
+// over while the client keeps the connection alive. All its own steps run
+// on its strand.
 template <class Derivada>
 class Conexao : public Fechavel {
  public:
@@ -122,12 +159,14 @@ class Conexao : public Fechavel {
     ipRemoto = ip_;
   }
   ~Conexao() override {
-    if (registrada_) estado_->Remover(posicao_);
+    if (posicao_) estado_->Remover(*posicao_, ip_);
   }
 
-  void Registrar() {
+  // False when the client's address holds its cap of connections already:
+  // the connection is then not counted, and is to be refused.
+  bool Registrar() {
     posicao_ = estado_->Registrar(shared_from_this());
-    registrada_ = true;
+    return posicao_.has_value();
   }
 
   void Fechar() override {
@@ -159,28 +198,109 @@ class Conexao : public Fechavel {
     }
   }
 
+  // The deadline of a request's head (on a new connection, of its TLS
+  // handshake and first head together).
+  void IniciarPrazoCabecalho() { Camada().expires_after(estado_->prazoCabecalho); }
+
+  // Answers a client over its address's cap without reading its request.
+  void Recusar() {
+    cabecalhoApenas_ = false;
+    Responder({503, core::CorpoErroJson(kMensagemLimiteEndereco), kTipoJson, {}}, false);
+  }
+
   bool esperando_ = false;  // waiting for a request (or a handshake): nothing is lost by closing
 
   void LerRequisicao() {
     cabecalhoApenas_ = false;
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(kLimiteCabecalhos));
+    // The most any route takes; the admitted route may take less.
     parser_->body_limit(kLimiteCorpo);
     esperando_ = true;
+    // A new connection runs on the deadline it was given at start, and a
+    // request already begun (sent right behind the last one) on a fresh one.
+    // Between requests of a keep-alive connection the client may think for
+    // a while; the head's deadline starts when its next request begins.
+    if (!atendeuAlguma_) return LerCabecalho();
+    if (buffer_.size() > 0) {
+      IniciarPrazoCabecalho();
+      return LerCabecalho();
+    }
     Camada().expires_after(kEsperaOciosa);
+    Derivado().Fluxo().async_read_some(buffer_.prepare(beast::read_size(buffer_, kLimiteCabecalhos)),
+                                       [self = Eu()](beast::error_code ec, std::size_t n) {
+                                         self->Proteger([&] {
+                                           self->buffer_.commit(n);
+                                           if (ec) {
+                                             self->esperando_ = false;
+                                             return self->Falha(ec);
+                                           }
+                                           self->IniciarPrazoCabecalho();
+                                           self->LerCabecalho();
+                                         });
+                                       });
+  }
+
+ private:
+  void LerCabecalho() {
     bhttp::async_read_header(Derivado().Fluxo(), buffer_, *parser_,
                              [self = Eu()](beast::error_code ec, std::size_t) {
                                self->Proteger([&] { self->AoLerCabecalho(ec); });
                              });
   }
 
- private:
   void AoLerCabecalho(beast::error_code ec) {
     esperando_ = false;
     if (ec) return Falha(ec);
     const auto& cabecalho = parser_->get();
-    if (!parser_->is_done() && beast::iequals(cabecalho[bhttp::field::expect], "100-continue")) {
-      continuar_ = {bhttp::status::continue_, cabecalho.version()};
+    req_ = {};
+    req_.metodo = std::string(cabecalho.method_string());
+    req_.alvo = std::string(cabecalho.target());
+    req_.autorizacao = std::string(cabecalho[bhttp::field::authorization]);
+    req_.pragma = std::string(cabecalho[bhttp::field::pragma]);
+    req_.host = std::string(cabecalho[bhttp::field::host]);
+    req_.ip = ip_;
+    versao_ = cabecalho.version();
+    manterAberta_ = cabecalho.keep_alive();
+    cabecalhoApenas_ = cabecalho.method() == bhttp::verb::head;
+    // No timer runs while the worker pool has the request: its time is its own.
+    Camada().expires_never();
+
+    if (!estado_->admissor) return AoAdmitir(std::move(req_), AdmissaoHttp{});
+    // Without a body, judging and serving the request take one trip to the
+    // worker pool.
+    if (parser_->is_done()) return Despachar(true);
+    // The body waits until the request is admitted: a client who may not
+    // call must not make us read (and hold) it.
+    trabalho_.Postar([self = Eu(), req = std::move(req_)]() mutable {
+      AdmissaoHttp admissao = self->Admitir(req);
+      self->VoltarAoFio([self, req = std::move(req), admissao = std::move(admissao)]() mutable {
+        self->AoAdmitir(std::move(req), std::move(admissao));
+      });
+    });
+  }
+
+  // On a worker thread.
+  AdmissaoHttp Admitir(RequisicaoHttp& req) noexcept {
+    try {
+      return estado_->admissor(req);
+    } catch (...) {
+      AdmissaoHttp recusada;
+      recusada.recusa = RespostaHttp{500, core::CorpoErroJson(kMensagemInterna), kTipoJson, {}};
+      return recusada;
+    }
+  }
+
+  void AoAdmitir(RequisicaoHttp req, AdmissaoHttp admissao) {
+    if (estado_->parando) return Derivado().Encerrar();
+    req_ = std::move(req);
+    if (admissao.recusa) return Responder(std::move(*admissao.recusa), false);
+    const boost::optional<std::uint64_t> tamanho = parser_->content_length();
+    if (tamanho && *tamanho > admissao.limiteCorpo) return ResponderErro(413, kMensagemLimite);
+    // A chunked body is counted as its chunks arrive.
+    parser_->body_limit(admissao.limiteCorpo);
+    if (!parser_->is_done() && beast::iequals(parser_->get()[bhttp::field::expect], "100-continue")) {
+      continuar_ = {bhttp::status::continue_, versao_};
       Camada().expires_after(kTempoTransferencia);
       bhttp::async_write(Derivado().Fluxo(), continuar_, [self = Eu()](beast::error_code e, std::size_t) {
         self->Proteger([&] {
@@ -194,12 +314,12 @@ class Conexao : public Fechavel {
   }
 
   void LerCorpo() {
-    if (parser_->is_done()) return Despachar();
+    if (parser_->is_done()) return Despachar(false);
     Camada().expires_after(kTempoTransferencia);
     bhttp::async_read(Derivado().Fluxo(), buffer_, *parser_, [self = Eu()](beast::error_code ec, std::size_t) {
       self->Proteger([&] {
         if (ec) return self->Falha(ec);
-        self->Despachar();
+        self->Despachar(false);
       });
     });
   }
@@ -219,41 +339,45 @@ class Conexao : public Fechavel {
     Derivado().Encerrar();
   }
 
-  void Despachar() {
-    bhttp::request<bhttp::string_body> pedido = parser_->release();
+  // `admitir`: the request has not been judged yet (it has no body).
+  void Despachar(bool admitir) {
+    req_.corpo = std::move(parser_->release().body());
     parser_.reset();
-    RequisicaoHttp req;
-    req.metodo = std::string(pedido.method_string());
-    req.alvo = std::string(pedido.target());
-    req.autorizacao = std::string(pedido[bhttp::field::authorization]);
-    req.pragma = std::string(pedido[bhttp::field::pragma]);
-    req.host = std::string(pedido[bhttp::field::host]);
-    req.corpo = std::move(pedido.body());
-    req.ip = ip_;
-    req.recebida = std::chrono::steady_clock::now();
-    versao_ = pedido.version();
-    manterAberta_ = pedido.keep_alive();
-    cabecalhoApenas_ = pedido.method() == bhttp::verb::head;
-    // No timer runs while the request is being served: its time is its own.
+    req_.recebida = std::chrono::steady_clock::now();
     Camada().expires_never();
 
-    trabalho_.Postar([self = Eu(), req = std::move(req)]() {
-      RespostaHttp resposta;
-      try {
-        resposta = self->estado_->tratador(req);
-      } catch (...) {
-        resposta = {500, core::CorpoErroJson(kMensagemInterna), kTipoJson, {}};
-      }
-      try {
-        net::post(Derivada::Executor(self), [self, resposta = std::move(resposta)]() mutable {
-          self->Proteger([&] { self->Responder(std::move(resposta), self->manterAberta_); });
-        });
-      } catch (...) {
-        // Nothing else holds the connection while its request runs: letting
-        // go of it here closes it.
-        RegistrarFalhaInterna(self->ip_);
-      }
+    trabalho_.Postar([self = Eu(), req = std::move(req_), admitir]() mutable {
+      RespostaHttp resposta = self->Atender(req, admitir);
+      self->VoltarAoFio([self, resposta = std::move(resposta)]() mutable {
+        self->Responder(std::move(resposta), self->manterAberta_);
+      });
     });
+  }
+
+  // On a worker thread.
+  RespostaHttp Atender(RequisicaoHttp& req, bool admitir) noexcept {
+    try {
+      if (admitir) {
+        AdmissaoHttp admissao = Admitir(req);
+        if (admissao.recusa) return std::move(*admissao.recusa);
+      }
+      return estado_->tratador(req);
+    } catch (...) {
+      return {500, core::CorpoErroJson(kMensagemInterna), kTipoJson, {}};
+    }
+  }
+
+  // From a worker thread: runs the next step on the connection's strand.
+  template <class Passo>
+  void VoltarAoFio(Passo&& passo) noexcept {
+    try {
+      net::post(Derivada::Executor(Eu()),
+                [self = Eu(), passo = std::forward<Passo>(passo)]() mutable { self->Proteger(passo); });
+    } catch (...) {
+      // Nothing else holds the connection while the worker pool has it:
+      // letting go of it here closes it.
+      RegistrarFalhaInterna(ip_);
+    }
   }
 
   void ResponderErro(int status, const char* mensagem) {
@@ -276,6 +400,7 @@ class Conexao : public Fechavel {
     bhttp::async_write(Derivado().Fluxo(), resposta_, [self = Eu()](beast::error_code ec, std::size_t) {
       self->Proteger([&] {
         if (ec || !self->resposta_.keep_alive()) return self->Derivado().Encerrar();
+        self->atendeuAlguma_ = true;
         self->LerRequisicao();
       });
     });
@@ -284,8 +409,7 @@ class Conexao : public Fechavel {
   std::shared_ptr<Estado> estado_;
   PoolTrabalho& trabalho_;
   std::string ip_;
-  Estado::Posicao posicao_{};
-  bool registrada_ = false;
+  std::optional<Estado::Posicao> posicao_;  // set while the connection is counted
 
   // What was read and not parsed yet. The parser takes the body as it comes,
   // so this holds a header section, a chunk-size line or a trailer section,
@@ -293,11 +417,13 @@ class Conexao : public Fechavel {
   // section itself; a trailer field longer than it can store would throw.
   beast::flat_buffer buffer_{kLimiteCabecalhos};
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  RequisicaoHttp req_;  // the request being read, from its head on
   bhttp::response<bhttp::empty_body> continuar_;
   bhttp::response<bhttp::string_body> resposta_;
   unsigned versao_ = 11;
   bool manterAberta_ = false;
   bool cabecalhoApenas_ = false;
+  bool atendeuAlguma_ = false;  // a reply went out: the connection is a live keep-alive one
 };
 
 class ConexaoSimples : public Conexao<ConexaoSimples> {
@@ -309,7 +435,15 @@ class ConexaoSimples : public Conexao<ConexaoSimples> {
   beast::tcp_stream& Fluxo() { return fluxo_; }
 
   void Iniciar() {
-    net::dispatch(fluxo_.get_executor(), [self = Eu()] { self->Proteger([&] { self->LerRequisicao(); }); });
+    net::dispatch(fluxo_.get_executor(), [self = Eu()] {
+      self->Proteger([&] {
+        self->IniciarPrazoCabecalho();
+        self->LerRequisicao();
+      });
+    });
+  }
+  void IniciarRecusa() {
+    net::dispatch(fluxo_.get_executor(), [self = Eu()] { self->Proteger([&] { self->Recusar(); }); });
   }
   // Sends nothing more, then reads and drops what the client may still be
   // sending for a moment, so that closing does not reset the connection
@@ -346,7 +480,7 @@ class ConexaoTls : public Conexao<ConexaoTls> {
     net::dispatch(fluxo_.get_executor(), [self = Eu()] {
       self->Proteger([&] {
         self->esperando_ = true;
-        beast::get_lowest_layer(self->fluxo_).expires_after(kTempoTransferencia);
+        self->IniciarPrazoCabecalho();
         self->fluxo_.async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
           self->esperando_ = false;
           if (!ec) self->Proteger([&] { self->LerRequisicao(); });
@@ -399,9 +533,9 @@ std::string TextoStatusHttp(int status) {
 // and the I/O context (whose pending work may hold connections) before the
 // TLS context and the shared state those connections use.
 struct ServidorHttp::Nucleo {
-  Nucleo(const ConfiguracaoHttp& c, TratadorHttp tratador)
+  Nucleo(const ConfiguracaoHttp& c, TratadorHttp tratador, AdmissorHttp admissor)
       : config(c),
-        estado(std::make_shared<Estado>(std::move(tratador))),
+        estado(std::make_shared<Estado>(std::move(tratador), std::move(admissor), c)),
         aceitador(net::make_strand(io)),
         pausaAceite(aceitador.get_executor()),
         trabalho(c.threadsTrabalho ? c.threadsTrabalho : ThreadsTrabalhoPadrao()) {}
@@ -442,13 +576,21 @@ struct ServidorHttp::Nucleo {
     socket.set_option(tcp::no_delay(true), ignorado);
     if (tls) {
       auto c = std::make_shared<ConexaoTls>(estado, trabalho, ip, std::move(socket), *tls);
-      c->Registrar();
-      c->Iniciar();
+      // Over the cap, no handshake is spent on it: letting go of it closes it.
+      if (c->Registrar()) return c->Iniciar();
+      AvisarRecusa(ip);
     } else {
       auto c = std::make_shared<ConexaoSimples>(estado, trabalho, ip, std::move(socket));
-      c->Registrar();
-      c->Iniciar();
+      if (c->Registrar()) return c->Iniciar();
+      AvisarRecusa(ip);
+      c->IniciarRecusa();
     }
+  }
+
+  void AvisarRecusa(const std::string& ip) {
+    if (!estado->AvisarRecusa(ip)) return;
+    core::AddLog("Conexões do IP %s recusadas: limite de %d conexões simultâneas por endereço atingido.", ip,
+                 static_cast<int>(config.conexoesPorEndereco));
   }
 
   ConfiguracaoHttp config;
@@ -472,14 +614,14 @@ std::size_t ServidorHttp::ThreadsTrabalhoPadrao() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency() * 2, 4, 64);
 }
 
-ServidorHttp::ServidorHttp(ConfiguracaoHttp configuracao, TratadorHttp tratador)
-    : configuracao_(std::move(configuracao)), tratador_(std::move(tratador)) {}
+ServidorHttp::ServidorHttp(ConfiguracaoHttp configuracao, TratadorHttp tratador, AdmissorHttp admissor)
+    : configuracao_(std::move(configuracao)), tratador_(std::move(tratador)), admissor_(std::move(admissor)) {}
 
 ServidorHttp::~ServidorHttp() { Parar(); }
 
 void ServidorHttp::Iniciar() {
   if (nucleo_) return;
-  auto n = std::make_shared<Nucleo>(configuracao_, tratador_);
+  auto n = std::make_shared<Nucleo>(configuracao_, tratador_, admissor_);
 
   const bool comTls = !configuracao_.certificado.empty() || !configuracao_.chave.empty();
   if (comTls) {

@@ -3,12 +3,17 @@
 // size limits, hands each one to a bounded pool of worker threads and writes
 // the reply back on the connection it came from. The I/O threads never run
 // request code, so a slow database call never stalls other connections.
+// A request's head is judged (on a worker) before its body is read, so that
+// a client who may not call cannot make the server read and hold a large
+// body; and a client that stays silent, or one address opening connection
+// after connection, cannot take the whole pool of connections.
 
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,8 @@ namespace kvt::server::http {
 // header limit too: beyond it they get 431.
 inline constexpr std::size_t kLimiteCabecalhos = 64 * 1024;
 inline constexpr std::uint64_t kLimiteCorpo = 64ull * 1024 * 1024;
+// The body a request may carry to a route that takes none.
+inline constexpr std::uint64_t kLimiteCorpoSemArgumento = 64 * 1024;
 
 struct ConfiguracaoHttp {
   std::string endereco;         // bind address; empty: every IPv4 interface
@@ -29,6 +36,13 @@ struct ConfiguracaoHttp {
   std::string chave;
   int filaEscuta = 200;         // pending connections the system keeps for us
   std::size_t maxConexoes = 200;  // beyond this, new connections wait in the queue
+  // Connections one client address may hold at once (loopback included);
+  // beyond it a new one is refused with 503. 0: no cap.
+  std::size_t conexoesPorEndereco = 32;
+  // A new connection must finish its TLS handshake and send its first
+  // request head within this; a keep-alive connection may wait longer for
+  // its next request, but once that one begins its head has this long too.
+  std::chrono::seconds prazoCabecalho{10};
   std::size_t threadsEntradaSaida = 0;  // 0: chosen from the number of cores
   std::size_t threadsTrabalho = 0;      // 0: chosen from the number of cores
 };
@@ -42,9 +56,23 @@ struct ConexaoAberta {
 // Runs on a worker thread; must not throw (a throw becomes a bare 500).
 using TratadorHttp = std::function<RespostaHttp(const RequisicaoHttp&)>;
 
+// What the head of a request decided, before anything of its body was read.
+struct AdmissaoHttp {
+  // The reply in place of the handler's. A body still unread is never read:
+  // the connection closes after this reply.
+  std::optional<RespostaHttp> recusa;
+  std::uint64_t limiteCorpo = kLimiteCorpo;  // beyond it the request gets 413
+};
+
+// Runs on a worker thread with the head of a request (its body still empty)
+// before the body is read; it may note in the request what the handler
+// needs from it (the caller it authenticated). Without one every request is
+// admitted with kLimiteCorpo. A throw refuses the request with a bare 500.
+using AdmissorHttp = std::function<AdmissaoHttp(RequisicaoHttp& cabecalho)>;
+
 class ServidorHttp {
  public:
-  ServidorHttp(ConfiguracaoHttp configuracao, TratadorHttp tratador);
+  ServidorHttp(ConfiguracaoHttp configuracao, TratadorHttp tratador, AdmissorHttp admissor = {});
   ~ServidorHttp();  // stops
   ServidorHttp(const ServidorHttp&) = delete;
   ServidorHttp& operator=(const ServidorHttp&) = delete;
@@ -71,6 +99,7 @@ class ServidorHttp {
   struct Nucleo;
   ConfiguracaoHttp configuracao_;
   TratadorHttp tratador_;
+  AdmissorHttp admissor_;
   std::shared_ptr<Nucleo> nucleo_;
 };
 

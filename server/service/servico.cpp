@@ -75,6 +75,8 @@ std::optional<std::string> ServicoKvt::Iniciar() {
   configHttp.endereco = ini->EnderecoEscuta;
   configHttp.porta = static_cast<std::uint16_t>(ini->PortaHTTP);
   configHttp.certificado = ini->CertificadoHTTPS;
+  configHttp.prazoCabecalho = std::chrono::seconds(ini->PrazoCabecalhoSegundos);
+  configHttp.conexoesPorEndereco = static_cast<std::size_t>(ini->ConexoesPorEndereco);
   configHttp.chave = ini->ChaveHTTPS;
   configHttp.threadsTrabalho = http::ServidorHttp::ThreadsTrabalhoPadrao();
 
@@ -116,7 +118,8 @@ std::optional<std::string> ServicoKvt::Iniciar() {
     const std::lock_guard<std::mutex> travaOuvinte(ouvinte_);
     despachante_ = std::make_unique<http::DespachanteRest>(*pool_, catalogo_.get(), ini->AlfabetoSenha, rest::Modulos());
     http_ = std::make_unique<http::ServidorHttp>(
-        configHttp, [d = despachante_.get()](const http::RequisicaoHttp& req) { return d->Atender(req); });
+        configHttp, [d = despachante_.get()](const http::RequisicaoHttp& req) { return d->Atender(req); },
+        [d = despachante_.get()](http::RequisicaoHttp& cabecalho) { return d->Admitir(cabecalho); });
     http_->Iniciar();
   } catch (const std::exception& e) {
     const std::lock_guard<std::mutex> trava(chamadasInternas_);

@@ -42,6 +42,13 @@ int InteiroVerificado(const pt::ptree& tree, const char* key, int padrao, int in
   return texto ? InteiroOuPadrao(*texto, invalido) : padrao;
 }
 
+// A limit of the listener: zero or less would shut every client out, so it
+// reads as the default.
+int Positivo(const pt::ptree& tree, const char* key, int padrao) {
+  const int valor = Inteiro(tree, kServidor, key, padrao);
+  return valor > 0 ? valor : padrao;
+}
+
 bool Flag(const pt::ptree& tree, const char* key, const char* padrao) {
   return core::Trim(Texto(tree, kServidor, key, padrao)) == "1";
 }
@@ -149,6 +156,8 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.CertificadoHTTPS = Texto(tree, kServidor, "CertificadoHTTPS", "");
   ini.ChaveHTTPS = Texto(tree, kServidor, "ChaveHTTPS", "");
   ini.PortaConsole = Inteiro(tree, kServidor, "PortaConsole", ini.PortaConsole);
+  ini.PrazoCabecalhoSegundos = Positivo(tree, "PrazoCabecalhoSegundos", ini.PrazoCabecalhoSegundos);
+  ini.ConexoesPorEndereco = Positivo(tree, "ConexoesPorEndereco", ini.ConexoesPorEndereco);
   ini.AlfabetoSenha = Texto(tree, kServidor, "AlfabetoSenha", ini.AlfabetoSenha);
   if (ini.AlfabetoSenha.empty()) throw std::runtime_error("A chave AlfabetoSenha não pode ser vazia.");
   LerLimitesLogin(tree, ini);

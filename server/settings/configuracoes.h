@@ -30,6 +30,10 @@ struct TINIWS {
   std::string CertificadoHTTPS;        // PEM files; both empty: plain HTTP
   std::string ChaveHTTPS;
   int PortaConsole = 8079;
+  // A new connection must send its first request head within this many
+  // seconds; connections one client address may hold at once.
+  int PrazoCabecalhoSegundos = 10;
+  int ConexoesPorEndereco = 32;
   std::string AlfabetoSenha = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
   // Failed logins: per user name and per client address, the failures let

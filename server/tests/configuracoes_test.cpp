@@ -57,6 +57,8 @@ TEST_F(ConfiguracoesTest, MissingKeysTakeTheReadingDefaults) {
   EXPECT_EQ(ini.UsuarioMestre, "Tolvin");
   EXPECT_EQ(ini.SenhaBanco, "plumtrees");
   EXPECT_EQ(ini.PortaConsole, 8079);
+  EXPECT_EQ(ini.PrazoCabecalhoSegundos, 10);
+  EXPECT_EQ(ini.ConexoesPorEndereco, 32);
   EXPECT_EQ(ini.Regional.decimalSeparator, ',');
   EXPECT_EQ(ini.Regional.dateFormat, "dd/mm/yyyy");
 }
@@ -93,6 +95,22 @@ TEST_F(ConfiguracoesTest, StartValuesThatAreNotNumbersReadAsValuesTheChecksRefus
     SCOPED_TRACE(caso.linha);
     Write("[SERVIDOR]\n" + caso.linha + "\n");
     EXPECT_EQ(LerConfiguracoes(dir_ / "kvtserver.ini").*caso.campo, caso.esperado);
+  }
+}
+
+TEST_F(ConfiguracoesTest, TheListenersLimitsTakeOnlyPositiveNumbers) {
+  struct Caso {
+    std::string texto;
+    int prazo;
+    int conexoes;
+  };
+  const Caso casos[] = {{"5", 5, 5}, {"0", 10, 32}, {"-3", 10, 32}, {"abc", 10, 32}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.texto);
+    Write("[SERVIDOR]\nPrazoCabecalhoSegundos=" + caso.texto + "\nConexoesPorEndereco=" + caso.texto + "\n");
+    const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
+    EXPECT_EQ(ini.PrazoCabecalhoSegundos, caso.prazo);
+    EXPECT_EQ(ini.ConexoesPorEndereco, caso.conexoes);
   }
 }
 

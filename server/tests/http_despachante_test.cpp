@@ -208,12 +208,98 @@ TEST_F(DespachanteRestTest, RoutesByPathVerbAndMethodName) {
   }
 }
 
-TEST_F(DespachanteRestTest, PathsOutsideTheRestContextAnswerAnEmptyBody) {
-  for (const char* alvo : {"/", "/index.html?x=1", "/KVTX/rest/TModuloTesteHttp/Nada"}) {
-    const RespostaTeste r = ClienteTeste(Porta()).Enviar("GET", alvo);
-    EXPECT_EQ(r.status, 200) << alvo;
-    EXPECT_EQ(r.corpo, "") << alvo;
+TEST_F(DespachanteRestTest, PathsOutsideTheRestContextAnswer404BeforeAnyLogin) {
+  ClienteTeste c(Porta());
+  for (const char* alvo : {"/", "/index.html?x=1", "/KVTX/rest/TModuloTesteHttp/Nada", "/console/"}) {
+    SCOPED_TRACE(alvo);
+    const RespostaTeste r = c.Enviar("GET", alvo);
+    EXPECT_EQ(r.status, 404);
+    EsperarCorpoDeErro(r);
+    EXPECT_FALSE(c.FechadaPeloServidor());
   }
+  const RespostaTeste comCorpo = c.Enviar("PUT", "/", {}, std::string(kLimiteCorpoSemArgumento, 'x'));
+  EXPECT_EQ(comCorpo.status, 404);
+  EXPECT_TRUE(c.FechadaPeloServidor());
+}
+
+// The head of a request with a body of `tamanho` bytes, announced by
+// Content-Length or sent in chunks.
+std::string CabecalhoComCorpo(const std::string& linha, const std::string& autorizacao, std::uint64_t tamanho,
+                              bool emPedacos, bool esperarContinuar) {
+  std::string cabecalho = linha + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  if (!autorizacao.empty()) cabecalho += "Authorization: " + autorizacao + "\r\n";
+  if (esperarContinuar) cabecalho += "Expect: 100-continue\r\n";
+  cabecalho +=
+      emPedacos ? std::string("Transfer-Encoding: chunked\r\n") : "Content-Length: " + std::to_string(tamanho) + "\r\n";
+  return cabecalho + "\r\n";
+}
+
+TEST_F(DespachanteRestTest, ABodyIsReadOnlyAfterTheLoginAndNoFurtherThanItsRouteTakes) {
+  constexpr std::uint64_t kGrande = 60ull * 1024 * 1024;
+  // What follows the head at once: a small part of the body, or nothing when
+  // the client waits for the go-ahead.
+  const std::string parte(16 * 1024, 'x');
+  const std::string pedacoInicial = "100000\r\n" + parte;  // the first part of a chunk of 1 MB
+  const std::string gravar = "PUT " + std::string(kModulo) + "Gravar";
+  struct Caso {
+    const char* nome;
+    std::string linha;
+    std::string autorizacao;
+    std::uint64_t tamanho;
+    bool emPedacos;
+    bool esperarContinuar;
+    int status;
+  };
+  const Caso casos[] = {
+      {"no credentials", gravar, "", kGrande, false, false, 401},
+      {"wrong password", gravar, Basic("ana", "errada"), kGrande, false, false, 401},
+      {"wrong password, chunked", gravar, Basic("ana", "errada"), kGrande, true, false, 401},
+      {"no credentials, waiting for the go-ahead", gravar, "", kGrande, false, true, 401},
+      {"beyond the limit of a method without body", "GET " + std::string(kModulo) + "Nada", Basic("ana", "segredo"),
+       kLimiteCorpoSemArgumento + 1, false, false, 413},
+      {"beyond it in chunks", "GET " + std::string(kModulo) + "Nada", Basic("ana", "segredo"), kGrande, true, false,
+       413},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    ClienteTeste c(Porta());
+    std::string bytes =
+        CabecalhoComCorpo(caso.linha, caso.autorizacao, caso.tamanho, caso.emPedacos, caso.esperarContinuar);
+    if (!caso.esperarContinuar) bytes += caso.emPedacos ? pedacoInicial : parte;
+    // The reply comes while nearly all of the body is still to be sent.
+    const RespostaTeste r = c.EnviarBruto(bytes);
+    EXPECT_EQ(r.status, caso.status);
+    EsperarCorpoDeErro(r);
+    EXPECT_TRUE(c.FechadaPeloServidor());  // the unread body cannot be skipped
+  }
+  EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada").status, 200);
+}
+
+TEST_F(DespachanteRestTest, AnAdmittedBodyIsReadUpToTheLimitOfItsRoute) {
+  const std::string corpo = "\"" + std::string(4 * kLimiteCorpoSemArgumento, 'a') + "\"";
+  ClienteTeste c(Porta());
+  const Cabecalhos credenciais = {{"Authorization", Basic("ana", "segredo")}};
+  const RespostaTeste grande = c.Enviar("PUT", std::string(kModulo) + "Gravar", credenciais, corpo);
+  EXPECT_EQ(grande.status, 200);
+  EXPECT_EQ(grande.corpo, nlohmann::json::array({"PUT " + corpo}).dump());
+  EXPECT_FALSE(c.FechadaPeloServidor());
+  const std::string sessao = Sessao(grande);
+  ASSERT_FALSE(sessao.empty());
+
+  // The go-ahead comes once the session is known; the body then follows.
+  const RespostaTeste continuar =
+      c.EnviarBruto("POST " + std::string(kModulo) + "Gravar HTTP/1.1\r\nHost: x\r\nPragma: dssession=" + sessao +
+                    "\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
+  EXPECT_EQ(continuar.status, 100);
+  const RespostaTeste r = c.EnviarBruto("[1,2]");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.corpo, R"(["POST [1,2]"])");
+  EXPECT_EQ(Sessao(r), sessao);
+
+  const RespostaTeste pequeno =
+      c.Enviar("GET", std::string(kModulo) + "Nada", credenciais, std::string(kLimiteCorpoSemArgumento, 'x'));
+  EXPECT_EQ(pequeno.status, 200);
+  EXPECT_FALSE(c.FechadaPeloServidor());
 }
 
 TEST_F(DespachanteRestTest, RefusesWrongUnknownInactiveAndServiceLogins) {

@@ -176,7 +176,7 @@ class EntradaHostilTest : public teste::TesteServidorReal {
 };
 
 TEST_F(EntradaHostilTest, AnOversizedTrailerIsRefusedAndTheServerGoesOn) {
-  teste_http::EsperarTrailerGrandeRecusado(Porta());
+  teste_http::EsperarTrailerGrandeRecusado(Porta(), Autorizacao());
   EXPECT_EQ(rest().Get("TServerMethods", "VersaoServidor").status, 200);
 }
 

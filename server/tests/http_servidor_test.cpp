@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "server/http/servidor_http.h"
 #include "testing/certificado_teste.h"
+#include "testing/log_teste.h"
 #include "testing/rest/cliente_http_teste.h"
 
 namespace kvt::server::http {
@@ -132,6 +135,111 @@ TEST_F(ServidorHttpTest, ConnectionsBeyondTheLimitWaitUntilOneCloses) {
   a.Fechar();
   ASSERT_EQ(resposta.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(resposta.get().status, 200);
+}
+
+// Long enough for any loaded machine; the events the tests wait for come
+// far sooner.
+constexpr auto kEsperaLonga = 60s;
+
+// Calls `condicao` until it holds, for at most kEsperaLonga.
+template <class Condicao>
+bool Aguardar(Condicao condicao) {
+  const auto limite = std::chrono::steady_clock::now() + kEsperaLonga;
+  while (!condicao()) {
+    if (std::chrono::steady_clock::now() > limite) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+TEST_F(ServidorHttpTest, AConnectionSlowToSendItsHeadIsClosedWhileAKeepAliveOneMayWaitLonger) {
+  ConfiguracaoHttp config;
+  config.prazoCabecalho = 1s;
+  Iniciar(config);
+  ClienteTeste mantida(Porta());
+  ASSERT_EQ(mantida.Enviar("GET", "/primeira").status, 200);
+
+  struct Caso {
+    const char* nome;
+    std::string inicio;  // sent at once
+    std::string gotejo;  // then sent again and again, a little at a time
+  };
+  const Caso casos[] = {
+      {"silent", "", ""},
+      {"head cut short", "GET /x HTTP/1.1\r\nHost: x\r\n", ""},
+      {"head sent a byte at a time", "GET /x HTTP/1.1\r\nX-Lento: ", "a"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    ClienteTeste lento(Porta());
+    lento.Conectar();
+    if (!caso.inicio.empty()) lento.EnviarParte(caso.inicio);
+    bool fechada = false;
+    const auto limite = std::chrono::steady_clock::now() + kEsperaLonga;
+    while (!fechada && std::chrono::steady_clock::now() < limite) {
+      if (!caso.gotejo.empty()) {
+        try {
+          lento.EnviarParte(caso.gotejo);
+        } catch (const std::exception&) {
+          break;  // the server closed it while we were writing
+        }
+      }
+      fechada = lento.EsperarFechamento(200ms);
+    }
+    EXPECT_TRUE(fechada || lento.EsperarFechamento(kEsperaLonga));
+  }
+  // Idle for longer than the head's deadline by now, and still served.
+  const RespostaTeste r = mantida.Enviar("GET", "/segunda");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.corpo, "GET /segunda [] 127.0.0.1 ");
+}
+
+TEST_F(ServidorHttpTest, SilentConnectionsHoldingEveryPlaceGiveWayToAWaitingClient) {
+  ConfiguracaoHttp config;
+  config.maxConexoes = 4;
+  config.conexoesPorEndereco = 0;
+  config.prazoCabecalho = 1s;
+  Iniciar(config);
+  std::vector<std::unique_ptr<ClienteTeste>> silenciosos;
+  for (std::size_t i = 0; i < config.maxConexoes; ++i) {
+    silenciosos.push_back(std::make_unique<ClienteTeste>(Porta()));
+    silenciosos.back()->Conectar();
+  }
+  ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() == config.maxConexoes; }));
+
+  ClienteTeste esperando(Porta());
+  const RespostaTeste r = esperando.Enviar("GET", "/enfim", {}, {}, kEsperaLonga);
+  EXPECT_EQ(r.status, 200);
+  for (auto& silencioso : silenciosos) EXPECT_TRUE(silencioso->EsperarFechamento(kEsperaLonga));
+}
+
+TEST_F(ServidorHttpTest, OneAddressBeyondItsCapIsRefusedWith503AndLoggedOnce) {
+  ConfiguracaoHttp config;
+  config.conexoesPorEndereco = 2;
+  config.prazoCabecalho = 600s;  // the silent one must stay for the whole test
+  Iniciar(config);
+  ClienteTeste a(Porta());
+  ClienteTeste b(Porta());
+  a.Conectar();
+  ASSERT_EQ(b.Enviar("GET", "/b").status, 200);
+  ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() == 2; }));
+
+  const teste::LinhasNovasDoLog log;
+  for (int i = 0; i < 2; ++i) {
+    ClienteTeste recusado(Porta());
+    const RespostaTeste r = recusado.Enviar("GET", "/c");
+    EXPECT_EQ(r.status, 503);
+    EXPECT_EQ(r.Cabecalho("content-type"), kTipoJson);
+    EXPECT_EQ(r.corpo.rfind("{\"erro\":", 0), 0u) << r.corpo;
+    EXPECT_TRUE(recusado.FechadaPeloServidor());
+  }
+  EXPECT_EQ(log.Contar("Conexões do IP 127.0.0.1 recusadas"), 1) << log.Todas();
+  EXPECT_EQ(servidor_->ConexoesAbertas(), 2u);  // the refused ones were never counted
+
+  a.Fechar();
+  ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() == 1; }));
+  EXPECT_EQ(ClienteTeste(Porta()).Enviar("GET", "/d").status, 200);
+  EXPECT_EQ(b.Enviar("GET", "/e").status, 200);
 }
 
 TEST_F(ServidorHttpTest, StopLetsTheRunningRequestAnswer) {

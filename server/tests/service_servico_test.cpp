@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using teste::Basic;
+using teste::Cabecalhos;
 using teste::ClienteTeste;
 
 using teste::PortaLivre;
@@ -180,6 +181,30 @@ TEST_F(ServicoTest, AStartWhileActiveOrOnABusyPortIsRefused) {
   EXPECT_NE(erro->find("Não foi possível escutar"), std::string::npos) << *erro;
   EXPECT_FALSE(segundo.Ativo());
   EXPECT_TRUE(servico_->Ativo());
+}
+
+TEST_F(ServicoTest, TheListenersLimitsComeFromTheSettingsFile) {
+  Configurar({{"PrazoCabecalhoSegundos", "1"}, {"ConexoesPorEndereco", "1"}});
+  ASSERT_EQ(servico_->Iniciar(), std::nullopt);
+  const Cabecalhos senhaErrada{{"Authorization", Basic("Tolvin", "errada")}};
+  const std::string alvo = "/kvt/rest/TServerMethods/VersaoServidor";
+
+  // A keep-alive connection holds the address's only place...
+  ClienteTeste mantida(porta_);
+  ASSERT_EQ(mantida.Enviar("GET", alvo, senhaErrada).status, 401);
+  EXPECT_EQ(ClienteTeste(porta_).Enviar("GET", alvo, senhaErrada).status, 503);
+  // ...until it closes.
+  mantida.Fechar();
+  int status = 503;
+  for (int tentativa = 0; tentativa < 1000 && status == 503; ++tentativa) {
+    status = ClienteTeste(porta_).Enviar("GET", alvo, senhaErrada).status;
+  }
+  EXPECT_EQ(status, 401);
+
+  // A silent connection is closed once its head is late.
+  ClienteTeste silencioso(porta_);
+  silencioso.Conectar();
+  EXPECT_TRUE(silencioso.EsperarFechamento(std::chrono::seconds(60)));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <openssl/ssl.h>
 #include <sodium.h>
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -119,6 +121,29 @@ struct ClienteTeste::Impl {
     return Trocar(*seguro, escrever, espera);
   }
 
+  template <class Fluxo>
+  bool EsperarFechamento(Fluxo& fluxo, std::chrono::milliseconds limite) {
+    bool fechada = false;
+    std::function<void()> ler = [&] {
+      fluxo.async_read_some(net::buffer(descarte), [&](beast::error_code ec, std::size_t) {
+        if (ec) {
+          fechada = ec != net::error::operation_aborted;
+          return;
+        }
+        ler();
+      });
+    };
+    ler();
+    io.restart();
+    io.run_for(limite);
+    if (!fechada) {
+      beast::get_lowest_layer(fluxo).socket().cancel();
+      io.restart();
+      io.run();
+    }
+    return fechada;
+  }
+
   std::uint16_t porta;
   Tls tls;
   net::io_context io;
@@ -128,6 +153,7 @@ struct ClienteTeste::Impl {
   beast::flat_buffer buffer;
   bool fechada = false;
   bool cabecalhoApenas = false;
+  std::array<char, 4096> descarte{};
 };
 
 ClienteTeste::ClienteTeste(std::uint16_t porta, Tls tls) : impl_(std::make_unique<Impl>(porta, tls)) {}
@@ -158,6 +184,23 @@ RespostaTeste ClienteTeste::EnviarBruto(const std::string& bytes, std::chrono::m
         net::async_write(fluxo, net::buffer(bytes), std::forward<decltype(handler)>(handler));
       },
       espera);
+}
+
+void ClienteTeste::EnviarParte(const std::string& bytes) {
+  impl_->Conectar();
+  if (impl_->simples) {
+    net::write(*impl_->simples, net::buffer(bytes));
+  } else {
+    net::write(*impl_->seguro, net::buffer(bytes));
+  }
+}
+
+bool ClienteTeste::EsperarFechamento(std::chrono::milliseconds limite) {
+  if (!impl_->simples && !impl_->seguro) return true;  // closed after the last reply
+  const bool fechada = impl_->simples ? impl_->EsperarFechamento(*impl_->simples, limite)
+                                      : impl_->EsperarFechamento(*impl_->seguro, limite);
+  if (fechada) impl_->Fechar();
+  return fechada;
 }
 
 void ClienteTeste::Conectar() { impl_->Conectar(); }

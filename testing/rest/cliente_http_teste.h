@@ -41,6 +41,13 @@ class ClienteTeste {
                        std::chrono::milliseconds espera = std::chrono::seconds(30));
   // Writes raw bytes and reads one reply.
   RespostaTeste EnviarBruto(const std::string& bytes, std::chrono::milliseconds espera = std::chrono::seconds(30));
+  // Writes raw bytes without waiting for a reply (connecting first when
+  // needed). Throws when the connection is gone.
+  void EnviarParte(const std::string& bytes);
+  // Waits for the server to close the connection, dropping what it sends;
+  // false when it is still open after `limite`. True at once when the
+  // connection was closed after the last reply.
+  bool EsperarFechamento(std::chrono::milliseconds limite);
   // Connects without sending anything.
   void Conectar();
   void Fechar();

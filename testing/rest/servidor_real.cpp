@@ -25,7 +25,8 @@ void TesteServidorReal::SetUp() {
   http.threadsEntradaSaida = 2;
   http.threadsTrabalho = 4;
   servidor_ = std::make_unique<server::http::ServidorHttp>(
-      http, [this](const server::http::RequisicaoHttp& r) { return despachante_->Atender(r); });
+      http, [this](const server::http::RequisicaoHttp& r) { return despachante_->Atender(r); },
+      [this](server::http::RequisicaoHttp& cabecalho) { return despachante_->Admitir(cabecalho); });
   servidor_->Iniciar();
   rest_ = std::make_unique<ClienteRest>(Porta(), kUsuario, kSenha);
 }
