@@ -155,6 +155,8 @@ RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::U
           return std::shared_ptr<core::db::Connection>(lease, lease->get());
         },
         core::UsuarioServidor{0, {}, req.ip, {}}, {}, catalogo_);
+    ctx.DefinirEncerradorSessoes(
+        [this](int usuario, const std::string& exceto) { sessoes_.EncerrarSessoesDoUsuario(usuario, exceto); });
     try {
       if (conhecido) {
         ctx.DefinirUsuario(*conhecido);

@@ -96,6 +96,15 @@ void Sessoes::Encerrar(const std::string& id) {
   if (const auto it = porId_.find(id); it != porId_.end()) Apagar(it);
 }
 
+void Sessoes::EncerrarSessoesDoUsuario(int usuarioId, const std::string& exceto) {
+  std::lock_guard lock(mutex_);
+  for (auto it = porId_.begin(); it != porId_.end();) {
+    auto proximo = std::next(it);
+    if (it->second.sessao.usuarioId == usuarioId && it->first != exceto) Apagar(it);
+    it = proximo;
+  }
+}
+
 std::size_t Sessoes::Quantidade() {
   std::lock_guard lock(mutex_);
   return porId_.size();

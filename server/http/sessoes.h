@@ -40,6 +40,9 @@ class Sessoes {
   // address; `nova` tells which.
   Sessao Abrir(int usuarioId, const std::string& usuarioNome, const std::string& ip, bool* nova = nullptr);
   void Encerrar(const std::string& id);
+  // Ends every session of the user but `exceto` (a password that changed
+  // must not leave someone else logged in with the old one).
+  void EncerrarSessoesDoUsuario(int usuarioId, const std::string& exceto);
   std::size_t Quantidade();
 
  private:
