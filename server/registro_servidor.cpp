@@ -11,6 +11,7 @@
 #include "server/modules/dados_genericos.h"
 #include "server/modules/informacoes_servidor.h"
 #include "server/modules/permissoes_usuario.h"
+#include "server/modules/senha_usuario.h"
 
 namespace kvt::server {
 namespace {
@@ -20,7 +21,7 @@ using rest::TServerMethods;
 
 void RegistrarDadosGenericos(ClasseModulo<TServerMethods>& c) {
   c.Metodo<&GetDados>("GetDados")
-      .Metodo<&core::InserirDados>("AcceptInserirDados")
+      .Metodo<&AcceptInserirDados>("AcceptInserirDados")
       .Metodo<&UpdateAtualizarDados>("UpdateAtualizarDados")
       .Metodo<&CancelExcluirDados>("CancelExcluirDados");
 }
@@ -34,9 +35,12 @@ void RegistrarConsultasTabelas(ClasseModulo<TServerMethods>& c) {
 }
 
 // Rights of a user: the permission table and flag must be among the known
-// ones (the core check refuses any other name).
+// ones (the core check refuses any other name). A password changes only
+// through its own method.
 void RegistrarPermissoes(ClasseModulo<TServerMethods>& c) {
-  c.Metodo<&core::Permissoes>("Permissoes").Metodo<&PermissoesFinanceiro>("PermissoesFinanceiro");
+  c.Metodo<&core::Permissoes>("Permissoes")
+      .Metodo<&PermissoesFinanceiro>("PermissoesFinanceiro")
+      .Metodo<&UpdateAlterarSenha>("UpdateAlterarSenha");
 }
 
 void RegistrarInformacoes(ClasseModulo<TServerMethods>& c) {

@@ -190,12 +190,18 @@ TEST_F(ClienteIntegracaoTest, RefusedWritesKeepTheUsersInput) {
 }
 
 TEST_F(ClienteIntegracaoTest, ARefusedDeleteRaisesAndStaysPending) {
-  ClienteHttp http(configuracao_);
-  // The master user's audit rows keep it from being deleted.
+  // A user's audit rows keep it from being deleted.
+  ctx().Conexao().Execute("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO) VALUES (30, 'auditado', 'T')");
+  ctx().LiberarConexao();
+  DefinirSenha(30, "senha-auditado");
+  ConfiguracaoHttp auditado = configuracao_;
+  auditado.usuario = "auditado";
+  auditado.senha = "senha-auditado";
+  ClienteHttp http(auditado);
   http.Requisitar(Verbo::Get, http.Base() + "/kvt/rest/TServerMethods/GravarAuditoria/teste/0/1/entrada");
   ConjuntoDadosRemoto cds;
   Vincular(cds, "TBD_Usuario.SQLCadastro");
-  cds.Parametros().ParamByName("CHAVE").SetInteger(1);
+  cds.Parametros().ParamByName("CHAVE").SetInteger(30);
   cds.Open();
   ASSERT_EQ(cds.RecordCount(), 1u);
   try {
@@ -207,7 +213,7 @@ TEST_F(ClienteIntegracaoTest, ARefusedDeleteRaisesAndStaysPending) {
               "Método: SQLCadastro");
   }
   EXPECT_EQ(cds.AlteracoesPendentes(), 1u);
-  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = 1"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = 30"), 1);
   cds.Refresh();
   EXPECT_EQ(cds.RecordCount(), 1u);
 }

@@ -52,6 +52,15 @@ class RequestContext {
   // Now, by the request's clock (tests pin it).
   DateTime Agora() const;
 
+  // Ends a user's sessions but `excetoSessao` once their password changed.
+  // The HTTP dispatcher, which keeps the sessions, sets how; a context
+  // without sessions has none to end.
+  using EncerradorSessoes = std::function<void(int usuario, const std::string& excetoSessao)>;
+  void DefinirEncerradorSessoes(EncerradorSessoes encerrador) { encerradorSessoes_ = std::move(encerrador); }
+  void EncerrarSessoesDoUsuario(int usuario, const std::string& excetoSessao) const {
+    if (encerradorSessoes_) encerradorSessoes_(usuario, excetoSessao);
+  }
+
  private:
   FonteConexao fonte_;
   UsuarioServidor usuario_;
@@ -59,6 +68,7 @@ class RequestContext {
   db::CatalogueCache* cacheCatalogo_;
   std::shared_ptr<const db::Catalogue> catalogo_;
   std::shared_ptr<db::Connection> conexao_;
+  EncerradorSessoes encerradorSessoes_;
 };
 
 // The local machine's clock as a DateTime.

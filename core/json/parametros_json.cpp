@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <optional>
+#include <unordered_map>
 
 #include "core/json/json_text.h"
 #include "core/json/leitura_json.h"
@@ -62,29 +64,43 @@ void AppendValorParametro(std::string& out, const Parametro& p, std::string_view
   AppendJsonString(out, text);
 }
 
+// A type outside the wire format would leave a value nobody can bind.
+template <typename Json>
+TTipoDadosParametros LerCodigo(const Json& codigo, std::string_view campo, const RegionalFormat& regional) {
+  const std::optional<long long> numero = InteiroDoJson(codigo);
+  if (!numero) {
+    throw JsonFormatError(Format("O tipo do campo %s no JSON não é um número inteiro: %s", campo,
+                                 std::string(TrechoParaMensagem(TextoDoJson(codigo, regional), 40))));
+  }
+  const std::optional<TTipoDadosParametros> valido = CodigoValido(*numero);
+  if (!valido) {
+    throw JsonFormatError(Format("O tipo %d do campo %s não é um tipo de dado conhecido (0 a 8).", *numero, campo));
+  }
+  return *valido;
+}
+
 template <typename Json>
 void LerParametros(const Json& dados, TMatrizTexto& campos, TFDParametros& parametros,
                    const RegionalFormat& regional) {
   if (!dados.is_object()) throw JsonFormatError("Os campos do JSON devem ser um objeto {NOME: [valor, tipo, tamanho]}.");
   TMatrizTexto nomes;
   TFDParametros lidos;
+  // A name given twice sets one parameter; found by hash, so that the cost
+  // grows with the number of pairs, not with its square.
+  std::unordered_map<std::string, Parametro*> porNome;
+  porNome.reserve(dados.size());
   for (const auto& [chave, par] : dados.items()) {
     std::string nome = UpperAscii(chave);
     if (!par.is_array() || par.size() < 2) {
       throw JsonFormatError(Format("O campo %s do JSON deve ser um vetor [valor, tipo, tamanho].", nome));
     }
-    const auto code = InteiroDoJson(par[1]);
-    if (!code) {
-      throw JsonFormatError(Format("O tipo do campo %s no JSON não é um número inteiro: %s", nome,
-                                   std::string(TrechoParaMensagem(TextoDoJson(par[1], regional), 40))));
-    }
-    Parametro& p = lidos.ParamByName(nome);
-    p.type = DataType::Unknown;
+    const TTipoDadosParametros codigo = LerCodigo(par[1], nome, regional);
+    auto [lido, novo] = porNome.try_emplace(nome, nullptr);
+    if (novo) lido->second = &lidos.Add(nome);
+    Parametro& p = *lido->second;
     p.value = Value();
-    if (const auto valido = CodigoValido(*code)) {
-      p.type = TipoParametroDoCodigo(*valido);
-      if (!par[0].is_null()) p.value = ValorDoJson(par[0], *valido, DestinoValor::Parametro, nome, regional);
-    }
+    p.type = TipoParametroDoCodigo(codigo);
+    if (!par[0].is_null()) p.value = ValorDoJson(par[0], codigo, DestinoValor::Parametro, nome, regional);
     const long long size = par.size() > 2 ? InteiroDoJson(par[2]).value_or(0) : 0;
     p.size = size >= INT_MIN && size <= INT_MAX ? static_cast<int>(size) : 0;
     nomes.push_back(std::move(nome));
@@ -114,6 +130,11 @@ std::string MontarJSonParametros(const Parametros& parametros, const RegionalFor
   }
   out += "}]";
   return out;
+}
+
+TTipoDadosParametros CodigoDoCampo(const nlohmann::ordered_json& codigo, std::string_view campo,
+                                   const RegionalFormat& regional) {
+  return LerCodigo(codigo, campo, regional);
 }
 
 void CamposJSonToParametros(const nlohmann::ordered_json& dados, TMatrizTexto& camposParametros,

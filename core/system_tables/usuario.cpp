@@ -1,39 +1,13 @@
 #include "core/system_tables/usuario.h"
 
-#include <nlohmann/json.hpp>
-
-#include "core/security/criptografia.h"
-#include "core/tables/registro_tabelas.h"
-#include "core/json/campo_delta.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/registro_tabelas.h"
 
 namespace kvt::core {
 namespace {
 
+// Written only by the password method, never by the generic writes.
 constexpr const char* kChaveAcesso = "TCHAVEACESSO";
-
-// The access key of a delta becomes the hash of the digest it carries; an
-// empty one in an update keeps the stored key.
-void ProtegerChaveAcesso(nlohmann::ordered_json& delta, bool atualizacao) {
-  if (delta.size() < 2 || !delta[1].is_object()) return;
-  nlohmann::ordered_json& campos = delta[1];
-  for (auto it = campos.begin(); it != campos.end(); ++it) {
-    if (!EqualsIgnoreAsciiCase(it.key(), kChaveAcesso)) continue;
-    nlohmann::ordered_json& par = it.value();
-    if (!par.is_array() || par.empty()) return;
-    const std::string digest = par[0].is_string() ? par[0].get<std::string>() : std::string();
-    if (digest.empty()) {
-      if (atualizacao) {
-        campos.erase(it);
-      } else {
-        par[0] = nullptr;
-      }
-    } else if (!EHashChaveAcesso(digest)) {
-      par[0] = HashChaveAcesso(digest);
-    }
-    return;
-  }
-}
 
 std::string CondicaoPesquisa(const Parametro& p) {
   if (p.name == "ATIVO" && p.value.AsBoolean()) return "COALESCE(U.LATIVO, 'F') = 'T'";
@@ -95,18 +69,8 @@ std::string TBD_Usuario::SQLGetUsuarioByFuncionario() {
 }
 
 void TBD_Usuario::Registrar(RegistroTabelas& registro) {
-  GanchosEscrita ganchos;
-  ganchos.ConsistirInsert = [](RequestContext&, nlohmann::ordered_json& delta) {
-    ProtegerChaveAcesso(delta, false);
-    return true;
-  };
-  ganchos.ConsistirUpdate = [](RequestContext&, int, nlohmann::ordered_json& delta) {
-    ProtegerChaveAcesso(delta, true);
-    return true;
-  };
   registro.Registrar<TBD_Usuario>()
       .Secreta(kChaveAcesso)
-      .Ganchos(std::move(ganchos))
       .Sql("SQLDescricao", &TBD_Usuario::SQLDescricao)
       .Sql("SQLListaUsuarios", &TBD_Usuario::SQLListaUsuarios)
       .Sql("SQLObterChaveUsuario", &TBD_Usuario::SQLObterChaveUsuario)

@@ -1,8 +1,7 @@
 #pragma once
 // The users who log in (TUSUARIOS). The access key column holds an Argon2id
-// hash of the password digest clients compute: the class's checks turn a
-// digest that arrives in a write into its hash, and an empty access key in
-// an update keeps the stored one.
+// hash of the password digest clients compute; it is secret: the generic
+// writes never set it (the password method does) and reads never show it.
 
 #include "core/tables/base_tabelas_bd.h"
 

@@ -2,11 +2,16 @@
 
 #include <stdexcept>
 
+#include "core/context/request_context.h"
+#include "core/db/catalogue.h"
+#include "core/errors/excecoes_web_service.h"
 #include "core/sql/condicao_livre.h"
+#include "core/sql/montagem_sql.h"
+#include "core/tables/colunas_secretas.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
-#include "core/sql/montagem_sql.h"
+#include "core/text/listas.h"
 
 namespace kvt::core {
 
@@ -62,13 +67,24 @@ std::string TBaseTabelasBD::MontarFiltroCadastro() const {
 std::string TBaseTabelasBD::SQLCadastro() { return MontarSelect("*") + MontarFiltroCadastro(); }
 
 std::string TBaseTabelasBD::SQLValorCampoTabela() {
-  // The column list travels as a parameter: only a plain list of names passes.
+  // The column list travels as a parameter and becomes the select list,
+  // whatever path runs the text (a read, a command, the server's own code):
+  // only columns the catalogue knows for this table pass, written as the
+  // database spells them, and never a secret one.
   const Parametro* campo = parametrosSql_.FindParam("CAMPO");
-  const std::string campos = campo ? Trim(campo->value.AsText()) : std::string();
-  if (campos.empty() || campos.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_$, ") !=
-                            std::string::npos) {
-    throw std::runtime_error(Format("Campo inválido para a tabela %s: %s", NomeTabela(), campos));
+  const std::string lista = campo ? campo->value.AsText() : std::string();
+  const auto catalogo = Contexto().Catalogo();
+  std::string campos;
+  for (const std::string& item : SepararTexto(lista, ",")) {
+    const std::string nome = Trim(item);
+    const db::ColumnInfo* coluna = catalogo->FindColumn(NomeTabela(), nome);
+    if (!coluna || ColunaSecretaDaTabela(NomeTabela(), coluna->name)) {
+      throw TExcecoesWebService("Campo inválido para a tabela %s: %s", NomeTabela(), nome);
+    }
+    if (!campos.empty()) campos += ", ";
+    campos += coluna->name;
   }
+  if (campos.empty()) throw TExcecoesWebService("Campo inválido para a tabela %s: %s", NomeTabela(), lista);
   return MontarSelect(campos) + MontarFiltroCadastro();
 }
 

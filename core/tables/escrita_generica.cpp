@@ -11,9 +11,11 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/anexo_json.h"
 #include "core/json/parametros_json.h"
+#include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/alteracoes_tabelas.h"
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/falha_preparacao.h"
+#include "core/tables/protecao_escrita.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
@@ -27,7 +29,7 @@ constexpr const char* kClasseServidor = "ClasseServidor";
 const ClasseTabela& ClasseDoDelta(const nlohmann::ordered_json& delta) {
   if (!delta.is_array() || delta.empty() || !delta[0].is_object() || !delta[0].contains(kClasseServidor) ||
       !delta[0][kClasseServidor].is_string()) {
-    throw TExcecoesWebService("Delta inválido: falta o objeto \"ClasseServidor\".");
+    throw TExcecoesWebService(kDeltaSemClasse);
   }
   return Tabelas().DefineClasse(delta[0][kClasseServidor].get<std::string>());
 }
@@ -190,6 +192,7 @@ int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta) {
   if (classe.SomenteInterna()) {
     throw TExcecoesWebService("A classe %s não pode ser gravada por este método.", classe.Nome());
   }
+  ConferirDelta(ctx, classe, delta);
   db::TransactionScope transacao(ctx.Conexao());
   const GanchosEscrita& ganchos = classe.Ganchos();
   if (ganchos.ConsistirInsert && !ganchos.ConsistirInsert(ctx, delta)) {
@@ -228,6 +231,7 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   if (classe.SomenteInterna()) {
     throw TExcecoesWebService("A classe %s não pode ser gravada por este método.", classe.Nome());
   }
+  ConferirDelta(ctx, classe, delta);
   if (CamposDoDelta(delta).empty()) return true;
   db::TransactionScope transacao(ctx.Conexao());
   const GanchosEscrita& ganchos = classe.Ganchos();
@@ -243,10 +247,12 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   Parametros parametros;
   const std::string sql = SQLUpdate(classe.NomeTabela(), chave, campos, parametros);
   ValidarCampos(ctx, classe, parametros);
+  const GuardaContasInternas contasInternas(ctx, classe.NomeTabela());
   if (Executar(ctx, sql, &parametros, "Ocorreu um erro ao preparar a query update da classe %s.", classe) == 0) {
     transacao.Rollback();
     return false;
   }
+  contasInternas.Confirmar();
   const UsuarioServidor& usuario = ctx.Usuario();
   GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, laAlteracao, classe.NomeTabela(), chave, sql, &parametros,
                        classe.Nome());
@@ -261,6 +267,7 @@ bool ExcluirDados(RequestContext& ctx, std::string_view nomeClasse, int chave, b
   if (classe.SomenteInterna()) {
     throw TExcecoesWebService("A classe %s não pode ser gravada por este método.", classe.Nome());
   }
+  ConferirExclusao(ctx, classe, chave);
   db::TransactionScope transacao(ctx.Conexao());
   if (porObjeto) {
     const std::unique_ptr<TBaseTabelasBD> obj = classe.Criar(ctx, chave);
@@ -295,12 +302,18 @@ bool ControlarExclusaoRelacionados(RequestContext& ctx, std::string_view tabela,
       "AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND REF.RDB$DELETE_RULE <> 'CASCADE'",
       &p);
   std::vector<std::string> exclusoes;
+  GuardaContasInternas contasInternas(ctx);
   for (std::size_t r = 0; r < dependentes.RecordCount(); ++r) {
     // Names from the database's own metadata, the key a number.
     const std::string coluna = Trim(dependentes.AsText(r, 0));
     const std::string tabelaDependente = Trim(dependentes.AsText(r, 1));
     const std::string condicao = Format(" WHERE %s = %d", coluna, chave);
     if (conexao.ScalarInteger("SELECT COUNT(*) FROM " + tabelaDependente + condicao) == 0) continue;
+    // Deleting or moving users or rights is a write to those tables.
+    if (excluirRelacionados || chaveTransferir != 0) {
+      ExigirDireitoTabelaAcesso(ctx, tabelaDependente);
+      contasInternas.Observar(tabelaDependente);
+    }
     if (excluirRelacionados) {
       exclusoes.push_back("DELETE FROM " + tabelaDependente + condicao);
     } else if (chaveTransferir == 0) {
@@ -310,6 +323,7 @@ bool ControlarExclusaoRelacionados(RequestContext& ctx, std::string_view tabela,
     }
   }
   for (const std::string& sql : exclusoes) conexao.Execute(sql);
+  contasInternas.Confirmar();
   return true;
 }
 

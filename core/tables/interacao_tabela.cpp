@@ -10,6 +10,7 @@
 #include "core/json/dataset_json.h"
 #include "core/json/delta_json.h"
 #include "core/json/leitura_json.h"
+#include "core/json/parametros_json.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
@@ -130,13 +131,12 @@ void TInteracaoTabela::AlimentarDados(const nlohmann::ordered_json& dados) {
       if (!par.is_array() || par.size() < 2) {
         throw TExcecoesWebService("Campo %s do delta sem valor e tipo.", it.key());
       }
-      const auto codigo = InteiroDoJson(par[1]);
-      if (par[0].is_null() || !codigo || *codigo < 0 || *codigo > 8) {
+      const TTipoDadosParametros codigo = CodigoDoCampo(par[1], it.key());
+      if (par[0].is_null()) {
         cds_->SetFieldValue(col, Value());
         continue;
       }
-      cds_->SetFieldValue(col, ValorDoJson(par[0], static_cast<TTipoDadosParametros>(*codigo), DestinoValor::Parametro,
-                                           it.key(), Regional()));
+      cds_->SetFieldValue(col, ValorDoJson(par[0], codigo, DestinoValor::Parametro, it.key(), Regional()));
     }
     return;
   }

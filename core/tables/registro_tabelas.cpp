@@ -87,6 +87,17 @@ std::vector<const ClasseTabela*> RegistroTabelas::Classes() const {
   return lista;
 }
 
+std::vector<std::string> RegistroTabelas::ColunasSecretasDaTabela(std::string_view tabela) const {
+  std::vector<std::string> secretas;
+  for (const auto& [nome, classe] : classes_) {
+    if (!EqualsIgnoreAsciiCase(classe->NomeTabela(), TrimView(tabela))) continue;
+    for (const std::string& s : classe->ColunasSecretas()) {
+      if (std::find(secretas.begin(), secretas.end(), s) == secretas.end()) secretas.push_back(s);
+    }
+  }
+  return secretas;
+}
+
 RegistroTabelas& Tabelas() {
   static RegistroTabelas registro;
   return registro;

@@ -94,6 +94,9 @@ class RegistroTabelas {
   const ClasseTabela* EncontrarPorTabela(std::string_view tabela) const;
   // Every registered class, by name.
   std::vector<const ClasseTabela*> Classes() const;
+  // The secret columns of a table: those any class of that table declares,
+  // so that a second class over the same table cannot unlock them.
+  std::vector<std::string> ColunasSecretasDaTabela(std::string_view tabela) const;
 
  private:
   std::unordered_map<std::string, std::unique_ptr<ClasseTabela>, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>

@@ -67,10 +67,13 @@ bool ObterBooleanoClasseMetodo(RequestContext& ctx, std::string_view classeMetod
   return texto == "T" || texto == "1";
 }
 
+void ExecutarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado) {
+  ComFalhaPreparacao([&] { return ctx.Conexao().Execute(preparado.sql, &preparado.parametros); },
+                     "Erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo);
+}
+
 void ExecutarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
-  const SqlPreparado p = PrepararClasseMetodo(ctx, classeMetodo, parametros);
-  ComFalhaPreparacao([&] { return ctx.Conexao().Execute(p.sql, &p.parametros); }, "Erro ao preparar a query %s.%s.",
-                     p.nome.classe, p.nome.metodo);
+  ExecutarSqlPreparado(ctx, PrepararClasseMetodo(ctx, classeMetodo, parametros));
 }
 
 Parametros ParametrosDoJson(const nlohmann::ordered_json& parametros) {

@@ -34,6 +34,9 @@ SqlPreparado PrepararClasseMetodo(RequestContext& ctx, std::string_view classeMe
 // "Ocorreu um erro ao preparar a query <classe>.<método>." (the engine's
 // text goes to the log).
 db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado);
+// Runs a prepared named SQL as a command; a text the engine cannot prepare
+// raises "Erro ao preparar a query <classe>.<método>.".
+void ExecutarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado);
 
 // The rows of the named SQL.
 TKVTClientDataSet ConsultarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo,

@@ -21,7 +21,6 @@ ordered_json DeltaUsuario(const std::string& nome, int chave = 0) {
   ordered_json campos = ordered_json::object();
   campos["CHAVE"] = ordered_json::array({chave == 0 ? ordered_json(nullptr) : ordered_json(std::to_string(chave)), 0, 0});
   campos["TDESCRICAO"] = ordered_json::array({nome, 1, 20});
-  campos["TCHAVEACESSO"] = ordered_json::array({TCriptografia().Criptografar("senha-" + nome), 1, 255});
   campos["LATIVO"] = ordered_json::array({"T", 1, 1});
   return ordered_json::array({ordered_json{{"ClasseServidor", "TBD_Usuario"}}, campos});
 }
@@ -36,10 +35,11 @@ TEST_F(EscritaGenericaTest, InsertTakesTheGeneratorKeyAndAuditsWithoutSecrets) {
   const int chave = InserirDados(ctx(), DeltaUsuario("ana"));
   ASSERT_GT(chave, 1);
   db::Connection& c = ctx().Conexao();
-  // The access key is kept only as a hash of the digest.
-  const std::string guardada = c.ScalarText("SELECT TCHAVEACESSO FROM TUSUARIOS WHERE TDESCRICAO = 'ana'");
-  EXPECT_TRUE(EHashChaveAcesso(guardada));
-  EXPECT_TRUE(VerificarChaveAcesso(guardada, TCriptografia().Criptografar("senha-ana")));
+  // The access key is never written this way (the password method sets it).
+  ordered_json comChave = DeltaUsuario("ana2");
+  comChave[1]["TCHAVEACESSO"] = ordered_json::array({TCriptografia().Criptografar("senha-ana"), 1, 255});
+  EXPECT_THROW(InserirDados(ctx(), comChave), TExcecoesWebService);
+  EXPECT_EQ(c.ScalarInteger("SELECT COUNT(*) FROM TUSUARIOS WHERE TDESCRICAO = 'ana2'"), 0);
 
   const db::RowSet audit = c.Query(
       "SELECT NCHUSUARIO, TESTACAO, NTIPOLOG, TDESCRICAO, TTABELA, NCHAVETABELA, CHAVE FROM TAUDITORIAGERAL");
@@ -111,10 +111,8 @@ TEST_F(EscritaGenericaTest, AWriteAndItsAuditRollBackTogether) {
 
 TEST_F(EscritaGenericaTest, DeletesCheckTheRowsThatReferToTheRecord) {
   const int chave = InserirDados(ctx(), DeltaUsuario("gabi"));
-  // The audit header of another user's write refers to gabi.
-  auto outro = teste::ContextoDoPool(pool(), {chave, "gabi", "10.0.0.8", "s2"});
-  InserirDados(*outro, DeltaUsuario("hugo"));
-  outro.reset();
+  // The audit header of gabi's own entry refers to gabi.
+  GravarAuditoriaGeral(ctx(), chave, "10.0.0.8", laAcessoSistema, "", 0, "entrou", nullptr);
   EXPECT_FALSE(ControlarExclusaoRelacionados(ctx(), "TUSUARIOS", chave, false, 0));
   EXPECT_FALSE(ExcluirDados(ctx(), "TBD_Usuario", chave, true));
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = " + std::to_string(chave)), 1);
@@ -128,9 +126,14 @@ TEST_F(EscritaGenericaTest, DeletesCheckTheRowsThatReferToTheRecord) {
 
 TEST_F(EscritaGenericaTest, NoCallerNoAudit) {
   auto anonimo = teste::ContextoDoPool(pool());
-  EXPECT_GT(InserirDados(*anonimo, DeltaUsuario("ivo")), 0);
+  const ordered_json script = ordered_json::array({ordered_json{{"ClasseServidor", "TBD_ScriptSQL"}},
+                                                   ordered_json{{"TDESCRICAO", ordered_json::array({"ivo", 1, 80})}}});
+  EXPECT_GT(InserirDados(*anonimo, script), 0);
+  // Nor may a write without a caller touch the users' table.
+  EXPECT_THROW(InserirDados(*anonimo, DeltaUsuario("ivo")), TExcecoesWebService);
   anonimo.reset();
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE TDESCRICAO = 'ivo'"), 0);
 }
 
 TEST_F(EscritaGenericaTest, RowObjectSavesThroughTheGenericWrites) {
@@ -138,7 +141,6 @@ TEST_F(EscritaGenericaTest, RowObjectSavesThroughTheGenericWrites) {
   novo->SetDescricao("julia");
   novo->SetAtivo(true);
   novo->SetPodeOperarCaixa(true);
-  novo->SetChaveAcesso(TCriptografia().Criptografar("x"));
   ASSERT_TRUE(novo->Gravar());
   const int chave = novo->UltimaChaveInserida();
   EXPECT_TRUE(novo->Editando());
@@ -152,6 +154,13 @@ TEST_F(EscritaGenericaTest, RowObjectSavesThroughTheGenericWrites) {
 
   // The service account is never listed, so it cannot be loaded for editing.
   EXPECT_TRUE(AbrirTabela<TBD_Usuario>(ctx(), TBD_Usuario::kChaveServico)->Inserindo());
+
+  // Server code saving an access key meets the same refusal as a client.
+  auto comChave = AbrirTabela<TBD_Usuario>(ctx(), chave);
+  comChave->SetChaveAcesso(TCriptografia().Criptografar("x"));
+  EXPECT_THROW(comChave->Gravar(), TExcecoesWebService);
+  EXPECT_EQ(
+      Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE TCHAVEACESSO IS NOT NULL AND CHAVE = " + std::to_string(chave)), 0);
 
   auto apagar = AbrirTabela<TBD_Usuario>(ctx(), chave);
   EXPECT_TRUE(apagar->Excluir());

@@ -76,7 +76,7 @@ TEST(ParametrosJsonTest, ReaderSetsTypesValuesAndSizes) {
     "empresa": ["3", 0, 0], "nome": ["Ana", 1, 60], "valor": ["1234,5", 2, 0], "num": [2.5, 2, 0],
     "data": ["31/01/2024", 3, 0], "dh": ["31/01/2024 08:05:00", 4, 0], "memo": ["x", 5, 100],
     "arq": [["1, 2, 3, 4, 5", 5], 6, 5], "sim": ["S", 7, 0], "um": [1, 7, 0], "nao": ["T", 7, 0],
-    "verdade": [true, 7, 0], "hora": ["08:05", 8, 0], "nula": [null, 3, 8], "estranho": ["?", 12, 3],
+    "verdade": [true, 7, 0], "hora": ["08:05", 8, 0], "nula": [null, 3, 8],
     "codigo_texto": ["4", "0"], "tamanho_texto": ["a", 1, "15"]
   })");
   TMatrizTexto nomes = {"antigo"};
@@ -84,8 +84,8 @@ TEST(ParametrosJsonTest, ReaderSetsTypesValuesAndSizes) {
   p.ParamByName("ANTIGO").SetInteger(1);
   CamposJSonToParametros(dados, nomes, p);
 
-  EXPECT_EQ(nomes, (TMatrizTexto{"EMPRESA", "NOME", "VALOR", "NUM", "DATA", "DH", "MEMO", "ARQ", "SIM", "UM",
-                                 "NAO", "VERDADE", "HORA", "NULA", "ESTRANHO", "CODIGO_TEXTO", "TAMANHO_TEXTO"}));
+  EXPECT_EQ(nomes, (TMatrizTexto{"EMPRESA", "NOME", "VALOR", "NUM", "DATA", "DH", "MEMO", "ARQ", "SIM", "UM", "NAO",
+                                 "VERDADE", "HORA", "NULA", "CODIGO_TEXTO", "TAMANHO_TEXTO"}));
   ASSERT_EQ(p.size(), nomes.size());
   EXPECT_EQ(p.FindParam("ANTIGO"), nullptr);
   struct Expected {
@@ -110,7 +110,6 @@ TEST(ParametrosJsonTest, ReaderSetsTypesValuesAndSizes) {
       {"VERDADE", DataType::Boolean, Value(true), 0},
       {"HORA", DataType::Time, Value::Time(DateTime::FromTime(8, 5)), 0},
       {"NULA", DataType::Date, Value(), 8},
-      {"ESTRANHO", DataType::Unknown, Value(), 3},
       {"CODIGO_TEXTO", DataType::Integer, Value(4), 0},
       {"TAMANHO_TEXTO", DataType::Text, Value("a"), 15},
   };
@@ -120,6 +119,24 @@ TEST(ParametrosJsonTest, ReaderSetsTypesValuesAndSizes) {
     EXPECT_EQ(param->type, e.type) << e.name;
     EXPECT_EQ(param->value, e.value) << e.name;
     EXPECT_EQ(param->size, e.size) << e.name;
+  }
+}
+
+TEST(ParametrosJsonTest, ATypeCodeOutsideTheListIsRefused) {
+  for (const char* codigo : {"9", "12", "99", "-1", "\"99\""}) {
+    const ordered_json dados =
+        ordered_json::parse(std::string(R"({"nome": ["Ana", 1, 60], "estranho": ["?", )") + codigo + ", 3]}");
+    TMatrizTexto nomes = {"antigo"};
+    TFDParametros p;
+    p.ParamByName("ANTIGO").SetInteger(1);
+    try {
+      CamposJSonToParametros(dados, nomes, p);
+      ADD_FAILURE() << codigo << " was accepted";
+    } catch (const JsonFormatError& e) {
+      EXPECT_NE(std::string(e.what()).find("campo ESTRANHO"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(nomes, TMatrizTexto{"antigo"}) << codigo;
+    EXPECT_NE(p.FindParam("ANTIGO"), nullptr) << codigo;
   }
 }
 

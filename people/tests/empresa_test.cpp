@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/errors/excecoes_web_service.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
@@ -89,14 +90,16 @@ TEST_F(EmpresaTest, AddressTextOfTheCompany) {
 
 TEST_F(EmpresaTest, CertificatePasswordIsSecretAndAnEmptyOneKeepsTheStoredOne) {
   EXPECT_TRUE(core::Tabelas().DefineClasse("TBD_Empresa").ColunaSecreta("tsenha_certificado"));
-  ASSERT_TRUE(core::AtualizarDados(ctx(), 1, DeltaSenha("segredo")));
+  Executar("UPDATE TEMPRESAS SET TSENHA_CERTIFICADO = 'segredo' WHERE CHAVE = 1");
+  // The generic writes never set it.
+  EXPECT_THROW(core::AtualizarDados(ctx(), 1, DeltaSenha("outro")), core::TExcecoesWebService);
   EXPECT_EQ(Texto("SELECT TSENHA_CERTIFICADO FROM TEMPRESAS WHERE CHAVE = 1"), "segredo");
   for (const ordered_json& vazia : {ordered_json(""), ordered_json(nullptr)}) {
     ASSERT_TRUE(core::AtualizarDados(ctx(), 1, DeltaSenha(vazia)));
     EXPECT_EQ(Texto("SELECT TSENHA_CERTIFICADO FROM TEMPRESAS WHERE CHAVE = 1"), "segredo");
   }
   // The audit trail records the other fields, never the password.
-  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TDETALHES_AUDITORIA WHERE TDESCRICAO = 'TTELEFONE'"), 3);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TDETALHES_AUDITORIA WHERE TDESCRICAO = 'TTELEFONE'"), 2);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TDETALHES_AUDITORIA WHERE TDESCRICAO = 'TSENHA_CERTIFICADO'"), 0);
 }
 

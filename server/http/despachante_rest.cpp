@@ -211,6 +211,8 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
           return std::shared_ptr<core::db::Connection>(lease, lease->get());
         },
         core::UsuarioServidor{0, {}, req.ip, {}}, {}, catalogo_);
+    ctx.DefinirEncerradorSessoes(
+        [this](int usuario, const std::string& exceto) { sessoes_.EncerrarSessoesDoUsuario(usuario, exceto); });
     try {
       return passo(ctx);
     } catch (const core::TExcecoesWebService& e) {

@@ -5,6 +5,7 @@
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/tables/colunas_secretas.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
@@ -50,6 +51,8 @@ bool ValidarDescricaoRepetida(core::RequestContext& ctx, std::string_view tabela
   std::shared_ptr<const core::db::Catalogue> catalogo;
   const core::db::TableInfo& info = TabelaConhecida(ctx, tabela, catalogo);
   const core::db::ColumnInfo& campo = ColunaConhecida(info, campoDescricao);
+  // The answer tells whether a guess equals a stored value.
+  core::RecusarColunaSecreta(info.name, campo.name);
   ColunaConhecida(info, "CHAVE");
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);

@@ -10,11 +10,12 @@
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
+#include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/escrita_generica.h"
+#include "core/tables/protecao_escrita.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
-#include "core/text/listas.h"
 #include "server/modules/tokens_sql.h"
 
 namespace kvt::server {
@@ -29,13 +30,13 @@ core::Parametros LerParametros(std::string_view parametrosJson) {
   return core::ParametrosDoJson(json);
 }
 
-// The secret columns a read must not show: those of the named class and
-// those of the class of every table its SQL text reads (a join with the
-// users' table brings the users' access key along).
+// The secret columns a read must not show: those of the named class's
+// table and those of every table its SQL text reads (a join with the users'
+// table brings the users' access key along).
 class Segredos {
  public:
   Segredos(const core::ClasseTabela& classe, std::string_view sql, const core::db::Catalogue& catalogo) {
-    Juntar(&classe);
+    Juntar(classe.NomeTabela());
     const std::vector<TokenSql> tokens = LerTokensSql(sql);
     std::vector<std::string> tabelas;
     for (const TokenSql& t : tokens) {
@@ -43,7 +44,7 @@ class Segredos {
       if (!t.ENome() || !catalogo.FindTable(t.texto)) continue;
       if (std::find(tabelas.begin(), tabelas.end(), t.texto) != tabelas.end()) continue;
       tabelas.push_back(t.texto);
-      Juntar(core::Tabelas().EncontrarPorTabela(t.texto));
+      Juntar(t.texto);
     }
     if (nomes_.empty()) return;
     for (const TokenSql& t : tokens) {
@@ -62,30 +63,21 @@ class Segredos {
   // list gives it ("TCHAVEACESSO AS X" is still the access key). A computed
   // column of a text that names a secret may be built from it, so it goes
   // too; and a column named like a secret goes whatever it holds. Every
-  // column comes from a table the text names, so only the classes of those
-  // tables are asked.
+  // column comes from a table the text names, whose secrets are all known.
   bool Oculta(const core::db::FieldDef& campo) const {
     if (nomes_.empty()) return false;
     if (Contem(campo.name)) return true;
     if (campo.relation.empty()) return textoUsaSegredo_;
-    for (const core::ClasseTabela* dona : donas_) {
-      if (core::EqualsIgnoreAsciiCase(dona->NomeTabela(), campo.relation) && dona->ColunaSecreta(campo.origin)) {
-        return true;
-      }
-    }
     return Contem(campo.origin);
   }
 
  private:
-  void Juntar(const core::ClasseTabela* classe) {
-    if (!classe || classe->ColunasSecretas().empty()) return;
-    if (std::find(donas_.begin(), donas_.end(), classe) == donas_.end()) donas_.push_back(classe);
-    for (const std::string& s : classe->ColunasSecretas()) {
+  void Juntar(std::string_view tabela) {
+    for (const std::string& s : core::Tabelas().ColunasSecretasDaTabela(tabela)) {
       if (!Contem(s)) nomes_.push_back(s);
     }
   }
   std::vector<std::string> nomes_;
-  std::vector<const core::ClasseTabela*> donas_;  // the tables' classes that keep secrets
   bool textoUsaSegredo_ = false;
 };
 
@@ -98,22 +90,6 @@ void RecusarSegredoNaPesquisa(const Segredos& segredos, const core::Parametros& 
     // "U.TCHAVEACESSO" reads as the words U and TCHAVEACESSO.
     if (t.ENome() && segredos.Contem(t.texto)) {
       throw core::TExcecoesWebService("A condição de pesquisa não pode usar o campo %s.", t.texto);
-    }
-  }
-}
-
-// The column list of SQLValorCampoTabela becomes the select list: only
-// bare columns of the class's table pass, so that no alias can rename a
-// secret column past the filter below.
-void ValidarCamposValorTabela(core::RequestContext& ctx, const core::ClasseTabela& classe,
-                              const core::Parametros& parametros) {
-  const core::Parametro* campo = parametros.FindParam("CAMPO");
-  if (!campo) return;
-  const auto catalogo = ctx.Catalogo();
-  for (const std::string& item : core::SepararTexto(campo->value.AsText(), ",")) {
-    const std::string nome = core::Trim(item);
-    if (!ENomeSimples(nome) || !catalogo->FindColumn(classe.NomeTabela(), nome) || classe.ColunaSecreta(nome)) {
-      throw core::TExcecoesWebService("Campo inválido para a tabela %s: %s", classe.NomeTabela(), nome);
     }
   }
 }
@@ -135,24 +111,47 @@ void RemoverColunasSecretas(const Segredos& segredos, core::db::RowSet& linhas) 
   linhas = std::move(filtradas);
 }
 
+// The named SQL with the caller's parameters, once the names the caller
+// sent passed the same checks for a read and for a command: its secret
+// columns are known and no search condition names one. (The columns of
+// SQLValorCampoTabela are checked by the text's own method.)
+struct SqlConferido {
+  core::SqlPreparado sql;
+  Segredos segredos;
+};
+SqlConferido PrepararConferido(core::RequestContext& ctx, std::string_view classeMetodo,
+                               const core::Parametros& parametros) {
+  const core::ClasseTabela& classe = core::Tabelas().DefineClasse(core::SepararClasseMetodo(classeMetodo).classe);
+  core::SqlPreparado sql = core::PrepararClasseMetodo(ctx, classeMetodo, &parametros);
+  Segredos segredos(classe, sql.sql, *ctx.Catalogo());
+  RecusarSegredoNaPesquisa(segredos, parametros);
+  return {std::move(sql), std::move(segredos)};
+}
+
+// A command that names the tables of users or rights writes them, as far as
+// anyone can tell from outside: only those allowed to change them may run
+// it, and it may not take the built-in accounts away.
+void ConferirComandoTabelasAcesso(core::RequestContext& ctx, std::string_view sql,
+                                  core::GuardaContasInternas& contasInternas) {
+  for (const TokenSql& t : LerTokensSql(sql)) {
+    if (!t.ENome() || !core::ETabelaAcesso(t.texto)) continue;
+    core::ExigirDireitoTabelaAcesso(ctx, t.texto);
+    contasInternas.Observar(t.texto);
+  }
+}
+
 }  // namespace
 
 std::string ConsultarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson,
                            int quantidadeRegistros, bool inverter) {
   const core::Parametros parametros = LerParametros(parametrosJson);
-  const core::ClasseMetodo nome = core::SepararClasseMetodo(classeMetodo);
-  const core::ClasseTabela& classe = core::Tabelas().DefineClasse(nome.classe);
-  if (core::EqualsIgnoreAsciiCase(nome.metodo, "SQLValorCampoTabela")) ValidarCamposValorTabela(ctx, classe, parametros);
   // Opened before the SQL text is built: a stored report script is handed
   // out only inside a read-only transaction.
   core::db::TransactionScope leitura(ctx.Conexao(), core::db::TransactionMode::ReadOnly);
-  const core::SqlPreparado sql = core::PrepararClasseMetodo(ctx, classeMetodo, &parametros);
-  const Segredos segredos(classe, sql.sql, *ctx.Catalogo());
-  RecusarSegredoNaPesquisa(segredos, parametros);
-
-  core::db::RowSet linhas = core::ConsultarSqlPreparado(ctx, sql);
+  const SqlConferido conferido = PrepararConferido(ctx, classeMetodo, parametros);
+  core::db::RowSet linhas = core::ConsultarSqlPreparado(ctx, conferido.sql);
   leitura.Commit();
-  RemoverColunasSecretas(segredos, linhas);
+  RemoverColunasSecretas(conferido.segredos, linhas);
   std::string json;
   core::AppendDataSetJson(json, linhas, quantidadeRegistros, inverter);
   return json;
@@ -160,8 +159,12 @@ std::string ConsultarDados(core::RequestContext& ctx, std::string_view classeMet
 
 void ExecutarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson) {
   const core::Parametros parametros = LerParametros(parametrosJson);
+  const SqlConferido conferido = PrepararConferido(ctx, classeMetodo, parametros);
   core::db::TransactionScope transacao(ctx.Conexao());
-  core::ExecutarClasseMetodo(ctx, classeMetodo, &parametros);
+  core::GuardaContasInternas contasInternas(ctx);
+  ConferirComandoTabelasAcesso(ctx, conferido.sql.sql, contasInternas);
+  core::ExecutarSqlPreparado(ctx, conferido.sql);
+  contasInternas.Confirmar();
   transacao.Commit();
 }
 
@@ -174,8 +177,12 @@ rest::ResultadoRest GetDados(core::RequestContext& ctx, std::string_view classeM
   return rest::ResultadoRest::Json(ConsultarDados(ctx, classeMetodo, parametrosJson, quantidadeRegistros, inverter));
 }
 
-bool UpdateAtualizarDados(core::RequestContext& ctx, int chave, nlohmann::ordered_json delta) {
-  return core::AtualizarDados(ctx, chave, std::move(delta), /*semDepoisUpdate=*/false);
+int AcceptInserirDados(core::RequestContext& ctx, rest::CorpoRequisicao delta) {
+  return core::InserirDados(ctx, core::LerDelta(ctx, delta.texto));
+}
+
+bool UpdateAtualizarDados(core::RequestContext& ctx, int chave, rest::CorpoRequisicao delta) {
+  return core::AtualizarDados(ctx, chave, core::LerDelta(ctx, delta.texto), /*semDepoisUpdate=*/false);
 }
 
 bool CancelExcluirDados(core::RequestContext& ctx, std::string_view classe, int chave) {

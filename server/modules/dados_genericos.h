@@ -4,11 +4,10 @@
 // JSON. Typed here so that server code and benchmarks call them without
 // going through HTTP; the REST methods are thin wrappers.
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 
+#include "rest/metodo_tipado.h"
 #include "rest/resultado_rest.h"
 
 namespace kvt::core {
@@ -33,10 +32,12 @@ void ExecutarDados(core::RequestContext& ctx, std::string_view classeMetodo, std
 rest::ResultadoRest GetDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson,
                              bool executar, int quantidadeRegistros, bool inverter);
 
-// The generic writes of a client's request (the insert is core::InserirDados
-// itself): the update with the table's after-update rules, the deletion
-// through the table object.
-bool UpdateAtualizarDados(core::RequestContext& ctx, int chave, nlohmann::ordered_json delta);
+// The generic writes of a client's request. A delta arrives as text and
+// becomes a document only once its field count fits its table
+// (core::LerDelta); the update runs the table's after-update rules, the
+// deletion goes through the table object.
+int AcceptInserirDados(core::RequestContext& ctx, rest::CorpoRequisicao delta);
+bool UpdateAtualizarDados(core::RequestContext& ctx, int chave, rest::CorpoRequisicao delta);
 bool CancelExcluirDados(core::RequestContext& ctx, std::string_view classe, int chave);
 
 }  // namespace kvt::server

@@ -48,6 +48,30 @@ TEST_F(ApiConsultasTest, NamesFromTheClientMustBeInTheCatalogue) {
   EXPECT_EQ(Get("ObterNomeTabelaClasse", {"tbd_usuario"}), "[\"TUSUARIOS\"]");
 }
 
+// A comparison with a secret column would tell whether a guess is right.
+TEST_F(ApiConsultasTest, SecretColumnsAnswerNoComparison) {
+  RegistrarEmpresaTeste();
+  Executar("UPDATE TEMPRESAS SET TSENHA_CERTIFICADO = 'segredo' WHERE CHAVE = 1");
+  struct Caso {
+    const char* tabela;
+    const char* palpite;
+    const char* campo;
+  };
+  const Caso casos[] = {
+      {"TEMPRESAS", "segredo", "TSENHA_CERTIFICADO"},
+      {"tempresas", "SEGREDO", "tsenha_certificado"},
+      {"TUSUARIOS", "", "TCHAVEACESSO"},
+      {"TUSUARIOS", "$argon2id$", " TCHAVEACESSO "},
+  };
+  for (const Caso& c : casos) {
+    const teste::RespostaRest r =
+        rest().Get("TServerMethods", "ValidarDescricaoRepetida", {c.tabela, "0", c.palpite, c.campo});
+    EXPECT_EQ(r.status, 500) << c.campo;
+    EXPECT_NE(r.Erro().find("é secreto"), std::string::npos) << c.campo << " " << r.corpo;
+  }
+  EXPECT_EQ(Get("ValidarDescricaoRepetida", {"TEMPRESAS", "0", "cadastrar empresa", "TDESCRICAO"}), "[false]");
+}
+
 TEST_F(ApiConsultasTest, NextKeyComesFromTheTableGenerator) {
   const int primeira = std::stoi(Get("ObterChave", {"TUSUARIOS"}).substr(1));
   EXPECT_EQ(Get("ObterChave", {"tusuarios"}), "[" + std::to_string(primeira + 1) + "]");

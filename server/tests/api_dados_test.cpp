@@ -7,7 +7,6 @@
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
-#include "core/security/criptografia.h"
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/registro_tabelas.h"
 #include "server/tests/api_teste.h"
@@ -59,7 +58,6 @@ std::string DeltaUsuario(const std::string& nome) {
   ordered_json campos = ordered_json::object();
   campos["CHAVE"] = {nullptr, 0, 0};
   campos["TDESCRICAO"] = {nome, 1, 20};
-  campos["TCHAVEACESSO"] = {core::TCriptografia().Criptografar("s-" + nome), 1, 255};
   campos["LATIVO"] = {"T", 1, 1};
   return ordered_json::array({{{"ClasseServidor", "TBD_Usuario"}}, campos}).dump();
 }
@@ -123,14 +121,15 @@ TEST_F(ApiDadosTest, RowLimitTakesTheFirstOrTheLastRows) {
 }
 
 TEST_F(ApiDadosTest, ReadsRunReadOnlyAndExecutionCommits) {
-  const std::string chave = Parametro("CHAVE", "1", 0);
+  const std::string usuario = std::to_string(Inserir("ana"));
+  const std::string chave = Parametro("CHAVE", usuario, 0);
   EXPECT_ANY_THROW(GetDados("TBD_TesteApi.SQLDesativarLendo", chave));
-  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = 1 AND LATIVO = 'T'"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = " + usuario + " AND LATIVO = 'T'"), 1);
   EXPECT_FALSE(ctx().Conexao().InTransaction());
 
   EXPECT_EQ(GetDados("TBD_TesteApi.SQLDesativar", chave, true), "[null]");
   const auto outro = kvt::teste::ContextoDoPool(pool(), {1, "Tolvin", "ip", "s-2"});
-  EXPECT_EQ(outro->Conexao().ScalarText("SELECT LATIVO FROM TUSUARIOS WHERE CHAVE = 1"), "F");
+  EXPECT_EQ(outro->Conexao().ScalarText("SELECT LATIVO FROM TUSUARIOS WHERE CHAVE = " + usuario), "F");
 }
 
 TEST_F(ApiDadosTest, RefusedReadsAnswerAnErrorAndChangeNothing) {
@@ -156,11 +155,17 @@ TEST_F(ApiDadosTest, RefusedReadsAnswerAnErrorAndChangeNothing) {
       {"TBD_Usuario.SQLValorCampoTabela", Parametro("CAMPO", "TDESCRICAO, TCHAVEACESSO AS T", 1)},
       {"TBD_Usuario.SQLValorCampoTabela", Parametro("CAMPO", "TCHAVEACESSO T", 1)},
       {"TBD_Usuario.SQLValorCampoTabela", Parametro("CAMPO", "RDB$RELATION_NAME", 1)},
+      {"TBD_Usuario.SQLValorCampoTabela", Parametro("CAMPO", "CHAVE FROM TUSUARIOS UNION SELECT TCHAVEACESSO", 1)},
+      {"TBD_Usuario.SQLValorCampoTabela", Parametro("CAMPO", "", 1)},
   };
   const std::int64_t usuarios = Contar("SELECT COUNT(*) FROM TUSUARIOS");
-  for (const Caso& c : casos) {
-    EXPECT_ANY_THROW(GetDados(c.classeMetodo, c.parametros)) << c.classeMetodo << " " << c.parametros;
-    EXPECT_FALSE(ctx().Conexao().InTransaction()) << c.parametros;
+  // Run as a command the same names meet the same checks.
+  for (const bool executar : {false, true}) {
+    for (const Caso& c : casos) {
+      EXPECT_ANY_THROW(GetDados(c.classeMetodo, c.parametros, executar))
+          << c.classeMetodo << " " << c.parametros << " " << executar;
+      EXPECT_FALSE(ctx().Conexao().InTransaction()) << c.parametros;
+    }
   }
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS"), usuarios);
   // Plain conditions and column lists still pass.
@@ -268,6 +273,74 @@ TEST_F(ApiDadosTest, StatementsThatDoNotPrepareAnswerTheSystemsMessage) {
   }
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS"), 2);
+}
+
+}  // namespace
+}  // namespace kvt::server::testes
+
+namespace kvt::server::testes {
+namespace {
+
+// A delta of a hundred thousand distinct names (about 2 MB): refused from
+// its counts, before its fields are built or looked at.
+TEST_F(ApiDadosTest, ADeltaWithMoreFieldsThanColumnsIsRefusedBeforeAnyWork) {
+  std::string campos;
+  for (int i = 0; i < 100000; ++i) {
+    if (i > 0) campos += ",";
+    campos += "\"C" + std::to_string(i) + "\":[null,1,0]";
+  }
+  const std::string muitos = R"([{"ClasseServidor":"TBD_Usuario"},{)" + campos + "}]";
+  const std::string aninhados = R"([{"ClasseServidor":"TBD_Usuario"},{"TDESCRICAO":[{)" + campos + "},1,20]}]";
+  struct Caso {
+    VerboHttp verbo;
+    const char* metodo;
+    std::vector<std::string> segmentos;
+    const std::string& corpo;
+    const char* erro;
+  };
+  const Caso casos[] = {
+      {VerboHttp::Put,
+       "InserirDados",
+       {},
+       muitos,
+       "O delta tem 100000 campos, mais do que as 8 colunas da tabela TUSUARIOS."},
+      {VerboHttp::Post,
+       "AtualizarDados",
+       {"1"},
+       muitos,
+       "O delta tem 100000 campos, mais do que as 8 colunas da tabela TUSUARIOS."},
+      {VerboHttp::Put, "InserirDados", {}, aninhados, "Delta inválido: objetos com nomes demais fora dos campos."},
+  };
+  for (const Caso& c : casos) {
+    const kvt::teste::RespostaRest r =
+        rest().Enviar(NomeVerbo(c.verbo), "TServerMethods", c.metodo, c.segmentos, c.corpo);
+    EXPECT_EQ(r.status, 500) << c.metodo;
+    EXPECT_EQ(r.Erro(), c.erro) << c.metodo;
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS"), 2);
+  EXPECT_GT(Inserir("depois"), 0);  // the server goes on serving
+}
+
+TEST_F(ApiDadosTest, ATypeCodeOutsideTheWireFormatIsRefused) {
+  for (const int codigo : {-1, 9, 99}) {
+    const std::string delta =
+        ordered_json::array({{{"ClasseServidor", "TBD_Usuario"}}, {{"TDESCRICAO", {"x", codigo, 20}}}}).dump();
+    const std::string esperado =
+        "O tipo " + std::to_string(codigo) + " do campo TDESCRICAO não é um tipo de dado conhecido (0 a 8).";
+    for (const VerboHttp verbo : {VerboHttp::Put, VerboHttp::Post}) {
+      const kvt::teste::RespostaRest r =
+          rest().Enviar(NomeVerbo(verbo), "TServerMethods", verbo == VerboHttp::Put ? "InserirDados" : "AtualizarDados",
+                        verbo == VerboHttp::Put ? std::vector<std::string>{} : std::vector<std::string>{"1"}, delta);
+      EXPECT_EQ(r.Erro(), esperado) << codigo;
+    }
+    const kvt::teste::RespostaRest consulta =
+        rest().Get("TServerMethods", "GetDados",
+                   {"TBD_Usuario.SQLCadastro", Parametro("CHAVE", "1", codigo), "False", "0", "False"});
+    EXPECT_EQ(consulta.Erro(),
+              "O tipo " + std::to_string(codigo) + " do campo CHAVE não é um tipo de dado conhecido (0 a 8).");
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE TDESCRICAO = 'x'"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 0);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/tables/base_tabelas_bd.h"
+#include "core/tables/registro_tabelas.h"
 #include "rest/registro_modulos.h"
 #include "testing/rest/servidor_real.h"
 
@@ -20,6 +22,23 @@ using rest::ClasseServidor;
 using rest::MetodoRest;
 using rest::NomeVerbo;
 using rest::VerboHttp;
+
+// The companies' table as its business area declares it (this program does
+// not link that area): the certificate password is secret.
+class TBD_EmpresaTeste : public core::TBaseTabelasBD {
+ public:
+  static constexpr const char* kNome = "TBD_EmpresaTeste";
+  static constexpr const char* kTabela = "TEMPRESAS";
+  explicit TBD_EmpresaTeste(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
+};
+
+inline void RegistrarEmpresaTeste() {
+  static const bool feito = [] {
+    core::Tabelas().Registrar<TBD_EmpresaTeste>().Secreta("TSENHA_CERTIFICADO");
+    return true;
+  }();
+  (void)feito;
+}
 
 class ApiTest : public kvt::teste::TesteServidorReal {
  protected:

@@ -1,0 +1,67 @@
+#include "core/tables/protecao_escrita.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+#include "core/context/request_context.h"
+#include "core/db/catalogue.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/json/resumo_delta.h"
+#include "core/system_tables/protecao_tabelas_acesso.h"
+#include "core/tables/colunas_secretas.h"
+#include "core/tables/registro_tabelas.h"
+
+namespace kvt::core {
+namespace {
+
+std::size_t ColunasDaTabela(RequestContext& ctx, const ClasseTabela& classe) {
+  const db::TableInfo* tabela = ctx.Catalogo()->FindTable(classe.NomeTabela());
+  if (!tabela) {
+    throw TExcecoesWebService("A tabela %s da classe %s não existe no banco de dados.", classe.NomeTabela(),
+                              classe.Nome());
+  }
+  return tabela->columns.size();
+}
+
+// A row has at most one value per column: a delta with more fields names
+// some twice or names columns that do not exist, and is refused before its
+// fields are looked at one by one.
+void LimitarCampos(RequestContext& ctx, const ClasseTabela& classe, std::size_t campos) {
+  const std::size_t colunas = ColunasDaTabela(ctx, classe);
+  if (campos > colunas) {
+    throw TExcecoesWebService("O delta tem %d campos, mais do que as %d colunas da tabela %s.",
+                              static_cast<long long>(campos), static_cast<long long>(colunas), classe.NomeTabela());
+  }
+}
+
+}  // namespace
+
+nlohmann::ordered_json LerDelta(RequestContext& ctx, std::string_view texto) {
+  const std::optional<ResumoDelta> resumo = ResumirDelta(texto);
+  if (!resumo) throw TExcecoesWebService("O delta não é um JSON válido.");
+  if (resumo->classe.empty()) throw TExcecoesWebService(kDeltaSemClasse);
+  const ClasseTabela& classe = Tabelas().DefineClasse(resumo->classe);
+  LimitarCampos(ctx, classe, resumo->campos);
+  // A delta's other objects hold one pair, its class; none has a use for
+  // more pairs than a row has columns.
+  if (resumo->outrasChaves > ColunasDaTabela(ctx, classe)) {
+    throw TExcecoesWebService("Delta inválido: objetos com nomes demais fora dos campos.");
+  }
+  return nlohmann::ordered_json::parse(texto.begin(), texto.end());
+}
+
+void ConferirDelta(RequestContext& ctx, const ClasseTabela& classe, nlohmann::ordered_json& delta) {
+  if (delta.is_array() && delta.size() >= 2 && delta[1].is_object()) {
+    LimitarCampos(ctx, classe, delta[1].size());
+    RetirarColunasSecretas(classe.NomeTabela(), delta[1]);
+  }
+  ExigirDireitoTabelaAcesso(ctx, classe.NomeTabela());
+}
+
+void ConferirExclusao(RequestContext& ctx, const ClasseTabela& classe, int chave) {
+  RecusarExclusaoContaInterna(classe.NomeTabela(), chave);
+  ExigirDireitoTabelaAcesso(ctx, classe.NomeTabela());
+}
+
+}  // namespace kvt::core
