@@ -42,10 +42,6 @@ void RegistrarClasseTeste() {
   (void)feito;
 }
 
-std::string Delta(const std::string& classe, const ordered_json& campos) {
-  return ordered_json::array({{{"ClasseServidor", classe}}, campos}).dump();
-}
-
 std::string Parametros(const ordered_json& parametros) { return ordered_json::array({parametros}).dump(); }
 
 std::string Digest(const std::string& senha) { return core::TCriptografia().Criptografar(senha); }
@@ -274,7 +270,7 @@ TEST_F(ApiAcessosTest, AClientCreatesAUserAndTheMasterGivesItsPassword) {
 
 TEST_F(ApiAcessosTest, AUserChangesHisOwnPasswordWithTheCurrentOneAndHisOtherSessionsEnd) {
   http::Sessoes& sessoes = despachante().SessoesAbertas();
-  const std::string outroLugar = sessoes.Abrir(kComum, "comum", "10.0.0.9").id;
+  const std::string outroLugar = sessoes.Abrir(kComum, "comum", "10.0.0.9", "senha-comum").id;
 
   auto cliente = Cliente("comum");
   const RespostaRest errada =
@@ -300,7 +296,7 @@ TEST_F(ApiAcessosTest, AUserChangesHisOwnPasswordWithTheCurrentOneAndHisOtherSes
 
 TEST_F(ApiAcessosTest, OnlyTheMasterChangesAnotherUsersPasswordAndItEndsThatUsersSessions) {
   http::Sessoes& sessoes = despachante().SessoesAbertas();
-  const std::string sessaoAdmin = sessoes.Abrir(kAdministrador, "admin", "10.0.0.9").id;
+  const std::string sessaoAdmin = sessoes.Abrir(kAdministrador, "admin", "10.0.0.9", "senha-admin").id;
   struct Caso {
     std::string chamador;
     std::string alvo;
