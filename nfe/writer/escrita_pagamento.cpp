@@ -25,8 +25,9 @@ void GerarDetPag(Contexto& e, const TpagCollectionItem& p) {
   }
   g.wCampo(tcStr, "YA02", "tPag", 2, 2, 1, FormaPagamentoToStr(p.tPag), "Forma de Pagamento");
   g.wCampo(tcDe2, "YA03", "vPag", 1, 15, 1, p.vPag, "Valor do Pagamento");
-  const bool cartao = p.tPag == fpCartaoCredito || p.tPag == fpCartaoDebito;
-  if (!cartao || (p.CNPJ.empty() && p.tpIntegra == tiNaoInformado)) return;
+  // Any means of payment may carry the card group (payment institutions,
+  // instant payments), so it is written whenever the model fills it.
+  if (p.CNPJ.empty() && p.tpIntegra == tiNaoInformado && p.cAut.empty()) return;
   g.wGrupo("card", "YA04");
   g.wCampo(tcStr, "YA04a", "tpIntegra", 1, 1, 1, tpIntegraToStr(p.tpIntegra), "Tipo de Integração para pagamento");
   if (!p.CNPJ.empty()) {

@@ -35,12 +35,12 @@ struct TCobr {
 
 // One means of payment (detPag).
 struct TpagCollectionItem {
-  TnfeIndicadorPagamento indPag = ipNenhum;
-  TnfeFormaPagamento tPag = fpDinheiro;
+  CodigoNFe<TnfeIndicadorPagamento> indPag = ipNenhum;
+  CodigoNFe<TnfeFormaPagamento> tPag = fpDinheiro;
   core::Currency vPag;
-  TtpIntegra tpIntegra = tiNaoInformado;
+  CodigoNFe<TtpIntegra> tpIntegra = tiNaoInformado;
   std::string CNPJ;  // card operator
-  TnfeBandeiraCartao tBand = bcVisa;
+  CodigoNFe<TnfeBandeiraCartao> tBand = bcVisa;
   std::string cAut;  // card authorisation code
   bool operator==(const TpagCollectionItem&) const = default;
 };

@@ -23,7 +23,7 @@ using TobsFiscoCollection = std::vector<TobsFiscoCollectionItem>;
 // A legal or administrative process the note refers to.
 struct TprocRefCollectionItem {
   std::string nProc;
-  TnfeIndicadorProcesso indProc = ipSEFAZ;
+  CodigoNFe<TnfeIndicadorProcesso> indProc = ipSEFAZ;
   bool operator==(const TprocRefCollectionItem&) const = default;
 };
 using TprocRefCollection = std::vector<TprocRefCollectionItem>;
@@ -56,7 +56,7 @@ struct TCompra {
 // Daily supply of sugar cane.
 struct TForDiaCollectionItem {
   int dia = 0;
-  core::Currency qtde;
+  double qtde = 0;  // the layout gives it ten decimals
   bool operator==(const TForDiaCollectionItem&) const = default;
 };
 using TForDiaCollection = std::vector<TForDiaCollectionItem>;

@@ -37,7 +37,7 @@ struct TEmit {
   std::string IEST;
   std::string IM;
   std::string CNAE;
-  TnfeCRT CRT = crtRegimeNormal;
+  CodigoNFe<TnfeCRT> CRT = crtRegimeNormal;
   bool operator==(const TEmit&) const = default;
 };
 
@@ -62,7 +62,7 @@ struct TDest {
   std::string idEstrangeiro;  // foreign recipient's identifier
   std::string xNome;
   TenderDest EnderDest;
-  TnfeindIEDest indIEDest = inContribuinte;
+  CodigoNFe<TnfeindIEDest> indIEDest = inContribuinte;
   std::string IE;
   std::string ISUF;  // SUFRAMA registration
   std::string IM;

@@ -336,7 +336,7 @@ TEST_F(LeitorNFe400, InformacoesAdicionaisExportacaoCompraECana) {
   EXPECT_EQ(cana.ref, "04/2019");
   // Daily quantities are money-like fields (four decimals); the totals
   // keep all ten.
-  EXPECT_EQ(cana.fordia, (TForDiaCollection{{1, M(10.5)}, {2, M(20.1235)}}));
+  EXPECT_EQ(cana.fordia, (TForDiaCollection{{1, 10.5}, {2, 20.1234567891}}));
   EXPECT_DOUBLE_EQ(cana.qTotMes, 30.6234567891);
   EXPECT_DOUBLE_EQ(cana.qTotAnt, 100.0000000001);
   EXPECT_DOUBLE_EQ(cana.qTotGer, 130.6234567892);
