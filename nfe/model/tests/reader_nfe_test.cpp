@@ -387,3 +387,39 @@ TEST(LeitorNFeProc, ModeloLidoIgualAoDoElementoNFeSozinho) {
 
 }  // namespace
 }  // namespace kvt::nfe
+
+namespace kvt::nfe {
+namespace {
+
+// The same text in ISO-8859-1: every character of it is below U+0100.
+std::string EmLatin1(std::string_view utf8) {
+  std::string latin1;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      latin1 += static_cast<char>(byte);
+    } else {
+      latin1 += static_cast<char>(((byte & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    }
+  }
+  return latin1;
+}
+
+TEST(LeitorNFeCodificacao, DocumentoEmOutraCodificacaoEhConvertidoPelaDeclaracao) {
+  std::string utf8 = documentos::DocumentoNFe(2);
+  const std::string nome = "AÇÚCAR & CAFÉ SÃO JOSÉ";
+  const std::string original = "<xNome>KVT TURISMO &amp; TRANSPORTES LTDA</xNome>";
+  utf8.replace(utf8.find(original), original.size(), "<xNome>AÇÚCAR &amp; CAFÉ SÃO JOSÉ</xNome>");
+  std::string latin1 = EmLatin1(utf8);
+  latin1.replace(latin1.find("UTF-8"), 5, "ISO-8859-1");
+  ASSERT_NE(latin1, utf8);
+
+  TNFe lidaUtf8, lidaLatin1;
+  lidaUtf8.SetXMLString(utf8);
+  lidaLatin1.SetXMLString(latin1);
+  EXPECT_EQ(lidaLatin1.Emit.xNome, nome);
+  EXPECT_TRUE(lidaLatin1 == lidaUtf8);
+}
+
+}  // namespace
+}  // namespace kvt::nfe
