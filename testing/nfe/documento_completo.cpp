@@ -73,6 +73,20 @@ std::string RodapeComServicos() {
   return rodape;
 }
 
+constexpr std::string_view kRetirada =
+    "<retirada><CPF>12345678909</CPF><xNome>JOAO DA SILVA</xNome><xLgr>RUA DA ESTACAO</xLgr><nro>100</nro>"
+    "<xCpl>FUNDOS</xCpl><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
+    "<CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais><fone>11999998888</fone>"
+    "<email>joao@exemplo.com.br</email><IE>ISENTO</IE></retirada>";
+
+constexpr std::string_view kPagamentoCompleto =
+    "<tPag>99</tPag><xPag>PAGAMENTO EM CRIPTOATIVO</xPag><vPag>271.97</vPag><dPag>2019-05-10</dPag>"
+    "<CNPJPag>55666777000188</CNPJPag><UFPag>SP</UFPag>";
+
+constexpr std::string_view kRespTec =
+    "<infRespTec><CNPJ>11222333000181</CNPJ><xContato>SUPORTE KVT</xContato><email>suporte@kvt.com.br</email>"
+    "<fone>1133335555</fone><idCSRT>01</idCSRT><hashCSRT>aWsI4BCSt9b8m+HOSSx6GM8sAeE=</hashCSRT></infRespTec>";
+
 // The sample's key with its true check digit, which the writer computes.
 std::string ComChaveVerdadeira(std::string nfe) {
   const std::string chave = std::string(kChave.substr(0, 43)) + "6";
@@ -82,7 +96,17 @@ std::string ComChaveVerdadeira(std::string nfe) {
   for (const auto& [de, para] : {std::pair<std::string, std::string>{"<cDV>0</cDV>", "<cDV>6</cDV>"},
                                 {"<nECF>12</nECF>", "<nECF>012</nECF>"},
                                 {"<vICMSUFRemet>0.00</vICMSUFRemet><vFCP>", "<vFCP>"},
-                                {"<pICMSRet>12.0000</pICMSRet>", "<pICMSRet>12.00</pICMSRet>"}}) {
+                                {"<pICMSRet>12.0000</pICMSRet>", "<pICMSRet>12.00</pICMSRet>"},
+                                {"<indPres>1</indPres>", "<indPres>1</indPres><indIntermed>1</indIntermed>"},
+                                {"<entrega>", std::string(kRetirada) + "<entrega>"},
+                                {"<xLgr>RUA DO PORTO</xLgr>", "<xNome>CLIENTE EXEMPLO LTDA</xNome><xLgr>RUA DO PORTO</xLgr>"},
+                                {"<UF>RJ</UF></entrega>", "<UF>RJ</UF><CEP>20040002</CEP><fone>2133334444</fone></entrega>"},
+                                {"<tPag>15</tPag><vPag>271.97</vPag>", std::string(kPagamentoCompleto)},
+                                {"<cAut>AUT123</cAut>", "<cAut>AUT123</cAut><CNPJReceb>01425787000104</CNPJReceb>"
+                                                        "<idTermPag>TERM-01</idTermPag>"},
+                                {"</pag>", "</pag><infIntermed><CNPJ>33444555000166</CNPJ>"
+                                           "<idCadIntTran>LOJA-KVT</idCadIntTran></infIntermed>"},
+                                {"</cana>", "</cana>" + std::string(kRespTec)}}) {
     nfe.replace(nfe.find(de), de.size(), para);
   }
   return nfe;

@@ -42,6 +42,13 @@ struct TpagCollectionItem {
   std::string CNPJ;  // card operator
   CodigoNFe<TnfeBandeiraCartao> tBand = bcVisa;
   std::string cAut;  // card authorisation code
+  // Later additions of the layout.
+  std::string xPag;  // what an "other" means of payment is
+  core::DateTime dPag;
+  std::string CNPJPag;  // the payment's transactor, and its state
+  std::string UFPag;
+  std::string CNPJReceb;  // who received the payment
+  std::string idTermPag;  // the payment terminal
   bool operator==(const TpagCollectionItem&) const = default;
 };
 

@@ -84,6 +84,24 @@ struct TCana {
   bool operator==(const TCana&) const = default;
 };
 
+// The intermediary (marketplace) through which the sale was made.
+struct TinfIntermed {
+  std::string CNPJ;
+  std::string idCadIntTran;  // the seller's registration with it
+  bool operator==(const TinfIntermed&) const = default;
+};
+
+// The company responsible for the issuing software.
+struct TinfRespTec {
+  std::string CNPJ;
+  std::string xContato;
+  std::string email;
+  std::string fone;
+  std::string idCSRT;    // identifier of its security code
+  std::string hashCSRT;  // hash of that code with the access key
+  bool operator==(const TinfRespTec&) const = default;
+};
+
 // Supplementary data of an NFC-e.
 struct TinfNFeSupl {
   std::string qrCode;    // QR-code text

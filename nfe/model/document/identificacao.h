@@ -96,6 +96,9 @@ struct TIde {
   CodigoNFe<TnfeFinalidadeNFe> finNFe = fnNormal;
   CodigoNFe<TnfeConsumidorFinal> indFinal = cfNao;
   CodigoNFe<TnfePresencaComprador> indPres = pcNao;
+  // Sale through an intermediary's platform: "0" no, "1" yes, empty when
+  // the document does not say (before layout 4.00 it cannot).
+  std::string indIntermed;
   CodigoNFe<TnfeProcessoEmissao> procEmi = peAplicativoContribuinte;
   std::string verProc;
   core::DateTime dhCont;  // entry into contingency

@@ -184,6 +184,12 @@ bool Leitura::AceitoPeloEsquema(const std::string& texto, std::string_view esque
   return std::regex_match(texto, std::regex(esquema.begin(), esquema.end()));
 }
 
+std::string Leitura::TextoCodificado(std::string_view tag, std::string_view esquema) {
+  std::string texto = Texto(tag);
+  if (!texto.empty() && !AceitoPeloEsquema(texto, esquema)) CodigoInvalido(tag, texto);
+  return texto;
+}
+
 void Leitura::Invalido(std::string_view tag, std::string_view conteudo) const {
   throw ErroLeituraNFe(core::Format("Conteúdo inválido em %s do grupo <%s>: %s", tag,
                                     niveis_[static_cast<std::size_t>(atual_)].caminho, conteudo));

@@ -88,6 +88,10 @@ class Leitura {
     }
   }
 
+  // A code kept as text: empty when absent, an error when `esquema` (the
+  // element's facet) refuses it.
+  std::string TextoCodificado(std::string_view tag, std::string_view esquema);
+
   [[noreturn]] void Invalido(std::string_view tag, std::string_view conteudo) const;
   [[noreturn]] void FaltaGrupo(int nivel, std::string_view tag) const;
   [[noreturn]] void FaltaTag(std::string_view tag) const;

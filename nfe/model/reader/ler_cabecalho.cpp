@@ -70,6 +70,7 @@ void LerIde(Leitura& l, TIde& ide) {
   if (l.DesdeVersao3()) {
     l.Codigo("indFinal", StrToConsumidorFinal, ide.indFinal, esquema::kIndFinal);
     l.Codigo("indPres", StrToPresencaComprador, ide.indPres, esquema::kIndPres);
+    ide.indIntermed = l.TextoCodificado("indIntermed", esquema::kIndIntermed);
   }
   l.Codigo("procEmi", StrToProcessoEmissao, ide.procEmi, esquema::kProcEmi);
   ide.verProc = l.Texto("verProc");
@@ -145,6 +146,7 @@ void LerDest(Leitura& l, TDest& dest) {
 void LerLocal(Leitura& l, std::string_view tag, TRetirada& local) {
   if (!l.Grupo(3, tag)) return;
   local.CNPJCPF = l.CNPJCPF();
+  local.xNome = l.Texto("xNome");
   local.xLgr = l.Texto("xLgr");
   local.nro = l.Texto("nro");
   local.xCpl = l.Texto("xCpl");
@@ -152,6 +154,12 @@ void LerLocal(Leitura& l, std::string_view tag, TRetirada& local) {
   local.cMun = l.Inteiro("cMun");
   local.xMun = l.Texto("xMun");
   local.UF = l.Texto("UF");
+  local.CEP = l.Inteiro("CEP");
+  local.cPais = l.Inteiro("cPais");
+  local.xPais = l.Texto("xPais");
+  local.fone = l.Texto("fone");
+  local.email = l.Texto("email");
+  local.IE = l.Texto("IE");
 }
 
 }  // namespace

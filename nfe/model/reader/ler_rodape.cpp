@@ -131,12 +131,18 @@ void LerCobr(Leitura& l, TCobr& cobr) {
 void LerPagamento(Leitura& l, int nivel, TpagCollectionItem& pagamento) {
   l.Codigo("indPag", StrToIndicadorPagamento, pagamento.indPag, esquema::kIndPagDetPag);
   l.Codigo("tPag", StrToFormaPagamento, pagamento.tPag, esquema::kTPag);
+  pagamento.xPag = l.Texto("xPag");
   pagamento.vPag = l.Moeda("vPag");
+  pagamento.dPag = l.Data("dPag");
+  pagamento.CNPJPag = l.Texto("CNPJPag");
+  pagamento.UFPag = l.Texto("UFPag");
   if (l.Grupo(nivel + 1, "card")) {
     l.Codigo("tpIntegra", StrTotpIntegra, pagamento.tpIntegra, esquema::kTpIntegra);
     pagamento.CNPJ = l.Texto("CNPJ");
     l.Codigo("tBand", StrToBandeiraCartao, pagamento.tBand, esquema::kTBand);
     pagamento.cAut = l.Texto("cAut");
+    pagamento.CNPJReceb = l.Texto("CNPJReceb");
+    pagamento.idTermPag = l.Texto("idTermPag");
   }
 }
 
@@ -191,6 +197,7 @@ void LerRodape(Leitura& l, TNFe& nfe) {
   LerTransp(l, nfe.Transp);
   LerCobr(l, nfe.Cobr);
   LerPag(l, nfe.pag);
+  if (l.Grupo(3, "infIntermed")) nfe.infIntermed = {l.Texto("CNPJ"), l.Texto("idCadIntTran")};
   LerInfAdic(l, nfe.InfAdic);
   if (l.Grupo(3, "exporta")) {
     nfe.exporta.UFembarq = l.Texto("UFEmbarq");
@@ -205,6 +212,10 @@ void LerRodape(Leitura& l, TNFe& nfe) {
     nfe.compra.xCont = l.Texto("xCont");
   }
   LerCana(l, nfe.cana);
+  if (l.Grupo(3, "infRespTec")) {
+    nfe.infRespTec = {l.Texto("CNPJ"),  l.Texto("xContato"), l.Texto("email"),
+                      l.Texto("fone"),  l.Texto("idCSRT"),   l.Texto("hashCSRT")};
+  }
 }
 
 }  // namespace kvt::nfe::leitura

@@ -65,6 +65,7 @@ const std::vector<ElementoCodificado>& Codificados() {
       {"//xs:element[@name='ide']//xs:element[@name='indFinal']", "//n:ide/n:indFinal"},
       {"//xs:element[@name='ide']//xs:element[@name='indPres']", "//n:ide/n:indPres"},
       {"//xs:element[@name='ide']//xs:element[@name='procEmi']", "//n:ide/n:procEmi"},
+      {"//xs:element[@name='ide']//xs:element[@name='indIntermed']", "//n:ide/n:indIntermed"},
       {"//xs:element[@name='refECF']//xs:element[@name='mod']", "//n:refECF/n:mod"},
       {"//xs:element[@name='emit']//xs:element[@name='CRT']", "//n:emit/n:CRT"},
       {"//xs:element[@name='dest']//xs:element[@name='indIEDest']", "//n:dest/n:indIEDest"},
