@@ -82,10 +82,12 @@ void GerarTotal(Contexto& e);
 void GerarTransp(Contexto& e);
 void GerarCobr(Contexto& e);
 void GerarPag(Contexto& e);
+void GerarInfIntermed(Contexto& e);
 void GerarInfAdic(Contexto& e);
 void GerarExporta(Contexto& e);
 void GerarCompra(Contexto& e);
 void GerarCana(Contexto& e);
+void GerarInfRespTec(Contexto& e);
 
 // Whether the IPI group of an item is written (the rules of GerarIPI);
 // the writer sets an empty cEnq to "999" in the model for those items.

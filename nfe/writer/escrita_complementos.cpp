@@ -57,6 +57,32 @@ void GerarInfAdic(Contexto& e) {
   g.wGrupo("/infAdic");
 }
 
+void GerarInfIntermed(Contexto& e) {
+  const TinfIntermed& i = e.nfe.infIntermed;
+  if (!e.Desde(4.0) || (!Preenchido(i.CNPJ) && !Preenchido(i.idCadIntTran))) return;
+  TGerador& g = e.g;
+  g.wGrupo("infIntermed", "YB01");
+  g.wCampo(tcStr, "YB02", "CNPJ", 14, 14, 1, i.CNPJ, "CNPJ do Intermediador da Transação");
+  g.wCampo(tcStr, "YB03", "idCadIntTran", 2, 60, 1, i.idCadIntTran, "Identificador cadastrado no intermediador");
+  g.wGrupo("/infIntermed");
+}
+
+void GerarInfRespTec(Contexto& e) {
+  const TinfRespTec& r = e.nfe.infRespTec;
+  if (!e.Desde(4.0) || (!Preenchido(r.CNPJ) && !Preenchido(r.xContato))) return;
+  TGerador& g = e.g;
+  g.wGrupo("infRespTec", "ZD01");
+  g.wCampo(tcStr, "ZD02", "CNPJ", 14, 14, 1, r.CNPJ, "CNPJ da pessoa jurídica responsável pelo sistema");
+  g.wCampo(tcStr, "ZD04", "xContato", 2, 60, 1, r.xContato, "Nome da pessoa a ser contatada");
+  g.wCampo(tcStr, "ZD05", "email", 6, 60, 1, r.email, "E-mail da pessoa jurídica a ser contatada");
+  g.wCampo(tcStr, "ZD06", "fone", 6, 14, 1, Digitos(r.fone), "Telefone da pessoa jurídica a ser contatada");
+  if (Preenchido(r.idCSRT)) {
+    g.wCampo(tcStr, "ZD08", "idCSRT", 2, 2, 1, r.idCSRT, "Identificador do CSRT");
+    g.wCampo(tcStr, "ZD09", "hashCSRT", 28, 28, 1, r.hashCSRT, "Hash do CSRT");
+  }
+  g.wGrupo("/infRespTec");
+}
+
 void GerarExporta(Contexto& e) {
   const TExporta& x = e.nfe.exporta;
   TGerador& g = e.g;

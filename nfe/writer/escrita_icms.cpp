@@ -402,7 +402,10 @@ std::string SufixoGrupoICMS(TnfeCSTIcms cst, double versao) {
 
 void GerarICMS(Contexto& e, const TICMS& icms) {
   e.g.wGrupo("ICMS", "N01");
-  if (e.nfe.Emit.CRT == crtSimplesNacional) {
+  // The Simples Nacional regime and the individual micro-entrepreneur
+  // (CRT 4, a code later than the regime table) both state CSOSN.
+  const std::string regime = CRTToStr(e.nfe.Emit.CRT);
+  if (regime == CRTToStr(crtSimplesNacional) || regime == "4") {
     GerarPorCSOSN(e, icms);
   } else {
     GerarPorCST(e, icms);

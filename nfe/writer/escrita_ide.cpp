@@ -151,6 +151,10 @@ void GerarIde(Contexto& e) {
     g.wCampo(tcStr, "B25b", "indPres", 1, 1, 1, PresencaCompradorToStr(ide.indPres),
              "Indicador de Presença do Consumidor Final");
   }
+  if (e.Desde(4.0)) {
+    g.wCampo(tcStr, "B25c", "indIntermed", 1, 1, 0, ide.indIntermed,
+             "Indicador de intermediador/marketplace");
+  }
   g.wCampo(tcStr, "B26", "procEmi", 1, 1, 1, ProcessoEmissaoToStr(ide.procEmi), "Processo de emissão do DF-e");
   g.wCampo(tcStr, "B27", "verProc", 1, 20, 1, ide.verProc, "Versão do Processo de emissão do DF-e");
   GerarContingencia(e);

@@ -60,7 +60,9 @@ void GerarAdi(Contexto& e, const TAdiCollection& adicoes) {
   TGerador& g = e.g;
   for (const TAdiCollectionItem& adi : adicoes) {
     g.wGrupo("adi", "I25");
-    g.wCampo(tcInt, "I26", "nAdicao", 1, 3, 1, adi.nAdicao, "Numero da Adição");
+    // The layout made the addition's number optional (declarations of the
+    // newer kind have none); 0 stands for none.
+    g.wCampo(tcInt, "I26", "nAdicao", 1, 3, 0, adi.nAdicao, "Numero da Adição");
     g.wCampo(tcInt, "I27", "nSeqAdic", 1, 3, 1, adi.nSeqAdi, "Numero seqüencial do item dentro da adição");
     g.wCampo(tcStr, "I28", "cFabricante", 1, 60, 1, adi.cFabricante, "Fabricante");
     g.wCampo(tcDe2, "I29", "vDescDI", 0, 15, 0, adi.vDescDI, "Valor do desconto do item da DI – adição");

@@ -24,15 +24,32 @@ void GerarDetPag(Contexto& e, const TpagCollectionItem& p) {
     g.wCampo(tcStr, "YA01b", "indPag", 1, 1, 0, IndicadorPagamentoToStr(p.indPag), "Indicador da forma de pagamento");
   }
   g.wCampo(tcStr, "YA02", "tPag", 2, 2, 1, FormaPagamentoToStr(p.tPag), "Forma de Pagamento");
+  if (e.Desde(4.0)) g.wCampo(tcStr, "YA02a", "xPag", 2, 60, 0, p.xPag, "Descrição do Meio de Pagamento");
   g.wCampo(tcDe2, "YA03", "vPag", 1, 15, 1, p.vPag, "Valor do Pagamento");
-  const bool cartao = p.tPag == fpCartaoCredito || p.tPag == fpCartaoDebito;
-  if (!cartao || (p.CNPJ.empty() && p.tpIntegra == tiNaoInformado)) return;
+  if (e.Desde(4.0)) {
+    g.wCampo(tcDat, "YA03a", "dPag", 10, 10, 0, Data(p.dPag), "Data do Pagamento");
+    // The transactor's CNPJ and state go together.
+    if (Preenchido(p.CNPJPag)) {
+      g.wCampo(tcStr, "YA03b", "CNPJPag", 14, 14, 1, p.CNPJPag, "CNPJ transacional do pagamento");
+      g.wCampo(tcStr, "YA03c", "UFPag", 2, 2, 1, p.UFPag, "UF do CNPJ do estabelecimento onde o pagamento foi processado");
+    }
+  }
+  // Any means of payment may carry the card group (payment institutions,
+  // instant payments), so it is written whenever the model fills it.
+  if (p.CNPJ.empty() && p.tpIntegra == tiNaoInformado && p.cAut.empty() && p.CNPJReceb.empty() &&
+      p.idTermPag.empty()) {
+    return;
+  }
   g.wGrupo("card", "YA04");
   g.wCampo(tcStr, "YA04a", "tpIntegra", 1, 1, 1, tpIntegraToStr(p.tpIntegra), "Tipo de Integração para pagamento");
   if (!p.CNPJ.empty()) {
     g.wCampo(tcStr, "YA05", "CNPJ", 14, 14, 0, p.CNPJ, "CNPJ(MF)");
     g.wCampo(tcStr, "YA06", "tBand", 2, 2, 0, BandeiraCartaoToStr(p.tBand), "Bandeira da Operadora de Cartão");
     g.wCampo(tcStr, "YA07", "cAut", 1, 20, 0, p.cAut, "Número da Autorização");
+  }
+  if (e.Desde(4.0)) {
+    g.wCampo(tcStr, "YA07a", "CNPJReceb", 14, 14, 0, p.CNPJReceb, "CNPJ do beneficiário do pagamento");
+    g.wCampo(tcStr, "YA07b", "idTermPag", 1, 40, 0, p.idTermPag, "Identificador do terminal de pagamento");
   }
   g.wGrupo("/card");
 }

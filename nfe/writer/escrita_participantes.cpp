@@ -100,6 +100,7 @@ void GerarLocal(Contexto& e, const TRetirada& local, std::string_view grupo, cha
                           : Municipio{local.UF, local.xMun, local.cMun};
   g.wGrupo(grupo, id(1));
   g.wCampoCNPJCPF(id(2), id(2) + "a", local.CNPJCPF, true, false);
+  g.wCampo(tcStr, id(2) + "b", "xNome", 2, 60, 0, local.xNome, "Razão Social ou Nome");
   g.wCampo(tcStr, id(3), "xLgr", 2, 60, 1, local.xLgr, "Logradouro");
   g.wCampo(tcStr, id(4), "nro", 1, 60, 1, AjustarNumeroEndereco(e.opcoes.AjustarTagNro(), local.nro), "Número");
   g.wCampo(tcStr, id(5), "xCpl", 1, 60, 0, local.xCpl, "Complemento (Endereço)");
@@ -107,6 +108,14 @@ void GerarLocal(Contexto& e, const TRetirada& local, std::string_view grupo, cha
   g.wCampo(tcInt, id(7), "cMun", 1, 7, 1, m.cMun, "Código do Município");
   g.wCampo(tcStr, id(8), "xMun", 2, 60, 1, m.xMun, "Nome do Município");
   g.wCampo(tcStr, id(9), "UF", 2, 2, 1, m.UF, "Sigla da UF");
+  if (e.Desde(4.0)) {
+    g.wCampo(tcInt, id(10), "CEP", 8, 8, 0, local.CEP, "CEP");
+    g.wCampo(tcInt, id(11), "cPais", 1, 4, 0, local.cPais, "Código do País");
+    g.wCampo(tcStr, id(12), "xPais", 2, 60, 0, local.xPais, "Nome do País");
+    g.wCampo(tcStr, id(13), "fone", 6, 14, 0, Digitos(local.fone), "Telefone");
+    g.wCampo(tcStr, id(14), "email", 1, 60, 0, local.email, "Endereço de Email");
+    g.wCampo(tcStr, id(15), "IE", 2, 14, 0, TextoIE(local.IE), "Inscrição Estadual");
+  }
   AlertarMunicipio(e, id(7), id(9), m);
   g.wGrupo("/" + std::string(grupo));
 }

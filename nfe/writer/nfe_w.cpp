@@ -37,10 +37,12 @@ void GerarCorpo(Contexto& e) {
   escrita::GerarTransp(e);
   escrita::GerarCobr(e);
   if ((e.Desde(3.0) && nfe.Ide.modelo != 55) || e.Desde(4.0)) escrita::GerarPag(e);
+  escrita::GerarInfIntermed(e);
   escrita::GerarInfAdic(e);
   escrita::GerarExporta(e);
   escrita::GerarCompra(e);
   escrita::GerarCana(e);
+  escrita::GerarInfRespTec(e);
 }
 
 // The QR code travels as CDATA, so its text goes into the document

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "nfe/model/codes/codigo_nfe.h"
 #include "nfe/model/codes/enumerado.h"
 
 namespace kvt::nfe {
@@ -23,6 +24,7 @@ namespace kvt::nfe {
   X(oeEstrangeiraAdquiridaBrasilSemSimilar, "7") X(oeNacionalConteudoImportacaoSuperior70, "8")
 KVT_NFE_ENUM(TnfeOrigemMercadoria, KVT_NFE_ORIGEM_MERCADORIA)
 std::string OrigemMercadoriaToStr(TnfeOrigemMercadoria value);
+KVT_NFE_TOSTR_CODIGO(OrigemMercadoria, TnfeOrigemMercadoria)
 TnfeOrigemMercadoria StrToOrigemMercadoria(bool& ok, std::string_view text);
 
 // ICMS CST of the normal regime. Ordinals stored. The members after cst90
@@ -63,6 +65,7 @@ std::string CSOSNIcmsToStrTagPos(TnfeCSOSNIcms value);
   X(dbiMargemValorAgregado, "0") X(dbiPauta, "1") X(dbiPrecoTabelado, "2") X(dbiValorOperacao, "3")
 KVT_NFE_ENUM(TnfeDeterminacaoBaseIcms, KVT_NFE_DETERMINACAO_BASE_ICMS)
 std::string DeterminacaoBaseIcmsToStr(TnfeDeterminacaoBaseIcms value);
+KVT_NFE_TOSTR_CODIGO(DeterminacaoBaseIcms, TnfeDeterminacaoBaseIcms)
 TnfeDeterminacaoBaseIcms StrToDeterminacaoBaseIcms(bool& ok, std::string_view text);
 
 // ICMS modBCST. Ordinals stored.
@@ -71,6 +74,7 @@ TnfeDeterminacaoBaseIcms StrToDeterminacaoBaseIcms(bool& ok, std::string_view te
   X(dbisMargemValorAgregado, "4") X(dbisPauta, "5")
 KVT_NFE_ENUM(TnfeDeterminacaoBaseIcmsST, KVT_NFE_DETERMINACAO_BASE_ICMS_ST)
 std::string DeterminacaoBaseIcmsSTToStr(TnfeDeterminacaoBaseIcmsST value);
+KVT_NFE_TOSTR_CODIGO(DeterminacaoBaseIcmsST, TnfeDeterminacaoBaseIcmsST)
 TnfeDeterminacaoBaseIcmsST StrToDeterminacaoBaseIcmsST(bool& ok, std::string_view text);
 
 // ICMS motDesICMS.
@@ -82,6 +86,7 @@ TnfeDeterminacaoBaseIcmsST StrToDeterminacaoBaseIcmsST(bool& ok, std::string_vie
   X(mdiSolicitadoFisco, "90")
 KVT_NFE_ENUM(TnfeMotivoDesoneracaoICMS, KVT_NFE_MOTIVO_DESONERACAO_ICMS)
 std::string MotivoDesoneracaoICMSToStr(TnfeMotivoDesoneracaoICMS value);
+KVT_NFE_TOSTR_CODIGO(MotivoDesoneracaoICMS, TnfeMotivoDesoneracaoICMS)
 TnfeMotivoDesoneracaoICMS StrToMotivoDesoneracaoICMS(bool& ok, std::string_view text);
 
 // IPI CST.
@@ -90,6 +95,7 @@ TnfeMotivoDesoneracaoICMS StrToMotivoDesoneracaoICMS(bool& ok, std::string_view 
   X(ipi04, "04") X(ipi05, "05") X(ipi51, "51") X(ipi52, "52") X(ipi53, "53") X(ipi54, "54") X(ipi55, "55")
 KVT_NFE_ENUM(TnfeCstIpi, KVT_NFE_CST_IPI)
 std::string CstIpiToStr(TnfeCstIpi value);
+KVT_NFE_TOSTR_CODIGO(CstIpi, TnfeCstIpi)
 TnfeCstIpi StrToCstIpi(bool& ok, std::string_view text);
 
 // PIS CST: each member's code is the two digits of its name.
@@ -101,6 +107,7 @@ TnfeCstIpi StrToCstIpi(bool& ok, std::string_view text);
   X(pis73, "73") X(pis74, "74") X(pis75, "75") X(pis98, "98") X(pis99, "99")
 KVT_NFE_ENUM(TnfeCstPis, KVT_NFE_CST_PIS)
 std::string CstPisToStr(TnfeCstPis value);
+KVT_NFE_TOSTR_CODIGO(CstPis, TnfeCstPis)
 TnfeCstPis StrToCstPis(bool& ok, std::string_view text);
 
 // COFINS CST: the same codes as PIS.
@@ -112,6 +119,7 @@ TnfeCstPis StrToCstPis(bool& ok, std::string_view text);
   X(cof73, "73") X(cof74, "74") X(cof75, "75") X(cof98, "98") X(cof99, "99")
 KVT_NFE_ENUM(TnfeCstCofins, KVT_NFE_CST_COFINS)
 std::string CstCofinsToStr(TnfeCstCofins value);
+KVT_NFE_TOSTR_CODIGO(CstCofins, TnfeCstCofins)
 TnfeCstCofins StrToCstCofins(bool& ok, std::string_view text);
 
 // ISSQN cSitTrib of the older layouts. An empty text reads as
@@ -129,12 +137,14 @@ TnfeISSQNcSitTrib StrToISSQNcSitTrib(bool& ok, std::string_view text);
   X(iiExigSuspDecisaoJudicial, "6") X(iiExigSuspProcessoAdm, "7")
 KVT_NFE_ENUM(TnfeindISS, KVT_NFE_IND_ISS)
 std::string indISSToStr(TnfeindISS value);
+KVT_NFE_TOSTR_CODIGO(indISS, TnfeindISS)
 TnfeindISS StrToindISS(bool& ok, std::string_view text);
 
 // ISSQN indIncentivo.
 #define KVT_NFE_IND_INCENTIVO(X) X(iiSim, "1") X(iiNao, "2")
 KVT_NFE_ENUM(TnfeindIncentivo, KVT_NFE_IND_INCENTIVO)
 std::string indIncentivoToStr(TnfeindIncentivo value);
+KVT_NFE_TOSTR_CODIGO(indIncentivo, TnfeindIncentivo)
 TnfeindIncentivo StrToindIncentivo(bool& ok, std::string_view text);
 
 // ISSQNtot cRegTrib. RTISSNenhum is the last member but the first row of
@@ -144,6 +154,7 @@ TnfeindIncentivo StrToindIncentivo(bool& ok, std::string_view text);
   X(RTISSCooperativa, "4") X(RTISSMEI, "5") X(RTISSMEEPP, "6") X(RTISSNenhum, "0")
 KVT_NFE_ENUM(TnfeRegTribISSQN, KVT_NFE_REG_TRIB_ISSQN)
 std::string RegTribISSQNToStr(TnfeRegTribISSQN value);
+KVT_NFE_TOSTR_CODIGO(RegTribISSQN, TnfeRegTribISSQN)
 TnfeRegTribISSQN StrToRegTribISSQN(bool& ok, std::string_view text);
 
 }  // namespace kvt::nfe

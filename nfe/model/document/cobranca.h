@@ -35,13 +35,20 @@ struct TCobr {
 
 // One means of payment (detPag).
 struct TpagCollectionItem {
-  TnfeIndicadorPagamento indPag = ipNenhum;
-  TnfeFormaPagamento tPag = fpDinheiro;
+  CodigoNFe<TnfeIndicadorPagamento> indPag = ipNenhum;
+  CodigoNFe<TnfeFormaPagamento> tPag = fpDinheiro;
   core::Currency vPag;
-  TtpIntegra tpIntegra = tiNaoInformado;
+  CodigoNFe<TtpIntegra> tpIntegra = tiNaoInformado;
   std::string CNPJ;  // card operator
-  TnfeBandeiraCartao tBand = bcVisa;
+  CodigoNFe<TnfeBandeiraCartao> tBand = bcVisa;
   std::string cAut;  // card authorisation code
+  // Later additions of the layout.
+  std::string xPag;  // what an "other" means of payment is
+  core::DateTime dPag;
+  std::string CNPJPag;  // the payment's transactor, and its state
+  std::string UFPag;
+  std::string CNPJReceb;  // who received the payment
+  std::string idTermPag;  // the payment terminal
   bool operator==(const TpagCollectionItem&) const = default;
 };
 

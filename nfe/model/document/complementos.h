@@ -23,7 +23,7 @@ using TobsFiscoCollection = std::vector<TobsFiscoCollectionItem>;
 // A legal or administrative process the note refers to.
 struct TprocRefCollectionItem {
   std::string nProc;
-  TnfeIndicadorProcesso indProc = ipSEFAZ;
+  CodigoNFe<TnfeIndicadorProcesso> indProc = ipSEFAZ;
   bool operator==(const TprocRefCollectionItem&) const = default;
 };
 using TprocRefCollection = std::vector<TprocRefCollectionItem>;
@@ -56,7 +56,7 @@ struct TCompra {
 // Daily supply of sugar cane.
 struct TForDiaCollectionItem {
   int dia = 0;
-  core::Currency qtde;
+  double qtde = 0;  // the layout gives it ten decimals
   bool operator==(const TForDiaCollectionItem&) const = default;
 };
 using TForDiaCollection = std::vector<TForDiaCollectionItem>;
@@ -82,6 +82,24 @@ struct TCana {
   core::Currency vTotDed;
   core::Currency vLiqFor;
   bool operator==(const TCana&) const = default;
+};
+
+// The intermediary (marketplace) through which the sale was made.
+struct TinfIntermed {
+  std::string CNPJ;
+  std::string idCadIntTran;  // the seller's registration with it
+  bool operator==(const TinfIntermed&) const = default;
+};
+
+// The company responsible for the issuing software.
+struct TinfRespTec {
+  std::string CNPJ;
+  std::string xContato;
+  std::string email;
+  std::string fone;
+  std::string idCSRT;    // identifier of its security code
+  std::string hashCSRT;  // hash of that code with the access key
+  bool operator==(const TinfRespTec&) const = default;
 };
 
 // Supplementary data of an NFC-e.

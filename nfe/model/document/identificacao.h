@@ -52,7 +52,7 @@ struct TRefNFP {
 
 // Referenced fiscal-printer coupon.
 struct TRefECF {
-  TnfeECFModRef modelo = ECFModRefVazio;
+  CodigoNFe<TnfeECFModRef> modelo = ECFModRefVazio;
   std::string nECF;
   std::string nCOO;
   bool operator==(const TRefECF&) const = default;
@@ -72,7 +72,7 @@ struct TIde {
   int cUF = 0;  // IBGE state code
   int cNF = 0;  // numeric code of the access key
   std::string natOp;
-  TnfeIndicadorPagamento indPag = ipVista;
+  CodigoNFe<TnfeIndicadorPagamento> indPag = ipVista;
   int modelo = 0;  // 55 or 65
   int serie = 0;
   int nNF = 0;
@@ -85,18 +85,21 @@ struct TIde {
   core::DateTime dSaiEnt;
   std::string dSaiEntFuso;
   core::DateTime hSaiEnt;  // time of leaving, layouts before 3.10
-  TnfeTipoNFe tpNF = tnEntrada;
-  TnfeDestinoOperacao idDest = doInterna;
+  CodigoNFe<TnfeTipoNFe> tpNF = tnEntrada;
+  CodigoNFe<TnfeDestinoOperacao> idDest = doInterna;
   int cMunFG = 0;  // IBGE municipality code
   TNFrefCollection NFref;
-  TnfeTipoImpressao tpImp = tiSemGeracao;
-  TnfeTipoEmissao tpEmis = teNormal;
+  CodigoNFe<TnfeTipoImpressao> tpImp = tiSemGeracao;
+  CodigoNFe<TnfeTipoEmissao> tpEmis = teNormal;
   int cDV = 0;  // check digit of the access key
-  TnfeTipoAmbiente tpAmb = taProducao;
-  TnfeFinalidadeNFe finNFe = fnNormal;
-  TnfeConsumidorFinal indFinal = cfNao;
-  TnfePresencaComprador indPres = pcNao;
-  TnfeProcessoEmissao procEmi = peAplicativoContribuinte;
+  CodigoNFe<TnfeTipoAmbiente> tpAmb = taProducao;
+  CodigoNFe<TnfeFinalidadeNFe> finNFe = fnNormal;
+  CodigoNFe<TnfeConsumidorFinal> indFinal = cfNao;
+  CodigoNFe<TnfePresencaComprador> indPres = pcNao;
+  // Sale through an intermediary's platform: "0" no, "1" yes, empty when
+  // the document does not say (before layout 4.00 it cannot).
+  std::string indIntermed;
+  CodigoNFe<TnfeProcessoEmissao> procEmi = peAplicativoContribuinte;
   std::string verProc;
   core::DateTime dhCont;  // entry into contingency
   std::string dhContFuso;

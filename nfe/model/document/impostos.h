@@ -12,15 +12,15 @@
 namespace kvt::nfe {
 
 struct TICMS {
-  TnfeOrigemMercadoria orig = oeNacional;
+  CodigoNFe<TnfeOrigemMercadoria> orig = oeNacional;
   TnfeCSTIcms CST = cst00;
   TnfeCSOSNIcms CSOSN = csosnVazio;
-  TnfeDeterminacaoBaseIcms modBC = dbiMargemValorAgregado;
+  CodigoNFe<TnfeDeterminacaoBaseIcms> modBC = dbiMargemValorAgregado;
   core::Currency pRedBC;
   core::Currency vBC;
   core::Currency pICMS;
   core::Currency vICMS;
-  TnfeDeterminacaoBaseIcmsST modBCST = dbisPrecoTabelado;
+  CodigoNFe<TnfeDeterminacaoBaseIcmsST> modBCST = dbisPrecoTabelado;
   core::Currency pMVAST;
   core::Currency pRedBCST;
   core::Currency vBCST;
@@ -30,7 +30,7 @@ struct TICMS {
   core::Currency pBCOp;
   core::Currency vBCSTRet;
   core::Currency vICMSSTRet;
-  TnfeMotivoDesoneracaoICMS motDesICMS = mdiTaxi;
+  CodigoNFe<TnfeMotivoDesoneracaoICMS> motDesICMS = mdiTaxi;
   core::Currency pCredSN;
   core::Currency vCredICMSSN;
   core::Currency vBCSTDest;
@@ -62,7 +62,7 @@ struct TIPI {
   std::string cSelo;
   int qSelo = 0;
   std::string cEnq;
-  TnfeCstIpi CST = ipi00;
+  CodigoNFe<TnfeCstIpi> CST = ipi00;
   core::Currency vBC;
   core::Currency qUnid;
   core::Currency vUnid;
@@ -81,7 +81,7 @@ struct TII {
 };
 
 struct TPIS {
-  TnfeCstPis CST = pis01;
+  CodigoNFe<TnfeCstPis> CST = pis01;
   core::Currency vBC;
   core::Currency pPIS;
   core::Currency vPIS;
@@ -100,7 +100,7 @@ struct TPISST {
 };
 
 struct TCOFINS {
-  TnfeCstCofins CST = cof01;
+  CodigoNFe<TnfeCstCofins> CST = cof01;
   core::Currency vBC;
   core::Currency pCOFINS;
   core::Currency vCOFINS;
@@ -133,12 +133,12 @@ struct TISSQN {
   core::Currency vDescCond;
   TnfeindISSRet indISSRet = iirSim;
   core::Currency vISSRet;
-  TnfeindISS indISS = iiExigivel;
+  CodigoNFe<TnfeindISS> indISS = iiExigivel;
   std::string cServico;
   int cMun = 0;
   int cPais = 0;
   std::string nProcesso;
-  TnfeindIncentivo indIncentivo = iiSim;
+  CodigoNFe<TnfeindIncentivo> indIncentivo = iiSim;
   bool operator==(const TISSQN&) const = default;
 };
 

@@ -38,10 +38,12 @@ class TNFe {
   TTransp Transp;
   TCobr Cobr;
   TpagCollection pag;
+  TinfIntermed infIntermed;
   TInfAdic InfAdic;
   TExporta exporta;
   TCompra compra;
   TCana cana;
+  TinfRespTec infRespTec;
   TinfNFeSupl infNFeSupl;
   TSignature signature;
   TProcNFe procNFe;

@@ -37,7 +37,7 @@ struct TEmit {
   std::string IEST;
   std::string IM;
   std::string CNAE;
-  TnfeCRT CRT = crtRegimeNormal;
+  CodigoNFe<TnfeCRT> CRT = crtRegimeNormal;
   bool operator==(const TEmit&) const = default;
 };
 
@@ -62,7 +62,7 @@ struct TDest {
   std::string idEstrangeiro;  // foreign recipient's identifier
   std::string xNome;
   TenderDest EnderDest;
-  TnfeindIEDest indIEDest = inContribuinte;
+  CodigoNFe<TnfeindIEDest> indIEDest = inContribuinte;
   std::string IE;
   std::string ISUF;  // SUFRAMA registration
   std::string IM;
@@ -70,7 +70,7 @@ struct TDest {
   bool operator==(const TDest&) const = default;
 };
 
-// Pick-up or delivery place.
+// Pick-up or delivery place, with whoever hands over or receives there.
 struct TRetirada {
   std::string CNPJCPF;
   std::string xLgr;
@@ -80,6 +80,14 @@ struct TRetirada {
   int cMun = 0;
   std::string xMun;
   std::string UF;
+  // Later additions of the layout.
+  std::string xNome;
+  int CEP = 0;
+  int cPais = 0;  // 0 when the document names no country
+  std::string xPais;
+  std::string fone;
+  std::string email;
+  std::string IE;
   bool operator==(const TRetirada&) const = default;
 };
 using TEntrega = TRetirada;

@@ -38,9 +38,9 @@ struct TDICollectionItem {
   std::string xLocDesemb;
   std::string UFDesemb;
   core::DateTime dDesemb;
-  TnfeTipoViaTransp tpViaTransp = tvMaritima;
+  CodigoNFe<TnfeTipoViaTransp> tpViaTransp = tvMaritima;
   core::Currency vAFRMM;
-  TnfeTipoIntermedio tpIntermedio = tiContaPropria;
+  CodigoNFe<TnfeTipoIntermedio> tpIntermedio = tiContaPropria;
   std::string CNPJ;
   std::string UFTerceiro;
   std::string cExportador;
@@ -81,7 +81,7 @@ struct TmedCollectionItem {
 using TmedCollection = std::vector<TmedCollectionItem>;
 
 struct TarmaCollectionItem {
-  TnfeTipoArma tpArma = taUsoPermitido;
+  CodigoNFe<TnfeTipoArma> tpArma = taUsoPermitido;
   std::string nSerie;
   std::string nCano;
   std::string descr;
@@ -91,7 +91,7 @@ using TarmaCollection = std::vector<TarmaCollectionItem>;
 
 // New vehicle. The layout keeps most of its numbers as texts.
 struct TveicProd {
-  TnfeTipoOperacao tpOP = toVendaConcessionaria;
+  CodigoNFe<TnfeTipoOperacao> tpOP = toVendaConcessionaria;
   std::string chassi;
   std::string cCor;
   std::string xCor;
@@ -110,7 +110,7 @@ struct TveicProd {
   int tpVeic = 0;
   int espVeic = 0;
   std::string VIN;
-  TnfeCondicaoVeiculo condVeic = cvAcabado;
+  CodigoNFe<TnfeCondicaoVeiculo> condVeic = cvAcabado;
   std::string cMod;
   std::string cCorDENATRAN;
   int lota = 0;
@@ -201,7 +201,7 @@ struct TProd {
   core::Currency vSeg;
   core::Currency vDesc;
   core::Currency vOutro;
-  TnfeIndicadorTotal IndTot = itSomaTotalNFe;
+  CodigoNFe<TnfeIndicadorTotal> IndTot = itSomaTotalNFe;
   TDICollection DI;
   std::string xPed;
   std::string nItemPed;
@@ -214,7 +214,7 @@ struct TProd {
   std::string nRECOPI;
   std::string nFCI;
   std::string CEST;
-  TnfeIndEscala indEscala = ieNenhum;
+  CodigoNFe<TnfeIndEscala> indEscala = ieNenhum;
   std::string CNPJFab;
   std::string cBenef;
   bool operator==(const TProd&) const = default;

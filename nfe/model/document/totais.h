@@ -46,7 +46,7 @@ struct TISSQNtot {
   core::Currency vDescIncond;
   core::Currency vDescCond;
   core::Currency vISSRet;
-  TnfeRegTribISSQN cRegTrib = RTISSMicroempresaMunicipal;
+  CodigoNFe<TnfeRegTribISSQN> cRegTrib = RTISSMicroempresaMunicipal;
   bool operator==(const TISSQNtot&) const = default;
 };
 

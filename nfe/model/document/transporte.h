@@ -67,7 +67,7 @@ struct TVolCollectionItem {
 using TVolCollection = std::vector<TVolCollectionItem>;
 
 struct TTransp {
-  TnfeModalidadeFrete modFrete = mfContaEmitente;
+  CodigoNFe<TnfeModalidadeFrete> modFrete = mfContaEmitente;
   TTransporta Transporta;
   TretTransp retTransp;
   TveicTransp veicTransp;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <regex>
 
 #include "core/text/format.h"
 #include "nfe/model/reader/nfe_r.h"
@@ -175,6 +176,18 @@ int Leitura::AtributoInteiro(std::string_view nome) {
   const std::string texto = Atributo(nome);
   if (texto.empty()) FaltaTag(nome);
   return NumeroInteiro(nome, texto);
+}
+
+bool Leitura::AceitoPeloEsquema(const std::string& texto, std::string_view esquema) {
+  // Only codes no table names come here, rarely: the facet is compiled when
+  // one does.
+  return std::regex_match(texto, std::regex(esquema.begin(), esquema.end()));
+}
+
+std::string Leitura::TextoCodificado(std::string_view tag, std::string_view esquema) {
+  std::string texto = Texto(tag);
+  if (!texto.empty() && !AceitoPeloEsquema(texto, esquema)) CodigoInvalido(tag, texto);
+  return texto;
 }
 
 void Leitura::Invalido(std::string_view tag, std::string_view conteudo) const {

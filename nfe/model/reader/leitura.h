@@ -65,6 +65,33 @@ class Leitura {
     CodigoDeTexto(tag, texto.empty() ? texto : std::to_string(NumeroInteiro(tag, texto)), conversao, campo);
   }
 
+  // A coded field that may keep a code of its own. `esquema` is the facet
+  // the layout gives the element, as its schema writes it ("1|2|3|4",
+  // "[0-9]{2}"): a code no member has but the facet accepts is kept as the
+  // field's text; only a code the facet refuses is an error.
+  template <typename E>
+  void Codigo(std::string_view tag, E (*conversao)(bool&, std::string_view), CodigoNFe<E>& campo,
+              std::string_view esquema) {
+    CodigoDoEsquema(tag, Texto(tag), conversao, campo, esquema);
+  }
+  template <typename E>
+  void CodigoNumerico(std::string_view tag, E (*conversao)(bool&, std::string_view), CodigoNFe<E>& campo,
+                      std::string_view esquema) {
+    const std::string texto = Texto(tag);
+    const std::string numero = texto.empty() ? texto : std::to_string(NumeroInteiro(tag, texto));
+    bool ok = false;
+    const E membro = conversao(ok, numero);
+    if (ok) {
+      campo = membro;
+    } else {
+      CodigoDoEsquema(tag, texto, conversao, campo, esquema);
+    }
+  }
+
+  // A code kept as text: empty when absent, an error when `esquema` (the
+  // element's facet) refuses it.
+  std::string TextoCodificado(std::string_view tag, std::string_view esquema);
+
   [[noreturn]] void Invalido(std::string_view tag, std::string_view conteudo) const;
   [[noreturn]] void FaltaGrupo(int nivel, std::string_view tag) const;
   [[noreturn]] void FaltaTag(std::string_view tag) const;
@@ -91,6 +118,20 @@ class Leitura {
       CodigoInvalido(tag, texto);
     }
   }
+
+  template <typename E>
+  void CodigoDoEsquema(std::string_view tag, const std::string& texto, E (*conversao)(bool&, std::string_view),
+                       CodigoNFe<E>& campo, std::string_view esquema) {
+    bool ok = false;
+    const E membro = conversao(ok, texto);
+    if (ok) {
+      campo = membro;
+    } else if (!texto.empty()) {
+      if (!AceitoPeloEsquema(texto, esquema)) CodigoInvalido(tag, texto);
+      campo.SetTextoNaoTabelado(texto);
+    }
+  }
+  static bool AceitoPeloEsquema(const std::string& texto, std::string_view esquema);
 
   TLeitor& leitor_;
   const TNFe& nfe_;

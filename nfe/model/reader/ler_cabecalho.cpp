@@ -3,6 +3,7 @@
 // places, and the parties allowed to download the note. infNFe is level 2.
 
 #include "nfe/model/codes/documento.h"
+#include "nfe/model/reader/esquema_codigos.h"
 #include "nfe/model/reader/leitura.h"
 
 namespace kvt::nfe::leitura {
@@ -32,7 +33,7 @@ void LerReferencia(Leitura& l, TNFrefCollectionItem& ref) {
   // Only a coupon reference has a coupon model: the mod of a paper note
   // ("01") is not one.
   if (l.Grupo(5, "refECF")) {
-    l.Codigo("mod", StrToECFModRef, ref.RefECF.modelo);
+    l.Codigo("mod", StrToECFModRef, ref.RefECF.modelo, esquema::kModECF);
     ref.RefECF.nECF = l.Texto("nECF");
     ref.RefECF.nCOO = l.Texto("nCOO");
   }
@@ -46,7 +47,7 @@ void LerIde(Leitura& l, TIde& ide) {
   // note read back must keep its key.
   if (ide.cNF == 0) ide.cNF = -2;
   ide.natOp = l.Texto("natOp");
-  l.Codigo("indPag", StrToIndicadorPagamento, ide.indPag);
+  l.Codigo("indPag", StrToIndicadorPagamento, ide.indPag, esquema::kIndPagIde);
   ide.modelo = l.Inteiro("mod");
   ide.serie = l.Inteiro("serie");
   ide.nNF = l.Inteiro("nNF");
@@ -58,19 +59,20 @@ void LerIde(Leitura& l, TIde& ide) {
     ide.dSaiEnt = l.Data("dSaiEnt");
     ide.hSaiEnt = l.Hora("hSaiEnt");
   }
-  l.Codigo("tpNF", StrToTipoNFe, ide.tpNF);
-  if (l.DesdeVersao3()) l.Codigo("idDest", StrToDestinoOperacao, ide.idDest);
+  l.Codigo("tpNF", StrToTipoNFe, ide.tpNF, esquema::kTpNF);
+  if (l.DesdeVersao3()) l.Codigo("idDest", StrToDestinoOperacao, ide.idDest, esquema::kIdDest);
   ide.cMunFG = l.Inteiro("cMunFG");
-  l.Codigo("tpImp", StrToTipoImpressao, ide.tpImp);
-  l.Codigo("tpEmis", StrToTipoEmissao, ide.tpEmis);
+  l.Codigo("tpImp", StrToTipoImpressao, ide.tpImp, esquema::kTpImp);
+  l.Codigo("tpEmis", StrToTipoEmissao, ide.tpEmis, esquema::kTpEmis);
   ide.cDV = l.Inteiro("cDV");
-  l.Codigo("tpAmb", StrToTipoAmbiente, ide.tpAmb);
-  l.Codigo("finNFe", StrToFinalidadeNFe, ide.finNFe);
+  l.Codigo("tpAmb", StrToTipoAmbiente, ide.tpAmb, esquema::kTpAmb);
+  l.Codigo("finNFe", StrToFinalidadeNFe, ide.finNFe, esquema::kFinNFe);
   if (l.DesdeVersao3()) {
-    l.Codigo("indFinal", StrToConsumidorFinal, ide.indFinal);
-    l.Codigo("indPres", StrToPresencaComprador, ide.indPres);
+    l.Codigo("indFinal", StrToConsumidorFinal, ide.indFinal, esquema::kIndFinal);
+    l.Codigo("indPres", StrToPresencaComprador, ide.indPres, esquema::kIndPres);
+    ide.indIntermed = l.TextoCodificado("indIntermed", esquema::kIndIntermed);
   }
-  l.Codigo("procEmi", StrToProcessoEmissao, ide.procEmi);
+  l.Codigo("procEmi", StrToProcessoEmissao, ide.procEmi, esquema::kProcEmi);
   ide.verProc = l.Texto("verProc");
   ide.dhCont = l.DataHora("dhCont", ide.dhContFuso);
   ide.xJust = l.Texto("xJust");
@@ -105,7 +107,7 @@ void LerEmit(Leitura& l, TEmit& emit) {
   emit.IEST = l.Texto("IEST");
   emit.IM = l.Texto("IM");
   emit.CNAE = l.Texto("CNAE");
-  l.Codigo("CRT", StrToCRT, emit.CRT);
+  l.Codigo("CRT", StrToCRT, emit.CRT, esquema::kCRT);
   if (l.Grupo(4, "enderEmit")) LerEndereco(l, emit.EnderEmit);
 }
 
@@ -133,7 +135,7 @@ void LerDest(Leitura& l, TDest& dest) {
   dest.CNPJCPF = l.CNPJCPF();
   if (l.DesdeVersao3()) dest.idEstrangeiro = l.Texto("idEstrangeiro");
   dest.xNome = l.Texto("xNome");
-  if (l.DesdeVersao3()) l.Codigo("indIEDest", StrToindIEDest, dest.indIEDest);
+  if (l.DesdeVersao3()) l.Codigo("indIEDest", StrToindIEDest, dest.indIEDest, esquema::kIndIEDest);
   dest.IE = l.Texto("IE");
   dest.ISUF = l.Texto("ISUF");
   if (l.DesdeVersao3()) dest.IM = l.Texto("IM");
@@ -144,6 +146,7 @@ void LerDest(Leitura& l, TDest& dest) {
 void LerLocal(Leitura& l, std::string_view tag, TRetirada& local) {
   if (!l.Grupo(3, tag)) return;
   local.CNPJCPF = l.CNPJCPF();
+  local.xNome = l.Texto("xNome");
   local.xLgr = l.Texto("xLgr");
   local.nro = l.Texto("nro");
   local.xCpl = l.Texto("xCpl");
@@ -151,6 +154,12 @@ void LerLocal(Leitura& l, std::string_view tag, TRetirada& local) {
   local.cMun = l.Inteiro("cMun");
   local.xMun = l.Texto("xMun");
   local.UF = l.Texto("UF");
+  local.CEP = l.Inteiro("CEP");
+  local.cPais = l.Inteiro("cPais");
+  local.xPais = l.Texto("xPais");
+  local.fone = l.Texto("fone");
+  local.email = l.Texto("email");
+  local.IE = l.Texto("IE");
 }
 
 }  // namespace

@@ -4,16 +4,17 @@
 // means the same in all of them.
 
 #include "nfe/model/codes/impostos.h"
+#include "nfe/model/reader/esquema_codigos.h"
 #include "nfe/model/reader/leitura.h"
 
 namespace kvt::nfe::leitura {
 namespace {
 
 void LerICMS(Leitura& l, TICMS& icms) {
-  l.Codigo("orig", StrToOrigemMercadoria, icms.orig);
+  l.Codigo("orig", StrToOrigemMercadoria, icms.orig, esquema::kOrig);
   l.Codigo("CST", StrToCSTIcms, icms.CST);
   l.CodigoNumerico("CSOSN", StrToCSOSNIcms, icms.CSOSN);
-  l.Codigo("modBC", StrToDeterminacaoBaseIcms, icms.modBC);
+  l.Codigo("modBC", StrToDeterminacaoBaseIcms, icms.modBC, esquema::kModBC);
   icms.pRedBC = l.Moeda("pRedBC");
   icms.vBC = l.Moeda("vBC");
   icms.pICMS = l.Moeda("pICMS");
@@ -24,7 +25,7 @@ void LerICMS(Leitura& l, TICMS& icms) {
   icms.vBCFCP = l.Moeda("vBCFCP");
   icms.pFCP = l.Moeda("pFCP");
   icms.vFCP = l.Moeda("vFCP");
-  l.Codigo("modBCST", StrToDeterminacaoBaseIcmsST, icms.modBCST);
+  l.Codigo("modBCST", StrToDeterminacaoBaseIcmsST, icms.modBCST, esquema::kModBCST);
   icms.pMVAST = l.Moeda("pMVAST");
   icms.pRedBCST = l.Moeda("pRedBCST");
   icms.vBCST = l.Moeda("vBCST");
@@ -42,7 +43,7 @@ void LerICMS(Leitura& l, TICMS& icms) {
   icms.pFCPSTRet = l.Moeda("pFCPSTRet");
   icms.vFCPSTRet = l.Moeda("vFCPSTRet");
   icms.pST = l.Moeda("pST");
-  l.Codigo("motDesICMS", StrToMotivoDesoneracaoICMS, icms.motDesICMS);
+  l.Codigo("motDesICMS", StrToMotivoDesoneracaoICMS, icms.motDesICMS, esquema::kMotDesICMS);
   icms.pCredSN = l.Moeda("pCredSN");
   icms.vCredICMSSN = l.Moeda("vCredICMSSN");
   icms.vBCSTDest = l.Moeda("vBCSTDest");
@@ -85,18 +86,18 @@ void LerIPI(Leitura& l, TnfeTipoNFe tipoNota, TIPI& ipi) {
   // the note's direction: 03 is the untaxed entry, 53 the untaxed exit.
   ipi.CST = tipoNota == tnEntrada ? ipi03 : ipi53;
   if (l.Grupo(6, "IPITrib")) {
-    l.Codigo("CST", StrToCstIpi, ipi.CST);
+    l.Codigo("CST", StrToCstIpi, ipi.CST, esquema::kCstIpi);
     ipi.vBC = l.Moeda("vBC");
     ipi.qUnid = l.Moeda("qUnid");
     ipi.vUnid = l.Moeda("vUnid");
     ipi.pIPI = l.Moeda("pIPI");
     ipi.vIPI = l.Moeda("vIPI");
   }
-  if (l.Grupo(6, "IPINT")) l.Codigo("CST", StrToCstIpi, ipi.CST);
+  if (l.Grupo(6, "IPINT")) l.Codigo("CST", StrToCstIpi, ipi.CST, esquema::kCstIpi);
 }
 
 void LerPIS(Leitura& l, TPIS& pis) {
-  l.Codigo("CST", StrToCstPis, pis.CST);
+  l.Codigo("CST", StrToCstPis, pis.CST, esquema::kCstPisCofins);
   pis.vBC = l.Moeda("vBC");
   pis.pPIS = l.Moeda("pPIS");
   pis.vPIS = l.Moeda("vPIS");
@@ -113,7 +114,7 @@ void LerPISST(Leitura& l, TPISST& pis) {
 }
 
 void LerCOFINS(Leitura& l, TCOFINS& cofins) {
-  l.Codigo("CST", StrToCstCofins, cofins.CST);
+  l.Codigo("CST", StrToCstCofins, cofins.CST, esquema::kCstPisCofins);
   cofins.vBC = l.Moeda("vBC");
   cofins.pCOFINS = l.Moeda("pCOFINS");
   cofins.qBCProd = l.Moeda("qBCProd");
@@ -141,12 +142,12 @@ void LerISSQN(Leitura& l, TISSQN& iss) {
   iss.vDescIncond = l.Moeda("vDescIncond");
   iss.vDescCond = l.Moeda("vDescCond");
   iss.vISSRet = l.Moeda("vISSRet");
-  l.Codigo("indISS", StrToindISS, iss.indISS);
+  l.Codigo("indISS", StrToindISS, iss.indISS, esquema::kIndISS);
   iss.cServico = l.Texto("cServico");
   iss.cMun = l.Inteiro("cMun");
   iss.cPais = l.Inteiro("cPais");
   iss.nProcesso = l.Texto("nProcesso");
-  l.Codigo("indIncentivo", StrToindIncentivo, iss.indIncentivo);
+  l.Codigo("indIncentivo", StrToindIncentivo, iss.indIncentivo, esquema::kIndIncentivo);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/text/format.h"
 #include "nfe/model/codes/documento.h"
+#include "nfe/model/reader/esquema_codigos.h"
 #include "nfe/model/reader/leitura.h"
 #include "nfe/model/reader/nfe_r.h"
 
@@ -17,9 +18,9 @@ void LerDI(Leitura& l, TDICollectionItem& di) {
   di.xLocDesemb = l.Texto("xLocDesemb");
   di.UFDesemb = l.Texto("UFDesemb");
   di.dDesemb = l.Data("dDesemb");
-  l.CodigoNumerico("tpViaTransp", StrToTipoViaTransp, di.tpViaTransp);
+  l.CodigoNumerico("tpViaTransp", StrToTipoViaTransp, di.tpViaTransp, esquema::kTpViaTransp);
   di.vAFRMM = l.Moeda("vAFRMM");
-  l.CodigoNumerico("tpIntermedio", StrToTipoIntermedio, di.tpIntermedio);
+  l.CodigoNumerico("tpIntermedio", StrToTipoIntermedio, di.tpIntermedio, esquema::kTpIntermedio);
   di.CNPJ = l.CNPJCPF();
   di.UFTerceiro = l.Texto("UFTerceiro");
   di.cExportador = l.Texto("cExportador");
@@ -34,7 +35,7 @@ void LerDI(Leitura& l, TDICollectionItem& di) {
 }
 
 void LerVeiculo(Leitura& l, TveicProd& veiculo) {
-  l.Codigo("tpOp", StrToTipoOperacao, veiculo.tpOP);
+  l.Codigo("tpOp", StrToTipoOperacao, veiculo.tpOP, esquema::kTpOp);
   veiculo.chassi = l.Texto("chassi");
   veiculo.cCor = l.Texto("cCor");
   veiculo.xCor = l.Texto("xCor");
@@ -53,7 +54,7 @@ void LerVeiculo(Leitura& l, TveicProd& veiculo) {
   veiculo.tpVeic = l.Inteiro("tpVeic");
   veiculo.espVeic = l.Inteiro("espVeic");
   veiculo.VIN = l.Texto("VIN");
-  l.Codigo("condVeic", StrToCondicaoVeiculo, veiculo.condVeic);
+  l.Codigo("condVeic", StrToCondicaoVeiculo, veiculo.condVeic, esquema::kCondVeic);
   veiculo.cMod = l.Texto("cMod");
   veiculo.cCorDENATRAN = l.Texto("cCorDENATRAN");
   veiculo.lota = l.Inteiro("lota");
@@ -136,7 +137,7 @@ void LerDetalhes(Leitura& l, TProd& prod) {
   }
   for (int i = 1; l.Item(5, "arma", i); ++i) {
     TarmaCollectionItem& arma = prod.arma.emplace_back();
-    l.Codigo("tpArma", StrToTipoArma, arma.tpArma);
+    l.Codigo("tpArma", StrToTipoArma, arma.tpArma, esquema::kTpArma);
     arma.nSerie = l.Texto("nSerie");
     arma.nCano = l.Texto("nCano");
     arma.descr = l.Texto("descr");
@@ -152,7 +153,7 @@ void LerProduto(Leitura& l, TProd& prod) {
   prod.NCM = l.Texto("NCM");
   prod.CEST = l.Texto("CEST");
   if (l.DesdeVersao4()) {
-    l.Codigo("indEscala", StrToIndEscala, prod.indEscala);
+    l.Codigo("indEscala", StrToIndEscala, prod.indEscala, esquema::kIndEscala);
     prod.CNPJFab = l.Texto("CNPJFab");
     prod.cBenef = l.Texto("cBenef");
   }
@@ -172,7 +173,7 @@ void LerProduto(Leitura& l, TProd& prod) {
   prod.vOutro = l.Moeda("vOutro");
   // Written as a number; an item that leaves it out is not summed.
   prod.IndTot = itNaoSomaTotalNFe;
-  l.CodigoNumerico("indTot", StrToIndicadorTotal, prod.IndTot);
+  l.CodigoNumerico("indTot", StrToIndicadorTotal, prod.IndTot, esquema::kIndTot);
   prod.xPed = l.Texto("xPed");
   prod.nItemPed = l.Texto("nItemPed");
   prod.nRECOPI = l.Texto("nRECOPI");

@@ -4,6 +4,7 @@
 
 #include "nfe/model/codes/documento.h"
 #include "nfe/model/codes/impostos.h"
+#include "nfe/model/reader/esquema_codigos.h"
 #include "nfe/model/reader/leitura.h"
 
 namespace kvt::nfe::leitura {
@@ -51,7 +52,7 @@ void LerTotal(Leitura& l, TTotal& total) {
       iss.vDescIncond = l.Moeda("vDescIncond");
       iss.vDescCond = l.Moeda("vDescCond");
       iss.vISSRet = l.Moeda("vISSRet");
-      l.Codigo("cRegTrib", StrToRegTribISSQN, iss.cRegTrib);
+      l.Codigo("cRegTrib", StrToRegTribISSQN, iss.cRegTrib, esquema::kCRegTrib);
     }
   }
 
@@ -69,7 +70,7 @@ void LerTotal(Leitura& l, TTotal& total) {
 
 void LerTransp(Leitura& l, TTransp& transp) {
   l.GrupoObrigatorio(3, "transp");
-  l.Codigo("modFrete", StrToModalidadeFrete, transp.modFrete);
+  l.Codigo("modFrete", StrToModalidadeFrete, transp.modFrete, esquema::kModFrete);
   transp.vagao = l.Texto("vagao");
   transp.balsa = l.Texto("balsa");
 
@@ -128,14 +129,20 @@ void LerCobr(Leitura& l, TCobr& cobr) {
 }
 
 void LerPagamento(Leitura& l, int nivel, TpagCollectionItem& pagamento) {
-  l.Codigo("indPag", StrToIndicadorPagamento, pagamento.indPag);
-  l.Codigo("tPag", StrToFormaPagamento, pagamento.tPag);
+  l.Codigo("indPag", StrToIndicadorPagamento, pagamento.indPag, esquema::kIndPagDetPag);
+  l.Codigo("tPag", StrToFormaPagamento, pagamento.tPag, esquema::kTPag);
+  pagamento.xPag = l.Texto("xPag");
   pagamento.vPag = l.Moeda("vPag");
+  pagamento.dPag = l.Data("dPag");
+  pagamento.CNPJPag = l.Texto("CNPJPag");
+  pagamento.UFPag = l.Texto("UFPag");
   if (l.Grupo(nivel + 1, "card")) {
-    l.Codigo("tpIntegra", StrTotpIntegra, pagamento.tpIntegra);
+    l.Codigo("tpIntegra", StrTotpIntegra, pagamento.tpIntegra, esquema::kTpIntegra);
     pagamento.CNPJ = l.Texto("CNPJ");
-    l.Codigo("tBand", StrToBandeiraCartao, pagamento.tBand);
+    l.Codigo("tBand", StrToBandeiraCartao, pagamento.tBand, esquema::kTBand);
     pagamento.cAut = l.Texto("cAut");
+    pagamento.CNPJReceb = l.Texto("CNPJReceb");
+    pagamento.idTermPag = l.Texto("idTermPag");
   }
 }
 
@@ -161,7 +168,7 @@ void LerInfAdic(Leitura& l, TInfAdic& info) {
   for (int i = 1; l.Item(4, "procRef", i); ++i) {
     TprocRefCollectionItem& processo = info.procRef.emplace_back();
     processo.nProc = l.Texto("nProc");
-    l.Codigo("indProc", StrToIndicadorProcesso, processo.indProc);
+    l.Codigo("indProc", StrToIndicadorProcesso, processo.indProc, esquema::kIndProc);
   }
 }
 
@@ -178,7 +185,7 @@ void LerCana(Leitura& l, TCana& cana) {
   for (int i = 1; l.Item(4, "forDia", i); ++i) {
     TForDiaCollectionItem& dia = cana.fordia.emplace_back();
     dia.dia = l.AtributoInteiro("dia");
-    dia.qtde = l.Moeda("qtde");
+    dia.qtde = l.Real("qtde");
   }
   for (int i = 1; l.Item(4, "deduc", i); ++i) cana.deduc.push_back({l.Texto("xDed"), l.Moeda("vDed")});
 }
@@ -190,6 +197,7 @@ void LerRodape(Leitura& l, TNFe& nfe) {
   LerTransp(l, nfe.Transp);
   LerCobr(l, nfe.Cobr);
   LerPag(l, nfe.pag);
+  if (l.Grupo(3, "infIntermed")) nfe.infIntermed = {l.Texto("CNPJ"), l.Texto("idCadIntTran")};
   LerInfAdic(l, nfe.InfAdic);
   if (l.Grupo(3, "exporta")) {
     nfe.exporta.UFembarq = l.Texto("UFEmbarq");
@@ -204,6 +212,10 @@ void LerRodape(Leitura& l, TNFe& nfe) {
     nfe.compra.xCont = l.Texto("xCont");
   }
   LerCana(l, nfe.cana);
+  if (l.Grupo(3, "infRespTec")) {
+    nfe.infRespTec = {l.Texto("CNPJ"),  l.Texto("xContato"), l.Texto("email"),
+                      l.Texto("fone"),  l.Texto("idCSRT"),   l.Texto("hashCSRT")};
+  }
 }
 
 }  // namespace kvt::nfe::leitura

@@ -336,7 +336,7 @@ TEST_F(LeitorNFe400, InformacoesAdicionaisExportacaoCompraECana) {
   EXPECT_EQ(cana.ref, "04/2019");
   // Daily quantities are money-like fields (four decimals); the totals
   // keep all ten.
-  EXPECT_EQ(cana.fordia, (TForDiaCollection{{1, M(10.5)}, {2, M(20.1235)}}));
+  EXPECT_EQ(cana.fordia, (TForDiaCollection{{1, 10.5}, {2, 20.1234567891}}));
   EXPECT_DOUBLE_EQ(cana.qTotMes, 30.6234567891);
   EXPECT_DOUBLE_EQ(cana.qTotAnt, 100.0000000001);
   EXPECT_DOUBLE_EQ(cana.qTotGer, 130.6234567892);
@@ -383,6 +383,42 @@ TEST(LeitorNFeProc, ModeloLidoIgualAoDoElementoNFeSozinho) {
   EXPECT_FALSE(sozinho == autorizado);
   sozinho.procNFe = autorizado.procNFe;
   EXPECT_TRUE(sozinho == autorizado);
+}
+
+}  // namespace
+}  // namespace kvt::nfe
+
+namespace kvt::nfe {
+namespace {
+
+// The same text in ISO-8859-1: every character of it is below U+0100.
+std::string EmLatin1(std::string_view utf8) {
+  std::string latin1;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      latin1 += static_cast<char>(byte);
+    } else {
+      latin1 += static_cast<char>(((byte & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    }
+  }
+  return latin1;
+}
+
+TEST(LeitorNFeCodificacao, DocumentoEmOutraCodificacaoEhConvertidoPelaDeclaracao) {
+  std::string utf8 = documentos::DocumentoNFe(2);
+  const std::string nome = "AÇÚCAR & CAFÉ SÃO JOSÉ";
+  const std::string original = "<xNome>KVT TURISMO &amp; TRANSPORTES LTDA</xNome>";
+  utf8.replace(utf8.find(original), original.size(), "<xNome>AÇÚCAR &amp; CAFÉ SÃO JOSÉ</xNome>");
+  std::string latin1 = EmLatin1(utf8);
+  latin1.replace(latin1.find("UTF-8"), 5, "ISO-8859-1");
+  ASSERT_NE(latin1, utf8);
+
+  TNFe lidaUtf8, lidaLatin1;
+  lidaUtf8.SetXMLString(utf8);
+  lidaLatin1.SetXMLString(latin1);
+  EXPECT_EQ(lidaLatin1.Emit.xNome, nome);
+  EXPECT_TRUE(lidaLatin1 == lidaUtf8);
 }
 
 }  // namespace

@@ -191,14 +191,31 @@ TEST(LeitorNFeQuadro, CodigoDesconhecidoEhErro) {
        "Código desconhecido em CSOSN do grupo <NFe/infNFe/det[1]/imposto/ICMS>: 0"},
       {[](Nota& n) { n.itens = ItemSimples(1, "<indTot>2</indTot>"); },
        "Código desconhecido em indTot do grupo <NFe/infNFe/det[1]/prod>: 2"},
-      {[](Nota& n) { n.pag = "<pag><detPag><tPag>77</tPag></detPag></pag>"; },
-       "Código desconhecido em tPag do grupo <NFe/infNFe/pag/detPag[1]>: 77"},
-      {[](Nota& n) { n.emit = "<emit><CRT>4</CRT></emit>"; }, "Código desconhecido em CRT do grupo <NFe/infNFe/emit>: 4"},
+      {[](Nota& n) { n.pag = "<pag><detPag><tPag>7</tPag></detPag></pag>"; },
+       "Código desconhecido em tPag do grupo <NFe/infNFe/pag/detPag[1]>: 7"},
+      {[](Nota& n) { n.emit = "<emit><CRT>5</CRT></emit>"; }, "Código desconhecido em CRT do grupo <NFe/infNFe/emit>: 5"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.erro);
     EXPECT_EQ(ErroAoLer(Com(caso.mudar).Texto()), caso.erro);
   }
+}
+
+TEST(LeitorNFeQuadro, CodigoQueOLeiauteAceitaSemMembroNaTabelaFicaComoTexto) {
+  const TNFe nfe = Ler(Com([](Nota& n) {
+    n.emit = "<emit><CRT>4</CRT></emit>";
+    n.pag = "<pag><detPag><tPag>17</tPag><vPag>1.00</vPag></detPag></pag>";
+  }));
+  EXPECT_EQ(nfe.Emit.CRT.TextoNaoTabelado(), "4");
+  EXPECT_NE(nfe.Emit.CRT, crtRegimeNormal);
+  EXPECT_EQ(CRTToStr(nfe.Emit.CRT), "4");
+  EXPECT_EQ(FormaPagamentoToStr(nfe.pag[0].tPag), "17");
+
+  // A member given later replaces the kept text.
+  TNFe copia = nfe;
+  copia.Emit.CRT = crtSimplesNacional;
+  EXPECT_EQ(CRTToStr(copia.Emit.CRT), "1");
+  EXPECT_EQ(copia.Emit.CRT, crtSimplesNacional);
 }
 
 TEST(LeitorNFeQuadro, LeitorReutilizadoNaoGuardaNadaDaNotaAnterior) {

@@ -173,7 +173,7 @@ TEST(LeitorSegurancaTest, DocumentosRecusados) {
       {"DTD externa", "<!DOCTYPE a SYSTEM \"http://127.0.0.1:9/a.dtd\"><a/>", "XML com declaração de DTD não é aceito"},
       {"entidade indefinida", "<a>&nada;</a>", "XML mal formado"},
       {"UTF-8 quebrado", "<a>\xC3</a>", "XML mal formado"},
-      {"outra codificacao", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", "XML mal formado"},
+      {"UTF-8 declarado quebrado", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xE9</a>", "XML mal formado"},
       {"grande demais", "<a>" + std::string(kTamanhoMaximoXml, 'x') + "</a>", "XML maior que o tamanho máximo"},
   };
   for (const Caso& caso : casos) {

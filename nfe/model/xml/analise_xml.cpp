@@ -46,6 +46,13 @@ std::string DescreverErro(xmlParserCtxt* contexto) {
   return core::Format("XML mal formado: %s (linha %d)", core::TrimView(erro->message), erro->line);
 }
 
+// Whether the XML declaration at the start of the text names an encoding.
+bool DeclaraCodificacao(std::string_view texto) {
+  if (!texto.starts_with("<?xml")) return false;
+  const std::size_t fim = texto.find("?>");
+  return fim != std::string_view::npos && texto.substr(0, fim).find("encoding") != std::string_view::npos;
+}
+
 }  // namespace
 
 void LiberarDocumentoXml::operator()(_xmlDoc* documento) const { xmlFreeDoc(documento); }
@@ -70,10 +77,14 @@ DocumentoXml AnalisarXml(std::string_view texto) {
   contexto->sax->internalSubset = RecusarDtd;
 
   // No XML_PARSE_NOENT and no XML_PARSE_DTDLOAD: entities are never
-  // substituted and no external subset is fetched.
-  constexpr int kOpcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
-  DocumentoXml documento(xmlCtxtReadMemory(contexto.get(), texto.data(), static_cast<int>(texto.size()),
-                                           nullptr, "UTF-8", kOpcoes));
+  // substituted and no external subset is fetched. A text that names its
+  // encoding (suppliers still send ISO-8859-1) is converted by it; any other
+  // is UTF-8. Either way the tree holds UTF-8.
+  constexpr int kOpcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  const bool declarada = DeclaraCodificacao(texto);
+  DocumentoXml documento(xmlCtxtReadMemory(contexto.get(), texto.data(), static_cast<int>(texto.size()), nullptr,
+                                           declarada ? nullptr : "UTF-8",
+                                           declarada ? kOpcoes : kOpcoes | XML_PARSE_IGNORE_ENC));
   if (estado.temDtd) throw ErroXml("XML com declaração de DTD não é aceito");
   if (!documento || !contexto->wellFormed) throw ErroXml(DescreverErro(contexto.get()));
   return documento;

@@ -30,8 +30,8 @@ struct LiberarDocumentoXml {
 };
 using DocumentoXml = std::unique_ptr<_xmlDoc, LiberarDocumentoXml>;
 
-// Parses a UTF-8 text (a leading byte-order mark is skipped; an encoding
-// named in the declaration is ignored). Throws ErroXml with the reason and
+// Parses an XML text: in the encoding its declaration names (converted to
+// UTF-8), else UTF-8 (a leading byte-order mark is skipped). Throws ErroXml with the reason and
 // the line for a malformed text, a DTD, a text above the size limit or an
 // empty text.
 DocumentoXml AnalisarXml(std::string_view texto);

@@ -85,7 +85,7 @@ TEST(NFeWEsquema, FilledGroupsAreAcceptedByTheSchema) {
          n.compra = {"EMP1", "PED1", "CONT1"};
          n.cana.safra = "2023/2024";
          n.cana.ref = "03/2024";
-         n.cana.fordia.push_back({1, Currency(10)});
+         n.cana.fordia.push_back({1, 10.0});
          n.cana.qTotMes = n.cana.qTotGer = 10;
          n.cana.deduc.push_back({"TAXA", Currency(1)});
          n.cana.vFor = Currency(100);

@@ -134,8 +134,11 @@ TEST(NFeWRodape, Payment) {
   EXPECT_EQ(Filhos(xml, "//n:card"), (V{"tpIntegra", "CNPJ", "tBand", "cAut"}));
   EXPECT_EQ(ErrosEsquema(xml), "");
 
+  // Any means of payment keeps the card data the model has.
   nfe.pag.Items[0].tPag = fpDinheiro;
-  EXPECT_EQ(Contar(Escrever(nfe), "//n:card"), 0u);
+  xml = Escrever(nfe);
+  EXPECT_EQ(Filhos(xml, "//n:card"), (V{"tpIntegra", "CNPJ", "tBand", "cAut"}));
+  EXPECT_EQ(ErrosEsquema(xml), "");
 
   // 4.00 always has pag; without payments it is written empty and alerted.
   nfe.pag = TpagCollection{};
@@ -187,7 +190,7 @@ TEST(NFeWRodape, ExportPurchaseAndCane) {
   TCana& cana = nfe.cana;
   cana.safra = "2023/2024";
   cana.ref = "03/2024";
-  for (int dia = 1; dia <= 31; ++dia) cana.fordia.push_back({dia, Currency(1.5)});
+  for (int dia = 1; dia <= 31; ++dia) cana.fordia.push_back({dia, 1.5});
   cana.qTotMes = cana.qTotGer = 46.5;
   cana.deduc.push_back({"TAXA", Currency(1)});
   Avisos w;
@@ -197,7 +200,7 @@ TEST(NFeWRodape, ExportPurchaseAndCane) {
   EXPECT_EQ(Texto(xml, "//n:forDia[1]/n:qtde"), "1.5000000000");
   EXPECT_EQ(Alertas(w), "");
   EXPECT_EQ(ErrosEsquema(xml), "");
-  cana.fordia.push_back({32, Currency(1)});
+  cana.fordia.push_back({32, 1.0});
   Escrever(nfe, &w);
   EXPECT_EQ(Alertas(w), "TAG:<cana> ID:ZC04/forDia(Grupo de Fornecimento diário de cana) - Número de ocorrências "
                         "maior que o máximo permitido - Máximo 31.\n");
