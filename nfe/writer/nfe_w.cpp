@@ -97,8 +97,8 @@ bool CopiarProtocolo(Contexto& e) {
 void MontarProtocolo(Contexto& e, const std::string& versao) {
   const TProcNFe& p = e.nfe.procNFe;
   TGerador& g = e.g;
-  std::string recebimento = DataHoraParaTextoISO(p.dhRecbto);
-  if (e.Desde(3.1)) recebimento += ObterFusoHorarioUF(e.fuso, CodigoUFParaSigla(e.nfe.Ide.cUF), p.dhRecbto);
+  const std::string recebimento =
+      e.Desde(3.1) ? e.DataHoraComFuso(p.dhRecbto, p.dhRecbtoFuso) : DataHoraParaTextoISO(p.dhRecbto);
   // Values as the authority gave them: escaped, not filtered.
   constexpr bool kSemFiltro = false;
   g.wGrupo("protNFe", "", true, {{"versao", versao}});
@@ -115,16 +115,40 @@ void MontarProtocolo(Contexto& e, const std::string& versao) {
   g.wGrupo("/protNFe");
 }
 
+void GerarProtocolo(Contexto& e, const std::string& versao) {
+  if (!CopiarProtocolo(e)) MontarProtocolo(e, versao);
+}
+
+// A signed note read from a document and not changed since: what was
+// signed is the note. Any rewrite of it (decimals, text filtering,
+// homologation texts) would break its signature.
+bool NaoMudouDesdeALeitura(const TNFe& nfe) {
+  const std::string& assinada = nfe.procNFe.XML_NFe;
+  if (assinada.empty() || !AssinaturaCompleta(nfe.signature)) return false;
+  TNFe lida;
+  try {
+    lida.SetXMLString(assinada);
+  } catch (const std::exception&) {
+    return false;
+  }
+  lida.procNFe = nfe.procNFe;
+  return lida == nfe;
+}
+
 }  // namespace
 
 TNFeW::TNFeW(TNFe& nfe) : Agora(core::AgoraLocal), nfe_(nfe) {
   Gerador.FIgnorarTagNivel = kIgnorarTagNivel;
 }
 
+void TNFeW::LerVersao() {
+  usarDe4_ = nfe_.infNFe.Versao() + 1e-9 >= 3.1;
+  versao_ = nfe_.infNFe.VersaoStr().substr(8, 4);
+}
+
 void TNFeW::PrepararModelo() {
   const double versao = nfe_.infNFe.Versao();
-  usarDe4_ = versao + 1e-9 >= 3.1;
-  versao_ = nfe_.infNFe.VersaoStr().substr(8, 4);
+  LerVersao();
 
   TIde& ide = nfe_.Ide;
   const std::string& documento = escrita::Preenchido(nfe_.Avulsa.CNPJ) ? nfe_.Avulsa.CNPJ : nfe_.Emit.CNPJCPF;
@@ -153,7 +177,12 @@ bool TNFeW::GerarXml() {
   novo.FIgnorarTagNivel = Gerador.FIgnorarTagNivel;
   Gerador = std::move(novo);
 
-  PrepararModelo();
+  const bool comoLida = NaoMudouDesdeALeitura(nfe_);
+  if (comoLida) {
+    LerVersao();
+  } else {
+    PrepararModelo();
+  }
 
   const TNFe& nfe = nfe_;
   Contexto e{Gerador, nfe, Opcoes, FusoHorario, Agora ? Agora() : core::AgoraLocal(), nfe.infNFe.Versao(),
@@ -161,8 +190,17 @@ bool TNFeW::GerarXml() {
   TGerador& g = Gerador;
   const bool autorizada = !nfe.procNFe.nProt.empty();
   const std::string ns(kNamespaceNFe);
+  const std::string versaoProc = comoLida && !nfe.procNFe.Versao.empty() ? nfe.procNFe.Versao : versao_;
 
-  if (autorizada) g.wGrupo("nfeProc", "", true, {{"versao", versao_}, {"xmlns", ns}});
+  if (autorizada) g.wGrupo("nfeProc", "", true, {{"versao", versaoProc}, {"xmlns", ns}});
+  if (comoLida) {
+    g.wTexto(nfe.procNFe.XML_NFe);
+    if (autorizada) {
+      GerarProtocolo(e, versaoProc);
+      g.wGrupo("/nfeProc");
+    }
+    return g.ListaDeAlertas.empty();
+  }
   const std::size_t inicioNFe = g.ArquivoFormatoXML.size();
   g.wGrupo("NFe", "", true, {{"xmlns", ns}});
   g.wGrupo("infNFe", "", true, {{"versao", versao_}, {"Id", nfe.infNFe.ID}});
@@ -193,7 +231,7 @@ bool TNFeW::GerarXml() {
   g.wGrupo("/NFe");
 
   if (autorizada) {
-    if (!CopiarProtocolo(e)) MontarProtocolo(e, versao_);
+    GerarProtocolo(e, versao_);
     g.wGrupo("/nfeProc");
   }
   return g.ListaDeAlertas.empty();

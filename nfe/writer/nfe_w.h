@@ -15,6 +15,11 @@
 //    layout has no such field, and a reader of it assumes a taxpayer).
 // Nothing else in the model changes: the signature block is written from a
 // copy, and the homologation texts replace model values only in the text.
+//
+// A signed note read from a document (the reader keeps its original text
+// in procNFe.XML_NFe) and not changed since is written as that text, with
+// the authority's protocol as it came: none of the normalisations below
+// applies to it, and the model is left as it is.
 
 #include <functional>
 #include <string>
@@ -69,6 +74,8 @@ class TNFeW {
   std::string ObterNomeArquivo() const;
 
  private:
+  void LerVersao();
+
   TNFe& nfe_;
   bool usarDe4_ = false;
   std::string versao_;

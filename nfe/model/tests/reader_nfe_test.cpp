@@ -375,6 +375,10 @@ TEST(LeitorNFeProc, DocumentoAutorizadoTrazOProtocolo) {
   EXPECT_TRUE(p.XML_prot.starts_with("<protNFe")) << p.XML_prot;
   EXPECT_NE(p.XML_prot.find("<nProt>135190000000001</nProt>"), std::string::npos);
   EXPECT_TRUE(p.XML_prot.ends_with("</protNFe>"));
+  // The signed note and the protocol byte for byte, and the receipt's offset.
+  EXPECT_EQ(p.XML_NFe, documentos::ElementoNFe(3));
+  EXPECT_EQ(p.XML_prot, documentos::Protocolo());
+  EXPECT_EQ(p.dhRecbtoFuso, "-03:00");
 }
 
 TEST(LeitorNFeProc, ModeloLidoIgualAoDoElementoNFeSozinho) {
