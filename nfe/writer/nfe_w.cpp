@@ -137,6 +137,19 @@ bool NaoMudouDesdeALeitura(const TNFe& nfe) {
 
 }  // namespace
 
+// Layout 4.00 is checked against its schema, value by value. A schema
+// that cannot be read is an alert of every run: nothing is checked then.
+void TNFeW::UsarEsquema() {
+  Gerador.Esquema = nullptr;
+  const double versao = nfe_.infNFe.Versao();
+  if (versao + 1e-9 < 4.0 || versao - 1e-9 > 4.0) return;
+  try {
+    Gerador.Esquema = &EsquemaNFe400();
+  } catch (const std::exception& erro) {
+    Gerador.wAlerta("", "NFe", "Esquema do leiaute 4.00", erro.what());
+  }
+}
+
 TNFeW::TNFeW(TNFe& nfe) : Agora(core::AgoraLocal), nfe_(nfe) {
   Gerador.FIgnorarTagNivel = kIgnorarTagNivel;
 }
@@ -176,6 +189,7 @@ bool TNFeW::GerarXml() {
   novo.Prefixo = Gerador.Prefixo;
   novo.FIgnorarTagNivel = Gerador.FIgnorarTagNivel;
   Gerador = std::move(novo);
+  UsarEsquema();
 
   const bool comoLida = NaoMudouDesdeALeitura(nfe_);
   if (comoLida) {

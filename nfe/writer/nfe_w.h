@@ -75,6 +75,7 @@ class TNFeW {
 
  private:
   void LerVersao();
+  void UsarEsquema();
 
   TNFe& nfe_;
   bool usarDe4_ = false;
