@@ -166,8 +166,13 @@ void TNFeW::PrepararModelo() {
   TIde& ide = nfe_.Ide;
   const std::string& documento = escrita::Preenchido(nfe_.Avulsa.CNPJ) ? nfe_.Avulsa.CNPJ : nfe_.Emit.CNPJCPF;
   const int tpEmis = std::stoi(TipoEmissaoToStr(ide.tpEmis));
+  // A fixed code (-2) comes from the note itself, so that every run gives
+  // the same key.
+  const int codigo = ide.cNF == -2 ? CodigoNumericoDaIdentidade(ide.cUF, ide.dEmi, documento, ide.serie, ide.nNF,
+                                                                tpEmis, ide.modelo)
+                                   : ide.cNF;
   const std::string chave =
-      MontarChaveAcesso(ide.cUF, ide.dEmi, documento, ide.serie, ide.nNF, tpEmis, ide.cNF, ide.modelo, Sorteio);
+      MontarChaveAcesso(ide.cUF, ide.dEmi, documento, ide.serie, ide.nNF, tpEmis, codigo, ide.modelo, Sorteio);
   nfe_.infNFe.ID = "NFe" + chave;
   ide.cDV = ExtrairDigitoChave(nfe_.infNFe.ID);
   ide.cNF = ExtrairCodigoNumericoChave(nfe_.infNFe.ID);

@@ -9,7 +9,8 @@
 // model does not hold yet, and only in PrepararModelo (which GerarXml
 // runs first):
 //  - infNFe.ID, Ide.cDV and Ide.cNF take the access key built for the note
-//    (a cNF of 0 or -1 is replaced by the code drawn for it);
+//    (a cNF of 0 or -1 is replaced by the code drawn for it, and one of -2
+//    by the code taken from the note's identity, the same at every run);
 //  - IPI.cEnq of an item whose IPI group is written becomes "999" when empty;
 //  - before layout 3.10, Dest.indIEDest becomes inContribuinte (that
 //    layout has no such field, and a reader of it assumes a taxpayer).
