@@ -50,6 +50,21 @@ std::string LerArquivoTexto(const std::filesystem::path& arquivo) {
   return texto.str();
 }
 
+// The pattern of the layout's text type: printable characters up to
+// U+00FF, blanks inside but not at either end. It is checked natively, as
+// most fields are texts and the regular-expression engine is slow.
+constexpr std::string_view kPadraoTexto = "[!-\u00ff]{1}[ -\u00ff]*[!-\u00ff]{1}|[!-\u00ff]{1}";
+
+bool TextoDoLeiaute(std::string_view valor) {
+  if (valor.empty() || valor.front() == ' ' || valor.back() == ' ') return false;
+  for (std::size_t pos = 0; pos < valor.size();) {
+    const CaractereUTF8 caractere = LerCaractereUTF8(valor, pos);
+    if (!caractere.valido || caractere.codigo < U' ' || caractere.codigo > U'\u00ff') return false;
+    pos += caractere.bytes;
+  }
+  return true;
+}
+
 struct LiberarRegex {
   void operator()(xmlRegexp* regex) const { xmlRegFreeRegexp(regex); }
 };
@@ -59,15 +74,16 @@ struct LiberarRegex {
 class EsquemaFacetas::TipoSimples {
  public:
   // Each derivation step adds its patterns: a value must match one pattern
-  // of every step.
+  // of every step. A null pattern is the layout's text pattern.
   std::vector<std::vector<std::shared_ptr<xmlRegexp>>> padroes;
   std::vector<std::string> enumeracao;  // the most derived step's list, when it has one
   int minimo = -1;                      // characters; -1 when not limited
   int maximo = -1;
   std::size_t indice = 0;
+  bool comExpressao = false;  // some pattern needs the regular-expression engine
 };
 
-bool EsquemaFacetas::ValeLembrar(const TipoSimples& tipo) { return !tipo.padroes.empty(); }
+bool EsquemaFacetas::ValeLembrar(const TipoSimples& tipo) { return tipo.comExpressao; }
 
 std::size_t EsquemaFacetas::Indice(const TipoSimples& tipo) { return tipo.indice; }
 
@@ -105,7 +121,7 @@ bool EsquemaFacetas::Aceita(const TipoSimples& tipo, std::string_view valor) {
   for (const auto& passo : tipo.padroes) {
     bool casou = false;
     for (const auto& padrao : passo) {
-      if (xmlRegexpExec(padrao.get(), BAD_CAST terminado.c_str()) == 1) {
+      if (padrao ? xmlRegexpExec(padrao.get(), BAD_CAST terminado.c_str()) == 1 : TextoDoLeiaute(valor)) {
         casou = true;
         break;
       }
@@ -231,7 +247,10 @@ class EsquemaFacetas::Leitor {
     for (const xmlNode* faceta = restricao->children; faceta != nullptr; faceta = faceta->next) {
       const std::string valor = faceta->type == XML_ELEMENT_NODE ? Atributo(faceta, "value") : std::string();
       if (DoEsquema(faceta, "enumeration")) enumeracao.push_back(valor);
-      if (DoEsquema(faceta, "pattern")) padroes.push_back(Padrao(valor));
+      if (DoEsquema(faceta, "pattern")) {
+        padroes.push_back(Padrao(valor));
+        tipo.comExpressao = tipo.comExpressao || padroes.back() != nullptr;
+      }
       if (DoEsquema(faceta, "length")) tipo.minimo = tipo.maximo = std::stoi(valor);
       if (DoEsquema(faceta, "minLength")) tipo.minimo = std::stoi(valor);
       if (DoEsquema(faceta, "maxLength")) tipo.maximo = std::stoi(valor);
@@ -241,6 +260,7 @@ class EsquemaFacetas::Leitor {
   }
 
   static std::shared_ptr<xmlRegexp> Padrao(const std::string& padrao) {
+    if (padrao == kPadraoTexto) return nullptr;
     std::shared_ptr<xmlRegexp> regex(xmlRegexpCompile(BAD_CAST padrao.c_str()), LiberarRegex());
     if (!regex) throw std::runtime_error(core::Format("Padrão inválido no esquema: %s", padrao));
     return regex;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <fstream>
+#include <unordered_set>
 #include <stdexcept>
 
 #include "core/text/ascii.h"
@@ -66,11 +67,28 @@ const EsquemaFacetas::Elemento* TGerador::ElementoNoEsquema(std::string_view nom
   return grupo.elemento->Filho(nome, grupo.cursor);
 }
 
+namespace {
+
+struct HashTexto {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view texto) const { return std::hash<std::string_view>()(texto); }
+};
+
+// The values each type of a schema accepted, per thread: a thread writes
+// note after note, and notes repeat their codes, units and amounts.
+struct Lembrados {
+  const EsquemaFacetas* esquema = nullptr;
+  std::vector<std::unordered_set<std::string, HashTexto, std::equal_to<>>> porTipo;
+};
+
+}  // namespace
+
 bool TGerador::AceitoPeloEsquema(const EsquemaFacetas::TipoSimples* tipo, std::string_view valor) {
   constexpr std::size_t kLembradosNoMaximo = 4096;
   if (!EsquemaFacetas::ValeLembrar(*tipo)) return EsquemaFacetas::Aceita(*tipo, valor);
-  if (aceitos_.size() != Esquema->Tipos()) aceitos_.assign(Esquema->Tipos(), {});
-  auto& lembrados = aceitos_[EsquemaFacetas::Indice(*tipo)];
+  thread_local Lembrados aceitos;
+  if (aceitos.esquema != Esquema) aceitos = {Esquema, decltype(Lembrados::porTipo)(Esquema->Tipos())};
+  auto& lembrados = aceitos.porTipo[EsquemaFacetas::Indice(*tipo)];
   if (lembrados.find(valor) != lembrados.end()) return true;
   if (!EsquemaFacetas::Aceita(*tipo, valor)) return false;
   if (lembrados.size() >= kLembradosNoMaximo) lembrados.clear();

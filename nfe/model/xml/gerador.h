@@ -20,7 +20,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "core/money/currency.h"
@@ -164,12 +163,6 @@ class TGerador {
 
   std::vector<GrupoAberto> gruposAbertos_;
   std::vector<PosicaoEsquema> posicoes_;  // one per open group
-  struct HashTexto {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view texto) const { return std::hash<std::string_view>()(texto); }
-  };
-  // Per type of Esquema, the values it accepted.
-  std::vector<std::unordered_set<std::string, HashTexto, std::equal_to<>>> aceitos_;
   std::optional<Recusa> recusa_;
   int nivelIdentacao_ = 0;
 };
