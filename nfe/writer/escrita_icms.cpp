@@ -249,7 +249,16 @@ void Cst90(Grupo& g) {
 
 void CstRepasse(Grupo& g) {
   g.Escrever(vBCSTRet, 1, {}, "BC do ICMS ST retido");
-  g.Escrever(1, vICMSSTRet, vBCSTDest, vICMSSTDest);
+  g.Escrever(vICMSSTRet);
+  // Before 4.00 the transfer of CST 60 travels in ICMS60, which has no
+  // place for the destination's values: alerted, never written there.
+  if (SufixoGrupoICMS(g.icms().CST, g.contexto().versao) != "ST") {
+    if (g.AlgumPositivo(vBCSTDest, vICMSSTDest)) {
+      g.contexto().g.wAlerta(vBCSTDest.id, vBCSTDest.tag, vBCSTDest.descricao, kConteudoInvalido);
+    }
+    return;
+  }
+  g.Escrever(1, vBCSTDest, vICMSSTDest);
 }
 
 void Nada(Grupo&) {}

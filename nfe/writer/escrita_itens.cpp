@@ -77,7 +77,7 @@ void GerarDI(Contexto& e, const TProd& prod) {
   TGerador& g = e.g;
   for (const TDICollectionItem& di : prod.DI) {
     g.wGrupo("DI", "I18");
-    g.wCampo(tcStr, "I19", "nDI", 1, 12, 1, di.nDi, "Numero do Documento de Importação DI/DSI/DA");
+    g.wCampo(tcStr, "I19", "nDI", 1, 15, 1, di.nDi, "Numero do Documento de Importação DI/DSI/DA");
     if (!ValidarNumeroDI(di.nDi, e.hoje) && !ValidarNumeroDIComDigito(di.nDi, e.hoje)) {
       g.wAlerta("I19", "nDI", "Numero do Documento de Importação DI/DSI/DA", kConteudoInvalido);
     }

@@ -102,8 +102,19 @@ void GerarTransp(Contexto& e) {
   for (const TreboqueCollectionItem& r : t.Reboque) {
     GerarVeiculo(e, "reboque", "X22", "X23", "X24", "X25", r.placa, r.UF, r.RNTC);
   }
-  g.wCampo(tcStr, "X25a", "vagao", 1, 20, 0, t.vagao, "Identificação do vagão");
-  g.wCampo(tcStr, "X25b", "balsa", 1, 20, 0, t.balsa, "Identificação da balsa");
+  // A road vehicle, a wagon and a ferry are alternatives of the layout:
+  // a wagon or ferry beside a vehicle is alerted and left out.
+  const bool rodoviario = Preenchido(v.placa) || Preenchido(v.UF) || Preenchido(v.RNTC) || !t.Reboque.empty();
+  if (rodoviario && Preenchido(t.vagao)) {
+    g.wAlerta("X25a", "vagao", "Identificação do vagão", kConteudoInvalido);
+  } else {
+    g.wCampo(tcStr, "X25a", "vagao", 1, 20, 0, t.vagao, "Identificação do vagão");
+  }
+  if ((rodoviario || Preenchido(t.vagao)) && Preenchido(t.balsa)) {
+    g.wAlerta("X25b", "balsa", "Identificação da balsa", kConteudoInvalido);
+  } else {
+    g.wCampo(tcStr, "X25b", "balsa", 1, 20, 0, t.balsa, "Identificação da balsa");
+  }
   GerarVol(e);
   g.wGrupo("/transp");
 }

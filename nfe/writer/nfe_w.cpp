@@ -99,8 +99,8 @@ bool CopiarProtocolo(Contexto& e) {
 void MontarProtocolo(Contexto& e, const std::string& versao) {
   const TProcNFe& p = e.nfe.procNFe;
   TGerador& g = e.g;
-  std::string recebimento = DataHoraParaTextoISO(p.dhRecbto);
-  if (e.Desde(3.1)) recebimento += ObterFusoHorarioUF(e.fuso, CodigoUFParaSigla(e.nfe.Ide.cUF), p.dhRecbto);
+  const std::string recebimento =
+      e.Desde(3.1) ? e.DataHoraComFuso(p.dhRecbto, p.dhRecbtoFuso) : DataHoraParaTextoISO(p.dhRecbto);
   // Values as the authority gave them: escaped, not filtered.
   constexpr bool kSemFiltro = false;
   g.wGrupo("protNFe", "", true, {{"versao", versao}});
@@ -117,22 +117,64 @@ void MontarProtocolo(Contexto& e, const std::string& versao) {
   g.wGrupo("/protNFe");
 }
 
+void GerarProtocolo(Contexto& e, const std::string& versao) {
+  if (!CopiarProtocolo(e)) MontarProtocolo(e, versao);
+}
+
+// A signed note read from a document and not changed since: what was
+// signed is the note. Any rewrite of it (decimals, text filtering,
+// homologation texts) would break its signature.
+bool NaoMudouDesdeALeitura(const TNFe& nfe) {
+  const std::string& assinada = nfe.procNFe.XML_NFe;
+  if (assinada.empty() || !AssinaturaCompleta(nfe.signature)) return false;
+  TNFe lida;
+  try {
+    lida.SetXMLString(assinada);
+  } catch (const std::exception&) {
+    return false;
+  }
+  lida.procNFe = nfe.procNFe;
+  return lida == nfe;
+}
+
 }  // namespace
+
+// Layout 4.00 is checked against its schema, value by value. A schema
+// that cannot be read is an alert of every run: nothing is checked then.
+void TNFeW::UsarEsquema() {
+  Gerador.Esquema = nullptr;
+  const double versao = nfe_.infNFe.Versao();
+  if (versao + 1e-9 < 4.0 || versao - 1e-9 > 4.0) return;
+  try {
+    Gerador.Esquema = &EsquemaNFe400();
+  } catch (const std::exception& erro) {
+    Gerador.wAlerta("", "NFe", "Esquema do leiaute 4.00", erro.what());
+  }
+}
 
 TNFeW::TNFeW(TNFe& nfe) : Agora(core::AgoraLocal), nfe_(nfe) {
   Gerador.FIgnorarTagNivel = kIgnorarTagNivel;
 }
 
+void TNFeW::LerVersao() {
+  usarDe4_ = nfe_.infNFe.Versao() + 1e-9 >= 3.1;
+  versao_ = nfe_.infNFe.VersaoStr().substr(8, 4);
+}
+
 void TNFeW::PrepararModelo() {
   const double versao = nfe_.infNFe.Versao();
-  usarDe4_ = versao + 1e-9 >= 3.1;
-  versao_ = nfe_.infNFe.VersaoStr().substr(8, 4);
+  LerVersao();
 
   TIde& ide = nfe_.Ide;
   const std::string& documento = escrita::Preenchido(nfe_.Avulsa.CNPJ) ? nfe_.Avulsa.CNPJ : nfe_.Emit.CNPJCPF;
   const int tpEmis = std::stoi(TipoEmissaoToStr(ide.tpEmis));
+  // A fixed code (-2) comes from the note itself, so that every run gives
+  // the same key.
+  const int codigo = ide.cNF == -2 ? CodigoNumericoDaIdentidade(ide.cUF, ide.dEmi, documento, ide.serie, ide.nNF,
+                                                                tpEmis, ide.modelo)
+                                   : ide.cNF;
   const std::string chave =
-      MontarChaveAcesso(ide.cUF, ide.dEmi, documento, ide.serie, ide.nNF, tpEmis, ide.cNF, ide.modelo, Sorteio);
+      MontarChaveAcesso(ide.cUF, ide.dEmi, documento, ide.serie, ide.nNF, tpEmis, codigo, ide.modelo, Sorteio);
   nfe_.infNFe.ID = "NFe" + chave;
   ide.cDV = ExtrairDigitoChave(nfe_.infNFe.ID);
   ide.cNF = ExtrairCodigoNumericoChave(nfe_.infNFe.ID);
@@ -154,8 +196,14 @@ bool TNFeW::GerarXml() {
   novo.Prefixo = Gerador.Prefixo;
   novo.FIgnorarTagNivel = Gerador.FIgnorarTagNivel;
   Gerador = std::move(novo);
+  UsarEsquema();
 
-  PrepararModelo();
+  const bool comoLida = NaoMudouDesdeALeitura(nfe_);
+  if (comoLida) {
+    LerVersao();
+  } else {
+    PrepararModelo();
+  }
 
   const TNFe& nfe = nfe_;
   Contexto e{Gerador, nfe, Opcoes, FusoHorario, Agora ? Agora() : core::AgoraLocal(), nfe.infNFe.Versao(),
@@ -163,8 +211,17 @@ bool TNFeW::GerarXml() {
   TGerador& g = Gerador;
   const bool autorizada = !nfe.procNFe.nProt.empty();
   const std::string ns(kNamespaceNFe);
+  const std::string versaoProc = comoLida && !nfe.procNFe.Versao.empty() ? nfe.procNFe.Versao : versao_;
 
-  if (autorizada) g.wGrupo("nfeProc", "", true, {{"versao", versao_}, {"xmlns", ns}});
+  if (autorizada) g.wGrupo("nfeProc", "", true, {{"versao", versaoProc}, {"xmlns", ns}});
+  if (comoLida) {
+    g.wTexto(nfe.procNFe.XML_NFe);
+    if (autorizada) {
+      GerarProtocolo(e, versaoProc);
+      g.wGrupo("/nfeProc");
+    }
+    return g.ListaDeAlertas.empty();
+  }
   const std::size_t inicioNFe = g.ArquivoFormatoXML.size();
   g.wGrupo("NFe", "", true, {{"xmlns", ns}});
   g.wGrupo("infNFe", "", true, {{"versao", versao_}, {"Id", nfe.infNFe.ID}});
@@ -195,7 +252,7 @@ bool TNFeW::GerarXml() {
   g.wGrupo("/NFe");
 
   if (autorizada) {
-    if (!CopiarProtocolo(e)) MontarProtocolo(e, versao_);
+    GerarProtocolo(e, versao_);
     g.wGrupo("/nfeProc");
   }
   return g.ListaDeAlertas.empty();

@@ -9,12 +9,18 @@
 // model does not hold yet, and only in PrepararModelo (which GerarXml
 // runs first):
 //  - infNFe.ID, Ide.cDV and Ide.cNF take the access key built for the note
-//    (a cNF of 0 or -1 is replaced by the code drawn for it);
+//    (a cNF of 0 or -1 is replaced by the code drawn for it, and one of -2
+//    by the code taken from the note's identity, the same at every run);
 //  - IPI.cEnq of an item whose IPI group is written becomes "999" when empty;
 //  - before layout 3.10, Dest.indIEDest becomes inContribuinte (that
 //    layout has no such field, and a reader of it assumes a taxpayer).
 // Nothing else in the model changes: the signature block is written from a
 // copy, and the homologation texts replace model values only in the text.
+//
+// A signed note read from a document (the reader keeps its original text
+// in procNFe.XML_NFe) and not changed since is written as that text, with
+// the authority's protocol as it came: none of the normalisations below
+// applies to it, and the model is left as it is.
 
 #include <functional>
 #include <string>
@@ -69,6 +75,9 @@ class TNFeW {
   std::string ObterNomeArquivo() const;
 
  private:
+  void LerVersao();
+  void UsarEsquema();
+
   TNFe& nfe_;
   bool usarDe4_ = false;
   std::string versao_;

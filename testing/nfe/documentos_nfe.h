@@ -237,8 +237,8 @@ inline std::string Protocolo() {
 }
 
 inline std::string DocumentoNFeProc(int itens) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + std::string(kNamespace) +
-         "\" versao=\"4.00\">" + ElementoNFe(itens) + Protocolo() + "</nfeProc>";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" xmlns=\"" + std::string(kNamespace) +
+         "\">" + ElementoNFe(itens) + Protocolo() + "</nfeProc>";
 }
 
 }  // namespace kvt::teste::documentos

@@ -14,7 +14,8 @@ bool MesmaAssinatura(const TSignature& a, const TSignature& b) {
 bool MesmoProtocolo(const TProcNFe& a, const TProcNFe& b) {
   return a.PathNFe == b.PathNFe && a.PathRetConsReciNFe == b.PathRetConsReciNFe &&
          a.PathRetConsSitNFe == b.PathRetConsSitNFe && a.tpAmb == b.tpAmb && a.verAplic == b.verAplic &&
-         a.chNFe == b.chNFe && a.dhRecbto == b.dhRecbto && a.nProt == b.nProt && a.digVal == b.digVal &&
+         a.chNFe == b.chNFe && a.dhRecbto == b.dhRecbto && a.dhRecbtoFuso == b.dhRecbtoFuso && a.nProt == b.nProt &&
+         a.digVal == b.digVal &&
          a.cStat == b.cStat && a.xMotivo == b.xMotivo && a.Versao == b.Versao && a.XML_NFe == b.XML_NFe &&
          a.XML_prot == b.XML_prot;
 }

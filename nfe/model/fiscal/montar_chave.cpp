@@ -53,6 +53,30 @@ std::string MontarChaveAcesso(int cUF, core::DateTime dataEmissao, std::string_v
   return corpo + std::to_string(digito);
 }
 
+namespace {
+
+bool CodigoRecusado(int codigo, int numero) {
+  const std::string digitos = Numero(codigo, 8);
+  const bool repetido = digitos.find_first_not_of(digitos[0]) == std::string::npos;
+  return codigo == 0 || codigo == numero % 100000000 || repetido || digitos == "12345678" || digitos == "87654321";
+}
+
+}  // namespace
+
+int CodigoNumericoDaIdentidade(int cUF, core::DateTime dataEmissao, std::string_view cnpjCpf, int serie, int numero,
+                               int tpEmis, int modelo) {
+  const std::string identidade =
+      MontarChaveAcesso(cUF, dataEmissao, cnpjCpf, serie, numero, tpEmis, -2, modelo).substr(0, 35);
+  unsigned char resumo[8];
+  crypto_generichash(resumo, sizeof resumo, reinterpret_cast<const unsigned char*>(identidade.data()),
+                     identidade.size(), nullptr, 0);
+  std::uint64_t valor = 0;
+  for (unsigned char byte : resumo) valor = (valor << 8) | byte;
+  int codigo = static_cast<int>(valor % kMaiorCodigoSorteado) + 1;
+  while (CodigoRecusado(codigo, numero)) codigo = codigo % kMaiorCodigoSorteado + 1;
+  return codigo;
+}
+
 std::string AgruparDigitosChave(std::string_view texto) {
   const std::string digitos = core::SomenteNumeros(texto, false);
   std::string agrupado;

@@ -34,6 +34,15 @@ std::string MontarChaveAcesso(int cUF, core::DateTime dataEmissao, std::string_v
                               int numero, int tpEmis, int codigo, int modelo,
                               const SorteioUniforme& sorteio = SorteioCriptografico);
 
+// The numeric code of a note that asks for a fixed one (-2), taken from
+// the rest of its key (state, month, CNPJ/CPF, model, series, number and
+// emission type): the same note always gets the same code, so writing it
+// again gives the same key. Never 0, never the note's number, nor a code
+// of one repeated digit or the runs 12345678 and 87654321, which the
+// authorities refuse.
+int CodigoNumericoDaIdentidade(int cUF, core::DateTime dataEmissao, std::string_view cnpjCpf, int serie, int numero,
+                               int tpEmis, int modelo);
+
 // The digits of a text in groups of four separated by one blank
 // ("3524 0311 ... 0019").
 std::string AgruparDigitosChave(std::string_view texto);

@@ -14,6 +14,9 @@ void LerICMS(Leitura& l, TICMS& icms) {
   l.Codigo("orig", StrToOrigemMercadoria, icms.orig, esquema::kOrig);
   l.Codigo("CST", StrToCSTIcms, icms.CST);
   l.CodigoNumerico("CSOSN", StrToCSOSNIcms, icms.CSOSN);
+  // A Simples Nacional group carries no CST: the item must not read as
+  // one of full taxation (CST 00).
+  if (!l.Texto("CSOSN").empty()) icms.CST = cstVazio;
   l.Codigo("modBC", StrToDeterminacaoBaseIcms, icms.modBC, esquema::kModBC);
   icms.pRedBC = l.Moeda("pRedBC");
   icms.vBC = l.Moeda("vBC");

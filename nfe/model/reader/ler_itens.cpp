@@ -71,10 +71,9 @@ void LerCombustivel(Leitura& l, TComb& comb) {
   comb.vPart = l.Moeda("vPart");
   comb.CODIF = l.Texto("CODIF");
   comb.qTemp = l.Moeda("qTemp");
-  // The state of consumption of the fuel group also stands for the older
-  // ICMSCons group until that group, when present, gives its own.
+  // Only an ICMSCons group of its own fills ICMSCons: a copy of the fuel's
+  // state would have the writer produce a group the note never had.
   comb.UFcons = l.Texto("UFCons");
-  comb.ICMSCons.UFcons = comb.UFcons;
   if (l.Grupo(6, "CIDE")) {
     comb.CIDE.qBCProd = l.Moeda("qBCProd");
     comb.CIDE.vAliqProd = l.Moeda("vAliqProd");

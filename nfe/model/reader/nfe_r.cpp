@@ -4,6 +4,7 @@
 
 #include "nfe/model/reader/leitura.h"
 #include "nfe/model/xml/numero_decimal.h"
+#include "nfe/model/xml/trecho_xml.h"
 
 namespace kvt::nfe {
 namespace {
@@ -36,18 +37,36 @@ void LerSuplemento(leitura::Leitura& l, TinfNFeSupl& suplemento) {
   suplemento.urlChave = l.Texto("urlChave");
 }
 
+// The element `nome` exactly as the document holds it: what was signed or
+// sent by the authority must be given back byte for byte.
+std::string TextoOriginal(const std::string& documento, std::string_view nome) {
+  const std::optional<TrechoXml> trecho = LocalizarElemento(documento, nome);
+  return trecho ? documento.substr(trecho->inicio, trecho->tamanho) : std::string();
+}
+
+// A signed note alone may lean on the namespace its wrapper declared; kept
+// apart from the wrapper it declares it itself (what is signed, the
+// canonical infNFe, carries the namespace in scope either way).
+std::string NotaComNamespace(std::string nota) {
+  const std::size_t fimTag = nota.find('>');
+  if (fimTag != std::string::npos && nota.substr(0, fimTag).find("xmlns") == std::string::npos) {
+    const std::size_t fimNome = nota.find_first_of(" \t\r\n/>");
+    nota.insert(fimNome, " xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+  }
+  return nota;
+}
+
 // The authority's protocol of an authorised note (nfeProc), kept both as
 // its values and as the element itself, which is what an authorised
 // document is rebuilt from.
 void LerProtocolo(leitura::Leitura& l, TProcNFe& protocolo) {
   if (l.Grupo(1, "nfeProc")) protocolo.Versao = l.Atributo("versao");
   if (!l.Grupo(1, "protNFe")) return;
-  protocolo.XML_prot = l.Leitor().Grupo();
+  protocolo.XML_prot = TextoOriginal(l.Leitor().Arquivo(), "protNFe");
   l.Codigo("tpAmb", StrToTipoAmbiente, protocolo.tpAmb);
   protocolo.verAplic = l.Texto("verAplic");
   protocolo.chNFe = l.Texto("chNFe");
-  std::string fuso;  // the protocol keeps the authority's local time alone
-  protocolo.dhRecbto = l.DataHora("dhRecbto", fuso);
+  protocolo.dhRecbto = l.DataHora("dhRecbto", protocolo.dhRecbtoFuso);
   protocolo.nProt = l.Texto("nProt");
   protocolo.digVal = l.Texto("digVal");
   protocolo.cStat = l.Inteiro("cStat");
@@ -68,7 +87,10 @@ bool TNFeR::LerXml() {
   leitura::LerCabecalho(l, nfe);
   leitura::LerItens(l, nfe);
   leitura::LerRodape(l, nfe);
-  if (l.Grupo(2, "Signature")) nfe.signature.LerXML(Leitor);
+  if (l.Grupo(2, "Signature")) {
+    nfe.signature.LerXML(Leitor);
+    nfe.procNFe.XML_NFe = NotaComNamespace(TextoOriginal(Leitor.Arquivo(), "NFe"));
+  }
   LerSuplemento(l, nfe.infNFeSupl);
   LerProtocolo(l, nfe.procNFe);
   return true;

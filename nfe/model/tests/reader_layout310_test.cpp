@@ -94,7 +94,8 @@ TEST(LeitorNFe310, ItensEPagamentos) {
   EXPECT_EQ(gas.Prod.comb.cProdANP, 220101001);
   EXPECT_EQ(gas.Prod.comb.pMixGN, M(12.5));
   EXPECT_EQ(gas.Prod.comb.UFcons, "SP");
-  EXPECT_EQ(gas.Prod.comb.ICMSCons.UFcons, "SP");
+  EXPECT_EQ(gas.Prod.comb.ICMSCons, TICMSCons());  // the note has no ICMSCons group
+  EXPECT_EQ(gas.Imposto.ICMS.CST, cstVazio);         // nor a CST
   EXPECT_EQ(gas.Imposto.ICMS.orig, oeEstrangeiraAdquiridaBrasil);
   EXPECT_EQ(gas.Imposto.ICMS.CSOSN, csosn900);
   EXPECT_EQ(gas.Imposto.IPI, TIPI());

@@ -197,9 +197,9 @@ TEST_F(LeitorNFe400, CombustivelEMedicamento) {
   EXPECT_EQ(c.vPart, M(4.55));
   EXPECT_EQ(c.CODIF, "123456");
   EXPECT_EQ(c.qTemp, M(1000.1234));
-  // The fuel's state of consumption also fills the older ICMSCons group.
+  // The fuel's state of consumption; no ICMSCons group was there.
   EXPECT_EQ(c.UFcons, "SP");
-  EXPECT_EQ(c.ICMSCons.UFcons, "SP");
+  EXPECT_EQ(c.ICMSCons, TICMSCons());
   EXPECT_EQ(c.CIDE, (TCIDE{M(100), M(0.1), M(10)}));
   EXPECT_EQ(c.encerrante, (Tencerrante{1, 2, 3, M(1000), M(1100.5)}));
 
@@ -221,8 +221,8 @@ TEST_F(LeitorNFe400, SituacoesDeIcms) {
       {cst00, csosnVazio, M(25.31), M(4.56), M(0)},     {cst10, csosnVazio, M(100), M(12), M(13.2)},
       {cst20, csosnVazio, M(66.67), M(12), M(0)},       {cst60, csosnVazio, M(0), M(0), M(0)},
       {cstPart10, csosnVazio, M(100), M(12), M(13.2)},  {cstRep41, csosnVazio, M(0), M(0), M(0)},
-      {cst00, csosn101, M(0), M(0), M(0)},              {cst00, csosn102, M(0), M(0), M(0)},
-      {cst00, csosn500, M(0), M(0), M(0)},              {cst00, csosn900, M(10), M(1.8), M(0)},
+      {cstVazio, csosn101, M(0), M(0), M(0)},           {cstVazio, csosn102, M(0), M(0), M(0)},
+      {cstVazio, csosn500, M(0), M(0), M(0)},           {cstVazio, csosn900, M(10), M(1.8), M(0)},
   };
   for (std::size_t i = 0; i < std::size(casos); ++i) {
     SCOPED_TRACE(i + 1);
@@ -375,6 +375,10 @@ TEST(LeitorNFeProc, DocumentoAutorizadoTrazOProtocolo) {
   EXPECT_TRUE(p.XML_prot.starts_with("<protNFe")) << p.XML_prot;
   EXPECT_NE(p.XML_prot.find("<nProt>135190000000001</nProt>"), std::string::npos);
   EXPECT_TRUE(p.XML_prot.ends_with("</protNFe>"));
+  // The signed note and the protocol byte for byte, and the receipt's offset.
+  EXPECT_EQ(p.XML_NFe, documentos::ElementoNFe(3));
+  EXPECT_EQ(p.XML_prot, documentos::Protocolo());
+  EXPECT_EQ(p.dhRecbtoFuso, "-03:00");
 }
 
 TEST(LeitorNFeProc, ModeloLidoIgualAoDoElementoNFeSozinho) {

@@ -536,7 +536,10 @@ TEST(LeitorNFeQuadro, ElementosComPrefixoDeNamespace) {
   prefixado.replace(prefixado.find(xmlns), xmlns.size(), "xmlns:n=\"" + std::string(documentos::kNamespace) + "\"");
   ASSERT_EQ(prefixado.find("xmlns="), prefixado.find("xmlns=\"http://www.w3.org/2000/09/xmldsig#\""));
 
-  const TNFe nfe = Ler(prefixado);
+  TNFe nfe = Ler(prefixado);
+  // The signed note is kept as written, prefixes and all; the rest reads alike.
+  EXPECT_EQ(nfe.procNFe.XML_NFe, prefixado);
+  nfe.procNFe.XML_NFe = original;
   EXPECT_TRUE(nfe == Ler(original));
   EXPECT_EQ(nfe.Det.size(), 2u);
   EXPECT_EQ(nfe.Det[1].Imposto.ICMS.CST, cst10);

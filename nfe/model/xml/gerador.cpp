@@ -2,6 +2,7 @@
 
 #include <array>
 #include <fstream>
+#include <unordered_set>
 #include <stdexcept>
 
 #include "core/text/ascii.h"
@@ -25,6 +26,7 @@ void TGerador::wGrupo(std::string_view tag, [[maybe_unused]] std::string_view id
     if (identar && nivelIdentacao_ > 0) --nivelIdentacao_;
     EscreverLinha("</" + std::string(nome) + ">");
     gruposAbertos_.pop_back();
+    posicoes_.pop_back();
     return;
   }
 
@@ -40,15 +42,71 @@ void TGerador::wGrupo(std::string_view tag, [[maybe_unused]] std::string_view id
   const bool vazio = tag.ends_with('/');
   const std::string_view nome = vazio ? tag.substr(0, tag.size() - 1) : tag;
   ValidarNomeXml(nome);
-  std::string inicio = std::string(nome) + TextoAtributos(atributos);
   if (vazio) {
-    EscreverLinha("<" + inicio + "/>");
+    EscreverLinha("<" + std::string(nome) + TextoAtributos(atributos) + "/>");
     return;
   }
+  const EsquemaFacetas::Elemento* elemento = ElementoNoEsquema(nome);
+  std::string inicio =
+      std::string(nome) +
+      TextoAtributos(elemento == nullptr || elemento->atributos.empty() ? atributos
+                                                                         : AtributosAceitos(elemento, atributos));
   EscreverLinha("<" + inicio + ">");
   if (identar) ++nivelIdentacao_;
   const bool noCaminho = !TagPertenceALista(inicio, FIgnorarTagNivel);
   gruposAbertos_.push_back({std::string(nome), std::move(inicio), noCaminho});
+  posicoes_.push_back({elemento, 0});
+}
+
+const EsquemaFacetas::Elemento* TGerador::ElementoNoEsquema(std::string_view nome) {
+  if (Esquema == nullptr) return nullptr;
+  if (posicoes_.empty() || posicoes_.back().elemento == nullptr) {
+    return Esquema->Raiz().nome == nome ? &Esquema->Raiz() : nullptr;
+  }
+  PosicaoEsquema& grupo = posicoes_.back();
+  return grupo.elemento->Filho(nome, grupo.cursor);
+}
+
+namespace {
+
+struct HashTexto {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view texto) const { return std::hash<std::string_view>()(texto); }
+};
+
+// The values each type of a schema accepted, per thread: a thread writes
+// note after note, and notes repeat their codes, units and amounts.
+struct Lembrados {
+  const EsquemaFacetas* esquema = nullptr;
+  std::vector<std::unordered_set<std::string, HashTexto, std::equal_to<>>> porTipo;
+};
+
+}  // namespace
+
+bool TGerador::AceitoPeloEsquema(const EsquemaFacetas::TipoSimples* tipo, std::string_view valor) {
+  constexpr std::size_t kLembradosNoMaximo = 4096;
+  if (!EsquemaFacetas::ValeLembrar(*tipo)) return EsquemaFacetas::Aceita(*tipo, valor);
+  thread_local Lembrados aceitos;
+  if (aceitos.esquema != Esquema) aceitos = {Esquema, decltype(Lembrados::porTipo)(Esquema->Tipos())};
+  auto& lembrados = aceitos.porTipo[EsquemaFacetas::Indice(*tipo)];
+  if (lembrados.find(valor) != lembrados.end()) return true;
+  if (!EsquemaFacetas::Aceita(*tipo, valor)) return false;
+  if (lembrados.size() >= kLembradosNoMaximo) lembrados.clear();
+  lembrados.emplace(valor);
+  return true;
+}
+
+AtributosXml TGerador::AtributosAceitos(const EsquemaFacetas::Elemento* elemento, const AtributosXml& atributos) {
+  AtributosXml aceitos;
+  for (const AtributoXml& atributo : atributos) {
+    const EsquemaFacetas::TipoSimples* tipo = elemento->Atributo(atributo.nome);
+    if (tipo == nullptr || AceitoPeloEsquema(tipo, atributo.valor)) {
+      aceitos.push_back(atributo);
+    } else {
+      AlertarRecusa({}, atributo.nome, {}, atributo.valor);
+    }
+  }
+  return aceitos;
 }
 
 void TGerador::wAlerta(std::string_view id, std::string_view tag, std::string_view descricao,
@@ -78,7 +136,21 @@ void TGerador::wAlerta(std::string_view id, std::string_view tag, std::string_vi
     }
     if (!trocado) linha += formato[pos++];
   }
+  // A check of the writer that names the same field says more than the
+  // schema's refusal just raised for it: its alert takes that one's place.
+  if (recusa_ && recusa_->indice + 1 == ListaDeAlertas.size() && (recusa_->id.empty() || recusa_->id == id) &&
+      recusa_->tag == tag) {
+    ListaDeAlertas.pop_back();
+  }
+  recusa_.reset();
   ListaDeAlertas.push_back(std::move(linha));
+}
+
+void TGerador::AlertarRecusa(std::string_view id, std::string_view tag, std::string_view descricao,
+                             std::string_view valor) {
+  recusa_.reset();
+  wAlerta(id, tag, descricao, std::string(kRecusadoPeloEsquema) + " [" + std::string(valor) + "]");
+  recusa_ = Recusa{ListaDeAlertas.size() - 1, std::string(id), std::string(tag)};
 }
 
 void TGerador::wTexto(std::string_view texto) {

@@ -9,9 +9,15 @@
 // Every value and attribute is escaped on the way out; the only raw text
 // a document receives is a fragment appended with wTexto, and that must be
 // well-formed XML.
+//
+// With a schema (Esquema), every value is also checked against the facets
+// of its element or attribute where the groups open so far place it; a
+// value the schema refuses raises an alert and is left out, so that no
+// document the schema refuses is produced unnoticed.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +25,7 @@
 #include "core/money/currency.h"
 #include "core/types/value.h"
 #include "nfe/model/codes/documento.h"
+#include "nfe/model/xml/esquema_facetas.h"
 
 namespace kvt::nfe {
 
@@ -28,6 +35,9 @@ struct AtributoXml {
   std::string valor;
 };
 using AtributosXml = std::vector<AtributoXml>;
+
+// The alert of a value the schema refuses, followed by the value in brackets.
+inline constexpr std::string_view kRecusadoPeloEsquema = "Conteúdo recusado pelo esquema";
 
 struct TGeradorOpcoes {
   char DecimalChar = '.';                 // separator of written decimals
@@ -56,6 +66,9 @@ class TGerador {
   // each matching a start tag (name and attributes as written) that begins
   // with it, for instance "|?xml version|NFe xmlns|infNFe versao|".
   std::string FIgnorarTagNivel;
+  // The schema the values are checked against; none when null. The
+  // outermost group the schema declares as its root starts the checks.
+  const EsquemaFacetas* Esquema = nullptr;
 
   // Opens or closes a group. `tag` is a name ("emit"), a name after "/"
   // to close the innermost open group ("/emit"), a name before "/" for an
@@ -125,12 +138,32 @@ class TGerador {
     bool noCaminho;
   };
   struct Campo;
+  // Where the innermost open group stands in Esquema (null: outside it)
+  // and where its last child was found.
+  struct PosicaoEsquema {
+    const EsquemaFacetas::Elemento* elemento;
+    std::size_t cursor;
+  };
 
   void EscreverCampo(const Campo& campo);
+  const EsquemaFacetas::Elemento* ElementoNoEsquema(std::string_view nome);
+  // Whether the schema accepts the value; accepted values are remembered,
+  // as a document repeats many (codes, units, zeros).
+  bool AceitoPeloEsquema(const EsquemaFacetas::TipoSimples* tipo, std::string_view valor);
+  AtributosXml AtributosAceitos(const EsquemaFacetas::Elemento* elemento, const AtributosXml& atributos);
+  void AlertarRecusa(std::string_view id, std::string_view tag, std::string_view descricao, std::string_view valor);
+  // The last alert, while it is a refusal of the schema.
+  struct Recusa {
+    std::size_t indice;
+    std::string id;
+    std::string tag;
+  };
   void EscreverElemento(std::string_view tag, const AtributosXml& atributos, const std::string* conteudo);
   void EscreverLinha(std::string_view marcacao);
 
   std::vector<GrupoAberto> gruposAbertos_;
+  std::vector<PosicaoEsquema> posicoes_;  // one per open group
+  std::optional<Recusa> recusa_;
   int nivelIdentacao_ = 0;
 };
 

@@ -56,6 +56,7 @@ void TGerador::wCampo(TnfeTipoCampo tipo, std::string_view id, std::string_view 
 
 void TGerador::EscreverCampo(const Campo& campo) {
   ValidarNomeXml(campo.tag);
+  const std::size_t alertasAntes = ListaDeAlertas.size();
   int min = campo.min;
   int max = campo.max;
   const TextoCampo texto = FormatarCampo(campo.tipo, campo.valor, campo.obrigatorio ? 1 : 0, Opcoes, min, max);
@@ -79,16 +80,30 @@ void TGerador::EscreverCampo(const Campo& campo) {
   if (!alerta.empty() && alerta != kNenhumValor && !texto.vazio) alerta = ComValor(alerta, campo.valor);
   wAlerta(campo.id, campo.tag, campo.descricao, alerta);
 
+  if (texto.vazio && !campo.obrigatorio) return;
+  std::string conteudo;
+  if (!texto.vazio) {
+    conteudo = campo.parseTextoXML ? TratarTextoXML(Opcoes.RetirarEspacos, texto.texto, Opcoes.RetirarAcentos, true, ";")
+                                   : EscaparConteudoXML(texto.texto);
+  }
+  // A value the schema refuses is left out; its alert is the first one
+  // only when the checks above found nothing.
+  const EsquemaFacetas::Elemento* elemento = ElementoNoEsquema(campo.tag);
+  if (elemento != nullptr && elemento->tipo != nullptr) {
+    const bool filtrado = campo.parseTextoXML && conteudo.find('&') != std::string::npos;
+    const std::string decodificado = filtrado ? DecodificarTextoXML(conteudo) : std::string();
+    const std::string_view valor = filtrado ? decodificado : campo.parseTextoXML ? conteudo : texto.texto;
+    if (!AceitoPeloEsquema(elemento->tipo, texto.vazio ? std::string_view() : valor)) {
+      if (ListaDeAlertas.size() == alertasAntes) {
+        AlertarRecusa(campo.id, campo.tag, campo.descricao, valor);
+      }
+      return;
+    }
+  }
+
   if (Opcoes.SomenteValidar) return;
   // The TXT image of a document takes each field's text here.
-  if (texto.vazio) {
-    if (campo.obrigatorio) EscreverElemento(campo.tag, campo.atributos, nullptr);
-    return;
-  }
-  const std::string conteudo = campo.parseTextoXML
-                                   ? TratarTextoXML(Opcoes.RetirarEspacos, texto.texto, Opcoes.RetirarAcentos, true, ";")
-                                   : EscaparConteudoXML(texto.texto);
-  EscreverElemento(campo.tag, campo.atributos, &conteudo);
+  EscreverElemento(campo.tag, campo.atributos, texto.vazio ? nullptr : &conteudo);
 }
 
 void TGerador::EscreverElemento(std::string_view tag, const AtributosXml& atributos, const std::string* conteudo) {

@@ -80,6 +80,7 @@ void TProcNFe::Assign(const TProcNFe& origem) {
   verAplic = origem.verAplic;
   chNFe = origem.chNFe;
   dhRecbto = origem.dhRecbto;
+  dhRecbtoFuso = origem.dhRecbtoFuso;
   nProt = origem.nProt;
   digVal = origem.digVal;
   cStat = origem.cStat;
@@ -228,7 +229,8 @@ std::string TProcNFe::ProtocoloDaSituacao() {
 std::string TProcNFe::ProtocoloDosCampos() const {
   std::string recebimento = DataHoraParaTextoISO(dhRecbto);
   if (NumeroVersao(Versao) >= 3.10) {
-    recebimento += ObterFusoHorarioUF(FusoHorario, UFDoProtocolo(verAplic, chNFe), dhRecbto);
+    recebimento += dhRecbtoFuso.empty() ? ObterFusoHorarioUF(FusoHorario, UFDoProtocolo(verAplic, chNFe), dhRecbto)
+                                        : dhRecbtoFuso;
   }
 
   EscritorProtocolo protocolo;

@@ -34,13 +34,14 @@ class TProcNFe {
   std::string verAplic;  // the authority's application version
   std::string chNFe;     // access key, 44 digits
   core::DateTime dhRecbto;
+  std::string dhRecbtoFuso;  // the UTC offset dhRecbto was read with ("-03:00"); empty when not read
   std::string nProt;     // protocol number
   std::string digVal;    // digest of the note as received
   int cStat = 0;
   std::string xMotivo;
   std::string Versao;    // layout version of the wrapper, such as "4.00"
 
-  std::string XML_NFe;   // the signed note
+  std::string XML_NFe;   // the signed note (as read from a signed document: its original bytes)
   std::string XML_prot;  // the protNFe element
 
   // How the offset after dhRecbto is found when the protocol is built from

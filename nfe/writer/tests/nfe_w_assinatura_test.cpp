@@ -141,5 +141,38 @@ TEST(NFeWAssinatura, RoundTripThroughTheReader) {
   EXPECT_EQ(Texto(alterada, "//n:det[2]/n:prod/n:xProd"), "PRODUTO ALTERADO");
 }
 
+// The sample's note is one the writer would rewrite (homologation name of
+// the recipient, ten decimals of a unit price, an offset of another
+// state): read from its authorised document, it is written back as the
+// authority holds it.
+TEST(NFeWAssinatura, AuthorisedDocumentIsWrittenBackAsSigned) {
+  std::string documento = documentos::DocumentoNFeProc(3);
+  const std::string recebimento = "<dhRecbto>2019-05-10T14:31:05-03:00</dhRecbto>";
+  documento.replace(documento.find(recebimento), recebimento.size(), "<dhRecbto>2019-05-10T14:31:05-02:00</dhRecbto>");
+  const std::string proc = documento.substr(documento.find("<nfeProc"));
+  TNFe lida;
+  lida.SetXMLString(documento);
+  const TNFe comoLida = lida;
+
+  TNFeW w = Escritor(lida);
+  EXPECT_TRUE(w.GerarXml()) << Alertas(w);
+  EXPECT_EQ(w.Gerador.ArquivoFormatoXML, proc);
+  EXPECT_EQ(Alertas(QueixasDoEsquema("procNFe_v4.00.xsd", w.Gerador.ArquivoFormatoXML)), "");
+  EXPECT_TRUE(lida == comoLida);  // nothing of the model was prepared for writing
+  EXPECT_TRUE(w.GerarXml());
+  EXPECT_EQ(w.Gerador.ArquivoFormatoXML, proc);
+
+  // Changed, it is the server's own note again: normalised, unsigned.
+  lida.Det[0].Prod.xProd = "PRODUTO ALTERADO";
+  lida.procNFe.XML_prot.clear();
+  w.GerarXml();
+  const std::string& alterada = w.Gerador.ArquivoFormatoXML;
+  EXPECT_EQ(Contar(alterada, "//ds:Signature"), 0u);
+  EXPECT_EQ(Texto(alterada, "//n:dest/n:xNome"), "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+  // Each date-time keeps the offset it was read with, the receipt's too.
+  EXPECT_EQ(Texto(alterada, "//n:ide/n:dhSaiEnt"), "2019-05-10T15:45:10-02:00");
+  EXPECT_EQ(Texto(alterada, "//n:infProt/n:dhRecbto"), "2019-05-10T14:31:05-02:00");
+}
+
 }  // namespace
 }  // namespace kvt::nfe

@@ -161,7 +161,7 @@ TEST(NFeWCabecalho, RecipientAbroadAndRegistration) {
   };
   const Caso casos[] = {
       {inIsento, "123", 4.0, 55, 0},      {inNaoContribuinte, "", 4.0, 55, 0}, {inContribuinte, "12.3", 4.0, 55, 1},
-      {inContribuinte, "", 2.0, 55, 1},   {inContribuinte, "  ", 4.0, 65, 0},  {inContribuinte, "ISENTO", 4.0, 65, 1},
+      {inContribuinte, "", 2.0, 55, 1},   {inContribuinte, "  ", 4.0, 65, 0},  {inContribuinte, "ISENTO", 4.0, 65, 0},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.ie);
@@ -171,7 +171,8 @@ TEST(NFeWCabecalho, RecipientAbroadAndRegistration) {
     TNFeW wc = Escritor(n);
     Gerar(wc);
     EXPECT_EQ(Contar(wc.Gerador.ArquivoFormatoXML, "//n:dest/n:IE"), c.comIE);
-    // From 3.10 an exempt recipient is told by indIEDest, not by its IE.
+    // From 3.10 an exempt recipient is told by indIEDest, not by its IE:
+    // the schema refuses "ISENTO" there, so it is alerted and left out.
     const bool isentoEscrito = std::string_view(c.ie) == "ISENTO" && c.versao >= 3.1;
     EXPECT_EQ(Alertas(wc).find("ID:E17/IE(Inscrição Estadual) - Conteúdo inválido") != std::string::npos, isentoEscrito);
   }
@@ -225,7 +226,8 @@ TEST(NFeWCabecalho, MunicipalityCompletionFromTheFiles) {
   nfe.Dest.EnderDest.cMun = 3509502;
   TNFeW w = Escritor(nfe);
   Gerar(w);
-  EXPECT_EQ(Texto(w.Gerador.ArquivoFormatoXML, "//n:enderEmit/n:cMun"), "0");  // not asked to complete
+  // Not asked to complete: the code 0, which the schema refuses, is left out.
+  EXPECT_EQ(Texto(w.Gerador.ArquivoFormatoXML, "//n:enderEmit/n:cMun"), "<none>");
 
   w.Opcoes.NormatizarMunicipios = true;
   w.Opcoes.PathArquivoMunicipios = pasta.string();

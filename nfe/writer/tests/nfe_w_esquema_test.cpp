@@ -119,5 +119,101 @@ TEST(NFeWEsquema, FilledGroupsAreAcceptedByTheSchema) {
   }
 }
 
+// Values the schema refuses are alerted and left out; their neighbours it
+// accepts are written without an alert (Gerar then checks the document
+// against the schema).
+TEST(NFeWEsquema, AValueIsAlertedExactlyWhenTheSchemaRefusesIt) {
+  struct Valor {
+    const char* nome;
+    std::function<void(TNFe&)> preencher;
+    const char* tag;  // the element or attribute the alert names
+    bool recusado;
+  };
+  const auto desonerado = [](TnfeCSTIcms cst, TnfeMotivoDesoneracaoICMS motivo) {
+    return [cst, motivo](TNFe& n) {
+      TICMS& i = n.Det[0].Imposto.ICMS;
+      i = TICMS{};
+      i.CST = cst;
+      if (cst == cst20) {
+        i.pRedBC = Currency(10);
+        i.vBC = Currency(9);
+        i.pICMS = Currency(18);
+        i.vICMS = Currency(1.62);
+      }
+      i.vICMSDeson = Currency(1);
+      i.motDesICMS = motivo;
+    };
+  };
+  const auto combustivel = [](const char* descricao) {
+    return [descricao](TNFe& n) {
+      n.Det[0].Prod.comb.cProdANP = 320102001;
+      n.Det[0].Prod.comb.descANP = descricao;
+      n.Det[0].Prod.comb.UFcons = "SP";
+    };
+  };
+  const Valor valores[] = {
+      {"relief 2 under CST 20", desonerado(cst20, mdiDeficienteFisico), "motDesICMS", true},
+      {"relief 9 under CST 20", desonerado(cst20, mdiOutros), "motDesICMS", false},
+      {"relief 12 under CST 40", desonerado(cst40, mdiOrgaoFomento), "motDesICMS", true},
+      {"relief 16 under CST 40", desonerado(cst40, mdiOlimpiadaRio2016), "motDesICMS", false},
+      {"emission type 8", [](TNFe& n) { n.Ide.tpEmis = teSVCSP; }, "tpEmis", true},
+      {"payment indicator 2", [](TNFe& n) { n.pag.Items[0].indPag = ipOutras; }, "indPag", true},
+      {"payment indicator 1", [](TNFe& n) { n.pag.Items[0].indPag = ipPrazo; }, "indPag", false},
+      {"vehicle and wagon",
+       [](TNFe& n) {
+         n.Transp.veicTransp = {"ABC1234", "SP", ""};
+         n.Transp.vagao = "VAGAO1";
+       },
+       "vagao", true},
+      {"wagon alone", [](TNFe& n) { n.Transp.vagao = "VAGAO1"; }, "vagao", false},
+      {"NCM of 7 digits", [](TNFe& n) { n.Det[0].Prod.NCM = "8471301"; }, "NCM", true},
+      {"negative total", [](TNFe& n) { n.Total.ICMSTot.vTotTrib = Currency(-1); }, "vTotTrib", true},
+      {"field name with blanks", [](TNFe& n) { n.InfAdic.obsCont.push_back({" PEDIDO ", "123"}); }, "xCampo", true},
+      {"field name", [](TNFe& n) { n.InfAdic.obsCont.push_back({"PEDIDO", "123"}); }, "xCampo", false},
+      {"fuel description of 1 character", combustivel("G"), "descANP", true},
+      {"fuel description", combustivel("GASOLINA C COMUM"), "descANP", false},
+      {"authorisation of 128 characters",
+       [](TNFe& n) {
+         n.pag.Items[0] = {ipVista, fpCartaoCredito, n.pag.Items[0].vPag, tiPagIntegrado, "11222333000181",
+                           bcMasterCard, std::string(128, 'A')};
+       },
+       "cAut", false},
+  };
+  for (const Valor& v : valores) {
+    SCOPED_TRACE(v.nome);
+    TNFe nfe = NotaValida(4.0);
+    v.preencher(nfe);
+    TNFeW w = Escritor(nfe);
+    Gerar(w);
+    const std::string alertas = Alertas(w);
+    EXPECT_EQ(alertas.find("/" + std::string(v.tag) + "(") != std::string::npos, v.recusado) << alertas;
+    EXPECT_EQ(alertas.empty(), !v.recusado) << alertas;
+    if (v.recusado) {
+      const std::string xpath = std::string_view(v.tag) == "xCampo" ? "//@xCampo" : "//n:" + std::string(v.tag);
+      EXPECT_EQ(Contar(w.Gerador.ArquivoFormatoXML, xpath), 0u) << w.Gerador.ArquivoFormatoXML;
+    }
+  }
+}
+
+// Layout 3.10 has no schema here: its ICMS60, which carries the transfer
+// of CST 60, has no place for the destination's values.
+TEST(NFeWEsquema, TransferInLayout310KeepsOutTheDestinationValues) {
+  for (const bool comDestino : {false, true}) {
+    SCOPED_TRACE(comDestino);
+    TNFe nfe = NotaValida(3.1);
+    TICMS& i = nfe.Det[0].Imposto.ICMS;
+    i = TICMS{};
+    i.CST = cstRep60;
+    i.vBCSTRet = Currency(10);
+    i.vICMSSTRet = Currency(1.8);
+    if (comDestino) i.vBCSTDest = Currency(10);
+    TNFeW w = Escritor(nfe);
+    EXPECT_EQ(Gerar(w), !comDestino) << Alertas(w);
+    EXPECT_EQ(Filhos(w.Gerador.ArquivoFormatoXML, "//n:ICMS60"), (std::vector<std::string>{"orig", "CST", "vBCSTRet",
+                                                                                            "vICMSSTRet"}));
+    EXPECT_EQ(Alertas(w).find("ID:N31/vBCSTDest") != std::string::npos, comDestino);
+  }
+}
+
 }  // namespace
 }  // namespace kvt::nfe

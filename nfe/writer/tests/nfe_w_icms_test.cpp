@@ -116,7 +116,8 @@ TEST(NFeWICMS, GroupsByCstAndVersion) {
                {4.0, "ICMS90", g90_4 + deson + "pBCOp UFST"}}},
       {cstPart90, {{3.1, "ICMSPart", g90_3 + "pBCOp UFST"}, {4.0, "ICMSPart", g90_4 + "pBCOp UFST"}}},
       {cstRep41, {{3.1, "ICMSST", rep}, {4.0, "ICMSST", rep}}},
-      {cstRep60, {{3.1, "ICMS60", rep}, {4.0, "ICMSST", rep}}},
+      // 3.10's ICMS60 has no place for the destination's values.
+      {cstRep60, {{3.1, "ICMS60", "vBCSTRet vICMSSTRet"}, {4.0, "ICMSST", rep}}},
       {cst45, {{4.0, "ICMS", ""}}},
       {cstVazio, {{4.0, "ICMS", ""}}},
       {cstICMSOutraUF, {{4.0, "ICMS", ""}}},
@@ -172,7 +173,8 @@ TEST(NFeWICMS, EmptyGroupsWriteOnlyWhatIsSet) {
   };
   const Vazio casos[] = {
       {cst10, 4.0, "ICMS10", "modBC vBC pICMS vICMS modBCST vBCST pICMSST vICMSST"},
-      {cstPart10, 4.0, "ICMSPart", "modBC vBC pICMS vICMS modBCST vBCST pICMSST vICMSST pBCOp UFST"},
+      // An empty UFST is refused by the schema: alerted and left out.
+      {cstPart10, 4.0, "ICMSPart", "modBC vBC pICMS vICMS modBCST vBCST pICMSST vICMSST pBCOp"},
       {cst90, 4.0, "ICMS90", ""},
       {cst51, 4.0, "ICMS51", ""},
       {cst40, 3.1, "ICMS40", ""},

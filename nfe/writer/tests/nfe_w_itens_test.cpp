@@ -74,7 +74,9 @@ TEST(NFeWItens, Barcodes) {
     nfe.Det[0].Prod.cEAN = c.codigo;
     TNFeW w = Escritor(nfe);
     Gerar(w);
-    EXPECT_EQ(Textos(w.Gerador.ArquivoFormatoXML, "//n:prod/n:cEAN"), V{c.codigo});
+    // What the schema refuses (letters, a length no GTIN has) is left out.
+    const bool recusado = std::string_view(c.codigo) == "78910A0315507" || std::string_view(c.codigo) == "12345";
+    EXPECT_EQ(Textos(w.Gerador.ArquivoFormatoXML, "//n:prod/n:cEAN"), recusado ? V{} : V{c.codigo});
     if (*c.alerta == 0) {
       EXPECT_EQ(Alertas(w), "");
     } else {
@@ -117,8 +119,9 @@ TEST(NFeWItens, ImportDeclarations) {
   TNFeW w = Escritor(nfe);
   Gerar(w);
   std::string xml = w.Gerador.ArquivoFormatoXML;
+  // The state "XX", which the schema refuses, is left out.
   EXPECT_EQ(Filhos(xml, "//n:DI"), (V{"nDI", "dDI", "xLocDesemb", "UFDesemb", "dDesemb", "tpViaTransp", "vAFRMM",
-                                      "tpIntermedio", "UFTerceiro", "cExportador", "adi"}));
+                                      "tpIntermedio", "cExportador", "adi"}));
   EXPECT_EQ(Texto(xml, "//n:DI/n:vAFRMM"), "0.00");
   EXPECT_EQ(Filhos(xml, "//n:det/n:imposto"), (V{"ICMS", "II", "PIS", "COFINS"}));  // CFOP 3: II with zeros
   for (const char* alerta : {"ID:I19/nDI", "ID:I23e/UFTerceiro", "ID:I29a/nDraw"}) {
@@ -166,7 +169,7 @@ TEST(NFeWItens, RecopiAndNve) {
   p.NVE = {{"AA0001"}, {"ab0001"}};
   TNFeW w = Escritor(nfe);
   Gerar(w);
-  EXPECT_EQ(Textos(w.Gerador.ArquivoFormatoXML, "//n:prod/n:NVE"), (V{"AA0001", "ab0001"}));
+  EXPECT_EQ(Textos(w.Gerador.ArquivoFormatoXML, "//n:prod/n:NVE"), (V{"AA0001"}));  // the schema refuses lower case
   EXPECT_EQ(Alertas(w), "TAG:<det nItem=\"1\"><prod> ID:I05a/NVE(Nomenclatura de Valor Aduaneiro e Estatística) - "
                         "Conteúdo inválido.\n");
   p.NVE.resize(1);

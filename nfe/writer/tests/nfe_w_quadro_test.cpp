@@ -202,6 +202,35 @@ TEST(NFeWQuadro, ProtocolBuiltFromFieldsIsEscaped) {
   EXPECT_EQ(Texto(w.Gerador.ArquivoFormatoXML, "//n:infProt/n:nProt"), p.nProt);
 }
 
+// A fixed numeric code (-2) is taken from the note's identity: rewriting
+// the note, or writing a copy of it, gives the same key.
+TEST(NFeWQuadro, FixedNumericCodeGivesTheSameKeyEveryRun) {
+  TNFe nfe = NotaValida();
+  nfe.Ide.cNF = -2;
+  const TNFe copia = nfe;
+  TNFeW w = Escritor(nfe);
+  EXPECT_TRUE(Gerar(w)) << Alertas(w);
+  const std::string primeiro = w.Gerador.ArquivoFormatoXML;
+  const std::string chave = nfe.infNFe.ID;
+  EXPECT_GT(nfe.Ide.cNF, 0);
+  EXPECT_NE(nfe.Ide.cNF, nfe.Ide.nNF);
+  EXPECT_EQ(Texto(primeiro, "//n:ide/n:cNF"), chave.substr(38, 8));
+
+  EXPECT_TRUE(Gerar(w));
+  EXPECT_EQ(w.Gerador.ArquivoFormatoXML, primeiro);
+  TNFe outra = copia;
+  TNFeW w2 = Escritor(outra);
+  EXPECT_TRUE(Gerar(w2));
+  EXPECT_EQ(outra.infNFe.ID, chave);
+
+  // Another note number, another code.
+  outra = copia;
+  outra.Ide.nNF += 1;
+  TNFeW w3 = Escritor(outra);
+  Gerar(w3);
+  EXPECT_NE(outra.infNFe.ID.substr(38, 8), chave.substr(38, 8));
+}
+
 TEST(NFeWQuadro, RepeatedRunsAreIdenticalAndClearTheAlerts) {
   TNFe nfe = NotaValida();
   nfe.Emit.xNome = std::string(61, 'X');  // too long: one alert

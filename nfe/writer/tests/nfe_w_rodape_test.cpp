@@ -74,10 +74,11 @@ TEST(NFeWRodape, Transport) {
   EXPECT_EQ(Filhos(xml, "//n:transp"), (V{"modFrete", "transporta", "retTransp", "veicTransp", "reboque", "reboque",
                                           "reboque", "reboque", "reboque", "reboque", "vol"}));
   EXPECT_EQ(Filhos(xml, "//n:transporta"), V{"UF"});
-  EXPECT_EQ(Filhos(xml, "//n:retTransp"), (V{"vServ", "vBCRet", "pICMSRet", "vICMSRet", "CFOP", "cMunFG"}));
+  EXPECT_EQ(Filhos(xml, "//n:retTransp"), (V{"vServ", "vBCRet", "pICMSRet", "vICMSRet", "cMunFG"}));
   EXPECT_EQ(Filhos(xml, "//n:vol"), (V{"qVol", "esp", "pesoL", "pesoB", "lacres", "lacres"}));
   EXPECT_EQ(Texto(xml, "//n:vol/n:pesoL"), "1.500");
-  // retTransp without its CFOP is alerted by the text writer; the trailer
+  // retTransp without its CFOP is alerted by the text writer (and the
+  // empty element, which the schema refuses, left out); the trailer
   // alert comes before the trailers.
   EXPECT_EQ(w.ListaDeAlertas,
             (V{"TAG:<transp><retTransp> ID:X16/CFOP(CFOP) - Conteúdo inválido.",
@@ -102,8 +103,11 @@ TEST(NFeWRodape, Billing) {
   EXPECT_EQ(ErrosEsquema(xml), "");
 
   nfe.Cobr.Fat.vLiq = Currency(10);
-  xml = Escrever(nfe);
-  EXPECT_EQ(Filhos(xml, "//n:fat"), (V{"nFat", "vOrig", "vDesc", "vLiq"}));
+  Avisos avisos;
+  xml = Escrever(nfe, &avisos);
+  // The required nFat is empty: alerted and left out, not written empty.
+  EXPECT_EQ(Filhos(xml, "//n:fat"), (V{"vOrig", "vDesc", "vLiq"}));
+  EXPECT_NE(Alertas(avisos).find("ID:Y03/nFat"), std::string::npos) << Alertas(avisos);
   EXPECT_EQ(Texto(xml, "//n:fat/n:vOrig"), "0.00");
 
   nfe.infNFe.SetVersao(3.1);
@@ -169,10 +173,12 @@ TEST(NFeWRodape, AdditionalInformationEscapesItsAttributes) {
   Avisos w;
   const std::string xml = Escrever(nfe, &w);
   EXPECT_EQ(Filhos(xml, "//n:infAdic"), (V{"infCpl", "obsCont", "obsCont", "obsFisco", "procRef"}));
-  EXPECT_EQ(Texto(xml, "//n:obsCont[1]/@xCampo"), " LOJA \"A\" & <B> ");
+  // Surrounding blanks are refused by the schema: the name is left out.
+  EXPECT_EQ(Texto(xml, "//n:obsCont[1]/@xCampo"), "<none>");
   EXPECT_EQ(Texto(xml, "//n:obsFisco/@xCampo"), "FISCO");
   // obsCont stays out of the alert's tag path.
-  EXPECT_EQ(Alertas(w), "TAG:<infAdic> ID:Z05/xCampo(Identificação do Campo) - Tamanho maior que o máximo permitido.\n");
+  EXPECT_EQ(Alertas(w), "TAG:<infAdic> ID:/xCampo() - Conteúdo recusado pelo esquema [ LOJA \"A\" & <B> ].\n"
+                        "TAG:<infAdic> ID:Z05/xCampo(Identificação do Campo) - Tamanho maior que o máximo permitido.\n");
 }
 
 TEST(NFeWRodape, ExportPurchaseAndCane) {
@@ -202,8 +208,10 @@ TEST(NFeWRodape, ExportPurchaseAndCane) {
   EXPECT_EQ(ErrosEsquema(xml), "");
   cana.fordia.push_back({32, 1.0});
   Escrever(nfe, &w);
+  // The schema knows no day 32 either: its attribute is refused.
   EXPECT_EQ(Alertas(w), "TAG:<cana> ID:ZC04/forDia(Grupo de Fornecimento diário de cana) - Número de ocorrências "
-                        "maior que o máximo permitido - Máximo 31.\n");
+                        "maior que o máximo permitido - Máximo 31.\n"
+                        "TAG:<cana> ID:/dia() - Conteúdo recusado pelo esquema [32].\n");
 }
 
 }  // namespace

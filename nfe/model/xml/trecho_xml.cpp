@@ -1,0 +1,71 @@
+#include "nfe/model/xml/trecho_xml.h"
+
+namespace kvt::nfe {
+namespace {
+
+constexpr std::string_view kFimDeNome = " \t\r\n/>";
+
+// Where the markup that starts at `pos` ("<!--", "<![CDATA[", "<?",
+// "<!") ends, just after its closing text.
+std::size_t FimDeMarcacao(std::string_view texto, std::size_t pos) {
+  const auto depois = [&](std::string_view fim) {
+    const std::size_t achado = texto.find(fim, pos);
+    return achado == std::string_view::npos ? texto.size() : achado + fim.size();
+  };
+  if (texto.substr(pos, 4) == "<!--") return depois("-->");
+  if (texto.substr(pos, 9) == "<![CDATA[") return depois("]]>");
+  if (texto.substr(pos, 2) == "<?") return depois("?>");
+  return depois(">");
+}
+
+// The end of a tag that starts at `pos`, skipping quoted attribute values
+// (which may hold ">"); just after its ">".
+std::size_t FimDaTag(std::string_view texto, std::size_t pos) {
+  char aspas = 0;
+  for (std::size_t i = pos; i < texto.size(); ++i) {
+    const char c = texto[i];
+    if (aspas != 0) {
+      if (c == aspas) aspas = 0;
+    } else if (c == '"' || c == '\'') {
+      aspas = c;
+    } else if (c == '>') {
+      return i + 1;
+    }
+  }
+  return texto.size();
+}
+
+bool NomeLocalIgual(std::string_view qualificado, std::string_view nome) {
+  const std::size_t doisPontos = qualificado.find(':');
+  return (doisPontos == std::string_view::npos ? qualificado : qualificado.substr(doisPontos + 1)) == nome;
+}
+
+}  // namespace
+
+std::optional<TrechoXml> LocalizarElemento(std::string_view texto, std::string_view nome) {
+  std::optional<std::size_t> inicio;
+  int profundidade = 0;
+  for (std::size_t pos = texto.find('<'); pos != std::string_view::npos; pos = texto.find('<', pos)) {
+    const char seguinte = pos + 1 < texto.size() ? texto[pos + 1] : '\0';
+    if (seguinte == '!' || seguinte == '?') {
+      pos = FimDeMarcacao(texto, pos);
+      continue;
+    }
+    const bool fecha = seguinte == '/';
+    const std::size_t inicioNome = pos + (fecha ? 2 : 1);
+    const std::size_t fimNome = std::min(texto.find_first_of(kFimDeNome, inicioNome), texto.size());
+    const std::size_t fimTag = FimDaTag(texto, pos);
+    if (NomeLocalIgual(texto.substr(inicioNome, fimNome - inicioNome), nome)) {
+      const bool vazio = !fecha && fimTag >= 2 && texto[fimTag - 2] == '/';
+      if (!inicio && !fecha) inicio = pos;
+      if (inicio) {
+        profundidade += fecha ? -1 : (vazio ? 0 : 1);
+        if (profundidade == 0) return TrechoXml{*inicio, fimTag - *inicio};
+      }
+    }
+    pos = fimTag;
+  }
+  return std::nullopt;
+}
+
+}  // namespace kvt::nfe

@@ -1,0 +1,23 @@
+#pragma once
+// The bytes of one element exactly as a document holds them. A signed
+// element must travel as it was signed: parsing it and writing it out
+// again may change its bytes (quotes, empty elements, references), and the
+// reader keeps the original text of what an authority has signed or sent.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace kvt::nfe {
+
+struct TrechoXml {
+  std::size_t inicio;   // offset of the "<" of the start tag
+  std::size_t tamanho;  // up to and including the end tag's ">"
+};
+
+// The first element whose local name is `nome` (with or without a
+// prefix) in a well-formed `texto`; comments, CDATA sections, processing
+// instructions and the declaration are skipped. nullopt when there is none.
+std::optional<TrechoXml> LocalizarElemento(std::string_view texto, std::string_view nome);
+
+}  // namespace kvt::nfe
