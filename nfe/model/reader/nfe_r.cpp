@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "nfe/model/reader/leitura.h"
+#include "nfe/model/xml/analise_xml.h"
 #include "nfe/model/xml/numero_decimal.h"
 #include "nfe/model/xml/trecho_xml.h"
 
@@ -38,10 +39,15 @@ void LerSuplemento(leitura::Leitura& l, TinfNFeSupl& suplemento) {
 }
 
 // The element `nome` exactly as the document holds it: what was signed or
-// sent by the authority must be given back byte for byte.
+// sent by the authority must be given back byte for byte. A document in
+// another declared encoding gives it in UTF-8, the encoding every document
+// of this system is kept and written in (the signature is over the
+// characters, not over their bytes, so it still holds).
 std::string TextoOriginal(const std::string& documento, std::string_view nome) {
   const std::optional<TrechoXml> trecho = LocalizarElemento(documento, nome);
-  return trecho ? documento.substr(trecho->inicio, trecho->tamanho) : std::string();
+  if (!trecho) return {};
+  return TrechoEmUtf8(std::string_view(documento).substr(trecho->inicio, trecho->tamanho),
+                      CodificacaoDeclarada(documento));
 }
 
 // A signed note alone may lean on the namespace its wrapper declared; kept

@@ -1,5 +1,7 @@
 #include "nfe/model/xml/analise_xml.h"
 
+#include <iconv.h>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -54,6 +56,39 @@ bool DeclaraCodificacao(std::string_view texto) {
 }
 
 }  // namespace
+
+std::string CodificacaoDeclarada(std::string_view texto) {
+  texto = SemMarcaDeOrdem(texto);
+  if (!DeclaraCodificacao(texto)) return {};
+  const std::string_view declaracao = texto.substr(0, texto.find("?>"));
+  std::size_t inicio = declaracao.find_first_of("\"'", declaracao.find("encoding"));
+  if (inicio == std::string_view::npos) return {};
+  const std::size_t fim = declaracao.find(declaracao[inicio], inicio + 1);
+  if (fim == std::string_view::npos) return {};
+  ++inicio;
+  return std::string(declaracao.substr(inicio, fim - inicio));
+}
+
+std::string TrechoEmUtf8(std::string_view trecho, std::string_view codificacao) {
+  if (codificacao.empty() || core::EqualsIgnoreAsciiCase(codificacao, "UTF-8")) return std::string(trecho);
+  const std::string nome(codificacao);
+  const iconv_t conversor = iconv_open("UTF-8", nome.c_str());
+  if (conversor == reinterpret_cast<iconv_t>(-1)) {
+    throw ErroXml(core::Format("Codificação não suportada: %s", nome));
+  }
+  std::string saida(trecho.size() * 4, '\0');  // one byte of a one-byte encoding takes at most 4
+  char* entrada = const_cast<char*>(trecho.data());
+  std::size_t restante = trecho.size();
+  char* destino = saida.data();
+  std::size_t livre = saida.size();
+  const std::size_t resultado = iconv(conversor, &entrada, &restante, &destino, &livre);
+  iconv_close(conversor);
+  if (resultado == static_cast<std::size_t>(-1)) {
+    throw ErroXml(core::Format("XML com bytes que não são da codificação %s", nome));
+  }
+  saida.resize(saida.size() - livre);
+  return saida;
+}
 
 void LiberarDocumentoXml::operator()(_xmlDoc* documento) const { xmlFreeDoc(documento); }
 

@@ -43,6 +43,15 @@ std::string MotivoXmlInvalido(std::string_view texto);
 // comments, in balanced form); empty when it can.
 std::string MotivoFragmentoXmlInvalido(std::string_view fragmento);
 
+// The encoding the text's XML declaration names ("ISO-8859-1"); empty when
+// it names none.
+std::string CodificacaoDeclarada(std::string_view texto);
+
+// A piece of a document written in `codificacao`, as UTF-8 (the piece itself
+// when that is UTF-8 or empty). Throws ErroXml for an encoding this system
+// cannot convert or bytes that are not of it.
+std::string TrechoEmUtf8(std::string_view trecho, std::string_view codificacao);
+
 // The text without a leading UTF-8 byte-order mark.
 std::string_view SemMarcaDeOrdem(std::string_view texto);
 
