@@ -215,11 +215,36 @@ VerificadorLogin::Conferencia VerificadorLogin::DigestConfere(core::RequestConte
   const std::string chave = ChaveCache(u.chaveAcesso, digest, ip);
   if (Lembrada(chave)) return Conferencia::Lembrada;
   const std::optional<bool> confere =
-      hashes_.Executar([&] { return core::VerificarChaveAcesso(u.chaveAcesso, digest); });
+      CalcularUmaVez(chave, [&] { return core::VerificarChaveAcesso(u.chaveAcesso, digest); });
   if (!confere) return Conferencia::Ocupado;
   if (!*confere) return Conferencia::NaoConfere;
   Lembrar(chave);
   return Conferencia::Confere;
+}
+
+std::optional<bool> VerificadorLogin::CalcularUmaVez(const std::string& chave,
+                                                     const std::function<bool()>& calculo) {
+  std::promise<std::optional<bool>> promessa;
+  std::shared_future<std::optional<bool>> resultado;
+  bool calcular = false;
+  {
+    std::lock_guard lock(mutex_);
+    auto [it, novo] = emCurso_.try_emplace(chave);
+    if (novo) it->second = promessa.get_future().share();
+    resultado = it->second;
+    calcular = novo;
+  }
+  if (!calcular) return resultado.get();
+  try {
+    promessa.set_value(hashes_.Executar(calculo));
+  } catch (...) {
+    promessa.set_exception(std::current_exception());
+  }
+  {
+    std::lock_guard lock(mutex_);
+    emCurso_.erase(chave);
+  }
+  return resultado.get();
 }
 
 VerificadorLogin::Conferencia VerificadorLogin::ConferirFicticio(const std::string& digest) {

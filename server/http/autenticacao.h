@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <unordered_map>
 #include <mutex>
 #include <optional>
@@ -115,6 +116,10 @@ class VerificadorLogin {
   // The user's key when this address logged in with this digest a moment ago.
   std::optional<int> VerificadaDaqui(core::RequestContext& ctx, const std::string& nome, const std::string& digest,
                                      const std::string& ip);
+  // The hash of `chave` computed once for every request that asks for it
+  // while it runs (a program opening many connections logs in on each at
+  // once): the others wait for that result instead of taking room in the pool.
+  std::optional<bool> CalcularUmaVez(const std::string& chave, const std::function<bool()>& calculo);
   bool Lembrada(const std::string& chave);
   void Lembrar(const std::string& chave);
   void AtualizarDigestAntigo(core::RequestContext& ctx, int chave, const std::string& antigo,
@@ -126,6 +131,7 @@ class VerificadorLogin {
   std::mutex mutex_;
   std::unordered_map<std::string, std::chrono::steady_clock::time_point> verificados_;
   std::unordered_map<std::string, LinhaLida> linhas_;
+  std::unordered_map<std::string, std::shared_future<std::optional<bool>>> emCurso_;
   PoolVerificacao hashes_;  // last: its threads end first
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
@@ -275,6 +276,34 @@ TEST_F(LoginTest, TrailingBlanksInTheNameLogInAsTheUserItself) {
   // One login, one session, under the name itself.
   EXPECT_EQ(Sessao(Login("ana", "segredo")), Sessao(r));
   EXPECT_EQ(log.Contar("O usuário ana (IP 127.0.0.1) conectou"), 1);
+}
+
+}  // namespace
+}  // namespace kvt::server::http
+
+namespace kvt::server::http {
+namespace {
+
+// One hash at a time and no queue: a program that opens many connections
+// and logs in on each at once must still get in on every one of them, the
+// one hash shared by all, not "busy" for all but the first.
+class LoginPoolEstreitoTest : public LoginTest {
+ protected:
+  void Limites(TINIWS& ini) const override {
+    ini.LoginVerificacoesSimultaneas = 1;
+    ini.LoginVerificacoesEmEspera = 1;
+  }
+};
+
+TEST_F(LoginPoolEstreitoTest, ManyConnectionsLoggingInAtOnceWithOnePasswordShareOneHash) {
+  constexpr int kConexoes = 12;
+  std::vector<int> status(kConexoes, 0);
+  std::vector<std::thread> clientes;
+  for (int i = 0; i < kConexoes; ++i) {
+    clientes.emplace_back([&, i] { status[i] = Login("ana", "segredo").status; });
+  }
+  for (std::thread& t : clientes) t.join();
+  for (int i = 0; i < kConexoes; ++i) EXPECT_EQ(status[i], 200) << i;
 }
 
 }  // namespace
