@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "core/db/connection.h"
 #include "core/files/arquivos.h"
+#include "testing/espera.h"
 #include "testing/esquema_real.h"
 #include "testing/rede.h"
 
@@ -161,9 +161,7 @@ TEST_F(LinhaComandoTest, WithoutAnOptionTheProgramServesUntilItIsStopped) {
     s << in.rdbuf();
     return s.str();
   };
-  for (int i = 0; i < 300 && texto().find("servindo na porta") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  teste::EsperarAte([&] { return texto().find("servindo na porta") != std::string::npos; });
   const std::string mostrado = texto();
   kill(pid, SIGTERM);
   int estado = 0;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/espera.h"
+
 namespace kvt::teste {
 
 struct RespostaTeste {
@@ -38,9 +40,9 @@ class ClienteTeste {
   // within `espera`.
   RespostaTeste Enviar(const std::string& metodo, const std::string& alvo, const Cabecalhos& cabecalhos = {},
                        const std::string& corpo = {},
-                       std::chrono::milliseconds espera = std::chrono::seconds(30));
+                       std::chrono::milliseconds espera = kEsperaGenerosa);
   // Writes raw bytes and reads one reply.
-  RespostaTeste EnviarBruto(const std::string& bytes, std::chrono::milliseconds espera = std::chrono::seconds(30));
+  RespostaTeste EnviarBruto(const std::string& bytes, std::chrono::milliseconds espera = kEsperaGenerosa);
   // Connects without sending anything.
   void Conectar();
   void Fechar();
