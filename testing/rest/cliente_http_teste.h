@@ -39,8 +39,7 @@ class ClienteTeste {
   // reads the reply. Throws on a connection error or when no reply arrives
   // within `espera`.
   RespostaTeste Enviar(const std::string& metodo, const std::string& alvo, const Cabecalhos& cabecalhos = {},
-                       const std::string& corpo = {},
-                       std::chrono::milliseconds espera = kEsperaGenerosa);
+                       const std::string& corpo = {}, std::chrono::milliseconds espera = kEsperaGenerosa);
   // Writes raw bytes and reads one reply.
   RespostaTeste EnviarBruto(const std::string& bytes, std::chrono::milliseconds espera = kEsperaGenerosa);
   // Connects without sending anything.
