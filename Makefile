@@ -2,14 +2,18 @@
 # Both install what they need first (scripts/setup.sh is idempotent).
 # `make lint` checks formatting and runs clang-tidy (scripts/lint.sh); it is
 # not part of `make test`.
+# `make test-sanitize` builds with AddressSanitizer and UndefinedBehaviorSanitizer
+# in a folder of its own and runs the unit and db tests there (CI runs it after
+# `make test`); the browser test and the benchmarks run only unsanitized.
 
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CONFIG ?= data/kvtserver.ini
 # Formatting is checked on the lines changed since this commit.
 LINT_BASE ?= HEAD
 
-.PHONY: setup configure build test run bench lint clean
+.PHONY: setup configure build test test-sanitize run bench lint clean
 
 setup:
 	@bash scripts/setup.sh
@@ -23,6 +27,11 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+test-sanitize: setup
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZAR=ON -DKVT_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) -L 'unit|db' -E kvt_console_browser
+
 run: build
 	@bash scripts/run.sh $(BUILD_DIR) $(CONFIG)
 
@@ -34,4 +43,4 @@ lint: configure
 	@bash scripts/lint.sh $(BUILD_DIR) $(LINT_BASE) $(JOBS)
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "core/db/connection.h"
 #include "core/files/arquivos.h"
+#include "testing/espera.h"
 #include "testing/esquema_real.h"
 #include "testing/rede.h"
 
@@ -91,9 +91,7 @@ class LinhaComandoTest : public ::testing::Test {
   std::string SaidaDoServidor() const { return Ler(SaidaServidor()); }
   // Waits, with a generous bound, until the server has printed `trecho`.
   void EsperarNaSaida(const std::string& trecho) const {
-    for (int i = 0; i < 1200 && SaidaDoServidor().find(trecho) == std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    teste::EsperarAte([&] { return SaidaDoServidor().find(trecho) != std::string::npos; });
   }
   // SIGTERM, then the process's wait status.
   static int Parar(pid_t pid) {

@@ -13,6 +13,7 @@
 
 #include "client/http/cliente_http.h"
 #include "testing/certificado_teste.h"
+#include "testing/espera.h"
 #include "testing/rest/servidor_local.h"
 
 namespace kvt::client {
@@ -41,7 +42,7 @@ class ClienteHttpTest : public ::testing::Test {
     configuracao_.porta = servidor_->Porta();
     configuracao_.usuario = "ana";
     configuracao_.senha = "s:e";
-    configuracao_.timeoutLeituraMs = 5000;
+    configuracao_.timeoutLeituraMs = std::chrono::milliseconds(kvt::teste::kEsperaGenerosa).count();
   }
 
   ConfiguracaoHttp configuracao_;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/http/cliente_http.h"
+#include "testing/espera.h"
 #include "testing/rest/servidor_real.h"
 
 namespace kvt::client::testes {
@@ -20,7 +21,7 @@ class ServidorLoopbackTest : public kvt::teste::TesteServidorReal {
     configuracao_.porta = Porta();
     configuracao_.usuario = kUsuario;
     configuracao_.senha = kSenha;
-    configuracao_.timeoutLeituraMs = 20000;
+    configuracao_.timeoutLeituraMs = std::chrono::milliseconds(kvt::teste::kEsperaGenerosa).count();
   }
 
   // Tables or rows a suite needs before its first request.

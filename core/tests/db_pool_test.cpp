@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "core/db/database_error.h"
 #include "core/db/transaction_scope.h"
 #include "core/tests/db_test_schema.h"
+#include "testing/espera.h"
 
 namespace kvt::core::db {
 namespace {
@@ -16,11 +19,14 @@ class PoolTest : public kvt::teste::DatabaseTest {
   kvt::teste::TestSchema Schema() const override { return DbTestSchema(); }
   bool WritesData() const override { return false; }
 
-  PoolConfig SmallPool(std::size_t size) const {
+  // `espera`: how long Acquire waits while every connection is leased. Only a
+  // test that wants the wait to run out shortens it; the others must never
+  // see it run out, however slow the machine.
+  PoolConfig SmallPool(std::size_t size, std::chrono::milliseconds espera = kvt::teste::kEsperaGenerosa) const {
     PoolConfig config;
     config.connection = kvt::teste::TestDatabases::ConfigFor(databaseFile());
     config.maxSize = size;
-    config.acquireTimeout = std::chrono::milliseconds(200);
+    config.acquireTimeout = espera;
     return config;
   }
 };
@@ -41,12 +47,22 @@ TEST_F(PoolTest, BorrowAndReturnManyTimesKeepsOneConnection) {
 }
 
 TEST_F(PoolTest, ExhaustedPoolWaitsThenFails) {
+  // Nobody gives a connection back: the wait runs out, and the pool still
+  // serves once one comes back.
+  ConnectionPool impatient(SmallPool(2, std::chrono::milliseconds(200)));
+  auto x = impatient.Acquire();
+  auto y = impatient.Acquire();
+  EXPECT_THROW(impatient.Acquire(), DatabaseError);
+  x.Release();
+  EXPECT_TRUE(impatient.Acquire());
+
+  // One given back while another waits: the waiter gets it.
   ConnectionPool small(SmallPool(2));
   auto a = small.Acquire();
   auto b = small.Acquire();
   EXPECT_EQ(small.Size(), 2u);
-  EXPECT_THROW(small.Acquire(), DatabaseError);
   std::thread giver([&] {
+    // Most often the main thread is waiting by then; either order must work.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     a.Release();
   });

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -435,9 +438,11 @@ TEST_F(DespachanteRestTest, TheTraceLineShowsTheRequestsOwnDurationWithoutQueryP
 
   const std::string parametros = "%5B%7B%22CPF%22%3A%5B%2212345678900%22%2C1%2C11%5D%7D%5D";
   const std::uint64_t antes = core::Log().LastSequence();
+  const auto inicio = std::chrono::steady_clock::now();
   const RespostaTeste r = ClienteTeste(Porta()).Enviar(
       "GET", std::string(kModulo) + "GetDados/TBD_Usuario.SQLListaUsuarios/" + parametros + "/False/0/False",
       {{"Pragma", "dssession=" + id}});
+  const std::chrono::duration<double> vistoPeloCliente = std::chrono::steady_clock::now() - inicio;
   EXPECT_EQ(r.status, 200);
   const std::vector<std::string> log = LinhasDoLogDesde(antes);
   ASSERT_EQ(ContarLinhasCom(log, "requisitou"), 1u);
@@ -445,9 +450,18 @@ TEST_F(DespachanteRestTest, TheTraceLineShowsTheRequestsOwnDurationWithoutQueryP
   for (const std::string& l : log) {
     if (l.find("requisitou") != std::string::npos) trace = l;
   }
-  EXPECT_NE(trace.find("O usuário ana (IP 127.0.0.1 | ID: " + core::EtiquetaSessao(id) + ") requisitou (Duração de 0,"),
-            std::string::npos)
-      << trace;
+  // However slow the machine, the request took no longer than its client
+  // saw it take, while the session is older than that by the pause.
+  const std::string prefixo = "O usuário ana (IP 127.0.0.1 | ID: " + core::EtiquetaSessao(id) + ") requisitou (Duração de ";
+  const std::size_t duracao = trace.find(prefixo);
+  ASSERT_NE(duracao, std::string::npos) << trace;
+  std::string mostrado = trace.substr(duracao + prefixo.size());
+  mostrado = mostrado.substr(0, mostrado.find(' '));
+  std::replace(mostrado.begin(), mostrado.end(), ',', '.');
+  double segundos = -1;
+  std::from_chars(mostrado.data(), mostrado.data() + mostrado.size(), segundos);
+  EXPECT_GE(segundos, 0.0) << trace;
+  EXPECT_LE(segundos, vistoPeloCliente.count()) << trace;
   EXPECT_NE(trace.find(": /kvt/rest/TModuloTesteHttp/GetDados/TBD_Usuario.SQLListaUsuarios/(parâmetros omitidos)/"
                        "False/0/False | retorno: HTTP 200 OK"),
             std::string::npos)

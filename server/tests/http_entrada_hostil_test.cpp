@@ -39,7 +39,9 @@ constexpr int kIteracoesPadrao = 300;
 // The same sequence of inputs on every run, so that a failure can be replayed.
 constexpr unsigned kSementeAleatoria = 20261214;
 // A server that neither answers nor closes within this time hangs on the input.
-constexpr int kEsperaSegundos = 10;
+// Long enough for a loaded machine, still well below the server's own wait
+// for an idle connection (a minute), so that a hang is not hidden by it.
+constexpr int kEsperaSegundos = 30;
 
 int Iteracoes() {
   const char* valor = std::getenv("KVT_FUZZ_ITERACOES");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/http/pool_trabalho.h"
+#include "testing/espera.h"
 
 namespace kvt::server::http {
 namespace {
@@ -30,10 +31,7 @@ TEST(PoolTrabalhoTest, EveryTaskRunsWhetherThreadsAreBusyLookingOrAsleep) {
     });
   }
   for (std::thread& t : postadores) t.join();
-  const auto limite = std::chrono::steady_clock::now() + 10s;
-  while (feitas.load() < kPostadores * kRajadas * kPorRajada && std::chrono::steady_clock::now() < limite) {
-    std::this_thread::sleep_for(1ms);
-  }
+  teste::EsperarAte([&] { return feitas.load() == kPostadores * kRajadas * kPorRajada; });
   EXPECT_EQ(feitas.load(), kPostadores * kRajadas * kPorRajada);
 }
 

@@ -12,6 +12,7 @@
 #include "server/http/servidor_http.h"
 #include "testing/certificado_teste.h"
 #include "testing/log_teste.h"
+#include "testing/espera.h"
 #include "testing/rest/cliente_http_teste.h"
 
 namespace kvt::server::http {
@@ -21,9 +22,15 @@ using teste::ClienteTeste;
 using teste::RespostaTeste;
 using namespace std::chrono_literals;
 
+// Set when a request for "/lento" reached the handler.
+std::atomic<bool> lentoChegou{false};
+
 // Answers what it received, so the tests see what the listener handed over.
 RespostaHttp Eco(const RequisicaoHttp& r) {
-  if (r.alvo == "/lento") std::this_thread::sleep_for(300ms);
+  if (r.alvo == "/lento") {
+    lentoChegou = true;
+    std::this_thread::sleep_for(300ms);
+  }
   if (r.alvo == "/falha") throw std::runtime_error("falhou");
   return {200, r.metodo + " " + r.alvo + " [" + r.corpo + "] " + r.ip + " " + r.pragma, kTipoJson, {{"X-Teste", "1"}}};
 }
@@ -133,7 +140,7 @@ TEST_F(ServidorHttpTest, ConnectionsBeyondTheLimitWaitUntilOneCloses) {
   auto resposta = std::async(std::launch::async, [&] { return terceiro.Enviar("GET", "/c"); });
   EXPECT_EQ(resposta.wait_for(500ms), std::future_status::timeout);
   a.Fechar();
-  ASSERT_EQ(resposta.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(resposta.wait_for(teste::kEsperaGenerosa), std::future_status::ready);
   EXPECT_EQ(resposta.get().status, 200);
 }
 
@@ -247,8 +254,9 @@ TEST_F(ServidorHttpTest, StopLetsTheRunningRequestAnswer) {
   ClienteTeste ocioso(Porta());
   ocioso.Conectar();
   ClienteTeste c(Porta());
+  lentoChegou = false;
   auto resposta = std::async(std::launch::async, [&] { return c.Enviar("GET", "/lento"); });
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(teste::EsperarAte([] { return lentoChegou.load(); }));
   servidor_->Parar();
   const RespostaTeste r = resposta.get();
   EXPECT_EQ(r.status, 200);

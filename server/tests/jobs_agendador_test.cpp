@@ -13,7 +13,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/backup/backup.h"
@@ -28,6 +27,7 @@
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
 #include "testing/banco_real.h"
+#include "testing/espera.h"
 #include "testing/esquema_real.h"
 #include "testing/log_teste.h"
 #include "testing/rede.h"
@@ -307,9 +307,7 @@ TEST_F(AgendadorServicoTest, TheThreadTicksAndTheJobsCallTheRunningServiceInProc
   Agendador agendador(*servico_);
   agendador.Iniciar(std::chrono::milliseconds(20));
   EXPECT_TRUE(agendador.Rodando());
-  for (int i = 0; i < 500 && log.Contar(kConfigOk) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  teste::EsperarAte([&] { return log.Contar(kConfigOk) > 0; });
   agendador.Parar();
   EXPECT_FALSE(agendador.Rodando());
   core::Log().Flush();

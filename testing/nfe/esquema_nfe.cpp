@@ -12,20 +12,24 @@
 namespace kvt::teste {
 namespace {
 
-// Parsing the schema set takes long: each file is parsed once and kept.
+struct LiberarEsquema {
+  void operator()(xmlSchemaPtr esquema) const { xmlSchemaFree(esquema); }
+};
+
+// Parsing the schema set takes long: each file is parsed once and kept until
+// the program ends, which frees it (a leak check at exit would see it).
 xmlSchemaPtr Esquema(std::string_view arquivo) {
   static std::mutex trava;
-  static std::vector<std::pair<std::string, xmlSchemaPtr>> cache;
+  static std::vector<std::pair<std::string, std::unique_ptr<xmlSchema, LiberarEsquema>>> cache;
   std::lock_guard<std::mutex> guarda(trava);
   for (const auto& [nome, esquema] : cache) {
-    if (nome == arquivo) return esquema;
+    if (nome == arquivo) return esquema.get();
   }
   const std::string caminho = std::string(KVT_ESQUEMAS_NFE) + "/" + std::string(arquivo);
   std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> parser(
       xmlSchemaNewParserCtxt(caminho.c_str()), &xmlSchemaFreeParserCtxt);
-  xmlSchemaPtr esquema = xmlSchemaParse(parser.get());
-  cache.emplace_back(std::string(arquivo), esquema);
-  return esquema;
+  cache.emplace_back(std::string(arquivo), xmlSchemaParse(parser.get()));
+  return cache.back().second.get();
 }
 
 }  // namespace

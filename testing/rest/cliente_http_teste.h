@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/espera.h"
+
 namespace kvt::teste {
 
 struct RespostaTeste {
@@ -37,10 +39,9 @@ class ClienteTeste {
   // reads the reply. Throws on a connection error or when no reply arrives
   // within `espera`.
   RespostaTeste Enviar(const std::string& metodo, const std::string& alvo, const Cabecalhos& cabecalhos = {},
-                       const std::string& corpo = {},
-                       std::chrono::milliseconds espera = std::chrono::seconds(30));
+                       const std::string& corpo = {}, std::chrono::milliseconds espera = kEsperaGenerosa);
   // Writes raw bytes and reads one reply.
-  RespostaTeste EnviarBruto(const std::string& bytes, std::chrono::milliseconds espera = std::chrono::seconds(30));
+  RespostaTeste EnviarBruto(const std::string& bytes, std::chrono::milliseconds espera = kEsperaGenerosa);
   // Writes raw bytes without waiting for a reply (connecting first when
   // needed). Throws when the connection is gone.
   void EnviarParte(const std::string& bytes);

@@ -6,7 +6,10 @@ const fs = require('fs');
 const url = process.env.KVT_CONSOLE_URL;
 const portaHTTP = process.env.KVT_PORTA_HTTP;
 const banco = process.env.KVT_BANCO;
-const espera = { timeout: 30000 };
+// Every step waits for what it expects to see, as long as a loaded machine
+// may need; the bound is only reached when it never shows.
+const kEsperaGenerosa = 120000;
+const espera = { timeout: kEsperaGenerosa };
 
 async function statusMostra(page, palavra) {
   await page.locator('#pnlStatusConexao').filter({ hasText: new RegExp('^' + palavra + '$') }).waitFor(espera);
@@ -24,6 +27,7 @@ async function main() {
   let falhas = 0;
   const passos = [];
   try {
+    contexto.setDefaultTimeout(kEsperaGenerosa);
     const page = contexto.pages()[0] || await contexto.newPage();
     await page.goto(url);
     await statusMostra(page, 'PARADA');

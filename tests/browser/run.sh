@@ -54,7 +54,9 @@ SenhaInicialMestre=senha-do-teste
 INI
 "$server" --config "$data/kvtserver.ini" >"$data/out.txt" 2>&1 &
 pid=$!
-for _ in $(seq 100); do grep -q "console do operador em" "$data/out.txt" && break; sleep 0.1; done
+# Waits for the console's line, as long as a loaded machine may need; the
+# bound is only reached when the program never gets there.
+for _ in $(seq 1200); do grep -q "console do operador em" "$data/out.txt" && break; sleep 0.1; done
 if ! grep -q "console do operador em" "$data/out.txt"; then
   cat "$data/out.txt" >&2
   exit 1
