@@ -156,24 +156,24 @@ std::string VerificadorLogin::ChaveCache(const std::string& armazenado, const st
   return std::string(reinterpret_cast<const char*>(saida.data()), saida.size());
 }
 
-bool VerificadorLogin::Lembrada(const std::string& chave) {
+bool VerificadorLogin::Lembrada(Lembrancas& lembrancas, const std::string& chave) {
   const auto agora = std::chrono::steady_clock::now();
   std::lock_guard lock(mutex_);
-  const auto it = verificados_.find(chave);
-  if (it == verificados_.end()) return false;
+  const auto it = lembrancas.find(chave);
+  if (it == lembrancas.end()) return false;
   if (agora - it->second < kValidadeVerificacao) return true;
-  verificados_.erase(it);
+  lembrancas.erase(it);
   return false;
 }
 
-void VerificadorLogin::Lembrar(const std::string& chave) {
+void VerificadorLogin::Lembrar(Lembrancas& lembrancas, const std::string& chave) {
   const auto agora = std::chrono::steady_clock::now();
   std::lock_guard lock(mutex_);
-  if (verificados_.size() >= kMaximoVerificacoes) {
-    std::erase_if(verificados_, [&](const auto& par) { return agora - par.second >= kValidadeVerificacao; });
-    if (verificados_.size() >= kMaximoVerificacoes) verificados_.clear();
+  if (lembrancas.size() >= kMaximoVerificacoes) {
+    std::erase_if(lembrancas, [&](const auto& par) { return agora - par.second >= kValidadeVerificacao; });
+    if (lembrancas.size() >= kMaximoVerificacoes) lembrancas.clear();
   }
-  verificados_[chave] = agora;
+  lembrancas[chave] = agora;
 }
 
 std::optional<UsuarioLogin> VerificadorLogin::Usuario(core::RequestContext& ctx, const std::string& nome) {
@@ -202,7 +202,7 @@ void VerificadorLogin::EsquecerUsuario(const std::string& nome) {
 VerificadorLogin::Conferencia VerificadorLogin::DigestConfere(core::RequestContext& ctx, const std::string& nome,
                                                              const UsuarioLogin& u, const std::string& digest,
                                                              const std::string& ip) {
-  if (u.chaveAcesso.empty()) return ConferirFicticio(digest);
+  if (u.chaveAcesso.empty()) return ConferirFicticio(nome, digest, ip);
   if (!core::EHashChaveAcesso(u.chaveAcesso)) {
     bool atualizar = false;
     if (!core::VerificarChaveAcesso(u.chaveAcesso, digest, &atualizar)) return Conferencia::NaoConfere;
@@ -213,12 +213,18 @@ VerificadorLogin::Conferencia VerificadorLogin::DigestConfere(core::RequestConte
     return Conferencia::Confere;
   }
   const std::string chave = ChaveCache(u.chaveAcesso, digest, ip);
-  if (Lembrada(chave)) return Conferencia::Lembrada;
+  if (Lembrada(verificados_, chave)) return Conferencia::Lembrada;
+  // A guess repeated is refused without hashing it again: a flood of one
+  // wrong password costs one hash, not one per request.
+  if (Lembrada(recusados_, chave)) return Conferencia::NaoConfere;
   const std::optional<bool> confere =
       CalcularUmaVez(chave, [&] { return core::VerificarChaveAcesso(u.chaveAcesso, digest); });
   if (!confere) return Conferencia::Ocupado;
-  if (!*confere) return Conferencia::NaoConfere;
-  Lembrar(chave);
+  if (!*confere) {
+    Lembrar(recusados_, chave);
+    return Conferencia::NaoConfere;
+  }
+  Lembrar(verificados_, chave);
   return Conferencia::Confere;
 }
 
@@ -247,12 +253,19 @@ std::optional<bool> VerificadorLogin::CalcularUmaVez(const std::string& chave,
   return resultado.get();
 }
 
-VerificadorLogin::Conferencia VerificadorLogin::ConferirFicticio(const std::string& digest) {
-  const std::optional<bool> feita = hashes_.Executar([&] {
+VerificadorLogin::Conferencia VerificadorLogin::ConferirFicticio(const std::string& nome, const std::string& digest,
+                                                                const std::string& ip) {
+  // Remembered like a wrong password of a user, so that a repeated guess
+  // answers as fast for a name that exists as for one that does not.
+  const std::string chave = ChaveCache(std::string(kSemUsuario) + nome, digest, ip);
+  if (Lembrada(recusados_, chave)) return Conferencia::NaoConfere;
+  const std::optional<bool> feita = CalcularUmaVez(chave, [&] {
     (void)core::VerificarChaveAcesso(HashFicticio(), digest);
     return false;
   });
-  return feita ? Conferencia::NaoConfere : Conferencia::Ocupado;
+  if (!feita) return Conferencia::Ocupado;
+  Lembrar(recusados_, chave);
+  return Conferencia::NaoConfere;
 }
 
 VerificadorLogin::Resultado VerificadorLogin::Verificar(core::RequestContext& ctx, const std::string& usuario,
@@ -285,7 +298,7 @@ std::optional<int> VerificadorLogin::VerificadaDaqui(core::RequestContext& ctx, 
   if (!core::UTF8Valido(nome)) return std::nullopt;
   const std::optional<UsuarioLogin> u = Usuario(ctx, nome);
   if (!u || u->chave <= 0 || !u->ativo || !core::EHashChaveAcesso(u->chaveAcesso)) return std::nullopt;
-  if (!Lembrada(ChaveCache(u->chaveAcesso, digest, ip))) return std::nullopt;
+  if (!Lembrada(verificados_, ChaveCache(u->chaveAcesso, digest, ip))) return std::nullopt;
   return u->chave;
 }
 
@@ -299,7 +312,7 @@ VerificadorLogin::Resultado VerificadorLogin::Checar(core::RequestContext& ctx, 
   const std::optional<UsuarioLogin> u = core::UTF8Valido(nome) ? Usuario(ctx, nome) : std::nullopt;
   // The service identity (and any key below 1) never logs in over HTTP.
   if (!u || u->chave <= 0) {
-    return ConferirFicticio(digest) == Conferencia::Ocupado ? ocupado : Resultado{ResultadoLogin::Desconhecido, 0};
+    return ConferirFicticio(nome, digest, ip) == Conferencia::Ocupado ? ocupado : Resultado{ResultadoLogin::Desconhecido, 0};
   }
   const Conferencia conferencia = DigestConfere(ctx, nome, *u, digest, ip);
   lembrada = conferencia == Conferencia::Lembrada;
@@ -320,6 +333,7 @@ VerificadorLogin::Resultado VerificadorLogin::Confirmar(core::RequestContext& ct
 void VerificadorLogin::LimparCache() {
   std::lock_guard lock(mutex_);
   verificados_.clear();
+  recusados_.clear();
   linhas_.clear();
 }
 

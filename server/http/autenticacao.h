@@ -98,6 +98,9 @@ class VerificadorLogin {
 
  private:
   static constexpr const char* kTabelaUsuarios = "TUSUARIOS";
+  // Stands for the stored value of a name that has no user (no stored
+  // value starts with it).
+  static constexpr const char* kSemUsuario = "\x01sem-usuario:";
   struct LinhaLida {
     std::optional<UsuarioLogin> usuario;
     std::chrono::steady_clock::time_point lida;
@@ -110,7 +113,7 @@ class VerificadorLogin {
   Conferencia DigestConfere(core::RequestContext& ctx, const std::string& nome, const UsuarioLogin& u,
                             const std::string& digest, const std::string& ip);
   // The cost of a check for a name that has no user, spent in vain.
-  Conferencia ConferirFicticio(const std::string& digest);
+  Conferencia ConferirFicticio(const std::string& nome, const std::string& digest, const std::string& ip);
   Resultado Checar(core::RequestContext& ctx, const std::string& nome, const std::string& digest,
                    const std::string& ip, bool& lembrada);
   // The user's key when this address logged in with this digest a moment ago.
@@ -120,8 +123,10 @@ class VerificadorLogin {
   // while it runs (a program opening many connections logs in on each at
   // once): the others wait for that result instead of taking room in the pool.
   std::optional<bool> CalcularUmaVez(const std::string& chave, const std::function<bool()>& calculo);
-  bool Lembrada(const std::string& chave);
-  void Lembrar(const std::string& chave);
+  // When each (stored value, digest, address) was last seen to match, or not.
+  using Lembrancas = std::unordered_map<std::string, std::chrono::steady_clock::time_point>;
+  bool Lembrada(Lembrancas& lembrancas, const std::string& chave);
+  void Lembrar(Lembrancas& lembrancas, const std::string& chave);
   void AtualizarDigestAntigo(core::RequestContext& ctx, int chave, const std::string& antigo,
                              const std::string& digest);
   std::string ChaveCache(const std::string& armazenado, const std::string& digest, const std::string& ip) const;
@@ -129,7 +134,8 @@ class VerificadorLogin {
   core::TCriptografia criptografia_;
   LimitadorLogin limitador_;
   std::mutex mutex_;
-  std::unordered_map<std::string, std::chrono::steady_clock::time_point> verificados_;
+  Lembrancas verificados_;
+  Lembrancas recusados_;
   std::unordered_map<std::string, LinhaLida> linhas_;
   std::unordered_map<std::string, std::shared_future<std::optional<bool>>> emCurso_;
   PoolVerificacao hashes_;  // last: its threads end first

@@ -40,12 +40,19 @@ RespostaHttp RespostaNaoAutorizada(const char* mensagem) {
   return r;
 }
 
+// A refused guess is answered this long after it came at most (or when it
+// may be tried again, if sooner): a flood gets its refusals at that pace.
+constexpr std::chrono::milliseconds kAtrasoMaximoRecusa{1000};
+
 // A login that was not checked now: too many failures (401), or no room to
 // check a password (503). Retry-After tells when a try may pass.
 RespostaHttp RespostaParaTentarDepois(const VerificadorLogin::Resultado& r) {
   RespostaHttp resposta = r.resultado == ResultadoLogin::Limitado ? RespostaNaoAutorizada(kTentativasDemais)
                                                                    : RespostaErro(503, kVerificacoesDemais);
   resposta.cabecalhos.emplace_back("Retry-After", std::to_string(std::max<long long>(1, r.tentarApos.count())));
+  if (r.resultado == ResultadoLogin::Limitado) {
+    resposta.atrasoEnvio = std::min<std::chrono::milliseconds>(r.tentarApos, kAtrasoMaximoRecusa);
+  }
   return resposta;
 }
 

@@ -32,6 +32,10 @@ struct RespostaHttp {
   std::string corpo;
   std::string tipoConteudo;  // empty: no Content-Type header
   std::vector<std::pair<std::string, std::string>> cabecalhos;
+  // How long the listener holds the reply before sending it (on a timer of
+  // its own, no thread waits): a client refused for guessing cannot ask again
+  // at the speed of the network.
+  std::chrono::milliseconds atrasoEnvio{0};
 };
 
 // Content type of every REST reply.

@@ -14,6 +14,7 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -386,6 +387,7 @@ class Conexao : public Fechavel {
   }
 
   void Responder(RespostaHttp r, bool manterAberta) {
+    if (r.atrasoEnvio.count() > 0) return ResponderDepois(std::move(r), manterAberta);
     resposta_ = {};
     resposta_.version(versao_);
     resposta_.result(static_cast<unsigned>(r.status));
@@ -406,8 +408,22 @@ class Conexao : public Fechavel {
     });
   }
 
+  void ResponderDepois(RespostaHttp r, bool manterAberta) {
+    if (!atraso_) atraso_.emplace(Derivada::Executor(Eu()));
+    const std::chrono::milliseconds atraso = std::exchange(r.atrasoEnvio, std::chrono::milliseconds{0});
+    Camada().expires_after(atraso + kTempoTransferencia);
+    atraso_->expires_after(atraso);
+    atraso_->async_wait([self = Eu(), r = std::move(r), manterAberta](beast::error_code ec) mutable {
+      self->Proteger([&] {
+        if (ec || self->estado_->parando) return self->Derivado().Encerrar();
+        self->Responder(std::move(r), manterAberta);
+      });
+    });
+  }
+
   std::shared_ptr<Estado> estado_;
   PoolTrabalho& trabalho_;
+  std::optional<net::steady_timer> atraso_;  // holds a refusal back
   std::string ip_;
   std::optional<Estado::Posicao> posicao_;  // set while the connection is counted
 
