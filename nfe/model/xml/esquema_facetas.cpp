@@ -86,6 +86,11 @@ struct PadraoCompilado {
     const std::string terminado(valor);
     return xmlRegexpExec(regex.get(), BAD_CAST terminado.c_str()) == 1;
   }
+
+  // Whether checking a value costs more than looking it up among the
+  // values accepted before: even natively, a pattern costs about as much
+  // as that lookup, and libxml2's engine several times more.
+  bool Custoso() const { return regex != nullptr; }
 };
 
 }  // namespace
@@ -99,10 +104,10 @@ class EsquemaFacetas::TipoSimples {
   int minimo = -1;                      // characters; -1 when not limited
   int maximo = -1;
   std::size_t indice = 0;
-  bool comExpressao = false;  // some pattern is left to the regular-expression engine
+  bool custoso = false;  // some pattern other than the text pattern
 };
 
-bool EsquemaFacetas::ValeLembrar(const TipoSimples& tipo) { return tipo.comExpressao; }
+bool EsquemaFacetas::ValeLembrar(const TipoSimples& tipo) { return tipo.custoso; }
 
 std::size_t EsquemaFacetas::Indice(const TipoSimples& tipo) { return tipo.indice; }
 
@@ -266,7 +271,7 @@ class EsquemaFacetas::Leitor {
       if (DoEsquema(faceta, "enumeration")) enumeracao.push_back(valor);
       if (DoEsquema(faceta, "pattern")) {
         padroes.push_back(Padrao(valor));
-        tipo.comExpressao = tipo.comExpressao || (padroes.back().regex && !padroes.back().nativo);
+        tipo.custoso = tipo.custoso || padroes.back().Custoso();
       }
       if (DoEsquema(faceta, "length")) tipo.minimo = tipo.maximo = std::stoi(valor);
       if (DoEsquema(faceta, "minLength")) tipo.minimo = std::stoi(valor);

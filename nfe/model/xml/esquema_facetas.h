@@ -47,8 +47,8 @@ class EsquemaFacetas {
   // Whether the value (as the document carries it, unescaped) satisfies
   // every facet of its type.
   static bool Aceita(const TipoSimples& tipo, std::string_view valor);
-  // Whether checking the type costs enough (a pattern left to libxml2's
-  // regular-expression engine) to remember the values it accepted.
+  // Whether checking the type costs enough (a pattern) to remember the
+  // values it accepted.
   static bool ValeLembrar(const TipoSimples& tipo);
   // The type's place among this schema's types, from 0 (for a caller's
   // tables of remembered values); Tipos() of them in all.

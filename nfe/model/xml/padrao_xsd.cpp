@@ -1,5 +1,7 @@
 #include "nfe/model/xml/padrao_xsd.h"
 
+#include <algorithm>
+
 namespace kvt::nfe {
 namespace {
 
@@ -32,9 +34,35 @@ class Analisador {
         alternativas->ramos.emplace_back();
         continue;
       }
-      alternativas->ramos.back().push_back(Peca());
+      alternativas->ramos.back().pecas.push_back(Peca());
     }
+    for (auto& ramo : alternativas->ramos) Medir(ramo);
     return alternativas;
+  }
+
+  // Lengths above the longest value judged are all alike: they are kept
+  // at kMaiorValor + 1, so that no count of the pattern overflows.
+  static int Limitar(long long tamanho) {
+    return static_cast<int>(std::min<long long>(tamanho, PadraoXsd::kMaiorValor + 1));
+  }
+  static int Somar(int a, int b) { return a < 0 || b < 0 ? -1 : Limitar(static_cast<long long>(a) + b); }
+  static int Multiplicar(int a, int b) { return a < 0 || b < 0 ? -1 : Limitar(static_cast<long long>(a) * b); }
+
+  static void Medir(PadraoXsd::Ramo& ramo) {
+    for (const auto& peca : ramo.pecas) {
+      int minimo = 1;
+      int maximo = 1;
+      if (peca.grupo) {
+        minimo = PadraoXsd::kMaiorValor + 1;
+        maximo = 0;
+        for (const auto& alternativa : peca.grupo->ramos) {
+          minimo = std::min(minimo, alternativa.minimo);
+          maximo = maximo < 0 || alternativa.maximo < 0 ? -1 : std::max(maximo, alternativa.maximo);
+        }
+      }
+      ramo.minimo = Somar(ramo.minimo, Multiplicar(minimo, peca.minimo));
+      ramo.maximo = Somar(ramo.maximo, Multiplicar(maximo, peca.maximo));
+    }
   }
 
   PadraoXsd::Peca Peca() {
@@ -51,7 +79,7 @@ class Analisador {
     } else if (c == '\\') {
       peca.classe = Escape();
     } else if (Comum(c)) {
-      peca.classe.set(static_cast<unsigned char>(c));
+      peca.classe[static_cast<unsigned char>(c)] = true;
       ++pos_;
     } else {
       Falhar();
@@ -67,15 +95,15 @@ class Analisador {
            std::string_view(".\\?*+{}()[]|^$").find(c) == std::string_view::npos;
   }
 
-  std::bitset<128> Escape() {
-    std::bitset<128> classe;
+  std::array<bool, 256> Escape() {
+    std::array<bool, 256> classe{};
     ++pos_;
     if (Fim()) {
       Falhar();
     } else if (Atual() == 'd') {
-      for (char d = '0'; d <= '9'; ++d) classe.set(static_cast<unsigned char>(d));
+      for (char d = '0'; d <= '9'; ++d) classe[static_cast<unsigned char>(d)] = true;
     } else if (kEscapaveis.find(Atual()) != std::string_view::npos) {
-      classe.set(static_cast<unsigned char>(Atual()));
+      classe[static_cast<unsigned char>(Atual())] = true;
     } else {
       Falhar();
     }
@@ -97,13 +125,13 @@ class Analisador {
     return c;
   }
 
-  std::bitset<128> Classe() {
-    std::bitset<128> classe;
+  std::array<bool, 256> Classe() {
+    std::array<bool, 256> classe{};
     if (!Fim() && Atual() == '^') Falhar();
     while (!Fim() && Atual() != ']') {
       if (Atual() == '\\' && pos_ + 1 < padrao_.size() && padrao_[pos_ + 1] == 'd') {
         pos_ += 2;
-        for (char d = '0'; d <= '9'; ++d) classe.set(static_cast<unsigned char>(d));
+        for (char d = '0'; d <= '9'; ++d) classe[static_cast<unsigned char>(d)] = true;
         continue;
       }
       const int primeiro = CaractereDaClasse();
@@ -120,9 +148,9 @@ class Analisador {
           break;
         }
       }
-      for (int c = primeiro; c <= ultimo; ++c) classe.set(static_cast<std::size_t>(c));
+      for (int c = primeiro; c <= ultimo; ++c) classe[static_cast<std::size_t>(c)] = true;
     }
-    if (Fim() || classe.none()) Falhar();
+    if (Fim() || std::find(classe.begin(), classe.end(), true) == classe.end()) Falhar();
     ++pos_;
     return classe;
   }
@@ -173,7 +201,26 @@ Posicoes Passo(const PadraoXsd::Peca& peca, std::string_view valor, Posicoes ini
   return fim;
 }
 
+// A single-character atom repeated: from each start, the run of
+// characters of its class gives every end at once.
+Posicoes RepetirClasse(const PadraoXsd::Peca& peca, std::string_view valor, Posicoes inicio) {
+  Posicoes fim = 0;
+  for (Posicoes resto = inicio; resto != 0; resto &= resto - 1) {
+    const auto pos = static_cast<std::size_t>(__builtin_ctzll(resto));
+    const std::size_t limite =
+        peca.maximo < 0 ? valor.size() : std::min(valor.size(), pos + static_cast<std::size_t>(peca.maximo));
+    std::size_t ultimo = pos;
+    while (ultimo < limite && peca.classe[static_cast<unsigned char>(valor[ultimo])]) ++ultimo;
+    const std::size_t primeiro = pos + static_cast<std::size_t>(peca.minimo);
+    if (ultimo < primeiro) continue;
+    // Bits primeiro..ultimo; ultimo is at most 63.
+    fim |= ((Posicoes{2} << ultimo) - 1) & ~((Posicoes{1} << primeiro) - 1);
+  }
+  return fim;
+}
+
 Posicoes Repetir(const PadraoXsd::Peca& peca, std::string_view valor, Posicoes inicio) {
+  if (!peca.grupo) return RepetirClasse(peca, valor, inicio);
   Posicoes atual = inicio;
   for (int vez = 0; vez < peca.minimo && atual != 0; ++vez) atual = Passo(peca, valor, atual);
   Posicoes fim = atual;
@@ -190,7 +237,7 @@ Posicoes Casar(const PadraoXsd::Alternativas& alternativas, std::string_view val
   Posicoes fim = 0;
   for (const auto& ramo : alternativas.ramos) {
     Posicoes atual = inicio;
-    for (const auto& peca : ramo) {
+    for (const auto& peca : ramo.pecas) {
       if (atual == 0) break;
       atual = Repetir(peca, valor, atual);
     }
@@ -213,12 +260,25 @@ std::unique_ptr<PadraoXsd> PadraoXsd::Compilar(std::string_view padrao) {
 
 std::optional<bool> PadraoXsd::Casa(std::string_view valor) const {
   if (valor.size() > kMaiorValor) return std::nullopt;
-  // \d and the schema's classes reach beyond ASCII in the engine of
-  // record; such a value is left to it.
+  const auto tamanho = static_cast<int>(valor.size());
+  Posicoes fim = 0;
+  for (const auto& ramo : raiz_->ramos) {
+    if (tamanho < ramo.minimo || (ramo.maximo >= 0 && tamanho > ramo.maximo)) continue;
+    Posicoes atual = 1;
+    for (const auto& peca : ramo.pecas) {
+      if (atual == 0) break;
+      atual = Repetir(peca, valor, atual);
+    }
+    fim |= atual;
+    if ((fim >> valor.size()) & 1) return true;
+  }
+  // The classes hold ASCII only, while \d and the schema's classes reach
+  // beyond it in the engine of record: a refused value that is not ASCII
+  // is left to that engine.
   for (const char c : valor) {
     if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
   }
-  return ((Casar(*raiz_, valor, Posicoes{1}) >> valor.size()) & 1) != 0;
+  return false;
 }
 
 }  // namespace kvt::nfe

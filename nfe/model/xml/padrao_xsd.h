@@ -10,7 +10,7 @@
 // here either (Casa gives nothing): the matcher follows every way through
 // the pattern at once in one machine word of positions.
 
-#include <bitset>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,13 +32,20 @@ class PadraoXsd {
 
   struct Alternativas;
   struct Peca {
-    std::bitset<128> classe;                 // the characters of a single-character atom
+    std::array<bool, 256> classe{};          // the bytes of a single-character atom
     std::unique_ptr<Alternativas> grupo;     // or a parenthesised group
     int minimo = 1;
     int maximo = 1;                          // -1: unbounded
   };
+  // One alternative, with the lengths of the values it can match, so that
+  // a value of another length skips it (maximo -1: unbounded).
+  struct Ramo {
+    std::vector<Peca> pecas;
+    int minimo = 0;
+    int maximo = 0;
+  };
   struct Alternativas {
-    std::vector<std::vector<Peca>> ramos;
+    std::vector<Ramo> ramos;
   };
 
   ~PadraoXsd();
