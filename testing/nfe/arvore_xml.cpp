@@ -5,8 +5,10 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <filesystem>
 #include <memory>
 #include <regex>
+#include <set>
 
 #include "core/text/ascii.h"
 #include "testing/nfe/documentos_nfe.h"
@@ -168,6 +170,21 @@ std::vector<std::string> ValoresDoEsquema(std::string_view arquivo, std::string_
   if (!doc || !basicos) return valores;
   for (xmlNode* no : Avaliar(doc.get(), xpath).Nos()) ValoresDaRestricao(doc.get(), basicos.get(), no, valores);
   return valores;
+}
+
+std::vector<std::string> PadroesDosEsquemas() {
+  std::set<std::string> padroes;
+  for (const auto& entrada : std::filesystem::directory_iterator(KVT_ESQUEMAS_NFE)) {
+    if (entrada.path().extension() != ".xsd") continue;
+    Documento doc = LerEsquema(entrada.path().filename().string());
+    if (!doc) continue;
+    for (xmlNode* no : Avaliar(doc.get(), "//xs:pattern").Nos()) {
+      xmlChar* valor = xmlGetProp(no, BAD_CAST "value");
+      padroes.insert(Texto(valor));
+      xmlFree(valor);
+    }
+  }
+  return {padroes.begin(), padroes.end()};
 }
 
 }  // namespace kvt::teste

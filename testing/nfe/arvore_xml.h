@@ -26,4 +26,7 @@ std::string ComTexto(std::string_view xml, std::string_view xpath, std::string_v
 // tiposBasico_v4.00.xsd.
 std::vector<std::string> ValoresDoEsquema(std::string_view arquivo, std::string_view xpath);
 
+// Every pattern the schema files of the project's NF-e package declare, each once.
+std::vector<std::string> PadroesDosEsquemas();
+
 }  // namespace kvt::teste

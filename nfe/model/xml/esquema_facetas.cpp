@@ -5,12 +5,14 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "core/text/format.h"
 #include "nfe/model/text/utf8.h"
 #include "nfe/model/xml/analise_xml.h"
+#include "nfe/model/xml/padrao_xsd.h"
 
 namespace kvt::nfe {
 namespace {
@@ -69,21 +71,43 @@ struct LiberarRegex {
   void operator()(xmlRegexp* regex) const { xmlRegFreeRegexp(regex); }
 };
 
+// One pattern of a type: the layout's text pattern when `regex` is null;
+// otherwise checked by `nativo` when the pattern is plain enough for it,
+// by libxml2 for the rest.
+struct PadraoCompilado {
+  std::shared_ptr<xmlRegexp> regex;
+  std::shared_ptr<const PadraoXsd> nativo;
+
+  bool Casa(std::string_view valor) const {
+    if (!regex) return TextoDoLeiaute(valor);
+    if (nativo) {
+      if (const std::optional<bool> casou = nativo->Casa(valor)) return *casou;
+    }
+    const std::string terminado(valor);
+    return xmlRegexpExec(regex.get(), BAD_CAST terminado.c_str()) == 1;
+  }
+
+  // Whether checking a value costs more than looking it up among the
+  // values accepted before: even natively, a pattern costs about as much
+  // as that lookup, and libxml2's engine several times more.
+  bool Custoso() const { return regex != nullptr; }
+};
+
 }  // namespace
 
 class EsquemaFacetas::TipoSimples {
  public:
   // Each derivation step adds its patterns: a value must match one pattern
-  // of every step. A null pattern is the layout's text pattern.
-  std::vector<std::vector<std::shared_ptr<xmlRegexp>>> padroes;
+  // of every step.
+  std::vector<std::vector<PadraoCompilado>> padroes;
   std::vector<std::string> enumeracao;  // the most derived step's list, when it has one
   int minimo = -1;                      // characters; -1 when not limited
   int maximo = -1;
   std::size_t indice = 0;
-  bool comExpressao = false;  // some pattern needs the regular-expression engine
+  bool custoso = false;  // some pattern other than the text pattern
 };
 
-bool EsquemaFacetas::ValeLembrar(const TipoSimples& tipo) { return tipo.comExpressao; }
+bool EsquemaFacetas::ValeLembrar(const TipoSimples& tipo) { return tipo.custoso; }
 
 std::size_t EsquemaFacetas::Indice(const TipoSimples& tipo) { return tipo.indice; }
 
@@ -116,12 +140,10 @@ bool EsquemaFacetas::Aceita(const TipoSimples& tipo, std::string_view valor) {
     for (const std::string& membro : tipo.enumeracao) listado = listado || membro == valor;
     if (!listado) return false;
   }
-  if (tipo.padroes.empty()) return true;
-  const std::string terminado(valor);
   for (const auto& passo : tipo.padroes) {
     bool casou = false;
     for (const auto& padrao : passo) {
-      if (padrao ? xmlRegexpExec(padrao.get(), BAD_CAST terminado.c_str()) == 1 : TextoDoLeiaute(valor)) {
+      if (padrao.Casa(valor)) {
         casou = true;
         break;
       }
@@ -243,13 +265,13 @@ class EsquemaFacetas::Leitor {
       tipo.indice = indice;
     }
     std::vector<std::string> enumeracao;
-    std::vector<std::shared_ptr<xmlRegexp>> padroes;
+    std::vector<PadraoCompilado> padroes;
     for (const xmlNode* faceta = restricao->children; faceta != nullptr; faceta = faceta->next) {
       const std::string valor = faceta->type == XML_ELEMENT_NODE ? Atributo(faceta, "value") : std::string();
       if (DoEsquema(faceta, "enumeration")) enumeracao.push_back(valor);
       if (DoEsquema(faceta, "pattern")) {
         padroes.push_back(Padrao(valor));
-        tipo.comExpressao = tipo.comExpressao || padroes.back() != nullptr;
+        tipo.custoso = tipo.custoso || padroes.back().Custoso();
       }
       if (DoEsquema(faceta, "length")) tipo.minimo = tipo.maximo = std::stoi(valor);
       if (DoEsquema(faceta, "minLength")) tipo.minimo = std::stoi(valor);
@@ -259,11 +281,13 @@ class EsquemaFacetas::Leitor {
     if (!padroes.empty()) tipo.padroes.push_back(std::move(padroes));
   }
 
-  static std::shared_ptr<xmlRegexp> Padrao(const std::string& padrao) {
-    if (padrao == kPadraoTexto) return nullptr;
+  // libxml2 compiles every pattern, so that a pattern it refuses is
+  // refused as before, and judges what the native matcher cannot.
+  static PadraoCompilado Padrao(const std::string& padrao) {
+    if (padrao == kPadraoTexto) return {};
     std::shared_ptr<xmlRegexp> regex(xmlRegexpCompile(BAD_CAST padrao.c_str()), LiberarRegex());
     if (!regex) throw std::runtime_error(core::Format("Padrão inválido no esquema: %s", padrao));
-    return regex;
+    return {std::move(regex), PadraoXsd::Compilar(padrao)};
   }
 
   EsquemaFacetas& esquema_;
