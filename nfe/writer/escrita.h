@@ -84,6 +84,14 @@ void GerarCobr(Contexto& e);
 void GerarPag(Contexto& e);
 void GerarInfIntermed(Contexto& e);
 void GerarInfAdic(Contexto& e);
+
+// obsCont and obsFisco, of the note and of an item: free fields named by an
+// attribute.
+struct CamposObservacao {
+  std::string_view grupo, idGrupo, idCampo, idTexto, descricao;
+  bool aparaNome;  // obsFisco trims the name it writes, obsCont does not
+};
+void GerarObservacao(Contexto& e, const CamposObservacao& c, const TobsContCollectionItem& obs);
 void GerarExporta(Contexto& e);
 void GerarCompra(Contexto& e);
 void GerarCana(Contexto& e);

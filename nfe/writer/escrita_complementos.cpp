@@ -8,33 +8,29 @@
 namespace kvt::nfe::escrita {
 namespace {
 
-// obsCont and obsFisco: free fields named by an attribute.
-struct CamposObservacao {
-  std::string_view grupo, idGrupo, idCampo, idTexto, descricao;
-  bool aparaNome;  // obsFisco trims the name it writes, obsCont does not
-};
-
 constexpr CamposObservacao kObsCont{"obsCont", "Z04", "Z05", "Z06", "Observações de interesse do contribuite", false};
 constexpr CamposObservacao kObsFisco{"obsFisco", "Z07", "Z08", "Z09", "Observações de interesse do fisco", true};
 
 void GerarObservacoes(Contexto& e, const CamposObservacao& c, const TobsContCollection& itens) {
-  TGerador& g = e.g;
   e.AlertaOcorrencias(itens.size(), 10, c.idGrupo, c.grupo, c.descricao);
-  for (const TobsContCollectionItem& obs : itens) {
-    const std::string nome = core::Trim(obs.xCampo);
-    // The attribute value is escaped by the text writer.
-    g.wGrupo(c.grupo, c.idGrupo, true, {{"xCampo", c.aparaNome ? nome : obs.xCampo}});
-    if (ContarCaracteres(nome) > 20) {
-      g.wAlerta(c.idCampo, "xCampo", "Identificação do Campo", kMaiorQueMaximo);
-    } else if (nome.empty()) {
-      g.wAlerta(c.idCampo, "xCampo", "Identificação do Campo", kNenhumValor);
-    }
-    g.wCampo(tcStr, c.idTexto, "xTexto", 1, 60, 1, obs.xTexto, "Conteúdo do Campo");
-    g.wGrupo("/" + std::string(c.grupo));
-  }
+  for (const TobsContCollectionItem& obs : itens) GerarObservacao(e, c, obs);
 }
 
 }  // namespace
+
+void GerarObservacao(Contexto& e, const CamposObservacao& c, const TobsContCollectionItem& obs) {
+  TGerador& g = e.g;
+  const std::string nome = core::Trim(obs.xCampo);
+  // The attribute value is escaped by the text writer.
+  g.wGrupo(c.grupo, c.idGrupo, true, {{"xCampo", c.aparaNome ? nome : obs.xCampo}});
+  if (ContarCaracteres(nome) > 20) {
+    g.wAlerta(c.idCampo, "xCampo", "Identificação do Campo", kMaiorQueMaximo);
+  } else if (nome.empty()) {
+    g.wAlerta(c.idCampo, "xCampo", "Identificação do Campo", kNenhumValor);
+  }
+  g.wCampo(tcStr, c.idTexto, "xTexto", 1, 60, 1, obs.xTexto, "Conteúdo do Campo");
+  g.wGrupo("/" + std::string(c.grupo));
+}
 
 void GerarInfAdic(Contexto& e) {
   const TInfAdic& inf = e.nfe.InfAdic;

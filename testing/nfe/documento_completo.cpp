@@ -87,7 +87,28 @@ constexpr std::string_view kRespTec =
     "<infRespTec><CNPJ>11222333000181</CNPJ><xContato>SUPORTE KVT</xContato><email>suporte@kvt.com.br</email>"
     "<fone>1133335555</fone><idCSRT>01</idCSRT><hashCSRT>aWsI4BCSt9b8m+HOSSx6GM8sAeE=</hashCSRT></infRespTec>";
 
-// The sample's key with its true check digit, which the writer computes.
+// Details of the first items' products that the shared samples leave out.
+constexpr std::string_view kCreditos =
+    "<gCred><cCredPresumido>SP123456</cCredPresumido><pCredPresumido>2.5000</pCredPresumido>"
+    "<vCredPresumido>0.63</vCredPresumido></gCred>"
+    "<gCred><cCredPresumido>SP12345678</cCredPresumido><pCredPresumido>1.0000</pCredPresumido>"
+    "<vCredPresumido>0.25</vCredPresumido></gCred>";
+
+constexpr std::string_view kProdutoNFFEEmbalagem =
+    "<infProdNFF><cProdFisco>12345678901234</cProdFisco><cOperNFF>123</cOperNFF></infProdNFF>"
+    "<infProdEmb><xEmb>CAIXA</xEmb><qVolEmb>12.500</qVolEmb><uEmb>UN</uEmb></infProdEmb>";
+
+constexpr std::string_view kObsItem =
+    "<obsItem><obsCont xCampo=\"LOTE\"><xTexto>LOTE L-01</xTexto></obsCont>"
+    "<obsFisco xCampo=\"REGIME\"><xTexto>ESPECIAL</xTexto></obsFisco></obsItem>";
+
+constexpr std::string_view kOrigemCombustivel =
+    "<pBio>12.5000</pBio>"
+    "<origComb><indImport>0</indImport><cUFOrig>35</cUFOrig><pOrig>60.0000</pOrig></origComb>"
+    "<origComb><indImport>1</indImport><cUFOrig>41</cUFOrig><pOrig>40.0000</pOrig></origComb>";
+
+// The sample's key with its true check digit, which the writer computes, and the
+// optional groups the shared samples leave out.
 std::string ComChaveVerdadeira(std::string nfe) {
   const std::string chave = std::string(kChave.substr(0, 43)) + "6";
   for (std::size_t p = nfe.find(kChave); p != std::string::npos; p = nfe.find(kChave, p)) {
@@ -106,7 +127,18 @@ std::string ComChaveVerdadeira(std::string nfe) {
                                                         "<idTermPag>TERM-01</idTermPag>"},
                                 {"</pag>", "</pag><infIntermed><CNPJ>33444555000166</CNPJ>"
                                            "<idCadIntTran>LOJA-KVT</idCadIntTran></infIntermed>"},
-                                {"</cana>", "</cana>" + std::string(kRespTec)}}) {
+                                {"</cana>", "</cana>" + std::string(kRespTec)},
+                                {"<xProd>PRODUTO 1</xProd>", "<cBarra>ABC-0001</cBarra><xProd>PRODUTO 1</xProd>"},
+                                {"<indEscala>S</indEscala>", "<indEscala>S</indEscala>" + std::string(kCreditos)},
+                                {"<cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib><qTrib>2.5000</qTrib>"
+                                 "<vUnTrib>10.1234567890</vUnTrib><vFrete>",
+                                 "<cEANTrib>SEM GTIN</cEANTrib><cBarraTrib>ABC-0001-T</cBarraTrib><uTrib>UN</uTrib>"
+                                 "<qTrib>2.5000</qTrib><vUnTrib>10.1234567890</vUnTrib><vFrete>"},
+                                {"</rastro>", "</rastro>" + std::string(kProdutoNFFEEmbalagem)},
+                                {"<infAdProd>ITEM 1 - LOTE L-01</infAdProd>",
+                                 "<infAdProd>ITEM 1 - LOTE L-01</infAdProd>" + std::string(kObsItem)},
+                                {"</cProdANVISA>", "</cProdANVISA><xMotivoIsencao>RDC 98/2016</xMotivoIsencao>"},
+                                {"</encerrante>", "</encerrante>" + std::string(kOrigemCombustivel)}}) {
     nfe.replace(nfe.find(de), de.size(), para);
   }
   return nfe;
