@@ -48,6 +48,7 @@ void GerarInfAdic(Contexto& e) {
     g.wGrupo("procRef", "Z10");
     g.wCampo(tcStr, "Z11", "nProc", 1, 60, 1, p.nProc, "Identificador do processo ou ato concessório");
     g.wCampo(tcStr, "Z12", "indProc", 1, 1, 1, IndicadorProcessoToStr(p.indProc), "Indicador da origem do processo");
+    if (e.Desde(4.0)) g.wCampo(tcStr, "Z13", "tpAto", 2, 2, 0, p.tpAto, "Tipo do ato concessório");
     g.wGrupo("/procRef");
   }
   g.wGrupo("/infAdic");

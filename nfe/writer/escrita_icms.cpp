@@ -60,6 +60,11 @@ KVT_CAMPO(pRedBCEfet, "N34", Taxa, "Percentual de redução da base de cálculo 
 KVT_CAMPO(vBCEfet, "N35", Valor, "Valor da base de cálculo efetiva");
 KVT_CAMPO(pICMSEfet, "N36", Taxa, "Alíquota do ICMS efetiva");
 KVT_CAMPO(vICMSEfet, "N37", Valor, "Valor do ICMS efetivo");
+KVT_CAMPO(vICMSSTDeson, "N33a", Valor, "Valor do ICMS-ST desonerado");
+KVT_CAMPO(pFCPDif, "N17d", Taxa, "Percentual do diferimento do ICMS relativo ao FCP");
+KVT_CAMPO(vFCPDif, "N17e", Valor, "Valor do ICMS relativo ao FCP diferido");
+KVT_CAMPO(vFCPEfet, "N17f", Valor, "Valor efetivo do ICMS relativo ao FCP");
+KVT_CAMPO(vICMSSubstituto, "N26b", Valor, "Valor do ICMS próprio do Substituto");
 #undef KVT_CAMPO
 
 // Writes the fields of one inner group.
@@ -122,11 +127,23 @@ class Grupo {
     if (!Positivo(vICMSDeson)) return;
     Escrever(vICMSDeson, 1, idValor);
     motDesICMS(idMotivo, 2);
+    if (e_.Desde(4.0)) {
+      Codigo("N28b", "indDeduzDeson", 1, 0, icms_.indDeduzDeson, "Indica se o valor do ICMS desonerado é deduzido");
+    }
+  }
+  void BlocoDesoneracaoST() {
+    if (!e_.Desde(4.0) || !Positivo(vICMSSTDeson)) return;
+    Escrever(vICMSSTDeson);
+    Codigo("N33b", "motDesICMSST", 2, 1, MotivoDesoneracaoICMSToStr(icms_.motDesICMSST),
+           "Motivo da desoneração do ICMS-ST");
   }
   void BlocoRetido() {
     if (!AlgumPositivo(vBCSTRet, vICMSSTRet)) return;
     Escrever(vBCSTRet);
-    if (e_.Desde(4.0)) Escrever(pST);
+    if (e_.Desde(4.0)) {
+      Escrever(pST);
+      Escrever(vICMSSubstituto, 0);
+    }
     Escrever(vICMSSTRet);
   }
   void BlocoFCPSTRetido() {
@@ -181,6 +198,7 @@ void Cst10(Grupo& g) {
   g.BlocoFCP();
   g.BlocoST();
   g.BlocoFCPST();
+  if (g.icms().CST == cst10) g.BlocoDesoneracaoST();
   g.BlocoOperacaoPropria(cstPart10);
 }
 
@@ -209,10 +227,19 @@ void Cst51(Grupo& g) {
   // Every field of the deferral group is optional; the modality of the
   // base (whose first code is "0") only means something beside an amount.
   if (g.AlgumPositivo(pRedBC, vBC, pICMS, vICMSOp, pDif, vICMSDif, vICMS)) g.modBC(0);
-  g.Escrever(0, pRedBC, vBC, pICMS, vICMSOp, pDif, vICMSDif);
+  g.Escrever(pRedBC, 0);
+  if (g.contexto().Desde(4.0)) {
+    g.Codigo("N14a", "cBenefRBC", 10, 0, g.icms().cBenefRBC, "Código de Benefício Fiscal na UF aplicado ao item");
+  }
+  g.Escrever(0, vBC, pICMS, vICMSOp, pDif, vICMSDif);
   const bool comAliquota = g.Valor(pICMS) != Currency() || g.Valor(pDif) != Currency();
   g.Escrever(vICMS, comAliquota ? 1 : 0);
   g.BlocoFCP();
+  // The deferred share of FCP; the first two go together.
+  if (g.contexto().Desde(4.0) && g.AlgumPositivo(pFCPDif, vFCPDif, vFCPEfet)) {
+    g.Escrever(1, pFCPDif, vFCPDif);
+    g.Escrever(vFCPEfet, 0);
+  }
 }
 
 void Cst60(Grupo& g) {
@@ -231,6 +258,7 @@ void Cst70(Grupo& g) {
   g.BlocoST();
   g.BlocoFCPST();
   if (g.contexto().Desde(3.0)) g.BlocoDesoneracao();
+  g.BlocoDesoneracaoST();
 }
 
 void Cst90(Grupo& g) {
@@ -244,6 +272,7 @@ void Cst90(Grupo& g) {
   if (g.AlgumPositivo(vBCST, vICMSST)) g.BlocoST();
   g.BlocoFCPST(0);
   if (g.icms().CST == cst90 && g.contexto().Desde(3.1)) g.BlocoDesoneracao();
+  if (g.icms().CST == cst90) g.BlocoDesoneracaoST();
   g.BlocoOperacaoPropria(cstPart90);
 }
 

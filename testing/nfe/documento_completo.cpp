@@ -138,7 +138,30 @@ std::string ComChaveVerdadeira(std::string nfe) {
                                 {"<infAdProd>ITEM 1 - LOTE L-01</infAdProd>",
                                  "<infAdProd>ITEM 1 - LOTE L-01</infAdProd>" + std::string(kObsItem)},
                                 {"</cProdANVISA>", "</cProdANVISA><xMotivoIsencao>RDC 98/2016</xMotivoIsencao>"},
-                                {"</encerrante>", "</encerrante>" + std::string(kOrigemCombustivel)}}) {
+                                {"</encerrante>", "</encerrante>" + std::string(kOrigemCombustivel)},
+                                {"<NFref><refCTe>", "<NFref><refNFeSig>35190411222333000181550010000000991000000001"
+                                                    "</refNFeSig></NFref><NFref><refCTe>"},
+                                {"<vICMSST>13.20</vICMSST></ICMS10>",
+                                 "<vICMSST>13.20</vICMSST><vICMSSTDeson>1.00</vICMSSTDeson>"
+                                 "<motDesICMSST>9</motDesICMSST></ICMS10>"},
+                                {"<motDesICMS>9</motDesICMS></ICMS20>",
+                                 "<motDesICMS>9</motDesICMS><indDeduzDeson>1</indDeduzDeson></ICMS20>"},
+                                {"<motDesICMS>1</motDesICMS></ICMS40>",
+                                 "<motDesICMS>1</motDesICMS><indDeduzDeson>0</indDeduzDeson></ICMS40>"},
+                                {"<pRedBC>10.0000</pRedBC><vBC>9.00</vBC>",
+                                 "<pRedBC>10.0000</pRedBC><cBenefRBC>SP810001</cBenefRBC><vBC>9.00</vBC>"},
+                                {"<vICMS>0.81</vICMS></ICMS51>",
+                                 "<vICMS>0.81</vICMS><pFCPDif>50.0000</pFCPDif><vFCPDif>0.09</vFCPDif>"
+                                 "<vFCPEfet>0.09</vFCPEfet></ICMS51>"},
+                                {"<pST>18.0000</pST><vICMSSTRet>9.00</vICMSSTRet></ICMS60>",
+                                 "<pST>18.0000</pST><vICMSSubstituto>6.00</vICMSSubstituto>"
+                                 "<vICMSSTRet>9.00</vICMSSTRet></ICMS60>"},
+                                {"<vPIS>0.17</vPIS></PISST>",
+                                 "<vPIS>0.17</vPIS><indSomaPISST>1</indSomaPISST></PISST>"},
+                                {"<vCOFINS>0.50</vCOFINS></COFINSST>",
+                                 "<vCOFINS>0.50</vCOFINS><indSomaCOFINSST>0</indSomaCOFINSST></COFINSST>"},
+                                {"<indProc>1</indProc></procRef>",
+                                 "<indProc>1</indProc><tpAto>08</tpAto></procRef>"}}) {
     nfe.replace(nfe.find(de), de.size(), para);
   }
   return nfe;

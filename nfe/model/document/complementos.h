@@ -24,6 +24,7 @@ using TobsFiscoCollection = std::vector<TobsFiscoCollectionItem>;
 struct TprocRefCollectionItem {
   std::string nProc;
   CodigoNFe<TnfeIndicadorProcesso> indProc = ipSEFAZ;
+  std::string tpAto;  // the kind of concession act, kept as its code
   bool operator==(const TprocRefCollectionItem&) const = default;
 };
 using TprocRefCollection = std::vector<TprocRefCollectionItem>;

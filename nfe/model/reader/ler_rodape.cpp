@@ -169,6 +169,7 @@ void LerInfAdic(Leitura& l, TInfAdic& info) {
     TprocRefCollectionItem& processo = info.procRef.emplace_back();
     processo.nProc = l.Texto("nProc");
     l.Codigo("indProc", StrToIndicadorProcesso, processo.indProc, esquema::kIndProc);
+    processo.tpAto = l.TextoCodificado("tpAto", esquema::kTpAto);
   }
 }
 
