@@ -12,7 +12,7 @@ namespace {
 
 using core::Currency;
 
-enum class Tipo { Valor, Taxa };
+enum class Tipo { Valor, Taxa, Quantidade };
 
 // The amount fields of ICMS, one row per tag.
 struct Campo {
@@ -65,6 +65,19 @@ KVT_CAMPO(pFCPDif, "N17d", Taxa, "Percentual do diferimento do ICMS relativo ao 
 KVT_CAMPO(vFCPDif, "N17e", Valor, "Valor do ICMS relativo ao FCP diferido");
 KVT_CAMPO(vFCPEfet, "N17f", Valor, "Valor efetivo do ICMS relativo ao FCP");
 KVT_CAMPO(vICMSSubstituto, "N26b", Valor, "Valor do ICMS próprio do Substituto");
+KVT_CAMPO(qBCMono, "N37a", Quantidade, "Quantidade tributada");
+KVT_CAMPO(adRemICMS, "N37b", Taxa, "Alíquota ad rem do imposto");
+KVT_CAMPO(vICMSMono, "N37c", Valor, "Valor do ICMS próprio");
+KVT_CAMPO(qBCMonoReten, "N37d", Quantidade, "Quantidade tributada sujeita a retenção");
+KVT_CAMPO(adRemICMSReten, "N37e", Taxa, "Alíquota ad rem do imposto com retenção");
+KVT_CAMPO(vICMSMonoReten, "N37f", Valor, "Valor do ICMS com retenção");
+KVT_CAMPO(vICMSMonoOp, "N37i", Valor, "Valor do ICMS da operação");
+KVT_CAMPO(vICMSMonoDif, "N37j", Valor, "Valor do ICMS diferido");
+KVT_CAMPO(qBCMonoDif, "N37k", Quantidade, "Quantidade tributada diferida");
+KVT_CAMPO(adRemICMSDif, "N37l", Taxa, "Alíquota ad rem do imposto diferido");
+KVT_CAMPO(qBCMonoRet, "N37m", Quantidade, "Quantidade tributada retida anteriormente");
+KVT_CAMPO(adRemICMSRet, "N37n", Taxa, "Alíquota ad rem do imposto retido anteriormente");
+KVT_CAMPO(vICMSMonoRet, "N37o", Valor, "Valor do ICMS retido anteriormente");
 #undef KVT_CAMPO
 
 // Writes the fields of one inner group.
@@ -84,6 +97,8 @@ class Grupo {
     const std::string_view d = descricao.empty() ? c.descricao : descricao;
     if (c.tipo == Tipo::Taxa) {
       e_.Taxa(i, c.tag, ocorrencias, Valor(c), d);
+    } else if (c.tipo == Tipo::Quantidade) {
+      e_.g.wCampo(tcDe4, i, c.tag, 1, 15, ocorrencias, Valor(c), d);
     } else {
       e_.g.wCampo(tcDe2, i, c.tag, 1, 15, ocorrencias, Valor(c), d);
     }
@@ -290,6 +305,34 @@ void CstRepasse(Grupo& g) {
   g.Escrever(1, vBCSTDest, vICMSSTDest);
 }
 
+// The monophasic fuel groups, by quantity and ad rem rate.
+void Cst02(Grupo& g) {
+  g.Escrever(qBCMono, 0);
+  g.Escrever(1, adRemICMS, vICMSMono);
+}
+
+void Cst15(Grupo& g) {
+  Cst02(g);
+  g.Escrever(qBCMonoReten, 0);
+  g.Escrever(1, adRemICMSReten, vICMSMonoReten);
+  // The reduction of the rate and its reason go together; the percentage
+  // has two decimals only.
+  if (g.icms().pRedAdRem > Currency() || !g.icms().motRedAdRem.empty()) {
+    g.contexto().g.wCampo(tcDe2, "N37g", "pRedAdRem", 1, 5, 1, g.icms().pRedAdRem,
+                          "Percentual de redução do valor da alíquota ad rem");
+    g.Codigo("N37h", "motRedAdRem", 1, 1, g.icms().motRedAdRem, "Motivo da redução do ad rem");
+  }
+}
+
+void Cst53(Grupo& g) {
+  g.Escrever(0, qBCMono, adRemICMS, vICMSMonoOp, pDif, vICMSMonoDif, vICMSMono, qBCMonoDif, adRemICMSDif);
+}
+
+void Cst61(Grupo& g) {
+  g.Escrever(qBCMonoRet, 0);
+  g.Escrever(1, adRemICMSRet, vICMSMonoRet);
+}
+
 void Nada(Grupo&) {}
 
 // Which inner group a CST is written in. `proprio` is false for the
@@ -312,9 +355,11 @@ constexpr std::array kGruposCST{
     GrupoCST{cstPart90, Cst90, true},     GrupoCST{cstRep41, CstRepasse, true},
     GrupoCST{cstRep60, CstRepasse, true}, GrupoCST{cst45, Nada, false},
     GrupoCST{cstVazio, Nada, false},      GrupoCST{cstICMSOutraUF, Nada, false},
+    GrupoCST{cst02, Cst02, true},         GrupoCST{cst15, Cst15, true},
+    GrupoCST{cst53, Cst53, true},         GrupoCST{cst61, Cst61, true},
     GrupoCST{cstICMSSN, Nada, false},
 };
-static_assert(kGruposCST.size() == 21, "every CST has its row");
+static_assert(kGruposCST.size() == 25, "every CST has its row");
 
 const GrupoCST& LinhaCST(TnfeCSTIcms cst) {
   for (const GrupoCST& linha : kGruposCST) {
@@ -418,6 +463,10 @@ void GerarPorCSOSN(Contexto& e, const TICMS& icms) {
 std::string SufixoGrupoICMS(TnfeCSTIcms cst, double versao) {
   switch (cst) {
     case cst00: return "00";
+    case cst02: return "02";
+    case cst15: return "15";
+    case cst53: return "53";
+    case cst61: return "61";
     case cst10: return "10";
     case cst20: return "20";
     case cst30: return "30";

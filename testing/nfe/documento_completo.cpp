@@ -62,6 +62,31 @@ std::string ItemServico() {
          std::string(kPisCofinsNT) + "</imposto></det>";
 }
 
+// Monophasic fuel items, one for each of their ICMS groups.
+constexpr std::string_view kIcmsMonofasicos[] = {
+    "<ICMS02><orig>0</orig><CST>02</CST><qBCMono>100.0000</qBCMono><adRemICMS>1.2345</adRemICMS>"
+    "<vICMSMono>123.45</vICMSMono></ICMS02>",
+    "<ICMS15><orig>0</orig><CST>15</CST><qBCMono>100.0000</qBCMono><adRemICMS>1.2345</adRemICMS>"
+    "<vICMSMono>123.45</vICMSMono><qBCMonoReten>50.0000</qBCMonoReten><adRemICMSReten>1.1000</adRemICMSReten>"
+    "<vICMSMonoReten>55.00</vICMSMonoReten><pRedAdRem>10.00</pRedAdRem><motRedAdRem>1</motRedAdRem></ICMS15>",
+    "<ICMS53><orig>0</orig><CST>53</CST><qBCMono>100.0000</qBCMono><adRemICMS>1.2345</adRemICMS>"
+    "<vICMSMonoOp>123.45</vICMSMonoOp><pDif>50.0000</pDif><vICMSMonoDif>61.73</vICMSMonoDif>"
+    "<vICMSMono>61.72</vICMSMono><qBCMonoDif>50.0000</qBCMonoDif><adRemICMSDif>1.2345</adRemICMSDif></ICMS53>",
+    "<ICMS61><orig>0</orig><CST>61</CST><qBCMonoRet>100.0000</qBCMonoRet><adRemICMSRet>1.2345</adRemICMSRet>"
+    "<vICMSMonoRet>123.45</vICMSMonoRet></ICMS61>",
+};
+
+std::string ItensMonofasicos(int primeiro) {
+  std::string itens;
+  int nItem = primeiro;
+  for (std::string_view icms : kIcmsMonofasicos) {
+    itens += "<det nItem=\"" + std::to_string(nItem) + "\">" + ProdutoSimples(nItem, "") + "<imposto><ICMS>" +
+             std::string(icms) + "</ICMS>" + std::string(kPisCofinsNT) + "</imposto></det>";
+    ++nItem;
+  }
+  return itens;
+}
+
 // The totals of the sample note with the service totals added.
 std::string RodapeComServicos() {
   std::string rodape = documentos::Rodape();
@@ -173,7 +198,7 @@ std::string DocumentoCompleto() {
   std::string nfe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"" + std::string(kNamespace) +
                     "\"><infNFe versao=\"4.00\" Id=\"NFe" + std::string(kChave) + "\">" + Cabecalho();
   for (int i = 1; i <= 4; ++i) nfe += Item(i);
-  nfe += ItemVeiculo() + ItemArma() + ItemServico();
+  nfe += ItemVeiculo() + ItemArma() + ItemServico() + ItensMonofasicos(8);
   return ComChaveVerdadeira(nfe + RodapeComServicos() + "</infNFe>" + Assinatura() + "</NFe>");
 }
 

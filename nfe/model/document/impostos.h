@@ -61,6 +61,24 @@ struct TICMS {
   core::Currency vFCPDif;
   core::Currency vFCPEfet;
   core::Currency vICMSSubstituto;  // the ICMS the substitute paid on its own operation
+  // Monophasic fuel ICMS: the quantity taxed, the ad rem rate and the
+  // amount, for the own operation, the retention, the deferral and what
+  // was retained before.
+  core::Currency qBCMono;
+  core::Currency adRemICMS;
+  core::Currency vICMSMono;
+  core::Currency qBCMonoReten;
+  core::Currency adRemICMSReten;
+  core::Currency vICMSMonoReten;
+  core::Currency pRedAdRem;
+  std::string motRedAdRem;  // the reason of the rate's reduction, kept as its code
+  core::Currency vICMSMonoOp;
+  core::Currency vICMSMonoDif;
+  core::Currency qBCMonoDif;
+  core::Currency adRemICMSDif;
+  core::Currency qBCMonoRet;
+  core::Currency adRemICMSRet;
+  core::Currency vICMSMonoRet;
   bool operator==(const TICMS&) const = default;
 };
 

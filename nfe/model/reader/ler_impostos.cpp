@@ -10,6 +10,24 @@
 namespace kvt::nfe::leitura {
 namespace {
 
+void LerICMSMonofasico(Leitura& l, TICMS& icms) {
+  icms.qBCMono = l.Moeda("qBCMono");
+  icms.adRemICMS = l.Moeda("adRemICMS");
+  icms.vICMSMono = l.Moeda("vICMSMono");
+  icms.qBCMonoReten = l.Moeda("qBCMonoReten");
+  icms.adRemICMSReten = l.Moeda("adRemICMSReten");
+  icms.vICMSMonoReten = l.Moeda("vICMSMonoReten");
+  icms.pRedAdRem = l.Moeda("pRedAdRem");
+  icms.motRedAdRem = l.TextoCodificado("motRedAdRem", esquema::kMotRedAdRem);
+  icms.vICMSMonoOp = l.Moeda("vICMSMonoOp");
+  icms.vICMSMonoDif = l.Moeda("vICMSMonoDif");
+  icms.qBCMonoDif = l.Moeda("qBCMonoDif");
+  icms.adRemICMSDif = l.Moeda("adRemICMSDif");
+  icms.qBCMonoRet = l.Moeda("qBCMonoRet");
+  icms.adRemICMSRet = l.Moeda("adRemICMSRet");
+  icms.vICMSMonoRet = l.Moeda("vICMSMonoRet");
+}
+
 void LerICMS(Leitura& l, TICMS& icms) {
   l.Codigo("orig", StrToOrigemMercadoria, icms.orig, esquema::kOrig);
   l.Codigo("CST", StrToCSTIcms, icms.CST);
@@ -63,6 +81,7 @@ void LerICMS(Leitura& l, TICMS& icms) {
   icms.vFCPDif = l.Moeda("vFCPDif");
   icms.vFCPEfet = l.Moeda("vFCPEfet");
   icms.vICMSSubstituto = l.Moeda("vICMSSubstituto");
+  LerICMSMonofasico(l, icms);
 
   // ICMSPart and ICMSST share their CSTs with ICMS10/90 and ICMS41/60:
   // only the group's name tells them apart.
