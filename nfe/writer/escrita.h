@@ -96,6 +96,7 @@ void GerarExporta(Contexto& e);
 void GerarCompra(Contexto& e);
 void GerarCana(Contexto& e);
 void GerarInfRespTec(Contexto& e);
+void GerarInfSolicNFF(Contexto& e);
 
 // Whether the IPI group of an item is written (the rules of GerarIPI);
 // the writer sets an empty cEnq to "999" in the model for those items.

@@ -80,6 +80,14 @@ void GerarInfRespTec(Contexto& e) {
   g.wGrupo("/infRespTec");
 }
 
+void GerarInfSolicNFF(Contexto& e) {
+  const TinfSolicNFF& solicitacao = e.nfe.infSolicNFF;
+  if (!e.Desde(4.0) || !Preenchido(solicitacao.xSolic)) return;
+  e.g.wGrupo("infSolicNFF", "ZG01");
+  e.g.wCampo(tcStr, "ZG02", "xSolic", 2, 5000, 1, solicitacao.xSolic, "Solicitação do pedido de emissão da NFF");
+  e.g.wGrupo("/infSolicNFF");
+}
+
 void GerarExporta(Contexto& e) {
   const TExporta& x = e.nfe.exporta;
   TGerador& g = e.g;

@@ -152,7 +152,9 @@ std::string ComChaveVerdadeira(std::string nfe) {
                                                         "<idTermPag>TERM-01</idTermPag>"},
                                 {"</pag>", "</pag><infIntermed><CNPJ>33444555000166</CNPJ>"
                                            "<idCadIntTran>LOJA-KVT</idCadIntTran></infIntermed>"},
-                                {"</cana>", "</cana>" + std::string(kRespTec)},
+                                {"</cana>", "</cana>" + std::string(kRespTec) +
+                                                "<infSolicNFF><xSolic>EMISSAO SOLICITADA PELO PORTAL</xSolic>"
+                                                "</infSolicNFF>"},
                                 {"<xProd>PRODUTO 1</xProd>", "<cBarra>ABC-0001</cBarra><xProd>PRODUTO 1</xProd>"},
                                 {"<indEscala>S</indEscala>", "<indEscala>S</indEscala>" + std::string(kCreditos)},
                                 {"<cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib><qTrib>2.5000</qTrib>"

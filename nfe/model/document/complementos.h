@@ -103,6 +103,13 @@ struct TinfRespTec {
   bool operator==(const TinfRespTec&) const = default;
 };
 
+// A request to the tax authority, in a note the authority issues on the
+// taxpayer's behalf.
+struct TinfSolicNFF {
+  std::string xSolic;
+  bool operator==(const TinfSolicNFF&) const = default;
+};
+
 // Supplementary data of an NFC-e.
 struct TinfNFeSupl {
   std::string qrCode;    // QR-code text

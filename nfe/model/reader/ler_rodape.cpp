@@ -217,6 +217,7 @@ void LerRodape(Leitura& l, TNFe& nfe) {
     nfe.infRespTec = {l.Texto("CNPJ"),  l.Texto("xContato"), l.Texto("email"),
                       l.Texto("fone"),  l.Texto("idCSRT"),   l.Texto("hashCSRT")};
   }
+  if (l.Grupo(3, "infSolicNFF")) nfe.infSolicNFF.xSolic = l.Texto("xSolic");
 }
 
 }  // namespace kvt::nfe::leitura
