@@ -95,6 +95,11 @@ std::string RodapeComServicos() {
       "<vDeducao>1.00</vDeducao><vOutro>1.00</vOutro><vDescIncond>1.00</vDescIncond><vDescCond>1.00</vDescCond>"
       "<vISSRet>0.50</vISSRet><cRegTrib>5</cRegTrib></ISSQNtot>";
   rodape.insert(rodape.find("<retTrib>"), issqn);
+  // The monophasic fuel items' totals.
+  const std::string monofasico =
+      "<qBCMono>200.00</qBCMono><vICMSMono>185.17</vICMSMono><qBCMonoReten>50.00</qBCMonoReten>"
+      "<vICMSMonoReten>55.00</vICMSMonoReten><qBCMonoRet>100.00</qBCMonoRet><vICMSMonoRet>123.45</vICMSMonoRet>";
+  rodape.insert(rodape.find("<vProd>"), monofasico);
   return rodape;
 }
 

@@ -25,6 +25,12 @@ void LerTotal(Leitura& l, TTotal& total) {
   icms.vST = l.Moeda("vST");
   icms.vFCPST = l.Moeda("vFCPST");
   icms.vFCPSTRet = l.Moeda("vFCPSTRet");
+  icms.qBCMono = l.Moeda("qBCMono");
+  icms.vICMSMono = l.Moeda("vICMSMono");
+  icms.qBCMonoReten = l.Moeda("qBCMonoReten");
+  icms.vICMSMonoReten = l.Moeda("vICMSMonoReten");
+  icms.qBCMonoRet = l.Moeda("qBCMonoRet");
+  icms.vICMSMonoRet = l.Moeda("vICMSMonoRet");
   icms.vProd = l.Moeda("vProd");
   icms.vFrete = l.Moeda("vFrete");
   icms.vSeg = l.Moeda("vSeg");
