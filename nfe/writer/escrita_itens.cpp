@@ -200,7 +200,7 @@ void GerarProd(Contexto& e, const TProd& prod) {
   g.wGrupo("prod", "I01");
   g.wCampo(tcStr, "I02", "cProd", 1, 60, 1, prod.cProd, "Código do produto ou serviço");
   CampoGTIN(e, "I03", "cEAN", prod.cEAN, "Código de Barra do Item");
-  g.wCampo(tcStr, "I03a", "cBarra", 3, 30, 0, prod.cBarra, "Código de barras diferente do padrão GTIN");
+  if (e.Desde(4.0)) g.wCampo(tcStr, "I03a", "cBarra", 3, 30, 0, prod.cBarra, "Código de barras diferente do GTIN");
   g.wCampo(tcStr, "I04", "xProd", 1, 120, 1, homologacao ? std::string(kProdutoHomologacao) : prod.xProd,
            "Descrição do Produto ou Serviço");
   g.wCampo(tcStr, "I05", "NCM", 2, 8, desde2 ? 1 : 0, prod.NCM, "Código NCM");
@@ -214,7 +214,9 @@ void GerarProd(Contexto& e, const TProd& prod) {
   g.wCampo(desde2 ? tcDe10 : tcDe4, "I10a", "vUnCom", 0, 21, 1, prod.vUnCom, "Valor Unitário de Comercialização");
   g.wCampo(tcDe2, "I11", "vProd", 0, 15, 1, prod.vProd, "Valor Total Bruto dos Produtos ou Serviços");
   CampoGTIN(e, "I12", "cEANTrib", prod.cEANTrib, "Código de Barra do Item Tributação");
-  g.wCampo(tcStr, "I12a", "cBarraTrib", 3, 30, 0, prod.cBarraTrib, "Código de barras da unidade tributável");
+  if (e.Desde(4.0)) {
+    g.wCampo(tcStr, "I12a", "cBarraTrib", 3, 30, 0, prod.cBarraTrib, "Código de barras da unidade tributável");
+  }
   g.wCampo(tcStr, "I13", "uTrib", 1, 6, 1, prod.uTrib, "Unidade Tributável");
   g.wCampo(tcDe4, "I14", "qTrib", 0, 15, 1, prod.qTrib, "Quantidade Tributável");
   g.wCampo(desde2 ? tcDe10 : tcDe4, "I14a", "vUnTrib", 0, 21, 1, prod.vUnTrib, "Valor unitário de Tributação");
