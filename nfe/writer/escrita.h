@@ -84,10 +84,19 @@ void GerarCobr(Contexto& e);
 void GerarPag(Contexto& e);
 void GerarInfIntermed(Contexto& e);
 void GerarInfAdic(Contexto& e);
+
+// obsCont and obsFisco, of the note and of an item: free fields named by an
+// attribute.
+struct CamposObservacao {
+  std::string_view grupo, idGrupo, idCampo, idTexto, descricao;
+  bool aparaNome;  // obsFisco trims the name it writes, obsCont does not
+};
+void GerarObservacao(Contexto& e, const CamposObservacao& c, const TobsContCollectionItem& obs);
 void GerarExporta(Contexto& e);
 void GerarCompra(Contexto& e);
 void GerarCana(Contexto& e);
 void GerarInfRespTec(Contexto& e);
+void GerarInfSolicNFF(Contexto& e);
 
 // Whether the IPI group of an item is written (the rules of GerarIPI);
 // the writer sets an empty cEnq to "999" in the model for those items.

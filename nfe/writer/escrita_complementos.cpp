@@ -8,33 +8,29 @@
 namespace kvt::nfe::escrita {
 namespace {
 
-// obsCont and obsFisco: free fields named by an attribute.
-struct CamposObservacao {
-  std::string_view grupo, idGrupo, idCampo, idTexto, descricao;
-  bool aparaNome;  // obsFisco trims the name it writes, obsCont does not
-};
-
 constexpr CamposObservacao kObsCont{"obsCont", "Z04", "Z05", "Z06", "Observações de interesse do contribuite", false};
 constexpr CamposObservacao kObsFisco{"obsFisco", "Z07", "Z08", "Z09", "Observações de interesse do fisco", true};
 
 void GerarObservacoes(Contexto& e, const CamposObservacao& c, const TobsContCollection& itens) {
-  TGerador& g = e.g;
   e.AlertaOcorrencias(itens.size(), 10, c.idGrupo, c.grupo, c.descricao);
-  for (const TobsContCollectionItem& obs : itens) {
-    const std::string nome = core::Trim(obs.xCampo);
-    // The attribute value is escaped by the text writer.
-    g.wGrupo(c.grupo, c.idGrupo, true, {{"xCampo", c.aparaNome ? nome : obs.xCampo}});
-    if (ContarCaracteres(nome) > 20) {
-      g.wAlerta(c.idCampo, "xCampo", "Identificação do Campo", kMaiorQueMaximo);
-    } else if (nome.empty()) {
-      g.wAlerta(c.idCampo, "xCampo", "Identificação do Campo", kNenhumValor);
-    }
-    g.wCampo(tcStr, c.idTexto, "xTexto", 1, 60, 1, obs.xTexto, "Conteúdo do Campo");
-    g.wGrupo("/" + std::string(c.grupo));
-  }
+  for (const TobsContCollectionItem& obs : itens) GerarObservacao(e, c, obs);
 }
 
 }  // namespace
+
+void GerarObservacao(Contexto& e, const CamposObservacao& c, const TobsContCollectionItem& obs) {
+  TGerador& g = e.g;
+  const std::string nome = core::Trim(obs.xCampo);
+  // The attribute value is escaped by the text writer.
+  g.wGrupo(c.grupo, c.idGrupo, true, {{"xCampo", c.aparaNome ? nome : obs.xCampo}});
+  if (ContarCaracteres(nome) > 20) {
+    g.wAlerta(c.idCampo, "xCampo", "Identificação do Campo", kMaiorQueMaximo);
+  } else if (nome.empty()) {
+    g.wAlerta(c.idCampo, "xCampo", "Identificação do Campo", kNenhumValor);
+  }
+  g.wCampo(tcStr, c.idTexto, "xTexto", 1, 60, 1, obs.xTexto, "Conteúdo do Campo");
+  g.wGrupo("/" + std::string(c.grupo));
+}
 
 void GerarInfAdic(Contexto& e) {
   const TInfAdic& inf = e.nfe.InfAdic;
@@ -52,6 +48,7 @@ void GerarInfAdic(Contexto& e) {
     g.wGrupo("procRef", "Z10");
     g.wCampo(tcStr, "Z11", "nProc", 1, 60, 1, p.nProc, "Identificador do processo ou ato concessório");
     g.wCampo(tcStr, "Z12", "indProc", 1, 1, 1, IndicadorProcessoToStr(p.indProc), "Indicador da origem do processo");
+    if (e.Desde(4.0)) g.wCampo(tcStr, "Z13", "tpAto", 2, 2, 0, p.tpAto, "Tipo do ato concessório");
     g.wGrupo("/procRef");
   }
   g.wGrupo("/infAdic");
@@ -81,6 +78,14 @@ void GerarInfRespTec(Contexto& e) {
     g.wCampo(tcStr, "ZD09", "hashCSRT", 28, 28, 1, r.hashCSRT, "Hash do CSRT");
   }
   g.wGrupo("/infRespTec");
+}
+
+void GerarInfSolicNFF(Contexto& e) {
+  const TinfSolicNFF& solicitacao = e.nfe.infSolicNFF;
+  if (!e.Desde(4.0) || !Preenchido(solicitacao.xSolic)) return;
+  e.g.wGrupo("infSolicNFF", "ZG01");
+  e.g.wCampo(tcStr, "ZG02", "xSolic", 2, 5000, 1, solicitacao.xSolic, "Solicitação do pedido de emissão da NFF");
+  e.g.wGrupo("/infSolicNFF");
 }
 
 void GerarExporta(Contexto& e) {

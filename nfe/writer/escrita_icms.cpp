@@ -12,7 +12,7 @@ namespace {
 
 using core::Currency;
 
-enum class Tipo { Valor, Taxa };
+enum class Tipo { Valor, Taxa, Quantidade };
 
 // The amount fields of ICMS, one row per tag.
 struct Campo {
@@ -60,6 +60,24 @@ KVT_CAMPO(pRedBCEfet, "N34", Taxa, "Percentual de redução da base de cálculo 
 KVT_CAMPO(vBCEfet, "N35", Valor, "Valor da base de cálculo efetiva");
 KVT_CAMPO(pICMSEfet, "N36", Taxa, "Alíquota do ICMS efetiva");
 KVT_CAMPO(vICMSEfet, "N37", Valor, "Valor do ICMS efetivo");
+KVT_CAMPO(vICMSSTDeson, "N33a", Valor, "Valor do ICMS-ST desonerado");
+KVT_CAMPO(pFCPDif, "N17d", Taxa, "Percentual do diferimento do ICMS relativo ao FCP");
+KVT_CAMPO(vFCPDif, "N17e", Valor, "Valor do ICMS relativo ao FCP diferido");
+KVT_CAMPO(vFCPEfet, "N17f", Valor, "Valor efetivo do ICMS relativo ao FCP");
+KVT_CAMPO(vICMSSubstituto, "N26b", Valor, "Valor do ICMS próprio do Substituto");
+KVT_CAMPO(qBCMono, "N37a", Quantidade, "Quantidade tributada");
+KVT_CAMPO(adRemICMS, "N37b", Taxa, "Alíquota ad rem do imposto");
+KVT_CAMPO(vICMSMono, "N37c", Valor, "Valor do ICMS próprio");
+KVT_CAMPO(qBCMonoReten, "N37d", Quantidade, "Quantidade tributada sujeita a retenção");
+KVT_CAMPO(adRemICMSReten, "N37e", Taxa, "Alíquota ad rem do imposto com retenção");
+KVT_CAMPO(vICMSMonoReten, "N37f", Valor, "Valor do ICMS com retenção");
+KVT_CAMPO(vICMSMonoOp, "N37i", Valor, "Valor do ICMS da operação");
+KVT_CAMPO(vICMSMonoDif, "N37j", Valor, "Valor do ICMS diferido");
+KVT_CAMPO(qBCMonoDif, "N37k", Quantidade, "Quantidade tributada diferida");
+KVT_CAMPO(adRemICMSDif, "N37l", Taxa, "Alíquota ad rem do imposto diferido");
+KVT_CAMPO(qBCMonoRet, "N37m", Quantidade, "Quantidade tributada retida anteriormente");
+KVT_CAMPO(adRemICMSRet, "N37n", Taxa, "Alíquota ad rem do imposto retido anteriormente");
+KVT_CAMPO(vICMSMonoRet, "N37o", Valor, "Valor do ICMS retido anteriormente");
 #undef KVT_CAMPO
 
 // Writes the fields of one inner group.
@@ -79,6 +97,8 @@ class Grupo {
     const std::string_view d = descricao.empty() ? c.descricao : descricao;
     if (c.tipo == Tipo::Taxa) {
       e_.Taxa(i, c.tag, ocorrencias, Valor(c), d);
+    } else if (c.tipo == Tipo::Quantidade) {
+      e_.g.wCampo(tcDe4, i, c.tag, 1, 15, ocorrencias, Valor(c), d);
     } else {
       e_.g.wCampo(tcDe2, i, c.tag, 1, 15, ocorrencias, Valor(c), d);
     }
@@ -122,11 +142,23 @@ class Grupo {
     if (!Positivo(vICMSDeson)) return;
     Escrever(vICMSDeson, 1, idValor);
     motDesICMS(idMotivo, 2);
+    if (e_.Desde(4.0)) {
+      Codigo("N28b", "indDeduzDeson", 1, 0, icms_.indDeduzDeson, "Indica se o valor do ICMS desonerado é deduzido");
+    }
+  }
+  void BlocoDesoneracaoST() {
+    if (!e_.Desde(4.0) || !Positivo(vICMSSTDeson)) return;
+    Escrever(vICMSSTDeson);
+    Codigo("N33b", "motDesICMSST", 2, 1, MotivoDesoneracaoICMSToStr(icms_.motDesICMSST),
+           "Motivo da desoneração do ICMS-ST");
   }
   void BlocoRetido() {
     if (!AlgumPositivo(vBCSTRet, vICMSSTRet)) return;
     Escrever(vBCSTRet);
-    if (e_.Desde(4.0)) Escrever(pST);
+    if (e_.Desde(4.0)) {
+      Escrever(pST);
+      Escrever(vICMSSubstituto, 0);
+    }
     Escrever(vICMSSTRet);
   }
   void BlocoFCPSTRetido() {
@@ -181,6 +213,7 @@ void Cst10(Grupo& g) {
   g.BlocoFCP();
   g.BlocoST();
   g.BlocoFCPST();
+  if (g.icms().CST == cst10) g.BlocoDesoneracaoST();
   g.BlocoOperacaoPropria(cstPart10);
 }
 
@@ -209,10 +242,19 @@ void Cst51(Grupo& g) {
   // Every field of the deferral group is optional; the modality of the
   // base (whose first code is "0") only means something beside an amount.
   if (g.AlgumPositivo(pRedBC, vBC, pICMS, vICMSOp, pDif, vICMSDif, vICMS)) g.modBC(0);
-  g.Escrever(0, pRedBC, vBC, pICMS, vICMSOp, pDif, vICMSDif);
+  g.Escrever(pRedBC, 0);
+  if (g.contexto().Desde(4.0)) {
+    g.Codigo("N14a", "cBenefRBC", 10, 0, g.icms().cBenefRBC, "Código de Benefício Fiscal na UF aplicado ao item");
+  }
+  g.Escrever(0, vBC, pICMS, vICMSOp, pDif, vICMSDif);
   const bool comAliquota = g.Valor(pICMS) != Currency() || g.Valor(pDif) != Currency();
   g.Escrever(vICMS, comAliquota ? 1 : 0);
   g.BlocoFCP();
+  // The deferred share of FCP; the first two go together.
+  if (g.contexto().Desde(4.0) && g.AlgumPositivo(pFCPDif, vFCPDif, vFCPEfet)) {
+    g.Escrever(1, pFCPDif, vFCPDif);
+    g.Escrever(vFCPEfet, 0);
+  }
 }
 
 void Cst60(Grupo& g) {
@@ -231,6 +273,7 @@ void Cst70(Grupo& g) {
   g.BlocoST();
   g.BlocoFCPST();
   if (g.contexto().Desde(3.0)) g.BlocoDesoneracao();
+  g.BlocoDesoneracaoST();
 }
 
 void Cst90(Grupo& g) {
@@ -244,6 +287,7 @@ void Cst90(Grupo& g) {
   if (g.AlgumPositivo(vBCST, vICMSST)) g.BlocoST();
   g.BlocoFCPST(0);
   if (g.icms().CST == cst90 && g.contexto().Desde(3.1)) g.BlocoDesoneracao();
+  if (g.icms().CST == cst90) g.BlocoDesoneracaoST();
   g.BlocoOperacaoPropria(cstPart90);
 }
 
@@ -259,6 +303,34 @@ void CstRepasse(Grupo& g) {
     return;
   }
   g.Escrever(1, vBCSTDest, vICMSSTDest);
+}
+
+// The monophasic fuel groups, by quantity and ad rem rate.
+void Cst02(Grupo& g) {
+  g.Escrever(qBCMono, 0);
+  g.Escrever(1, adRemICMS, vICMSMono);
+}
+
+void Cst15(Grupo& g) {
+  Cst02(g);
+  g.Escrever(qBCMonoReten, 0);
+  g.Escrever(1, adRemICMSReten, vICMSMonoReten);
+  // The reduction of the rate and its reason go together; the percentage
+  // has two decimals only.
+  if (g.icms().pRedAdRem > Currency() || !g.icms().motRedAdRem.empty()) {
+    g.contexto().g.wCampo(tcDe2, "N37g", "pRedAdRem", 1, 5, 1, g.icms().pRedAdRem,
+                          "Percentual de redução do valor da alíquota ad rem");
+    g.Codigo("N37h", "motRedAdRem", 1, 1, g.icms().motRedAdRem, "Motivo da redução do ad rem");
+  }
+}
+
+void Cst53(Grupo& g) {
+  g.Escrever(0, qBCMono, adRemICMS, vICMSMonoOp, pDif, vICMSMonoDif, vICMSMono, qBCMonoDif, adRemICMSDif);
+}
+
+void Cst61(Grupo& g) {
+  g.Escrever(qBCMonoRet, 0);
+  g.Escrever(1, adRemICMSRet, vICMSMonoRet);
 }
 
 void Nada(Grupo&) {}
@@ -283,9 +355,11 @@ constexpr std::array kGruposCST{
     GrupoCST{cstPart90, Cst90, true},     GrupoCST{cstRep41, CstRepasse, true},
     GrupoCST{cstRep60, CstRepasse, true}, GrupoCST{cst45, Nada, false},
     GrupoCST{cstVazio, Nada, false},      GrupoCST{cstICMSOutraUF, Nada, false},
+    GrupoCST{cst02, Cst02, true},         GrupoCST{cst15, Cst15, true},
+    GrupoCST{cst53, Cst53, true},         GrupoCST{cst61, Cst61, true},
     GrupoCST{cstICMSSN, Nada, false},
 };
-static_assert(kGruposCST.size() == 21, "every CST has its row");
+static_assert(kGruposCST.size() == 25, "every CST has its row");
 
 const GrupoCST& LinhaCST(TnfeCSTIcms cst) {
   for (const GrupoCST& linha : kGruposCST) {
@@ -389,6 +463,10 @@ void GerarPorCSOSN(Contexto& e, const TICMS& icms) {
 std::string SufixoGrupoICMS(TnfeCSTIcms cst, double versao) {
   switch (cst) {
     case cst00: return "00";
+    case cst02: return "02";
+    case cst15: return "15";
+    case cst53: return "53";
+    case cst61: return "61";
     case cst10: return "10";
     case cst20: return "20";
     case cst30: return "30";

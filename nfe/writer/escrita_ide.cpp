@@ -57,14 +57,19 @@ void GerarNFref(Contexto& e) {
   for (const TNFrefCollectionItem& ref : refs) {
     g.wGrupo("NFref", "B12a");
     // Each NFref refers to one document; the layout refuses two in one.
-    const int documentos = !ref.refNFe.empty() + (ref.RefNF.nNF > 0) + (ref.RefNFP.nNF > 0) + !ref.refCTe.empty() +
-                           !ref.RefECF.nCOO.empty();
+    const int documentos = !ref.refNFe.empty() + !ref.refNFeSig.empty() + (ref.RefNF.nNF > 0) +
+                           (ref.RefNFP.nNF > 0) + !ref.refCTe.empty() + !ref.RefECF.nCOO.empty();
     if (documentos > 1) g.wAlerta("B12a", "NFref", "Quantidade de Documento Fiscal", kConteudoInvalido);
     if (!ref.refNFe.empty()) {
       g.wCampo(tcEsp, "B13", "refNFe", 44, 44, 1, Digitos(ref.refNFe), "Chave de acesso das NF-e referenciadas");
       if (!ValidarChaveAcesso(ref.refNFe)) {
         g.wAlerta("B13", "refNFe", "Chave de acesso das NF-e referenciadas", kConteudoInvalido);
       }
+    }
+    if (!ref.refNFeSig.empty() && e.Desde(4.0)) {
+      // The key keeps its check digit but not its numeric code, which is zeroed.
+      g.wCampo(tcEsp, "B13a", "refNFeSig", 44, 44, 1, Digitos(ref.refNFeSig),
+               "Chave de acesso das NF-e referenciadas com código numérico zerado");
     }
     if (ref.RefNF.nNF > 0) GerarRefNF(e, ref.RefNF);
     if (ref.RefNFP.nNF > 0) GerarRefNFP(e, ref.RefNFP);

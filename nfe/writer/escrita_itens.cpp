@@ -50,6 +50,20 @@ void GerarCEST(Contexto& e, const TProd& prod) {
   g.wCampo(tcStr, "I05f", "cBenef", 8, 10, 0, prod.cBenef, "Código de Benefício Fiscal na UF aplicado ao item");
 }
 
+void GerarGCred(Contexto& e, const TProd& prod) {
+  if (!e.Desde(4.0)) return;
+  TGerador& g = e.g;
+  for (const TgCredCollectionItem& credito : prod.gCred) {
+    g.wGrupo("gCred", "I05g");
+    g.wCampo(tcStr, "I05h", "cCredPresumido", 8, 10, 1, credito.cCredPresumido,
+             "Código de Benefício Fiscal de Crédito Presumido");
+    g.wCampo(tcDe4, "I05i", "pCredPresumido", 1, 7, 1, credito.pCredPresumido, "Percentual do Crédito Presumido");
+    g.wCampo(tcDe2, "I05j", "vCredPresumido", 1, 15, 1, credito.vCredPresumido, "Valor do Crédito Presumido");
+    g.wGrupo("/gCred");
+  }
+  e.AlertaOcorrencias(prod.gCred.size(), 4, "I05g", "gCred", "Grupo de crédito presumido");
+}
+
 void AlertarDrawback(Contexto& e, std::string_view id, const std::string& nDraw) {
   if (Preenchido(nDraw) && !ValidarNumeroDrawback(nDraw, e.hoje)) {
     e.g.wAlerta(id, "nDraw", "Número do Drawback", kConteudoInvalido);
@@ -145,6 +159,40 @@ void GerarRastro(Contexto& e, const TProd& prod) {
   e.AlertaOcorrencias(prod.rastro.size(), 500, "I80", "rastro", "Numero do item");
 }
 
+void GerarInfProdNFF(Contexto& e, const TinfProdNFF& nff) {
+  if (!e.Desde(4.0) || !Preenchido(nff.cProdFisco)) return;
+  TGerador& g = e.g;
+  g.wGrupo("infProdNFF", "I86");
+  g.wCampo(tcStr, "I87", "cProdFisco", 14, 14, 1, nff.cProdFisco, "Código Fiscal do Produto");
+  g.wCampo(tcStr, "I88", "cOperNFF", 1, 5, 1, nff.cOperNFF, "Código da operação selecionada na NFF");
+  g.wGrupo("/infProdNFF");
+}
+
+void GerarInfProdEmb(Contexto& e, const TinfProdEmb& emb) {
+  if (!e.Desde(4.0) || !Preenchido(emb.xEmb)) return;
+  TGerador& g = e.g;
+  g.wGrupo("infProdEmb", "I89");
+  g.wCampo(tcStr, "I90", "xEmb", 1, 8, 1, emb.xEmb, "Embalagem do produto");
+  g.wCampo(tcDe3, "I91", "qVolEmb", 0, 11, 1, emb.qVolEmb, "Volume do produto na embalagem");
+  g.wCampo(tcStr, "I92", "uEmb", 1, 8, 1, emb.uEmb, "Unidade de medida da embalagem");
+  g.wGrupo("/infProdEmb");
+}
+
+constexpr CamposObservacao kObsContItem{"obsCont", "VA02", "VA03", "VA04", "Observações de interesse do contribuite",
+                                        false};
+constexpr CamposObservacao kObsFiscoItem{"obsFisco", "VA05", "VA06", "VA07", "Observações de interesse do fisco",
+                                         true};
+
+void GerarObsItem(Contexto& e, const TobsItem& obs) {
+  const bool comCont = Preenchido(obs.obsCont.xCampo) || Preenchido(obs.obsCont.xTexto);
+  const bool comFisco = Preenchido(obs.obsFisco.xCampo) || Preenchido(obs.obsFisco.xTexto);
+  if (!e.Desde(4.0) || (!comCont && !comFisco)) return;
+  e.g.wGrupo("obsItem", "VA01");
+  if (comCont) GerarObservacao(e, kObsContItem, obs.obsCont);
+  if (comFisco) GerarObservacao(e, kObsFiscoItem, obs.obsFisco);
+  e.g.wGrupo("/obsItem");
+}
+
 void GerarProd(Contexto& e, const TProd& prod) {
   TGerador& g = e.g;
   const bool desde2 = e.Desde(2.0);
@@ -152,11 +200,13 @@ void GerarProd(Contexto& e, const TProd& prod) {
   g.wGrupo("prod", "I01");
   g.wCampo(tcStr, "I02", "cProd", 1, 60, 1, prod.cProd, "Código do produto ou serviço");
   CampoGTIN(e, "I03", "cEAN", prod.cEAN, "Código de Barra do Item");
+  if (e.Desde(4.0)) g.wCampo(tcStr, "I03a", "cBarra", 3, 30, 0, prod.cBarra, "Código de barras diferente do GTIN");
   g.wCampo(tcStr, "I04", "xProd", 1, 120, 1, homologacao ? std::string(kProdutoHomologacao) : prod.xProd,
            "Descrição do Produto ou Serviço");
   g.wCampo(tcStr, "I05", "NCM", 2, 8, desde2 ? 1 : 0, prod.NCM, "Código NCM");
   GerarNVE(e, prod);
   GerarCEST(e, prod);
+  GerarGCred(e, prod);
   g.wCampo(tcStr, "I06", "EXTIPI", 2, 3, 0, prod.EXTIPI, "EX_TIPI");
   g.wCampo(tcEsp, "I08", "CFOP", 4, 4, 1, Digitos(prod.CFOP), "CFOP");
   g.wCampo(tcStr, "I09", "uCom", 1, 6, 1, prod.uCom, "Unidade Comercial");
@@ -164,6 +214,9 @@ void GerarProd(Contexto& e, const TProd& prod) {
   g.wCampo(desde2 ? tcDe10 : tcDe4, "I10a", "vUnCom", 0, 21, 1, prod.vUnCom, "Valor Unitário de Comercialização");
   g.wCampo(tcDe2, "I11", "vProd", 0, 15, 1, prod.vProd, "Valor Total Bruto dos Produtos ou Serviços");
   CampoGTIN(e, "I12", "cEANTrib", prod.cEANTrib, "Código de Barra do Item Tributação");
+  if (e.Desde(4.0)) {
+    g.wCampo(tcStr, "I12a", "cBarraTrib", 3, 30, 0, prod.cBarraTrib, "Código de barras da unidade tributável");
+  }
   g.wCampo(tcStr, "I13", "uTrib", 1, 6, 1, prod.uTrib, "Unidade Tributável");
   g.wCampo(tcDe4, "I14", "qTrib", 0, 15, 1, prod.qTrib, "Quantidade Tributável");
   g.wCampo(desde2 ? tcDe10 : tcDe4, "I14a", "vUnTrib", 0, 21, 1, prod.vUnTrib, "Valor unitário de Tributação");
@@ -180,6 +233,8 @@ void GerarProd(Contexto& e, const TProd& prod) {
   g.wCampo(tcStr, "I31", "nItemPed", 6, 6, 0, Digitos(prod.nItemPed), "Item do Pedido de Compra da DI – adição");
   g.wCampo(tcStr, "I70", "nFCI", 36, 36, 0, prod.nFCI, "Número de Controle da FCI");
   GerarRastro(e, prod);
+  GerarInfProdNFF(e, prod.infProdNFF);
+  GerarInfProdEmb(e, prod.infProdEmb);
   GerarProdutosEspecificos(e, prod);
   g.wCampo(tcStr, "L109", "nRECOPI", 20, 20, 0, prod.nRECOPI, "Número do RECOPI");
   if (Preenchido(prod.nRECOPI) && !ValidarNumeroRECOPI(prod.nRECOPI)) {
@@ -206,6 +261,7 @@ void GerarDet(Contexto& e) {
     GerarImposto(e, item);
     if (Positivo(item.pDevol)) GerarImpostoDevol(e, item);
     g.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, item.infAdProd, "Informações adicionais do Produto");
+    GerarObsItem(e, item.obsItem);
     g.wGrupo("/det");
   }
   e.AlertaOcorrencias(itens.size(), 990, "H02", "nItem", "Numero do item");

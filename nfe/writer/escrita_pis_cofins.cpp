@@ -119,16 +119,29 @@ void GerarContribuicao(Contexto& e, const CamposContribuicao& c, const ValoresCo
 struct CamposST {
   std::string_view grupo, id, idvBC, idAliq, tagAliq, descAliq, idqBC, idvAliq, idValor, tagValor, descValor;
   std::string_view descGrupo, mensagemMista;
+  std::string_view idIndSoma, tagIndSoma;
 };
 
 constexpr CamposST kPISST{"PISST", "R01", "R02", "R03", "pPIS", "Alíquota do PIS (em percentual)", "R04", "R05",
-                          "R06", "vPIS", "Valor do PIS", "Grupo PIS outras operações", kPIS.mensagemMista};
+                          "R06", "vPIS", "Valor do PIS", "Grupo PIS outras operações", kPIS.mensagemMista,
+                          "R07", "indSomaPISST"};
 constexpr CamposST kCOFINSST{"COFINSST", "T01", "T02", "T03", "pCOFINS", "Alíquota da COFINS (em percentual)",
                              "T04", "T05", "T06", "vCOFINS", "Valor do COFINS",
-                             "Grupo de COFINS Substituição Tributária", kCOFINS.mensagemMista};
+                             "Grupo de COFINS Substituição Tributária", kCOFINS.mensagemMista, "T07",
+                             "indSomaCOFINSST"};
+
+// The amount closes each form, with whether it adds to the note's total.
+void FecharSubstituicao(Contexto& e, const CamposST& c, Currency valor, const std::string& indSoma) {
+  TGerador& g = e.g;
+  g.wCampo(tcDe2, c.idValor, c.tagValor, 1, 15, 1, valor, c.descValor);
+  if (e.Desde(4.0)) {
+    g.wCampo(tcStr, c.idIndSoma, c.tagIndSoma, 1, 1, 0, indSoma, "Indica se o valor compõe o total da NF-e");
+  }
+  g.wGrupo("/" + std::string(c.grupo));
+}
 
 void GerarSubstituicao(Contexto& e, const CamposST& c, Currency vBC, Currency aliquota, Currency qBCProd,
-                       Currency vAliqProd, Currency valor) {
+                       Currency vAliqProd, Currency valor, const std::string& indSoma) {
   if (!Positivo(vBC) && !Positivo(aliquota) && !Positivo(qBCProd) && !Positivo(vAliqProd) && !Positivo(valor)) {
     return;
   }
@@ -146,15 +159,13 @@ void GerarSubstituicao(Contexto& e, const CamposST& c, Currency vBC, Currency al
     g.wGrupo(c.grupo, c.id);
     g.wCampo(tcDe2, c.idvBC, "vBC", 1, 15, 1, vBC, "Valor da BC do ICMS");
     e.Taxa(c.idAliq, c.tagAliq, 1, aliquota, c.descAliq);
-    g.wCampo(tcDe2, c.idValor, c.tagValor, 1, 15, 1, valor, c.descValor);
-    g.wGrupo("/" + std::string(c.grupo));
+    FecharSubstituicao(e, c, valor, indSoma);
   }
   if (porQuantidade) {
     g.wGrupo(c.grupo, c.id);
     g.wCampo(tcDe4, c.idqBC, "qBCProd", 1, 16, 1, qBCProd, "BC da CIDE");
     g.wCampo(tcDe4, c.idvAliq, "vAliqProd", 1, 15, 1, vAliqProd, "Valor da alíquota (em reais)");
-    g.wCampo(tcDe2, c.idValor, c.tagValor, 1, 15, 1, valor, c.descValor);
-    g.wGrupo("/" + std::string(c.grupo));
+    FecharSubstituicao(e, c, valor, indSoma);
   }
 }
 
@@ -171,11 +182,11 @@ void GerarCOFINS(Contexto& e, const TCOFINS& cofins) {
 }
 
 void GerarPISST(Contexto& e, const TPISST& st) {
-  GerarSubstituicao(e, kPISST, st.vBc, st.pPis, st.qBCProd, st.vAliqProd, st.vPIS);
+  GerarSubstituicao(e, kPISST, st.vBc, st.pPis, st.qBCProd, st.vAliqProd, st.vPIS, st.indSomaPISST);
 }
 
 void GerarCOFINSST(Contexto& e, const TCOFINSST& st) {
-  GerarSubstituicao(e, kCOFINSST, st.vBC, st.pCOFINS, st.qBCProd, st.vAliqProd, st.vCOFINS);
+  GerarSubstituicao(e, kCOFINSST, st.vBC, st.pCOFINS, st.qBCProd, st.vAliqProd, st.vCOFINS, st.indSomaCOFINSST);
 }
 
 }  // namespace kvt::nfe::escrita

@@ -47,7 +47,8 @@ void GerarMed(Contexto& e, const TmedCollection& meds) {
   for (const TmedCollectionItem& m : meds) {
     g.wGrupo("med", "K01");
     if (desde4) {
-      g.wCampo(tcStr, "K01a", "cProdANVISA", 13, 13, 1, m.cProdANVISA, "Código de Produto da ANVISA");
+      g.wCampo(tcStr, "K01a", "cProdANVISA", 6, 13, 1, m.cProdANVISA, "Código de Produto da ANVISA");
+      g.wCampo(tcStr, "K01b", "xMotivoIsencao", 1, 255, 0, m.xMotivoIsencao, "Motivo da isenção da ANVISA");
     } else {
       g.wCampo(tcStr, "K02", "nLote", 1, 20, 1, m.nLote, "Número do Lote do medicamento");
       g.wCampo(tcDe3, "K03", "qLote", 0, 11, 1, m.qLote, "Quantidade de produto no Lote do medicamento");
@@ -151,6 +152,20 @@ void CampoPercentualGLP(Contexto& e, std::string_view id, std::string_view tag, 
   e.g.wCampo(cem ? tcDe2 : tcDe4, id, tag, 1, 7, 0, valor, descricao);
 }
 
+// The biofuel share and the origins of the fuel.
+void GerarOrigemCombustivel(Contexto& e, const TComb& c) {
+  TGerador& g = e.g;
+  g.wCampo(tcDe4, "LA17", "pBio", 1, 8, 0, c.pBio, "Percentual do índice de mistura do Biodiesel");
+  for (const TorigCombCollectionItem& origem : c.origComb) {
+    g.wGrupo("origComb", "LA18");
+    g.wCampo(tcStr, "LA19", "indImport", 1, 1, 1, origem.indImport, "Indicador de importação");
+    g.wCampo(tcInt, "LA20", "cUFOrig", 2, 2, 1, origem.cUFOrig, "UF de origem do produtor ou do importador");
+    g.wCampo(tcDe4, "LA21", "pOrig", 1, 8, 1, origem.pOrig, "Percentual originário para a UF");
+    g.wGrupo("/origComb");
+  }
+  e.AlertaOcorrencias(c.origComb.size(), 30, "LA18", "origComb", "Grupo de origem do combustível");
+}
+
 void GerarComb(Contexto& e, const TComb& c) {
   if (c.cProdANP <= 0) return;
   TGerador& g = e.g;
@@ -182,6 +197,7 @@ void GerarComb(Contexto& e, const TComb& c) {
     GerarICMSInter(e, c.ICMSInter);
     GerarICMSCons(e, c.ICMSCons);
   }
+  if (e.Desde(4.0)) GerarOrigemCombustivel(e, c);
   g.wGrupo("/comb");
 }
 

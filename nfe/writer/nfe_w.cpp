@@ -43,6 +43,7 @@ void GerarCorpo(Contexto& e) {
   escrita::GerarCompra(e);
   escrita::GerarCana(e);
   escrita::GerarInfRespTec(e);
+  escrita::GerarInfSolicNFF(e);
 }
 
 // The QR code travels as CDATA, so its text goes into the document

@@ -30,7 +30,9 @@ constexpr SituationRow<TnfeCSTIcms> kCst[] = {
     {cstPart10, "10", "10part", "10a"},  {cstPart90, "90", "90part", "10a"},
     {cstRep41, "41", "41rep", "10b"},    {cstVazio, "", "", ""},
     {cstICMSOutraUF, "90", "91", ""},    {cstICMSSN, "SN", "SN", ""},
-    {cstRep60, "60", "60rep", "10b"},
+    {cstRep60, "60", "60rep", "10b"},    {cst02, "02", "02", "02a"},
+    {cst15, "15", "15", "02b"},          {cst53, "53", "53", "07a"},
+    {cst61, "61", "61", "08a"},
 };
 
 // csosnVazio writes "0" yet is read from the empty text, so "0" itself is

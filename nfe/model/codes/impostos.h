@@ -33,11 +33,13 @@ TnfeOrigemMercadoria StrToOrigemMercadoria(bool& ok, std::string_view text);
 // group ("10", "90", "41", "60", "SN") but read only from their own texts
 // ("10part", "90part", "41rep", "60rep", "91", "SN"), so a CST read from a
 // document is always a plain one. cst45 and cstVazio write empty text and
-// cannot be read; an unknown text reads as cst00.
+// cannot be read; an unknown text reads as cst00. The monophasic fuel
+// situations (02, 15, 53, 61) came later and follow at the end, so that the
+// stored ordinals keep their meaning.
 #define KVT_NFE_CST_ICMS(X)                                                                          \
   X(cst00) X(cst10) X(cst20) X(cst30) X(cst40) X(cst41) X(cst45) X(cst50) X(cst51) X(cst60) X(cst70) \
   X(cst80) X(cst81) X(cst90) X(cstPart10) X(cstPart90) X(cstRep41) X(cstVazio) X(cstICMSOutraUF)     \
-  X(cstICMSSN) X(cstRep60)
+  X(cstICMSSN) X(cstRep60) X(cst02) X(cst15) X(cst53) X(cst61)
 KVT_NFE_ENUM(TnfeCSTIcms, KVT_NFE_CST_ICMS)
 std::string CSTIcmsToStr(TnfeCSTIcms value);
 TnfeCSTIcms StrToCSTIcms(bool& ok, std::string_view text);

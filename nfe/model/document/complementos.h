@@ -24,6 +24,7 @@ using TobsFiscoCollection = std::vector<TobsFiscoCollectionItem>;
 struct TprocRefCollectionItem {
   std::string nProc;
   CodigoNFe<TnfeIndicadorProcesso> indProc = ipSEFAZ;
+  std::string tpAto;  // the kind of concession act, kept as its code
   bool operator==(const TprocRefCollectionItem&) const = default;
 };
 using TprocRefCollection = std::vector<TprocRefCollectionItem>;
@@ -100,6 +101,13 @@ struct TinfRespTec {
   std::string idCSRT;    // identifier of its security code
   std::string hashCSRT;  // hash of that code with the access key
   bool operator==(const TinfRespTec&) const = default;
+};
+
+// A request to the tax authority, in a note the authority issues on the
+// taxpayer's behalf.
+struct TinfSolicNFF {
+  std::string xSolic;
+  bool operator==(const TinfSolicNFF&) const = default;
 };
 
 // Supplementary data of an NFC-e.

@@ -61,6 +61,7 @@ struct TRefECF {
 struct TNFrefCollectionItem {
   std::string refNFe;  // access key of a referenced NF-e
   std::string refCTe;  // access key of a referenced CT-e
+  std::string refNFeSig;  // access key of a referenced NF-e with its numeric code zeroed, for secrecy
   TRefNF RefNF;
   TRefNFP RefNFP;
   TRefECF RefECF;

@@ -53,6 +53,32 @@ struct TICMS {
   core::Currency vBCEfet;
   core::Currency pICMSEfet;
   core::Currency vICMSEfet;
+  core::Currency vICMSSTDeson;  // ICMS ST relieved, with its reason
+  CodigoNFe<TnfeMotivoDesoneracaoICMS> motDesICMSST = mdiTaxi;
+  std::string indDeduzDeson;  // "1" when the relieved ICMS is deducted from the item's value
+  std::string cBenefRBC;      // the benefit code of the base reduction of a deferral
+  core::Currency pFCPDif;     // the deferred share of FCP
+  core::Currency vFCPDif;
+  core::Currency vFCPEfet;
+  core::Currency vICMSSubstituto;  // the ICMS the substitute paid on its own operation
+  // Monophasic fuel ICMS: the quantity taxed, the ad rem rate and the
+  // amount, for the own operation, the retention, the deferral and what
+  // was retained before.
+  core::Currency qBCMono;
+  core::Currency adRemICMS;
+  core::Currency vICMSMono;
+  core::Currency qBCMonoReten;
+  core::Currency adRemICMSReten;
+  core::Currency vICMSMonoReten;
+  core::Currency pRedAdRem;
+  std::string motRedAdRem;  // the reason of the rate's reduction, kept as its code
+  core::Currency vICMSMonoOp;
+  core::Currency vICMSMonoDif;
+  core::Currency qBCMonoDif;
+  core::Currency adRemICMSDif;
+  core::Currency qBCMonoRet;
+  core::Currency adRemICMSRet;
+  core::Currency vICMSMonoRet;
   bool operator==(const TICMS&) const = default;
 };
 
@@ -96,6 +122,7 @@ struct TPISST {
   core::Currency qBCProd;
   core::Currency vAliqProd;
   core::Currency vPIS;
+  std::string indSomaPISST;  // "1" when vPIS adds to the note's total
   bool operator==(const TPISST&) const = default;
 };
 
@@ -116,6 +143,7 @@ struct TCOFINSST {
   core::Currency qBCProd;
   core::Currency vAliqProd;
   core::Currency vCOFINS;
+  std::string indSomaCOFINSST;  // "1" when vCOFINS adds to the note's total
   bool operator==(const TCOFINSST&) const = default;
 };
 

@@ -38,7 +38,8 @@ bool TNFe::operator==(const TNFe& outra) const {
          Dest == outra.Dest && Retirada == outra.Retirada && Entrega == outra.Entrega && autXML == outra.autXML &&
          Det == outra.Det && Total == outra.Total && Transp == outra.Transp && Cobr == outra.Cobr &&
          pag == outra.pag && infIntermed == outra.infIntermed && InfAdic == outra.InfAdic && exporta == outra.exporta && compra == outra.compra &&
-         cana == outra.cana && infRespTec == outra.infRespTec && infNFeSupl == outra.infNFeSupl && MesmaAssinatura(signature, outra.signature) &&
+         cana == outra.cana && infRespTec == outra.infRespTec && infSolicNFF == outra.infSolicNFF &&
+         infNFeSupl == outra.infNFeSupl && MesmaAssinatura(signature, outra.signature) &&
          MesmoProtocolo(procNFe, outra.procNFe);
 }
 

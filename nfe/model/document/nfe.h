@@ -44,6 +44,7 @@ class TNFe {
   TCompra compra;
   TCana cana;
   TinfRespTec infRespTec;
+  TinfSolicNFF infSolicNFF;
   TinfNFeSupl infNFeSupl;
   TSignature signature;
   TProcNFe procNFe;

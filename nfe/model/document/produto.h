@@ -76,6 +76,7 @@ struct TmedCollectionItem {
   core::DateTime dFab;
   core::DateTime dVal;
   core::Currency vPMC;
+  std::string xMotivoIsencao;  // the decision that exempts a medicine from registration
   bool operator==(const TmedCollectionItem&) const = default;
 };
 using TmedCollection = std::vector<TmedCollectionItem>;
@@ -161,6 +162,16 @@ struct Tencerrante {
   bool operator==(const Tencerrante&) const = default;
 };
 
+// A share of the fuel by its origin: imported or national, and from which
+// state.
+struct TorigCombCollectionItem {
+  std::string indImport;  // "0" national, "1" imported
+  int cUFOrig = 0;
+  core::Currency pOrig;
+  bool operator==(const TorigCombCollectionItem&) const = default;
+};
+using TorigCombCollection = std::vector<TorigCombCollectionItem>;
+
 struct TComb {
   int cProdANP = 0;
   core::Currency pMixGN;
@@ -177,13 +188,40 @@ struct TComb {
   TICMSInter ICMSInter;
   TICMSCons ICMSCons;
   Tencerrante encerrante;
+  core::Currency pBio;  // percentage of biofuel in the mix
+  TorigCombCollection origComb;
   bool operator==(const TComb&) const = default;
+};
+
+// A presumed tax credit of the item.
+struct TgCredCollectionItem {
+  std::string cCredPresumido;
+  core::Currency pCredPresumido;
+  core::Currency vCredPresumido;
+  bool operator==(const TgCredCollectionItem&) const = default;
+};
+using TgCredCollection = std::vector<TgCredCollectionItem>;
+
+// The tax authority's own product code, for notes it issues itself.
+struct TinfProdNFF {
+  std::string cProdFisco;
+  std::string cOperNFF;
+  bool operator==(const TinfProdNFF&) const = default;
+};
+
+// The packing of a product sold in packs.
+struct TinfProdEmb {
+  std::string xEmb;
+  core::Currency qVolEmb;
+  std::string uEmb;
+  bool operator==(const TinfProdEmb&) const = default;
 };
 
 struct TProd {
   std::string cProd;
   int nItem = 0;  // item number
   std::string cEAN;
+  std::string cBarra;  // a barcode other than GTIN
   std::string xProd;
   std::string NCM;
   TNVECollection NVE;
@@ -194,6 +232,7 @@ struct TProd {
   double vUnCom = 0;
   core::Currency vProd;
   std::string cEANTrib;
+  std::string cBarraTrib;
   std::string uTrib;
   core::Currency qTrib;
   double vUnTrib = 0;
@@ -217,6 +256,9 @@ struct TProd {
   CodigoNFe<TnfeIndEscala> indEscala = ieNenhum;
   std::string CNPJFab;
   std::string cBenef;
+  TgCredCollection gCred;
+  TinfProdNFF infProdNFF;
+  TinfProdEmb infProdEmb;
   bool operator==(const TProd&) const = default;
 };
 

@@ -31,6 +31,14 @@ struct TICMSTot {
   core::Currency vOutro;
   core::Currency vNF;
   core::Currency vTotTrib;
+  // Monophasic fuel ICMS: quantities and amounts of the own operation, of
+  // the retention and of what was retained before.
+  core::Currency qBCMono;
+  core::Currency vICMSMono;
+  core::Currency qBCMonoReten;
+  core::Currency vICMSMonoReten;
+  core::Currency qBCMonoRet;
+  core::Currency vICMSMonoRet;
   bool operator==(const TICMSTot&) const = default;
 };
 

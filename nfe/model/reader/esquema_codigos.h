@@ -42,6 +42,10 @@ inline constexpr std::string_view kModBC = "0|1|2|3";
 inline constexpr std::string_view kModBCST = "0|1|2|3|4|5|6";
 // Every ICMS group's list together; each group accepts a part of it.
 inline constexpr std::string_view kMotDesICMS = "1|3|4|5|6|7|8|9|10|11|12|16|90";
+inline constexpr std::string_view kMotDesICMSST = "3|9|12";
+inline constexpr std::string_view kMotRedAdRem = "1|9";
+inline constexpr std::string_view kIndicadorSimNao = "0|1";
+inline constexpr std::string_view kTpAto = "08|10|12|14|15";
 inline constexpr std::string_view kCstIpi = "00|49|50|99|01|02|03|04|05|51|52|53|54|55";
 inline constexpr std::string_view kCstPisCofins =
     "01|02|03|04|05|06|07|08|09|49|50|51|52|53|54|55|56|60|61|62|63|64|65|66|67|70|71|72|73|74|75|98|99";

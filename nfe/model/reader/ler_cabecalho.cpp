@@ -11,6 +11,7 @@ namespace {
 
 void LerReferencia(Leitura& l, TNFrefCollectionItem& ref) {
   ref.refNFe = l.Texto("refNFe");
+  ref.refNFeSig = l.Texto("refNFeSig");
   ref.refCTe = l.Texto("refCTe");
   if (l.Grupo(5, "refNF")) {
     ref.RefNF.cUF = l.Inteiro("cUF");

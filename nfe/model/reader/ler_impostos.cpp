@@ -10,6 +10,24 @@
 namespace kvt::nfe::leitura {
 namespace {
 
+void LerICMSMonofasico(Leitura& l, TICMS& icms) {
+  icms.qBCMono = l.Moeda("qBCMono");
+  icms.adRemICMS = l.Moeda("adRemICMS");
+  icms.vICMSMono = l.Moeda("vICMSMono");
+  icms.qBCMonoReten = l.Moeda("qBCMonoReten");
+  icms.adRemICMSReten = l.Moeda("adRemICMSReten");
+  icms.vICMSMonoReten = l.Moeda("vICMSMonoReten");
+  icms.pRedAdRem = l.Moeda("pRedAdRem");
+  icms.motRedAdRem = l.TextoCodificado("motRedAdRem", esquema::kMotRedAdRem);
+  icms.vICMSMonoOp = l.Moeda("vICMSMonoOp");
+  icms.vICMSMonoDif = l.Moeda("vICMSMonoDif");
+  icms.qBCMonoDif = l.Moeda("qBCMonoDif");
+  icms.adRemICMSDif = l.Moeda("adRemICMSDif");
+  icms.qBCMonoRet = l.Moeda("qBCMonoRet");
+  icms.adRemICMSRet = l.Moeda("adRemICMSRet");
+  icms.vICMSMonoRet = l.Moeda("vICMSMonoRet");
+}
+
 void LerICMS(Leitura& l, TICMS& icms) {
   l.Codigo("orig", StrToOrigemMercadoria, icms.orig, esquema::kOrig);
   l.Codigo("CST", StrToCSTIcms, icms.CST);
@@ -55,6 +73,15 @@ void LerICMS(Leitura& l, TICMS& icms) {
   icms.vBCEfet = l.Moeda("vBCEfet");
   icms.pICMSEfet = l.Moeda("pICMSEfet");
   icms.vICMSEfet = l.Moeda("vICMSEfet");
+  icms.vICMSSTDeson = l.Moeda("vICMSSTDeson");
+  l.Codigo("motDesICMSST", StrToMotivoDesoneracaoICMS, icms.motDesICMSST, esquema::kMotDesICMSST);
+  icms.indDeduzDeson = l.TextoCodificado("indDeduzDeson", esquema::kIndicadorSimNao);
+  icms.cBenefRBC = l.Texto("cBenefRBC");
+  icms.pFCPDif = l.Moeda("pFCPDif");
+  icms.vFCPDif = l.Moeda("vFCPDif");
+  icms.vFCPEfet = l.Moeda("vFCPEfet");
+  icms.vICMSSubstituto = l.Moeda("vICMSSubstituto");
+  LerICMSMonofasico(l, icms);
 
   // ICMSPart and ICMSST share their CSTs with ICMS10/90 and ICMS41/60:
   // only the group's name tells them apart.
@@ -114,6 +141,7 @@ void LerPISST(Leitura& l, TPISST& pis) {
   pis.qBCProd = l.Moeda("qBCProd");
   pis.vAliqProd = l.Moeda("vAliqProd");
   pis.vPIS = l.Moeda("vPIS");
+  pis.indSomaPISST = l.TextoCodificado("indSomaPISST", esquema::kIndicadorSimNao);
 }
 
 void LerCOFINS(Leitura& l, TCOFINS& cofins) {
@@ -131,6 +159,7 @@ void LerCOFINSST(Leitura& l, TCOFINSST& cofins) {
   cofins.qBCProd = l.Moeda("qBCProd");
   cofins.vAliqProd = l.Moeda("vAliqProd");
   cofins.vCOFINS = l.Moeda("vCOFINS");
+  cofins.indSomaCOFINSST = l.TextoCodificado("indSomaCOFINSST", esquema::kIndicadorSimNao);
 }
 
 void LerISSQN(Leitura& l, TISSQN& iss) {

@@ -74,6 +74,7 @@ void LerCombustivel(Leitura& l, TComb& comb) {
   // Only an ICMSCons group of its own fills ICMSCons: a copy of the fuel's
   // state would have the writer produce a group the note never had.
   comb.UFcons = l.Texto("UFCons");
+  comb.pBio = l.Moeda("pBio");
   if (l.Grupo(6, "CIDE")) {
     comb.CIDE.qBCProd = l.Moeda("qBCProd");
     comb.CIDE.vAliqProd = l.Moeda("vAliqProd");
@@ -101,11 +102,23 @@ void LerCombustivel(Leitura& l, TComb& comb) {
     comb.ICMSCons.vICMSSTCons = l.Moeda("vICMSSTCons");
     comb.ICMSCons.UFcons = l.Texto("UFCons");
   }
+  for (int i = 1; l.Item(6, "origComb", i); ++i) {
+    TorigCombCollectionItem& origem = comb.origComb.emplace_back();
+    origem.indImport = l.TextoCodificado("indImport", "0|1");
+    origem.cUFOrig = l.Inteiro("cUFOrig");
+    origem.pOrig = l.Moeda("pOrig");
+  }
 }
 
 // The product's details, each a group or collection inside prod (level 4).
 void LerDetalhes(Leitura& l, TProd& prod) {
   for (int i = 1; l.Item(5, "NVE", i); ++i) prod.NVE.push_back({l.Texto("NVE")});
+  for (int i = 1; l.Item(5, "gCred", i); ++i) {
+    TgCredCollectionItem& credito = prod.gCred.emplace_back();
+    credito.cCredPresumido = l.Texto("cCredPresumido");
+    credito.pCredPresumido = l.Moeda("pCredPresumido");
+    credito.vCredPresumido = l.Moeda("vCredPresumido");
+  }
   for (int i = 1; l.Item(5, "DI", i); ++i) LerDI(l, prod.DI.emplace_back());
   for (int i = 1; l.Item(5, "detExport", i); ++i) {
     TdetExportCollectionItem& exportacao = prod.detExport.emplace_back();
@@ -124,10 +137,20 @@ void LerDetalhes(Leitura& l, TProd& prod) {
     lote.dVal = l.Data("dVal");
     lote.cAgreg = l.Texto("cAgreg");
   }
+  if (l.Grupo(5, "infProdNFF")) {
+    prod.infProdNFF.cProdFisco = l.Texto("cProdFisco");
+    prod.infProdNFF.cOperNFF = l.Texto("cOperNFF");
+  }
+  if (l.Grupo(5, "infProdEmb")) {
+    prod.infProdEmb.xEmb = l.Texto("xEmb");
+    prod.infProdEmb.qVolEmb = l.Moeda("qVolEmb");
+    prod.infProdEmb.uEmb = l.Texto("uEmb");
+  }
   if (l.Grupo(5, "veicProd")) LerVeiculo(l, prod.veicProd);
   for (int i = 1; l.Item(5, "med", i); ++i) {
     TmedCollectionItem& medicamento = prod.med.emplace_back();
     medicamento.cProdANVISA = l.Texto("cProdANVISA");
+    medicamento.xMotivoIsencao = l.Texto("xMotivoIsencao");
     medicamento.nLote = l.Texto("nLote");
     medicamento.qLote = l.Moeda("qLote");
     medicamento.dFab = l.Data("dFab");
@@ -148,6 +171,7 @@ void LerProduto(Leitura& l, TProd& prod) {
   l.GrupoObrigatorio(4, "prod");
   prod.cProd = l.Texto("cProd");
   prod.cEAN = l.Texto("cEAN");
+  prod.cBarra = l.Texto("cBarra");
   prod.xProd = l.Texto("xProd");
   prod.NCM = l.Texto("NCM");
   prod.CEST = l.Texto("CEST");
@@ -163,6 +187,7 @@ void LerProduto(Leitura& l, TProd& prod) {
   prod.vUnCom = l.Real("vUnCom");
   prod.vProd = l.Moeda("vProd");
   prod.cEANTrib = l.Texto("cEANTrib");
+  prod.cBarraTrib = l.Texto("cBarraTrib");
   prod.uTrib = l.Texto("uTrib");
   prod.qTrib = l.Moeda("qTrib");
   prod.vUnTrib = l.Real("vUnTrib");
@@ -186,6 +211,12 @@ void LerDevolucao(Leitura& l, TDetCollectionItem& det) {
   if (l.Grupo(5, "IPI")) det.vIPIDevol = l.Moeda("vIPIDevol");
 }
 
+void LerObservacoesItem(Leitura& l, TobsItem& obs) {
+  if (!l.Grupo(4, "obsItem")) return;
+  if (l.Grupo(5, "obsCont")) obs.obsCont = {l.Atributo("xCampo"), l.Texto("xTexto")};
+  if (l.Grupo(5, "obsFisco")) obs.obsFisco = {l.Atributo("xCampo"), l.Texto("xTexto")};
+}
+
 }  // namespace
 
 void LerItens(Leitura& l, TNFe& nfe) {
@@ -200,6 +231,7 @@ void LerItens(Leitura& l, TNFe& nfe) {
     LerProduto(l, det.Prod);
     LerImpostos(l, nfe, det);
     LerDevolucao(l, det);
+    LerObservacoesItem(l, det.obsItem);
   }
   if (nfe.Det.empty()) l.FaltaGrupo(3, "det");
 }

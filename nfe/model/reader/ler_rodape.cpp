@@ -25,6 +25,12 @@ void LerTotal(Leitura& l, TTotal& total) {
   icms.vST = l.Moeda("vST");
   icms.vFCPST = l.Moeda("vFCPST");
   icms.vFCPSTRet = l.Moeda("vFCPSTRet");
+  icms.qBCMono = l.Moeda("qBCMono");
+  icms.vICMSMono = l.Moeda("vICMSMono");
+  icms.qBCMonoReten = l.Moeda("qBCMonoReten");
+  icms.vICMSMonoReten = l.Moeda("vICMSMonoReten");
+  icms.qBCMonoRet = l.Moeda("qBCMonoRet");
+  icms.vICMSMonoRet = l.Moeda("vICMSMonoRet");
   icms.vProd = l.Moeda("vProd");
   icms.vFrete = l.Moeda("vFrete");
   icms.vSeg = l.Moeda("vSeg");
@@ -169,6 +175,7 @@ void LerInfAdic(Leitura& l, TInfAdic& info) {
     TprocRefCollectionItem& processo = info.procRef.emplace_back();
     processo.nProc = l.Texto("nProc");
     l.Codigo("indProc", StrToIndicadorProcesso, processo.indProc, esquema::kIndProc);
+    processo.tpAto = l.TextoCodificado("tpAto", esquema::kTpAto);
   }
 }
 
@@ -216,6 +223,7 @@ void LerRodape(Leitura& l, TNFe& nfe) {
     nfe.infRespTec = {l.Texto("CNPJ"),  l.Texto("xContato"), l.Texto("email"),
                       l.Texto("fone"),  l.Texto("idCSRT"),   l.Texto("hashCSRT")};
   }
+  if (l.Grupo(3, "infSolicNFF")) nfe.infSolicNFF.xSolic = l.Texto("xSolic");
 }
 
 }  // namespace kvt::nfe::leitura

@@ -254,7 +254,7 @@ TEST(CodigosConversao, IcmsGroupIdentifiersFollowTheSituation) {
       {cst41, "06"}, {cst45, ""},       {cst50, "06"},     {cst51, "07"},    {cst60, "08"},
       {cst70, "09"}, {cst80, "10"},     {cst81, "11"},     {cst90, "12"},    {cstPart10, "10a"},
       {cstPart90, "10a"}, {cstRep41, "10b"}, {cstVazio, ""}, {cstICMSOutraUF, ""}, {cstICMSSN, ""},
-      {cstRep60, "10b"},
+      {cstRep60, "10b"}, {cst02, "02a"}, {cst15, "02b"}, {cst53, "07a"}, {cst61, "08a"},
   };
   for (const Caso& caso : csts) EXPECT_EQ(CSTIcmsToStrTagPos(caso.cst), caso.tag_pos) << EnumIdentifier(caso.cst);
 
@@ -273,7 +273,7 @@ TEST(CodigosConversao, IcmsGroupIdentifiersFollowTheSituation) {
     EXPECT_EQ(CSOSNIcmsToStrGrupo(caso.csosn), caso.grupo);
     EXPECT_EQ(CSOSNIcmsToStrTagPos(caso.csosn), caso.tag_pos);
   }
-  EXPECT_EQ(CSTIcmsToStrTagPos(static_cast<TnfeCSTIcms>(21)), "");
+  EXPECT_EQ(CSTIcmsToStrTagPos(static_cast<TnfeCSTIcms>(25)), "");
   EXPECT_EQ(CSOSNIcmsToStrGrupo(static_cast<TnfeCSOSNIcms>(11)), "");
 }
 

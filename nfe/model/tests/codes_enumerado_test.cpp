@@ -89,7 +89,7 @@ TEST(CodigosGenericos, StoredEnumerationsKeepTheirMemberOrder) {
   ExpectStoredOrder<TnfeCSTIcms>({"cst00", "cst10", "cst20", "cst30", "cst40", "cst41", "cst45",
                                   "cst50", "cst51", "cst60", "cst70", "cst80", "cst81", "cst90",
                                   "cstPart10", "cstPart90", "cstRep41", "cstVazio", "cstICMSOutraUF",
-                                  "cstICMSSN", "cstRep60"});
+                                  "cstICMSSN", "cstRep60", "cst02", "cst15", "cst53", "cst61"});
   ExpectStoredOrder<TnfeCSOSNIcms>({"csosnVazio", "csosn101", "csosn102", "csosn103", "csosn201",
                                     "csosn202", "csosn203", "csosn300", "csosn400", "csosn500",
                                     "csosn900"});

@@ -65,7 +65,7 @@ TEST_F(FixedTablesNFeTest, ReloadWritesOneRowPerMemberOfTheThirtyEightEnumeratio
       {"TModelosEpsonNF", 2},          {"TTiposDocumentosExames", 3},
       {"TMeses", 13},                  {"TTipoLogradouro", 5},
       {"TTipoEndereco", 7},            {"TnfeOrigemMercadoria", 9},
-      {"TnfeCSTIcms", 21},             {"TnfeCSOSNIcms", 11},
+      {"TnfeCSTIcms", 25},             {"TnfeCSOSNIcms", 11},
       {"TnfeDeterminacaoBaseIcms", 4}, {"TnfeDeterminacaoBaseIcmsST", 6},
       {"TnfeTipoNFe", 2},              {"TnfeTipoEmissao", 9},
       {"TnfeFinalidadeNFe", 4},        {"TnfeCRT", 3},
@@ -81,7 +81,7 @@ TEST_F(FixedTablesNFeTest, ReloadWritesOneRowPerMemberOfTheThirtyEightEnumeratio
     EXPECT_EQ(porTabela.AsInteger(i, 2), 0);
     EXPECT_EQ(porTabela.AsInteger(i, 3), esperado[i].linhas - 1);
   }
-  EXPECT_EQ(c().ScalarInteger("SELECT COUNT(*) FROM TTABELAS_FIXAS"), 264);
+  EXPECT_EQ(c().ScalarInteger("SELECT COUNT(*) FROM TTABELAS_FIXAS"), 268);
 }
 
 TEST_F(FixedTablesNFeTest, ReloadTwiceGivesTheSameRows) {
@@ -89,7 +89,7 @@ TEST_F(FixedTablesNFeTest, ReloadTwiceGivesTheSameRows) {
   const std::vector<Linha> primeira = Linhas();
   core::RecarregarTabelasFixas(c(), registro_);
   EXPECT_EQ(Linhas(), primeira);
-  EXPECT_EQ(primeira.size(), 264u);
+  EXPECT_EQ(primeira.size(), 268u);
 }
 
 TEST_F(FixedTablesNFeTest, FiscalDescriptionsArriveExactly) {

@@ -26,6 +26,12 @@ TICMS ICMSCompleto() {
                       &i.pRedBCEfet, &i.vBCEfet, &i.pICMSEfet, &i.vICMSEfet}) {
     *c = v;
   }
+  for (Currency* c : {&i.qBCMono, &i.adRemICMS, &i.vICMSMono, &i.qBCMonoReten, &i.adRemICMSReten,
+                      &i.vICMSMonoReten, &i.pRedAdRem, &i.vICMSMonoOp, &i.vICMSMonoDif, &i.qBCMonoDif,
+                      &i.adRemICMSDif, &i.qBCMonoRet, &i.adRemICMSRet, &i.vICMSMonoRet}) {
+    *c = v;
+  }
+  i.motRedAdRem = "1";
   i.UFST = "SP";
   i.motDesICMS = mdiOutros;
   return i;
@@ -122,6 +128,11 @@ TEST(NFeWICMS, GroupsByCstAndVersion) {
       {cstVazio, {{4.0, "ICMS", ""}}},
       {cstICMSOutraUF, {{4.0, "ICMS", ""}}},
       {cstICMSSN, {{4.0, "ICMS", ""}}},
+      {cst02, {{4.0, "ICMS02", "qBCMono adRemICMS vICMSMono"}}},
+      {cst15, {{4.0, "ICMS15",
+                "qBCMono adRemICMS vICMSMono qBCMonoReten adRemICMSReten vICMSMonoReten pRedAdRem motRedAdRem"}}},
+      {cst53, {{4.0, "ICMS53", "qBCMono adRemICMS vICMSMonoOp pDif vICMSMonoDif vICMSMono qBCMonoDif adRemICMSDif"}}},
+      {cst61, {{4.0, "ICMS61", "qBCMonoRet adRemICMSRet vICMSMonoRet"}}},
   };
   const TICMS completo = ICMSCompleto();
   for (const Linha& l : linhas) {

@@ -98,6 +98,12 @@ const std::vector<ElementoCodificado>& Codificados() {
       {"//xs:element[@name='card']//xs:element[@name='tpIntegra']", "//n:card/n:tpIntegra"},
       {"//xs:element[@name='card']//xs:element[@name='tBand']", "//n:card/n:tBand"},
       {"//xs:element[@name='procRef']//xs:element[@name='indProc']", "//n:procRef/n:indProc"},
+      {"//xs:element[@name='procRef']//xs:element[@name='tpAto']", "//n:procRef/n:tpAto"},
+      {"//xs:element[@name='ICMS10']//xs:element[@name='motDesICMSST']", "//n:ICMS10/n:motDesICMSST"},
+      {"//xs:element[@name='ICMS20']//xs:element[@name='indDeduzDeson']", "//n:ICMS20/n:indDeduzDeson"},
+      {"//xs:element[@name='PISST']//xs:element[@name='indSomaPISST']", "//n:PISST/n:indSomaPISST"},
+      {"//xs:element[@name='COFINSST']//xs:element[@name='indSomaCOFINSST']", "//n:COFINSST/n:indSomaCOFINSST"},
+      {"//xs:element[@name='origComb']//xs:element[@name='indImport']", "//n:origComb[2]/n:indImport"},
   };
   return elementos;
 }
