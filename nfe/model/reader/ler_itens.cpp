@@ -104,7 +104,7 @@ void LerCombustivel(Leitura& l, TComb& comb) {
   }
   for (int i = 1; l.Item(6, "origComb", i); ++i) {
     TorigCombCollectionItem& origem = comb.origComb.emplace_back();
-    origem.indImport = l.TextoCodificado("indImport", "0|1");
+    origem.indImport = l.TextoCodificado("indImport", esquema::kIndicadorSimNao);
     origem.cUFOrig = l.Inteiro("cUFOrig");
     origem.pOrig = l.Moeda("pOrig");
   }
