@@ -18,7 +18,8 @@ void EscreverEscape(std::string& saida, char32_t codigo) {
     case '\t': saida += "\\t"; return;
     default: break;
   }
-  char buf[8];
+  // Room for the widest code point a char32_t can hold, "\\uFFFFFFFF".
+  char buf[12];
   if (codigo < 0x80) {
     std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(codigo));
   } else {
