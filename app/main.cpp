@@ -12,6 +12,8 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -147,6 +149,16 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   return 0;
 }
 
+// Ends the program once everything of ours is closed and the engine stopped:
+// the output is flushed and no library destructor runs, since the engine's
+// would race its own last threads (see ShutdownEngine).
+[[noreturn]] void EncerrarProcesso(int codigo) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(codigo);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,5 +212,5 @@ int main(int argc, char** argv) {
   }
   kvt::core::Log().Stop();
   kvt::core::db::ShutdownEngine();
-  return codigo;
+  EncerrarProcesso(codigo);
 }

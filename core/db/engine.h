@@ -10,8 +10,10 @@ namespace kvt::core::db {
 // a commit does not wait for the disk: for throw-away databases only.
 void CreateDatabase(const ConnectionConfig& config, bool forcedWrites = true);
 
-// Detaches whatever is still attached and stops the engine's threads, so
-// that the process can end. Call once at exit, after every pool is gone.
+// Detaches whatever is still attached, closes the databases and stops the
+// engine. Call once at exit, after every pool is gone; the engine's code
+// stays loaded, so the process should then end without running the
+// libraries' destructors (std::_Exit).
 void ShutdownEngine();
 
 }  // namespace kvt::core::db
