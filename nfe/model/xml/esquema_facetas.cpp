@@ -57,8 +57,18 @@ std::string LerArquivoTexto(const std::filesystem::path& arquivo) {
 // most fields are texts and the regular-expression engine is slow.
 constexpr std::string_view kPadraoTexto = "[!-\u00ff]{1}[ -\u00ff]*[!-\u00ff]{1}|[!-\u00ff]{1}";
 
+// Whether every byte is printable ASCII: most values are, and then neither
+// the text pattern nor the lengths need the text decoded.
+bool AsciiImprimivel(std::string_view valor) {
+  for (const char c : valor) {
+    if (c < ' ' || c > '~') return false;
+  }
+  return true;
+}
+
 bool TextoDoLeiaute(std::string_view valor) {
   if (valor.empty() || valor.front() == ' ' || valor.back() == ' ') return false;
+  if (AsciiImprimivel(valor)) return true;
   for (std::size_t pos = 0; pos < valor.size();) {
     const CaractereUTF8 caractere = LerCaractereUTF8(valor, pos);
     if (!caractere.valido || caractere.codigo < U' ' || caractere.codigo > U'\u00ff') return false;
@@ -113,12 +123,14 @@ std::size_t EsquemaFacetas::Indice(const TipoSimples& tipo) { return tipo.indice
 
 const EsquemaFacetas::Elemento* EsquemaFacetas::Elemento::Filho(std::string_view nome, std::size_t& cursor) const {
   const std::size_t quantos = filhos.size();
+  std::size_t i = cursor < quantos ? cursor : 0;
   for (std::size_t passo = 0; passo < quantos; ++passo) {
-    const std::size_t i = (cursor + 1 + passo) % quantos;
-    if (filhos[i]->nome == nome) {
-      cursor = i;
+    const std::string& candidato = filhos[i]->nome;
+    if (candidato.size() == nome.size() && candidato.front() == nome.front() && candidato == nome) {
+      cursor = i + 1;
       return filhos[i].get();
     }
+    if (++i == quantos) i = 0;
   }
   return nullptr;
 }
@@ -132,7 +144,7 @@ const EsquemaFacetas::TipoSimples* EsquemaFacetas::Elemento::Atributo(std::strin
 
 bool EsquemaFacetas::Aceita(const TipoSimples& tipo, std::string_view valor) {
   if (tipo.minimo >= 0 || tipo.maximo >= 0) {
-    const auto tamanho = static_cast<int>(ContarCaracteres(valor));
+    const auto tamanho = static_cast<int>(AsciiImprimivel(valor) ? valor.size() : ContarCaracteres(valor));
     if (tamanho < tipo.minimo || (tipo.maximo >= 0 && tamanho > tipo.maximo)) return false;
   }
   if (!tipo.enumeracao.empty()) {

@@ -27,9 +27,10 @@ class EsquemaFacetas {
     std::vector<std::unique_ptr<Elemento>> filhos;
     std::vector<std::pair<std::string, const TipoSimples*>> atributos;
 
-    // The child named `nome`, or null. `cursor` keeps where the last child
-    // was found: children are written in the schema's order, so the next
-    // one is usually the one after it.
+    // The child named `nome`, or null. `cursor` is where the search starts,
+    // 0 for a group just opened; it is left after the child found, as
+    // children are written in the schema's order, so that the next one is
+    // usually found at the first try.
     const Elemento* Filho(std::string_view nome, std::size_t& cursor) const;
     const TipoSimples* Atributo(std::string_view nome) const;
   };

@@ -19,12 +19,13 @@ void TGerador::wGrupo(std::string_view tag, [[maybe_unused]] std::string_view id
                       const AtributosXml& atributos) {
   if (tag.starts_with('/')) {
     const std::string_view nome = tag.substr(1);
-    ValidarNomeXml(nome);
+    // The innermost group's name was checked when it opened.
     if (gruposAbertos_.empty() || gruposAbertos_.back().nome != nome) {
+      ValidarNomeXml(nome);
       throw std::logic_error(core::Format("Grupo XML fechado fora de ordem: </%s>", nome));
     }
     if (identar && nivelIdentacao_ > 0) --nivelIdentacao_;
-    EscreverLinha("</" + std::string(nome) + ">");
+    EscreverMarcacao({"</", nome, ">"});
     gruposAbertos_.pop_back();
     posicoes_.pop_back();
     return;
@@ -41,17 +42,20 @@ void TGerador::wGrupo(std::string_view tag, [[maybe_unused]] std::string_view id
   // nor enters the tag path.
   const bool vazio = tag.ends_with('/');
   const std::string_view nome = vazio ? tag.substr(0, tag.size() - 1) : tag;
-  ValidarNomeXml(nome);
   if (vazio) {
+    ValidarNomeXml(nome);
     EscreverLinha("<" + std::string(nome) + TextoAtributos(atributos) + "/>");
     return;
   }
+  // A name the schema declares is a valid one.
   const EsquemaFacetas::Elemento* elemento = ElementoNoEsquema(nome);
-  std::string inicio =
-      std::string(nome) +
-      TextoAtributos(elemento == nullptr || elemento->atributos.empty() ? atributos
-                                                                         : AtributosAceitos(elemento, atributos));
-  EscreverLinha("<" + inicio + ">");
+  if (elemento == nullptr) ValidarNomeXml(nome);
+  std::string inicio(nome);
+  if (!atributos.empty()) {
+    inicio += TextoAtributos(elemento == nullptr || elemento->atributos.empty() ? atributos
+                                                                               : AtributosAceitos(elemento, atributos));
+  }
+  EscreverMarcacao({"<", inicio, ">"});
   if (identar) ++nivelIdentacao_;
   const bool noCaminho = !TagPertenceALista(inicio, FIgnorarTagNivel);
   gruposAbertos_.push_back({std::string(nome), std::move(inicio), noCaminho});
@@ -188,12 +192,16 @@ std::string TGerador::TagNivel() const {
   return caminho;
 }
 
-void TGerador::EscreverLinha(std::string_view marcacao) {
+void TGerador::EscreverLinha(std::string_view marcacao) { EscreverMarcacao({marcacao}); }
+
+// The pieces go straight into the document: building each line as a
+// string of its own first cost as much as the rest of writing a field.
+void TGerador::EscreverMarcacao(std::initializer_list<std::string_view> pecas) {
   if (Opcoes.SomenteValidar) return;
   if (Opcoes.IdentarXML) {
     ArquivoFormatoXML.append(static_cast<std::size_t>(std::max(0, nivelIdentacao_ * Opcoes.TamanhoIdentacao)), ' ');
   }
-  ArquivoFormatoXML.append(marcacao);
+  for (const std::string_view peca : pecas) ArquivoFormatoXML.append(peca);
   if (Opcoes.IdentarXML) ArquivoFormatoXML.append("\r\n");
 }
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -160,6 +161,8 @@ class TGerador {
   };
   void EscreverElemento(std::string_view tag, const AtributosXml& atributos, const std::string* conteudo);
   void EscreverLinha(std::string_view marcacao);
+  // One line of markup given in pieces, written one after the other.
+  void EscreverMarcacao(std::initializer_list<std::string_view> pecas);
 
   std::vector<GrupoAberto> gruposAbertos_;
   std::vector<PosicaoEsquema> posicoes_;  // one per open group

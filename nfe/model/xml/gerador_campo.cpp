@@ -55,7 +55,9 @@ void TGerador::wCampo(TnfeTipoCampo tipo, std::string_view id, std::string_view 
 }
 
 void TGerador::EscreverCampo(const Campo& campo) {
-  ValidarNomeXml(campo.tag);
+  // A name the schema declares is a valid one.
+  const EsquemaFacetas::Elemento* elemento = ElementoNoEsquema(campo.tag);
+  if (elemento == nullptr) ValidarNomeXml(campo.tag);
   const std::size_t alertasAntes = ListaDeAlertas.size();
   int min = campo.min;
   int max = campo.max;
@@ -88,7 +90,6 @@ void TGerador::EscreverCampo(const Campo& campo) {
   }
   // A value the schema refuses is left out; its alert is the first one
   // only when the checks above found nothing.
-  const EsquemaFacetas::Elemento* elemento = ElementoNoEsquema(campo.tag);
   if (elemento != nullptr && elemento->tipo != nullptr) {
     const bool filtrado = campo.parseTextoXML && conteudo.find('&') != std::string::npos;
     const std::string decodificado = filtrado ? DecodificarTextoXML(conteudo) : std::string();
@@ -107,15 +108,14 @@ void TGerador::EscreverCampo(const Campo& campo) {
 }
 
 void TGerador::EscreverElemento(std::string_view tag, const AtributosXml& atributos, const std::string* conteudo) {
-  std::string elemento = "<" + std::string(tag) + TextoAtributos(atributos);
+  const std::string textoAtributos = atributos.empty() ? std::string() : TextoAtributos(atributos);
   if (conteudo != nullptr) {
-    elemento.append(">").append(*conteudo).append("</").append(tag).append(">");
+    EscreverMarcacao({"<", tag, textoAtributos, ">", *conteudo, "</", tag, ">"});
   } else if (Opcoes.TagVaziaNoFormatoResumido) {
-    elemento.append("/>");
+    EscreverMarcacao({"<", tag, textoAtributos, "/>"});
   } else {
-    elemento.append("></").append(tag).append(">");
+    EscreverMarcacao({"<", tag, textoAtributos, "></", tag, ">"});
   }
-  EscreverLinha(elemento);
 }
 
 void TGerador::wCampoCNPJCPF(std::string_view id1, std::string_view id2, std::string_view cnpjcpf, bool obrigatorio,

@@ -33,9 +33,18 @@ std::string_view Texto(const xmlChar* texto) {
 
 // The name alone ("protNFe") or with its prefix ("ns2:protNFe").
 bool MesmoNome(const xmlChar* local, const xmlNs* ns, std::string_view nome, bool ignorarCaixa) {
+  const bool semPrefixoNoDocumento = ns == nullptr || ns->prefix == nullptr;
+  if (!ignorarCaixa && semPrefixoNoDocumento) {
+    // The reader asks for names one after another over the same nodes, and
+    // most differ in their first characters: compared as they are, without
+    // measuring the node's name first.
+    std::size_t i = 0;
+    while (i < nome.size() && local[i] == static_cast<xmlChar>(nome[i])) ++i;
+    return i == nome.size() && local[i] == 0;
+  }
   const std::string_view semPrefixo = Texto(local);
   if (Iguais(semPrefixo, nome, ignorarCaixa)) return true;
-  if (ns == nullptr || ns->prefix == nullptr) return false;
+  if (semPrefixoNoDocumento) return false;
   const std::string_view prefixo = Texto(ns->prefix);
   return nome.size() == prefixo.size() + 1 + semPrefixo.size() && nome[prefixo.size()] == ':' &&
          Iguais(nome.substr(0, prefixo.size()), prefixo, ignorarCaixa) &&

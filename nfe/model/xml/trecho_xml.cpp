@@ -3,7 +3,14 @@
 namespace kvt::nfe {
 namespace {
 
-constexpr std::string_view kFimDeNome = " \t\r\n/>";
+// Whether the character ends a tag's name.
+bool FimDeNome(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'; }
+
+std::size_t FimDoNome(std::string_view texto, std::size_t inicio) {
+  std::size_t fim = inicio;
+  while (fim < texto.size() && !FimDeNome(texto[fim])) ++fim;
+  return fim;
+}
 
 // Where the markup that starts at `pos` ("<!--", "<![CDATA[", "<?",
 // "<!") ends, just after its closing text.
@@ -35,9 +42,11 @@ std::size_t FimDaTag(std::string_view texto, std::size_t pos) {
   return texto.size();
 }
 
+// "NFe" and "nfe:NFe" both have the local name "NFe".
 bool NomeLocalIgual(std::string_view qualificado, std::string_view nome) {
-  const std::size_t doisPontos = qualificado.find(':');
-  return (doisPontos == std::string_view::npos ? qualificado : qualificado.substr(doisPontos + 1)) == nome;
+  if (!qualificado.ends_with(nome)) return false;
+  const std::string_view prefixo = qualificado.substr(0, qualificado.size() - nome.size());
+  return prefixo.empty() || (prefixo.back() == ':' && prefixo.find(':') == prefixo.size() - 1);
 }
 
 }  // namespace
@@ -53,15 +62,19 @@ std::optional<TrechoXml> LocalizarElemento(std::string_view texto, std::string_v
     }
     const bool fecha = seguinte == '/';
     const std::size_t inicioNome = pos + (fecha ? 2 : 1);
-    const std::size_t fimNome = std::min(texto.find_first_of(kFimDeNome, inicioNome), texto.size());
+    const std::size_t fimNome = FimDoNome(texto, inicioNome);
+    // Another element's tag is left at its name: its attributes cannot
+    // hold a "<", so the search for the next tag skips them.
+    if (!NomeLocalIgual(texto.substr(inicioNome, fimNome - inicioNome), nome)) {
+      pos = fimNome;
+      continue;
+    }
     const std::size_t fimTag = FimDaTag(texto, pos);
-    if (NomeLocalIgual(texto.substr(inicioNome, fimNome - inicioNome), nome)) {
-      const bool vazio = !fecha && fimTag >= 2 && texto[fimTag - 2] == '/';
-      if (!inicio && !fecha) inicio = pos;
-      if (inicio) {
-        profundidade += fecha ? -1 : (vazio ? 0 : 1);
-        if (profundidade == 0) return TrechoXml{*inicio, fimTag - *inicio};
-      }
+    const bool vazio = !fecha && fimTag >= 2 && texto[fimTag - 2] == '/';
+    if (!inicio && !fecha) inicio = pos;
+    if (inicio) {
+      profundidade += fecha ? -1 : (vazio ? 0 : 1);
+      if (profundidade == 0) return TrechoXml{*inicio, fimTag - *inicio};
     }
     pos = fimTag;
   }

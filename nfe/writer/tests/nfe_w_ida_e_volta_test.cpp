@@ -1,14 +1,16 @@
 // A document read and written back says what it said: every coded element
-// with every code its schema accepts, and a document that fills every
-// optional group, compared element by element.
+// with every code its schema accepts, and documents that together fill every
+// element of the schema, compared element by element.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "nfe/model/reader/nfe_r.h"
 #include "testing/nfe/arvore_xml.h"
+#include "testing/nfe/caminhos_xml.h"
 #include "testing/nfe/documento_completo.h"
 #include "testing/nfe/escrita_nfe.h"
 
@@ -17,9 +19,11 @@ namespace {
 
 using nfe::ErroLeituraNFe;
 
-// The complete document in production, so that the writer's texts for a
-// homologation document do not replace the recipient's name.
-std::string Completo() { return ComTexto(documentos::DocumentoCompleto(), "//n:ide/n:tpAmb", "1"); }
+// A document in production, so that the writer's texts for a homologation
+// document do not replace the recipient's name.
+std::string EmProducao(const std::string& xml) { return ComTexto(xml, "//n:ide/n:tpAmb", "1"); }
+
+std::string Completo() { return EmProducao(documentos::DocumentoCompleto()); }
 
 std::string LerEEscrever(const std::string& xml) {
   TNFe nfe;
@@ -39,12 +43,34 @@ std::string Diferencas(const std::string& original, const std::string& escrito) 
   return texto;
 }
 
-TEST(NFeWIdaEVolta, DocumentoCompletoValeNoEsquemaEVoltaIgual) {
-  const std::string original = Completo();
-  ASSERT_EQ(ErrosEsquema(original), "");
-  const std::string escrito = LerEEscrever(original);
-  EXPECT_EQ(Diferencas(original, escrito), "");
-  EXPECT_EQ(ErrosEsquema(escrito), "");
+TEST(NFeWIdaEVolta, DocumentosCompletosValemNoEsquemaEVoltamIguais) {
+  for (const std::string& documento : documentos::DocumentosCompletos()) {
+    const std::string original = EmProducao(documento);
+    SCOPED_TRACE(original.substr(0, 400));
+    ASSERT_EQ(ErrosEsquema(original), "");
+    const std::string escrito = LerEEscrever(original);
+    EXPECT_EQ(Diferencas(original, escrito), "");
+    EXPECT_EQ(ErrosEsquema(escrito), "");
+  }
+}
+
+// Every element the schema offers is written by the writer from some
+// document it read, so that a group the model has no place for (one a later
+// revision of the schema adds, say) shows here by its path. The signature is
+// left out: the signing layer writes it whole, in the one form it signs with.
+TEST(NFeWIdaEVolta, CadaElementoDoEsquemaEhLidoEEscritoEmAlgumDocumento) {
+  std::set<std::string> escritos;
+  for (const std::string& documento : documentos::DocumentosCompletos()) {
+    const std::set<std::string> caminhos = CaminhosDoDocumento(LerEEscrever(EmProducao(documento)));
+    escritos.insert(caminhos.begin(), caminhos.end());
+  }
+  const std::set<std::string> doEsquema = CaminhosDoEsquema("nfe_v4.00.xsd", "NFe");
+  ASSERT_TRUE(doEsquema.contains("NFe/infNFe/det/prod/xProd"));
+  std::string nuncaEscritos;
+  for (const std::string& caminho : doEsquema) {
+    if (!caminho.starts_with("NFe/Signature") && !escritos.contains(caminho)) nuncaEscritos += caminho + "\n";
+  }
+  EXPECT_EQ(nuncaEscritos, "");
 }
 
 // A coded element: where the schema gives its codes, and where it stands in
