@@ -140,7 +140,8 @@ TEST_F(ApiDadosTest, ReadsRunReadOnlyAndExecutionCommits) {
 TEST_F(ApiDadosTest, EachReadSeesWhatOthersCommittedBeforeIt) {
   const std::string chave = std::to_string(Inserir("ana"));
   auto NomeLido = [&] {
-    for (const auto& linha : ordered_json::parse(GetDados("TBD_TesteApi.SQLUsuarios", "[{}]"))[1]) {
+    const ordered_json lido = ordered_json::parse(GetDados("TBD_TesteApi.SQLUsuarios", "[{}]"));
+    for (const auto& linha : lido[1]) {
       if (std::to_string(linha[0].get<int>()) == chave) return linha[1].get<std::string>();
     }
     return std::string("(ausente)");
