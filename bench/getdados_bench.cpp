@@ -2,8 +2,8 @@
 // same run:
 // 1. GetDados of a named SQL returning 100 rows over HTTP, 64 keep-alive
 //    connections for 20 s: requests per second and p99 latency, against the
-//    same query run by a C++ loop over the data-access layer on one
-//    connection per core (goal: at least 70% of the loop's rate).
+//    same query run by a raw C++ loop over the data-access layer at its best
+//    number of threads (1, 2, 4 or 8; goal: at least 85% of its rate).
 // 2. InserirDados of a 10-field delta with its audit rows, against a plain
 //    prepared INSERT of the same row, one transaction per row in both
 //    (goal: at least 40% of the plain insert's rate).
@@ -162,18 +162,10 @@ Carga CargaGetDados(double segundos) {
   return carga;
 }
 
-// The same query by a plain loop over the data-access layer: one
-// connection per core, each query in its own read-only transaction, as
-// GetDados runs it.
-double ReferenciaAcessoDados(double segundos) {
+// The same query by a plain loop over the data-access layer, on `threads`
+// connections, each query in its own read-only transaction.
+double LacoAcessoDados(const std::string& sql, unsigned threads, double segundos) {
   Banco& banco = TheBanco();
-  std::string sql;
-  {
-    const auto ctx = banco.Contexto();
-    const kvt::core::Parametros nenhum;
-    sql = kvt::core::PrepararClasseMetodo(*ctx, "TBD_Usuario.SQLCadastro", &nenhum).sql;
-  }
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::atomic<long> consultas{0};
   std::atomic<bool> errado{false};
   const auto inicio = Relogio::now() + std::chrono::milliseconds(300);
@@ -201,12 +193,33 @@ double ReferenciaAcessoDados(double segundos) {
   return static_cast<double>(consultas.load()) / std::chrono::duration<double>(Relogio::now() - inicio).count();
 }
 
+// The reference: the loop at its best number of threads. The embedded
+// engine contends beyond a few threads, so more is not always faster.
+struct Referencia {
+  double porSegundo = 0;
+  unsigned threads = 0;
+};
+Referencia ReferenciaAcessoDados(double segundos) {
+  std::string sql;
+  {
+    const auto ctx = TheBanco().Contexto();
+    const kvt::core::Parametros nenhum;
+    sql = kvt::core::PrepararClasseMetodo(*ctx, "TBD_Usuario.SQLCadastro", &nenhum).sql;
+  }
+  Referencia melhor;
+  for (const unsigned threads : {1u, 2u, 4u, 8u}) {
+    const double porSegundo = LacoAcessoDados(sql, threads, segundos);
+    std::printf("  raw loop, %u thread(s): %.0f queries/s\n", threads, porSegundo);
+    if (porSegundo > melhor.porSegundo) melhor = {porSegundo, threads};
+  }
+  return melhor;
+}
+
 // GetDados without HTTP and login: one request context per call, as the
-// dispatcher makes them, on one thread per core. Shows what the API layer
-// itself costs over the plain loop.
-double GetDadosEmProcesso(double segundos) {
+// dispatcher makes them, on as many threads as the best raw loop. Shows
+// what the API layer itself costs over the plain loop.
+double GetDadosEmProcesso(double segundos, unsigned threads) {
   Banco& banco = TheBanco();
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::atomic<long> chamadas{0};
   const auto inicio = Relogio::now() + std::chrono::milliseconds(300);
   const auto fim = inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(segundos));
@@ -278,18 +291,21 @@ int main(int argc, char** argv) {
 
   if (carga) {
     const Carga http = CargaGetDados(segundos);
-    const double referencia = ReferenciaAcessoDados(std::min(segundos, 10.0));
-    const double emProcesso = GetDadosEmProcesso(std::min(segundos, 10.0));
+    const double segundosReferencia = std::min(segundos, 5.0);
+    std::printf("\nThe reference, the same query in a raw loop over the data-access layer:\n");
+    const Referencia referencia = ReferenciaAcessoDados(segundosReferencia);
+    const unsigned threadsEmProcesso = std::max(1u, referencia.threads);
+    const double emProcesso = GetDadosEmProcesso(std::min(segundos, 10.0), threadsEmProcesso);
     std::printf("\nGetDados of %d rows over HTTP, %d keep-alive connections, %.0f s:\n", kLinhas, kConexoesHttp,
                 segundos);
     std::printf("  %.0f requests/s, p50 %.2f ms, p99 %.2f ms, %ld errors\n", http.porSegundo, http.p50Ms, http.p99Ms,
                 http.erros);
-    std::printf("  reference: the same query by a loop over the data-access layer, %u connections: %.0f queries/s\n",
-                std::max(1u, std::thread::hardware_concurrency()), referencia);
-    if (referencia > 0) {
-      std::printf("  ratio: %.1f%% (goal: at least 70%%)\n", 100.0 * http.porSegundo / referencia);
+    std::printf("  reference: the raw loop at its best, %u thread(s): %.0f queries/s\n", referencia.threads,
+                referencia.porSegundo);
+    if (referencia.porSegundo > 0) {
+      std::printf("  ratio: %.1f%% (goal: at least 85%%)\n", 100.0 * http.porSegundo / referencia.porSegundo);
       std::printf("  GetDados called in process (no HTTP, no login), %u threads: %.0f calls/s = %.1f%% of the loop\n\n",
-                  std::max(1u, std::thread::hardware_concurrency()), emProcesso, 100.0 * emProcesso / referencia);
+                  threadsEmProcesso, emProcesso, 100.0 * emProcesso / referencia.porSegundo);
     }
   }
 

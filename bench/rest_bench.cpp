@@ -5,7 +5,7 @@
 //   and under 256 MB under load.
 // Three loads: the bare listener (reference), VersaoServidor with Basic
 // credentials on every request (as most clients send them), and with the
-// session id instead. The user's row is read at most once a second, so
+// session id instead; then one client alone, for the cost of one request. The user's row is read at most once a second, so
 // nearly every request is served without the database.
 //
 // Options: --segundos=N (length of each load, default 10), --log (write the
@@ -70,7 +70,7 @@ http::ConfiguracaoHttp ConfiguracaoCarga() {
 }
 
 Resultado Carga(const http::TratadorHttp& tratador, const http::AdmissorHttp& admissor, const std::string& cabecalho,
-                const std::string& valor, double segundos) {
+                const std::string& valor, double segundos, int conexoes = kConexoes) {
   http::ServidorHttp servidor(ConfiguracaoCarga(), tratador, admissor);
   servidor.Iniciar();
 
@@ -78,7 +78,7 @@ Resultado Carga(const http::TratadorHttp& tratador, const http::AdmissorHttp& ad
   pedido.porta = servidor.Porta();
   pedido.alvo = kAlvo;
   if (!cabecalho.empty()) pedido.cabecalhos.emplace_back(cabecalho, valor);
-  pedido.conexoes = kConexoes;
+  pedido.conexoes = conexoes;
   pedido.segundos = segundos;
   pedido.medirMemoria = true;
   const Resultado r = kvt::bench::CarregarHttp(pedido);
@@ -150,6 +150,12 @@ int main(int argc, char** argv) {
     const Resultado comSessao = Carga(rest, admissao, "Pragma", sessao, segundos);
     Imprimir("VersaoServidor, session id", comSessao);
 
+    // One client alone: what a request costs end to end when nothing else
+    // hides the hand-offs between threads.
+    const Resultado sozinho = Carga(rest, admissao, "Authorization", CabecalhoBasic(), std::min(segundos, 5.0), 1);
+    std::printf("VersaoServidor, Basic credentials, 1 connection: %.1f us per request (%.0f req/s)\n",
+                sozinho.porSegundo > 0 ? 1e6 / sozinho.porSegundo : 0.0, sozinho.porSegundo);
+
     const double pico = std::max({nulo.memoriaPicoMb, basic.memoriaPicoMb, comSessao.memoriaPicoMb});
     std::printf("goal %.0f req/s: Basic %.0f%%, session %.0f%% of it; %.0f%% and %.0f%% of the bare listener\n",
                 kMetaPorSegundo, 100 * basic.porSegundo / kMetaPorSegundo, 100 * comSessao.porSegundo / kMetaPorSegundo,
@@ -157,7 +163,7 @@ int main(int argc, char** argv) {
                 100 * comSessao.porSegundo / std::max(1.0, nulo.porSegundo));
     std::printf("resident memory: idle %.1f MB (goal < %.0f MB), loaded peak %.1f MB (goal < %.0f MB)\n", ociosoMb,
                 kMetaOciosoMb, pico, kMetaCargaMb);
-    if (basic.erros + comSessao.erros + nulo.erros > 0) codigo = 1;
+    if (basic.erros + comSessao.erros + nulo.erros + sozinho.erros > 0) codigo = 1;
   }
   return codigo;
 }

@@ -55,10 +55,12 @@ Connection::Connection(const ConnectionConfig& config)
 Connection::~Connection() {
   state_->statements.Clear();  // freed before the attachment goes
   if (state_->transaction) {
+    if (state_->transaction == state_->keptRead) state_->keptRead = nullptr;
     Abandon(state_->transaction);
     state_->transaction = nullptr;
     Notify(TransactionEvent::RolledBack);
   }
+  Abandon(std::exchange(state_->keptRead, nullptr));
   if (Firebird::IAttachment* attachment = state_->attachment) {
     try {
       fb::Status status;
@@ -82,7 +84,12 @@ void Connection::NoteFailure(const std::exception& error) {
 void Connection::StartTransaction(TransactionMode mode) {
   if (state_->transaction) throw DatabaseError("Já existe uma transação aberta nesta conexão.");
   try {
-    state_->transaction = Begin(state_->attachment, mode, config_.lockTimeoutSeconds);
+    if (mode == TransactionMode::ReadOnly) {
+      if (!state_->keptRead) state_->keptRead = Begin(state_->attachment, mode, config_.lockTimeoutSeconds);
+      state_->transaction = state_->keptRead;
+    } else {
+      state_->transaction = Begin(state_->attachment, mode, config_.lockTimeoutSeconds);
+    }
   } catch (const DatabaseError& e) {
     NoteFailure(e);
     throw;
@@ -93,6 +100,12 @@ void Connection::StartTransaction(TransactionMode mode) {
 
 void Connection::Commit() {
   if (!state_->transaction) return;
+  if (state_->transaction == state_->keptRead) {
+    // Nothing to make durable: the transaction stays open for the next read.
+    state_->transaction = nullptr;
+    Notify(TransactionEvent::Committed);
+    return;
+  }
   Firebird::ITransaction* t = state_->transaction;
   try {
     fb::Status status;
@@ -110,6 +123,8 @@ void Connection::Commit() {
 
 void Connection::Rollback() {
   if (!state_->transaction) return;
+  // A read given up ends the kept transaction too: the next one starts afresh.
+  if (state_->transaction == state_->keptRead) state_->keptRead = nullptr;
   Firebird::ITransaction* t = std::exchange(state_->transaction, nullptr);
   try {
     fb::Status status;
@@ -139,6 +154,8 @@ auto Connection::Run(Work&& work) {
       throw;
     }
   } catch (const DatabaseError& e) {
+    // A failed read ends the kept transaction with the read's own end.
+    if (state_->transaction == state_->keptRead) state_->keptRead = nullptr;
     NoteFailure(e);
     throw;
   }

@@ -18,6 +18,10 @@ namespace kvt::core {
 namespace {
 
 constexpr const char* kLogFolderName = "LogsWS";
+// Lines come in bursts (a busy server logs one per request): once woken,
+// the writer lets them gather this long, so that one wake-up and one write
+// carry many. Someone waiting for the lines (Flush, Stop) cuts it short.
+constexpr std::chrono::milliseconds kGatherWindow{10};
 
 std::string TimeStamp(DateTime moment) {
   const DateParts d = moment.Date();
@@ -73,6 +77,7 @@ struct ServerLog::State {
   std::deque<LogLine> queue;
   std::uint64_t lastSequence = 0;
   std::uint64_t writtenSequence = 0;
+  int flushWaiters = 0;
   bool running = false;
   bool stopping = false;
   std::filesystem::path folder;
@@ -86,6 +91,7 @@ void ServerLog::State::WriterLoop() {
   std::unique_lock lock(mutex);
   while (true) {
     wake.wait(lock, [&] { return !queue.empty() || stopping; });
+    wake.wait_for(lock, kGatherWindow, [&] { return stopping || flushWaiters > 0; });
     if (queue.empty()) {
       // Set here, under the lock, so that no line can be queued after the
       // last look at the queue.
@@ -209,8 +215,11 @@ void ServerLog::Add(FormatText text, std::initializer_list<FormatArg> args) {
   std::lock_guard lock(state_->mutex);
   LogLine entry{++state_->lastSequence, std::move(line)};
   if (state_->running) {
+    // Only an empty queue can have the writer asleep; behind a line already
+    // queued it is awake, or about to be.
+    const bool wasEmpty = state_->queue.empty();
     state_->queue.push_back(std::move(entry));
-    state_->wake.notify_one();
+    if (wasEmpty) state_->wake.notify_one();
   } else {
     std::deque<LogLine> alone;
     alone.push_back(std::move(entry));
@@ -221,7 +230,10 @@ void ServerLog::Add(FormatText text, std::initializer_list<FormatArg> args) {
 void ServerLog::Flush() {
   std::unique_lock lock(state_->mutex);
   const std::uint64_t target = state_->lastSequence;
+  ++state_->flushWaiters;
+  state_->wake.notify_one();
   state_->written.wait(lock, [&] { return !state_->running || state_->writtenSequence >= target; });
+  --state_->flushWaiters;
 }
 
 std::vector<LogLine> ServerLog::LinesAfter(std::uint64_t sequence) const {

@@ -90,8 +90,12 @@ struct DespachanteRest::Rota {
 
 DespachanteRest::DespachanteRest(core::db::ConnectionPool& pool, core::db::CatalogueCache* catalogo,
                                  std::string alfabetoSenha, const rest::RegistroModulos& modulos,
-                                 const LimitesLogin& limites)
-    : pool_(pool), catalogo_(catalogo), modulos_(modulos), verificador_(std::move(alfabetoSenha), limites) {}
+                                 const LimitesLogin& limites, std::size_t chamadasBanco)
+    : pool_(pool),
+      limiteBanco_(chamadasBanco),
+      catalogo_(catalogo),
+      modulos_(modulos),
+      verificador_(std::move(alfabetoSenha), limites) {}
 
 bool DespachanteRest::Autenticar(const RequisicaoHttp& req, core::RequestContext& ctx, Chamada& chamada) {
   const std::optional<CredenciaisBasic> credenciais = LerCredenciaisBasic(req.autorizacao);
@@ -212,12 +216,8 @@ template <class Passo>
 RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada& chamada, Passo&& passo) {
   try {
     // The context (and the connection it takes) lives for this step only.
-    core::RequestContext ctx(
-        [this] {
-          auto lease = std::make_shared<core::db::ConnectionLease>(pool_.Acquire());
-          return std::shared_ptr<core::db::Connection>(lease, lease->get());
-        },
-        core::UsuarioServidor{0, {}, req.ip, {}}, {}, catalogo_);
+    core::RequestContext ctx([this] { return limiteBanco_.Conexao(pool_); }, core::UsuarioServidor{0, {}, req.ip, {}},
+                             {}, catalogo_);
     ctx.DefinirEncerradorSessoes(
         [this](int usuario, const std::string& exceto) { sessoes_.EncerrarSessoesDoUsuario(usuario, exceto); });
     try {

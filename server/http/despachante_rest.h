@@ -6,9 +6,11 @@
 // result or the error shaped as JSON. Every authenticated request leaves one
 // trace line in the log, which names the session by its tag only.
 
+#include <cstddef>
 #include <string>
 
 #include "server/http/autenticacao.h"
+#include "server/http/limite_chamadas_banco.h"
 #include "server/http/mensagem_http.h"
 #include "server/http/servidor_http.h"
 #include "server/http/sessoes.h"
@@ -32,9 +34,11 @@ namespace kvt::server::http {
 class DespachanteRest {
  public:
   // `catalogo` may be null (each request then reads the catalogue itself).
-  // The failed-login limits come from the running server's settings unless given.
+  // The failed-login limits and the requests on the database at once come
+  // from the running server's settings unless given.
   DespachanteRest(core::db::ConnectionPool& pool, core::db::CatalogueCache* catalogo, std::string alfabetoSenha,
-                  const rest::RegistroModulos& modulos, const LimitesLogin& limites = LimitesLoginDe(*INIWS()));
+                  const rest::RegistroModulos& modulos, const LimitesLogin& limites = LimitesLoginDe(*INIWS()),
+                  std::size_t chamadasBanco = ChamadasBancoSimultaneasDe(*INIWS()));
 
   // The head of a request, before its body is read (the listener's
   // admission): a path outside "/kvt/" gets 404 and a caller who
@@ -73,6 +77,7 @@ class DespachanteRest {
   RespostaHttp Executar(const RequisicaoHttp& req, std::string_view caminho, core::RequestContext& ctx);
 
   core::db::ConnectionPool& pool_;
+  LimiteChamadasBanco limiteBanco_;
   core::db::CatalogueCache* catalogo_;
   const rest::RegistroModulos& modulos_;
   VerificadorLogin verificador_;

@@ -148,10 +148,11 @@ struct Estado {
   }
 };
 
-// One connection: reads a request's head, has the worker pool judge it,
-// reads its body, runs it on the worker pool, writes the reply, and starts
-// over while the client keeps the connection alive. All its own steps run
-// on its strand.
+// One connection: reads a request's head, has the worker pool judge it when
+// a body follows, reads its body, runs it on the worker pool, writes the
+// reply, and starts over while the client keeps the connection alive. Its
+// steps run on its strand, but for the request's own run and the start of
+// its reply's write, on the worker, while nothing else touches it.
 template <class Derivada>
 class Conexao : public Fechavel {
  public:
@@ -267,10 +268,9 @@ class Conexao : public Fechavel {
     // No timer runs while the worker pool has the request: its time is its own.
     Camada().expires_never();
 
-    if (!estado_->admissor) return AoAdmitir(std::move(req_), AdmissaoHttp{});
-    // Without a body, judging and serving the request take one trip to the
-    // worker pool.
-    if (parser_->is_done()) return Despachar(true);
+    // Without a body there is nothing to hold back: the handler judges the
+    // request as it serves it, in one trip to the worker pool.
+    if (!estado_->admissor || parser_->is_done()) return AoAdmitir(std::move(req_), AdmissaoHttp{});
     // The body waits until the request is admitted: a client who may not
     // call must not make us read (and hold) it.
     trabalho_.Postar([self = Eu(), req = std::move(req_)]() mutable {
@@ -315,12 +315,12 @@ class Conexao : public Fechavel {
   }
 
   void LerCorpo() {
-    if (parser_->is_done()) return Despachar(false);
+    if (parser_->is_done()) return Despachar();
     Camada().expires_after(kTempoTransferencia);
     bhttp::async_read(Derivado().Fluxo(), buffer_, *parser_, [self = Eu()](beast::error_code ec, std::size_t) {
       self->Proteger([&] {
         if (ec) return self->Falha(ec);
-        self->Despachar(false);
+        self->Despachar();
       });
     });
   }
@@ -340,28 +340,25 @@ class Conexao : public Fechavel {
     Derivado().Encerrar();
   }
 
-  // `admitir`: the request has not been judged yet (it has no body).
-  void Despachar(bool admitir) {
+  void Despachar() {
     req_.corpo = std::move(parser_->release().body());
     parser_.reset();
     req_.recebida = std::chrono::steady_clock::now();
     Camada().expires_never();
 
-    trabalho_.Postar([self = Eu(), req = std::move(req_), admitir]() mutable {
-      RespostaHttp resposta = self->Atender(req, admitir);
-      self->VoltarAoFio([self, resposta = std::move(resposta)]() mutable {
-        self->Responder(std::move(resposta), self->manterAberta_);
-      });
+    trabalho_.Postar([self = Eu(), req = std::move(req_)]() mutable {
+      RespostaHttp resposta = self->Atender(req);
+      // Nothing else touches the connection while a worker has its request
+      // (no read, no timer, a stop leaves it alone): the worker that made the
+      // reply starts writing it at once instead of waking an I/O thread for
+      // it. What the write does next comes back on the connection's strand.
+      self->Proteger([&] { self->Responder(std::move(resposta), self->manterAberta_); });
     });
   }
 
   // On a worker thread.
-  RespostaHttp Atender(RequisicaoHttp& req, bool admitir) noexcept {
+  RespostaHttp Atender(RequisicaoHttp& req) noexcept {
     try {
-      if (admitir) {
-        AdmissaoHttp admissao = Admitir(req);
-        if (admissao.recusa) return std::move(*admissao.recusa);
-      }
       return estado_->tratador(req);
     } catch (...) {
       return {500, core::CorpoErroJson(kMensagemInterna), kTipoJson, {}};

@@ -3,10 +3,12 @@
 // size limits, hands each one to a bounded pool of worker threads and writes
 // the reply back on the connection it came from. The I/O threads never run
 // request code, so a slow database call never stalls other connections.
-// A request's head is judged (on a worker) before its body is read, so that
-// a client who may not call cannot make the server read and hold a large
-// body; and a client that stays silent, or one address opening connection
-// after connection, cannot take the whole pool of connections.
+// The head of a request that carries a body is judged (on a worker) before
+// the body is read, so that a client who may not call cannot make the server
+// read and hold a large body; a request without one goes straight to the
+// handler, which judges it as it serves it. And a client that stays silent,
+// or one address opening connection after connection, cannot take the whole
+// pool of connections.
 
 #include <chrono>
 #include <cstddef>
@@ -64,9 +66,9 @@ struct AdmissaoHttp {
   std::uint64_t limiteCorpo = kLimiteCorpo;  // beyond it the request gets 413
 };
 
-// Runs on a worker thread with the head of a request (its body still empty)
-// before the body is read; it may note in the request what the handler
-// needs from it (the caller it authenticated). Without one every request is
+// Runs on a worker thread with the head of a request that carries a body
+// (still empty) before the body is read; it may note in the request what the
+// handler needs from it (the caller it authenticated). Without one every request is
 // admitted with kLimiteCorpo. A throw refuses the request with a bare 500.
 using AdmissorHttp = std::function<AdmissaoHttp(RequisicaoHttp& cabecalho)>;
 

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <vector>
 
 #include "core/context/request_context.h"
@@ -140,6 +142,20 @@ void ConferirComandoTabelasAcesso(core::RequestContext& ctx, std::string_view sq
   }
 }
 
+// The text of a read is built in one buffer sized from the previous read's,
+// so that a steady run of reads of one shape grows no buffer step by step. A
+// large report once does not make every later small read reserve as much.
+constexpr std::size_t kReservaMaxima = 1 << 20;
+std::atomic<std::size_t> g_tamanhoUltimaLeitura{0};
+
+std::string TextoDaLeitura(core::db::RowSet& linhas, int quantidadeRegistros, bool inverter) {
+  std::string json;
+  json.reserve(std::min(g_tamanhoUltimaLeitura.load(std::memory_order_relaxed), kReservaMaxima));
+  core::AppendDataSetJson(json, linhas, quantidadeRegistros, inverter);
+  g_tamanhoUltimaLeitura.store(json.size() + json.size() / 8, std::memory_order_relaxed);
+  return json;
+}
+
 }  // namespace
 
 std::string ConsultarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson,
@@ -151,10 +167,12 @@ std::string ConsultarDados(core::RequestContext& ctx, std::string_view classeMet
   const SqlConferido conferido = PrepararConferido(ctx, classeMetodo, parametros);
   core::db::RowSet linhas = core::ConsultarSqlPreparado(ctx, conferido.sql);
   leitura.Commit();
+  // A read of its own needs the database no more: the connection, and its
+  // place among the requests working on the database, go back before the
+  // text is built.
+  if (leitura.OwnsTransaction()) ctx.LiberarConexao();
   RemoverColunasSecretas(conferido.segredos, linhas);
-  std::string json;
-  core::AppendDataSetJson(json, linhas, quantidadeRegistros, inverter);
-  return json;
+  return TextoDaLeitura(linhas, quantidadeRegistros, inverter);
 }
 
 void ExecutarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson) {

@@ -49,6 +49,18 @@ int Positivo(const pt::ptree& tree, const char* key, int padrao) {
   return valor > 0 ? valor : padrao;
 }
 
+// A cap that must be a whole number above zero when the operator sets it:
+// any other value would either shut every request out or be a guess.
+int PositivoObrigatorio(const pt::ptree& tree, const char* key) {
+  const std::optional<std::string> texto = Valor(tree, kServidor, key);
+  if (!texto) return 0;
+  const int valor = InteiroOuPadrao(*texto, 0);
+  if (valor <= 0) {
+    throw std::runtime_error(core::Format("A chave %s deve ser um número inteiro maior que zero.", key));
+  }
+  return valor;
+}
+
 bool Flag(const pt::ptree& tree, const char* key, const char* padrao) {
   return core::Trim(Texto(tree, kServidor, key, padrao)) == "1";
 }
@@ -158,6 +170,7 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.PortaConsole = Inteiro(tree, kServidor, "PortaConsole", ini.PortaConsole);
   ini.PrazoCabecalhoSegundos = Positivo(tree, "PrazoCabecalhoSegundos", ini.PrazoCabecalhoSegundos);
   ini.ConexoesPorEndereco = Positivo(tree, "ConexoesPorEndereco", ini.ConexoesPorEndereco);
+  ini.ChamadasBancoSimultaneas = PositivoObrigatorio(tree, "ChamadasBancoSimultaneas");
   ini.AlfabetoSenha = Texto(tree, kServidor, "AlfabetoSenha", ini.AlfabetoSenha);
   if (ini.AlfabetoSenha.empty()) throw std::runtime_error("A chave AlfabetoSenha não pode ser vazia.");
   LerLimitesLogin(tree, ini);

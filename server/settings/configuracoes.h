@@ -34,6 +34,10 @@ struct TINIWS {
   // seconds; connections one client address may hold at once.
   int PrazoCabecalhoSegundos = 10;
   int ConexoesPorEndereco = 32;
+  // Requests working on the database at once; 0 (the key missing): chosen
+  // from the number of cores. A value that is not a whole number above zero
+  // is refused when the file is read.
+  int ChamadasBancoSimultaneas = 0;
   std::string AlfabetoSenha = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
   // Failed logins: per user name and per client address, the failures let

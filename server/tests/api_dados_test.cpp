@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/db/connection.h"
+#include "core/db/connection_pool.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/tables/base_tabelas_bd.h"
@@ -130,6 +132,44 @@ TEST_F(ApiDadosTest, ReadsRunReadOnlyAndExecutionCommits) {
   EXPECT_EQ(GetDados("TBD_TesteApi.SQLDesativar", chave, true), "[null]");
   const auto outro = kvt::teste::ContextoDoPool(pool(), {1, "Tolvin", "ip", "s-2"});
   EXPECT_EQ(outro->Conexao().ScalarText("SELECT LATIVO FROM TUSUARIOS WHERE CHAVE = " + usuario), "F");
+}
+
+// A read sees, at each call, what other clients have committed by then and
+// nothing they have not, whichever of the server's connections serves it
+// and whatever failed on it before.
+TEST_F(ApiDadosTest, EachReadSeesWhatOthersCommittedBeforeIt) {
+  const std::string chave = std::to_string(Inserir("ana"));
+  auto NomeLido = [&] {
+    const ordered_json lido = ordered_json::parse(GetDados("TBD_TesteApi.SQLUsuarios", "[{}]"));
+    for (const auto& linha : lido[1]) {
+      if (std::to_string(linha[0].get<int>()) == chave) return linha[1].get<std::string>();
+    }
+    return std::string("(ausente)");
+  };
+  // Another client, on an attachment of its own.
+  core::db::Connection outro(pool().config().connection);
+  auto Renomear = [&](const std::string& nome) {
+    outro.Execute("UPDATE TUSUARIOS SET TDESCRICAO = '" + nome + "' WHERE CHAVE = " + chave);
+  };
+  EXPECT_EQ(NomeLido(), "ana");
+  // More rounds than the server has connections busy at once, so that
+  // reads land on connections that have read before.
+  for (const std::string nome : {"bia", "caio", "davi", "edu", "fabi", "gil"}) {
+    Renomear(nome);
+    EXPECT_EQ(NomeLido(), nome);
+    EXPECT_EQ(NomeLido(), nome);
+  }
+
+  outro.StartTransaction();
+  Renomear("pendente");
+  EXPECT_EQ(NomeLido(), "gil");
+  outro.Commit();
+  EXPECT_EQ(NomeLido(), "pendente");
+
+  // A read that fails leaves the next ones seeing fresh commits too.
+  EXPECT_ANY_THROW(GetDados("TBD_TesteApi.SQLQuebrado", Parametro("CHAVE", chave, 0)));
+  Renomear("helena");
+  EXPECT_EQ(NomeLido(), "helena");
 }
 
 TEST_F(ApiDadosTest, RefusedReadsAnswerAnErrorAndChangeNothing) {

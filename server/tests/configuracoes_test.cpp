@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "server/http/limite_chamadas_banco.h"
 #include "server/settings/configuracoes.h"
 
 namespace kvt::server {
@@ -111,6 +112,28 @@ TEST_F(ConfiguracoesTest, TheListenersLimitsTakeOnlyPositiveNumbers) {
     const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
     EXPECT_EQ(ini.PrazoCabecalhoSegundos, caso.prazo);
     EXPECT_EQ(ini.ConexoesPorEndereco, caso.conexoes);
+  }
+}
+
+TEST_F(ConfiguracoesTest, TheCapOfDatabaseCallsIsAPositiveNumberOrRefused) {
+  Write("[SERVIDOR]\n");
+  const TINIWS semChave = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_EQ(semChave.ChamadasBancoSimultaneas, 0);
+  EXPECT_EQ(http::ChamadasBancoSimultaneasDe(semChave), http::LimiteChamadasBanco::VagasPadrao());
+  EXPECT_GE(http::LimiteChamadasBanco::VagasPadrao(), 2u);
+
+  Write("[SERVIDOR]\nChamadasBancoSimultaneas= 3 \n");
+  EXPECT_EQ(http::ChamadasBancoSimultaneasDe(LerConfiguracoes(dir_ / "kvtserver.ini")), 3u);
+
+  for (const char* invalido : {"0", "-2", "abc", "4x", ""}) {
+    SCOPED_TRACE(invalido);
+    Write(std::string("[SERVIDOR]\nChamadasBancoSimultaneas=") + invalido + "\n");
+    try {
+      LerConfiguracoes(dir_ / "kvtserver.ini");
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "A chave ChamadasBancoSimultaneas deve ser um número inteiro maior que zero.");
+    }
   }
 }
 

@@ -11,6 +11,11 @@ namespace kvt::core::db::detail {
 struct ConnectionState {
   Firebird::IAttachment* attachment = nullptr;
   Firebird::ITransaction* transaction = nullptr;  // the one open, if any
+  // A read-only read-committed transaction kept open between reads: each
+  // statement in it sees what was committed when it runs, the engine keeps
+  // no old versions back for it, and a read saves the begin and commit
+  // round trips. `transaction` points to it while a read uses it.
+  Firebird::ITransaction* keptRead = nullptr;
   // Parameterised statements stay prepared for the life of the connection.
   StatementCache statements;
 };

@@ -1,0 +1,53 @@
+#pragma once
+// How many requests work on the database at once. The embedded engine runs
+// inside this process and its threads contend with each other: beyond a few
+// of them at once every call gets slower, so a request takes its place here
+// before it takes a connection, and holds it until the connection goes back.
+// Requests that never touch the database (most of a session's own calls)
+// pass freely.
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+namespace kvt::core::db {
+class Connection;
+class ConnectionPool;
+}  // namespace kvt::core::db
+
+namespace kvt::server {
+struct TINIWS;
+}
+
+namespace kvt::server::http {
+
+class LimiteChamadasBanco {
+ public:
+  explicit LimiteChamadasBanco(std::size_t vagas);
+  LimiteChamadasBanco(const LimiteChamadasBanco&) = delete;
+  LimiteChamadasBanco& operator=(const LimiteChamadasBanco&) = delete;
+
+  // A connection of the pool, once a place is free; the place goes back with
+  // the connection. Waits at most as long as the pool itself would, then
+  // fails as the pool does.
+  std::shared_ptr<core::db::Connection> Conexao(core::db::ConnectionPool& pool);
+  std::size_t Vagas() const { return vagas_; }
+
+  // The default: half the cores (the engine's best pace here), at least two.
+  static std::size_t VagasPadrao();
+
+ private:
+  class Vaga;
+  struct ConexaoComVaga;
+
+  const std::size_t vagas_;
+  std::mutex mutex_;
+  std::condition_variable liberada_;
+  std::size_t livres_;  // places free now
+};
+
+// The places the settings give ("ChamadasBancoSimultaneas"), or the default.
+std::size_t ChamadasBancoSimultaneasDe(const TINIWS& ini);
+
+}  // namespace kvt::server::http
