@@ -34,23 +34,17 @@
 #include <thread>
 #include <vector>
 
-#include "bench/apoio/banco_temporario.h"
+#include "bench/apoio/banco_servidor.h"
 #include "bench/apoio/carga_http.h"
 #include "core/context/request_context.h"
-#include "core/db/catalogue.h"
 #include "core/db/connection.h"
-#include "core/db/connection_pool.h"
 #include "core/log/server_log.h"
 #include "core/security/criptografia.h"
-#include "core/system_tables/registro_sistema.h"
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/registro_tabelas.h"
-#include "rest/registro_modulos.h"
-#include "rest/registros.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
-#include "server/registro_servidor.h"
 
 namespace {
 
@@ -106,48 +100,21 @@ kvt::core::Bytes BytesDe(std::string_view texto) { return kvt::core::Bytes(texto
 
 // A throw-away database with the real schema and the bench table, the
 // server's registries filled.
-class Banco {
+class Banco : public kvt::bench::BancoServidor {
  public:
-  Banco() : banco_("kvt-escrita-auditada") {
-    banco_.AplicarEsquemaReal(kSenha);
-    {
-      db::Connection c(banco_.Config());
-      c.Execute(
-          "CREATE TABLE TBENCH_INSERCAO (CHAVE INTEGER NOT NULL PRIMARY KEY, TDESCRICAO VARCHAR(60), "
-          "NQUANTIDADE INTEGER, NVALOR DOUBLE PRECISION, DDATA DATE, DDATAHORA TIMESTAMP, LATIVO VARCHAR(1), "
-          "TOBSERVACAO VARCHAR(200), NCHEMPRESA INTEGER, TCODIGO VARCHAR(20))");
-      c.Execute("CREATE GENERATOR GNBENCH_INSERCAO");
-    }
-    kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
+  Banco() : BancoServidor("kvt-escrita-auditada", kSenha) {
+    db::Connection c(config());
+    c.Execute(
+        "CREATE TABLE TBENCH_INSERCAO (CHAVE INTEGER NOT NULL PRIMARY KEY, TDESCRICAO VARCHAR(60), "
+        "NQUANTIDADE INTEGER, NVALOR DOUBLE PRECISION, DDATA DATE, DDATAHORA TIMESTAMP, LATIVO VARCHAR(1), "
+        "TOBSERVACAO VARCHAR(200), NCHEMPRESA INTEGER, TCODIGO VARCHAR(20))");
+    c.Execute("CREATE GENERATOR GNBENCH_INSERCAO");
     kvt::core::Tabelas().Registrar<TBD_BenchInsercao>();
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
-    kvt::server::RegistrarServidor(registros);
-    db::PoolConfig pool;
-    pool.connection = banco_.Config();
-    pool.maxSize = http::ServidorHttp::ThreadsTrabalhoPadrao() + 4;
-    pool_ = std::make_unique<db::ConnectionPool>(pool);
   }
-
-  const db::ConnectionConfig& config() const { return banco_.Config(); }
-  db::ConnectionPool& pool() { return *pool_; }
-  db::CatalogueCache& catalogo() { return catalogo_; }
-  const kvt::rest::RegistroModulos& modulos() const { return modulos_; }
 
   std::unique_ptr<kvt::core::RequestContext> Contexto() {
-    return std::make_unique<kvt::core::RequestContext>(
-        [this] {
-          auto lease = std::make_shared<db::ConnectionLease>(pool_->Acquire());
-          return std::shared_ptr<db::Connection>(lease, lease->get());
-        },
-        kvt::core::UsuarioServidor{1, kUsuario, "127.0.0.1", "bench"}, kvt::core::RequestContext::Relogio{},
-        &catalogo_);
+    return BancoServidor::Contexto(kvt::core::UsuarioServidor{1, kUsuario, "127.0.0.1", "bench"});
   }
-
- private:
-  kvt::bench::BancoTemporario banco_;  // first in, last out: the pool goes before it
-  db::CatalogueCache catalogo_;
-  kvt::rest::RegistroModulos modulos_;
-  std::unique_ptr<db::ConnectionPool> pool_;
 };
 
 // Runs `linha` on `clientes` threads, each with its own state made by
@@ -290,9 +257,8 @@ struct Figuras {
 
 double Porcento(double a, double b) { return b > 0 ? 100.0 * a / b : 0; }
 
-Figuras Medir(Banco& banco, const http::ServidorHttp& servidor, int clientes, double segundos, bool referencias) {
-  Figuras f;
-  f.clientes = clientes;
+// `clientes` keep-alive connections sending InserirDados for `segundos`.
+kvt::bench::ResultadoCarga CargaRest(const http::ServidorHttp& servidor, int clientes, double segundos) {
   kvt::bench::PedidoCarga pedido;
   pedido.porta = servidor.Porta();
   pedido.alvo = "/kvt/rest/TServerMethods/InserirDados";
@@ -302,7 +268,13 @@ Figuras Medir(Banco& banco, const http::ServidorHttp& servidor, int clientes, do
   pedido.conexoes = clientes;
   pedido.segundos = segundos;
   pedido.corpoMinimo = 3;  // [key]
-  const kvt::bench::ResultadoCarga carga = kvt::bench::CarregarHttp(pedido);
+  return kvt::bench::CarregarHttp(pedido);
+}
+
+Figuras Medir(Banco& banco, const http::ServidorHttp& servidor, int clientes, double segundos, bool referencias) {
+  Figuras f;
+  f.clientes = clientes;
+  const kvt::bench::ResultadoCarga carga = CargaRest(servidor, clientes, segundos);
   f.rest = carga.porSegundo;
   f.erros = carga.erros;
   if (!referencias) return f;
@@ -352,6 +324,9 @@ int main(int argc, char** argv) {
       config, [&despachante](const http::RequisicaoHttp& r) { return despachante.Atender(r); },
       [&despachante](http::RequisicaoHttp& r) { return despachante.Admitir(r); });
   servidor.Iniciar();
+  // The first login hashes the password and the first insert prepares its
+  // statements: neither belongs in the figures.
+  CargaRest(servidor, 1, 0.1);
 
   std::vector<Figuras> figuras;
   for (const int n : clientes) figuras.push_back(Medir(banco, servidor, n, segundos, referencias));
