@@ -1,15 +1,11 @@
-// Two figures of the generic data API, each against its reference in the
-// same run:
-// 1. GetDados of a named SQL returning 100 rows over HTTP, 64 keep-alive
-//    connections for 20 s: requests per second and p99 latency, against the
-//    same query run by a raw C++ loop over the data-access layer at its best
-//    number of threads (1, 2, 4 or 8; goal: at least 85% of its rate).
-// 2. InserirDados of a 10-field delta with its audit rows, against a plain
-//    prepared INSERT of the same row, one transaction per row in both
-//    (goal: at least 40% of the plain insert's rate).
+// GetDados of a named SQL returning 100 rows over HTTP, 64 keep-alive
+// connections for 20 s: requests per second and p99 latency, against the
+// same query run by a raw C++ loop over the data-access layer at its best
+// number of threads (1, 2, 4 or 8; goal: at least 85% of its rate). The
+// audited writes have their own benchmark (escrita_auditada_bench.cpp).
 //
 // Options: --segundos=N (length of the HTTP load, default 20),
-// --sem-carga (only the insert benchmarks); the usual --benchmark_* flags.
+// --sem-carga (no load); the usual --benchmark_* flags.
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,17 +26,13 @@
 
 #include "bench/apoio/banco_temporario.h"
 #include "bench/apoio/carga_http.h"
-#include "bench/apoio/fumaca.h"
-#include "bench/apoio/taxas_benchmark.h"
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
 #include "core/db/connection_pool.h"
-#include "core/db/referencia_bruta.h"
 #include "core/security/criptografia.h"
 #include "core/system_tables/registro_sistema.h"
 #include "core/tables/base_tabelas_bd.h"
-#include "core/tables/escrita_generica.h"
 #include "core/tables/registro_tabelas.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -61,38 +52,14 @@ constexpr const char* kSenha = "senha de carga";
 constexpr int kLinhas = 100;
 constexpr int kConexoesHttp = 64;
 
-// A table of ten fields for the insert figures.
-class TBD_BenchInsercao : public kvt::core::TBaseTabelasBD {
- public:
-  static constexpr const char* kNome = "TBD_BenchInsercao";
-  static constexpr const char* kTabela = "TBENCH_INSERCAO";
-  explicit TBD_BenchInsercao(kvt::core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
-};
-
-constexpr const char* kDelta =
-    R"([{"ClasseServidor":"TBD_BenchInsercao"},{"CHAVE":[null,0,0],"TDESCRICAO":["Produto de teste",1,60],)"
-    R"("NQUANTIDADE":[12,0,0],"NVALOR":[1234.56,2,0],"DDATA":["14/12/2026",3,0],)"
-    R"("DDATAHORA":["14/12/2026 10:30:00",4,0],"LATIVO":["T",1,1],)"
-    R"("TOBSERVACAO":["Observação de uma linha inserida pelo benchmark",1,200],"NCHEMPRESA":[1,0,0],)"
-    R"("TCODIGO":["ABC-123",1,20]}])";
-
-// A throw-away database with the real schema, 100 users to read and the
-// insert table, with the server's registries filled.
+// A throw-away database with the real schema and 100 users to read, with
+// the server's registries filled.
 class Banco {
  public:
   Banco() : banco_("kvt-getdados") {
     banco_.AplicarEsquemaReal(kSenha);
-    {
-      db::Connection c(banco_.Config());
-      c.Execute(
-          "CREATE TABLE TBENCH_INSERCAO (CHAVE INTEGER NOT NULL PRIMARY KEY, TDESCRICAO VARCHAR(60), "
-          "NQUANTIDADE INTEGER, NVALOR DOUBLE PRECISION, DDATA DATE, DDATAHORA TIMESTAMP, LATIVO VARCHAR(1), "
-          "TOBSERVACAO VARCHAR(200), NCHEMPRESA INTEGER, TCODIGO VARCHAR(20))");
-      c.Execute("CREATE GENERATOR GNBENCH_INSERCAO");
-    }
     banco_.CompletarUsuarios(kLinhas);
     kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
-    kvt::core::Tabelas().Registrar<TBD_BenchInsercao>();
     kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
     kvt::server::RegistrarServidor(registros);
     db::PoolConfig pool;
@@ -241,33 +208,6 @@ double GetDadosEmProcesso(double segundos, unsigned threads) {
   return static_cast<double>(chamadas.load()) / std::chrono::duration<double>(Relogio::now() - inicio).count();
 }
 
-// ------------------------------------------------------------------ insert
-
-void InserirDadosComAuditoria(benchmark::State& state) {
-  const auto ctx = TheBanco().Contexto();
-  const std::string delta = kDelta;
-  for (auto _ : state) {
-    if (kvt::core::InserirDados(*ctx, nlohmann::ordered_json::parse(delta)) == 0) {
-      state.SkipWithError("nothing inserted");
-    }
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-
-// The same row through one statement prepared once, bound by hand and run
-// in its own transaction per row.
-void InsertPreparado(benchmark::State& state) {
-  db::Connection c(TheBanco().config());
-  db::InsercaoBruta insercao(c);
-  // Far above the generator's keys, so both benchmarks can share the table.
-  static std::int32_t chave = 1000000000;  // the function runs several times
-  for (auto _ : state) insercao.Inserir(++chave);
-  state.SetItemsProcessed(state.iterations());
-}
-
-BENCHMARK(InsertPreparado)->Unit(benchmark::kMicrosecond)->MinTime(kvt::bench::TempoMinimo(3.0));
-BENCHMARK(InserirDadosComAuditoria)->Unit(benchmark::kMicrosecond)->MinTime(kvt::bench::TempoMinimo(3.0));
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -309,14 +249,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::map<std::string, double> rates = kvt::bench::RodarComTaxas();
-  const double plain = rates["InsertPreparado"];
-  const double generico = rates["InserirDadosComAuditoria"];
-  if (plain > 0 && generico > 0) {
-    std::printf("\nGeneric insert with audit: %.0f rows/s; plain prepared INSERT: %.0f rows/s; ratio %.1f%% "
-                "(goal: at least 40%%)\n",
-                generico, plain, 100.0 * generico / plain);
-  }
   benchmark::Shutdown();
   return 0;
 }

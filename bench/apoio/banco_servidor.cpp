@@ -21,4 +21,13 @@ BancoServidor::BancoServidor(std::string_view prefixo, const std::string& senhaM
   pool_ = std::make_unique<core::db::ConnectionPool>(config);
 }
 
+std::unique_ptr<core::RequestContext> BancoServidor::Contexto(core::UsuarioServidor usuario) {
+  return std::make_unique<core::RequestContext>(
+      [this] {
+        auto lease = std::make_shared<core::db::ConnectionLease>(pool_->Acquire());
+        return std::shared_ptr<core::db::Connection>(lease, lease->get());
+      },
+      std::move(usuario), core::RequestContext::Relogio{}, &catalogo_);
+}
+
 }  // namespace kvt::bench

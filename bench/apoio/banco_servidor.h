@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bench/apoio/banco_temporario.h"
+#include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection_pool.h"
 #include "rest/registro_modulos.h"
@@ -19,9 +20,13 @@ class BancoServidor {
   // `usuarios`: rows of the users' register, the master user included.
   BancoServidor(std::string_view prefixo, const std::string& senhaMestre, int usuarios = 1);
 
+  const core::db::ConnectionConfig& config() const { return banco_.Config(); }
   core::db::ConnectionPool& pool() { return *pool_; }
   core::db::CatalogueCache& catalogo() { return catalogo_; }
   const rest::RegistroModulos& modulos() const { return modulos_; }
+  // A request context of `usuario` as the dispatcher makes one: a connection
+  // of the pool taken on first use, the shared catalogue.
+  std::unique_ptr<core::RequestContext> Contexto(core::UsuarioServidor usuario);
 
  private:
   BancoTemporario banco_;  // first in, last out: the pool goes before it

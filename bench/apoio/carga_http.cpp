@@ -35,10 +35,16 @@ void Cliente(const PedidoCarga& p, Relogio::time_point inicio, Relogio::time_poi
   boost::asio::io_context io;
   boost::asio::ip::tcp::socket socket(io);
   Conectar(socket, p);
-  bhttp::request<bhttp::empty_body> req{bhttp::verb::get, p.alvo, 11};
+  bhttp::request<bhttp::string_body> req{p.verbo.empty() ? bhttp::verb::get : bhttp::string_to_verb(p.verbo), p.alvo,
+                                        11};
   req.set(bhttp::field::host, "127.0.0.1");
   for (const auto& [nome, valor] : p.cabecalhos) req.set(nome, valor);
   req.keep_alive(true);
+  if (!p.corpo.empty()) {
+    req.set(bhttp::field::content_type, "application/json");
+    req.body() = p.corpo;
+    req.prepare_payload();
+  }
   beast::flat_buffer buffer;
   std::this_thread::sleep_until(inicio);
   while (Relogio::now() < fim) {

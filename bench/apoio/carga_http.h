@@ -1,6 +1,6 @@
 #pragma once
 // The load driver the HTTP benchmarks share: keep-alive connections on
-// loopback repeating one GET until a deadline, with the rate, the latency
+// loopback repeating one request (a GET unless told) until a deadline, with the rate, the latency
 // percentiles and, on request, the peak resident memory of this process.
 
 #include <cstddef>
@@ -14,6 +14,9 @@ namespace kvt::bench {
 struct PedidoCarga {
   std::uint16_t porta = 0;
   std::string alvo;
+  // A write sends its body with its verb ("PUT", "POST"); empty: a GET.
+  std::string verbo;
+  std::string corpo;
   std::vector<std::pair<std::string, std::string>> cabecalhos;
   int conexoes = 64;
   double segundos = 10;

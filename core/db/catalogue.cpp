@@ -5,6 +5,7 @@
 
 #include "core/db/connection.h"
 #include "core/db/database_error.h"
+#include "core/db/detail/statement.h"
 #include "core/db/transaction_scope.h"
 #include "core/params/parametros.h"
 #include "core/text/ascii.h"
@@ -175,26 +176,42 @@ std::shared_ptr<const Catalogue> CatalogueCache::Get(Connection& connection) {
 }
 
 std::shared_ptr<const Catalogue> CatalogueCache::Refresh(Connection& connection) {
+  // The schema changed: no connection keeps statements prepared before.
+  ++SchemaGeneration();
   auto fresh = Catalogue::Read(connection);
   std::lock_guard lock(mutex_);
   current_ = fresh;
   return current_;
 }
 
-std::int64_t NextGeneratorValue(Connection& connection, const Catalogue& catalogue, std::string_view generator,
-                                std::int64_t step) {
+namespace {
+
+// The generator's name as the database spells it, quoted; quotes inside are
+// doubled.
+std::string GeradorCitado(const Catalogue& catalogue, std::string_view generator) {
   const std::string* name = catalogue.FindGenerator(generator);
   if (!name) throw DatabaseError(Format("Gerador '%s' não encontrado.", generator));
-  // A quoted identifier keeps the stored spelling; quotes inside are doubled.
   std::string quoted = "\"";
   for (char c : *name) {
     if (c == '"') quoted.push_back('"');
     quoted.push_back(c);
   }
   quoted.push_back('"');
+  return quoted;
+}
+
+}  // namespace
+
+std::string ChamadaGerador(const Catalogue& catalogue, std::string_view generator, std::int64_t step) {
+  return "GEN_ID(" + GeradorCitado(catalogue, generator) + ", " + std::to_string(step) + ")";
+}
+
+std::int64_t NextGeneratorValue(Connection& connection, const Catalogue& catalogue, std::string_view generator,
+                                std::int64_t step) {
   Parametros params;
   params.ParamByName("STEP").SetInteger(step);
-  return connection.ScalarInteger("SELECT GEN_ID(" + quoted + ", CAST(:STEP AS BIGINT)) FROM RDB$DATABASE", &params);
+  return connection.ScalarInteger(
+      "SELECT GEN_ID(" + GeradorCitado(catalogue, generator) + ", CAST(:STEP AS BIGINT)) FROM RDB$DATABASE", &params);
 }
 
 }  // namespace kvt::core::db

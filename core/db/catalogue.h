@@ -82,6 +82,10 @@ class CatalogueCache {
 // The next value of a generator that the catalogue knows (GEN_ID with the
 // given step). The name is never pasted from outside text: an unknown name
 // raises DatabaseError, a known one is written as the database spells it.
+// The text "GEN_ID(<generator as the database spells it>, <step>)" for a
+// statement of our own; an unknown generator raises DatabaseError.
+std::string ChamadaGerador(const Catalogue& catalogue, std::string_view generator, std::int64_t step);
+
 std::int64_t NextGeneratorValue(Connection& connection, const Catalogue& catalogue, std::string_view generator,
                                 std::int64_t step = 1);
 

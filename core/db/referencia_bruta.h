@@ -4,7 +4,6 @@
 // sees the Firebird API. Not for application code.
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "core/db/connection.h"
@@ -17,22 +16,5 @@ namespace kvt::core::db {
 // statement. Answers the number of rows.
 int LeituraBruta(Connection& conexao, std::string_view sql, std::int32_t primeira, std::int32_t ultima,
                  std::int64_t& soma);
-
-// One INSERT into TBENCH_INSERCAO (the table of the GetDados benchmark),
-// prepared once and bound by hand, each row in its own transaction.
-class InsercaoBruta {
- public:
-  explicit InsercaoBruta(Connection& conexao);
-  ~InsercaoBruta();
-  InsercaoBruta(const InsercaoBruta&) = delete;
-  InsercaoBruta& operator=(const InsercaoBruta&) = delete;
-
-  // The bench row with the key `chave`, committed.
-  void Inserir(std::int32_t chave);
-
- private:
-  struct Preparada;
-  std::unique_ptr<Preparada> preparada_;
-};
 
 }  // namespace kvt::core::db

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
+#include <vector>
 
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
@@ -14,6 +15,7 @@
 #include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/alteracoes_tabelas.h"
 #include "core/tables/base_tabelas_bd.h"
+#include "core/tables/bloco_auditoria.h"
 #include "core/tables/falha_preparacao.h"
 #include "core/tables/protecao_escrita.h"
 #include "core/tables/registro_tabelas.h"
@@ -93,11 +95,44 @@ void AvancarGeradorAte(RequestContext& ctx, const std::string& tabela, std::int6
   if (chave > atual) db::NextGeneratorValue(ctx.Conexao(), *catalogo, gerador, chave - atual);
 }
 
+// The insert of SQLInsert with the key taken from the table's generator in
+// the statement itself and given back.
+std::string SQLInsertChaveGerada(const db::Catalogue& catalogo, const std::string& tabela,
+                                 const Parametros& parametros) {
+  std::string valores;
+  for (const Parametro& p : parametros) {
+    if (!valores.empty()) valores += ",";
+    const bool chave = EqualsIgnoreAsciiCase(p.name, "CHAVE");
+    valores += chave ? db::ChamadaGerador(catalogo, "GN" + tabela.substr(1), 1) : ":" + p.name;
+  }
+  return Format("INSERT INTO %s (%s) VALUES (%s) RETURNING CHAVE", tabela, Juntar(parametros, "", nullptr), valores);
+}
+
 // Runs one generic write; a statement that does not prepare answers the
 // message of that write, naming the class.
 std::uint64_t Executar(RequestContext& ctx, const std::string& sql, const Parametros* parametros, FormatText mensagem,
                        const ClasseTabela& classe) {
   return ComFalhaPreparacao([&] { return ctx.Conexao().Execute(sql, parametros); }, mensagem, classe.Nome());
+}
+
+// Runs the insert and answers the new row's key, 0 when no row was
+// inserted. A key of 0 is taken from the table's generator by the insert
+// itself, which hands it back: one call to the engine instead of two. The
+// audit still records `sql`, the statement as the class writes it, and the
+// key among its values.
+int Inserir(RequestContext& ctx, const ClasseTabela& classe, const std::string& sql, Parametros& parametros) {
+  constexpr FormatText kMensagem = "Ocorreu um erro ao preparar a query insert da classe %s.";
+  Parametro& chave = parametros.ParamByName("CHAVE");
+  if (chave.value.AsInteger() != 0) {
+    AvancarGeradorAte(ctx, classe.NomeTabela(), chave.value.AsInteger());
+    return Executar(ctx, sql, &parametros, kMensagem, classe) == 0 ? 0 : static_cast<int>(chave.value.AsInteger());
+  }
+  const std::string gerado = SQLInsertChaveGerada(*ctx.Catalogo(), classe.NomeTabela(), parametros);
+  const db::RowSet linha = ComFalhaPreparacao([&] { return ctx.Conexao().Query(gerado, &parametros); }, kMensagem,
+                                              classe.Nome());
+  if (linha.IsEmpty()) return 0;
+  chave.SetInteger(linha.AsInteger(0, 0));
+  return static_cast<int>(linha.AsInteger(0, 0));
 }
 
 // The audit columns are binary, and reads show a binary column one
@@ -147,43 +182,30 @@ void GravarAuditoriaGeral(RequestContext& ctx, int usuario, std::string_view est
                           std::string_view tabela, int chave, std::string_view detalhes,
                           const Parametros* parametros, std::string_view classe) {
   if (usuario == 0) return;
-  db::Connection& conexao = ctx.Conexao();
-  const int chaveAuditoria = ObterProximaChave(ctx, "TAUDITORIAGERAL");
+  CabecalhoAuditoria cabecalho;
+  cabecalho.usuario = usuario;
+  cabecalho.momento = ctx.Agora();
+  cabecalho.estacao = std::string(estacao.substr(0, 40));
+  cabecalho.tipo = tipo;
   std::string descricao = DescricaoTipoLog(tipo);
   if (!tabela.empty()) descricao += " - " + std::string(tabela);
-  Parametros p;
-  p.ParamByName("CHAVE").SetInteger(chaveAuditoria);
-  p.ParamByName("USUARIO").SetInteger(usuario);
-  p.ParamByName("DATAHORA").SetDateTime(ctx.Agora());
-  p.ParamByName("ESTACAO").SetText(std::string(estacao.substr(0, 40)));
-  p.ParamByName("TIPO").SetInteger(tipo);
-  p.ParamByName("DESCRICAO").SetText(descricao.substr(0, 80));
-  p.ParamByName("TABELA").SetText(std::string(tabela.substr(0, 40)));
-  p.ParamByName("CHAVE_TABELA").SetInteger(chave);
-  p.ParamByName("DETALHES").SetBytes(BytesAuditoria(Value(detalhes)));
-  conexao.Execute(
-      "INSERT INTO TAUDITORIAGERAL (CHAVE, NCHUSUARIO, DDATAHORA, TESTACAO, NTIPOLOG, TDESCRICAO, TTABELA, "
-      "NCHAVETABELA, MDETALHES) VALUES (:CHAVE, :USUARIO, :DATAHORA, :ESTACAO, :TIPO, :DESCRICAO, :TABELA, "
-      ":CHAVE_TABELA, :DETALHES)",
-      &p);
-  if (!parametros) return;
-  const ClasseTabela* dona = classe.empty() ? nullptr : Tabelas().Encontrar(classe);
-  for (const Parametro& campo : *parametros) {
-    // Secrets never reach the audit trail.
-    if (dona && dona->ColunaSecreta(campo.name)) continue;
-    Parametros d;
-    d.ParamByName("DESCRICAO").SetText(campo.name.substr(0, 40));
-    if (campo.IsNull()) {
-      d.ParamByName("VALOR").SetBytes({}).Clear();
-    } else {
-      d.ParamByName("VALOR").SetBytes(BytesAuditoria(campo.value));
+  cabecalho.descricao = descricao.substr(0, 80);
+  cabecalho.tabela = std::string(tabela.substr(0, 40));
+  cabecalho.chaveTabela = chave;
+  cabecalho.detalhes = BytesAuditoria(Value(detalhes));
+  std::vector<DetalheAuditoria> linhas;
+  if (parametros) {
+    const ClasseTabela* dona = classe.empty() ? nullptr : Tabelas().Encontrar(classe);
+    linhas.reserve(parametros->size());
+    for (const Parametro& campo : *parametros) {
+      // Secrets never reach the audit trail.
+      if (dona && dona->ColunaSecreta(campo.name)) continue;
+      DetalheAuditoria& d = linhas.emplace_back();
+      d.descricao = campo.name.substr(0, 40);
+      if (!campo.IsNull()) d.valor = BytesAuditoria(campo.value);
     }
-    d.ParamByName("AUDITORIA").SetInteger(chaveAuditoria);
-    conexao.Execute(
-        "INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO, MVALOR, NCHAUDITORIAGERAL) VALUES (:DESCRICAO, :VALOR, "
-        ":AUDITORIA)",
-        &d);
   }
+  EscreverAuditoria(ctx.Conexao(), cabecalho, linhas);
 }
 
 int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta) {
@@ -202,14 +224,8 @@ int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta) {
   Parametros parametros;
   const std::string sql = SQLInsert(classe.NomeTabela(), CamposDoDelta(delta), parametros);
   ValidarCampos(ctx, classe, parametros);
-  Parametro& chave = parametros.ParamByName("CHAVE");
-  if (chave.value.AsInteger() == 0) {
-    chave.SetInteger(ObterProximaChave(ctx, classe.NomeTabela()));
-  } else {
-    AvancarGeradorAte(ctx, classe.NomeTabela(), chave.value.AsInteger());
-  }
-  const int novaChave = static_cast<int>(chave.value.AsInteger());
-  if (Executar(ctx, sql, &parametros, "Ocorreu um erro ao preparar a query insert da classe %s.", classe) == 0) {
+  const int novaChave = Inserir(ctx, classe, sql, parametros);
+  if (novaChave == 0) {
     transacao.Rollback();
     return 0;
   }

@@ -38,6 +38,21 @@ TEST_F(StatementCacheTest, SchemaChangesOnTheSameConnectionAreNotBlocked) {
   EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TTIPOS WHERE NCHAVE = :K", &p), 0);
 }
 
+TEST_F(StatementCacheTest, AStatementKeptWhileAnotherConnectionChangedTheSchemaIsPreparedAgain) {
+  auto c = pool().Acquire();
+  auto outra = pool().Acquire();
+  outra->Execute("CREATE TABLE TPROVISORIA (NCHAVE INTEGER, CNOME VARCHAR(10))");
+  outra->Execute("INSERT INTO TPROVISORIA (NCHAVE, CNOME) VALUES (1, 'antes')");
+  Parametros p;
+  p.ParamByName("K").SetInteger(1);
+  const std::string sql = "SELECT CNOME FROM TPROVISORIA WHERE NCHAVE = :K";
+  EXPECT_EQ(c->ScalarText(sql, &p), "antes");
+  outra->Execute("ALTER TABLE TPROVISORIA DROP CNOME");
+  outra->Execute("ALTER TABLE TPROVISORIA ADD CNOME VARCHAR(20)");
+  outra->Execute("UPDATE TPROVISORIA SET CNOME = 'depois'");
+  EXPECT_EQ(c->ScalarText(sql, &p), "depois");
+}
+
 TEST_F(StatementCacheTest, InlineBlobsKeepEveryByte) {
   auto c = pool().Acquire();
   Bytes bytes;

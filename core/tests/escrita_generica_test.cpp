@@ -124,6 +124,47 @@ TEST_F(EscritaGenericaTest, DeletesCheckTheRowsThatReferToTheRecord) {
   EXPECT_FALSE(ExcluirDados(ctx(), "TBD_Usuario", chave, false));  // already gone
 }
 
+// However many fields a write has and however long their values, the audit
+// holds every one of them, in order, under its one header.
+TEST_F(EscritaGenericaTest, AuditsOfManyOrLongValuesKeepEveryDetailInOrder) {
+  struct Caso {
+    int campos;
+    std::size_t bytesPorValor;
+  };
+  const Caso casos[] = {{0, 0}, {95, 3}, {6, 20000}, {3, 40000}};
+  int tabela = 0;
+  for (const Caso& caso : casos) {
+    Parametros p;
+    for (int i = 0; i < caso.campos; ++i) {
+      const std::string nome = "C" + std::to_string(i);
+      if (i == 1) {
+        p.ParamByName(nome).SetText("").Clear();  // NULL
+      } else {
+        p.ParamByName(nome).SetText(std::string(caso.bytesPorValor, static_cast<char>('a' + i % 26)));
+      }
+    }
+    const std::string detalhes(caso.bytesPorValor * 2, 'S');
+    GravarAuditoriaGeral(ctx(), TBD_Usuario::kChaveMestre, "10.0.0.9", laInsercao, "TCASO", ++tabela, detalhes, &p);
+    const std::string onde =
+        " FROM TAUDITORIAGERAL WHERE TTABELA = 'TCASO' AND NCHAVETABELA = " + std::to_string(tabela);
+    ASSERT_EQ(Contar("SELECT COUNT(*)" + onde), 1) << caso.campos;
+    const db::RowSet cabecalho = ctx().Conexao().Query("SELECT CHAVE, MDETALHES" + onde);
+    EXPECT_EQ(cabecalho.AsText(0, 1), detalhes);
+    const db::RowSet linhas = ctx().Conexao().Query(
+        "SELECT TDESCRICAO, MVALOR FROM TDETALHES_AUDITORIA WHERE NCHAUDITORIAGERAL = " +
+        std::to_string(cabecalho.AsInteger(0, 0)) + " ORDER BY CHAVE");
+    ASSERT_EQ(linhas.RecordCount(), static_cast<std::size_t>(caso.campos));
+    for (int i = 0; i < caso.campos; ++i) {
+      const auto r = static_cast<std::size_t>(i);
+      EXPECT_EQ(linhas.AsText(r, 0), p[r].name);
+      EXPECT_EQ(linhas.IsNull(r, 1), i == 1);
+      if (i != 1) {
+        EXPECT_EQ(linhas.AsText(r, 1), p[r].value.Text()) << caso.campos << " " << i;
+      }
+    }
+  }
+}
+
 TEST_F(EscritaGenericaTest, NoCallerNoAudit) {
   auto anonimo = teste::ContextoDoPool(pool());
   const ordered_json script = ordered_json::array({ordered_json{{"ClasseServidor", "TBD_ScriptSQL"}},

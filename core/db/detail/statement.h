@@ -6,7 +6,15 @@
 // generic writes and the named SQL run the same few texts over and over,
 // and preparing costs far more than running them. Statements without
 // parameters (schema scripts among them) are prepared for the one run.
+//
+// A kept statement is compiled against the tables as they were: after a
+// schema change it may read a dropped column as NULL without a word. So
+// every schema change this process makes, on any connection, starts a new
+// schema generation, and a cache from an older one drops its statements
+// before it serves one. A kept statement that fails on a name the engine no
+// longer knows (a change made by another process) is prepared again, once.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -26,18 +34,24 @@ struct PreparedStatement {
   bool cursor = false;
 };
 
+// The schema generation of this process: bumped after each schema change.
+std::atomic<std::uint64_t>& SchemaGeneration();
+
 class StatementCache {
  public:
-  static constexpr std::size_t kDefaultCapacity = 64;
+  static constexpr std::size_t kDefaultCapacity = 256;
 
   explicit StatementCache(std::size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
   ~StatementCache() { Clear(); }
   StatementCache(const StatementCache&) = delete;
   StatementCache& operator=(const StatementCache&) = delete;
 
-  // The prepared statement of the text, prepared now when it is not cached.
+  // The kept statement of the text, or nullptr (also when the schema changed
+  // since it was kept).
   const PreparedStatement* Find(std::string_view sql);
   const PreparedStatement& Add(std::string sql, PreparedStatement prepared);
+  // Frees the statement of the text, if cached.
+  void Remove(std::string_view sql);
   // Frees every statement (before the schema changes, and at close).
   void Clear();
   std::size_t Size() const { return entries_.size(); }
@@ -48,6 +62,7 @@ class StatementCache {
     PreparedStatement prepared;
   };
   std::size_t capacity_;
+  std::uint64_t generation_ = SchemaGeneration().load();
   std::list<Entry> entries_;  // most recently used first
   std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
 };
