@@ -1,6 +1,8 @@
 #include "core/schema/atualizador.h"
 
 #include <atomic>
+#include <memory>
+#include <stdexcept>
 
 #include "core/db/database_error.h"
 #include "core/log/server_log.h"
@@ -21,6 +23,14 @@ class MarcaAtualizando {
 };
 
 constexpr const char* kTabelaVersao = "TCONTROLE_ATUALIZACAO";
+
+// The row that servers starting together on one database lock while one of
+// them upgrades it. Its table belongs to the runner, not to the numbered
+// scripts: the lock must exist before script 1 can run on an empty database.
+constexpr const char* kTabelaTrava = "TTRAVA_ATUALIZACAO";
+// How long a server waits for another one that upgrades the database before
+// it refuses to start.
+constexpr int kEsperaTravaSegundos = 900;
 
 bool TabelaExiste(db::Connection& conexao, const std::string& tabela) {
   Parametros p;
@@ -53,6 +63,62 @@ void EmTransacao(db::Connection& conexao, Work&& work) {
     throw;
   }
 }
+
+// Creates the lock table and its one row unless they exist. Two servers may
+// race here: the loser's statement fails and finds the winner's work.
+void GarantirTrava(db::Connection& conexao) {
+  if (!TabelaExiste(conexao, kTabelaTrava)) {
+    try {
+      EmTransacao(conexao, [&] { conexao.Execute("CREATE TABLE TTRAVA_ATUALIZACAO (CHAVE INTEGER NOT NULL PRIMARY KEY)"); });
+    } catch (const db::DatabaseError&) {
+      if (!TabelaExiste(conexao, kTabelaTrava)) throw;
+    }
+  }
+  if (conexao.ScalarInteger("SELECT COUNT(*) FROM TTRAVA_ATUALIZACAO") > 0) return;
+  try {
+    EmTransacao(conexao, [&] { conexao.Execute("INSERT INTO TTRAVA_ATUALIZACAO (CHAVE) VALUES (1)"); });
+  } catch (const db::DatabaseError&) {
+    if (conexao.ScalarInteger("SELECT COUNT(*) FROM TTRAVA_ATUALIZACAO") == 0) throw;
+  }
+}
+
+// Holds the lock row, on a connection of its own, while the scripts run on
+// the runner's connection; released by rolling back, so that a server that
+// waited for it takes it without an update conflict.
+class TravaAtualizacao {
+ public:
+  explicit TravaAtualizacao(const db::ConnectionConfig& principal) {
+    if (Tentar(principal, 0)) return;
+    AddLog("Outro servidor está atualizando o banco de dados; aguardando que termine.");
+    if (Tentar(principal, kEsperaTravaSegundos)) return;
+    throw std::runtime_error(Format(
+        "Outro servidor está atualizando o banco de dados há mais de %d minutos; este servidor não foi iniciado.",
+        kEsperaTravaSegundos / 60));
+  }
+  ~TravaAtualizacao() {
+    if (conexao_) conexao_->Rollback();
+  }
+  TravaAtualizacao(const TravaAtualizacao&) = delete;
+  TravaAtualizacao& operator=(const TravaAtualizacao&) = delete;
+
+ private:
+  bool Tentar(const db::ConnectionConfig& principal, int esperaSegundos) {
+    db::ConnectionConfig config = principal;
+    config.lockTimeoutSeconds = esperaSegundos;
+    auto conexao = std::make_unique<db::Connection>(config);
+    conexao->StartTransaction();
+    try {
+      conexao->Query("SELECT CHAVE FROM TTRAVA_ATUALIZACAO WHERE CHAVE = 1 WITH LOCK");
+    } catch (const db::DatabaseError& e) {
+      if (!e.ConflitoBloqueio()) throw;
+      return false;
+    }
+    conexao_ = std::move(conexao);
+    return true;
+  }
+
+  std::unique_ptr<db::Connection> conexao_;
+};
 
 void AplicarScript(db::Connection& conexao, const SchemaScript& script, int numero, const std::string& estacao) {
   const std::string tabela = TabelaCriadaPor(script.sql);
@@ -114,6 +180,30 @@ ResultadoAtualizacao AtualizarBancoDados(db::Connection& conexao, const std::str
   ResultadoAtualizacao r;
   r.versaoInicial = r.versaoFinal = VersaoBancoDados(conexao);
   const int total = static_cast<int>(scripts.size());
+  if (r.versaoInicial > total) {
+    // Its scripts might drop or change what this binary's code still reads.
+    r.erro = Format(
+        "O banco de dados está na versão %d, mais nova que a deste servidor (%d): atualize o servidor antes de "
+        "iniciá-lo.",
+        r.versaoInicial, total);
+    AddLog("%s", r.erro);
+    return r;
+  }
+  if (r.versaoInicial == total) {
+    r.sucesso = true;
+    return r;
+  }
+  std::unique_ptr<TravaAtualizacao> trava;
+  try {
+    GarantirTrava(conexao);
+    trava = std::make_unique<TravaAtualizacao>(conexao.config());
+  } catch (const std::exception& e) {
+    r.erro = e.what();
+    AddLog("%s", r.erro);
+    return r;
+  }
+  // Another server may have upgraded the database while this one waited.
+  r.versaoInicial = r.versaoFinal = VersaoBancoDados(conexao);
   if (r.versaoInicial >= total) {
     r.sucesso = true;
     return r;

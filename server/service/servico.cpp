@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <stdexcept>
 
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection_pool.h"
+#include "core/db/database_error.h"
 #include "core/log/server_log.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
@@ -26,6 +30,11 @@ namespace {
 // Connections beyond the request workers: the schema runner, timed jobs
 // and the console take theirs from the same pool.
 constexpr std::size_t kConexoesExtras = 4;
+
+// A database server that does not answer at start (it may be starting with
+// the machine) is tried again, each wait twice the one before, up to this.
+constexpr std::chrono::seconds kPrimeiraEsperaBanco{1};
+constexpr std::chrono::seconds kMaiorEsperaBanco{30};
 
 // The built-in service account the timed jobs run under.
 constexpr const char* kNomeUsuarioServico = "Volmar";
@@ -96,7 +105,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
 
     {
       // Nothing is served from a database whose schema is behind.
-      core::db::ConnectionLease conexao = pool_->Acquire();
+      core::db::ConnectionLease conexao = ConectarParaIniciar(banco);
       const core::ResultadoAtualizacao r =
           core::AtualizarBancoDados(*conexao, NomeEstacao(), core::ProgressoServidor());
       if (!r.sucesso) {
@@ -130,6 +139,34 @@ std::optional<std::string> ServicoKvt::Iniciar() {
   }
   core::AddLog("Servidor iniciado com sucesso.");
   return std::nullopt;
+}
+
+core::db::ConnectionLease ServicoKvt::ConectarParaIniciar(const std::string& banco) {
+  std::chrono::seconds espera = kPrimeiraEsperaBanco;
+  for (;;) {
+    try {
+      return pool_->Acquire();
+    } catch (const core::db::DatabaseError& e) {
+      // Only a server that does not answer is waited for: a refused login
+      // or a missing file will not mend by themselves.
+      if (!e.ConnectionLost() || !CaminhoEmServidor(banco)) throw;
+      core::AddLog("O servidor de banco de dados de '%s' não respondeu (%s); nova tentativa em %d segundos.", banco,
+                   e.what(), static_cast<int>(espera.count()));
+    }
+    std::unique_lock<std::mutex> trava(espera_);
+    if (acordar_.wait_for(trava, espera, [this] { return interrompido_; })) {
+      throw std::runtime_error("Início do servidor interrompido enquanto aguardava o servidor de banco de dados.");
+    }
+    espera = std::min(espera * 2, kMaiorEsperaBanco);
+  }
+}
+
+void ServicoKvt::Interromper() {
+  {
+    const std::lock_guard<std::mutex> trava(espera_);
+    interrompido_ = true;
+  }
+  acordar_.notify_all();
 }
 
 void ServicoKvt::Parar() {
