@@ -1,6 +1,9 @@
 #include "core/backup/backup.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <random>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -64,8 +67,10 @@ bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime ago
   const std::lock_guard<std::mutex> vez(emAndamento);
   const fs::path pasta = PastaBackup(conexao.bancoDados);
   const fs::path arquivo = pasta / NomeArquivoBackup(agora, automatico);
+  // Of this run alone: another server on the same database may back it up
+  // into the same folder at the same moment.
   fs::path temporario = arquivo;
-  temporario += kSufixoTemporario;
+  temporario += "." + std::to_string(getpid()) + "." + std::to_string(std::random_device{}()) + kSufixoTemporario;
 
   std::error_code ec;
   if (automatico && fs::exists(arquivo, ec)) return false;
@@ -77,7 +82,6 @@ bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime ago
 
   AddLog("Backup do bando de dados iniciado.");
   try {
-    RemoverSeExistir(temporario);  // what a run that died left behind
     ExecutarServicoBackup(conexao, temporario.string());
     if (!fs::is_regular_file(temporario) || fs::file_size(temporario) == 0) {
       RemoverSeExistir(temporario);

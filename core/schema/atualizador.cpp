@@ -1,6 +1,8 @@
 #include "core/schema/atualizador.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <stdexcept>
 
@@ -31,6 +33,7 @@ constexpr const char* kTabelaTrava = "TTRAVA_ATUALIZACAO";
 // How long a server waits for another one that upgrades the database before
 // it refuses to start.
 constexpr int kEsperaTravaSegundos = 900;
+constexpr std::chrono::milliseconds kPausaTrava{200};
 
 bool TabelaExiste(db::Connection& conexao, const std::string& tabela) {
   Parametros p;
@@ -82,43 +85,55 @@ void GarantirTrava(db::Connection& conexao) {
   }
 }
 
-// Holds the lock row, on a connection of its own, while the scripts run on
-// the runner's connection; released by rolling back, so that a server that
-// waited for it takes it without an update conflict.
+// The lock row held on a connection of its own while one script runs on the
+// runner's connection; released by rolling back. It is taken anew for each
+// script, and a server that finds it held asks again shortly after rather
+// than waiting inside a transaction: a transaction kept open across the
+// scripts would keep old row versions alive, and a later script that adds a
+// constraint would find them.
 class TravaAtualizacao {
  public:
-  explicit TravaAtualizacao(const db::ConnectionConfig& principal) {
-    if (Tentar(principal, 0)) return;
-    AddLog("Outro servidor está atualizando o banco de dados; aguardando que termine.");
-    if (Tentar(principal, kEsperaTravaSegundos)) return;
-    throw std::runtime_error(Format(
-        "Outro servidor está atualizando o banco de dados há mais de %d minutos; este servidor não foi iniciado.",
-        kEsperaTravaSegundos / 60));
-  }
-  ~TravaAtualizacao() {
-    if (conexao_) conexao_->Rollback();
-  }
-  TravaAtualizacao(const TravaAtualizacao&) = delete;
-  TravaAtualizacao& operator=(const TravaAtualizacao&) = delete;
-
- private:
-  bool Tentar(const db::ConnectionConfig& principal, int esperaSegundos) {
+  // The lock, or nothing when another server holds it.
+  static std::unique_ptr<TravaAtualizacao> Tentar(const db::ConnectionConfig& principal) {
     db::ConnectionConfig config = principal;
-    config.lockTimeoutSeconds = esperaSegundos;
+    config.lockTimeoutSeconds = 0;
     auto conexao = std::make_unique<db::Connection>(config);
     conexao->StartTransaction();
     try {
       conexao->Query("SELECT CHAVE FROM TTRAVA_ATUALIZACAO WHERE CHAVE = 1 WITH LOCK");
     } catch (const db::DatabaseError& e) {
       if (!e.ConflitoBloqueio()) throw;
-      return false;
+      return nullptr;
     }
-    conexao_ = std::move(conexao);
-    return true;
+    return std::unique_ptr<TravaAtualizacao>(new TravaAtualizacao(std::move(conexao)));
   }
+  ~TravaAtualizacao() { conexao_->Rollback(); }
+  TravaAtualizacao(const TravaAtualizacao&) = delete;
+  TravaAtualizacao& operator=(const TravaAtualizacao&) = delete;
 
+ private:
+  explicit TravaAtualizacao(std::unique_ptr<db::Connection> conexao) : conexao_(std::move(conexao)) {}
   std::unique_ptr<db::Connection> conexao_;
 };
+
+// Takes the lock, waiting while another server holds it; a server that holds
+// it for longer than kEsperaTravaSegundos without a pause is taken as stuck.
+std::unique_ptr<TravaAtualizacao> TomarTrava(const db::ConnectionConfig& config, bool& avisou) {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(kEsperaTravaSegundos);
+  for (;;) {
+    if (std::unique_ptr<TravaAtualizacao> trava = TravaAtualizacao::Tentar(config)) return trava;
+    if (!avisou) {
+      AddLog("Outro servidor está atualizando o banco de dados; aguardando que termine.");
+      avisou = true;
+    }
+    if (std::chrono::steady_clock::now() > limite) {
+      throw std::runtime_error(Format(
+          "Outro servidor está atualizando o banco de dados há mais de %d minutos; este servidor não foi iniciado.",
+          kEsperaTravaSegundos / 60));
+    }
+    std::this_thread::sleep_for(kPausaTrava);
+  }
+}
 
 void AplicarScript(db::Connection& conexao, const SchemaScript& script, int numero, const std::string& estacao) {
   const std::string tabela = TabelaCriadaPor(script.sql);
@@ -193,24 +208,31 @@ ResultadoAtualizacao AtualizarBancoDados(db::Connection& conexao, const std::str
     r.sucesso = true;
     return r;
   }
-  std::unique_ptr<TravaAtualizacao> trava;
-  try {
-    GarantirTrava(conexao);
-    trava = std::make_unique<TravaAtualizacao>(conexao.config());
-  } catch (const std::exception& e) {
-    r.erro = e.what();
-    AddLog("%s", r.erro);
-    return r;
-  }
-  // Another server may have upgraded the database while this one waited.
-  r.versaoInicial = r.versaoFinal = VersaoBancoDados(conexao);
-  if (r.versaoInicial >= total) {
-    r.sucesso = true;
-    return r;
-  }
   MarcaAtualizando marca;
-  progresso.IniciarProgresso(total - r.versaoInicial, "Atualizando o sistema");
-  for (int n = r.versaoInicial + 1; n <= total; ++n) {
+  bool avisouEspera = false;
+  bool progressoAberto = false;
+  for (;;) {
+    std::unique_ptr<TravaAtualizacao> trava;
+    int versao = 0;
+    try {
+      GarantirTrava(conexao);
+      trava = TomarTrava(conexao.config(), avisouEspera);
+      // Another server may have applied scripts while this one waited.
+      versao = VersaoBancoDados(conexao);
+    } catch (const std::exception& e) {
+      if (progressoAberto) progresso.FinalizarProgresso("Atualização concluída.");
+      r.erro = e.what();
+      AddLog("%s", r.erro);
+      return r;
+    }
+    if (!progressoAberto) {
+      r.versaoInicial = r.versaoFinal = versao;
+      if (versao >= total) break;
+      progresso.IniciarProgresso(total - versao, "Atualizando o sistema");
+      progressoAberto = true;
+    }
+    if (versao >= total) break;
+    const int n = versao + 1;
     progresso.AvancarProgresso("Atualização " + std::to_string(n));
     const SchemaScript& script = scripts[static_cast<std::size_t>(n - 1)];
     try {
@@ -223,6 +245,10 @@ ResultadoAtualizacao AtualizarBancoDados(db::Connection& conexao, const std::str
       return r;
     }
     r.versaoFinal = n;
+  }
+  if (!progressoAberto) {
+    r.sucesso = true;
+    return r;
   }
   progresso.FinalizarProgresso("Atualização concluída.");
   r.sucesso = true;

@@ -78,6 +78,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
   dados.portaHTTP = std::to_string(ini->PortaHTTP);
   dados.indiceBancoDados = ini->IndiceBancoDados;
   dados.caminhoBancoDados = ini->CaminhoBancoDados;
+  dados.conexoesBanco = ini->ConexoesBanco;
   if (const std::optional<std::string> erro = VerificarInicio(dados)) return Falhar(*erro);
 
   http::ConfiguracaoHttp configHttp;
@@ -97,7 +98,8 @@ std::optional<std::string> ServicoKvt::Iniciar() {
       config.connection.database = banco;
       config.connection.user = ini->UsuarioBanco;
       config.connection.password = ini->SenhaBanco;
-      config.maxSize = configHttp.threadsTrabalho + kConexoesExtras;
+      config.maxSize = ini->ConexoesBanco > 0 ? static_cast<std::size_t>(ini->ConexoesBanco)
+                                              : configHttp.threadsTrabalho + kConexoesExtras;
       pool_ = std::make_unique<core::db::ConnectionPool>(config);
       catalogo_ = std::make_unique<core::db::CatalogueCache>();
       bancoAberto_ = banco;
@@ -190,6 +192,14 @@ std::optional<http::RespostaHttp> ServicoKvt::ChamarComoServico(const std::strin
   requisicao.ip = "127.0.0.1";
   const core::UsuarioServidor servico{core::TBD_Usuario::kChaveServico, kNomeUsuarioServico, requisicao.ip, {}};
   return despachante_->AtenderComo(servico, requisicao);
+}
+
+bool ServicoKvt::NoBanco(const std::function<void(core::db::Connection&)>& trabalho) {
+  const std::lock_guard<std::mutex> trava(chamadasInternas_);
+  if (!pool_ || !http_ || !http_->Ativo()) return false;
+  core::db::ConnectionLease conexao = pool_->Acquire();
+  trabalho(*conexao);
+  return true;
 }
 
 bool ServicoKvt::Ativo() const {

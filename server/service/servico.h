@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,10 @@ class ServicoKvt {
   // timed jobs), as a client's call runs; nothing when the service is not
   // active. Stopping the service waits for a call in progress.
   std::optional<http::RespostaHttp> ChamarComoServico(const std::string& caminho);
+
+  // Runs `trabalho` on a connection of the service (the timed jobs' turns);
+  // false, without running it, when the service is not active.
+  bool NoBanco(const std::function<void(core::db::Connection&)>& trabalho);
 
   // The connections open on the listener now (the operator console's list).
   std::vector<http::ConexaoAberta> Conexoes();

@@ -34,6 +34,12 @@ struct TINIWS {
   // seconds; connections one client address may hold at once.
   int PrazoCabecalhoSegundos = 10;
   int ConexoesPorEndereco = 32;
+  // Database connections this process may hold at once ("ConexoesBanco"):
+  // with several servers on one database server, their sum must stay within
+  // what it handles well. 0: the request workers and a few for the schema
+  // runner, the timed jobs and the console; -1: a text that is not a number,
+  // which the start check refuses.
+  int ConexoesBanco = 0;
   std::string AlfabetoSenha = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
   // Failed logins: per user name and per client address, the failures let

@@ -31,6 +31,7 @@ using teste::ServidorFirebird;
 constexpr const char* kMestre = "Tolvin";
 constexpr const char* kSenhaMestre = "senha do mestre";
 constexpr const char* kServindo = "kvtserver: servindo na porta";
+constexpr const char* kConfiguracoesVerificadas = "Verificação das configurações concluída com sucesso.";
 
 // One kvtserver process with a settings file of its own.
 struct Kvtserver {
@@ -171,6 +172,33 @@ TEST_F(KvtserverFirebirdTest, TwoServersStartingTogetherOnANewDatabaseUpgradeItO
   for (Kvtserver* k : {&a, &b}) {
     ClienteRest rest(k->porta, kMestre, kSenhaMestre);
     EXPECT_EQ(rest.Get("TServerMethods", "VersaoServidor").status, 200);
+  }
+
+  // The timed configuration check runs once on the database: both servers'
+  // first ticks are over (each logs the job this build lacks before it)
+  // and the day's turn is done; stopping them lets a tick in progress end.
+  const auto tickou = [](const Kvtserver& k) { return Log(k).find("Rotina agendada ignorada") != std::string::npos; };
+  ASSERT_TRUE(teste::EsperarAte([&] {
+    return tickou(a) && tickou(b) &&
+           Contar(banco, "SELECT COUNT(*) FROM TROTINAS_AGENDADAS WHERE TROTINA = 'TdmServerConfiguracoes' AND "
+                         "DCONCLUSAO IS NOT NULL") == 1;
+  })) << Log(a) << Log(b);
+  a.processo->Parar();
+  b.processo->Parar();
+  const auto concluidas = [](const std::string& log) {
+    int n = 0;
+    for (std::size_t p = log.find(kConfiguracoesVerificadas); p != std::string::npos;
+         p = log.find(kConfiguracoesVerificadas, p + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(concluidas(Log(a)) + concluidas(Log(b)), 1) << Log(a) << Log(b);
+  for (const char* tabela : {"TCONFIGFINANCEIRO", "TCONFIGCADASTROS", "TCONFIGFUNCIONARIOS", "TCONFIGFROTA",
+                             "TCONFIGIMPRESSORAS", "TCONFIGESTOQUE", "TCONFIGVENDAS", "TCONFIGCOMPRAS"}) {
+    SCOPED_TRACE(tabela);
+    EXPECT_EQ(Contar(banco, std::string("SELECT COUNT(*) FROM ") + tabela),
+              Contar(banco, "SELECT COUNT(*) FROM TEMPRESAS"));
   }
 }
 
