@@ -20,13 +20,17 @@ namespace fs = std::filesystem;
 constexpr const char* kExtensao = ".fbk";
 constexpr const char* kSufixoTemporario = ".parcial";
 
+bool EmServidor(const std::string& bancoDados) {
+  db::ConnectionConfig config;
+  config.database = bancoDados;
+  return config.IsServerDatabase();
+}
+
 // The path part of the database setting, with Windows separators made "/".
 fs::path CaminhoArquivoBanco(const std::string& bancoDados) {
   std::string caminho = bancoDados;
   std::replace(caminho.begin(), caminho.end(), '\\', '/');
-  db::ConnectionConfig config;
-  config.database = caminho;
-  if (config.IsServerDatabase()) caminho.erase(0, caminho.find(':') + 1);
+  if (EmServidor(caminho)) caminho.erase(0, caminho.find(':') + 1);
   return fs::path(caminho);
 }
 
@@ -81,6 +85,10 @@ bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime ago
   }
 
   AddLog("Backup do bando de dados iniciado.");
+  if (EmServidor(conexao.bancoDados)) {
+    // Firebird's backup service writes on the machine of the database server.
+    AddLog("O arquivo de backup %s é gravado pelo servidor de banco de dados, na máquina dele.", arquivo.string());
+  }
   try {
     ExecutarServicoBackup(conexao, temporario.string());
     if (!fs::is_regular_file(temporario) || fs::file_size(temporario) == 0) {
