@@ -95,13 +95,9 @@ class KvtserverFirebirdTest : public ::testing::Test {
 
 ServidorFirebird* KvtserverFirebirdTest::servidor_ = nullptr;
 
-std::string DeltaUsuario(const std::string& nome) {
-  ordered_json campos = ordered_json::object();
-  campos["CHAVE"] = {nullptr, 0, 0};
-  campos["TDESCRICAO"] = {nome, 1, 20};
-  campos["LATIVO"] = {"T", 1, 1};
-  return ordered_json::array({{{"ClasseServidor", "TBD_Usuario"}}, campos}).dump();
-}
+// A new user, as the client programs' delta sends it.
+constexpr const char* kNovoUsuario =
+    R"([{"ClasseServidor":"TBD_Usuario"},{"CHAVE":[null,0,0],"TDESCRICAO":["remoto",1,20],"LATIVO":["T",1,1]}])";
 
 TEST_F(KvtserverFirebirdTest, TheRestMainPathsServeFromADatabaseOnAServer) {
   const std::string banco = servidor().CriarBanco("principal.fdb");
@@ -117,7 +113,7 @@ TEST_F(KvtserverFirebirdTest, TheRestMainPathsServeFromADatabaseOnAServer) {
   EXPECT_EQ(intruso.Get("TServerMethods", "VersaoServidor").status, 401);
 
   // An audited write, then a read that finds it.
-  const teste::RespostaRest inserido = rest.Put("TServerMethods", "InserirDados", {}, DeltaUsuario("remoto"));
+  const teste::RespostaRest inserido = rest.Put("TServerMethods", "InserirDados", {}, kNovoUsuario);
   ASSERT_EQ(inserido.status, 200) << inserido.corpo;
   const std::int64_t chave = inserido.json[0].get<std::int64_t>();
   const teste::RespostaRest lido =
