@@ -18,6 +18,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/operacoes_linha_comando.h"
 #include "app/registro_aplicacao.h"
@@ -130,18 +131,25 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   painel.DefinirDisparoAvisos([&agendador] { return agendador.EnviarAvisos(); });
   agendador.Iniciar();
 
-  // As when the window opened: a configured database that exists starts the service.
+  // As when the window opened: a configured database that exists, or one on
+  // a database server, starts the service. It runs beside the wait for the
+  // stop signal, since a start waits for a database server that is down.
+  std::thread inicioAutomatico;
   if (painel.InicioAutomatico()) {
-    const kvt::server::ResultadoOperacao r = painel.AtivarServidor(painel.Formulario());
-    if (r.sucesso) {
-      std::cout << "kvtserver: servindo na porta " << painel.PortaHTTP() << " (Ctrl+C para parar)." << std::endl;
-    } else {
-      std::cerr << r.mensagem << std::endl;
-    }
+    inicioAutomatico = std::thread([&painel] {
+      const kvt::server::ResultadoOperacao r = painel.AtivarServidor(painel.Formulario());
+      if (r.sucesso) {
+        std::cout << "kvtserver: servindo na porta " << painel.PortaHTTP() << " (Ctrl+C para parar)." << std::endl;
+      } else {
+        std::cerr << r.mensagem << std::endl;
+      }
+    });
   }
 
   int sinal = 0;
   sigwait(&sinais, &sinal);
+  painel.Servico().Interromper();
+  if (inicioAutomatico.joinable()) inicioAutomatico.join();
   acessoLinhaComando.reset();
   console.Parar();
   agendador.Parar();

@@ -6,8 +6,10 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  # database: client library, headers, embedded engine and the gbak tool
-  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  # database: client library, headers, embedded engine and the gbak tool;
+  # the server, which the `server` tests start themselves on a port of their
+  # own (the package's own service need not run)
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   # network, JSON, XML, crypto
   libboost-dev libcurl4-openssl-dev nlohmann-json3-dev
   libxml2-dev libxml2-utils libxmlsec1-dev libssl-dev libsodium-dev zlib1g-dev

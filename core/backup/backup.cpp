@@ -1,6 +1,9 @@
 #include "core/backup/backup.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <random>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -17,13 +20,17 @@ namespace fs = std::filesystem;
 constexpr const char* kExtensao = ".fbk";
 constexpr const char* kSufixoTemporario = ".parcial";
 
+bool EmServidor(const std::string& bancoDados) {
+  db::ConnectionConfig config;
+  config.database = bancoDados;
+  return config.IsServerDatabase();
+}
+
 // The path part of the database setting, with Windows separators made "/".
 fs::path CaminhoArquivoBanco(const std::string& bancoDados) {
   std::string caminho = bancoDados;
   std::replace(caminho.begin(), caminho.end(), '\\', '/');
-  db::ConnectionConfig config;
-  config.database = caminho;
-  if (config.IsServerDatabase()) caminho.erase(0, caminho.find(':') + 1);
+  if (EmServidor(caminho)) caminho.erase(0, caminho.find(':') + 1);
   return fs::path(caminho);
 }
 
@@ -64,8 +71,10 @@ bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime ago
   const std::lock_guard<std::mutex> vez(emAndamento);
   const fs::path pasta = PastaBackup(conexao.bancoDados);
   const fs::path arquivo = pasta / NomeArquivoBackup(agora, automatico);
+  // Of this run alone: another server on the same database may back it up
+  // into the same folder at the same moment.
   fs::path temporario = arquivo;
-  temporario += kSufixoTemporario;
+  temporario += "." + std::to_string(getpid()) + "." + std::to_string(std::random_device{}()) + kSufixoTemporario;
 
   std::error_code ec;
   if (automatico && fs::exists(arquivo, ec)) return false;
@@ -76,8 +85,11 @@ bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime ago
   }
 
   AddLog("Backup do bando de dados iniciado.");
+  if (EmServidor(conexao.bancoDados)) {
+    // Firebird's backup service writes on the machine of the database server.
+    AddLog("O arquivo de backup %s é gravado pelo servidor de banco de dados, na máquina dele.", arquivo.string());
+  }
   try {
-    RemoverSeExistir(temporario);  // what a run that died left behind
     ExecutarServicoBackup(conexao, temporario.string());
     if (!fs::is_regular_file(temporario) || fs::file_size(temporario) == 0) {
       RemoverSeExistir(temporario);

@@ -1,6 +1,10 @@
 #include "core/schema/atualizador.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
+#include <memory>
+#include <stdexcept>
 
 #include "core/db/database_error.h"
 #include "core/log/server_log.h"
@@ -21,6 +25,15 @@ class MarcaAtualizando {
 };
 
 constexpr const char* kTabelaVersao = "TCONTROLE_ATUALIZACAO";
+
+// The row that servers starting together on one database lock while one of
+// them upgrades it. Its table belongs to the runner, not to the numbered
+// scripts: the lock must exist before script 1 can run on an empty database.
+constexpr const char* kTabelaTrava = "TTRAVA_ATUALIZACAO";
+// How long a server waits for another one that upgrades the database before
+// it refuses to start.
+constexpr int kEsperaTravaSegundos = 900;
+constexpr std::chrono::milliseconds kPausaTrava{200};
 
 bool TabelaExiste(db::Connection& conexao, const std::string& tabela) {
   Parametros p;
@@ -51,6 +64,74 @@ void EmTransacao(db::Connection& conexao, Work&& work) {
   } catch (...) {
     if (conexao.InTransaction()) conexao.Rollback();
     throw;
+  }
+}
+
+// Creates the lock table and its one row unless they exist. Two servers may
+// race here: the loser's statement fails and finds the winner's work.
+void GarantirTrava(db::Connection& conexao) {
+  if (!TabelaExiste(conexao, kTabelaTrava)) {
+    try {
+      EmTransacao(conexao, [&] { conexao.Execute("CREATE TABLE TTRAVA_ATUALIZACAO (CHAVE INTEGER NOT NULL PRIMARY KEY)"); });
+    } catch (const db::DatabaseError&) {
+      if (!TabelaExiste(conexao, kTabelaTrava)) throw;
+    }
+  }
+  if (conexao.ScalarInteger("SELECT COUNT(*) FROM TTRAVA_ATUALIZACAO") > 0) return;
+  try {
+    EmTransacao(conexao, [&] { conexao.Execute("INSERT INTO TTRAVA_ATUALIZACAO (CHAVE) VALUES (1)"); });
+  } catch (const db::DatabaseError&) {
+    if (conexao.ScalarInteger("SELECT COUNT(*) FROM TTRAVA_ATUALIZACAO") == 0) throw;
+  }
+}
+
+// The lock row held on a connection of its own while one script runs on the
+// runner's connection; released by rolling back. It is taken anew for each
+// script, and a server that finds it held asks again shortly after rather
+// than waiting inside a transaction: a transaction kept open across the
+// scripts would keep old row versions alive, and a later script that adds a
+// constraint would find them.
+class TravaAtualizacao {
+ public:
+  // The lock, or nothing when another server holds it.
+  static std::unique_ptr<TravaAtualizacao> Tentar(const db::ConnectionConfig& principal) {
+    db::ConnectionConfig config = principal;
+    config.lockTimeoutSeconds = 0;
+    auto conexao = std::make_unique<db::Connection>(config);
+    conexao->StartTransaction();
+    try {
+      conexao->Query("SELECT CHAVE FROM TTRAVA_ATUALIZACAO WHERE CHAVE = 1 WITH LOCK");
+    } catch (const db::DatabaseError& e) {
+      if (!e.ConflitoBloqueio()) throw;
+      return nullptr;
+    }
+    return std::unique_ptr<TravaAtualizacao>(new TravaAtualizacao(std::move(conexao)));
+  }
+  ~TravaAtualizacao() { conexao_->Rollback(); }
+  TravaAtualizacao(const TravaAtualizacao&) = delete;
+  TravaAtualizacao& operator=(const TravaAtualizacao&) = delete;
+
+ private:
+  explicit TravaAtualizacao(std::unique_ptr<db::Connection> conexao) : conexao_(std::move(conexao)) {}
+  std::unique_ptr<db::Connection> conexao_;
+};
+
+// Takes the lock, waiting while another server holds it; a server that holds
+// it for longer than kEsperaTravaSegundos without a pause is taken as stuck.
+std::unique_ptr<TravaAtualizacao> TomarTrava(const db::ConnectionConfig& config, bool& avisou) {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(kEsperaTravaSegundos);
+  for (;;) {
+    if (std::unique_ptr<TravaAtualizacao> trava = TravaAtualizacao::Tentar(config)) return trava;
+    if (!avisou) {
+      AddLog("Outro servidor está atualizando o banco de dados; aguardando que termine.");
+      avisou = true;
+    }
+    if (std::chrono::steady_clock::now() > limite) {
+      throw std::runtime_error(Format(
+          "Outro servidor está atualizando o banco de dados há mais de %d minutos; este servidor não foi iniciado.",
+          kEsperaTravaSegundos / 60));
+    }
+    std::this_thread::sleep_for(kPausaTrava);
   }
 }
 
@@ -114,13 +195,44 @@ ResultadoAtualizacao AtualizarBancoDados(db::Connection& conexao, const std::str
   ResultadoAtualizacao r;
   r.versaoInicial = r.versaoFinal = VersaoBancoDados(conexao);
   const int total = static_cast<int>(scripts.size());
-  if (r.versaoInicial >= total) {
+  if (r.versaoInicial > total) {
+    // Its scripts might drop or change what this binary's code still reads.
+    r.erro = Format(
+        "O banco de dados está na versão %d, mais nova que a deste servidor (%d): atualize o servidor antes de "
+        "iniciá-lo.",
+        r.versaoInicial, total);
+    AddLog("%s", r.erro);
+    return r;
+  }
+  if (r.versaoInicial == total) {
     r.sucesso = true;
     return r;
   }
   MarcaAtualizando marca;
-  progresso.IniciarProgresso(total - r.versaoInicial, "Atualizando o sistema");
-  for (int n = r.versaoInicial + 1; n <= total; ++n) {
+  bool avisouEspera = false;
+  bool progressoAberto = false;
+  for (;;) {
+    std::unique_ptr<TravaAtualizacao> trava;
+    int versao = 0;
+    try {
+      GarantirTrava(conexao);
+      trava = TomarTrava(conexao.config(), avisouEspera);
+      // Another server may have applied scripts while this one waited.
+      versao = VersaoBancoDados(conexao);
+    } catch (const std::exception& e) {
+      if (progressoAberto) progresso.FinalizarProgresso("Atualização concluída.");
+      r.erro = e.what();
+      AddLog("%s", r.erro);
+      return r;
+    }
+    if (!progressoAberto) {
+      r.versaoInicial = r.versaoFinal = versao;
+      if (versao >= total) break;
+      progresso.IniciarProgresso(total - versao, "Atualizando o sistema");
+      progressoAberto = true;
+    }
+    if (versao >= total) break;
+    const int n = versao + 1;
     progresso.AvancarProgresso("Atualização " + std::to_string(n));
     const SchemaScript& script = scripts[static_cast<std::size_t>(n - 1)];
     try {
@@ -133,6 +245,10 @@ ResultadoAtualizacao AtualizarBancoDados(db::Connection& conexao, const std::str
       return r;
     }
     r.versaoFinal = n;
+  }
+  if (!progressoAberto) {
+    r.sucesso = true;
+    return r;
   }
   progresso.FinalizarProgresso("Atualização concluída.");
   r.sucesso = true;

@@ -4,7 +4,10 @@
 // and records each one in TCONTROLE_ATUALIZACAO. Each script, the key
 // generator and trigger of a table it creates, and its version row commit
 // together, so a failure leaves the database at the last whole script and
-// the next start resumes there.
+// the next start resumes there. Servers starting together on one database
+// upgrade it one at a time: the upgrade holds a database lock, and the
+// version is read again once it is held. A database with scripts this
+// binary does not know is refused.
 
 #include <string>
 #include <vector>

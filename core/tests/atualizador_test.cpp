@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/db/connection.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
+#include "testing/espera.h"
+#include "testing/log_teste.h"
 #include "testing/test_database.h"
 
 namespace kvt::core {
@@ -64,6 +68,57 @@ TEST_F(AtualizadorTest, AFailedScriptLeavesTheLastWholeOneAndIsRetriedFirst) {
   EXPECT_EQ(r2.versaoInicial, 2);
   conexao->Execute("INSERT INTO TQUEBRADA (CHAVE) VALUES (NULL)");
   EXPECT_EQ(conexao->ScalarInteger("SELECT CHAVE FROM TQUEBRADA"), 1);
+}
+
+TEST_F(AtualizadorTest, ADatabaseWithScriptsThisBinaryDoesNotKnowIsRefused) {
+  auto conexao = pool().Acquire();
+  Progresso progresso;
+  const std::vector<SchemaScript> tres(SchemaScripts().begin(), SchemaScripts().begin() + 3);
+  ASSERT_TRUE(AtualizarBancoDados(*conexao, "nova", progresso, tres).sucesso);
+
+  const std::vector<SchemaScript> dois(tres.begin(), tres.begin() + 2);
+  const ResultadoAtualizacao r = AtualizarBancoDados(*conexao, "antiga", progresso, dois);
+  EXPECT_FALSE(r.sucesso);
+  EXPECT_EQ(r.erro,
+            "O banco de dados está na versão 3, mais nova que a deste servidor (2): atualize o servidor antes de "
+            "iniciá-lo.");
+  EXPECT_EQ(VersaoBancoDados(*conexao), 3);
+}
+
+TEST_F(AtualizadorTest, AnUpgradeWaitsForAnotherServerUpgradingAndDoesNotRepeatItsScripts) {
+  const std::vector<SchemaScript> todos(SchemaScripts().begin(), SchemaScripts().begin() + 3);
+  const std::vector<SchemaScript> dois(todos.begin(), todos.begin() + 2);
+  auto conexao = pool().Acquire();
+  Progresso progresso;
+  ASSERT_TRUE(AtualizarBancoDados(*conexao, "primeira", progresso, dois).sucesso);
+
+  // Another server holds the upgrade's lock and applies script 3 meanwhile.
+  auto outro = pool().Acquire();
+  outro->StartTransaction();
+  outro->Query("SELECT CHAVE FROM TTRAVA_ATUALIZACAO WHERE CHAVE = 1 WITH LOCK");
+
+  const teste::LinhasNovasDoLog log;
+  ResultadoAtualizacao r;
+  std::thread esta([&] {
+    Progresso p;
+    r = AtualizarBancoDados(*conexao, "segunda", p, todos);
+  });
+  const bool esperou =
+      teste::EsperarAte([&] { return log.Contar("Outro servidor está atualizando o banco de dados") > 0; });
+  {
+    auto terceira = pool().Acquire();
+    // The lock is the other server's: only the lines it would write are written here.
+    terceira->Execute(std::string(todos[2].sql));
+    terceira->Execute(
+        "INSERT INTO TCONTROLE_ATUALIZACAO (CHAVE, TESTACAO, NVERSAOANTERIOR, NVERSAOAPLICADA) VALUES (100, 'outro', 2, "
+        "3)");
+  }
+  outro->Rollback();
+  esta.join();
+  ASSERT_TRUE(esperou) << log.Todas();
+  EXPECT_TRUE(r.sucesso) << r.erro;
+  EXPECT_EQ(r.versaoInicial, 3);
+  EXPECT_EQ(outro->ScalarInteger("SELECT COUNT(*) FROM TCONTROLE_ATUALIZACAO WHERE NVERSAOAPLICADA = 3"), 1);
 }
 
 TEST(TabelaCriadaPorTest, OnlyAStatementThatStartsWithCreateTable) {

@@ -73,6 +73,14 @@ class BackupTest : public teste::DatabaseTest {
   std::vector<fs::path> criados_;
 };
 
+// The temporary files a backup left in the folder (their names are each run's own).
+int ArquivosParciais(const fs::path& pasta) {
+  int parciais = 0;
+  std::error_code ec;
+  for (const auto& entrada : fs::directory_iterator(pasta, ec)) parciais += entrada.path().extension() == ".parcial";
+  return parciais;
+}
+
 TEST_F(BackupTest, AManualBackupCanBeRestored) {
   const DateTime quando = kDia + 1;
   const fs::path arquivo = Arquivo(quando, false);
@@ -81,7 +89,7 @@ TEST_F(BackupTest, AManualBackupCanBeRestored) {
   ASSERT_TRUE(RealizarBackup(Conexao(), false, quando));
 
   ASSERT_TRUE(fs::exists(arquivo));
-  EXPECT_FALSE(fs::exists(fs::path(arquivo.string() + ".parcial")));
+  EXPECT_EQ(ArquivosParciais(arquivo.parent_path()), 0);
   EXPECT_EQ(LinhasDesde(antes), (std::vector<std::string>{"Backup do bando de dados iniciado.",
                                                           "Backup do banco de dados foi realizado com sucesso!"}));
 
@@ -126,7 +134,7 @@ TEST_F(BackupTest, AFailedBackupIsLoggedAndDoesNotBlockTheNextTry) {
     EXPECT_EQ(linhas[1], "Ocorreu um erro ao gerar o backup do sistema.");
     EXPECT_NE(linhas[2].find("nao-existe.fdb"), std::string::npos) << linhas[2];  // the engine's reason
     EXPECT_FALSE(fs::exists(arquivo));
-    EXPECT_FALSE(fs::exists(fs::path(arquivo.string() + ".parcial")));
+    EXPECT_EQ(ArquivosParciais(arquivo.parent_path()), 0);
   }
 }
 

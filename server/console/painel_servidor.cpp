@@ -41,9 +41,10 @@ PainelServidor::~PainelServidor() { Encerrar(); }
 FormularioServidor PainelServidor::Formulario() const { return CamposDe(*INIWS()); }
 
 bool PainelServidor::InicioAutomatico() const {
+  // A database on a server is not a file here: the start waits for that server.
   const std::string caminho = core::Trim(INIWS()->CaminhoBancoDados);
   std::error_code ec;
-  return !caminho.empty() && std::filesystem::exists(caminho, ec);
+  return !caminho.empty() && (CaminhoEmServidor(caminho) || std::filesystem::exists(caminho, ec));
 }
 
 ResultadoOperacao PainelServidor::Executar(const std::function<ResultadoOperacao()>& operacao) {

@@ -64,10 +64,40 @@ class AlvoServicoKvt : public AlvoJobs {
   std::optional<http::RespostaHttp> Chamar(const std::string& caminho) override {
     return servico_.ChamarComoServico(caminho);
   }
+  Vez TomarVez(const std::string& rotina, core::DateTime dia) override {
+    Vez vez = Vez::Tomada;
+    servico_.NoBanco([&](core::db::Connection& c) { vez = jobs::TomarVez(c, rotina, dia, detentor_, kPrazoVez); });
+    return vez;
+  }
+  void DevolverVez(const std::string& rotina, core::DateTime dia, bool concluida) override {
+    servico_.NoBanco([&](core::db::Connection& c) { jobs::DevolverVez(c, rotina, dia, detentor_, concluida); });
+  }
 
  private:
+  // A turn is this long: a server that died holding it leaves it to the others after that.
+  static constexpr int kPrazoVez = 3600;
   ServicoKvt& servico_;
+  const std::string detentor_ = DetentorDesteProcesso();
 };
+
+// The turn, or ComOutro when the database could not be asked (logged): a
+// job is not run twice because a question failed.
+Vez VezSemFalhar(AlvoJobs& alvo, const std::string& rotina, core::DateTime dia) {
+  try {
+    return alvo.TomarVez(rotina, dia);
+  } catch (const std::exception& e) {
+    core::AddLog("A vez da rotina agendada %s não pôde ser tomada: %s", rotina, e.what());
+    return Vez::ComOutro;
+  }
+}
+
+void DevolverSemFalhar(AlvoJobs& alvo, const std::string& rotina, core::DateTime dia, bool concluida) {
+  try {
+    alvo.DevolverVez(rotina, dia, concluida);
+  } catch (const std::exception& e) {
+    core::AddLog("A vez da rotina agendada %s não pôde ser devolvida: %s", rotina, e.what());
+  }
+}
 
 }  // namespace
 
@@ -162,8 +192,11 @@ void Agendador::BackupAutomatico(core::DateTime agora) {
   conexao.bancoDados = banco;
   conexao.usuario = ini->UsuarioBanco;
   conexao.senha = ini->SenhaBanco;
+  constexpr const char* kRotinaBackup = "BackupAutomatico";
+  if (VezSemFalhar(*alvo_, kRotinaBackup, agora) != Vez::Tomada) return;
   // Logs its own lines and never raises; today's file ends the day's work.
-  core::RealizarBackup(conexao, /*automatico=*/true, agora);
+  const bool feito = core::RealizarBackup(conexao, /*automatico=*/true, agora);
+  DevolverSemFalhar(*alvo_, kRotinaBackup, agora, feito);
 }
 
 std::optional<std::string> Agendador::TalvezRodar(const JobAgendado& job, MarcasJob& marcas, int hoje) {
@@ -177,10 +210,21 @@ std::optional<std::string> Agendador::TalvezRodar(const JobAgendado& job, Marcas
     return core::Format("o módulo %s não existe neste servidor.", job.classe);
   }
 
+  const core::DateTime dia(hoje);
+  const Vez vez = VezSemFalhar(*alvo_, job.classe, dia);
+  if (vez == Vez::Concluida) {
+    marcas.diaFeito = hoje;
+    return "a rotina já foi executada.";
+  }
+  if (vez == Vez::ComOutro) return "outro servidor está executando a rotina.";
+
   std::optional<std::string> motivo;
   try {
     const std::optional<http::RespostaHttp> resposta = alvo_->Chamar(job.caminho);
-    if (!resposta) return kServicoParado;  // it stopped meanwhile: not tried
+    if (!resposta) {
+      DevolverSemFalhar(*alvo_, job.classe, dia, false);
+      return kServicoParado;  // it stopped meanwhile: not tried
+    }
     const bool sucesso = job.respostaBooleana ? resposta->status == 200 && RespostaVerdadeira(resposta->corpo)
                                               : resposta->status == 200 || resposta->status == 201;
     if (!sucesso) motivo = MotivoDaResposta(*resposta);
@@ -188,6 +232,7 @@ std::optional<std::string> Agendador::TalvezRodar(const JobAgendado& job, Marcas
     core::AddLog("%s", e.what());
     motivo = e.what();
   }
+  DevolverSemFalhar(*alvo_, job.classe, dia, !motivo);
   if (!motivo) {
     marcas.diaFeito = hoje;
     core::AddLog("%s", job.logSucesso);

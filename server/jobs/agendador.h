@@ -1,6 +1,7 @@
 #pragma once
 // The server's timed work. A tick runs every 30 seconds and does, in this
-// order and each to its end: the automatic backup (setting
+// order and each to its end (each once per database: servers sharing one
+// take turns kept in it): the automatic backup (setting
 // "BackupAutomatico"; the first tick after 02:00 takes the day's file),
 // the deposit of the card instalments that fall due, the notices of the
 // day, and the check that every company has its configuration rows (once
@@ -26,6 +27,7 @@
 
 #include "core/types/date_time.h"
 #include "server/http/mensagem_http.h"
+#include "server/jobs/vez_rotina.h"
 
 namespace kvt::server {
 class ServicoKvt;
@@ -45,6 +47,11 @@ class AlvoJobs {
   // GET of a REST path ("/kvt/rest/<Class>/<Method>") run in process under
   // the service identity; nothing when the service is not active.
   virtual std::optional<http::RespostaHttp> Chamar(const std::string& caminho) = 0;
+  // The database's turn of a job for a day, so that among the servers on
+  // one database each job runs once (vez_rotina.h). Without a database to
+  // keep it in (and in the tests' stand-ins) every turn is this process's.
+  virtual Vez TomarVez(const std::string& /*rotina*/, core::DateTime /*dia*/) { return Vez::Tomada; }
+  virtual void DevolverVez(const std::string& /*rotina*/, core::DateTime /*dia*/, bool /*concluida*/) {}
 };
 
 // A business job: the REST method it calls and how its reply is judged.

@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <stdexcept>
 
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection_pool.h"
+#include "core/db/database_error.h"
 #include "core/log/server_log.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
@@ -26,6 +30,11 @@ namespace {
 // Connections beyond the request workers: the schema runner, timed jobs
 // and the console take theirs from the same pool.
 constexpr std::size_t kConexoesExtras = 4;
+
+// A database server that does not answer at start (it may be starting with
+// the machine) is tried again, each wait twice the one before, up to this.
+constexpr std::chrono::seconds kPrimeiraEsperaBanco{1};
+constexpr std::chrono::seconds kMaiorEsperaBanco{30};
 
 // The built-in service account the timed jobs run under.
 constexpr const char* kNomeUsuarioServico = "Volmar";
@@ -69,6 +78,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
   dados.portaHTTP = std::to_string(ini->PortaHTTP);
   dados.indiceBancoDados = ini->IndiceBancoDados;
   dados.caminhoBancoDados = ini->CaminhoBancoDados;
+  dados.conexoesBanco = ini->ConexoesBanco;
   if (const std::optional<std::string> erro = VerificarInicio(dados)) return Falhar(*erro);
 
   http::ConfiguracaoHttp configHttp;
@@ -88,7 +98,8 @@ std::optional<std::string> ServicoKvt::Iniciar() {
       config.connection.database = banco;
       config.connection.user = ini->UsuarioBanco;
       config.connection.password = ini->SenhaBanco;
-      config.maxSize = configHttp.threadsTrabalho + kConexoesExtras;
+      config.maxSize = ini->ConexoesBanco > 0 ? static_cast<std::size_t>(ini->ConexoesBanco)
+                                              : configHttp.threadsTrabalho + kConexoesExtras;
       pool_ = std::make_unique<core::db::ConnectionPool>(config);
       catalogo_ = std::make_unique<core::db::CatalogueCache>();
       bancoAberto_ = banco;
@@ -96,7 +107,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
 
     {
       // Nothing is served from a database whose schema is behind.
-      core::db::ConnectionLease conexao = pool_->Acquire();
+      core::db::ConnectionLease conexao = ConectarParaIniciar(banco);
       const core::ResultadoAtualizacao r =
           core::AtualizarBancoDados(*conexao, NomeEstacao(), core::ProgressoServidor());
       if (!r.sucesso) {
@@ -132,6 +143,34 @@ std::optional<std::string> ServicoKvt::Iniciar() {
   return std::nullopt;
 }
 
+core::db::ConnectionLease ServicoKvt::ConectarParaIniciar(const std::string& banco) {
+  std::chrono::seconds espera = kPrimeiraEsperaBanco;
+  for (;;) {
+    try {
+      return pool_->Acquire();
+    } catch (const core::db::DatabaseError& e) {
+      // Only a server that does not answer is waited for: a refused login
+      // or a missing file will not mend by themselves.
+      if (!e.ConnectionLost() || !CaminhoEmServidor(banco)) throw;
+      core::AddLog("O servidor de banco de dados de '%s' não respondeu (%s); nova tentativa em %d segundos.", banco,
+                   e.what(), static_cast<int>(espera.count()));
+    }
+    std::unique_lock<std::mutex> trava(espera_);
+    if (acordar_.wait_for(trava, espera, [this] { return interrompido_; })) {
+      throw std::runtime_error("Início do servidor interrompido enquanto aguardava o servidor de banco de dados.");
+    }
+    espera = std::min(espera * 2, kMaiorEsperaBanco);
+  }
+}
+
+void ServicoKvt::Interromper() {
+  {
+    const std::lock_guard<std::mutex> trava(espera_);
+    interrompido_ = true;
+  }
+  acordar_.notify_all();
+}
+
 void ServicoKvt::Parar() {
   {
     const std::lock_guard<std::mutex> trava(chamadasInternas_);
@@ -153,6 +192,14 @@ std::optional<http::RespostaHttp> ServicoKvt::ChamarComoServico(const std::strin
   requisicao.ip = "127.0.0.1";
   const core::UsuarioServidor servico{core::TBD_Usuario::kChaveServico, kNomeUsuarioServico, requisicao.ip, {}};
   return despachante_->AtenderComo(servico, requisicao);
+}
+
+bool ServicoKvt::NoBanco(const std::function<void(core::db::Connection&)>& trabalho) {
+  const std::lock_guard<std::mutex> trava(chamadasInternas_);
+  if (!pool_ || !http_ || !http_->Ativo()) return false;
+  core::db::ConnectionLease conexao = pool_->Acquire();
+  trabalho(*conexao);
+  return true;
 }
 
 bool ServicoKvt::Ativo() const {

@@ -5,8 +5,10 @@
 // that were boxes on the operator's screen go to the log and to standard
 // error.
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -18,8 +20,9 @@
 #include "server/http/servidor_http.h"
 #include "server/settings/configuracoes.h"
 
+#include "core/db/connection_pool.h"
+
 namespace kvt::core::db {
-class ConnectionPool;
 class CatalogueCache;
 }  // namespace kvt::core::db
 
@@ -56,16 +59,25 @@ class ServicoKvt {
   // Closes the database connections too (before the engine shuts down).
   void Encerrar();
 
+  // Ends a start that waits for a database server which does not answer
+  // (the program stops); no later start waits.
+  void Interromper();
+
   // A GET of a REST path run in process under the service identity (the
   // timed jobs), as a client's call runs; nothing when the service is not
   // active. Stopping the service waits for a call in progress.
   std::optional<http::RespostaHttp> ChamarComoServico(const std::string& caminho);
+
+  // Runs `trabalho` on a connection of the service (the timed jobs' turns);
+  // false, without running it, when the service is not active.
+  bool NoBanco(const std::function<void(core::db::Connection&)>& trabalho);
 
   // The connections open on the listener now (the operator console's list).
   std::vector<http::ConexaoAberta> Conexoes();
 
  private:
   std::optional<std::string> Falhar(const std::string& mensagem);
+  core::db::ConnectionLease ConectarParaIniciar(const std::string& banco);
 
   std::ostream& saida_;
   std::string bancoAberto_;
@@ -79,6 +91,10 @@ class ServicoKvt {
   // Guards the listener against the status read from other threads (the
   // console, the timed jobs) while the service starts or stops.
   mutable std::mutex ouvinte_;
+  // Wakes a start that waits for the database server when the program stops.
+  std::mutex espera_;
+  std::condition_variable acordar_;
+  bool interrompido_ = false;
 };
 
 }  // namespace kvt::server

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/context/request_context.h"
+#include "core/db/database_error.h"
 #include "core/db/transaction_scope.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
@@ -32,7 +33,9 @@ std::string GerarSenhaLegivel(std::size_t tamanho) {
   return senha;
 }
 
-std::optional<std::string> PrepararUsuariosInternos(core::RequestContext& ctx, const TINIWS& ini) {
+namespace {
+
+std::optional<std::string> PrepararUmaVez(core::RequestContext& ctx, const TINIWS& ini) {
   core::db::Connection& conexao = ctx.Conexao();
   core::db::TransactionScope transacao(conexao);
 
@@ -69,6 +72,23 @@ std::optional<std::string> PrepararUsuariosInternos(core::RequestContext& ctx, c
   if (!gerada) return std::nullopt;
   core::AddLog("Senha inicial do usuário mestre gerada.");
   return senha;
+}
+
+// Servers starting together on one database prepare the same rows: the
+// one that waited for another's write meets a conflict, and trying again
+// finds that work done.
+constexpr int kTentativas = 3;
+
+}  // namespace
+
+std::optional<std::string> PrepararUsuariosInternos(core::RequestContext& ctx, const TINIWS& ini) {
+  for (int tentativa = 1;; ++tentativa) {
+    try {
+      return PrepararUmaVez(ctx, ini);
+    } catch (const core::db::DatabaseError& e) {
+      if (!e.ConflitoBloqueio() || tentativa == kTentativas) throw;
+    }
+  }
 }
 
 }  // namespace kvt::server

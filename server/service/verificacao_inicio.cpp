@@ -55,6 +55,7 @@ std::optional<std::string> VerificarInicio(const DadosInicio& d) {
   if (ExtensaoMinuscula(caminho) != "." + std::string(tipo.extensao)) {
     return core::Format("O banco de dados '%s' não é compatível com o SGDB '%s'.", caminho, tipo.nome);
   }
+  if (d.conexoesBanco < 0) return "Favor informar o número de conexões com o banco de dados (ConexoesBanco).";
   return std::nullopt;
 }
 

@@ -23,6 +23,7 @@ struct DadosInicio {
   std::string portaHTTP;    // the "Porta HTTP" text
   int indiceBancoDados = -1;  // -1: no kind chosen
   std::string caminhoBancoDados;
+  int conexoesBanco = 0;  // "ConexoesBanco"; below zero: not a number
 };
 
 // The message of the first check that fails, or nothing when the service may start.

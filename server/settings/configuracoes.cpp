@@ -171,6 +171,7 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.PrazoCabecalhoSegundos = Positivo(tree, "PrazoCabecalhoSegundos", ini.PrazoCabecalhoSegundos);
   ini.ConexoesPorEndereco = Positivo(tree, "ConexoesPorEndereco", ini.ConexoesPorEndereco);
   ini.ChamadasBancoSimultaneas = PositivoObrigatorio(tree, "ChamadasBancoSimultaneas");
+  ini.ConexoesBanco = InteiroVerificado(tree, "ConexoesBanco", 0, -1);
   ini.AlfabetoSenha = Texto(tree, kServidor, "AlfabetoSenha", ini.AlfabetoSenha);
   if (ini.AlfabetoSenha.empty()) throw std::runtime_error("A chave AlfabetoSenha não pode ser vazia.");
   LerLimitesLogin(tree, ini);

@@ -38,6 +38,12 @@ struct TINIWS {
   // from the number of cores. A value that is not a whole number above zero
   // is refused when the file is read.
   int ChamadasBancoSimultaneas = 0;
+  // Database connections this process may hold at once ("ConexoesBanco"):
+  // with several servers on one database server, their sum must stay within
+  // what it handles well. 0: the request workers and a few for the schema
+  // runner, the timed jobs and the console; -1: a text that is not a number,
+  // which the start check refuses.
+  int ConexoesBanco = 0;
   std::string AlfabetoSenha = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
   // Failed logins: per user name and per client address, the failures let

@@ -91,6 +91,9 @@ TEST_F(ConfiguracoesTest, StartValuesThatAreNotNumbersReadAsValuesTheChecksRefus
       {"PortaHTTP=80a", &TINIWS::PortaHTTP, 0},
       {"IndiceBancoDados=x", &TINIWS::IndiceBancoDados, -1},
       {"IndiceBancoDados=0", &TINIWS::IndiceBancoDados, 0},
+      {"ConexoesBanco=muitas", &TINIWS::ConexoesBanco, -1},
+      {"ConexoesBanco=12", &TINIWS::ConexoesBanco, 12},
+      {"PortaTCP=211", &TINIWS::ConexoesBanco, 0},  // missing: the pool's own size
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.linha);

@@ -44,6 +44,8 @@ TEST_F(VerificacaoInicioTest, FirstFailingCheckGivesItsMessage) {
       {{false, "211", "8080", 2, Path("BASE2.FDB")}, std::nullopt},
       {{false, "211", "8080", 2, "dbhost:/dados/kvt.fdb"}, std::nullopt},
       {{false, "211", "8080", 2, "db_host/3050:/dados/kvt.fdb"}, std::nullopt},
+      {{false, "211", "8080", 2, fdb, -1}, "Favor informar o número de conexões com o banco de dados (ConexoesBanco)."},
+      {{false, "211", "8080", 2, fdb, 6}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(VerificarInicio(c.dados), c.mensagem) << c.dados.caminhoBancoDados;
 }
