@@ -1,7 +1,8 @@
 // kvtserver: the application server's executable.
 //
 //   kvtserver [--config FILE]
-//             [--create-database | --backup | --md5 | --recarregar-tabelas-fixas | --disparar-avisos]
+//             [--create-database | --backup | --md5 | --recarregar-tabelas-fixas | --disparar-avisos |
+//              --nova-chave-segredos | --selar-texto]
 //
 // Reads the settings file (default: the executable's path with ".ini") and
 // opens the operator console on 127.0.0.1 (setting "PortaConsole"), from
@@ -22,6 +23,7 @@
 
 #include "app/operacoes_linha_comando.h"
 #include "app/registro_aplicacao.h"
+#include "app/segredos_linha_comando.h"
 #include "core/db/connection_config.h"
 #include "core/db/engine.h"
 #include "core/log/server_log.h"
@@ -179,6 +181,8 @@ int main(int argc, char** argv) {
   bool md5 = false;
   bool recarregar = false;
   bool avisos = false;
+  bool novaChave = false;
+  bool selarTexto = false;
   app.add_option("--config", config, "settings file (default: beside the executable, with .ini)");
   auto* opcaoCriar =
       app.add_flag("--create-database", criarBanco, "create the configured database file when missing, then exit");
@@ -188,6 +192,12 @@ int main(int argc, char** argv) {
                                        "rewrite the fixed table of the configured database, then exit");
   auto* opcaoAvisos = app.add_flag("--disparar-avisos", avisos,
                                    "start the service, send today's notices, stop, then exit");
+  auto* opcaoNovaChave = app.add_flag("--nova-chave-segredos", novaChave,
+                                      "new secrets key file, every sealed secret of the database emptied, then exit");
+  auto* opcaoSelar = app.add_flag("--selar-texto", selarTexto,
+                                  "seal one line of standard input for a secret setting, print it, then exit");
+  opcaoNovaChave->excludes(opcaoSelar, opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
+  opcaoSelar->excludes(opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
   opcaoCriar->excludes(opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
   opcaoBackup->excludes(opcaoMd5, opcaoRecarregar, opcaoAvisos);
   opcaoMd5->excludes(opcaoRecarregar, opcaoAvisos);
@@ -201,7 +211,11 @@ int main(int argc, char** argv) {
     kvt::app::RegistrarAplicacao();
     const kvt::server::TINIWS ini = kvt::server::CarregarConfiguracoes(arquivo);
     using kvt::app::OperacaoLinhaComando;
-    if (criarBanco) {
+    if (selarTexto) {
+      codigo = kvt::app::SelarTexto(ini, std::cin, std::cout);
+    } else if (novaChave) {
+      codigo = kvt::app::NovaChaveSegredos(ini);
+    } else if (criarBanco) {
       codigo = CriarBancoDados(ini);
     } else if (backup) {
       codigo = kvt::app::ExecutarOperacao(OperacaoLinhaComando::Backup, ini, executavel);

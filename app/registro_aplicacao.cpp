@@ -10,6 +10,7 @@
 #include "people/registro_pessoas.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
+#include "server/email/registro_email.h"
 #include "server/registro_servidor.h"
 
 namespace kvt::app {
@@ -22,6 +23,7 @@ void RegistrarAplicacao() {
     rest::Registros registros{core::Tabelas(), rest::Modulos()};
     server::RegistrarServidor(registros);
     people::RegistrarPessoas(registros);
+    server::RegistrarEmailAvisosAnexos(registros);
     // The fixed-table reload refuses to run while a filler is missing.
     core::RegistrarTabelasFixasSistema(core::TabelasFixas());
     nfe::RegistrarTabelasFixasNFe(core::TabelasFixas());

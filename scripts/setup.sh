@@ -17,6 +17,8 @@ PACKAGES=(
   libspdlog-dev libfmt-dev libcli11-dev libhowardhinnant-date-dev tzdata
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the local SMTP server the e-mail tests send to
+  python3-aiosmtpd
   # the operator console's browser test drives the system's Chromium
   chromium chromium-driver
 )

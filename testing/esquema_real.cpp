@@ -1,10 +1,13 @@
 #include "testing/esquema_real.h"
 
+#include <sodium.h>
+
 #include <atomic>
 #include <stdexcept>
 
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
+#include "core/security/segredos_selados.h"
 #include "core/system_tables/registro_sistema.h"
 #include "core/tables/registro_tabelas.h"
 
@@ -21,6 +24,10 @@ TestSchema EsquemaReal() {
 void RegistrarTabelasParaTestes() {
   static const bool feito = [] {
     core::RegistrarTabelasSistema(core::Tabelas());
+    // Writes seal secrets as in the started service, with a key of the run.
+    core::ChaveSegredos chave{};
+    randombytes_buf(chave.data(), chave.size());
+    core::DefinirChaveSegredos(chave);
     return true;
   }();
   (void)feito;

@@ -1,6 +1,7 @@
 #include "core/system_tables/registro_sistema.h"
 
 #include "core/fixed_tables/tbd_tabelas_fixas.h"
+#include "core/mail/contas_email.h"
 #include "core/system_tables/auditoria.h"
 #include "core/system_tables/registro_configuracoes.h"
 #include "core/system_tables/usuario.h"
@@ -15,6 +16,7 @@ void RegistrarTabelasSistema(RegistroTabelas& registro) {
   TBD_ControleAtualizacao::Registrar(registro);
   RegistrarTabelasConfiguracoes(registro);
   TBD_TabelasFixas::Registrar(registro);
+  TBD_ContasEMail::Registrar(registro);
 }
 
 }  // namespace kvt::core

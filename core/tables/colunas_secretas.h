@@ -19,10 +19,12 @@ bool ColunaSecretaDaTabela(std::string_view tabela, std::string_view coluna);
 // questions about a secret one.
 void RecusarColunaSecreta(std::string_view tabela, std::string_view coluna);
 
-// The fields object of a delta about to be written into `tabela`: a secret
-// column with a value is refused (TExcecoesWebService, nothing changed); an
-// empty or null one is taken out, so that a client saving a row it read
-// (which never showed the secret) keeps the stored value.
+// The fields object of a delta about to be written into `tabela`: a sealed
+// column's text is replaced by its sealed form (longer than the column's
+// limit, or not a text: refused); any other secret column with a value is
+// refused (TExcecoesWebService, nothing changed); an empty or null one is
+// taken out, so that a client saving a row it read (which never showed the
+// secret) keeps the stored value.
 void RetirarColunasSecretas(std::string_view tabela, nlohmann::ordered_json& campos);
 
 }  // namespace kvt::core

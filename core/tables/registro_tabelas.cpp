@@ -46,6 +46,18 @@ ClasseTabela& ClasseTabela::Secreta(std::string coluna) {
   return *this;
 }
 
+ClasseTabela& ClasseTabela::Selada(std::string coluna, int caracteres) {
+  seladas_.emplace_back(UpperAscii(coluna), caracteres);
+  return Secreta(std::move(coluna));
+}
+
+int ClasseTabela::CaracteresSelados(std::string_view coluna) const {
+  for (const auto& [nome, caracteres] : seladas_) {
+    if (EqualsIgnoreAsciiCase(nome, coluna)) return caracteres;
+  }
+  return 0;
+}
+
 ClasseTabela& ClasseTabela::Interna() {
   somenteInterna_ = true;
   return *this;
@@ -96,6 +108,28 @@ std::vector<std::string> RegistroTabelas::ColunasSecretasDaTabela(std::string_vi
     }
   }
   return secretas;
+}
+
+std::vector<RegistroTabelas::ColunaSelada> RegistroTabelas::ColunasSeladas() const {
+  std::vector<ColunaSelada> seladas;
+  for (const ClasseTabela* classe : Classes()) {
+    for (const auto& [coluna, caracteres] : classe->ColunasSeladas()) {
+      const std::string tabela = UpperAscii(classe->NomeTabela());
+      const bool repetida = std::any_of(seladas.begin(), seladas.end(), [&](const ColunaSelada& s) {
+        return s.tabela == tabela && s.coluna == coluna;
+      });
+      if (!repetida) seladas.push_back({tabela, coluna, caracteres});
+    }
+  }
+  return seladas;
+}
+
+int RegistroTabelas::CaracteresSelados(std::string_view tabela, std::string_view coluna) const {
+  for (const auto& [nome, classe] : classes_) {
+    if (!EqualsIgnoreAsciiCase(classe->NomeTabela(), TrimView(tabela))) continue;
+    if (const int caracteres = classe->CaracteresSelados(TrimView(coluna))) return caracteres;
+  }
+  return 0;
 }
 
 RegistroTabelas& Tabelas() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -52,6 +53,11 @@ class ClasseTabela {
   // Secret columns are never sent by generic reads nor written to audit.
   bool ColunaSecreta(std::string_view coluna) const;
   const std::vector<std::string>& ColunasSecretas() const { return secretas_; }
+  // Sealed columns are secret columns the server needs in clear (an SMTP
+  // password): writes seal what they are given, of at most that many
+  // characters. 0 when the column is not sealed.
+  int CaracteresSelados(std::string_view coluna) const;
+  const std::vector<std::pair<std::string, int>>& ColunasSeladas() const { return seladas_; }
   // Classes the generic write API must refuse (the audit trail).
   bool SomenteInterna() const { return somenteInterna_; }
 
@@ -65,6 +71,7 @@ class ClasseTabela {
   ClasseTabela& AdicionarMetodo(std::string nome, MetodoSQL metodo);
   ClasseTabela& Ganchos(GanchosEscrita ganchos);
   ClasseTabela& Secreta(std::string coluna);
+  ClasseTabela& Selada(std::string coluna, int caracteres);
   ClasseTabela& Interna();
 
  private:
@@ -74,6 +81,7 @@ class ClasseTabela {
   std::unordered_map<std::string, MetodoSQL, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> metodos_;
   GanchosEscrita ganchos_;
   std::vector<std::string> secretas_;
+  std::vector<std::pair<std::string, int>> seladas_;
   bool somenteInterna_ = false;
 };
 
@@ -97,6 +105,15 @@ class RegistroTabelas {
   // The secret columns of a table: those any class of that table declares,
   // so that a second class over the same table cannot unlock them.
   std::vector<std::string> ColunasSecretasDaTabela(std::string_view tabela) const;
+  // A sealed column of a table and its clear limit, as any class declares it.
+  struct ColunaSelada {
+    std::string tabela;
+    std::string coluna;
+    int caracteres = 0;
+  };
+  std::vector<ColunaSelada> ColunasSeladas() const;
+  // The clear limit of a sealed column of that table, or 0 when it is not sealed.
+  int CaracteresSelados(std::string_view tabela, std::string_view coluna) const;
 
  private:
   std::unordered_map<std::string, std::unique_ptr<ClasseTabela>, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>

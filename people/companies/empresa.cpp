@@ -55,7 +55,7 @@ void TBD_Empresa::Registrar(core::RegistroTabelas& registro) {
     return true;
   };
   registro.Registrar<TBD_Empresa>()
-      .Secreta(kSenhaCertificado)
+      .Selada(kSenhaCertificado, 40)  // what a client types; the column holds its sealed form
       .Ganchos(std::move(ganchos))
       .Sql("SQLEmpresaPadrao", &TBD_Empresa::SQLEmpresaPadrao)
       .Sql("SQLEnderecoEmpresa", &TBD_Empresa::SQLEnderecoEmpresa)

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors/excecoes_web_service.h"
+#include "core/security/segredos_selados.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
@@ -91,15 +92,18 @@ TEST_F(EmpresaTest, AddressTextOfTheCompany) {
 TEST_F(EmpresaTest, CertificatePasswordIsSecretAndAnEmptyOneKeepsTheStoredOne) {
   EXPECT_TRUE(core::Tabelas().DefineClasse("TBD_Empresa").ColunaSecreta("tsenha_certificado"));
   Executar("UPDATE TEMPRESAS SET TSENHA_CERTIFICADO = 'segredo' WHERE CHAVE = 1");
-  // The generic writes never set it.
-  EXPECT_THROW(core::AtualizarDados(ctx(), 1, DeltaSenha("outro")), core::TExcecoesWebService);
+  // The generic writes store it sealed, within the client's 40 characters.
+  EXPECT_THROW(core::AtualizarDados(ctx(), 1, DeltaSenha(std::string(41, 'x'))), core::TExcecoesWebService);
   EXPECT_EQ(Texto("SELECT TSENHA_CERTIFICADO FROM TEMPRESAS WHERE CHAVE = 1"), "segredo");
+  ASSERT_TRUE(core::AtualizarDados(ctx(), 1, DeltaSenha("outro")));
+  const std::string selada = Texto("SELECT TSENHA_CERTIFICADO FROM TEMPRESAS WHERE CHAVE = 1");
+  EXPECT_EQ(core::AbrirSegredo(selada), "outro");
   for (const ordered_json& vazia : {ordered_json(""), ordered_json(nullptr)}) {
     ASSERT_TRUE(core::AtualizarDados(ctx(), 1, DeltaSenha(vazia)));
-    EXPECT_EQ(Texto("SELECT TSENHA_CERTIFICADO FROM TEMPRESAS WHERE CHAVE = 1"), "segredo");
+    EXPECT_EQ(Texto("SELECT TSENHA_CERTIFICADO FROM TEMPRESAS WHERE CHAVE = 1"), selada);
   }
   // The audit trail records the other fields, never the password.
-  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TDETALHES_AUDITORIA WHERE TDESCRICAO = 'TTELEFONE'"), 2);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TDETALHES_AUDITORIA WHERE TDESCRICAO = 'TTELEFONE'"), 3);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TDETALHES_AUDITORIA WHERE TDESCRICAO = 'TSENHA_CERTIFICADO'"), 0);
 }
 

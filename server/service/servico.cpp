@@ -12,8 +12,10 @@
 #include "core/db/connection_pool.h"
 #include "core/db/database_error.h"
 #include "core/log/server_log.h"
+#include "core/mail/email.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
+#include "core/security/selagem_banco.h"
 #include "core/system_tables/usuario.h"
 #include "core/text/ascii.h"
 #include "core/types/regional.h"
@@ -114,7 +116,13 @@ std::optional<std::string> ServicoKvt::Iniciar() {
         std::cerr << r.erro << std::endl;  // the runner logged it already
         return r.erro;
       }
-      catalogo_->Refresh(*conexao);
+      const auto catalogo = catalogo_->Refresh(*conexao);
+      // No secret is used or written before the key that seals it is known.
+      if (const std::optional<std::string> erro =
+              core::PrepararSegredosSelados(*conexao, *catalogo, ini->ArquivoChaveSegredos.string())) {
+        return Falhar(*erro);
+      }
+      core::DefinirConfiguracaoEmail({ini->BaseTeste, ini->EmailDestinatarioTeste, ini->ArquivoCA});
     }
 
     {

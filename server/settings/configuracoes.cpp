@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/security/segredos_selados.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 
@@ -126,6 +127,25 @@ void LerLimitesLogin(const pt::ptree& tree, TINIWS& ini) {
   ini.LoginVerificacoesEmEspera = Inteiro(tree, kServidor, "LoginVerificacoesEmEspera", ini.LoginVerificacoesEmEspera);
 }
 
+std::filesystem::path NaPastaBase(const TINIWS& ini, const std::string& caminho) {
+  const std::filesystem::path p(caminho);
+  return p.is_absolute() ? p : ini.PastaBase / p;
+}
+
+std::string AbrirSenhaSelada(const TINIWS& ini, std::string_view chave, const std::string& selada) {
+  const std::optional<core::ChaveSegredos> segredos = core::LerArquivoChaveSegredos(ini.ArquivoChaveSegredos.string());
+  if (!segredos) {
+    throw std::runtime_error(core::Format(
+        "A configuração %s está selada, mas o arquivo de chave de segredos %s (ArquivoChaveSegredos) não existe.",
+        chave, ini.ArquivoChaveSegredos.string()));
+  }
+  try {
+    return core::AbrirSegredo(selada, *segredos);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(core::Format("A configuração %s: %s", chave, e.what()));
+  }
+}
+
 }  // namespace
 
 int InteiroOuPadrao(const std::string& texto, int padrao) {
@@ -175,6 +195,12 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.AlfabetoSenha = Texto(tree, kServidor, "AlfabetoSenha", ini.AlfabetoSenha);
   if (ini.AlfabetoSenha.empty()) throw std::runtime_error("A chave AlfabetoSenha não pode ser vazia.");
   LerLimitesLogin(tree, ini);
+  ini.ArquivoChaveSegredos = NaPastaBase(ini, Texto(tree, kServidor, "ArquivoChaveSegredos", "kvtserver.chave"));
+  ini.PastaAnexos = NaPastaBase(ini, Texto(tree, kServidor, "PastaAnexos", "Attachments"));
+  ini.ArquivoCA = Texto(tree, kServidor, "ArquivoCA", "");
+  if (!ini.ArquivoCA.empty()) ini.ArquivoCA = NaPastaBase(ini, ini.ArquivoCA).string();
+  // A sealed password in the file opens with the secrets key.
+  if (core::ESegredoSelado(ini.SenhaBanco)) ini.SenhaBanco = AbrirSenhaSelada(ini, "SenhaBanco", ini.SenhaBanco);
 
   ini.Regional.decimalSeparator = Separador(tree, "SeparadorDecimal", ini.Regional.decimalSeparator);
   ini.Regional.thousandSeparator = Separador(tree, "SeparadorMilhar", ini.Regional.thousandSeparator);

@@ -45,6 +45,13 @@ struct TINIWS {
   // which the start check refuses.
   int ConexoesBanco = 0;
   std::string AlfabetoSenha = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  // The key that seals the secrets kept in the database (back it up with
+  // the database), the folder of attachment files, and the authorities
+  // trusted for outgoing TLS (empty: the system's store). Relative paths
+  // are under the base folder.
+  std::filesystem::path ArquivoChaveSegredos;
+  std::filesystem::path PastaAnexos;
+  std::string ArquivoCA;
 
   // Failed logins: per user name and per client address, the failures let
   // through without delay and the one that locks out; the first delay (it

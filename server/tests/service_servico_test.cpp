@@ -11,6 +11,7 @@
 #include "core/db/engine.h"
 #include "core/log/server_log.h"
 #include "core/log/texto_log.h"
+#include "core/security/segredos_selados.h"
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
 #include "testing/esquema_real.h"
@@ -205,6 +206,62 @@ TEST_F(ServicoTest, TheListenersLimitsComeFromTheSettingsFile) {
   ClienteTeste silencioso(porta_);
   silencioso.Conectar();
   EXPECT_TRUE(silencioso.EsperarFechamento(std::chrono::seconds(60)));
+}
+
+// The secrets key: made at the first start, required once something is
+// sealed with it, and clear values left in sealed columns sealed at start.
+TEST_F(ServicoTest, TheSecretsKeyGuardsTheSealedColumnsFromTheFirstStart) {
+  const auto executar = [&](const std::string& sql) {
+    core::db::Connection c(teste::TestDatabases::ConfigFor(banco_));
+    c.Execute(sql);
+  };
+  const auto senha = [&] {
+    core::db::Connection c(teste::TestDatabases::ConfigFor(banco_));
+    return c.ScalarText("SELECT TSENHA_USUARIO FROM TCONTAS_EMAIL WHERE CHAVE = 1");
+  };
+  executar("INSERT INTO TCONTAS_EMAIL (CHAVE, TDESCRICAO, TSENHA_USUARIO) VALUES (1, 'antiga', 'digitada')");
+  const fs::path chave = pasta_ / "segredos" / "servidor.chave";
+  fs::create_directories(chave.parent_path());
+  Configurar({{"ArquivoChaveSegredos", "segredos/servidor.chave"}});
+  ASSERT_EQ(servico_->Iniciar(), std::nullopt);
+  ASSERT_TRUE(fs::exists(chave));
+  EXPECT_EQ(fs::status(chave).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string selada = senha();
+  EXPECT_EQ(selada.find("digitada"), std::string::npos);
+  EXPECT_EQ(core::AbrirSegredo(selada), "digitada");
+  EXPECT_NE(Log().find("Segredos guardados em claro que foram selados: 1."), std::string::npos);
+  servico_->Parar();
+
+  // A lost key, or another one, refuses the start and changes nothing.
+  const fs::path guardada = pasta_ / "copia.chave";
+  fs::copy_file(chave, guardada);
+  fs::remove(chave);
+  for (const bool outra : {false, true}) {
+    if (outra) core::CriarArquivoChaveSegredos(chave.string());
+    Configurar({{"ArquivoChaveSegredos", chave.string()}});
+    const std::optional<std::string> erro = servico_->Iniciar();
+    ASSERT_TRUE(erro.has_value());
+    EXPECT_NE(erro->find("ArquivoChaveSegredos"), std::string::npos) << *erro;
+    EXPECT_FALSE(servico_->Ativo());
+    EXPECT_EQ(senha(), selada);
+  }
+  fs::copy_file(guardada, chave, fs::copy_options::overwrite_existing);
+  ASSERT_EQ(servico_->Iniciar(), std::nullopt);
+  EXPECT_EQ(senha(), selada);
+}
+
+TEST_F(ServicoTest, ASealedDatabasePasswordInTheSettingsOpensWithTheKey) {
+  Configurar();
+  const core::ChaveSegredos chave = core::CriarArquivoChaveSegredos((pasta_ / "kvtserver.chave").string());
+  Configurar({{"SenhaBanco", core::SelarSegredo("senha do banco", chave)}});
+  EXPECT_EQ(INIWS()->SenhaBanco, "senha do banco");
+  fs::remove(pasta_ / "kvtserver.chave");
+  try {
+    Configurar({{"SenhaBanco", core::SelarSegredo("senha do banco", chave)}});
+    ADD_FAILURE() << "a sealed setting was read without its key";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("SenhaBanco"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

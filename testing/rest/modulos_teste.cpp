@@ -3,6 +3,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
+#include "server/email/registro_email.h"
 #include "server/registro_servidor.h"
 
 namespace kvt::teste {
@@ -10,6 +11,7 @@ namespace kvt::teste {
 void RegistrarModulosParaTestes(rest::RegistroModulos& registro) {
   rest::Registros registros{core::Tabelas(), registro};
   server::RegistrarServidor(registros);
+  server::RegistrarEmailAvisosAnexos(registros);
 }
 
 const rest::RegistroModulos& ModulosParaTestes() {

@@ -1,0 +1,63 @@
+#include "app/segredos_linha_comando.h"
+
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db/catalogue.h"
+#include "core/db/connection.h"
+#include "core/db/connection_config.h"
+#include "core/log/server_log.h"
+#include "core/security/segredos_selados.h"
+#include "core/security/selagem_banco.h"
+#include "core/text/ascii.h"
+#include "server/console/operacoes_manutencao.h"
+#include "server/settings/configuracoes.h"
+
+namespace kvt::app {
+namespace {
+
+constexpr int kFalha = 1;
+
+}  // namespace
+
+int SelarTexto(const server::TINIWS& ini, std::istream& entrada, std::ostream& saida) {
+  const std::string arquivo = ini.ArquivoChaveSegredos.string();
+  std::optional<core::ChaveSegredos> chave = core::LerArquivoChaveSegredos(arquivo);
+  if (!chave) {
+    chave = core::CriarArquivoChaveSegredos(arquivo);
+    std::cerr << "Arquivo de chave de segredos criado: " << arquivo << std::endl;
+  }
+  std::string linha;
+  if (!std::getline(entrada, linha)) {
+    std::cerr << "Nenhum texto foi lido da entrada padrão." << std::endl;
+    return kFalha;
+  }
+  if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+  saida << core::SelarSegredo(linha, *chave) << std::endl;
+  return 0;
+}
+
+int NovaChaveSegredos(const server::TINIWS& ini) {
+  bool sucesso = false;
+  const std::vector<std::string> linhas = server::LinhasDoLogDurante([&] {
+    try {
+      core::db::ConnectionConfig config;
+      config.database = core::Trim(ini.CaminhoBancoDados);
+      config.user = ini.UsuarioBanco;
+      config.password = ini.SenhaBanco;
+      core::db::Connection conexao(config);
+      const auto catalogo = core::db::Catalogue::Read(conexao);
+      core::TrocarChaveSegredos(conexao, *catalogo, ini.ArquivoChaveSegredos.string());
+      core::AddLog("Nova chave de segredos gravada em %s.", ini.ArquivoChaveSegredos.string());
+      sucesso = true;
+    } catch (const std::exception& e) {
+      core::AddLog("%s", e.what());
+    }
+  });
+  for (const std::string& linha : linhas) (sucesso ? std::cout : std::cerr) << linha << '\n';
+  return sucesso ? 0 : kFalha;
+}
+
+}  // namespace kvt::app
