@@ -77,15 +77,8 @@ class CadastroEntidadeSqlTest : public PessoasTeste {
     }
     return chave;
   }
-  // Column `coluna` of the named SQL's rows, joined by "|".
   std::string Coluna(const char* classeMetodo, const core::Parametros& p, std::size_t coluna = 1) {
-    core::TKVTClientDataSet cds = core::ConsultarClasseMetodo(ctx(), classeMetodo, &p);
-    std::string out;
-    for (cds.First(); !cds.Eof(); cds.Next()) {
-      if (!out.empty()) out += "|";
-      out += cds.FieldValue(coluna).AsText();
-    }
-    return out;
+    return ColunaSql(classeMetodo, p, coluna);
   }
 };
 

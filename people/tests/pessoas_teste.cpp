@@ -2,6 +2,7 @@
 
 #include "core/db/transaction_scope.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/tables/sql_nomeado.h"
 #include "people/registro_pessoas.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -68,6 +69,17 @@ void PessoasTeste::Executar(const std::string& sql, const core::Parametros* p) {
   core::db::TransactionScope t(ctx().Conexao());
   ctx().Conexao().Execute(sql, p);
   t.Commit();
+}
+
+std::string PessoasTeste::ColunaSql(const char* classeMetodo, const core::Parametros& parametros,
+                                    std::size_t coluna) {
+  core::TKVTClientDataSet cds = core::ConsultarClasseMetodo(ctx(), classeMetodo, &parametros);
+  std::string out;
+  for (cds.First(); !cds.Eof(); cds.Next()) {
+    if (!out.empty()) out += "|";
+    out += cds.FieldValue(coluna).AsText();
+  }
+  return out;
 }
 
 PessoasTeste::Arvore PessoasTeste::CriarArvore() {

@@ -27,6 +27,9 @@ class PessoasTeste : public kvt::teste::TesteBancoReal {
   // Runs a statement of the test's own, in its own transaction.
   void Executar(const std::string& sql, const core::Parametros* p = nullptr);
 
+  // Column `coluna` of every row the named SQL answers, as text joined by "|".
+  std::string ColunaSql(const char* classeMetodo, const core::Parametros& parametros, std::size_t coluna);
+
   // A small tree of places: Brasil / São Paulo (SP) / São Paulo / Bela Vista.
   struct Arvore {
     int pais, estado, cidade, bairro;
