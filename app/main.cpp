@@ -28,6 +28,7 @@
 #include "core/db/engine.h"
 #include "core/log/server_log.h"
 #include "core/text/ascii.h"
+#include "people/addresses/consulta_cep.h"
 #include "server/console/acesso_console.h"
 #include "server/console/console_operador.h"
 #include "server/console/painel_servidor.h"
@@ -210,6 +211,11 @@ int main(int argc, char** argv) {
   try {
     kvt::app::RegistrarAplicacao();
     const kvt::server::TINIWS ini = kvt::server::CarregarConfiguracoes(arquivo);
+    const kvt::server::ServicosExternos servicos = kvt::server::LerServicosExternos(arquivo);
+    kvt::people::ConfiguracaoConsultaCEP cep;
+    cep.urlBase = servicos.URLConsultaCEP;
+    cep.limites.arquivoCA = servicos.ArquivoCA;
+    kvt::people::DefinirConfiguracaoConsultaCEP(cep);
     using kvt::app::OperacaoLinhaComando;
     if (selarTexto) {
       codigo = kvt::app::SelarTexto(ini, std::cin, std::cout);

@@ -1,6 +1,19 @@
 #include "people/registro_pessoas.h"
 
+#include "people/addresses/enderecos_entidades.h"
 #include "people/companies/empresa.h"
+#include "people/events/participantes_eventos.h"
+#include "people/links/server_vinculo_pessoas.h"
+#include "people/links/tipos_vinculo_pessoas.h"
+#include "people/links/vinculo_pessoas.h"
+#include "people/persons/cadastro_entidade.h"
+#include "people/persons/como_conheceu_empresa.h"
+#include "people/persons/contatos.h"
+#include "people/persons/passaportes_entidade.h"
+#include "people/persons/profissoes_entidades.h"
+#include "people/persons/relacionamento_entidades.h"
+#include "people/persons/server_documentos_pessoas.h"
+#include "people/persons/tipos_doc_pessoa.h"
 #include "people/places/bairros.h"
 #include "people/places/cidades.h"
 #include "people/places/complementos_enderecos.h"
@@ -18,6 +31,20 @@ void RegistrarPessoas(rest::Registros& registros) {
   TBD_Bairros::Registrar(tabelas);
   TBD_ComplementosEnderecos::Registrar(tabelas);
   TBD_Empresa::Registrar(tabelas);
+  TBD_CadastroEntidade::Registrar(tabelas);
+  TBD_RelacionamentoEntidades::Registrar(tabelas);
+  TBD_TiposDocPessoa::Registrar(tabelas);
+  TBD_TiposDocPessoaObrigatorios::Registrar(tabelas);
+  TBD_ComoConheceuEmpresa::Registrar(tabelas);
+  TBD_Contatos::Registrar(tabelas);
+  TBD_EnderecosEntidades::Registrar(tabelas);
+  TBD_TiposVinculoPessoas::Registrar(tabelas);
+  TBD_VinculoPessoas::Registrar(tabelas);
+  TBD_ProfissoesEntidades::Registrar(tabelas);
+  TBD_PassaportesEntidade::Registrar(tabelas);
+  TBD_ParticipantesEventos::Registrar(tabelas);
+  TdmServerVinculoPessoas::Registrar(registros);
+  TdmServerDocumentosPessoas::Registrar(registros);
 }
 
 }  // namespace kvt::people

@@ -1,6 +1,7 @@
 #pragma once
 // The people area's one registration entry point: its table classes
-// (places and companies). Called once at start, like every area's.
+// (places, companies and the people register) and its server modules.
+// Called once at start, like every area's.
 
 namespace kvt::rest {
 struct Registros;

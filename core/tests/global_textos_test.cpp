@@ -15,6 +15,13 @@ TEST(TextosTest, SomenteNumeros) {
   EXPECT_EQ(SomenteNumeros("nº ½ ３", false), "");  // only the ASCII digits count
 }
 
+TEST(TextosTest, DigitosPISDropLeadingZeros) {
+  EXPECT_EQ(DigitosPIS("012.34567.89-0"), "1234567890");
+  EXPECT_EQ(DigitosPIS("1234567890"), "1234567890");
+  EXPECT_EQ(DigitosPIS("000"), "");
+  EXPECT_EQ(DigitosPIS("sem número"), "");
+}
+
 TEST(TextosTest, RemoverAcentosOnlyTheListedLetters) {
   struct Case {
     const char* text;
@@ -70,7 +77,8 @@ TEST(TextosTest, ObterTipoLogradouro) {
       {"praça e avenida", tlPraca},            // praça wins over avenida
       {"Avenida Paulista", tlAvenida},
       {"AVENIDA BRASIL", tlAvenida},
-      {"PRAÇA XV", tlRua},                     // a capital Ç is not upper-cased ç
+      {"PRAÇA XV", tlPraca},                   // case and accents folded over the whole text
+      {"praca do carmo", tlPraca},
       {"Rua Direita", tlRua},
       {"Rodovia BR-101", tlRua},
       {"", tlRua},
@@ -78,6 +86,26 @@ TEST(TextosTest, ObterTipoLogradouro) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ObterTipoLogradouro(c.text), c.expected) << c.text;
+  }
+}
+
+TEST(TextosTest, RemoverTipoLogradouroTakesOutTheFirstKindWord) {
+  struct Case {
+    const char* text;
+    TTipoLogradouro tipo;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Avenida Paulista", tlAvenida, "Paulista"},
+      {"PRAÇA XV", tlPraca, "XV"},
+      {"Largo da praca Nova", tlPraca, "Largo da Nova"},
+      {"Rua da Rua Velha", tlRua, "da Rua Velha"},
+      {"Ruas do Porto", tlRua, "Ruas do Porto"},  // a word only when a blank follows
+      {"Avenida", tlAvenida, "Avenida"},
+      {"", tlRua, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RemoverTipoLogradouro(c.text, c.tipo), c.expected) << c.text;
   }
 }
 

@@ -64,6 +64,12 @@ std::string SomenteNumeros(std::string_view texto, bool manterVirgula) {
   return out;
 }
 
+std::string DigitosPIS(std::string_view texto) {
+  const std::string digitos = SomenteNumeros(texto, false);
+  const std::size_t primeiro = digitos.find_first_not_of('0');
+  return primeiro == std::string::npos ? std::string() : digitos.substr(primeiro);
+}
+
 std::string RemoverAcentos(std::string_view texto) {
   std::string out;
   out.reserve(texto.size());

@@ -9,6 +9,9 @@ namespace kvt::core {
 
 // Only the digits 0 to 9, and the comma too when `manterVirgula`, in order.
 std::string SomenteNumeros(std::string_view texto, bool manterVirgula);
+// A PIS number as people are looked up by it: its digits without leading
+// zeros, so that "012.34567.89-0" and "1234567890" name the same person.
+std::string DigitosPIS(std::string_view texto);
 
 // The Portuguese accented letters àâêôûãõáéíóúçü and their capitals become
 // their plain letters; every other character stays as it is.

@@ -36,13 +36,7 @@ class LugaresSqlTest : public PessoasTeste {
   std::string Coluna(const char* classeMetodo, const std::vector<Parametro>& parametros, std::size_t coluna) {
     core::Parametros p;
     for (const auto& [nome, valor] : parametros) p.ParamByName(nome) = valor;
-    core::TKVTClientDataSet cds = core::ConsultarClasseMetodo(ctx(), classeMetodo, &p);
-    std::string out;
-    for (cds.First(); !cds.Eof(); cds.Next()) {
-      if (!out.empty()) out += "|";
-      out += cds.FieldValue(coluna).AsText();
-    }
-    return out;
+    return ColunaSql(classeMetodo, p, coluna);
   }
 
   Arvore a_{};

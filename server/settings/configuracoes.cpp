@@ -162,6 +162,14 @@ std::filesystem::path ArquivoConfiguracaoPadrao(const std::filesystem::path& exe
   return p;
 }
 
+ServicosExternos LerServicosExternos(const std::filesystem::path& arquivo) {
+  const pt::ptree tree = Ler(arquivo);
+  ServicosExternos servicos;
+  servicos.URLConsultaCEP = Texto(tree, kServidor, "URLConsultaCEP", servicos.URLConsultaCEP);
+  servicos.ArquivoCA = Texto(tree, kServidor, "ArquivoCA", servicos.ArquivoCA);
+  return servicos;
+}
+
 TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   const bool novo = !std::filesystem::exists(arquivo);
   if (novo) CriarArquivoPadrao(arquivo);

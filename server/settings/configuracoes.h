@@ -75,6 +75,17 @@ struct TINIWS {
   std::filesystem::path ArquivoConfiguracao;
 };
 
+// Outside services the business areas reach: the postal-code service (the
+// 8 digits and "/xml" follow) and the PEM authorities trusted for outgoing
+// TLS (empty: the system's store).
+struct ServicosExternos {
+  std::string URLConsultaCEP = "https://viacep.com.br/ws/";
+  std::string ArquivoCA;
+};
+// Read from the section "SERVIDOR" of an existing settings file; missing
+// keys keep the defaults above.
+ServicosExternos LerServicosExternos(const std::filesystem::path& arquivo);
+
 // The default settings file: the executable's path with ".ini" in place of
 // its extension.
 std::filesystem::path ArquivoConfiguracaoPadrao(const std::filesystem::path& executavel);

@@ -76,6 +76,17 @@ TEST_F(ConfiguracoesTest, NewKeysAndRegionalSection) {
   EXPECT_EQ(ini.Regional.timeFormat, "hh:nn:ss");
 }
 
+TEST_F(ConfiguracoesTest, OutsideServicesKeepTheirDefaultsUnlessSet) {
+  Write("[SERVIDOR]\nPortaHTTP=9090\n");
+  const ServicosExternos padrao = LerServicosExternos(dir_ / "kvtserver.ini");
+  EXPECT_EQ(padrao.URLConsultaCEP, "https://viacep.com.br/ws/");
+  EXPECT_EQ(padrao.ArquivoCA, "");
+  Write("[SERVIDOR]\nURLConsultaCEP=http://127.0.0.1:9/ws/\nArquivoCA=/etc/kvt/ca.pem\n");
+  const ServicosExternos lidos = LerServicosExternos(dir_ / "kvtserver.ini");
+  EXPECT_EQ(lidos.URLConsultaCEP, "http://127.0.0.1:9/ws/");
+  EXPECT_EQ(lidos.ArquivoCA, "/etc/kvt/ca.pem");
+}
+
 // The start checks refuse these values with their messages; a text that is
 // not a number must reach them as such, not as a default the operator never chose.
 TEST_F(ConfiguracoesTest, StartValuesThatAreNotNumbersReadAsValuesTheChecksRefuse) {
