@@ -211,10 +211,9 @@ int main(int argc, char** argv) {
   try {
     kvt::app::RegistrarAplicacao();
     const kvt::server::TINIWS ini = kvt::server::CarregarConfiguracoes(arquivo);
-    const kvt::server::ServicosExternos servicos = kvt::server::LerServicosExternos(arquivo);
     kvt::people::ConfiguracaoConsultaCEP cep;
-    cep.urlBase = servicos.URLConsultaCEP;
-    cep.limites.arquivoCA = servicos.ArquivoCA;
+    cep.urlBase = ini.URLConsultaCEP;
+    cep.limites.arquivoCA = ini.ArquivoCA;
     kvt::people::DefinirConfiguracaoConsultaCEP(cep);
     using kvt::app::OperacaoLinhaComando;
     if (selarTexto) {

@@ -162,14 +162,6 @@ std::filesystem::path ArquivoConfiguracaoPadrao(const std::filesystem::path& exe
   return p;
 }
 
-ServicosExternos LerServicosExternos(const std::filesystem::path& arquivo) {
-  const pt::ptree tree = Ler(arquivo);
-  ServicosExternos servicos;
-  servicos.URLConsultaCEP = Texto(tree, kServidor, "URLConsultaCEP", servicos.URLConsultaCEP);
-  servicos.ArquivoCA = Texto(tree, kServidor, "ArquivoCA", servicos.ArquivoCA);
-  return servicos;
-}
-
 TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   const bool novo = !std::filesystem::exists(arquivo);
   if (novo) CriarArquivoPadrao(arquivo);
@@ -207,6 +199,7 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.PastaAnexos = NaPastaBase(ini, Texto(tree, kServidor, "PastaAnexos", "Attachments"));
   ini.ArquivoCA = Texto(tree, kServidor, "ArquivoCA", "");
   if (!ini.ArquivoCA.empty()) ini.ArquivoCA = NaPastaBase(ini, ini.ArquivoCA).string();
+  ini.URLConsultaCEP = Texto(tree, kServidor, "URLConsultaCEP", ini.URLConsultaCEP);
   // A sealed password in the file opens with the secrets key.
   if (core::ESegredoSelado(ini.SenhaBanco)) ini.SenhaBanco = AbrirSenhaSelada(ini, "SenhaBanco", ini.SenhaBanco);
 

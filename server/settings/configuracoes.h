@@ -52,6 +52,8 @@ struct TINIWS {
   std::filesystem::path ArquivoChaveSegredos;
   std::filesystem::path PastaAnexos;
   std::string ArquivoCA;
+  // The postal-code service: the 8 digits and "/xml" follow.
+  std::string URLConsultaCEP = "https://viacep.com.br/ws/";
 
   // Failed logins: per user name and per client address, the failures let
   // through without delay and the one that locks out; the first delay (it
@@ -74,17 +76,6 @@ struct TINIWS {
   std::filesystem::path PastaBase;
   std::filesystem::path ArquivoConfiguracao;
 };
-
-// Outside services the business areas reach: the postal-code service (the
-// 8 digits and "/xml" follow) and the PEM authorities trusted for outgoing
-// TLS (empty: the system's store).
-struct ServicosExternos {
-  std::string URLConsultaCEP = "https://viacep.com.br/ws/";
-  std::string ArquivoCA;
-};
-// Read from the section "SERVIDOR" of an existing settings file; missing
-// keys keep the defaults above.
-ServicosExternos LerServicosExternos(const std::filesystem::path& arquivo);
 
 // The default settings file: the executable's path with ".ini" in place of
 // its extension.

@@ -78,11 +78,11 @@ TEST_F(ConfiguracoesTest, NewKeysAndRegionalSection) {
 
 TEST_F(ConfiguracoesTest, OutsideServicesKeepTheirDefaultsUnlessSet) {
   Write("[SERVIDOR]\nPortaHTTP=9090\n");
-  const ServicosExternos padrao = LerServicosExternos(dir_ / "kvtserver.ini");
+  const TINIWS padrao = LerConfiguracoes(dir_ / "kvtserver.ini");
   EXPECT_EQ(padrao.URLConsultaCEP, "https://viacep.com.br/ws/");
   EXPECT_EQ(padrao.ArquivoCA, "");
   Write("[SERVIDOR]\nURLConsultaCEP=http://127.0.0.1:9/ws/\nArquivoCA=/etc/kvt/ca.pem\n");
-  const ServicosExternos lidos = LerServicosExternos(dir_ / "kvtserver.ini");
+  const TINIWS lidos = LerConfiguracoes(dir_ / "kvtserver.ini");
   EXPECT_EQ(lidos.URLConsultaCEP, "http://127.0.0.1:9/ws/");
   EXPECT_EQ(lidos.ArquivoCA, "/etc/kvt/ca.pem");
 }
