@@ -68,6 +68,7 @@ std::string AbrirSegredo(std::string_view selado, const ChaveSegredos& chave) {
   IniciarSodium();
   if (!ESegredoSelado(selado)) FalhaAbertura();
   const std::string_view base64 = selado.substr(kPrefixoSelado.size());
+  if (base64.empty()) FalhaAbertura();
   std::vector<unsigned char> caixa(base64.size());
   std::size_t tamanho = 0;
   if (sodium_base642bin(caixa.data(), caixa.size(), base64.data(), base64.size(), nullptr, &tamanho, nullptr,
