@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/types/date_time.h"
 #include "nfe/model/xml/analise_xml.h"
@@ -123,6 +125,46 @@ TEST_F(LeitorTest, TagDeParada) {
   EXPECT_EQ(leitor.rCampo(tcStr, "cProd", "prod").AsText(), "");
   EXPECT_EQ(leitor.rCampo(tcStr, "cProd", "infAdProd").AsText(), "B2");
   EXPECT_EQ(leitor.rCampo(tcStr, "infAdProd", "prod").AsText(), "");
+}
+
+// A group whose children come in no particular order, with names repeated
+// deeper, in other letter cases and with a prefix: every element is the
+// first of its name in document order, whatever was read before it.
+TEST(LeitorAvulsoTest, CamposEmQualquerOrdemDeLeitura) {
+  TLeitor leitor;
+  leitor.SetArquivo(
+      "<nota><grupo><b>1</b><a><c>interno</c></a><c>direto</c><B>maiusculo</B><x:d xmlns:x=\"urn:x\">p</x:d>"
+      "<PROD>caixa</PROD><prod><e>2</e></prod></grupo><c>fora</c></nota>");
+  struct Caso {
+    const char* tag;
+    const char* parada;
+    const char* esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"c", "", "interno"}, {"b", "", "1"},    {"B", "", "1"},         {"d", "", "p"},        {"x:d", "", "p"},
+      {"X:D", "", "p"},     {"e", "", "2"},    {"x", "", ""},          {"ausente", "", ""},   {"c", "a", ""},
+      {"b", "c", "1"},      {"e", "PROD", ""}, {"prod", "e", "caixa"}, {"a", "a", "interno"},
+  };
+  ASSERT_TRUE(leitor.rExtrai(1, "grupo"));
+  std::vector<std::size_t> ordem(casos.size());
+  for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+  for (const bool invertida : {false, true}) {
+    if (invertida) std::reverse(ordem.begin(), ordem.end());
+    for (const std::size_t i : ordem) {
+      const Caso& caso = casos[i];
+      SCOPED_TRACE(std::string(caso.tag) + " / " + caso.parada);
+      EXPECT_EQ(leitor.rCampo(tcStr, caso.tag, caso.parada).AsText(), caso.esperado);
+    }
+  }
+  // Groups match their letter case: a first element named alike in other
+  // letters is passed over.
+  ASSERT_TRUE(leitor.rExtrai(2, "prod"));
+  EXPECT_EQ(leitor.Grupo(), "<prod><e>2</e></prod>");
+  ASSERT_TRUE(leitor.rExtrai(2, "PROD"));
+  EXPECT_EQ(leitor.Grupo(), "<PROD>caixa</PROD>");
+  EXPECT_FALSE(leitor.rExtrai(2, "Prod"));
+  ASSERT_TRUE(leitor.rExtrai(1, "nota"));
+  EXPECT_EQ(leitor.rCampo(tcStr, "c").AsText(), "interno");
 }
 
 TEST_F(LeitorTest, CNPJOuCPF) {

@@ -14,6 +14,7 @@
 #include "core/text/format.h"
 #include "nfe/model/text/utf8.h"
 #include "nfe/model/xml/analise_xml.h"
+#include "nfe/model/xml/elementos_por_nome.h"
 
 namespace kvt::nfe {
 namespace {
@@ -23,18 +24,10 @@ using core::DateTime;
 
 // ---- Names and the walk over a group ---------------------------------------
 
-bool Iguais(std::string_view a, std::string_view b, bool ignorarCaixa) {
-  return ignorarCaixa ? core::EqualsIgnoreAsciiCase(a, b) : a == b;
-}
-
-std::string_view Texto(const xmlChar* texto) {
-  return texto == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(texto));
-}
-
-// The name alone ("protNFe") or with its prefix ("ns2:protNFe").
-bool MesmoNome(const xmlChar* local, const xmlNs* ns, std::string_view nome, bool ignorarCaixa) {
-  const bool semPrefixoNoDocumento = ns == nullptr || ns->prefix == nullptr;
-  if (!ignorarCaixa && semPrefixoNoDocumento) {
+// The name alone ("protNFe") or with its prefix ("ns2:protNFe"), letter case
+// counting.
+bool MesmoNome(const xmlChar* local, const xmlNs* ns, std::string_view nome) {
+  if (ns == nullptr || ns->prefix == nullptr) {
     // The reader asks for names one after another over the same nodes, and
     // most differ in their first characters: compared as they are, without
     // measuring the node's name first.
@@ -42,42 +35,20 @@ bool MesmoNome(const xmlChar* local, const xmlNs* ns, std::string_view nome, boo
     while (i < nome.size() && local[i] == static_cast<xmlChar>(nome[i])) ++i;
     return i == nome.size() && local[i] == 0;
   }
-  const std::string_view semPrefixo = Texto(local);
-  if (Iguais(semPrefixo, nome, ignorarCaixa)) return true;
-  if (semPrefixoNoDocumento) return false;
-  const std::string_view prefixo = Texto(ns->prefix);
-  return nome.size() == prefixo.size() + 1 + semPrefixo.size() && nome[prefixo.size()] == ':' &&
-         Iguais(nome.substr(0, prefixo.size()), prefixo, ignorarCaixa) &&
-         Iguais(nome.substr(prefixo.size() + 1), semPrefixo, ignorarCaixa);
+  return TextoXml(local) == nome || NomeComPrefixo(nome, TextoXml(ns->prefix), TextoXml(local), false);
 }
 
-bool ElementoChamado(const xmlNode* no, std::string_view nome, bool ignorarCaixa) {
-  return no->type == XML_ELEMENT_NODE && MesmoNome(no->name, no->ns, nome, ignorarCaixa);
-}
-
-// The node after `no` in document order, staying inside `raiz`.
-xmlNode* Proximo(xmlNode* no, const xmlNode* raiz) {
-  if (no->children != nullptr && (no->type == XML_ELEMENT_NODE || no->type == XML_DOCUMENT_NODE)) {
-    return no->children;
-  }
-  while (no != raiz) {
-    if (no->next != nullptr) return no->next;
-    no = no->parent;
-  }
-  return nullptr;
+bool ElementoChamado(const xmlNode* no, std::string_view nome) {
+  return no->type == XML_ELEMENT_NODE && MesmoNome(no->name, no->ns, nome);
 }
 
 // The item-th element named `nome` from `inicio` on, inside `raiz` (itself
 // included), in document order.
-xmlNode* ProcurarElemento(xmlNode* raiz, xmlNode* inicio, std::string_view nome, bool ignorarCaixa, int item = 1) {
-  for (xmlNode* no = inicio; no != nullptr; no = Proximo(no, raiz)) {
-    if (ElementoChamado(no, nome, ignorarCaixa) && --item <= 0) return no;
+xmlNode* ProcurarElemento(xmlNode* raiz, xmlNode* inicio, std::string_view nome, int item = 1) {
+  for (xmlNode* no = inicio; no != nullptr; no = ProximoNo(no, raiz)) {
+    if (ElementoChamado(no, nome) && --item <= 0) return no;
   }
   return nullptr;
-}
-
-xmlNode* ProcurarElemento(xmlNode* raiz, std::string_view nome, bool ignorarCaixa, int item = 1) {
-  return ProcurarElemento(raiz, raiz, nome, ignorarCaixa, item);
 }
 
 struct LiberarXml {
@@ -86,19 +57,19 @@ struct LiberarXml {
 
 std::string ConteudoDe(const xmlNode* no) {
   const std::unique_ptr<xmlChar, LiberarXml> conteudo(xmlNodeGetContent(no));
-  return core::Trim(Texto(conteudo.get()));
+  return core::Trim(TextoXml(conteudo.get()));
 }
 
 std::optional<std::string> ValorAtributo(const xmlNode* elemento, std::string_view nome) {
   if (nome == "xmlns" || nome.starts_with("xmlns:")) {
     const std::string_view prefixo = nome.size() > 6 ? nome.substr(6) : std::string_view();
     for (const xmlNs* ns = elemento->nsDef; ns != nullptr; ns = ns->next) {
-      if (Texto(ns->prefix) == prefixo) return core::Trim(Texto(ns->href));
+      if (TextoXml(ns->prefix) == prefixo) return core::Trim(TextoXml(ns->href));
     }
     return std::nullopt;
   }
   for (const xmlAttr* atributo = elemento->properties; atributo != nullptr; atributo = atributo->next) {
-    if (MesmoNome(atributo->name, atributo->ns, nome, false)) {
+    if (MesmoNome(atributo->name, atributo->ns, nome)) {
       return ConteudoDe(reinterpret_cast<const xmlNode*>(atributo));
     }
   }
@@ -230,7 +201,18 @@ struct TLeitor::Estado {
   // Level 0 is the document node; a null level has never been found.
   std::array<xmlNode*, kNivelMaximo + 1> niveis{};
   std::array<UltimoItem, kNivelMaximo + 1> ultimos{};
+  // Each level's group by element name, built the first time the group is
+  // searched: the reader looks for many elements a group does not have.
+  std::array<ElementosPorNome, kNivelMaximo + 1> elementos;
   xmlNode* grupo = nullptr;
+  int nivelGrupo = 0;  // the level whose group is the current one
+
+  const ElementosPorNome& Elementos(int nivel) {
+    ElementosPorNome& indice = elementos[static_cast<std::size_t>(nivel)];
+    xmlNode* raiz = niveis[static_cast<std::size_t>(nivel)];
+    if (indice.Raiz() != raiz) indice.Indexar(raiz);
+    return indice;
+  }
 };
 
 TLeitor::TLeitor() : estado_(std::make_unique<Estado>()) {}
@@ -268,6 +250,7 @@ TLeitor::Estado& TLeitor::Documento() {
 void TLeitor::SelecionarDocumento() {
   Estado& estado = Documento();
   estado.grupo = estado.niveis[0];
+  estado.nivelGrupo = 0;
 }
 
 std::string TLeitor::Grupo() const {
@@ -277,7 +260,7 @@ std::string TLeitor::Grupo() const {
   const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
   if (!buffer) throw std::bad_alloc();
   xmlNodeDump(buffer.get(), estado_->documento.get(), const_cast<xmlNode*>(grupo), 0, 0);
-  return core::Trim(Texto(xmlBufferContent(buffer.get())));
+  return core::Trim(TextoXml(xmlBufferContent(buffer.get())));
 }
 
 bool TLeitor::rExtrai(int nivel, std::string_view tagInicio, std::string_view tagFim, int item) {
@@ -302,14 +285,18 @@ bool TLeitor::rExtrai(int nivel, std::string_view tagInicio, std::string_view ta
   if (mesmaBusca && item == ultimo.item) {
     achado = ultimo.achado;
   } else if (mesmaBusca && item == ultimo.item + 1) {
-    achado = ProcurarElemento(acima, Proximo(ultimo.achado, acima), nome, false);
+    achado = ProcurarElemento(acima, ProximoNo(ultimo.achado, acima), nome);
   } else {
-    achado = ProcurarElemento(acima, nome, false, item);
+    // Every element of that name, letter case counting, comes at or after
+    // the first one of the name with letter case ignored.
+    const ElementosPorNome::Achado primeiro = estado.Elementos(nivel - 1).Primeiro(nome);
+    if (primeiro.elemento != nullptr) achado = ProcurarElemento(acima, primeiro.elemento, nome, item);
   }
   ultimo = {acima, std::string(nome), item, achado};
   if (achado == nullptr) return false;
   estado.niveis[static_cast<std::size_t>(nivel)] = achado;
   estado.grupo = achado;
+  estado.nivelGrupo = nivel;
   return true;
 }
 
@@ -317,13 +304,15 @@ core::Value TLeitor::rCampo(TnfeTipoCampo tipo, std::string_view tag, std::strin
   const std::string nome = core::UpperAscii(core::TrimView(tag));
   const std::string_view parada = core::TrimView(tagParada);
   std::string conteudo;
-  xmlNode* grupo = Documento().grupo;
-  for (xmlNode* no = grupo; no != nullptr; no = Proximo(no, grupo)) {
-    if (ElementoChamado(no, nome, true)) {
-      conteudo = ConteudoDe(no);
-      break;
+  Estado& estado = Documento();
+  if (estado.grupo != nullptr) {
+    const ElementosPorNome& elementos = estado.Elementos(estado.nivelGrupo);
+    const ElementosPorNome::Achado achado = elementos.Primeiro(nome);
+    // An element named as the stop tag counts only when it starts before.
+    const ElementosPorNome::Achado fim = parada.empty() ? ElementosPorNome::Achado{} : elementos.Primeiro(parada);
+    if (achado.elemento != nullptr && (fim.elemento == nullptr || achado.ordem <= fim.ordem)) {
+      conteudo = ConteudoDe(achado.elemento);
     }
-    if (!parada.empty() && ElementoChamado(no, parada, true)) break;
   }
   return Converter(tipo, nome, conteudo);
 }
@@ -347,10 +336,10 @@ std::string TLeitor::rAtributo(std::string_view atributo, std::string_view tag) 
   xmlNode* grupo = Documento().grupo;
   if (grupo == nullptr || nome.empty()) return {};
   const std::string_view inicioBusca = core::TrimView(tag);
-  xmlNode* inicio = inicioBusca.empty() ? nullptr : ProcurarElemento(grupo, inicioBusca, false);
-  for (xmlNode* no = inicio != nullptr ? inicio : grupo; no != nullptr; no = Proximo(no, grupo)) {
+  xmlNode* inicio = inicioBusca.empty() ? nullptr : ProcurarElemento(grupo, grupo, inicioBusca);
+  for (xmlNode* no = inicio != nullptr ? inicio : grupo; no != nullptr; no = ProximoNo(no, grupo)) {
     if (no->type != XML_ELEMENT_NODE) continue;
-    if (!elemento.empty() && !ElementoChamado(no, elemento, false)) continue;
+    if (!elemento.empty() && !ElementoChamado(no, elemento)) continue;
     if (std::optional<std::string> valor = ValorAtributo(no, nome)) return *valor;
   }
   return {};
