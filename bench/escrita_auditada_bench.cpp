@@ -36,6 +36,7 @@
 
 #include "bench/apoio/banco_servidor.h"
 #include "bench/apoio/carga_http.h"
+#include "bench/apoio/laco_medido.h"
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
 #include "core/log/server_log.h"
@@ -51,7 +52,6 @@ namespace {
 namespace db = kvt::core::db;
 namespace http = kvt::server::http;
 using kvt::core::Parametros;
-using Relogio = std::chrono::steady_clock;
 
 constexpr const char* kUsuario = "Tolvin";
 constexpr const char* kSenha = "senha de carga";
@@ -116,39 +116,6 @@ class Banco : public kvt::bench::BancoServidor {
     return BancoServidor::Contexto(kvt::core::UsuarioServidor{1, kUsuario, "127.0.0.1", "bench"});
   }
 };
-
-// Runs `linha` on `clientes` threads, each with its own state made by
-// `preparar`, until the time is up; answers rows per second.
-template <typename Estado>
-double RodarLaco(int clientes, double segundos, const std::function<std::unique_ptr<Estado>()>& preparar,
-                 const std::function<void(Estado&)>& linha) {
-  std::atomic<long> linhas{0};
-  std::atomic<bool> falhou{false};
-  const auto inicio = Relogio::now() + std::chrono::milliseconds(300);
-  const auto fim = inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(segundos));
-  {
-    std::vector<std::jthread> lacos;
-    for (int t = 0; t < clientes; ++t) {
-      lacos.emplace_back([&] {
-        try {
-          const std::unique_ptr<Estado> estado = preparar();
-          long n = 0;
-          std::this_thread::sleep_until(inicio);
-          while (Relogio::now() < fim) {
-            linha(*estado);
-            ++n;
-          }
-          linhas += n;
-        } catch (const std::exception& e) {
-          std::fprintf(stderr, "loop failed: %s\n", e.what());
-          falhou = true;
-        }
-      });
-    }
-  }
-  if (falhou) return 0;
-  return static_cast<double>(linhas.load()) / std::chrono::duration<double>(Relogio::now() - inicio).count();
-}
 
 // The row's parameters as the generic insert binds them.
 Parametros ParametrosDaLinha() {
@@ -278,13 +245,13 @@ Figuras Medir(Banco& banco, const http::ServidorHttp& servidor, int clientes, do
   f.rest = carga.porSegundo;
   f.erros = carga.erros;
   if (!referencias) return f;
-  f.auditado = RodarLaco<LacoAuditado>(
+  f.auditado = kvt::bench::RodarLaco<LacoAuditado>(
       clientes, segundos, [&] { return std::make_unique<LacoAuditado>(banco.config()); },
       [](LacoAuditado& l) { l.Inserir(); });
-  f.simples = RodarLaco<LacoSimples>(
+  f.simples = kvt::bench::RodarLaco<LacoSimples>(
       clientes, segundos, [&] { return std::make_unique<LacoSimples>(banco.config()); },
       [](LacoSimples& l) { l.Inserir(); });
-  f.emProcesso = RodarLaco<LacoEmProcesso>(
+  f.emProcesso = kvt::bench::RodarLaco<LacoEmProcesso>(
       clientes, segundos, [&] { return std::make_unique<LacoEmProcesso>(banco); },
       [](LacoEmProcesso& l) { l.Inserir(); });
   return f;

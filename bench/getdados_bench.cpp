@@ -26,6 +26,7 @@
 
 #include "bench/apoio/banco_temporario.h"
 #include "bench/apoio/carga_http.h"
+#include "bench/apoio/laco_medido.h"
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
@@ -132,32 +133,24 @@ Carga CargaGetDados(double segundos) {
 // The same query by a plain loop over the data-access layer, on `threads`
 // connections, each query in its own read-only transaction.
 double LacoAcessoDados(const std::string& sql, unsigned threads, double segundos) {
+  struct Estado {
+    explicit Estado(const db::ConnectionConfig& config) : conexao(config) {}
+    db::Connection conexao;
+    db::RowSet linhas;
+  };
   Banco& banco = TheBanco();
-  std::atomic<long> consultas{0};
   std::atomic<bool> errado{false};
-  const auto inicio = Relogio::now() + std::chrono::milliseconds(300);
-  const auto fim = inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(segundos));
-  {
-    std::vector<std::jthread> lacos;
-    for (unsigned t = 0; t < threads; ++t) {
-      lacos.emplace_back([&] {
-        db::Connection c(banco.config());
-        db::RowSet linhas;
-        long n = 0;
-        std::this_thread::sleep_until(inicio);
-        while (Relogio::now() < fim) {
-          c.StartTransaction(db::TransactionMode::ReadOnly);
-          c.Query(sql, nullptr, linhas);
-          c.Commit();
-          if (linhas.RecordCount() != kLinhas) errado = true;
-          ++n;
-        }
-        consultas += n;
+  const double porSegundo = kvt::bench::RodarLaco<Estado>(
+      static_cast<int>(threads), segundos,
+      [&banco] { return std::make_unique<Estado>(banco.config()); },
+      [&](Estado& e) {
+        e.conexao.StartTransaction(db::TransactionMode::ReadOnly);
+        e.conexao.Query(sql, nullptr, e.linhas);
+        e.conexao.Commit();
+        if (e.linhas.RecordCount() != kLinhas) errado = true;
       });
-    }
-  }
   if (errado) std::fprintf(stderr, "the reference query did not read %d rows\n", kLinhas);
-  return static_cast<double>(consultas.load()) / std::chrono::duration<double>(Relogio::now() - inicio).count();
+  return porSegundo;
 }
 
 // The reference: the loop at its best number of threads. The embedded
