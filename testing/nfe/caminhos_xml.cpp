@@ -7,26 +7,19 @@
 #include <memory>
 #include <vector>
 
+#include "nfe/model/xml/texto_libxml.h"
+
 namespace kvt::teste {
 namespace {
 
 using Documento = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
-
-std::string Texto(const xmlChar* t) { return t == nullptr ? std::string() : reinterpret_cast<const char*>(t); }
-
-std::string Atributo(const xmlNode* no, const char* nome) {
-  xmlChar* valor = xmlGetProp(no, BAD_CAST nome);
-  std::string texto = Texto(valor);
-  xmlFree(valor);
-  return texto;
-}
 
 // A name given as "ds:SignatureType" is looked up by its local part: the
 // files of the package never give two namespaces the same name.
 std::string SemPrefixo(const std::string& nome) { return nome.substr(nome.find(':') + 1); }
 
 bool EhDoEsquema(const xmlNode* no, std::string_view nome) {
-  return no->type == XML_ELEMENT_NODE && Texto(no->name) == nome;
+  return no->type == XML_ELEMENT_NODE && nfe::TextoXml(no->name) == nome;
 }
 
 // The schema files reached from one file by its includes and imports, with
@@ -48,23 +41,23 @@ class Esquemas {
     if (!doc) return;
     lidos_.insert(arquivo);
     for (xmlNode* no = xmlDocGetRootElement(doc.get())->children; no != nullptr; no = no->next) {
-      if (EhDoEsquema(no, "include") || EhDoEsquema(no, "import")) Carregar(Atributo(no, "schemaLocation"));
-      if (EhDoEsquema(no, "element")) elementos_[Atributo(no, "name")] = no;
-      if (EhDoEsquema(no, "complexType")) tipos_[Atributo(no, "name")] = no;
+      if (EhDoEsquema(no, "include") || EhDoEsquema(no, "import")) Carregar(nfe::AtributoXml(no, "schemaLocation"));
+      if (EhDoEsquema(no, "element")) elementos_[nfe::AtributoXml(no, "name")] = no;
+      if (EhDoEsquema(no, "complexType")) tipos_[nfe::AtributoXml(no, "name")] = no;
     }
     documentos_.push_back(std::move(doc));
   }
 
   void Elemento(const xmlNode* declaracao, const std::string& pai, std::set<std::string>& caminhos) {
-    const std::string ref = Atributo(declaracao, "ref");
+    const std::string ref = nfe::AtributoXml(declaracao, "ref");
     if (!ref.empty()) {
       auto alvo = elementos_.find(SemPrefixo(ref));
       if (alvo != elementos_.end()) Elemento(alvo->second, pai, caminhos);
       return;
     }
-    const std::string caminho = (pai.empty() ? "" : pai + "/") + Atributo(declaracao, "name");
+    const std::string caminho = (pai.empty() ? "" : pai + "/") + nfe::AtributoXml(declaracao, "name");
     caminhos.insert(caminho);
-    auto tipo = tipos_.find(SemPrefixo(Atributo(declaracao, "type")));
+    auto tipo = tipos_.find(SemPrefixo(nfe::AtributoXml(declaracao, "type")));
     if (tipo != tipos_.end()) Conteudo(tipo->second, caminho, caminhos);
     Conteudo(declaracao, caminho, caminhos);
   }
@@ -77,7 +70,7 @@ class Esquemas {
       } else if (EhDoEsquema(f, "complexType") || EhDoEsquema(f, "sequence") || EhDoEsquema(f, "choice") ||
                  EhDoEsquema(f, "all") || EhDoEsquema(f, "complexContent") || EhDoEsquema(f, "extension") ||
                  EhDoEsquema(f, "restriction")) {
-        auto base = tipos_.find(SemPrefixo(Atributo(f, "base")));
+        auto base = tipos_.find(SemPrefixo(nfe::AtributoXml(f, "base")));
         if (base != tipos_.end()) Conteudo(base->second, caminho, caminhos);
         Conteudo(f, caminho, caminhos);
       }
@@ -91,7 +84,7 @@ class Esquemas {
 };
 
 void CaminhosDoNo(const xmlNode* no, const std::string& pai, std::set<std::string>& caminhos) {
-  const std::string caminho = (pai.empty() ? "" : pai + "/") + Texto(no->name);
+  const std::string caminho = (pai.empty() ? "" : pai + "/") + std::string(nfe::TextoXml(no->name));
   caminhos.insert(caminho);
   for (const xmlNode* f = no->children; f != nullptr; f = f->next) {
     if (f->type == XML_ELEMENT_NODE) CaminhosDoNo(f, caminho, caminhos);

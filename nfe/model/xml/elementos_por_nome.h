@@ -15,12 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kvt::nfe {
+#include "nfe/model/xml/texto_libxml.h"
 
-// A libxml2 text as a view; empty for none.
-inline std::string_view TextoXml(const xmlChar* texto) {
-  return texto == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(texto));
-}
+namespace kvt::nfe {
 
 // The node after `no` in document order, staying inside `raiz`.
 xmlNode* ProximoNo(xmlNode* no, const xmlNode* raiz);

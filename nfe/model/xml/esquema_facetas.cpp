@@ -13,6 +13,7 @@
 #include "nfe/model/text/utf8.h"
 #include "nfe/model/xml/analise_xml.h"
 #include "nfe/model/xml/padrao_xsd.h"
+#include "nfe/model/xml/texto_libxml.h"
 
 namespace kvt::nfe {
 namespace {
@@ -21,20 +22,9 @@ constexpr std::string_view kNamespaceXsd = "http://www.w3.org/2001/XMLSchema";
 // No NF-e type nests this deep; the bound only stops a recursive type.
 constexpr int kProfundidadeMaxima = 40;
 
-std::string_view Texto(const xmlChar* texto) {
-  return texto == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(texto));
-}
-
 bool DoEsquema(const xmlNode* no, std::string_view nome) {
-  return no->type == XML_ELEMENT_NODE && no->ns != nullptr && Texto(no->ns->href) == kNamespaceXsd &&
-         Texto(no->name) == nome;
-}
-
-std::string Atributo(const xmlNode* no, const char* nome) {
-  xmlChar* valor = xmlGetProp(no, BAD_CAST nome);
-  std::string texto(Texto(valor));
-  xmlFree(valor);
-  return texto;
+  return no->type == XML_ELEMENT_NODE && no->ns != nullptr && TextoXml(no->ns->href) == kNamespaceXsd &&
+         TextoXml(no->name) == nome;
 }
 
 // "ds:SignatureType" gives the prefix "ds" and the name "SignatureType".
@@ -176,10 +166,10 @@ class EsquemaFacetas::Leitor {
     documentos_.push_back(AnalisarXml(LerArquivoTexto(arquivo)));
     const xmlNode* raiz = xmlDocGetRootElement(documentos_.back().get());
     for (const xmlNode* no = raiz->children; no != nullptr; no = no->next) {
-      if (DoEsquema(no, "include")) LerArquivo(arquivo.parent_path() / Atributo(no, "schemaLocation"));
-      if (DoEsquema(no, "complexType")) complexos_[Atributo(no, "name")] = no;
-      if (DoEsquema(no, "simpleType")) simples_[Atributo(no, "name")] = no;
-      if (DoEsquema(no, "element")) elementos_[Atributo(no, "name")] = no;
+      if (DoEsquema(no, "include")) LerArquivo(arquivo.parent_path() / AtributoXml(no, "schemaLocation"));
+      if (DoEsquema(no, "complexType")) complexos_[AtributoXml(no, "name")] = no;
+      if (DoEsquema(no, "simpleType")) simples_[AtributoXml(no, "name")] = no;
+      if (DoEsquema(no, "element")) elementos_[AtributoXml(no, "name")] = no;
     }
   }
 
@@ -195,10 +185,10 @@ class EsquemaFacetas::Leitor {
   // An element declaration; null for a reference to another schema's
   // element (the signature), which the writers do not write field by field.
   std::unique_ptr<Elemento> Declarado(const xmlNode* declaracao, int profundidade) {
-    if (profundidade > kProfundidadeMaxima || !Atributo(declaracao, "ref").empty()) return nullptr;
+    if (profundidade > kProfundidadeMaxima || !AtributoXml(declaracao, "ref").empty()) return nullptr;
     auto elemento = std::make_unique<Elemento>();
-    elemento->nome = Atributo(declaracao, "name");
-    const std::string tipo = Atributo(declaracao, "type");
+    elemento->nome = AtributoXml(declaracao, "name");
+    const std::string tipo = AtributoXml(declaracao, "type");
     if (!tipo.empty()) {
       Tipado(*elemento, tipo, profundidade);
     }
@@ -228,7 +218,7 @@ class EsquemaFacetas::Leitor {
       if (DoEsquema(no, "element")) {
         if (auto filho = Declarado(no, profundidade + 1)) Acrescentar(elemento, std::move(filho));
       } else if (DoEsquema(no, "attribute")) {
-        elemento.atributos.emplace_back(Atributo(no, "name"), TipoDoAtributo(no));
+        elemento.atributos.emplace_back(AtributoXml(no, "name"), TipoDoAtributo(no));
       } else if (DoEsquema(no, "sequence") || DoEsquema(no, "choice") || DoEsquema(no, "all")) {
         Conteudo(elemento, no, profundidade);
       }
@@ -239,7 +229,7 @@ class EsquemaFacetas::Leitor {
     for (const xmlNode* no = atributo->children; no != nullptr; no = no->next) {
       if (DoEsquema(no, "simpleType")) return Simples(no);
     }
-    const auto [prefixo, nome] = NomeQualificado(Atributo(atributo, "type"));
+    const auto [prefixo, nome] = NomeQualificado(AtributoXml(atributo, "type"));
     const auto simples = simples_.find(nome);
     return prefixo.empty() && simples != simples_.end() ? Simples(simples->second) : nullptr;
   }
@@ -270,7 +260,7 @@ class EsquemaFacetas::Leitor {
   }
 
   void Restringir(TipoSimples& tipo, const xmlNode* restricao) {
-    const auto [prefixo, base] = NomeQualificado(Atributo(restricao, "base"));
+    const auto [prefixo, base] = NomeQualificado(AtributoXml(restricao, "base"));
     if (const auto simples = simples_.find(base); prefixo.empty() && simples != simples_.end()) {
       const std::size_t indice = tipo.indice;
       tipo = *Simples(simples->second);
@@ -279,7 +269,7 @@ class EsquemaFacetas::Leitor {
     std::vector<std::string> enumeracao;
     std::vector<PadraoCompilado> padroes;
     for (const xmlNode* faceta = restricao->children; faceta != nullptr; faceta = faceta->next) {
-      const std::string valor = faceta->type == XML_ELEMENT_NODE ? Atributo(faceta, "value") : std::string();
+      const std::string valor = faceta->type == XML_ELEMENT_NODE ? AtributoXml(faceta, "value") : std::string();
       if (DoEsquema(faceta, "enumeration")) enumeracao.push_back(valor);
       if (DoEsquema(faceta, "pattern")) {
         padroes.push_back(Padrao(valor));
