@@ -65,12 +65,28 @@ std::string NomeArquivoBackup(DateTime momento, bool automatico) {
   return nome + kExtensao;
 }
 
-bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime agora) {
-  // The console and the timed job may ask at the same moment: one backup at a time.
-  static std::mutex emAndamento;
-  const std::lock_guard<std::mutex> vez(emAndamento);
-  const fs::path pasta = PastaBackup(conexao.bancoDados);
-  const fs::path arquivo = pasta / NomeArquivoBackup(agora, automatico);
+namespace {
+
+// A database on a Firebird server is backed up by that server, into the
+// folder beside the database on its own machine: nothing of it can be seen
+// or renamed from here, so the file is written straight under its name (one
+// automatic backup a day per database is the timed job's lease; a manual one
+// carries its second in the name) and the service's own error tells when the
+// folder is missing there.
+bool RealizarBackupNoServidor(const ConexaoServico& conexao, const fs::path& arquivo) {
+  AddLog("Backup do bando de dados iniciado.");
+  AddLog("O arquivo de backup %s é gravado pelo servidor de banco de dados, na máquina dele.", arquivo.string());
+  try {
+    ExecutarServicoBackup(conexao, arquivo.string());
+  } catch (const std::exception& e) {
+    LogarFalha(e.what());
+    return false;
+  }
+  AddLog("Backup do banco de dados foi realizado com sucesso!");
+  return true;
+}
+
+bool RealizarBackupLocal(const ConexaoServico& conexao, const fs::path& arquivo, bool automatico) {
   // Of this run alone: another server on the same database may back it up
   // into the same folder at the same moment.
   fs::path temporario = arquivo;
@@ -78,6 +94,7 @@ bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime ago
 
   std::error_code ec;
   if (automatico && fs::exists(arquivo, ec)) return false;
+  const fs::path pasta = arquivo.parent_path();
   fs::create_directories(pasta, ec);
   if (ec || !fs::is_directory(pasta, ec)) {
     LogarFalha(Format("Não foi possível criar a pasta de backup %s.", pasta.string()));
@@ -85,10 +102,6 @@ bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime ago
   }
 
   AddLog("Backup do bando de dados iniciado.");
-  if (EmServidor(conexao.bancoDados)) {
-    // Firebird's backup service writes on the machine of the database server.
-    AddLog("O arquivo de backup %s é gravado pelo servidor de banco de dados, na máquina dele.", arquivo.string());
-  }
   try {
     ExecutarServicoBackup(conexao, temporario.string());
     if (!fs::is_regular_file(temporario) || fs::file_size(temporario) == 0) {
@@ -104,6 +117,17 @@ bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime ago
   }
   AddLog("Backup do banco de dados foi realizado com sucesso!");
   return true;
+}
+
+}  // namespace
+
+bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime agora) {
+  // The console and the timed job may ask at the same moment: one backup at a time.
+  static std::mutex emAndamento;
+  const std::lock_guard<std::mutex> vez(emAndamento);
+  const fs::path arquivo = PastaBackup(conexao.bancoDados) / NomeArquivoBackup(agora, automatico);
+  if (EmServidor(conexao.bancoDados)) return RealizarBackupNoServidor(conexao, arquivo);
+  return RealizarBackupLocal(conexao, arquivo, automatico);
 }
 
 }  // namespace kvt::core

@@ -24,6 +24,9 @@ std::string NomeArquivoBackup(DateTime momento, bool automatico);
 // The service writes into a temporary name that becomes the backup's name
 // only on success, so a failed run leaves no file that would stop the next
 // automatic try. Every failure is logged and answered false, never raised.
+// A database on a Firebird server ("host:path") is backed up by that server
+// on its own machine, straight into the final name, with no check from here:
+// true then means the service reported no error.
 bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime agora);
 
 }  // namespace kvt::core

@@ -150,7 +150,8 @@ struct Estado {
 
 // One connection: reads a request's head, has the worker pool judge it when
 // a body follows, reads its body, runs it on the worker pool, writes the
-// reply, and starts over while the client keeps the connection alive. Its
+// reply, and starts over while the client keeps the connection alive. A body
+// that came whole with its head is run by the worker that judged it. Its
 // steps run on its strand, but for the request's own run and the start of
 // its reply's write, on the worker, while nothing else touches it.
 template <class Derivada>
@@ -271,14 +272,34 @@ class Conexao : public Fechavel {
     // Without a body there is nothing to hold back: the handler judges the
     // request as it serves it, in one trip to the worker pool.
     if (!estado_->admissor || parser_->is_done()) return AoAdmitir(std::move(req_), AdmissaoHttp{});
-    // The body waits until the request is admitted: a client who may not
-    // call must not make us read (and hold) it.
+    // A small body usually arrives with its head, in the same read: it is
+    // held already, so it is parsed now and the request, once admitted, runs
+    // on the worker that admitted it.
+    if (CorpoNoBuffer()) {
+      beast::error_code ec;
+      while (!parser_->is_done() && !ec) buffer_.consume(parser_->put(buffer_.data(), ec));
+      if (ec) return Falha(ec);
+    }
+    // Otherwise the body waits until the request is admitted: a client who
+    // may not call must not make us read (and hold) it.
     trabalho_.Postar([self = Eu(), req = std::move(req_)]() mutable {
       AdmissaoHttp admissao = self->Admitir(req);
+      if (self->parser_->is_done() && !admissao.recusa && !self->estado_->parando &&
+          self->parser_->content_length().value_or(0) <= admissao.limiteCorpo) {
+        self->req_ = std::move(req);
+        return self->Proteger([&] { self->AtenderNoTrabalho(); });
+      }
       self->VoltarAoFio([self, req = std::move(req), admissao = std::move(admissao)]() mutable {
         self->AoAdmitir(std::move(req), std::move(admissao));
       });
     });
+  }
+
+  // True when the read buffer holds the whole body of a request whose length
+  // was declared.
+  bool CorpoNoBuffer() {
+    const boost::optional<std::uint64_t> tamanho = parser_->content_length();
+    return tamanho && *tamanho <= buffer_.size();
   }
 
   // On a worker thread.
@@ -341,19 +362,22 @@ class Conexao : public Fechavel {
   }
 
   void Despachar() {
+    Camada().expires_never();
+    trabalho_.Postar([self = Eu()] { self->Proteger([&] { self->AtenderNoTrabalho(); }); });
+  }
+
+  // On a worker thread, with the request's body read. Nothing else touches
+  // the connection while a worker has its request (no read, no timer, a stop
+  // leaves it alone): the worker that made the reply starts writing it at
+  // once instead of waking an I/O thread for it. What the write does next
+  // comes back on the connection's strand.
+  void AtenderNoTrabalho() {
     req_.corpo = std::move(parser_->release().body());
     parser_.reset();
     req_.recebida = std::chrono::steady_clock::now();
-    Camada().expires_never();
-
-    trabalho_.Postar([self = Eu(), req = std::move(req_)]() mutable {
-      RespostaHttp resposta = self->Atender(req);
-      // Nothing else touches the connection while a worker has its request
-      // (no read, no timer, a stop leaves it alone): the worker that made the
-      // reply starts writing it at once instead of waking an I/O thread for
-      // it. What the write does next comes back on the connection's strand.
-      self->Proteger([&] { self->Responder(std::move(resposta), self->manterAberta_); });
-    });
+    RespostaHttp resposta = Atender(req_);
+    req_ = {};  // a large body is not held while the reply goes out
+    Responder(std::move(resposta), manterAberta_);
   }
 
   // On a worker thread.

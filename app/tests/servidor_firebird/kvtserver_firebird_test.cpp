@@ -4,6 +4,8 @@
 // settings; and several kvtserver processes on one database.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -196,6 +198,28 @@ TEST_F(KvtserverFirebirdTest, TwoServersStartingTogetherOnANewDatabaseUpgradeItO
     EXPECT_EQ(Contar(banco, std::string("SELECT COUNT(*) FROM ") + tabela),
               Contar(banco, "SELECT COUNT(*) FROM TEMPRESAS"));
   }
+}
+
+TEST_F(KvtserverFirebirdTest, ABackupOfADatabaseOnAServerIsWrittenByTheDatabaseServer) {
+  const std::string banco = servidor().CriarBanco("copia.fdb");
+  // The folder beside the database, on the database server's machine (the
+  // operator's to make there; here the same machine).
+  const fs::path pasta = servidor().Raiz() / "bkp";
+  fs::create_directories(pasta);
+  Kvtserver k = Iniciar(banco);
+  ASSERT_TRUE(k.processo->EsperarNaSaida(kServindo)) << k.processo->Saida();
+  k.processo->Parar();
+
+  ProcessoTeste backup({KVT_SERVIDOR, "--config", (k.pasta / "kvtserver.ini").string(), "--backup"},
+                       k.pasta / "backup.txt");
+  int estado = -1;
+  ASSERT_TRUE(teste::EsperarAte([&] { return backup.Terminou(&estado); })) << backup.Saida();
+  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << backup.Saida() << Log(k);
+  std::vector<fs::path> arquivos;
+  for (const auto& a : fs::directory_iterator(pasta)) arquivos.push_back(a.path());
+  ASSERT_EQ(arquivos.size(), 1u);
+  EXPECT_EQ(arquivos[0].extension(), ".fbk");
+  EXPECT_GT(fs::file_size(arquivos[0]), 0u);
 }
 
 }  // namespace
