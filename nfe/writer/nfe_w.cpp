@@ -264,7 +264,8 @@ bool TNFeW::GerarXml() {
 }
 
 // The text of a signed note is kept as it was read, so no group of it is
-// written: its image comes from writing the same note again, apart.
+// written: its image comes from writing the same note again, apart, under
+// the identifier it was read with.
 std::string TNFeW::TXTDaNotaLida() const {
   TNFe copia = nfe_;
   copia.procNFe.XML_NFe.clear();
@@ -275,6 +276,7 @@ std::string TNFeW::TXTDaNotaLida() const {
   escritor.Agora = Agora;
   escritor.Sorteio = Sorteio;
   escritor.GerarXml();
+  escritor.Gerador.gtAjustarRegistros(nfe_.infNFe.ID);
   return escritor.Gerador.ArquivoFormatoTXT;
 }
 

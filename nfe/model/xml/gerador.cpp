@@ -13,10 +13,9 @@
 
 namespace kvt::nfe {
 
-// `id` names the group in the TXT image of a document; the XML text needs
-// only the tag.
-void TGerador::wGrupo(std::string_view tag, [[maybe_unused]] std::string_view id, bool identar,
-                      const AtributosXml& atributos) {
+// `id` names the group in the TXT image of a document (with its tag where
+// one identifier serves two groups); the XML text needs only the tag.
+void TGerador::wGrupo(std::string_view tag, std::string_view id, bool identar, const AtributosXml& atributos) {
   if (tag.starts_with('/')) {
     const std::string_view nome = tag.substr(1);
     // The innermost group's name was checked when it opened.
@@ -242,9 +241,9 @@ void TGerador::wCampoNFSe(TnfeTipoCampo tipo, std::string_view id, std::string_v
   wCampo(tipo, id, Prefixo + std::string(tag), min, max, ocorrencias, valor, descricao, parseTextoXML, atributos);
 }
 
-bool TGerador::SalvarArquivo(const std::filesystem::path& caminhoArquivo) const {
+bool TGerador::SalvarArquivo(const std::filesystem::path& caminhoArquivo, TnfeFormatoGravacao formato) const {
   std::ofstream arquivo(caminhoArquivo, std::ios::binary | std::ios::trunc);
-  if (arquivo) arquivo << ArquivoFormatoXML << "\r\n";
+  if (arquivo) arquivo << (formato == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML) << "\r\n";
   arquivo.close();
   if (!arquivo) throw std::runtime_error(core::Format("Não foi possível gravar o arquivo %s", caminhoArquivo.string()));
   return true;

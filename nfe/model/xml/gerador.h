@@ -133,9 +133,9 @@ class TGerador {
                   int ocorrencias, const core::Value& valor, std::string_view descricao = {},
                   bool parseTextoXML = true, const AtributosXml& atributos = {});
 
-  // Saves ArquivoFormatoXML, followed by CR LF, as UTF-8; file errors throw
-  // std::runtime_error. Returns true.
-  bool SalvarArquivo(const std::filesystem::path& caminhoArquivo) const;
+  // Saves ArquivoFormatoXML (fgXML) or ArquivoFormatoTXT (fgTXT), followed
+  // by CR LF, as UTF-8; file errors throw std::runtime_error. Returns true.
+  bool SalvarArquivo(const std::filesystem::path& caminhoArquivo, TnfeFormatoGravacao formato = fgXML) const;
 
   // The start tags of the groups open now, outermost first, each as
   // "<" + tag + ">", without the groups FIgnorarTagNivel names.

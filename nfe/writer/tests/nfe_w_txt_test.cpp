@@ -7,6 +7,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -228,6 +229,11 @@ TEST(NFeWTXT, OXmlEhOMesmoComOuSemImagemESemOpcaoNaoHaImagem) {
   ASSERT_TRUE(Gerar(com)) << Alertas(com);
   EXPECT_EQ(com.Gerador.ArquivoFormatoXML, sem.Gerador.ArquivoFormatoXML);
   EXPECT_NE(com.Gerador.ArquivoFormatoTXT, "");
+  EXPECT_EQ(com.Gerador.LayoutArquivoTXT().size(), 118u);
+  const std::filesystem::path arquivo = std::filesystem::path(::testing::TempDir()) / "nfe_w_txt_imagem.txt";
+  ASSERT_TRUE(com.Gerador.SalvarArquivo(arquivo, nfe::fgTXT));
+  EXPECT_EQ(LerArquivo(arquivo.string()), com.Gerador.ArquivoFormatoTXT + "\r\n");
+  std::filesystem::remove(arquivo);
   // Each run starts a fresh image.
   ASSERT_TRUE(Gerar(com));
   EXPECT_EQ(LinhasDoRegistro(com.Gerador.ArquivoFormatoTXT, "A").size(), 1u);
@@ -317,6 +323,30 @@ TEST(NFeWTXT, CamposSemGrupoEArmaECombustivel) {
   // The fields after NVE go back to the product's record.
   ASSERT_EQ(LinhasDoRegistro(imagem, "I").size(), 2u);
   EXPECT_NE(LinhasDoRegistro(imagem, "I")[0].find("|5102|"), std::string::npos);
+}
+
+// A signed note read back is written as it was read; its image is that of
+// the same note, and the model stays as it was read.
+TEST(NFeWTXT, NotaAssinadaLidaTemImagemEFicaComoLida) {
+  const std::string documento = documentos::DocumentoNFeProc(2);
+  TNFe lida;
+  lida.SetXMLString(documento);
+  const TNFe comoLida = lida;
+  TNFeW w = Escritor(lida);
+  w.Opcoes.GerarTXTSimultaneamente = true;
+  w.GerarXml();
+  EXPECT_EQ(w.Gerador.ArquivoFormatoXML, documento.substr(documento.find("<nfeProc")));
+  EXPECT_TRUE(lida == comoLida);
+
+  TNFe copia = comoLida;
+  copia.procNFe.XML_NFe.clear();
+  TNFeW outro = Escritor(copia);
+  outro.Opcoes.GerarTXTSimultaneamente = true;
+  outro.GerarXml();
+  outro.Gerador.gtAjustarRegistros(comoLida.infNFe.ID);  // the sample's check digit is no real one
+  EXPECT_EQ(w.Gerador.ArquivoFormatoTXT, outro.Gerador.ArquivoFormatoTXT);
+  EXPECT_EQ(LinhasDoRegistro(w.Gerador.ArquivoFormatoTXT, "A"),
+            (std::vector<std::string>{"A|4.00|NFe" + std::string(documentos::kChave)}));
 }
 
 // ---- Every value of the image is the value of its tag in the XML ----
