@@ -98,8 +98,8 @@ void TGerador::gtCampo(std::string_view id, std::string_view tag, std::string_vi
   }
   const std::string_view registro = imagem_->Preencher(faixa, tag, limpo);
   if (!registro.empty()) {
-    wAlerta(id, tag, descricao, core::Format("Caractere \"|\", CR ou LF retirado do valor no registro TXT %s",
-                                             std::string(registro)));
+    wAlerta(id, tag, descricao,
+            core::Format("Caractere \"|\", CR ou LF retirado do valor no registro TXT %s", std::string(registro)));
   }
 }
 

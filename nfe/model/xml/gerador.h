@@ -163,7 +163,7 @@ class TGerador {
     std::string nome;
     std::string inicio;  // the start tag's text: name and attributes
     bool noCaminho;
-    std::string idNivel;       // the group's identifier, upper case
+    std::string idNivel;        // the group's identifier, upper case
     ImagemTXT::Faixa txt = {};  // the records its opening added
   };
   struct Campo;

@@ -46,7 +46,9 @@ std::vector<std::string> LinhasDoLayout(std::string_view versao) {
   return linhas;
 }
 
-std::string Registro(const std::string& linha) { return linha.substr(linha.find('>') + 2, linha.find('|') - linha.find('>') - 2); }
+std::string Registro(const std::string& linha) {
+  return linha.substr(linha.find('>') + 2, linha.find('|') - linha.find('>') - 2);
+}
 
 // The image's lines whose record is `registro`.
 std::vector<std::string> LinhasDoRegistro(std::string_view imagem, std::string_view registro) {
@@ -64,7 +66,9 @@ std::string LerArquivo(const std::string& caminho) {
   return texto.str();
 }
 
-std::string Dados(std::string_view nome) { return std::string(KVT_SOURCE_DIR) + "/nfe/writer/tests/dados/" + std::string(nome); }
+std::string Dados(std::string_view nome) {
+  return std::string(KVT_SOURCE_DIR) + "/nfe/writer/tests/dados/" + std::string(nome);
+}
 
 // Writes the note with its image; the XML's alerts fail the test.
 std::string Imagem(TNFe& nfe) {
@@ -89,7 +93,8 @@ TEST(LayoutTXT, CadaVersaoEmMaiusculasComLFCRDepoisDeCadaLinhaERegistrosUnicos) 
     }
   }
   EXPECT_EQ(LinhasDoLayout("4.00").size(), 118u);
-  for (const std::string_view outra : {"", "3.00", "4.0", "4.00 ", "4,00"}) EXPECT_EQ(ObterLayoutTXT(outra), "") << outra;
+  for (const std::string_view outra : {"", "3.00", "4.0", "4.00 ", "4,00"})
+    EXPECT_EQ(ObterLayoutTXT(outra), "") << outra;
 }
 
 // The earlier layouts come from the later ones through their change lists.

@@ -144,8 +144,7 @@ const std::vector<Linha> kLayout400 = {
     {"W02", "W02",
      "vBC vICMS vICMSDeson vFCP vFCPUFDest vICMSUFDest vICMSUFRemet vBCST vST vFCPST vFCPSTRet vProd vFrete vSeg vDesc "
      "vII vIPI vIPIDevol vPIS vCOFINS vOutro vNF vTotTrib"},
-    {"W17", "W17",
-     "VServ VBC VISS VPIS VCOFINS dCompet vDeducao vOutro vDescIncond vDescCond vISSRet cRegTrib"},
+    {"W17", "W17", "VServ VBC VISS VPIS VCOFINS dCompet vDeducao vOutro vDescIncond vDescCond vISSRet cRegTrib"},
     {"W23", "W23", "VRetPIS VRetCOFINS VRetCSLL VBCIRRF VIRRF VBCRetPrev VRetPrev"},
     {"X01", "X", "ModFrete"},
     {"X03", "X03", "XNome IE XEnder XMun UF"},
@@ -212,7 +211,8 @@ const std::vector<Mudanca> kMudancas310 = {
       {"O01", "O", "ClEnq CNPJProd CSelo QSelo CEnq"}}},
     {"R02 R04", {{"R01", "R02", "VBC PPIS"}, {"R01", "R04", "QBCProd VAliqProd"}}},
     {"W02",
-     {{"W02", "W02", "vBC vICMS vICMSDeson vBCST vST vProd vFrete vSeg vDesc vII vIPI vPIS vCOFINS vOutro vNF vTotTrib"},
+     {{"W02", "W02",
+       "vBC vICMS vICMSDeson vBCST vST vProd vFrete vSeg vDesc vII vIPI vPIS vCOFINS vOutro vNF vTotTrib"},
       {"W02", "W04c", "vFCPUFDest"},
       {"W02", "W04e", "vICMSUFDest"},
       {"W02", "W04g", "vICMSUFRemet"}}},
@@ -284,7 +284,8 @@ const std::vector<Mudanca> kMudancas110 = {
     {"B20a B20d B20e B20i B20j C", {{"C01", "C", "XNome XFant IE IEST IM CNAE"}}},
     {"E", {{"E01", "E", "XNome IE ISUF"}}},
     {"F F02 F02a G G02 G02a",
-     {{"F01", "F", "CNPJ XLgr Nro XCpl XBairro CMun XMun UF"}, {"G01", "G", "CNPJ XLgr Nro XCpl XBairro CMun XMun UF"}}},
+     {{"F01", "F", "CNPJ XLgr Nro XCpl XBairro CMun XMun UF"},
+      {"G01", "G", "CNPJ XLgr Nro XCpl XBairro CMun XMun UF"}}},
     {"I",
      {{"I01", "I",
        "CProd CEAN XProd NCM EXTIPI Genero CFOP UCom QCom VUnCom VProd CEANTrib UTrib QTrib VUnTrib VFrete VSeg "
@@ -322,7 +323,8 @@ std::vector<Linha> Aplicar(std::vector<Linha> linhas, const std::vector<Mudanca>
     for (const std::string_view nome : Palavras(mudanca.registros)) {
       const auto achada = std::find_if(linhas.begin(), linhas.end(),
                                        [&](const Linha& linha) { return MesmoRegistro(nome, linha.registro); });
-      if (achada == linhas.end()) throw std::logic_error("Registro TXT ausente do leiaute anterior: " + std::string(nome));
+      if (achada == linhas.end())
+        throw std::logic_error("Registro TXT ausente do leiaute anterior: " + std::string(nome));
       lugar = std::min(lugar, static_cast<std::size_t>(achada - linhas.begin()));
       linhas.erase(achada);
     }
