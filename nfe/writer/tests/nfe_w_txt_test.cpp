@@ -451,7 +451,7 @@ std::string ConferirImagem(const std::string& imagem, const std::string& versao,
 
 // What the 4.00 layout has no place for, of what the complete documents
 // fill (attributes other than an item's number, an observation's name and a
-// day of cane supply are never part of a record).
+// day of cane supply never belong to a record).
 const std::set<std::string> kNaoCarregados400 = {
     "NFe/infNFe/@Id",
     "NFe/infNFe/@versao",
