@@ -29,6 +29,7 @@ void CampoGTIN(Contexto& e, std::string_view id, std::string_view tag, const std
 
 void GerarNVE(Contexto& e, const TProd& prod) {
   for (const TNVECollectionItem& nve : prod.NVE) {
+    e.g.gtNivelCampo("I05a");
     e.g.wCampo(tcStr, "I05a", "NVE", 6, 6, 0, nve.NVE, "Nomenclatura de Valor Aduaneiro e Estatística");
     if (!ValidarNVE(nve.NVE)) e.g.wAlerta("I05a", "NVE", "Nomenclatura de Valor Aduaneiro e Estatística", kConteudoInvalido);
   }
@@ -236,6 +237,7 @@ void GerarProd(Contexto& e, const TProd& prod) {
   GerarInfProdNFF(e, prod.infProdNFF);
   GerarInfProdEmb(e, prod.infProdEmb);
   GerarProdutosEspecificos(e, prod);
+  g.gtNivelCampo("LB");
   g.wCampo(tcStr, "L109", "nRECOPI", 20, 20, 0, prod.nRECOPI, "Número do RECOPI");
   if (Preenchido(prod.nRECOPI) && !ValidarNumeroRECOPI(prod.nRECOPI)) {
     g.wAlerta("L109", "nRECOPI", "Número do RECOPI", kConteudoInvalido);

@@ -9,6 +9,7 @@
 #include "nfe/model/xml/analise_xml.h"
 #include "nfe/writer/assinatura_conferida.h"
 #include "nfe/writer/escrita.h"
+#include "nfe/writer/txt/layouts_txt.h"
 
 namespace kvt::nfe {
 namespace {
@@ -204,6 +205,7 @@ bool TNFeW::GerarXml() {
     LerVersao();
   } else {
     PrepararModelo();
+    if (Opcoes.GerarTXTSimultaneamente) Gerador.SetLayoutArquivoTXT(LayoutTXTDaVersao(versao_));
   }
 
   const TNFe& nfe = nfe_;
@@ -221,6 +223,7 @@ bool TNFeW::GerarXml() {
       GerarProtocolo(e, versaoProc);
       g.wGrupo("/nfeProc");
     }
+    if (Opcoes.GerarTXTSimultaneamente) g.ArquivoFormatoTXT = TXTDaNotaLida();
     return g.ListaDeAlertas.empty();
   }
   const std::size_t inicioNFe = g.ArquivoFormatoXML.size();
@@ -256,7 +259,25 @@ bool TNFeW::GerarXml() {
     GerarProtocolo(e, versao_);
     g.wGrupo("/nfeProc");
   }
+  g.gtAjustarRegistros(nfe.infNFe.ID);
   return g.ListaDeAlertas.empty();
+}
+
+// The text of a signed note is kept as it was read, so no group of it is
+// written: its image comes from writing the same note again, apart, under
+// the identifier it was read with.
+std::string TNFeW::TXTDaNotaLida() const {
+  TNFe copia = nfe_;
+  copia.procNFe.XML_NFe.clear();
+  TNFeW escritor(copia);
+  escritor.Gerador.Opcoes = Gerador.Opcoes;
+  escritor.Opcoes = Opcoes;
+  escritor.FusoHorario = FusoHorario;
+  escritor.Agora = Agora;
+  escritor.Sorteio = Sorteio;
+  escritor.GerarXml();
+  escritor.Gerador.gtAjustarRegistros(nfe_.infNFe.ID);
+  return escritor.Gerador.ArquivoFormatoTXT;
 }
 
 std::string TNFeW::ObterNomeArquivo() const { return escrita::Digitos(nfe_.infNFe.ID) + "-nfe.xml"; }

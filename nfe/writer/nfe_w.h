@@ -66,8 +66,10 @@ class TNFeW {
   void PrepararModelo();
 
   // Clears the alerts and the text, prepares the model and writes the
-  // whole document into Gerador.ArquivoFormatoXML. True when no alert was
-  // raised. The exception of PrepararModelo passes through, with nothing
+  // whole document into Gerador.ArquivoFormatoXML and, with
+  // Opcoes.GerarTXTSimultaneamente, its TXT image into
+  // Gerador.ArquivoFormatoTXT (empty for a version without a TXT layout).
+  // True when no alert was raised. The exception of PrepararModelo passes through, with nothing
   // written.
   bool GerarXml();
 
@@ -77,6 +79,7 @@ class TNFeW {
  private:
   void LerVersao();
   void UsarEsquema();
+  std::string TXTDaNotaLida() const;
 
   TNFe& nfe_;
   bool usarDe4_ = false;

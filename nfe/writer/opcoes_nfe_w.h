@@ -15,6 +15,7 @@ class TGeradorOpcoes {
   bool NormatizarMunicipios = false;   // complete municipality code or name from the IBGE files
   std::string PathArquivoMunicipios;   // folder of those files; empty: "MunIBGE" beside the program
   bool CamposFatObrigatorios = true;   // from layout 4.00 the four fields of fat are required
+  bool GerarTXTSimultaneamente = false;  // also fill Gerador.ArquivoFormatoTXT from the version's TXT layout
 
   // Fixed behaviour, kept as read-only options.
   bool AjustarTagNro() const { return true; }                  // address numbers of 1-2 digits get zeros

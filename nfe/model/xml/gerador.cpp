@@ -13,10 +13,9 @@
 
 namespace kvt::nfe {
 
-// `id` names the group in the TXT image of a document; the XML text needs
-// only the tag.
-void TGerador::wGrupo(std::string_view tag, [[maybe_unused]] std::string_view id, bool identar,
-                      const AtributosXml& atributos) {
+// `id` names the group in the TXT image of a document (with its tag where
+// one identifier serves two groups); the XML text needs only the tag.
+void TGerador::wGrupo(std::string_view tag, std::string_view id, bool identar, const AtributosXml& atributos) {
   if (tag.starts_with('/')) {
     const std::string_view nome = tag.substr(1);
     // The innermost group's name was checked when it opened.
@@ -51,15 +50,81 @@ void TGerador::wGrupo(std::string_view tag, [[maybe_unused]] std::string_view id
   const EsquemaFacetas::Elemento* elemento = ElementoNoEsquema(nome);
   if (elemento == nullptr) ValidarNomeXml(nome);
   std::string inicio(nome);
-  if (!atributos.empty()) {
-    inicio += TextoAtributos(elemento == nullptr || elemento->atributos.empty() ? atributos
-                                                                               : AtributosAceitos(elemento, atributos));
-  }
+  const bool conferir = !atributos.empty() && elemento != nullptr && !elemento->atributos.empty();
+  const AtributosXml aceitos = conferir ? AtributosAceitos(elemento, atributos) : AtributosXml();
+  const AtributosXml& escritos = conferir ? aceitos : atributos;
+  if (!escritos.empty()) inicio += TextoAtributos(escritos);
   EscreverMarcacao({"<", inicio, ">"});
   if (identar) ++nivelIdentacao_;
   const bool noCaminho = !TagPertenceALista(inicio, FIgnorarTagNivel);
-  gruposAbertos_.push_back({std::string(nome), std::move(inicio), noCaminho});
+  const ImagemTXT::Faixa txt = gtNivel(id, nome);
+  gruposAbertos_.push_back({std::string(nome), std::move(inicio), noCaminho, core::UpperAscii(id), txt});
   posicoes_.push_back({elemento, 0});
+  // The first attribute is a field of the group's records (an item's number).
+  if (!escritos.empty()) gtCampo(id, escritos.front().nome, {}, escritos.front().valor);
+}
+
+ImagemTXT::Faixa TGerador::gtNivel(std::string_view id, std::string_view tag) {
+  if (!imagem_ || Opcoes.SomenteValidar || id.empty()) return {};
+  return imagem_->Abrir(id, tag);
+}
+
+void TGerador::gtNivelCampo(std::string_view id) {
+  if (!imagem_ || Opcoes.SomenteValidar) return;
+  faixaDoCampo_ = imagem_->Abrir(id, {});
+}
+
+void TGerador::gtCampo(std::string_view id, std::string_view tag, std::string_view descricao,
+                       std::string_view conteudo) {
+  if (!imagem_ || Opcoes.SomenteValidar) return;
+  ImagemTXT::Faixa faixa;
+  if (faixaDoCampo_) {
+    faixa = *faixaDoCampo_;
+  } else {
+    for (auto grupo = gruposAbertos_.rbegin(); grupo != gruposAbertos_.rend() && faixa.Vazia(); ++grupo) {
+      faixa = grupo->txt;
+    }
+  }
+  if (faixa.Vazia()) return;
+  constexpr std::string_view kSeparadores = "|\r\n";
+  if (conteudo.find_first_of(kSeparadores) == std::string_view::npos) {
+    imagem_->Preencher(faixa, tag, conteudo);
+    return;
+  }
+  // A separator inside a value would break its record into others.
+  std::string limpo;
+  for (const char c : conteudo) {
+    if (kSeparadores.find(c) == std::string_view::npos) limpo += c;
+  }
+  const std::string_view registro = imagem_->Preencher(faixa, tag, limpo);
+  if (!registro.empty()) {
+    wAlerta(id, tag, descricao,
+            core::Format("Caractere \"|\", CR ou LF retirado do valor no registro TXT %s", std::string(registro)));
+  }
+}
+
+void TGerador::SetLayoutArquivoTXT(std::shared_ptr<const LayoutTXT> layout) {
+  ArquivoFormatoTXT.clear();
+  faixaDoCampo_.reset();
+  if (layout && !layout->Linhas().empty()) {
+    imagem_.emplace(std::move(layout));
+  } else {
+    imagem_.reset();
+  }
+}
+
+const std::vector<std::string>& TGerador::LayoutArquivoTXT() const {
+  static const std::vector<std::string> kNenhuma;
+  return imagem_ ? imagem_->Layout().Linhas() : kNenhuma;
+}
+
+const std::string& TGerador::IDNivel() const {
+  static const std::string kNenhum;
+  return gruposAbertos_.empty() ? kNenhum : gruposAbertos_.back().idNivel;
+}
+
+void TGerador::gtAjustarRegistros(std::string_view id) {
+  if (imagem_) ArquivoFormatoTXT = imagem_->Texto(id);
 }
 
 const EsquemaFacetas::Elemento* TGerador::ElementoNoEsquema(std::string_view nome) {
@@ -176,9 +241,9 @@ void TGerador::wCampoNFSe(TnfeTipoCampo tipo, std::string_view id, std::string_v
   wCampo(tipo, id, Prefixo + std::string(tag), min, max, ocorrencias, valor, descricao, parseTextoXML, atributos);
 }
 
-bool TGerador::SalvarArquivo(const std::filesystem::path& caminhoArquivo) const {
+bool TGerador::SalvarArquivo(const std::filesystem::path& caminhoArquivo, TnfeFormatoGravacao formato) const {
   std::ofstream arquivo(caminhoArquivo, std::ios::binary | std::ios::trunc);
-  if (arquivo) arquivo << ArquivoFormatoXML << "\r\n";
+  if (arquivo) arquivo << (formato == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML) << "\r\n";
   arquivo.close();
   if (!arquivo) throw std::runtime_error(core::Format("Não foi possível gravar o arquivo %s", caminhoArquivo.string()));
   return true;

@@ -14,10 +14,17 @@
 // of its element or attribute where the groups open so far place it; a
 // value the schema refuses raises an alert and is left out, so that no
 // document the schema refuses is produced unnoticed.
+//
+// With a TXT layout (SetLayoutArquivoTXT) the same calls also fill the TXT
+// image of the document (imagem_txt.h): each group opened adds the records
+// the layout gives it, each field written fills its place in the records of
+// the innermost open group that has any. Without a layout nothing of this
+// runs.
 
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +34,7 @@
 #include "core/types/value.h"
 #include "nfe/model/codes/documento.h"
 #include "nfe/model/xml/esquema_facetas.h"
+#include "nfe/model/xml/imagem_txt.h"
 
 namespace kvt::nfe {
 
@@ -58,6 +66,8 @@ class TGerador {
   // The XML written so far; every write appends to it. Document writers
   // clear it before they start.
   std::string ArquivoFormatoXML;
+  // The TXT image, finished by gtAjustarRegistros; empty without a layout.
+  std::string ArquivoFormatoTXT;
   // Alert lines in the order raised; the writer never clears it.
   std::vector<std::string> ListaDeAlertas;
   TGeradorOpcoes Opcoes;
@@ -123,20 +133,38 @@ class TGerador {
                   int ocorrencias, const core::Value& valor, std::string_view descricao = {},
                   bool parseTextoXML = true, const AtributosXml& atributos = {});
 
-  // Saves ArquivoFormatoXML, followed by CR LF, as UTF-8; file errors throw
-  // std::runtime_error. Returns true.
-  bool SalvarArquivo(const std::filesystem::path& caminhoArquivo) const;
+  // Saves ArquivoFormatoXML (fgXML) or ArquivoFormatoTXT (fgTXT), followed
+  // by CR LF, as UTF-8; file errors throw std::runtime_error. Returns true.
+  bool SalvarArquivo(const std::filesystem::path& caminhoArquivo, TnfeFormatoGravacao formato = fgXML) const;
 
   // The start tags of the groups open now, outermost first, each as
   // "<" + tag + ">", without the groups FIgnorarTagNivel names.
   std::string TagNivel() const;
   int NivelIdentacao() const { return nivelIdentacao_; }
 
+  // The TXT layout the image is filled from; none (null) writes no image.
+  // Set it before the document's first group.
+  void SetLayoutArquivoTXT(std::shared_ptr<const LayoutTXT> layout);
+  // The layout's lines; empty without a layout.
+  const std::vector<std::string>& LayoutArquivoTXT() const;
+  // The identifier of the innermost open group, upper case: the group
+  // whose records the next field fills.
+  const std::string& IDNivel() const;
+  // The next field alone goes to fresh records of group `id`: a field the
+  // layout gives a record of its own though the document writes it
+  // without a group of its own.
+  void gtNivelCampo(std::string_view id);
+  // Finishes ArquivoFormatoTXT (ImagemTXT::Texto) with `id` as the
+  // document's identifier; nothing without a layout.
+  void gtAjustarRegistros(std::string_view id);
+
  private:
   struct GrupoAberto {
     std::string nome;
     std::string inicio;  // the start tag's text: name and attributes
     bool noCaminho;
+    std::string idNivel;        // the group's identifier, upper case
+    ImagemTXT::Faixa txt = {};  // the records its opening added
   };
   struct Campo;
   // Where the innermost open group stands in Esquema (null: outside it)
@@ -147,6 +175,9 @@ class TGerador {
   };
 
   void EscreverCampo(const Campo& campo);
+  // The TXT hooks of wGrupo and wCampo.
+  ImagemTXT::Faixa gtNivel(std::string_view id, std::string_view tag);
+  void gtCampo(std::string_view id, std::string_view tag, std::string_view descricao, std::string_view conteudo);
   const EsquemaFacetas::Elemento* ElementoNoEsquema(std::string_view nome);
   // Whether the schema accepts the value; accepted values are remembered,
   // as a document repeats many (codes, units, zeros).
@@ -168,6 +199,9 @@ class TGerador {
   std::vector<PosicaoEsquema> posicoes_;  // one per open group
   std::optional<Recusa> recusa_;
   int nivelIdentacao_ = 0;
+  std::optional<ImagemTXT> imagem_;
+  // Records opened by gtNivelCampo for the next field.
+  std::optional<ImagemTXT::Faixa> faixaDoCampo_;
 };
 
 }  // namespace kvt::nfe

@@ -55,6 +55,11 @@ void TGerador::wCampo(TnfeTipoCampo tipo, std::string_view id, std::string_view 
 }
 
 void TGerador::EscreverCampo(const Campo& campo) {
+  // Records gtNivelCampo opened serve this field alone, written or not.
+  struct FimDoCampo {
+    std::optional<ImagemTXT::Faixa>& faixa;
+    ~FimDoCampo() { faixa.reset(); }
+  } fimDoCampo{faixaDoCampo_};
   // A name the schema declares is a valid one.
   const EsquemaFacetas::Elemento* elemento = ElementoNoEsquema(campo.tag);
   if (elemento == nullptr) ValidarNomeXml(campo.tag);
@@ -103,7 +108,9 @@ void TGerador::EscreverCampo(const Campo& campo) {
   }
 
   if (Opcoes.SomenteValidar) return;
-  // The TXT image of a document takes each field's text here.
+  // The TXT image takes the field's text as formatted, before the XML's
+  // filter and escapes.
+  gtCampo(campo.id, campo.tag, campo.descricao, texto.vazio ? std::string_view() : std::string_view(texto.texto));
   EscreverElemento(campo.tag, campo.atributos, texto.vazio ? nullptr : &conteudo);
 }
 
