@@ -11,8 +11,8 @@
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
 // (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h).
 
-#include <nlohmann/json.hpp>
 #include <sodium.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <cstdio>
@@ -21,18 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "bench/apoio/banco_servidor.h"
+#include "bench/apoio/banco_pessoas.h"
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/rodadas_alternadas.h"
 #include "core/db/connection.h"
 #include "core/params/parametros.h"
 #include "core/tables/escrita_generica.h"
-#include "core/tables/registro_tabelas.h"
 #include "core/text/format.h"
 #include "people/persons/cadastro_entidade.h"
-#include "people/registro_pessoas.h"
-#include "rest/registro_modulos.h"
-#include "rest/registros.h"
 
 namespace {
 
@@ -86,21 +82,9 @@ std::string DeltaPessoa(const std::string& cpf) {
 
 kvt::core::Bytes BytesDe(std::string_view texto) { return kvt::core::Bytes(texto.begin(), texto.end()); }
 
-// A throw-away database with the real schema, the people register's classes
-// registered.
-class Banco : public kvt::bench::BancoServidor {
+class Banco : public kvt::bench::BancoPessoas {
  public:
-  Banco() : BancoServidor("kvt-cadastro-pessoa", kSenha) {
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulosPessoas_};
-    kvt::people::RegistrarPessoas(registros);
-  }
-
-  std::unique_ptr<kvt::core::RequestContext> Contexto() {
-    return BancoServidor::Contexto(kvt::core::UsuarioServidor{1, "Tolvin", "127.0.0.1", "bench"});
-  }
-
- private:
-  kvt::rest::RegistroModulos modulosPessoas_;
+  Banco() : BancoPessoas("kvt-cadastro-pessoa", kSenha) {}
 };
 
 // The generic insert, one request context per person as the dispatcher makes them.
@@ -144,9 +128,8 @@ struct LacoPreparado {
   }
 
   std::int64_t Gerar(const char* gerador_) {
-    return conexao.ScalarInteger(kvt::core::Format("SELECT GEN_ID(\"%s\", CAST(:STEP AS BIGINT)) FROM RDB$DATABASE",
-                                                   gerador_),
-                                 &gerador);
+    return conexao.ScalarInteger(
+        kvt::core::Format("SELECT GEN_ID(\"%s\", CAST(:STEP AS BIGINT)) FROM RDB$DATABASE", gerador_), &gerador);
   }
 
   void Auditar(const char* tabela, std::int64_t chaveTabela, const char* sql,
@@ -241,9 +224,10 @@ int main(int argc, char** argv) {
               linhasGenerico, linhasPreparado);
   if (linhasGenerico != linhasPreparado) return 1;
 
-  std::printf("\nInsert of a 10-field person with its category link and audit, one transaction each, %.1f s per "
-              "figure:\n  measured: the generic insert in process; reference: prepared INSERTs\n",
-              opcoes.segundos);
+  std::printf(
+      "\nInsert of a 10-field person with its category link and audit, one transaction each, %.1f s per "
+      "figure:\n  measured: the generic insert in process; reference: prepared INSERTs\n",
+      opcoes.segundos);
   const bool ok = kvt::bench::CompararEmRodadas(
       opcoes, "rows/s",
       [&](double segundos) {

@@ -19,16 +19,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench/apoio/banco_servidor.h"
+#include "bench/apoio/banco_pessoas.h"
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/rodadas_alternadas.h"
 #include "core/db/connection.h"
 #include "core/params/parametros.h"
-#include "core/tables/registro_tabelas.h"
 #include "people/addresses/consulta_cep.h"
-#include "people/registro_pessoas.h"
-#include "rest/registro_modulos.h"
-#include "rest/registros.h"
 #include "testing/rest/servico_cep_local.h"
 
 namespace {
@@ -43,23 +39,18 @@ constexpr int kBairros = 10;
 std::string Cep(int i) { return std::to_string(2000000 + i).insert(0, "0"); }
 
 kvt::teste::EnderecoCEP Endereco(int i) {
-  return {"Rua " + std::to_string(i), "", "Bairro " + std::to_string(i % kBairros), "São Paulo", "SP", "São Paulo",
+  return {"Rua " + std::to_string(i),
+          "",
+          "Bairro " + std::to_string(i % kBairros),
+          "São Paulo",
+          "SP",
+          "São Paulo",
           "3550308"};
 }
 
-class Banco : public kvt::bench::BancoServidor {
+class Banco : public kvt::bench::BancoPessoas {
  public:
-  Banco() : BancoServidor("kvt-consulta-cep", "senha de carga") {
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulosPessoas_};
-    kvt::people::RegistrarPessoas(registros);
-  }
-
-  std::unique_ptr<kvt::core::RequestContext> Contexto() {
-    return BancoServidor::Contexto(kvt::core::UsuarioServidor{1, "Tolvin", "127.0.0.1", "bench"});
-  }
-
- private:
-  kvt::rest::RegistroModulos modulosPessoas_;
+  Banco() : BancoPessoas("kvt-consulta-cep", "senha de carga") {}
 };
 
 // The lookup as a caller runs it, one request context per code.
@@ -112,16 +103,18 @@ struct LacoReferencia {
               nullptr);
     Parametros estado;
     estado.ParamByName("SIGLA").SetText(e.uf);
-    const std::int64_t uf = Localizar("SELECT CHAVE FROM TESTADOS\r\n WHERE UPPER(TSIGLA) = UPPER(:SIGLA)\r\n"
-                                      " ORDER BY CHAVE",
-                                      &estado);
+    const std::int64_t uf = Localizar(
+        "SELECT CHAVE FROM TESTADOS\r\n WHERE UPPER(TSIGLA) = UPPER(:SIGLA)\r\n"
+        " ORDER BY CHAVE",
+        &estado);
     Parametros cidade;
     cidade.ParamByName("CHAVE_ESTADO").SetInteger(uf);
     cidade.ParamByName("CIDADE").SetText(e.localidade);
     cidade.ParamByName("CIDADE2").SetText(e.localidade);
     cidade.ParamByName("IBGE").SetText(e.localidade.substr(0, 6));
     const std::int64_t localidade = Localizar(
-        "SELECT CHAVE FROM TCIDADES\r\n WHERE NCHESTADO = :CHAVE_ESTADO\r\n   AND (UPPER(TDESCRICAO) = UPPER(:CIDADE)\r\n"
+        "SELECT CHAVE FROM TCIDADES\r\n WHERE NCHESTADO = :CHAVE_ESTADO\r\n   AND (UPPER(TDESCRICAO) = "
+        "UPPER(:CIDADE)\r\n"
         "        OR TDESCRICAO = :CIDADE2\r\n        OR UPPER(TCODIGOIBGE) = UPPER(:IBGE))",
         &cidade);
     Parametros bairro;
@@ -129,7 +122,8 @@ struct LacoReferencia {
     bairro.ParamByName("BAIRRO").SetText(e.bairro);
     bairro.ParamByName("BAIRRO2").SetText(e.bairro);
     const std::int64_t chaveBairro = Localizar(
-        "SELECT CHAVE FROM TBAIRROS\r\n WHERE NCHCIDADE = :CHAVE_CIDADE\r\n   AND (UPPER(TDESCRICAO) = UPPER(:BAIRRO)\r\n"
+        "SELECT CHAVE FROM TBAIRROS\r\n WHERE NCHCIDADE = :CHAVE_CIDADE\r\n   AND (UPPER(TDESCRICAO) = "
+        "UPPER(:BAIRRO)\r\n"
         "        OR TDESCRICAO = :BAIRRO2)",
         &bairro);
     conexao.Commit();
@@ -158,9 +152,10 @@ int main(int argc, char** argv) {
   LacoConsulta preparo(banco, servico.UrlBase());
   for (int i = 0; i < kCeps; ++i) preparo.Consultar();
 
-  std::printf("\nPostal-code lookup of %d codes whose places exist, local service on loopback, %.1f s per figure:\n"
-              "  measured: ConsultarCEP + ObterCadastrarDadosCEP; reference: libcurl on one connection + 4 SELECTs\n",
-              kCeps, opcoes.segundos);
+  std::printf(
+      "\nPostal-code lookup of %d codes whose places exist, local service on loopback, %.1f s per figure:\n"
+      "  measured: ConsultarCEP + ObterCadastrarDadosCEP; reference: libcurl on one connection + 4 SELECTs\n",
+      kCeps, opcoes.segundos);
   const bool ok = kvt::bench::CompararEmRodadas(
       opcoes, "lookups/s",
       [&](double segundos) {

@@ -10,6 +10,7 @@
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/text/utf8.h"
+#include "people/tests/mensagem_erro.h"
 #include "people/timeclock/import/importacao_portaria1510.h"
 
 namespace kvt::people::testes {
@@ -43,7 +44,14 @@ std::string Ajuste(int nsr) { return Nsr(nsr) + "4" + "020520241000" + "02052024
 std::string Empregado(int nsr, char operacao) {
   return Nsr(nsr) + "5" + "010520240600" + std::string(1, operacao) + kPis + Campo("João da Silva", 52);
 }
-std::string TrailerAFD() { return "999999999" "000000001" "000000003" "000000001" "000000001" "9"; }
+std::string TrailerAFD() {
+  return "999999999"
+         "000000001"
+         "000000003"
+         "000000001"
+         "000000001"
+         "9";
+}
 
 std::string CabecalhoAFDT(const std::string& cnpj = kCnpj) {
   return Nsr(1) + "1" + "1" + Campo(cnpj, 14) + Campo("", 12) + Campo("Viação Exemplo Ltda", 150) + "01052024" +
@@ -64,18 +72,9 @@ std::string Juntar(const std::vector<std::string>& linhas, const char* fim = "\r
   return texto;
 }
 
-std::string Erro(const std::function<void()>& chamada) {
-  try {
-    chamada();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 std::string Validar(const std::string& nome, const std::vector<std::string>& linhas,
                     const std::string& cnpj = "12.345.678/0001-95") {
-  return Erro([&] { TImportacaoPortaria1510(Juntar(linhas), nome).ValidarArquivo(cnpj); });
+  return MensagemErro([&] { TImportacaoPortaria1510(Juntar(linhas), nome).ValidarArquivo(cnpj); });
 }
 
 std::string Posicionado(int linha, int coluna, const std::string& causa) {
@@ -94,8 +93,8 @@ TEST(ImportacaoPortaria1510, KindComesFromTheFilesOwnName) {
 
 TEST(ImportacaoPortaria1510, AfdRecordsAreReadInFileOrderSkippingBlankLines) {
   TImportacaoPortaria1510 leitor(
-      Juntar({CabecalhoAFD(), EmpresaAFD(2), "", Marcacao(3, "020520240800"), Marcacao(4, "020520241200"),
-              "   ", Marcacao(5, "020520241300", "12345678901 "), Ajuste(6), Empregado(7, 'I'), TrailerAFD()}),
+      Juntar({CabecalhoAFD(), EmpresaAFD(2), "", Marcacao(3, "020520240800"), Marcacao(4, "020520241200"), "   ",
+              Marcacao(5, "020520241300", "12345678901 "), Ajuste(6), Empregado(7, 'I'), TrailerAFD()}),
       "AFD0001.txt");
   ASSERT_TRUE(leitor.ValidarArquivo("12345678000195"));
   const TAFD& afd = leitor.AFD();
@@ -119,10 +118,8 @@ TEST(ImportacaoPortaria1510, AfdRecordsAreReadInFileOrderSkippingBlankLines) {
 }
 
 TEST(ImportacaoPortaria1510, AfdtKeepsPunchesTypedInWithTheirReason) {
-  TImportacaoPortaria1510 leitor(Juntar({CabecalhoAFDT(), DetalheAFDT(2), DetalheAFDT(3, 'S', "01", 'I'),
-                                         "0000000049"},
-                                        "\n"),
-                                 "AFDT_maio.txt");
+  TImportacaoPortaria1510 leitor(
+      Juntar({CabecalhoAFDT(), DetalheAFDT(2), DetalheAFDT(3, 'S', "01", 'I'), "0000000049"}, "\n"), "AFDT_maio.txt");
   ASSERT_TRUE(leitor.ValidarArquivo(kCnpj));
   const TAFDT& afdt = leitor.AFDT();
   EXPECT_EQ(afdt.Cabecalho.DataInicialRegistros, core::DateTime::FromDate(2024, 5, 1));
@@ -195,8 +192,14 @@ TEST(ImportacaoPortaria1510, BadLinesAreRefusedWithTheirLineColumnAndCause) {
       {"AFD.txt", Nsr(2) + "4" + "020520241000" + "0205202410", 23,
        "ErroConversao: '0205202410' não é uma data e hora válida"},
       {"AFD.txt", Nsr(2) + "2" + "010520240700" + "C" + kCnpj, 23, "ErroConversao: 'C' não é um número inteiro válido"},
-      {"AFD.txt", "999999999" "000000001" "00000000x" "000000001" "000000001" "9", 19,
-       "ErroConversao: '00000000x' não é um número inteiro válido"},
+      {"AFD.txt",
+       "999999999"
+       "000000001"
+       "00000000x"
+       "000000001"
+       "000000001"
+       "9",
+       19, "ErroConversao: '00000000x' não é um número inteiro válido"},
       {"AFDT.txt", DetalheAFDT(2, 'X'), 52, "ErroConversao: 'X' não é uma das letras E, S, D"},
       {"AFDT.txt", DetalheAFDT(2, 'E', "0a"), 53, "ErroConversao: '0a' não é um número inteiro válido"},
       {"AFDT.txt", DetalheAFDT(2, 'E', "01", 'Z'), 55, "ErroConversao: 'Z' não é uma das letras O, I, P"},

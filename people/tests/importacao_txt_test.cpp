@@ -10,19 +10,11 @@
 #include <string>
 
 #include "core/types/regional.h"
+#include "people/tests/mensagem_erro.h"
 #include "people/timeclock/import/importacao_txt.h"
 
 namespace kvt::people::testes {
 namespace {
-
-std::string Erro(const std::function<void()>& chamada) {
-  try {
-    chamada();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 core::DateTime Dia(int ano, int mes, int dia, int hora = 0, int minuto = 0) {
   return core::DateTime::FromParts({ano, mes, dia}, {hora, minuto});
@@ -135,9 +127,10 @@ TEST(ImportacaoTXT, ImportErrorNamesLineFromOneAndColumnWithTheCauseAsText) {
     leitor.rInt(4, 10, 1);
     FAIL() << "read";
   } catch (const ErroConversao& e) {
-    EXPECT_EQ(Erro([&] { leitor.MensagemErroImportacao(std::string("ErroConversao: ") + e.what() + " 100% %d"); }),
-              "Linha 5, Coluna 10: O formato do arquivo é inválido.\r\n"
-              "ErroConversao: 'A' não é um número inteiro válido 100% %d");
+    EXPECT_EQ(
+        MensagemErro([&] { leitor.MensagemErroImportacao(std::string("ErroConversao: ") + e.what() + " 100% %d"); }),
+        "Linha 5, Coluna 10: O formato do arquivo é inválido.\r\n"
+        "ErroConversao: 'A' não é um número inteiro válido 100% %d");
   }
 }
 
@@ -151,7 +144,7 @@ TEST(ImportacaoTXT, ReadsAFileAndNamesOneThatDoesNotExist) {
   EXPECT_EQ(leitor.rInt(1, 1, 4), 2);
   std::filesystem::remove_all(pasta);
 
-  EXPECT_EQ(Erro([&] { TImportacaoTXT ausente(pasta / "d'Ávila.txt"); }),
+  EXPECT_EQ(MensagemErro([&] { TImportacaoTXT ausente(pasta / "d'Ávila.txt"); }),
             "O arquivo '" + (pasta / "d''Ávila.txt").string() + "' não encontrado");
 }
 

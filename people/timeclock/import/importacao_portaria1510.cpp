@@ -149,7 +149,8 @@ char TImportacaoPortaria1510::rLetra(int linha, int coluna, std::string_view let
 std::string TImportacaoPortaria1510::rPIS(int linha, int coluna) {
   std::string valor = rStr(linha, coluna, 12);
   const std::string_view digitos = core::TrimView(valor);
-  if (core::ContarCaracteres(valor) != 12 || digitos.empty() || !std::all_of(digitos.begin(), digitos.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (core::ContarCaracteres(valor) != 12 || digitos.empty() ||
+      !std::all_of(digitos.begin(), digitos.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     throw ErroConversao(core::Format("'%s' não é um número de PIS válido", valor));
   }
   return valor;

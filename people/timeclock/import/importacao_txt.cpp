@@ -268,7 +268,8 @@ void TImportacaoTXT::TratarFormatoHora(std::string& formato, std::string& hora) 
 
 void TImportacaoTXT::TratarFormatoDataHora(std::string& formatoData, std::string& formatoHora,
                                            std::string& dataHora) const {
-  const auto partes = PartesDataHora(dataHora, core::ContarCaracteres(dataHora), formatoData.size(), formatoHora.size());
+  const auto partes =
+      PartesDataHora(dataHora, core::ContarCaracteres(dataHora), formatoData.size(), formatoHora.size());
   std::string data(partes.first);
   std::string hora(partes.second);
   TratarFormatoData(formatoData, data);
@@ -278,8 +279,8 @@ void TImportacaoTXT::TratarFormatoDataHora(std::string& formatoData, std::string
 
 void TImportacaoTXT::MensagemErroImportacao(std::string_view detalhe) const {
   // The cause is an argument: a file's text never becomes format text.
-  throw std::runtime_error(core::Format("Linha %d, Coluna %d: O formato do arquivo é inválido.\r\n%s",
-                                        ultimaLinha_ + 1, ultimaColuna_, detalhe));
+  throw std::runtime_error(core::Format("Linha %d, Coluna %d: O formato do arquivo é inválido.\r\n%s", ultimaLinha_ + 1,
+                                        ultimaColuna_, detalhe));
 }
 
 }  // namespace kvt::people
