@@ -54,8 +54,28 @@ void AcrescentarUTF8(std::string& destino, char32_t codigo) {
 
 std::size_t ContarCaracteres(std::string_view texto) {
   std::size_t total = 0;
-  for (std::size_t pos = 0; pos < texto.size(); pos += LerCaractereUTF8(texto, pos).bytes) ++total;
+  for (std::size_t pos = 0; pos < texto.size(); ++total) {
+    // Plain ASCII, most of every text, needs no decoding.
+    pos += static_cast<unsigned char>(texto[pos]) < 0x80 ? 1 : LerCaractereUTF8(texto, pos).bytes;
+  }
   return total;
+}
+
+namespace {
+
+// The byte where the character `caracteres` after the one at `pos` starts.
+std::size_t AvancarCaracteres(std::string_view texto, std::size_t pos, std::size_t caracteres) {
+  for (std::size_t i = 0; i < caracteres && pos < texto.size(); ++i) {
+    pos += static_cast<unsigned char>(texto[pos]) < 0x80 ? 1 : LerCaractereUTF8(texto, pos).bytes;
+  }
+  return pos;
+}
+
+}  // namespace
+
+std::string_view TrechoCaracteres(std::string_view texto, std::size_t inicio, std::size_t quantidade) {
+  const std::size_t pos = AvancarCaracteres(texto, 0, inicio);
+  return texto.substr(pos, AvancarCaracteres(texto, pos, quantidade) - pos);
 }
 
 bool UTF8Valido(std::string_view texto) {

@@ -27,6 +27,11 @@ void AcrescentarUTF8(std::string& destino, char32_t codigo);
 // Characters of a UTF-8 text; each invalid byte counts as one character.
 std::size_t ContarCaracteres(std::string_view texto);
 
+// The part of a UTF-8 text from character `inicio` (0-based) on, at most
+// `quantidade` characters: shorter at the end of the text, empty past it.
+// Each invalid byte counts as one character, as in ContarCaracteres.
+std::string_view TrechoCaracteres(std::string_view texto, std::size_t inicio, std::size_t quantidade);
+
 // True when every byte belongs to a well-formed character.
 bool UTF8Valido(std::string_view texto);
 

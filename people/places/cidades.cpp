@@ -5,16 +5,6 @@
 #include "people/places/lugar_unico.h"
 
 namespace kvt::people {
-namespace {
-
-// The first `n` characters of a UTF-8 text.
-std::string PrimeirosCaracteres(std::string_view texto, std::size_t n) {
-  std::size_t pos = 0;
-  for (std::size_t i = 0; i < n && pos < texto.size(); ++i) pos += core::LerCaractereUTF8(texto, pos).bytes;
-  return std::string(texto.substr(0, pos));
-}
-
-}  // namespace
 
 std::string TBD_Cidades::SQLPesquisa() {
   return "SELECT C.CHAVE, C.TDESCRICAO, E.TSIGLA\r\n"
@@ -47,7 +37,7 @@ std::string TBD_Cidades::SQLLocalizarCidade() {
   p.ParamByName("CIDADE2").SetText(cidade);
   // Callers that know no IBGE code still get a value to compare with: the
   // start of the name, which matches no numeric code.
-  if (!p.FindParam("IBGE")) p.ParamByName("IBGE").SetText(PrimeirosCaracteres(cidade, 6));
+  if (!p.FindParam("IBGE")) p.ParamByName("IBGE").SetText(std::string(core::TrechoCaracteres(cidade, 0, 6)));
   return "SELECT CHAVE FROM TCIDADES\r\n"
          " WHERE NCHESTADO = :CHAVE_ESTADO\r\n"
          "   AND (UPPER(TDESCRICAO) = UPPER(:CIDADE)\r\n"
