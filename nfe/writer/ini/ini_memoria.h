@@ -78,7 +78,6 @@ class TIniMemoria {
   };
 
  private:
-
   static constexpr std::size_t kNenhuma = static_cast<std::size_t>(-1);
 
   std::size_t IndiceSecao(std::string_view secao) const;

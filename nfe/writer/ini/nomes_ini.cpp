@@ -1,6 +1,5 @@
 #include "nfe/writer/ini/nomes_ini.h"
 
-#include <cstdio>
 #include <string_view>
 #include <unordered_set>
 
@@ -91,9 +90,12 @@ std::string_view SemNumero(std::string_view nome) {
 }  // namespace
 
 std::string Numerada(std::string_view nome, int n) {
-  char numero[16];
-  std::snprintf(numero, sizeof numero, "%03d", n);
-  return std::string(nome) + numero;
+  const std::string digitos = std::to_string(n);
+  std::string numerada;
+  numerada.reserve(nome.size() + 3 + digitos.size());
+  numerada.append(nome);
+  if (digitos.size() < 3) numerada.append(3 - digitos.size(), '0');
+  return numerada.append(digitos);
 }
 
 std::string Numerada(std::string_view nome, int n, int m) { return Numerada(Numerada(nome, n), m); }
