@@ -164,9 +164,9 @@ void GerarPisCofinsDoItem(EscritaIni& e, const TImposto& imposto, int n) {
   }
   const TCOFINS& cofins = imposto.COFINS;
   e.Secao(Numerada("COFINS", n));
-  GerarPisCofins(e, "pCOFINS", "vCOFINS",
-                 {CstCofinsToStr(cofins.CST), cofins.vBC, cofins.pCOFINS, cofins.qBCProd, cofins.vAliqProd,
-                  cofins.vCOFINS});
+  GerarPisCofins(
+      e, "pCOFINS", "vCOFINS",
+      {CstCofinsToStr(cofins.CST), cofins.vBC, cofins.pCOFINS, cofins.qBCProd, cofins.vAliqProd, cofins.vCOFINS});
   const TCOFINSST& cofinsST = imposto.COFINSST;
   if (cofinsST.vBC > Currency() || cofinsST.qBCProd > Currency()) {
     e.Secao(Numerada("COFINSST", n));

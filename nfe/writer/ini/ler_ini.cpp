@@ -64,11 +64,12 @@ bool LerReferencia(LeituraIni& l, TIde& ide, int n) {
   if (tipo == "NFE") {
     ref.refNFe = l.Texto({"refNFe"});
   } else if (tipo == "NF") {
-    ref.RefNF = {l.Inteiro({"cUF"}), l.Texto({"AAMM"}), l.Texto({"CNPJ"}), l.Inteiro({"mod", "Modelo"}),
-                 l.Inteiro({"Serie"}), l.Inteiro({"nNF"})};
+    ref.RefNF = {l.Inteiro({"cUF"}),           l.Texto({"AAMM"}),    l.Texto({"CNPJ"}),
+                 l.Inteiro({"mod", "Modelo"}), l.Inteiro({"Serie"}), l.Inteiro({"nNF"})};
   } else if (tipo == "NFP") {
-    ref.RefNFP = {l.Inteiro({"cUF"}), l.Texto({"AAMM"}),   l.Texto({"CNPJCPF", "CPF", "CNPJ"}), l.Texto({"IE"}),
-                  l.Texto({"mod", "Modelo"}), l.Inteiro({"Serie"}), l.Inteiro({"nNF"})};
+    ref.RefNFP = {l.Inteiro({"cUF"}), l.Texto({"AAMM"}),          l.Texto({"CNPJCPF", "CPF", "CNPJ"}),
+                  l.Texto({"IE"}),    l.Texto({"mod", "Modelo"}), l.Inteiro({"Serie"}),
+                  l.Inteiro({"nNF"})};
   } else if (tipo == "CTE") {
     ref.refCTe = l.Texto({"refCTe"});
   } else if (tipo == "ECF") {

@@ -67,9 +67,9 @@ void LerICMS(LeituraIni& l, TICMS& icms, int n) {
 void LerICMSUFDest(LeituraIni& l, TICMSUFDest& uf, int n) {
   l.Secao(Numerada("ICMSUFDest", n));
   if (!l.Presente("vBCUFDest")) return;
-  uf = {l.Moeda({"vBCUFDest"}),  l.Moeda({"vBCFCPUFDest"}),   l.Moeda({"pFCPUFDest"}),
-        l.Moeda({"pICMSUFDest"}), l.Moeda({"pICMSInter"}),    l.Moeda({"pICMSInterPart"}),
-        l.Moeda({"vFCPUFDest"}),  l.Moeda({"vICMSUFDest"}),   l.Moeda({"vICMSUFRemet"})};
+  uf = {l.Moeda({"vBCUFDest"}),   l.Moeda({"vBCFCPUFDest"}), l.Moeda({"pFCPUFDest"}),
+        l.Moeda({"pICMSUFDest"}), l.Moeda({"pICMSInter"}),   l.Moeda({"pICMSInterPart"}),
+        l.Moeda({"vFCPUFDest"}),  l.Moeda({"vICMSUFDest"}),  l.Moeda({"vICMSUFRemet"})};
 }
 
 void LerIPIEII(LeituraIni& l, TImposto& imposto, int n) {

@@ -51,8 +51,8 @@ void LerNveERastro(LeituraIni& l, TProd& p, int n) {
   LerLista(l, kMaximoEntradasIni, [&](int m) {
     l.Secao(Numerada("rastro", n, m));
     if (!l.Preenchida({"nLote"})) return false;
-    p.rastro.push_back({l.Texto({"nLote"}), l.Moeda({"qLote"}), l.Data({"dFab"}), l.Data({"dVal"}),
-                        l.Texto({"cAgreg"})});
+    p.rastro.push_back(
+        {l.Texto({"nLote"}), l.Moeda({"qLote"}), l.Data({"dFab"}), l.Data({"dVal"}), l.Texto({"cAgreg"})});
     return true;
   });
 }
@@ -138,8 +138,13 @@ void LerMedicamentosEArmas(LeituraIni& l, TProd& p, int n) {
   LerLista(l, kMaximoEntradasIni, [&](int m) {
     l.SecaoOu(Numerada("Medicamento", n, m), Numerada("med", n, m));
     if (!l.Preenchida({"cProdANVISA"}) && !l.Preenchida({"nLote"})) return false;
-    p.med.push_back({l.Texto({"cProdANVISA"}), l.Texto({"nLote"}), l.Moeda({"qLote"}), l.Data({"dFab"}),
-                     l.Data({"dVal"}), l.Moeda({"vPMC"}), {}});
+    p.med.push_back({l.Texto({"cProdANVISA"}),
+                     l.Texto({"nLote"}),
+                     l.Moeda({"qLote"}),
+                     l.Data({"dFab"}),
+                     l.Data({"dVal"}),
+                     l.Moeda({"vPMC"}),
+                     {}});
     return true;
   });
   LerLista(l, kMaximoEntradasIni, [&](int m) {

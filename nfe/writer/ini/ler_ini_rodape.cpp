@@ -82,11 +82,18 @@ void LerVolume(LeituraIni& l, TTransp& t, int n) {
 void LerTransporte(LeituraIni& l, TTransp& t) {
   l.SecaoOu("Transportador", "transp");
   l.Codigo({"modFrete", "FretePorConta"}, StrToModalidadeFrete, t.modFrete);
-  t.Transporta = {l.Texto({"CNPJCPF"}), l.Texto({"xNome", "NomeRazao"}), l.Texto({"IE"}),
-                  l.Texto({"xEnder", "Endereco"}), l.Texto({"xMun", "Cidade"}), l.Texto({"UF"})};
-  t.retTransp = {l.Moeda({"vServ", "ValorServico"}), l.Moeda({"vBCRet", "ValorBase"}),
-                 l.Moeda({"pICMSRet", "Aliquota"}),  l.Moeda({"vICMSRet", "Valor"}),
-                 l.Texto({"CFOP"}),                  l.Inteiro({"cMunFG", "CidadeCod"})};
+  t.Transporta = {l.Texto({"CNPJCPF"}),
+                  l.Texto({"xNome", "NomeRazao"}),
+                  l.Texto({"IE"}),
+                  l.Texto({"xEnder", "Endereco"}),
+                  l.Texto({"xMun", "Cidade"}),
+                  l.Texto({"UF"})};
+  t.retTransp = {l.Moeda({"vServ", "ValorServico"}),
+                 l.Moeda({"vBCRet", "ValorBase"}),
+                 l.Moeda({"pICMSRet", "Aliquota"}),
+                 l.Moeda({"vICMSRet", "Valor"}),
+                 l.Texto({"CFOP"}),
+                 l.Inteiro({"cMunFG", "CidadeCod"})};
   t.veicTransp = {l.Texto({"Placa"}), l.Texto({"UFPlaca"}), l.Texto({"RNTC"})};
   t.vagao = l.Texto({"vagao"});
   t.balsa = l.Texto({"balsa"});

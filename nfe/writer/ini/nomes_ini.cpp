@@ -13,6 +13,7 @@ using Nomes = std::unordered_set<std::string_view, core::AsciiCaseInsensitiveHas
 
 // Every section the reading or the writing names, without its numbers.
 const Nomes& SecoesConhecidas() {
+  // clang-format off
   static const Nomes nomes = {
       "adi", "Arma", "autXML", "Avulsa", "cana", "CIDE", "COFINS", "COFINSST", "comb", "Combustivel", "Compra",
       "DadosAdicionais", "deduc", "dest", "Destinatario", "det", "detExport", "DI", "dup", "Duplicata", "emit",
@@ -22,12 +23,14 @@ const Nomes& SecoesConhecidas() {
       "ObsFisco", "pag", "PIS", "PISST", "procNFe", "procRef", "Produto", "Rastro", "Reboque", "Retirada",
       "retTrib", "Total", "transp", "Transportador", "veicProd", "Veiculo", "vol", "Volume",
   };
+  // clang-format on
   return nomes;
 }
 
 // Every key the reading or the writing names, in any section (the writing
 // adds some for people: the access key, the item's number).
 const Nomes& ChavesConhecidas() {
+  // clang-format off
   static const Nomes nomes = {
       "AAMM", "Aliquota", "AliquotaPerc", "AliquotaST", "AliquotaValor", "anoFab", "anoMod", "Bairro", "balsa",
       "BaseICMS", "BaseICMSSubstituicao", "cAgreg", "Campo", "cAut", "cBenef", "cCor", "cCorDENATRAN", "cEAN",
@@ -79,6 +82,7 @@ const Nomes& ChavesConhecidas() {
       "xDed", "xEnder", "xFant", "xJust", "xLgr", "xLocDesemb", "xLocDespacho", "xLocEmbarq", "xLocExporta",
       "xMotivo", "xMun", "xNEmp", "xNome", "xOrgao", "xPais", "xPed", "xProd", "xTexto",
   };
+  // clang-format on
   return nomes;
 }
 

@@ -20,8 +20,8 @@ using namespace teste;
 const PadroesNFeIni kPadroes{};
 
 struct Escritos {
-  std::string xml;  // the model read from XML, written as XML
-  std::string ini;  // the same model as INI
+  std::string xml;       // the model read from XML, written as XML
+  std::string ini;       // the same model as INI
   std::string xmlDoIni;  // the INI read back, written as XML
 };
 
@@ -58,9 +58,9 @@ std::string SemAssinatura(std::string xml) {
 }
 
 TEST(IniIdaEVolta, NotasLidasDoXmlVoltamPeloIniAoMesmoXml) {
-  const std::vector<std::string> documentos = {
-      documentos::DocumentoDosGruposComuns(), SemAssinatura(documentos::DocumentoNFe(4)),
-      SemAssinatura(documentos::DocumentoNFe(6))};
+  const std::vector<std::string> documentos = {documentos::DocumentoDosGruposComuns(),
+                                               SemAssinatura(documentos::DocumentoNFe(4)),
+                                               SemAssinatura(documentos::DocumentoNFe(6))};
   for (const std::string& documento : documentos) {
     SCOPED_TRACE(documento.substr(0, 300));
     const Escritos e = PeloIni(documento);

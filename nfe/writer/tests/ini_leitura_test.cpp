@@ -18,18 +18,18 @@ const PadroesNFeIni kPadroes{};
 TNFe Ler(const std::string& texto) { return LerIni(texto, kPadroes); }
 
 TEST(IniLeitura, FormasAntigas) {
-  const TNFe nfe = Ler(
-      "[ide]\nCodigo=7\ncNF=5\nNaturezaOperacao=Opera\\xE7\\xE3o\nEmissao=10/05/2019 14:30:00\n"
-      "Saida=2019-05-10T15:45:10\nFinalidade=2\n"
-      "[emit]\nCNPJ=11222333000181\nRazao=KVT\nLogradouro=RUA A\nCidadeCod=3550308\nUF=SP\n"
-      "[NFref001]\nrefNFe=35190411222333000181550010000000991000000991\n"
-      "[NFref002]\nnNF=1\n"
-      "[NFref003]\nrefCTe=35190411222333000181570010000000011000000011\n"
-      "[Produto001]\nCodigo=P1\nDescricao=Um\nQuantidade=2\nValorUnitario=1,5\nValorTotal=3\nUnidade=UN\n"
-      "[det002]\ncProd=P2\nqCom=1\nqTrib=4\nuTrib=KG\n"
-      "[Medicamento001001]\ncProdANVISA=123\nvPMC=9.9\n"
-      "[pag001]\ntpag=01\nvPag=10\nvTroco=5\n"
-      "[pag002]\nTPAG=03\nvPag=1\nvTroco=2\n");
+  const TNFe nfe =
+      Ler("[ide]\nCodigo=7\ncNF=5\nNaturezaOperacao=Opera\\xE7\\xE3o\nEmissao=10/05/2019 14:30:00\n"
+          "Saida=2019-05-10T15:45:10\nFinalidade=2\n"
+          "[emit]\nCNPJ=11222333000181\nRazao=KVT\nLogradouro=RUA A\nCidadeCod=3550308\nUF=SP\n"
+          "[NFref001]\nrefNFe=35190411222333000181550010000000991000000991\n"
+          "[NFref002]\nnNF=1\n"
+          "[NFref003]\nrefCTe=35190411222333000181570010000000011000000011\n"
+          "[Produto001]\nCodigo=P1\nDescricao=Um\nQuantidade=2\nValorUnitario=1,5\nValorTotal=3\nUnidade=UN\n"
+          "[det002]\ncProd=P2\nqCom=1\nqTrib=4\nuTrib=KG\n"
+          "[Medicamento001001]\ncProdANVISA=123\nvPMC=9.9\n"
+          "[pag001]\ntpag=01\nvPag=10\nvTroco=5\n"
+          "[pag002]\nTPAG=03\nvPag=1\nvTroco=2\n");
   EXPECT_EQ(nfe.Ide.cNF, 7);  // the alias after the tag's name wins
   EXPECT_EQ(nfe.Ide.natOp, "Operação");
   EXPECT_EQ(nfe.Ide.dEmi, DateTime::FromParts({2019, 5, 10}, {14, 30, 0}));
@@ -55,8 +55,9 @@ TEST(IniLeitura, FormasAntigas) {
 }
 
 TEST(IniLeitura, UmaSecaoIdentificacaoPrevaleceSobreIde) {
-  const TNFe nfe = Ler("[Identificacao]\nnatOp=NOVA\ncUF=41\ncMunFG=4106902\n[ide]\nnatOp=VELHA\n"
-                       "[Emitente]\nUF=SP\ncMun=3550308\n");
+  const TNFe nfe =
+      Ler("[Identificacao]\nnatOp=NOVA\ncUF=41\ncMunFG=4106902\n[ide]\nnatOp=VELHA\n"
+          "[Emitente]\nUF=SP\ncMun=3550308\n");
   EXPECT_EQ(nfe.Ide.natOp, "NOVA");
   EXPECT_EQ(nfe.Ide.cUF, 41);
   EXPECT_EQ(nfe.Ide.cMunFG, 4106902);
@@ -93,8 +94,7 @@ TEST(IniLeitura, ValoresRecusados) {
       {"[Identificacao]\ndEmi=31/02/2019\n", 2, "Identificacao", "dEmi", "31/02/2019"},
       {"[Identificacao]\ntpNF=7\n", 2, "Identificacao", "tpNF", "7"},
       {"[Identificacao]\nhSaiEnt=25:00:00\n", 2, "Identificacao", "hSaiEnt", "25:00:00"},
-      {"[Produto001]\ncProd=P\n[LADI001001001]\nnAdicao=um\n[DI001001]\nnDi=1\n", 4, "LADI001001001", "nAdicao",
-       "um"},
+      {"[Produto001]\ncProd=P\n[LADI001001001]\nnAdicao=um\n[DI001001]\nnDi=1\n", 4, "LADI001001001", "nAdicao", "um"},
       {"[Volume001]\nqVol=x\n", 2, "Volume001", "qVol", "x"},
       {"[Produto001]\ncProd=P\n[ICMS001]\nCST=77\n", 4, "ICMS001", "CST", "77"},
       {"[Identificacao]\nnatOpp=VENDA\n", 2, "Identificacao", "natOpp", "VENDA"},

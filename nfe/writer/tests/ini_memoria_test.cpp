@@ -34,8 +34,8 @@ TEST(IniMemoria, CadaChaveGuardaSuaLinha) {
 // What the reading would change is written as an escape and read back as it
 // was: line breaks, blanks at the ends, a backslash that would start one.
 TEST(IniMemoria, ValoresVoltamComoForamEscritos) {
-  const std::string valores[] = {"linha 1\r\nlinha 2", " com brancos ", "C:\\x41\\pasta", "[não é seção]",
-                                 "a=b;c", "ação ÇÃO €"};
+  const std::string valores[] = {"linha 1\r\nlinha 2", " com brancos ", "C:\\x41\\pasta",
+                                 "[não é seção]",      "a=b;c",         "ação ÇÃO €"};
   TIniMemoria ini;
   for (std::size_t i = 0; i < std::size(valores); ++i) ini.Escrever("s", "k" + std::to_string(i), valores[i]);
   const TIniMemoria lido = TIniMemoria::Analisar(ini.Texto());
