@@ -91,7 +91,7 @@ std::string ItensMonofasicos(int primeiro) {
 }
 
 // The totals of the sample note with the service totals added.
-std::string RodapeComServicos() {
+std::string RodapeComTotalServicos() {
   std::string rodape = documentos::Rodape();
   const std::string issqn =
       "<ISSQNtot><vServ>10.00</vServ><vBC>10.00</vBC><vISS>0.50</vISS><vPIS>0.10</vPIS><vCOFINS>0.20</vCOFINS>"
@@ -99,7 +99,12 @@ std::string RodapeComServicos() {
       "<vDeducao>1.00</vDeducao><vOutro>1.00</vOutro><vDescIncond>1.00</vDescIncond><vDescCond>1.00</vDescCond>"
       "<vISSRet>0.50</vISSRet><cRegTrib>5</cRegTrib></ISSQNtot>";
   rodape.insert(rodape.find("<retTrib>"), issqn);
-  // The monophasic fuel items' totals.
+  return rodape;
+}
+
+// Those totals with the monophasic fuel items' totals.
+std::string RodapeComServicos() {
+  std::string rodape = RodapeComTotalServicos();
   const std::string monofasico =
       "<qBCMono>200.00</qBCMono><vICMSMono>185.17</vICMSMono><qBCMonoReten>50.00</qBCMonoReten>"
       "<vICMSMonoReten>55.00</vICMSMonoReten><qBCMonoRet>100.00</qBCMonoRet><vICMSMonoRet>123.45</vICMSMonoRet>";
@@ -411,6 +416,21 @@ std::string DestinatarioEstrangeiro() {
 }
 
 }  // namespace
+
+std::string DocumentoDosGruposComuns() {
+  std::string nfe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"" + std::string(kNamespace) +
+                    "\"><infNFe versao=\"4.00\" Id=\"NFe" + std::string(kChave) + "\">" + Cabecalho();
+  for (int i = 1; i <= 4; ++i) nfe += Item(i);
+  nfe += ItemVeiculo() + ItemArma() + ItemServico() + RodapeComTotalServicos() + "</infNFe></NFe>";
+  for (const auto& [de, para] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+           {"<tpEmis>1</tpEmis>", "<tpEmis>6</tpEmis>"},
+           {"<verProc>KVT 1.0</verProc>",
+            "<verProc>KVT 1.0</verProc><dhCont>2019-05-10T14:00:00-03:00</dhCont>"
+            "<xJust>SEFAZ DE ORIGEM FORA DO AR</xJust>"}}) {
+    nfe.replace(nfe.find(de), de.size(), para);
+  }
+  return ComChave(nfe, CorpoChave(kCnpjEmitente, '6'));
+}
 
 std::string DocumentoCompleto() { return ComChave(SemChave(), CorpoChave(kCnpjEmitente, '1')); }
 

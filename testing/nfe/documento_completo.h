@@ -13,6 +13,11 @@ namespace kvt::teste::documentos {
 
 std::string DocumentoCompleto();
 
+// The sample note of documentos_nfe.h with a vehicle, a weapon and a
+// service item, in contingency, unsigned: the groups that every text form
+// of a note (XML, INI) carries.
+std::string DocumentoDosGruposComuns();
+
 // DocumentoCompleto first, then the documents of the other alternatives.
 std::vector<std::string> DocumentosCompletos();
 

@@ -1,0 +1,192 @@
+#include "nfe/writer/ini/ini_memoria.h"
+
+#include "core/text/utf8.h"
+#include "nfe/writer/ini/erro_texto_nfe.h"
+#include "nfe/writer/ini/windows_1252.h"
+
+namespace kvt::nfe {
+namespace {
+
+using core::TrimView;
+
+int Hexa(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// At `pos` an escape "\xHH"; its code or -1.
+int Escape(std::string_view texto, std::size_t pos) {
+  if (pos + 3 >= texto.size() || texto[pos] != '\\' || (texto[pos + 1] != 'x' && texto[pos + 1] != 'X')) return -1;
+  const int alto = Hexa(texto[pos + 2]);
+  const int baixo = Hexa(texto[pos + 3]);
+  return alto < 0 || baixo < 0 ? -1 : alto * 16 + baixo;
+}
+
+std::string Decodificar(std::string_view valor) {
+  if (valor.find('\\') == std::string_view::npos) return std::string(valor);
+  std::string texto;
+  texto.reserve(valor.size());
+  for (std::size_t i = 0; i < valor.size(); ++i) {
+    const int codigo = Escape(valor, i);
+    if (codigo < 0) {
+      texto += valor[i];
+    } else {
+      AcrescentarWindows1252(texto, static_cast<unsigned char>(codigo));
+      i += 3;
+    }
+  }
+  return texto;
+}
+
+void AcrescentarEscape(std::string& destino, unsigned char c) {
+  static constexpr char kHexa[] = "0123456789ABCDEF";
+  destino += "\\x";
+  destino += kHexa[c >> 4];
+  destino += kHexa[c & 15];
+}
+
+// Blanks and control characters at the ends would be trimmed by the reading,
+// line breaks would end the line, and a backslash before "xHH" would read as
+// an escape: each is written as its own escape.
+void AcrescentarValor(std::string& destino, std::string_view valor) {
+  const std::size_t ultimo = valor.size() - 1;
+  for (std::size_t i = 0; i < valor.size(); ++i) {
+    const auto c = static_cast<unsigned char>(valor[i]);
+    const bool naPonta = (i == 0 || i == ultimo) && c <= ' ';
+    if (naPonta || c == '\r' || c == '\n' || Escape(valor, i) >= 0) {
+      AcrescentarEscape(destino, c);
+    } else {
+      destino += static_cast<char>(c);
+    }
+  }
+}
+
+[[noreturn]] void Recusar(int linha, std::string_view secao, std::string_view chave, std::string_view motivo) {
+  throw ErroTextoNFe(linha, std::string(secao), std::string(chave), "", std::string(motivo));
+}
+
+}  // namespace
+
+TIniMemoria TIniMemoria::Analisar(std::string_view texto) {
+  if (texto.size() > kTamanhoMaximoTexto) Recusar(0, "", "", "texto maior que 16 MiB");
+  if (texto.starts_with("\xEF\xBB\xBF")) texto.remove_prefix(3);
+  std::string convertido;
+  if (!core::UTF8Valido(texto)) {
+    convertido = Windows1252ParaUTF8(texto);
+    texto = convertido;
+  }
+  TIniMemoria ini;
+  Secao* atual = nullptr;
+  int numero = 0;
+  std::size_t inicio = 0;
+  while (inicio < texto.size()) {
+    std::size_t fim = texto.find('\n', inicio);
+    if (fim == std::string_view::npos) fim = texto.size();
+    ++numero;
+    std::string_view linha = texto.substr(inicio, fim - inicio);
+    if (linha.size() > kTamanhoMaximoLinha) Recusar(numero, atual ? atual->nome : "", "", "linha maior que 64 KiB");
+    ini.LerLinha(linha, numero, atual);
+    inicio = fim + 1;
+  }
+  return ini;
+}
+
+void TIniMemoria::LerLinha(std::string_view linha, int numero, Secao*& atual) {
+  linha = TrimView(linha);
+  if (linha.empty() || linha.front() == ';') return;
+  if (linha.front() == '[') {
+    const std::string_view nome = linha.back() == ']' ? TrimView(linha.substr(1, linha.size() - 2)) : "";
+    if (nome.empty()) Recusar(numero, "", "", "linha não é seção, chave=valor nem comentário");
+    if (const std::size_t i = IndiceSecao(nome); i != kNenhuma) {
+      Recusar(numero, nome, "", "seção repetida (primeira na linha " + std::to_string(secoes_[i].linha) + ")");
+    }
+    atual = &NovaSecao(nome, numero);
+    return;
+  }
+  const std::size_t igual = linha.find('=');
+  const std::string_view nome = igual == std::string_view::npos ? "" : TrimView(linha.substr(0, igual));
+  if (nome.empty()) Recusar(numero, atual ? atual->nome : "", "", "linha não é seção, chave=valor nem comentário");
+  if (atual == nullptr) Recusar(numero, "", nome, "chave fora de uma seção");
+  if (const auto achada = atual->indice.find(nome); achada != atual->indice.end()) {
+    Recusar(numero, atual->nome, nome,
+            "chave repetida (primeira na linha " + std::to_string(atual->chaves[achada->second].linha) + ")");
+  }
+  atual->indice.emplace(std::string(nome), atual->chaves.size());
+  atual->chaves.push_back(Chave{std::string(nome), Decodificar(TrimView(linha.substr(igual + 1))), numero});
+}
+
+std::size_t TIniMemoria::IndiceSecao(std::string_view secao) const {
+  const auto achada = indice_.find(secao);
+  return achada == indice_.end() ? kNenhuma : achada->second;
+}
+
+TIniMemoria::Secao& TIniMemoria::NovaSecao(std::string_view nome, int linha) {
+  indice_.emplace(std::string(nome), secoes_.size());
+  Secao& secao = secoes_.emplace_back();
+  secao.nome = std::string(nome);
+  secao.linha = linha;
+  return secao;
+}
+
+const TIniMemoria::Secao* TIniMemoria::ProcurarSecao(std::string_view secao) const {
+  const std::size_t i = IndiceSecao(secao);
+  return i == kNenhuma ? nullptr : &secoes_[i];
+}
+
+const TIniMemoria::Chave* TIniMemoria::Procurar(const Secao* secao, std::string_view chave) {
+  if (secao == nullptr) return nullptr;
+  const auto achada = secao->indice.find(chave);
+  return achada == secao->indice.end() ? nullptr : &secao->chaves[achada->second];
+}
+
+const TIniMemoria::Chave* TIniMemoria::Procurar(std::string_view secao, std::string_view chave) const {
+  return Procurar(ProcurarSecao(secao), chave);
+}
+
+int TIniMemoria::LinhaDaSecao(std::string_view secao) const {
+  const std::size_t i = IndiceSecao(secao);
+  return i == kNenhuma ? 0 : secoes_[i].linha;
+}
+
+void TIniMemoria::Escrever(std::string_view secao, std::string_view chave, std::string valor) {
+  if (ultimaEscrita_ == kNenhuma || !core::EqualsIgnoreAsciiCase(secoes_[ultimaEscrita_].nome, secao)) {
+    ultimaEscrita_ = IndiceSecao(secao);
+    if (ultimaEscrita_ == kNenhuma) {
+      NovaSecao(secao, 0);
+      ultimaEscrita_ = secoes_.size() - 1;
+    }
+  }
+  Secao& atual = secoes_[ultimaEscrita_];
+  const auto [posicao, nova] = atual.indice.emplace(std::string(chave), atual.chaves.size());
+  if (nova) {
+    atual.chaves.push_back(Chave{std::string(chave), std::move(valor), 0});
+  } else {
+    atual.chaves[posicao->second].valor = std::move(valor);
+  }
+}
+
+std::string TIniMemoria::Texto() const {
+  std::string texto;
+  std::size_t tamanho = 0;
+  for (const Secao& secao : secoes_) {
+    tamanho += secao.nome.size() + 4;
+    for (const Chave& chave : secao.chaves) tamanho += chave.nome.size() + chave.valor.size() + 3;
+  }
+  texto.reserve(tamanho + tamanho / 16);
+  for (const Secao& secao : secoes_) {
+    texto += '[';
+    texto += secao.nome;
+    texto += "]\r\n";
+    for (const Chave& chave : secao.chaves) {
+      texto += chave.nome;
+      texto += '=';
+      if (!chave.valor.empty()) AcrescentarValor(texto, chave.valor);
+      texto += "\r\n";
+    }
+  }
+  return texto;
+}
+
+}  // namespace kvt::nfe
