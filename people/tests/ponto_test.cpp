@@ -362,5 +362,59 @@ TEST_F(PontoTest, AHolidayIsFoundByDayAndMonthAndAMovableOneOnlyInItsYear) {
   }
 }
 
+TEST_F(PontoTest, PunchesEnteredByHandAreTheCallersAndSpareClosedPeriods) {
+  const auto linha = [&](const std::string& chave, const std::string& momento, const json& efetiva) {
+    return json::array({chave, nullptr, std::to_string(ana_), momento, nullptr, 0, "I", efetiva, "Esqueceu",
+                        std::to_string(empresa_)});
+  };
+  const auto inserir = [&](const json& linhas) {
+    const ordered_json campos = {{"CHAVE", {0, 0}},           {"NCHUSUARIO", {0, 0}},     {"NCHFUNCIONARIO", {0, 0}},
+                                 {"DDATAHORAPONTO", {4, 0}},  {"NCHFECHAMENTO_PONTO", {0, 0}}, {"LDESCONSIDERADO", {0, 0}},
+                                 {"NTIPO_REGISTRO", {1, 1}},  {"DDATA_EFETIVA", {3, 0}},  {"TMOTIVO", {1, 100}},
+                                 {"NCHEMPRESA", {0, 0}}};
+    return rest().Chamar("TdmServerFuncionarios", "UpdateInserirRegistrosPonto", {},
+                         ordered_json::array({campos, linhas}).dump());
+  };
+  const Resposta r = inserir(json::array({linha("777", "05/01/2026 23:30:00", nullptr),
+                                          linha("778", "06/01/2026 01:00:00", "05/01/2026")}));
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE CHAVE IN (777, 778)"), 0);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE DDATA_EFETIVA = '05.01.2026' AND NCHUSUARIO = "
+                    "(SELECT CHAVE FROM TUSUARIOS WHERE TDESCRICAO = 'Tolvin')"),
+            2);
+
+  ASSERT_EQ(rest().Chamar("TdmServerFuncionarios", "FecharPontoFuncionario",
+                          {std::to_string(empresa_), std::to_string(ana_), "01/02/2026", "28/02/2026", "0", "0"})
+                .status,
+            200);
+  const Resposta fechado = inserir(json::array({linha("0", "07/01/2026 08:00:00", nullptr),
+                                                linha("0", "10/02/2026 08:00:00", nullptr)}));
+  EXPECT_EQ(fechado.Erro(), "O período do ponto de 10/02/2026 do funcionário " + std::to_string(ana_) +
+                                " está fechado.");
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS"), 2);
+}
+
+TEST_F(PontoTest, AbsencesAreWrittenOnePerDayAllOrNone) {
+  Executar("INSERT INTO TMOTIVOS_FALTA (TDESCRICAO, NTIPOFALTA, TDESCRICAO_PONTO) VALUES ('Falta', 0, 'FNJ')");
+  const std::string motivo = std::to_string(Ultima("TMOTIVOS_FALTA"));
+  const auto lancar = [&](const std::string& motivoFalta, const std::string& datas) {
+    return rest().Chamar("TdmServerFuncionarios", "UpdateLancarFaltaFuncionario",
+                         {std::to_string(empresa_), std::to_string(ana_), motivoFalta}, datas);
+  };
+  EXPECT_EQ(lancar(motivo, "[46027.5, 46028, 46029]").status, 200);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TFALTAS_FUNCIONARIOS WHERE DDATAFALTA_INICIAL = DDATAFALTA_FINAL "
+                    "AND COALESCE(LPOR_PERIDO_HORAS, 0) = 0"),
+            3);
+  EXPECT_EQ(lancar("99999", "[46030, 46031]").Erro(), "Ocorreu um erro ao lançar a falta do dia 08/01/2026.");
+  EXPECT_FALSE(lancar(motivo, R"([46030, "amanhã"])").Erro().empty());
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TFALTAS_FUNCIONARIOS"), 3);
+
+  // The sheet shows the unjustified absence in place of the day's punches.
+  const ordered_json folha = Ordenado(Folha(ana_, horario_, "05/01/2026", "05/01/2026"));
+  EXPECT_EQ(Campo(folha[0], 0, "TMARCACOES"), "FNJ  FNJ  FNJ  FNJ");
+  EXPECT_EQ(Campo(folha[0], 0, "TMOTIVO_FALTA"), "FNJ");
+  EXPECT_EQ(Campo(folha[0], 0, "THORAS_FALTAS"), "08:00");
+}
+
 }  // namespace
 }  // namespace kvt::people::testes

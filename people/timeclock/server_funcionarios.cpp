@@ -109,6 +109,8 @@ void TdmServerFuncionarios::Registrar(rest::Registros& registros) {
       .Metodo<&M::GetRegistrosPonto>("GetRegistrosPonto")
       .Metodo<&M::GetRegistrosPontoEscala>("GetRegistrosPontoEscala")
       .Metodo<&M::FecharPontoFuncionario>("FecharPontoFuncionario")
+      .Metodo<&M::UpdateInserirRegistrosPonto>("UpdateInserirRegistrosPonto")
+      .Metodo<&M::UpdateLancarFaltaFuncionario>("UpdateLancarFaltaFuncionario")
       .Metodo<&M::UpdateInserirDiasEscala>("UpdateInserirDiasEscala")
       .Metodo<&M::UpdateDiasEscalaFuncionarios>("UpdateDiasEscalaFuncionarios")
       .Metodo<&M::UpdateExcluirDiasEscala>("UpdateExcluirDiasEscala")

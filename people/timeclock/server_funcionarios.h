@@ -34,6 +34,13 @@ class TdmServerFuncionarios : public rest::TServerMethods {
   bool FecharPontoFuncionario(int empresa, int funcionario, core::DateTime dataInicial, core::DateTime dataFinal,
                               double horasExtras, double horasFaltantes);
 
+  // Stores the punches of a dataset JSON (TPONTOS_FUNCIONARIOS's columns in
+  // order), all or none, as recorded by the caller, each with a new key; a
+  // punch inside a closed period is refused.
+  bool UpdateInserirRegistrosPonto(const nlohmann::ordered_json& registrosPonto);
+  // One whole-day absence per date, all or none.
+  bool UpdateLancarFaltaFuncionario(int empresa, int funcionario, int motivoFalta, const nlohmann::json& datasFalta);
+
   // Writes one roster row per day of `dias`, all or none; a day the
   // employee is already on the roster is refused. The times of
   // `horaInicial` and `horaFinal` give the shift (which may cross midnight)
