@@ -70,12 +70,14 @@ class Banco {
     const std::string ciclo = std::to_string(Ultima("TCICLOS_HORARIOS"));
     for (int dia = 2; dia <= 6; ++dia) {
       const std::string d = std::to_string(dia);
-      conexao_->Execute("INSERT INTO TEVENTOS_CICLOS_HORARIOS (NCHCICLOS_HORARIOS, NSEQUENCIA, NDIASEMANA_INICIO, "
-                        "NHORARIO_INICIO, NDIASEMANA_TERMINO, NHORARIO_TERMINO) VALUES (" +
-                        ciclo + ", " + std::to_string(2 * dia - 3) + ", " + d + ", 8e0/24, " + d + ", 12e0/24)");
-      conexao_->Execute("INSERT INTO TEVENTOS_CICLOS_HORARIOS (NCHCICLOS_HORARIOS, NSEQUENCIA, NDIASEMANA_INICIO, "
-                        "NHORARIO_INICIO, NDIASEMANA_TERMINO, NHORARIO_TERMINO) VALUES (" +
-                        ciclo + ", " + std::to_string(2 * dia - 2) + ", " + d + ", 13e0/24, " + d + ", 17e0/24)");
+      conexao_->Execute(
+          "INSERT INTO TEVENTOS_CICLOS_HORARIOS (NCHCICLOS_HORARIOS, NSEQUENCIA, NDIASEMANA_INICIO, "
+          "NHORARIO_INICIO, NDIASEMANA_TERMINO, NHORARIO_TERMINO) VALUES (" +
+          ciclo + ", " + std::to_string(2 * dia - 3) + ", " + d + ", 8e0/24, " + d + ", 12e0/24)");
+      conexao_->Execute(
+          "INSERT INTO TEVENTOS_CICLOS_HORARIOS (NCHCICLOS_HORARIOS, NSEQUENCIA, NDIASEMANA_INICIO, "
+          "NHORARIO_INICIO, NDIASEMANA_TERMINO, NHORARIO_TERMINO) VALUES (" +
+          ciclo + ", " + std::to_string(2 * dia - 2) + ", " + d + ", 13e0/24, " + d + ", 17e0/24)");
     }
     conexao_->Execute("INSERT INTO TENTIDADES (TDESCRICAO, NCHHORARIO_TRABALHO) VALUES ('Ana', " +
                       std::to_string(horario) + ")");
@@ -91,7 +93,8 @@ class Banco {
         "BEGIN\r\n"
         "  WHILE (I < DIAS) DO BEGIN\r\n"
         "    D = DATEADD(::I DAY TO TIMESTAMP '2026-01-01 00:00:00');\r\n"
-        "    INSERT INTO TPONTOS_FUNCIONARIOS (NCHFUNCIONARIO, NCHEMPRESA, DDATAHORAPONTO, DDATA_EFETIVA, NTIPO_REGISTRO)\r\n"
+        "    INSERT INTO TPONTOS_FUNCIONARIOS (NCHFUNCIONARIO, NCHEMPRESA, DDATAHORAPONTO, DDATA_EFETIVA, "
+        "NTIPO_REGISTRO)\r\n"
         "      SELECT ::FUNCIONARIO, ::EMPRESA, DATEADD(H.HORA MINUTE TO ::D), ::D, 'O'\r\n"
         "        FROM (SELECT 478 HORA FROM RDB$DATABASE UNION ALL SELECT 721 FROM RDB$DATABASE\r\n"
         "              UNION ALL SELECT 782 FROM RDB$DATABASE UNION ALL SELECT 1023 FROM RDB$DATABASE) H;\r\n"
@@ -141,9 +144,10 @@ void LeiturasPreparadas(benchmark::State& state) {
   p.ParamByName("DATA_FINAL").SetDateTime(b.termino + 1);
   std::vector<kvt::core::SqlPreparado> leituras;
   for (const char* nome :
-       {"TBD_CadastroEntidade.SQLEMulher", "TBD_ConfiguracoesFuncionarios.SQLCadastro", "TBD_RegistroPonto.SQLSaldoHoras",
-        "TBD_HorariosTrabalho.SQLObterCargaHorariaCicloAtual", "TBD_EventosCiclosHorarios.SQLIntervalosEventos",
-        "TBD_PeriodoAmamentacao.SQLFuncionarioAmamentando", "TBD_RegistroPonto.SQLRegistroPontoFuncionario"}) {
+       {"TBD_CadastroEntidade.SQLEMulher", "TBD_ConfiguracoesFuncionarios.SQLCadastro",
+        "TBD_RegistroPonto.SQLSaldoHoras", "TBD_HorariosTrabalho.SQLObterCargaHorariaCicloAtual",
+        "TBD_EventosCiclosHorarios.SQLIntervalosEventos", "TBD_PeriodoAmamentacao.SQLFuncionarioAmamentando",
+        "TBD_RegistroPonto.SQLRegistroPontoFuncionario"}) {
     leituras.push_back(kvt::core::PrepararClasseMetodo(b.ctx(), nome, &p));
   }
   std::size_t linhas = 0;

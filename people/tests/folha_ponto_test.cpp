@@ -54,7 +54,7 @@ TEST(HorasNoturnasPar, CountsTheNightWindowAndWorkThatStartsInIt) {
   struct Caso {
     Ms entrada, saida, noturnas;
   } casos[] = {
-      {H(22), H(29), H(7)}, {H(23), H(32), H(9)}, {H(20), H(26), H(4)},
+      {H(22), H(29), H(7)}, {H(23), H(32), H(9)},       {H(20), H(26), H(4)},
       {H(3), H(6), H(2)},   {H(3), H(4, 30), H(1, 30)}, {H(1), H(6), H(5)},
   };
   for (const Caso& c : casos) {
@@ -108,7 +108,8 @@ TEST(FolhaPonto, AnOddPunchLeavesItsEntryOpenAndOnlyCompletePairsCount) {
 }
 
 TEST(FolhaPonto, SurplusPunchesStayOnTheirDayAndWidenThePairs) {
-  const FolhaPonto f = Cenario(Plano(H(8), 2), 2).Marcar({H(7), H(9), H(10), H(12), H(13), H(15), H(16), H(18)}).Calcular();
+  const FolhaPonto f =
+      Cenario(Plano(H(8), 2), 2).Marcar({H(7), H(9), H(10), H(12), H(13), H(15), H(16), H(18)}).Calcular();
   ASSERT_EQ(f.dias.size(), 2u);
   EXPECT_EQ(f.dias[0].pares.size(), 4u);
   EXPECT_EQ(f.totais.qtdMaximaCiclos, 4);

@@ -46,26 +46,29 @@ class PontoTest : public PessoasServidorTeste {
     return Ultima("TCICLOS_HORARIOS");
   }
   void Evento(int ciclo, int sequencia, int diaInicio, const std::string& inicio, int diaFim, const std::string& fim) {
-    Executar("INSERT INTO TEVENTOS_CICLOS_HORARIOS (NCHCICLOS_HORARIOS, NSEQUENCIA, NDIASEMANA_INICIO, "
-             "NHORARIO_INICIO, NDIASEMANA_TERMINO, NHORARIO_TERMINO) VALUES (" +
-             std::to_string(ciclo) + ", " + std::to_string(sequencia) + ", " + std::to_string(diaInicio) + ", " +
-             inicio + ", " + std::to_string(diaFim) + ", " + fim + ")");
+    Executar(
+        "INSERT INTO TEVENTOS_CICLOS_HORARIOS (NCHCICLOS_HORARIOS, NSEQUENCIA, NDIASEMANA_INICIO, "
+        "NHORARIO_INICIO, NDIASEMANA_TERMINO, NHORARIO_TERMINO) VALUES (" +
+        std::to_string(ciclo) + ", " + std::to_string(sequencia) + ", " + std::to_string(diaInicio) + ", " + inicio +
+        ", " + std::to_string(diaFim) + ", " + fim + ")");
   }
   int Funcionario(const std::string& nome, int horario, const std::string& demissao = "") {
-    Executar("INSERT INTO TENTIDADES (TDESCRICAO, NCHHORARIO_TRABALHO, LFUNCIONARIO_DEMITIDO, "
-             "DDATA_DEMISSAO_FUNCIONARIO) VALUES ('" +
-             nome + "', " + (horario ? std::to_string(horario) : "NULL") + ", " + (demissao.empty() ? "0" : "1") +
-             ", " + (demissao.empty() ? "NULL" : "'" + demissao + "'") + ")");
+    Executar(
+        "INSERT INTO TENTIDADES (TDESCRICAO, NCHHORARIO_TRABALHO, LFUNCIONARIO_DEMITIDO, "
+        "DDATA_DEMISSAO_FUNCIONARIO) VALUES ('" +
+        nome + "', " + (horario ? std::to_string(horario) : "NULL") + ", " + (demissao.empty() ? "0" : "1") + ", " +
+        (demissao.empty() ? "NULL" : "'" + demissao + "'") + ")");
     const int chave = Ultima("TENTIDADES");
     Executar("INSERT INTO TRELACOESENTIDADES (NCHENTIDADE, NTIPOENTIDADE) VALUES (" + std::to_string(chave) + ", 3)");
     return chave;
   }
   // A clock punch at 'dd.mm.yyyy hh:mm:ss', counted for its own day.
   void Marcar(int funcionario, const std::string& momento) {
-    Executar("INSERT INTO TPONTOS_FUNCIONARIOS (NCHFUNCIONARIO, DDATAHORAPONTO, DDATA_EFETIVA, NTIPO_REGISTRO, "
-             "NCHEMPRESA) VALUES (" +
-             std::to_string(funcionario) + ", '" + momento + "', CAST(CAST('" + momento +
-             "' AS TIMESTAMP) AS DATE), 'O', " + std::to_string(empresa_) + ")");
+    Executar(
+        "INSERT INTO TPONTOS_FUNCIONARIOS (NCHFUNCIONARIO, DDATAHORAPONTO, DDATA_EFETIVA, NTIPO_REGISTRO, "
+        "NCHEMPRESA) VALUES (" +
+        std::to_string(funcionario) + ", '" + momento + "', CAST(CAST('" + momento + "' AS TIMESTAMP) AS DATE), 'O', " +
+        std::to_string(empresa_) + ")");
   }
   Resposta Folha(int funcionario, int horario, const std::string& inicio, const std::string& fim) {
     return rest().Chamar("TdmServerFuncionarios", "GetRegistrosPonto",
@@ -87,7 +90,8 @@ class PontoTest : public PessoasServidorTeste {
 };
 
 TEST_F(PontoTest, ATimeSheetPairsTheDaysPunchesAndSumsThePeriod) {
-  for (const char* m : {"05.01.2026 08:00", "05.01.2026 12:00", "05.01.2026 13:00", "05.01.2026 17:10"}) Marcar(ana_, m);
+  for (const char* m : {"05.01.2026 08:00", "05.01.2026 12:00", "05.01.2026 13:00", "05.01.2026 17:10"})
+    Marcar(ana_, m);
   const Resposta r = Folha(ana_, horario_, "05/01/2026", "06/01/2026");
   ASSERT_EQ(r.status, 200) << r.corpo;
   const ordered_json folha = Ordenado(r);
@@ -148,9 +152,9 @@ TEST_F(PontoTest, AClosingTakesThePunchesToTheEndOfItsLastDayAndRefusesOverlaps)
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(json::parse(r.corpo), json::array({true}));
   const int fechamento = Ultima("TFECHAMENTO_PONTO");
-  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFECHAMENTO_PONTO = " +
-                    std::to_string(fechamento)),
-            1);
+  EXPECT_EQ(
+      Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFECHAMENTO_PONTO = " + std::to_string(fechamento)),
+      1);
   EXPECT_EQ(Inteiro("SELECT NCHUSUARIO FROM TFECHAMENTO_PONTO"), Inteiro("SELECT CHAVE FROM TUSUARIOS WHERE "
                                                                          "TDESCRICAO = 'Tolvin'"));
 
@@ -166,26 +170,28 @@ class EscalaTest : public PontoTest {
  protected:
   void SetUp() override {
     PontoTest::SetUp();
-    Executar("INSERT INTO TTIPOS_REGISTROS_ESCALA_FUNC (TDESCRICAO, TSIGLA, TCOR, LINFORMAR_HORARIO) "
-             "VALUES ('Trabalho', 'T', 'clVerde', 1)");
+    Executar(
+        "INSERT INTO TTIPOS_REGISTROS_ESCALA_FUNC (TDESCRICAO, TSIGLA, TCOR, LINFORMAR_HORARIO) "
+        "VALUES ('Trabalho', 'T', 'clVerde', 1)");
     trabalho_ = Ultima("TTIPOS_REGISTROS_ESCALA_FUNC");
-    Executar("INSERT INTO TTIPOS_REGISTROS_ESCALA_FUNC (TDESCRICAO, TSIGLA, LINFORMAR_HORARIO, LCOMPENSAR_HORAS) "
-             "VALUES ('Compensação', 'C', 0, 1)");
+    Executar(
+        "INSERT INTO TTIPOS_REGISTROS_ESCALA_FUNC (TDESCRICAO, TSIGLA, LINFORMAR_HORARIO, LCOMPENSAR_HORAS) "
+        "VALUES ('Compensação', 'C', 0, 1)");
     compensacao_ = Ultima("TTIPOS_REGISTROS_ESCALA_FUNC");
   }
   Resposta Inserir(int funcionario, int tipo, const std::string& dias, const std::string& inicio,
                    const std::string& fim) {
-    return rest().Chamar("TdmServerFuncionarios", "UpdateInserirDiasEscala",
-                         {std::to_string(funcionario), std::to_string(tipo), "30/12/1899 " + inicio,
-                          "30/12/1899 " + fim},
-                         dias);
+    return rest().Chamar(
+        "TdmServerFuncionarios", "UpdateInserirDiasEscala",
+        {std::to_string(funcionario), std::to_string(tipo), "30/12/1899 " + inicio, "30/12/1899 " + fim}, dias);
   }
   // Start and end of the last roster row, as the database writes them.
   std::string Turno() {
-    return Texto("SELECT COALESCE(CAST(DDATA_HORA_INICIAL AS VARCHAR(24)), '-') || ' ' || "
-                 "COALESCE(CAST(DDATA_HORA_FINAL AS VARCHAR(24)), '-') || ' ' || "
-                 "COALESCE(CAST(CAST(NQTD_HORAS_COMPENSACAO AS TIME) AS VARCHAR(13)), '-') "
-                 "FROM TESCALAS_FUNCIONARIOS WHERE CHAVE = (SELECT MAX(CHAVE) FROM TESCALAS_FUNCIONARIOS)");
+    return Texto(
+        "SELECT COALESCE(CAST(DDATA_HORA_INICIAL AS VARCHAR(24)), '-') || ' ' || "
+        "COALESCE(CAST(DDATA_HORA_FINAL AS VARCHAR(24)), '-') || ' ' || "
+        "COALESCE(CAST(CAST(NQTD_HORAS_COMPENSACAO AS TIME) AS VARCHAR(13)), '-') "
+        "FROM TESCALAS_FUNCIONARIOS WHERE CHAVE = (SELECT MAX(CHAVE) FROM TESCALAS_FUNCIONARIOS)");
   }
   std::string Texto(const std::string& sql) { return ctx().Conexao().ScalarText(sql); }
   // 5 January 2026 as a date-time number.
@@ -232,7 +238,8 @@ TEST_F(EscalaTest, RosterDaysAreListedForEveryEmployeeAndDeletedAllOrNone) {
   ASSERT_EQ(Inserir(beto, compensacao_, "[" + std::to_string(kDia + 1) + "]", "04:00:00", "00:00:00").status, 200);
   const auto listar = [&](int funcionario, const std::string& dias) {
     return ordered_json::parse(
-        rest().Chamar("TdmServerFuncionarios", "UpdateDiasEscalaFuncionarios", {std::to_string(funcionario)}, dias)
+        rest()
+            .Chamar("TdmServerFuncionarios", "UpdateDiasEscalaFuncionarios", {std::to_string(funcionario)}, dias)
             .CorpoOuErro());
   };
   const ordered_json todos = listar(0, "[" + std::to_string(kDia) + ", " + std::to_string(kDia + 1) + "]");
@@ -259,8 +266,9 @@ TEST_F(EscalaTest, RosterDaysAreListedForEveryEmployeeAndDeletedAllOrNone) {
 }
 
 TEST_F(EscalaTest, TheRosterSheetTakesEachDaysLoadFromItsEntry) {
-  Executar("INSERT INTO TTIPOS_REGISTROS_ESCALA_FUNC (TDESCRICAO, TSIGLA, LINFORMAR_HORARIO, LINTERVALO, "
-           "NTEMPOINTERVALO) VALUES ('Com intervalo', 'I', 1, 1, 60)");
+  Executar(
+      "INSERT INTO TTIPOS_REGISTROS_ESCALA_FUNC (TDESCRICAO, TSIGLA, LINFORMAR_HORARIO, LINTERVALO, "
+      "NTEMPOINTERVALO) VALUES ('Com intervalo', 'I', 1, 1, 60)");
   const int comIntervalo = Ultima("TTIPOS_REGISTROS_ESCALA_FUNC");
   ASSERT_EQ(Inserir(ana_, comIntervalo, "[" + std::to_string(kDia) + "]", "08:00:00", "17:00:00").status, 200);
   ASSERT_EQ(Inserir(ana_, trabalho_, "[" + std::to_string(kDia + 1) + "]", "08:00:00", "12:00:00").status, 200);
@@ -313,8 +321,9 @@ TEST_F(PontoTest, AJobRequiresExactlyTheListedDocumentTypes) {
                          lista);
   };
   const auto relacionados = [&] {
-    return ctx().Conexao().ScalarText("SELECT LIST(NCHTIPO_DOC_PESSOA, ',') FROM (SELECT NCHTIPO_DOC_PESSOA FROM "
-                                      "TTIPOS_DOC_CARGO_OBRIGATORIOS ORDER BY NCHTIPO_DOC_PESSOA)");
+    return ctx().Conexao().ScalarText(
+        "SELECT LIST(NCHTIPO_DOC_PESSOA, ',') FROM (SELECT NCHTIPO_DOC_PESSOA FROM "
+        "TTIPOS_DOC_CARGO_OBRIGATORIOS ORDER BY NCHTIPO_DOC_PESSOA)");
   };
   ASSERT_EQ(relacionar("[" + tipos[0] + ", " + tipos[1] + ", " + tipos[1] + "]").status, 200);
   EXPECT_EQ(relacionados(), tipos[0] + "," + tipos[1]);
@@ -347,16 +356,17 @@ TEST_F(PontoTest, ScheduleTextsCountOverTheWeeksEndAndKeepOneCurrentCycle) {
 
 TEST_F(PontoTest, AHolidayIsFoundByDayAndMonthAndAMovableOneOnlyInItsYear) {
   Executar("INSERT INTO TFERIADOS (TDESCRICAO, NDIAFERIADO, NMESFERIADO, LFIXO) VALUES ('Bissexto', 29, 2, 1)");
-  Executar("INSERT INTO TFERIADOS (TDESCRICAO, NDIAFERIADO, NMESFERIADO, NANOFERIADO, LFIXO) "
-           "VALUES ('Carnaval', 9, 2, 2027, 0)");
+  Executar(
+      "INSERT INTO TFERIADOS (TDESCRICAO, NDIAFERIADO, NMESFERIADO, NANOFERIADO, LFIXO) "
+      "VALUES ('Carnaval', 9, 2, 2027, 0)");
   struct Caso {
     int ano, mes, dia;
     const char* descricao;
   } casos[] = {{2028, 2, 29, "Bissexto"}, {2027, 2, 9, "Carnaval"}, {2028, 2, 9, ""}, {2027, 3, 1, ""}};
   for (const Caso& c : casos) {
     std::string descricao = "antes";
-    const bool feriado = TBD_Feriados::DataEFeriado(ctx(), core::DateTime::FromDate(c.ano, c.mes, c.dia) + 0.5,
-                                                    descricao);
+    const bool feriado =
+        TBD_Feriados::DataEFeriado(ctx(), core::DateTime::FromDate(c.ano, c.mes, c.dia) + 0.5, descricao);
     EXPECT_EQ(feriado, *c.descricao != '\0') << c.ano << "-" << c.mes;
     EXPECT_EQ(descricao, c.descricao);
   }
@@ -368,29 +378,31 @@ TEST_F(PontoTest, PunchesEnteredByHandAreTheCallersAndSpareClosedPeriods) {
                         std::to_string(empresa_)});
   };
   const auto inserir = [&](const json& linhas) {
-    const ordered_json campos = {{"CHAVE", {0, 0}},           {"NCHUSUARIO", {0, 0}},     {"NCHFUNCIONARIO", {0, 0}},
-                                 {"DDATAHORAPONTO", {4, 0}},  {"NCHFECHAMENTO_PONTO", {0, 0}}, {"LDESCONSIDERADO", {0, 0}},
-                                 {"NTIPO_REGISTRO", {1, 1}},  {"DDATA_EFETIVA", {3, 0}},  {"TMOTIVO", {1, 100}},
-                                 {"NCHEMPRESA", {0, 0}}};
+    const ordered_json campos = {
+        {"CHAVE", {0, 0}},          {"NCHUSUARIO", {0, 0}},          {"NCHFUNCIONARIO", {0, 0}},
+        {"DDATAHORAPONTO", {4, 0}}, {"NCHFECHAMENTO_PONTO", {0, 0}}, {"LDESCONSIDERADO", {0, 0}},
+        {"NTIPO_REGISTRO", {1, 1}}, {"DDATA_EFETIVA", {3, 0}},       {"TMOTIVO", {1, 100}},
+        {"NCHEMPRESA", {0, 0}}};
     return rest().Chamar("TdmServerFuncionarios", "UpdateInserirRegistrosPonto", {},
                          ordered_json::array({campos, linhas}).dump());
   };
-  const Resposta r = inserir(json::array({linha("777", "05/01/2026 23:30:00", nullptr),
-                                          linha("778", "06/01/2026 01:00:00", "05/01/2026")}));
+  const Resposta r = inserir(
+      json::array({linha("777", "05/01/2026 23:30:00", nullptr), linha("778", "06/01/2026 01:00:00", "05/01/2026")}));
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE CHAVE IN (777, 778)"), 0);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE DDATA_EFETIVA = '05.01.2026' AND NCHUSUARIO = "
                     "(SELECT CHAVE FROM TUSUARIOS WHERE TDESCRICAO = 'Tolvin')"),
             2);
 
-  ASSERT_EQ(rest().Chamar("TdmServerFuncionarios", "FecharPontoFuncionario",
-                          {std::to_string(empresa_), std::to_string(ana_), "01/02/2026", "28/02/2026", "0", "0"})
+  ASSERT_EQ(rest()
+                .Chamar("TdmServerFuncionarios", "FecharPontoFuncionario",
+                        {std::to_string(empresa_), std::to_string(ana_), "01/02/2026", "28/02/2026", "0", "0"})
                 .status,
             200);
-  const Resposta fechado = inserir(json::array({linha("0", "07/01/2026 08:00:00", nullptr),
-                                                linha("0", "10/02/2026 08:00:00", nullptr)}));
-  EXPECT_EQ(fechado.Erro(), "O período do ponto de 10/02/2026 do funcionário " + std::to_string(ana_) +
-                                " está fechado.");
+  const Resposta fechado =
+      inserir(json::array({linha("0", "07/01/2026 08:00:00", nullptr), linha("0", "10/02/2026 08:00:00", nullptr)}));
+  EXPECT_EQ(fechado.Erro(),
+            "O período do ponto de 10/02/2026 do funcionário " + std::to_string(ana_) + " está fechado.");
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS"), 2);
 }
 

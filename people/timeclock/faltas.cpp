@@ -65,7 +65,8 @@ void TBD_MotivosFalta::Registrar(core::RegistroTabelas& registro) {
 
 std::string TBD_PeriodoAmamentacao::SQLPesquisa() {
   return "SELECT A.CHAVE, E.CHAVE COD_FUNCIONARIO, E.TDESCRICAO FUNCIONARIO,\r\n"
-         "       (A.DDATA_INICIAL + A.HHORA_INICIAL) DATA_HORA_INICIAL, (A.DDATA_FINAL + A.HHORA_FINAL) DATA_HORA_FINAL\r\n"
+         "       (A.DDATA_INICIAL + A.HHORA_INICIAL) DATA_HORA_INICIAL, (A.DDATA_FINAL + A.HHORA_FINAL) "
+         "DATA_HORA_FINAL\r\n"
          "  FROM TPERIODO_AMAMENTACAO A\r\n"
          " INNER JOIN TENTIDADES E ON E.CHAVE = A.NCHFUNCIONARIO\r\n" +
          MontarFiltroPesquisa().ComWhere() +

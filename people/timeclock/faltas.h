@@ -15,7 +15,17 @@ class TBD_FaltasFuncionarios : public core::TBaseTabelasBD {
   static constexpr const char* kNome = "TBD_FaltasFuncionarios";
   static constexpr const char* kTabela = "TFALTAS_FUNCIONARIOS";
 
-  enum class Coluna { Chave, Funcionario, MotivoFalta, Empresa, DataInicial, DataFinal, PorPeriodoHoras, HoraInicial, HoraFinal };
+  enum class Coluna {
+    Chave,
+    Funcionario,
+    MotivoFalta,
+    Empresa,
+    DataInicial,
+    DataFinal,
+    PorPeriodoHoras,
+    HoraInicial,
+    HoraFinal
+  };
   static constexpr core::DescricaoColuna kColunas[] = {
       core::ColunaChave(Coluna::Chave),
       {Coluna::Funcionario, "NCHFUNCIONARIO", core::DataType::Integer},

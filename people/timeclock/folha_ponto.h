@@ -32,7 +32,7 @@ double ParaDias(Ms ms);
 // A punch: its key, moment and kind letter, and the day it counts for.
 struct Marcacao {
   int chave = 0;
-  Ms momento = 0;      // since the day-zero of the date-times
+  Ms momento = 0;        // since the day-zero of the date-times
   std::int64_t dia = 0;  // the working day, a whole day number
   std::string tipo;
 };
@@ -41,7 +41,7 @@ struct Marcacao {
 struct PlanoDia {
   bool escalado = true;  // a roster day without its entry expects nothing, shows nothing
   Ms carga = 0;
-  int pares = 0;  // planned in/out pairs (placeholders of a day without punches)
+  int pares = 0;               // planned in/out pairs (placeholders of a day without punches)
   std::vector<Ms> intervalos;  // planned breaks
   // A roster entry may ask for another break once enough hours are worked.
   Ms intervaloBase = 0, intervaloApos = 0, horasParaIntervaloApos = 0;
@@ -92,8 +92,8 @@ struct DiaFolha {
 
 struct TotaisFolha {
   int qtdMaximaCiclos = 0;
-  Ms normais = 0, faltantes = 0, extras = 0, extrasIntervalo = 0, noturnas = 0, noturnasAdicionais = 0,
-     trabalhadas = 0, banco = 0, compensacao = 0, cargaHorariaTotal = 0;
+  Ms normais = 0, faltantes = 0, extras = 0, extrasIntervalo = 0, noturnas = 0, noturnasAdicionais = 0, trabalhadas = 0,
+     banco = 0, compensacao = 0, cargaHorariaTotal = 0;
 };
 
 struct FolhaPonto {

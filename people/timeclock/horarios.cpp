@@ -118,8 +118,7 @@ void TBD_CiclosHorarios::Registrar(core::RegistroTabelas& registro) {
 
 std::string TBD_EventosCiclosHorarios::SQLListaEventosCiclosHorarios() {
   RedefinirInteiros(ParametrosSql(), {"CICLO", "HORARIO"});
-  return "SELECT * FROM TEVENTOS_CICLOS_HORARIOS E\r\n" +
-         MontarFiltroParametros([](const Parametro& p) -> std::string {
+  return "SELECT * FROM TEVENTOS_CICLOS_HORARIOS E\r\n" + MontarFiltroParametros([](const Parametro& p) -> std::string {
            if (NomeParametro(p, "CICLO")) return "NCHCICLOS_HORARIOS = :CICLO";
            if (NomeParametro(p, "HORARIO")) {
              return "NCHCICLOS_HORARIOS IN (SELECT C.CHAVE FROM TCICLOS_HORARIOS C WHERE C.NCHHORARIOS = :HORARIO)";
@@ -171,7 +170,8 @@ std::string TBD_EventosCiclosHorarios::SQLIntervalosEventos() {
   // An odd event and the even one after it form a pair; the gap between
   // them is a planned break.
   return "SELECT E2.NDIASEMANA_INICIO DIA_SEMANA, E2.NSEQUENCIA SEQ_INI, E1.NSEQUENCIA SEQ_FIM,\r\n"
-         "       (E1.NDIASEMANA_INICIO - E2.NDIASEMANA_TERMINO) + E1.NHORARIO_INICIO - E2.NHORARIO_TERMINO INTERVALO\r\n"
+         "       (E1.NDIASEMANA_INICIO - E2.NDIASEMANA_TERMINO) + E1.NHORARIO_INICIO - E2.NHORARIO_TERMINO "
+         "INTERVALO\r\n"
          "  FROM TEVENTOS_CICLOS_HORARIOS E2\r\n"
          " INNER JOIN TEVENTOS_CICLOS_HORARIOS E1\r\n"
          "    ON E1.NCHCICLOS_HORARIOS = E2.NCHCICLOS_HORARIOS AND E1.NSEQUENCIA = E2.NSEQUENCIA + 1\r\n"

@@ -71,7 +71,8 @@ class Ausencias {
     const double serial = static_cast<double>(dia);
     for (std::size_t i = 0; i < linhas_.RecordCount(); ++i) {
       if ((linhas_.AsInteger(i, kPorHoras) == 1) != porHoras) continue;
-      if (serial < linhas_.AsDateTime(i, kInicial).Serial() || serial > linhas_.AsDateTime(i, kFinal).Serial()) continue;
+      if (serial < linhas_.AsDateTime(i, kInicial).Serial() || serial > linhas_.AsDateTime(i, kFinal).Serial())
+        continue;
       const bool ativo = linhas_.AsInteger(i, kDemitido) == 0 ||
                          (!linhas_.IsNull(i, kDemissao) && linhas_.AsDateTime(i, kDemissao).Serial() >= serial);
       if (ativo) return i;
@@ -183,8 +184,8 @@ FolhaLida LerFolhaHorario(core::RequestContext& ctx, const Periodo& p, int horar
   const core::db::RowSet& linhasIntervalo = intervalos.Linhas();
   for (std::size_t i = 0; i < linhasCarga.RecordCount(); ++i) {
     const std::int64_t diaSemana = linhasCarga.AsInteger(i, linhasCarga.FieldIndex("DIA_SEMANA"));
-    const int pares = static_cast<int>(linhasCarga.AsInteger(i, linhasCarga.FieldIndex("QTD_CICLOS"))) +
-                      (c.amamentando ? 2 : 0);
+    const int pares =
+        static_cast<int>(linhasCarga.AsInteger(i, linhasCarga.FieldIndex("QTD_CICLOS"))) + (c.amamentando ? 2 : 0);
     c.qtdMaximaCiclos = std::max(c.qtdMaximaCiclos, pares);
     if (diaSemana < 1 || diaSemana > 7) continue;
     PlanoDia& plano = (*semana)[static_cast<std::size_t>(diaSemana)];
@@ -211,7 +212,8 @@ std::map<std::int64_t, PlanoDia> LerEscala(core::RequestContext& ctx, const Peri
   parametros.ParamByName("FUNCIONARIO").SetInteger(p.funcionario);
   parametros.ParamByName("DATA_INICIAL").SetDateTime(p.inicio);
   parametros.ParamByName("DATA_FINAL").SetDateTime(p.termino);
-  core::TKVTClientDataSet escala = core::ConsultarClasseMetodo(ctx, "TBD_EscalasFuncionarios.SQLCargaHoraria", &parametros);
+  core::TKVTClientDataSet escala =
+      core::ConsultarClasseMetodo(ctx, "TBD_EscalasFuncionarios.SQLCargaHoraria", &parametros);
   if (escala.IsEmpty()) throw core::TExcecoesWebService("O funcionário não está escalado no período.");
   const core::db::RowSet& r = escala.Linhas();
   std::map<std::int64_t, PlanoDia> dias;

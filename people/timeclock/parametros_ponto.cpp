@@ -4,7 +4,9 @@
 
 namespace kvt::people {
 
-bool NomeParametro(const core::Parametro& p, std::string_view nome) { return core::EqualsIgnoreAsciiCase(p.name, nome); }
+bool NomeParametro(const core::Parametro& p, std::string_view nome) {
+  return core::EqualsIgnoreAsciiCase(p.name, nome);
+}
 
 void RedefinirInteiros(core::Parametros& parametros, std::initializer_list<std::string_view> nomes) {
   for (core::Parametro& p : parametros) {

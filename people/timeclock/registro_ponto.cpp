@@ -76,7 +76,8 @@ std::string TBD_RegistroPonto::SQLSaldoHoras() {
          "         (EXTRACT(YEAR FROM R.DIA) - COALESCE(C.NANO_INICIO_BANCO_HORAS, EXTRACT(YEAR FROM R.DIA))) * 12\r\n"
          "           + EXTRACT(MONTH FROM R.DIA)\r\n"
          "           - COALESCE(C.NMESES_INICIO_BANCO_HORAS, EXTRACT(MONTH FROM R.DIA)) MESES,\r\n"
-         "         CASE WHEN COALESCE(C.NQTD_MESES_BANCO_HORAS, 0) > 0 THEN C.NQTD_MESES_BANCO_HORAS ELSE 1 END DURACAO\r\n"
+         "         CASE WHEN COALESCE(C.NQTD_MESES_BANCO_HORAS, 0) > 0 THEN C.NQTD_MESES_BANCO_HORAS ELSE 1 END "
+         "DURACAO\r\n"
          "    FROM REFERENCIA R\r\n"
          "    LEFT JOIN TCONFIGFUNCIONARIOS C ON C.NCHEMPRESA = :EMPRESA),\r\n"
          "JANELA AS (\r\n"
@@ -122,9 +123,7 @@ std::string TBD_FechamentoPonto::SQLPeriodoFechado() {
 
 void TBD_FechamentoPonto::Registrar(core::RegistroTabelas& registro) {
   using T = TBD_FechamentoPonto;
-  registro.Registrar<T>()
-      .Sql("SQLFecharPeriodo", &T::SQLFecharPeriodo)
-      .Sql("SQLPeriodoFechado", &T::SQLPeriodoFechado);
+  registro.Registrar<T>().Sql("SQLFecharPeriodo", &T::SQLFecharPeriodo).Sql("SQLPeriodoFechado", &T::SQLPeriodoFechado);
 }
 
 void TBD_ArquivosPortaria1510::Registrar(core::RegistroTabelas& registro) {

@@ -19,9 +19,7 @@ Value Horas(const std::optional<Ms>& valor) {
   return valor ? Value(core::FormatarHoras(ParaDias(*valor), false)) : Value();
 }
 
-Value Momento(const Marcacao* m) {
-  return m ? Value::Timestamp(core::DateTime(ParaDias(m->momento))) : Value();
-}
+Value Momento(const Marcacao* m) { return m ? Value::Timestamp(core::DateTime(ParaDias(m->momento))) : Value(); }
 
 Value Chave(const Marcacao* m) { return m ? Value(static_cast<std::int32_t>(m->chave)) : Value(); }
 

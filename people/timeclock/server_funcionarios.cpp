@@ -69,7 +69,8 @@ rest::ResultadoRest TdmServerFuncionarios::GetRegistrosPontoEscala(int funcionar
                                                                    core::DateTime dataTermino) {
   const ponto::FolhaLida lida =
       ponto::LerFolhaEscala(Contexto(), Periodo(funcionario, empresa, dataInicio, dataTermino));
-  return rest::ResultadoRest::Json(ponto::FolhaParaJson(ponto::CalcularFolha(lida.entrada), lida.saldoBancoHoras, true));
+  return rest::ResultadoRest::Json(
+      ponto::FolhaParaJson(ponto::CalcularFolha(lida.entrada), lida.saldoBancoHoras, true));
 }
 
 rest::ResultadoRest TdmServerFuncionarios::RelatorioTotaisHorasTrabalhadas(int empresa, core::DateTime dataInicio,

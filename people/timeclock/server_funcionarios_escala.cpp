@@ -69,7 +69,8 @@ std::string HorarioEscala(const core::db::RowSet& r) {
   if (r.AsInteger("LINFORMAR_HORARIO") == 1) {
     return HoraMinuto(r.AsDateTime("DDATA_HORA_INICIAL")) + "-" + HoraMinuto(r.AsDateTime("DDATA_HORA_FINAL"));
   }
-  if (r.AsInteger("LCOMPENSAR_HORAS") == 1) return HoraMinuto(r.AsDateTime("NQTD_HORAS_COMPENSACAO")) + " horas a compensar";
+  if (r.AsInteger("LCOMPENSAR_HORAS") == 1)
+    return HoraMinuto(r.AsDateTime("NQTD_HORAS_COMPENSACAO")) + " horas a compensar";
   return "(Sem horário)";
 }
 
@@ -119,7 +120,8 @@ rest::ResultadoRest TdmServerFuncionarios::UpdateDiasEscalaFuncionarios(int func
     p.ParamByName("DATA_INICIAL").SetDateTime(dia);
     p.ParamByName("DATA_FINAL").SetDateTime(dia);
     p.ParamByName("FUNCIONARIO").SetInteger(funcionario);
-    core::TKVTClientDataSet escala = core::ConsultarClasseMetodo(Contexto(), "TBD_EscalasFuncionarios.SQLEscalaPerido", &p);
+    core::TKVTClientDataSet escala =
+        core::ConsultarClasseMetodo(Contexto(), "TBD_EscalasFuncionarios.SQLEscalaPerido", &p);
     core::db::RowSet& r = escala.Linhas();
     for (r.First(); !r.Eof(); r.Next()) {
       resultado.AppendRow();

@@ -23,10 +23,11 @@ void ExigirPeriodoAberto(core::RequestContext& ctx, const TBD_RegistroPonto& pon
     core::Parametros p;
     p.ParamByName("FUNCIONARIO").SetInteger(ponto.chFuncionario());
     p.ParamByName("MOMENTO").SetDateTime(ponto.dataHoraPonto());
-    fechado = ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TFECHAMENTO_PONTO F\r\n"
-                                          " WHERE F.NCHFUNCIONARIO = :FUNCIONARIO AND F.DDATAINICIO <= :MOMENTO\r\n"
-                                          "   AND DATEADD(1 DAY TO F.DDATATERMINO) > :MOMENTO",
-                                          &p) > 0;
+    fechado = ctx.Conexao().ScalarInteger(
+                  "SELECT COUNT(*) FROM TFECHAMENTO_PONTO F\r\n"
+                  " WHERE F.NCHFUNCIONARIO = :FUNCIONARIO AND F.DDATAINICIO <= :MOMENTO\r\n"
+                  "   AND DATEADD(1 DAY TO F.DDATATERMINO) > :MOMENTO",
+                  &p) > 0;
   }
   if (fechado) {
     throw core::TExcecoesWebService("O período do ponto de %s do funcionário %d está fechado.",
@@ -79,7 +80,8 @@ bool TdmServerFuncionarios::UpdateLancarFaltaFuncionario(int empresa, int funcio
       core::AddLog("Falta do funcionário %d não gravada: %s", funcionario, erro.what());
     }
     if (!gravada) {
-      throw core::TExcecoesWebService("Ocorreu um erro ao lançar a falta do dia %s.", core::Regional().FormatDate(data));
+      throw core::TExcecoesWebService("Ocorreu um erro ao lançar a falta do dia %s.",
+                                      core::Regional().FormatDate(data));
     }
   }
   transacao.Commit();
