@@ -19,6 +19,14 @@
 #include "people/places/complementos_enderecos.h"
 #include "people/places/estados.h"
 #include "people/places/paises.h"
+#include "people/timeclock/advertencias.h"
+#include "people/timeclock/cargos.h"
+#include "people/timeclock/escalas.h"
+#include "people/timeclock/faltas.h"
+#include "people/timeclock/feriados.h"
+#include "people/timeclock/horarios.h"
+#include "people/timeclock/registro_ponto.h"
+#include "people/timeclock/server_funcionarios.h"
 #include "rest/registros.h"
 
 namespace kvt::people {
@@ -43,8 +51,28 @@ void RegistrarPessoas(rest::Registros& registros) {
   TBD_ProfissoesEntidades::Registrar(tabelas);
   TBD_PassaportesEntidade::Registrar(tabelas);
   TBD_ParticipantesEventos::Registrar(tabelas);
+  TBD_HorariosTrabalho::Registrar(tabelas);
+  TBD_CiclosHorarios::Registrar(tabelas);
+  TBD_EventosCiclosHorarios::Registrar(tabelas);
+  TBD_Periodo::Registrar(tabelas);
+  TBD_EscalasFuncionarios::Registrar(tabelas);
+  TBD_TiposRegistrosEscalasFuncionarios::Registrar(tabelas);
+  TBD_Feriados::Registrar(tabelas);
+  TBD_RegistroPonto::Registrar(tabelas);
+  TBD_FechamentoPonto::Registrar(tabelas);
+  TBD_ArquivosPortaria1510::Registrar(tabelas);
+  TBD_FaltasFuncionarios::Registrar(tabelas);
+  TBD_MotivosFalta::Registrar(tabelas);
+  TBD_PeriodoAmamentacao::Registrar(tabelas);
+  TBD_CargosFuncionarios::Registrar(tabelas);
+  TBD_TiposDocCargoObrigatorios::Registrar(tabelas);
+  TBD_DocsExamesFuncionarios::Registrar(tabelas);
+  TBD_AdvertenciasFuncionarios::Registrar(tabelas);
+  TBD_MotivosAdvertencia::Registrar(tabelas);
+  TBD_ArtigosCLT::Registrar(tabelas);
   TdmServerVinculoPessoas::Registrar(registros);
   TdmServerDocumentosPessoas::Registrar(registros);
+  TdmServerFuncionarios::Registrar(registros);
 }
 
 }  // namespace kvt::people

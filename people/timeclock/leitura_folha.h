@@ -1,0 +1,34 @@
+#pragma once
+// What the two time sheets read from the database, turned into the
+// engine's input (folha_ponto.h): the employee, the company's settings, the
+// plan, the punches and the period's absences.
+
+#include "core/types/date_time.h"
+#include "people/timeclock/folha_ponto.h"
+
+namespace kvt::core {
+class RequestContext;
+}
+
+namespace kvt::people::ponto {
+
+struct Periodo {
+  int funcionario = 0;
+  int empresa = 0;
+  core::DateTime inicio, termino;  // days at midnight
+};
+
+struct FolhaLida {
+  EntradaFolha entrada;
+  double saldoBancoHoras = 0;  // day fractions
+};
+
+// Raises the system's message when no person has the key.
+void ExigirFuncionario(core::RequestContext& ctx, int funcionario);
+
+// The sheet of the weekly schedule `horario`.
+FolhaLida LerFolhaHorario(core::RequestContext& ctx, const Periodo& periodo, int horario);
+// The sheet of the employee's roster.
+FolhaLida LerFolhaEscala(core::RequestContext& ctx, const Periodo& periodo);
+
+}  // namespace kvt::people::ponto
