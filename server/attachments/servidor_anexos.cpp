@@ -5,6 +5,7 @@
 
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/tables/registro_tabelas.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
 #include "server/attachments/anexos.h"
@@ -80,7 +81,9 @@ bool TdmServerAnexos::ExcluirAnexo(int AChaveAnexo) {
 }
 
 void TdmServerAnexos::Registrar(rest::Registros& registros) {
-  TBD_Anexos::Registrar(registros.tabelas);
+  // Test programs fill several module registries over the process's one
+  // table registry: the class goes in once.
+  if (!registros.tabelas.Encontrar(TBD_Anexos::kNome)) TBD_Anexos::Registrar(registros.tabelas);
   registros.modulos.Registrar<TdmServerAnexos>()
       .Metodo<&TdmServerAnexos::UpdateAnexarArquivoBase64>("UpdateAnexarArquivoBase64")
       .Metodo<&TdmServerAnexos::GetAnexoBase64>("GetAnexoBase64")
