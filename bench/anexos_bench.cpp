@@ -18,6 +18,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +30,6 @@
 
 #include "bench/apoio/banco_servidor.h"
 #include "bench/apoio/carga_http.h"
-#include "bench/apoio/laco_medido.h"
 #include "bench/apoio/servidor_carga.h"
 #include "core/db/connection.h"
 #include "core/log/server_log.h"
@@ -75,6 +75,7 @@ class Banco : public kvt::bench::BancoServidor {
     fs::remove_all(pasta_);
     kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
     kvt::server::TdmServerAnexos::Registrar(registros);
+    fs::create_directories(pasta_ / "Attachments");
     kvt::server::TINIWS ini;
     ini.PastaAnexos = pasta_ / "Attachments";
     kvt::server::DefinirINIWS(ini);
@@ -157,13 +158,13 @@ struct LacoBruto {
     {
       std::ofstream arquivo(banco.Arquivo(chave), std::ios::binary | std::ios::trunc);
       arquivo.write(linhas.data(), static_cast<std::streamsize>(linhas.size()));
+      if (!arquivo) throw std::runtime_error("not written");
     }
     conexao.Commit();
-    std::ifstream arquivo(banco.Arquivo(chave), std::ios::binary | std::ios::ate);
-    std::string lido(static_cast<std::size_t>(arquivo.tellg()), '\0');
-    arquivo.seekg(0);
+    std::ifstream arquivo(banco.Arquivo(chave), std::ios::binary);
+    std::string lido(linhas.size(), '\0');
     arquivo.read(lido.data(), static_cast<std::streamsize>(lido.size()));
-    if (lido.size() != linhas.size()) throw std::runtime_error("not read back");
+    if (!arquivo) throw std::runtime_error("not read back");
     fs::remove(banco.Arquivo(chave));
     conexao.Execute("DELETE FROM TANEXOS");
   }
@@ -202,8 +203,27 @@ double MbPorSegundoHttp(Banco& banco, const std::string& linhas, double segundos
   // The loads leave their files behind: clear them for the next figures.
   for (const auto& entrada : fs::directory_iterator(banco.Arquivo(0).parent_path())) fs::remove(entrada.path());
   conexao.Execute("DELETE FROM TANEXOS");
-  if (anexar.erros > 0 || buscar.erros > 0 || anexar.porSegundo <= 0 || buscar.porSegundo <= 0) return 0;
+  if (anexar.erros > 0 || buscar.erros > 0 || anexar.porSegundo <= 0 || buscar.porSegundo <= 0) {
+    std::fprintf(stderr, "over REST: %ld attach and %ld fetch errors\n", anexar.erros, buscar.erros);
+    return 0;
+  }
   return kMbArquivo / (1.0 / anexar.porSegundo + 1.0 / buscar.porSegundo);
+}
+
+// MB of attached file per second of `passo`, run for `segundos` and at least
+// once, timed from its first step (a 10 MB step may outlast a short run).
+template <typename Laco>
+double MbPorSegundo(Laco& laco, double segundos) {
+  using Relogio = std::chrono::steady_clock;
+  const auto inicio = Relogio::now();
+  long passos = 0;
+  double decorrido = 0;
+  do {
+    laco.Passo();
+    ++passos;
+    decorrido = std::chrono::duration<double>(Relogio::now() - inicio).count();
+  } while (decorrido < segundos);
+  return kMbArquivo * static_cast<double>(passos) / decorrido;
 }
 
 double Mediana(std::vector<double> valores) {
@@ -233,12 +253,10 @@ int main(int argc, char** argv) {
               static_cast<double>(linhas.size()) / (1024.0 * 1024.0), segundos);
   std::printf("  %6s %22s %22s %8s\n", "round", "(a) in process MB/s", "(b) raw loop MB/s", "(a)/(b)");
   for (int r = 1; r <= rodadas; ++r) {
-    const double a = kMbArquivo * kvt::bench::RodarLaco<LacoEmProcesso>(
-                                      1, segundos, [&] { return std::make_unique<LacoEmProcesso>(banco, linhas); },
-                                      [](LacoEmProcesso& l) { l.Passo(); });
-    const double b = kMbArquivo * kvt::bench::RodarLaco<LacoBruto>(
-                                      1, segundos, [&] { return std::make_unique<LacoBruto>(banco, linhas); },
-                                      [](LacoBruto& l) { l.Passo(); });
+    LacoEmProcesso emProcessoLaco(banco, linhas);
+    const double a = MbPorSegundo(emProcessoLaco, segundos);
+    LacoBruto brutoLaco(banco, linhas);
+    const double b = MbPorSegundo(brutoLaco, segundos);
     emProcesso.push_back(a);
     bruto.push_back(b);
     std::printf("  %6d %22.1f %22.1f %7.1f%%\n", r, a, b, b > 0 ? 100.0 * a / b : 0);

@@ -258,9 +258,10 @@ class MetodoTipado<M, Funcao, std::tuple<P...>> {
   static constexpr std::array<std::size_t, sizeof...(P)> kSegmentos = Posicoes(tipado::Origem::Caminho);
   static constexpr std::array<std::size_t, sizeof...(P)> kObjetos = Posicoes(tipado::Origem::Corpo);
   static constexpr std::size_t kCorpos = (std::size_t{0} + ... + (Argumento<P>::kOrigem == tipado::Origem::Corpo));
-  static_assert(kCorpos < 2 || ((Argumento<P>::kOrigem != tipado::Origem::Corpo ||
-                                 std::is_same_v<std::remove_cvref_t<P>, nlohmann::ordered_json>) &&
-                                ...),
+  template <typename T>
+  static constexpr bool kForaDoCorpoOuObjeto =
+      Argumento<T>::kOrigem != tipado::Origem::Corpo || std::is_same_v<std::remove_cvref_t<T>, nlohmann::ordered_json>;
+  static_assert(kCorpos < 2 || (kForaDoCorpoOuObjeto<P> && ...),
                 "a method that takes several JSON objects takes each as nlohmann::ordered_json");
 
   template <std::size_t... I>
