@@ -41,8 +41,8 @@ std::string EntreAspas(const std::string& nome) {
 
 }  // namespace
 
-bool TdmServerAnexos::UpdateAnexarArquivoBase64(const std::string& ANomeArquivo, int ALocalArquivo,
-                                                int AChaveRegistro, const nlohmann::ordered_json& AArquivoBase64,
+bool TdmServerAnexos::UpdateAnexarArquivoBase64(const std::string& ANomeArquivo, int ALocalArquivo, int AChaveRegistro,
+                                                const nlohmann::ordered_json& AArquivoBase64,
                                                 const nlohmann::ordered_json& AIconeArquivoBase64) {
   const std::string& arquivo = TextoBase64(AArquivoBase64, kArquivo);
   const std::string icone = AIconeArquivoBase64.empty() ? std::string() : TextoBase64(AIconeArquivoBase64, kIcone);

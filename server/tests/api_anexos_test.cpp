@@ -84,8 +84,8 @@ TEST_F(ApiAnexosTest, AFileAttachedToARecordIsListedFetchedAndDeletedWhileItsFil
   EXPECT_EQ(Arquivos(), std::vector<std::string>{std::to_string(chave) + ".att"});
 
   // The place travels as a text, as clients send it.
-  const ordered_json lista = ordered_json::parse(GetDados(
-      "TBD_Anexos.SQLListaAnexos", R"([{"LOCAL":["1",1,1],"REGISTRO":["15",1,2]}])"));
+  const ordered_json lista =
+      ordered_json::parse(GetDados("TBD_Anexos.SQLListaAnexos", R"([{"LOCAL":["1",1,1],"REGISTRO":["15",1,2]}])"));
   const std::string texto = lista.dump();
   EXPECT_NE(texto.find("contrato.pdf"), std::string::npos) << texto;
   EXPECT_NE(texto.find(kIcone), std::string::npos) << texto;
@@ -124,9 +124,9 @@ TEST_F(ApiAnexosTest, TheBodyIsTheFileAndTheIconInOrderOrTheFileAlone) {
     EXPECT_EQ(Anexar("a.txt", caso.corpo).CorpoOuErro(), "[true]");
     const int chave = UltimaChave();
     EXPECT_EQ(ConteudoArquivo(chave), "QUJD\r\n");
-    EXPECT_EQ(ctx().Conexao().ScalarText("SELECT COALESCE(MICONE, '') FROM TANEXOS WHERE CHAVE = " +
-                                         std::to_string(chave)),
-              caso.icone);
+    EXPECT_EQ(
+        ctx().Conexao().ScalarText("SELECT COALESCE(MICONE, '') FROM TANEXOS WHERE CHAVE = " + std::to_string(chave)),
+        caso.icone);
   }
 }
 
