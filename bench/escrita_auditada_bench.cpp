@@ -37,6 +37,7 @@
 #include "bench/apoio/banco_servidor.h"
 #include "bench/apoio/carga_http.h"
 #include "bench/apoio/laco_medido.h"
+#include "bench/apoio/servidor_carga.h"
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
 #include "core/log/server_log.h"
@@ -281,22 +282,13 @@ int main(int argc, char** argv) {
   Banco banco;
   const std::filesystem::path pastaLog = std::filesystem::temp_directory_path() / "kvt-escrita-auditada-log";
   kvt::core::Log().Start(pastaLog);
-  http::DespachanteRest despachante(banco.pool(), &banco.catalogo(),
-                                    std::string(kvt::core::TCriptografia::kAlfabetoPadrao), banco.modulos());
-  http::ConfiguracaoHttp config;
-  config.endereco = "127.0.0.1";
-  config.porta = 0;
-  config.conexoesPorEndereco = 0;
-  http::ServidorHttp servidor(
-      config, [&despachante](const http::RequisicaoHttp& r) { return despachante.Atender(r); },
-      [&despachante](http::RequisicaoHttp& r) { return despachante.Admitir(r); });
-  servidor.Iniciar();
+  kvt::bench::ServidorCarga servidor(banco.pool(), banco.catalogo(), banco.modulos());
   // The first login hashes the password and the first insert prepares its
   // statements: neither belongs in the figures.
-  CargaRest(servidor, 1, 0.1);
+  CargaRest(servidor.Servidor(), 1, 0.1);
 
   std::vector<Figuras> figuras;
-  for (const int n : clientes) figuras.push_back(Medir(banco, servidor, n, segundos, referencias));
+  for (const int n : clientes) figuras.push_back(Medir(banco, servidor.Servidor(), n, segundos, referencias));
   servidor.Parar();
   kvt::core::Log().Stop();
   std::error_code ignorado;

@@ -1,7 +1,12 @@
 #include "rest/argumentos_rest.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
+#include <nlohmann/json.hpp>
+
+#include "core/errors/excecoes_web_service.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/types/regional.h"
@@ -47,6 +52,23 @@ std::optional<bool> LerBooleano(std::string_view texto) {
 }
 
 std::optional<core::DateTime> LerDataHora(std::string_view texto) { return core::Regional().ParseDateTime(texto); }
+
+std::vector<nlohmann::ordered_json> ObjetosDoCorpo(const std::string& corpo, std::size_t quantidade) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::parse(corpo, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) throw core::TExcecoesWebService(kCorpoNaoJson);
+  std::vector<nlohmann::ordered_json> objetos;
+  if (json.is_object()) {
+    objetos.push_back(std::move(json));
+  } else if (json.is_array() && json.size() <= quantidade &&
+             std::ranges::all_of(json, [](const auto& elemento) { return elemento.is_object(); })) {
+    objetos.assign(std::make_move_iterator(json.begin()), std::make_move_iterator(json.end()));
+  } else {
+    throw core::TExcecoesWebService("O corpo da requisição deve ser um objeto JSON ou um array de até %d objetos JSON.",
+                                    quantidade);
+  }
+  objetos.resize(quantidade, nlohmann::ordered_json::object());
+  return objetos;
+}
 
 ArgumentoInvalido::ArgumentoInvalido(std::size_t indice, std::string_view texto)
     : std::runtime_error(

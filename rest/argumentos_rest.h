@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/money/currency.h"
 #include "core/types/date_time.h"
 
@@ -40,6 +42,12 @@ class ArgumentosRest {
 // The reply to a PUT or POST body that is not JSON, and to a method's JSON
 // body that does not parse.
 inline constexpr const char kCorpoNaoJson[] = "O corpo da requisição não é um JSON válido.";
+
+// The JSON objects of a method that takes several: the body is an array of
+// them in the order the method declares them (missing trailing ones are
+// empty), or a single object, which is the first. Any other body raises
+// TExcecoesWebService.
+std::vector<nlohmann::ordered_json> ObjetosDoCorpo(const std::string& corpo, std::size_t quantidade);
 
 // A segment that does not read as its parameter's kind; `indice` counts
 // from 0, the message from 1.

@@ -12,7 +12,10 @@
 //     trailing segment reads as the kind's empty value ("", 0, false, day
 //     zero);
 //   - the request body: nlohmann::json or nlohmann::ordered_json (by value or
-//     const&), parsed, or CorpoRequisicao, its text;
+//     const&), parsed, or CorpoRequisicao, its text. A method that takes
+//     several JSON objects takes each as nlohmann::ordered_json: the body is
+//     an array of them in declaration order, or one object, the first, the
+//     others then empty (ObjetosDoCorpo);
 //   - core::RequestContext& and the module itself (a reference to the class
 //     registered or one of its bases), which clients do not send.
 // Results: void ([]), bool, int, std::int64_t, double, std::string,
@@ -240,23 +243,47 @@ class MetodoTipado<M, Funcao, std::tuple<P...>> {
   }
   static_assert((Aceito<P>() && ...));
 
-  // The path segment of each parameter: those before it that read one.
-  static constexpr std::array<std::size_t, sizeof...(P)> Segmentos() {
-    constexpr std::array<bool, sizeof...(P)> doCaminho{(Argumento<P>::kOrigem == tipado::Origem::Caminho)...};
-    std::array<std::size_t, sizeof...(P)> segmentos{};
-    std::size_t proximo = 0;
-    for (std::size_t i = 0; i < segmentos.size(); ++i) {
-      segmentos[i] = proximo;
-      if (doCaminho[i]) ++proximo;
+  // The place of each parameter among those of its origin: the path
+  // segment it reads, or the object of the body.
+  static constexpr std::array<std::size_t, sizeof...(P)> Posicoes(tipado::Origem origem) {
+    constexpr std::array<tipado::Origem, sizeof...(P)> origens{Argumento<P>::kOrigem...};
+    std::array<std::size_t, sizeof...(P)> posicoes{};
+    std::size_t proxima = 0;
+    for (std::size_t i = 0; i < posicoes.size(); ++i) {
+      posicoes[i] = proxima;
+      if (origens[i] == origem) ++proxima;
     }
-    return segmentos;
+    return posicoes;
   }
-  static constexpr std::array<std::size_t, sizeof...(P)> kSegmentos = Segmentos();
+  static constexpr std::array<std::size_t, sizeof...(P)> kSegmentos = Posicoes(tipado::Origem::Caminho);
+  static constexpr std::array<std::size_t, sizeof...(P)> kObjetos = Posicoes(tipado::Origem::Corpo);
+  static constexpr std::size_t kCorpos = (std::size_t{0} + ... + (Argumento<P>::kOrigem == tipado::Origem::Corpo));
+  template <typename T>
+  static constexpr bool kForaDoCorpoOuObjeto =
+      Argumento<T>::kOrigem != tipado::Origem::Corpo || std::is_same_v<std::remove_cvref_t<T>, nlohmann::ordered_json>;
+  static_assert(kCorpos < 2 || (kForaDoCorpoOuObjeto<P> && ...),
+                "a method that takes several JSON objects takes each as nlohmann::ordered_json");
 
   template <std::size_t... I>
   static Valores Ler(TServerMethods& modulo, const ArgumentosRest& argumentos, std::index_sequence<I...>) {
     // A braced list reads left to right: the first bad segment is the one reported.
-    return Valores{Argumento<P>::Ler(modulo, argumentos, kSegmentos[I])...};
+    if constexpr (kCorpos > 1) {
+      // One parse of the body serves every object.
+      std::vector<nlohmann::ordered_json> objetos = ObjetosDoCorpo(argumentos.Corpo(), kCorpos);
+      return Valores{LerComObjetos<P, I>(modulo, argumentos, objetos)...};
+    } else {
+      return Valores{Argumento<P>::Ler(modulo, argumentos, kSegmentos[I])...};
+    }
+  }
+
+  template <typename T, std::size_t I>
+  static Valor<T> LerComObjetos(TServerMethods& modulo, const ArgumentosRest& argumentos,
+                                std::vector<nlohmann::ordered_json>& objetos) {
+    if constexpr (Argumento<T>::kOrigem == tipado::Origem::Corpo) {
+      return std::move(objetos[kObjetos[I]]);
+    } else {
+      return Argumento<T>::Ler(modulo, argumentos, kSegmentos[I]);
+    }
   }
 
   template <typename T>

@@ -49,10 +49,13 @@ void Cliente(const PedidoCarga& p, Relogio::time_point inicio, Relogio::time_poi
   std::this_thread::sleep_until(inicio);
   while (Relogio::now() < fim) {
     const auto t0 = Relogio::now();
-    bhttp::response<bhttp::string_body> res;
+    // Replies as large as the method sends (Beast stops at 8 MB unless told).
+    bhttp::response_parser<bhttp::string_body> leitor;
+    leitor.body_limit(boost::none);
+    const bhttp::response<bhttp::string_body>& res = leitor.get();
     try {
       bhttp::write(socket, req);
-      bhttp::read(socket, buffer, res);
+      bhttp::read(socket, buffer, leitor);
     } catch (const std::exception&) {
       ++erros;
       beast::error_code ignorado;

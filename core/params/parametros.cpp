@@ -26,6 +26,11 @@ const Parametro* Parametros::FindParam(std::string_view name) const {
   return const_cast<Parametros*>(this)->FindParam(name);
 }
 
+void Parametros::ComoInteiro(std::string_view name) {
+  Parametro* p = FindParam(name);
+  if (p && !p->IsNull()) p->SetInteger(p->value.AsInteger());
+}
+
 Parametro& Parametros::Add(std::string name) {
   Parametro& p = items_.emplace_back();
   p.name = std::move(name);

@@ -58,6 +58,10 @@ class Parametros {
   const Parametro* FindParam(std::string_view name) const;
   // Appends a parameter even when the name is already there.
   Parametro& Add(std::string name);
+  // The parameter of that name, when present and not NULL, becomes a whole
+  // number: a text such as "3" compares with an integer column as 3. A value
+  // that is no integer raises ConversionError.
+  void ComoInteiro(std::string_view name);
 
   // Returns the SQL text with every placeholder replaced by "?" and "::"
   // by ":". With doCreate the list is cleared first and one parameter per

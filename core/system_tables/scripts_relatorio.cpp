@@ -11,12 +11,6 @@
 namespace kvt::core {
 namespace {
 
-// The parameter, when present and not NULL, compared as a whole number.
-void ComoInteiro(Parametros& parametros, std::string_view nome) {
-  Parametro* p = parametros.FindParam(nome);
-  if (p && !p->IsNull()) p->SetInteger(p->value.AsInteger());
-}
-
 std::string FiltroScript(const Parametro& p) {
   return EqualsIgnoreAsciiCase(p.name, "SCRIPT") ? "NCHSCRIPTSQL = :SCRIPT" : "";
 }
@@ -102,19 +96,19 @@ std::string TBD_ScriptSQL::SQLScript() {
 }
 
 std::string TBD_ParametrosScriptSQL::SQLObterParametrosScript() {
-  ComoInteiro(ParametrosSql(), "SCRIPT");
+  ParametrosSql().ComoInteiro("SCRIPT");
   return "SELECT CHAVE, TPARAMETRO, TDESCRICAO, NTIPODADO FROM TPARAMETROS_SCRIPTSQL\r\n" +
          MontarFiltroParametros(FiltroScript);
 }
 
 std::string TBD_CamposScriptSQL::SQLObterCamposScript() {
-  ComoInteiro(ParametrosSql(), "SCRIPT");
+  ParametrosSql().ComoInteiro("SCRIPT");
   return "SELECT CHAVE, TDESCRICAO, TCAMPO, LATIVO, NTIPOTOTALIZACAO FROM TCAMPOS_SCRIPTSQL\r\n" +
          MontarFiltroParametros(FiltroScript);
 }
 
 std::string TBD_CamposScriptSQL::SQLChaveCampoScript() {
-  ComoInteiro(ParametrosSql(), "SCRIPT");
+  ParametrosSql().ComoInteiro("SCRIPT");
   if (Parametro* campo = ParametrosSql().FindParam("CAMPO"); campo && !campo->IsNull()) {
     campo->SetText(campo->value.AsText());
   }

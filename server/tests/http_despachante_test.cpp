@@ -57,6 +57,9 @@ class TModuloTesteHttp : public rest::TServerMethods {
   std::string AcceptGravar(CorpoRequisicao corpo) { return "PUT " + corpo.texto; }
   std::string UpdateGravar(CorpoRequisicao corpo) { return "POST " + corpo.texto; }
   std::string CancelGravar(int chave) { return "DELETE " + std::to_string(chave); }
+  std::string UpdateJuntar(const std::string& nome, const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
+    return nome + " " + a.dump() + " " + b.dump();
+  }
   std::string Acceptance() { return "Acceptance"; }
   void Nada() {}
   void Falhar(const std::string& campo) { throw core::TExcecoesWebService("O campo \"%s\" é obrigatório.", campo); }
@@ -83,6 +86,7 @@ const RegistroModulos& ModulosTeste() {
         .Metodo<&M::AcceptGravar>("AcceptGravar")
         .Metodo<&M::UpdateGravar>("UpdateGravar")
         .Metodo<&M::CancelGravar>("CancelGravar")
+        .Metodo<&M::UpdateJuntar>("UpdateJuntar")
         .Metodo<&M::Acceptance>("Acceptance")
         .Metodo<&M::Nada>("Nada")
         .Metodo<&M::Falhar>("Falhar")
@@ -208,6 +212,38 @@ TEST_F(DespachanteRestTest, RoutesByPathVerbAndMethodName) {
       EsperarCorpoDeErro(r);
     }
     EXPECT_FALSE(Sessao(r).empty());
+  }
+}
+
+TEST_F(DespachanteRestTest, AMethodTakingTwoObjectsReadsThemFromAnArrayOrTakesOneObjectAsTheFirst) {
+  struct Caso {
+    const char* corpo;
+    int status;
+    const char* resposta;
+  };
+  const Caso casos[] = {
+      {R"([{"b":1,"a":2},{"c":3}])", 200, R"(["x {\"b\":1,\"a\":2} {\"c\":3}"])"},
+      {R"({"b":1})", 200, R"(["x {\"b\":1} {}"])"},
+      {R"([{"b":1}])", 200, R"(["x {\"b\":1} {}"])"},
+      {"[]", 200, R"(["x {} {}"])"},
+      {R"([{},{},{}])", 500, nullptr},
+      {R"([{"b":1},2])", 500, nullptr},
+      {"[1]", 500, nullptr},
+      {"7", 500, nullptr},
+      {"", 500, R"({"erro":"O corpo da requisição não é um JSON válido."})"},
+  };
+  ClienteTeste c(Porta());
+  const Cabecalhos credenciais = {{"Authorization", Basic("ana", "segredo")}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.corpo);
+    const RespostaTeste r = c.Enviar("POST", std::string(kModulo) + "Juntar/x", credenciais, caso.corpo);
+    EXPECT_EQ(r.status, caso.status);
+    if (caso.resposta) {
+      EXPECT_EQ(r.corpo, caso.resposta);
+    }
+    if (caso.status != 200) {
+      EsperarCorpoDeErro(r);
+    }
   }
 }
 

@@ -1,0 +1,275 @@
+// Attaching a 10 MB file and fetching it back, against the raw work it
+// stands for, in one run, one client:
+//   (a) AnexarArquivoBase64 then AnexoBase64 called in process through the
+//       module registry, as a request runs them (the body read, the row
+//       saved through the audited generic insert, the file written and
+//       renamed, the reply shaped as JSON), without HTTP and login;
+//   (b) a plain C++ loop: the same Base64 lines written to a file, a
+//       prepared insert of the row committed, the file read back;
+//   (c) the same two calls over REST on loopback (the HTTP figure).
+// Each step then removes its file and row, so the disk does not fill; both
+// loops pay for that alike. The figures are MB of attached file per second;
+// (a) and (b) run in interleaved rounds and their medians are compared.
+// Goal: (a) at least 50% of (b).
+//
+// Options: --segundos=N (length of each figure, default 3), --rodadas=N
+// (rounds of (a) and (b), default 3).
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/apoio/banco_servidor.h"
+#include "bench/apoio/carga_http.h"
+#include "bench/apoio/servidor_carga.h"
+#include "core/db/connection.h"
+#include "core/log/server_log.h"
+#include "core/tables/registro_tabelas.h"
+#include "rest/argumentos_rest.h"
+#include "rest/registro_modulos.h"
+#include "rest/registros.h"
+#include "server/attachments/servidor_anexos.h"
+#include "server/settings/configuracoes_globais.h"
+
+namespace {
+
+namespace db = kvt::core::db;
+namespace fs = std::filesystem;
+using kvt::core::Parametros;
+
+constexpr const char* kUsuario = "Tolvin";
+constexpr const char* kSenha = "senha de carga";
+constexpr std::size_t kBytesArquivo = 10u * 1024u * 1024u;
+constexpr double kMbArquivo = 10.0;
+// Clients send Base64 in lines of 76 characters.
+constexpr std::size_t kBytesPorLinha = 57;
+
+// The Base64 lines of 10 MB of random bytes, each ended by CR LF.
+std::string LinhasBase64() {
+  std::vector<unsigned char> bytes(kBytesArquivo);
+  randombytes_buf(bytes.data(), bytes.size());
+  std::string linhas;
+  std::string linha(sodium_base64_encoded_len(kBytesPorLinha, sodium_base64_VARIANT_ORIGINAL), '\0');
+  for (std::size_t i = 0; i < bytes.size(); i += kBytesPorLinha) {
+    const std::size_t n = std::min(kBytesPorLinha, bytes.size() - i);
+    sodium_bin2base64(linha.data(), linha.size(), bytes.data() + i, n, sodium_base64_VARIANT_ORIGINAL);
+    linhas.append(linha.c_str()).append("\r\n");
+  }
+  return linhas;
+}
+
+// A throw-away database with the real schema, the attachments module
+// registered, and a folder for the attachment files.
+class Banco : public kvt::bench::BancoServidor {
+ public:
+  Banco() : BancoServidor("kvt-anexos", kSenha), pasta_(fs::temp_directory_path() / "kvt-anexos-bench") {
+    fs::remove_all(pasta_);
+    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
+    kvt::server::TdmServerAnexos::Registrar(registros);
+    fs::create_directories(pasta_ / "Attachments");
+    kvt::server::TINIWS ini;
+    ini.PastaAnexos = pasta_ / "Attachments";
+    kvt::server::DefinirINIWS(ini);
+  }
+  ~Banco() {
+    std::error_code ignorado;
+    fs::remove_all(pasta_, ignorado);
+  }
+
+  const kvt::rest::RegistroModulos& modulosAnexos() const { return modulos_; }
+  fs::path Arquivo(std::int64_t chave) const { return pasta_ / "Attachments" / (std::to_string(chave) + ".att"); }
+  std::unique_ptr<kvt::core::RequestContext> Contexto() {
+    return BancoServidor::Contexto(kvt::core::UsuarioServidor{1, kUsuario, "127.0.0.1", "bench"});
+  }
+
+ private:
+  kvt::rest::RegistroModulos modulos_;
+  fs::path pasta_;
+};
+
+// (a): the two calls as the dispatcher makes them, one request context each.
+struct LacoEmProcesso {
+  LacoEmProcesso(Banco& b, const std::string& linhas)
+      : banco(b),
+        classe(*b.modulosAnexos().Encontrar("TdmServerAnexos")),
+        anexar(*classe.Encontrar(kvt::rest::VerboHttp::Post, "AnexarArquivoBase64")),
+        buscar(*classe.Encontrar(kvt::rest::VerboHttp::Get, "AnexoBase64")),
+        corpo(nlohmann::ordered_json::array({{{"Arquivo", linhas}}, {{"Icone", "aWNvbmU="}}}).dump()) {}
+
+  std::string Chamar(const kvt::rest::MetodoRest& metodo, std::vector<std::string> segmentos,
+                     const std::string& corpoChamada) {
+    const auto ctx = banco.Contexto();
+    const auto modulo = classe.Criar(*ctx);
+    return metodo.invocar(*modulo, kvt::rest::ArgumentosRest(std::move(segmentos), corpoChamada)).Corpo();
+  }
+
+  void Passo() {
+    if (Chamar(anexar, {"arquivo.bin", "1", "15"}, corpo) != "[true]") throw std::runtime_error("not attached");
+    const std::int64_t chave = Limpeza().ScalarInteger("SELECT MAX(CHAVE) FROM TANEXOS");
+    if (Chamar(buscar, {std::to_string(chave)}, {}).size() < kBytesArquivo) throw std::runtime_error("not fetched");
+    Remover(chave);
+  }
+
+  db::Connection& Limpeza() {
+    if (!limpeza) limpeza = std::make_unique<db::Connection>(banco.config());
+    return *limpeza;
+  }
+  void Remover(std::int64_t chave) {
+    fs::remove(banco.Arquivo(chave));
+    Limpeza().Execute("DELETE FROM TANEXOS");
+  }
+
+  Banco& banco;
+  const kvt::rest::ClasseServidor& classe;
+  const kvt::rest::MetodoRest& anexar;
+  const kvt::rest::MetodoRest& buscar;
+  std::string corpo;
+  std::unique_ptr<db::Connection> limpeza;
+};
+
+// (b): the same file and row by hand.
+struct LacoBruto {
+  LacoBruto(Banco& b, const std::string& texto) : banco(b), conexao(b.config()), linhas(texto) {
+    linha.ParamByName("CHAVE");
+    linha.ParamByName("NOME").SetText("arquivo.bin");
+    linha.ParamByName("LOCAL").SetInteger(1);
+    linha.ParamByName("REGISTRO").SetInteger(15);
+    linha.ParamByName("ICONE").SetMemo("aWNvbmU=");
+  }
+
+  void Passo() {
+    static std::int64_t chaves = 1000000000;
+    const std::int64_t chave = ++chaves;
+    conexao.StartTransaction();
+    linha.ParamByName("CHAVE").SetInteger(chave);
+    conexao.Execute(
+        "INSERT INTO TANEXOS (CHAVE, TDESCRICAO, NLOCALANEXO, NREGISTRO, MICONE) "
+        "VALUES (:CHAVE, :NOME, :LOCAL, :REGISTRO, :ICONE)",
+        &linha);
+    {
+      std::ofstream arquivo(banco.Arquivo(chave), std::ios::binary | std::ios::trunc);
+      arquivo.write(linhas.data(), static_cast<std::streamsize>(linhas.size()));
+      if (!arquivo) throw std::runtime_error("not written");
+    }
+    conexao.Commit();
+    std::ifstream arquivo(banco.Arquivo(chave), std::ios::binary);
+    std::string lido(linhas.size(), '\0');
+    arquivo.read(lido.data(), static_cast<std::streamsize>(lido.size()));
+    if (!arquivo) throw std::runtime_error("not read back");
+    fs::remove(banco.Arquivo(chave));
+    conexao.Execute("DELETE FROM TANEXOS");
+  }
+
+  Banco& banco;
+  db::Connection conexao;
+  const std::string& linhas;
+  Parametros linha;
+};
+
+// (c): attach and fetch over REST, each as a load of its own on one
+// keep-alive connection; a pair takes the sum of their times.
+double MbPorSegundoHttp(Banco& banco, const std::string& linhas, double segundos) {
+  kvt::bench::ServidorCarga servidor(banco.pool(), banco.catalogo(), banco.modulosAnexos());
+
+  kvt::bench::PedidoCarga pedido;
+  pedido.porta = servidor.Porta();
+  pedido.cabecalhos.emplace_back("Authorization", kvt::bench::CabecalhoBasic(kUsuario, kSenha));
+  pedido.conexoes = 1;
+  pedido.segundos = segundos;
+  pedido.alvo = "/kvt/rest/TdmServerAnexos/AnexarArquivoBase64/arquivo.bin/1/15";
+  pedido.verbo = "POST";
+  pedido.corpo = nlohmann::ordered_json::array({{{"Arquivo", linhas}}, {{"Icone", "aWNvbmU="}}}).dump();
+  pedido.corpoMinimo = 6;  // [true]
+  const kvt::bench::ResultadoCarga anexar = kvt::bench::CarregarHttp(pedido);
+
+  db::Connection conexao(banco.config());
+  const std::int64_t chave = conexao.ScalarInteger("SELECT MAX(CHAVE) FROM TANEXOS");
+  pedido.alvo = "/kvt/rest/TdmServerAnexos/AnexoBase64/" + std::to_string(chave);
+  pedido.verbo.clear();
+  pedido.corpo.clear();
+  pedido.corpoMinimo = kBytesArquivo;
+  const kvt::bench::ResultadoCarga buscar = kvt::bench::CarregarHttp(pedido);
+  servidor.Parar();
+
+  // The loads leave their files behind: clear them for the next figures.
+  for (const auto& entrada : fs::directory_iterator(banco.Arquivo(0).parent_path())) fs::remove(entrada.path());
+  conexao.Execute("DELETE FROM TANEXOS");
+  if (anexar.erros > 0 || buscar.erros > 0 || anexar.porSegundo <= 0 || buscar.porSegundo <= 0) {
+    std::fprintf(stderr, "over REST: %ld attach and %ld fetch errors\n", anexar.erros, buscar.erros);
+    return 0;
+  }
+  return kMbArquivo / (1.0 / anexar.porSegundo + 1.0 / buscar.porSegundo);
+}
+
+// MB of attached file per second of `passo`, run for `segundos` and at least
+// once, timed from its first step (a 10 MB step may outlast a short run).
+template <typename Laco>
+double MbPorSegundo(Laco& laco, double segundos) {
+  using Relogio = std::chrono::steady_clock;
+  const auto inicio = Relogio::now();
+  long passos = 0;
+  double decorrido = 0;
+  do {
+    laco.Passo();
+    ++passos;
+    decorrido = std::chrono::duration<double>(Relogio::now() - inicio).count();
+  } while (decorrido < segundos);
+  return kMbArquivo * static_cast<double>(passos) / decorrido;
+}
+
+double Mediana(std::vector<double> valores) {
+  std::sort(valores.begin(), valores.end());
+  return valores.empty() ? 0 : valores[valores.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double segundos = 3;
+  int rodadas = 3;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--segundos=", 0) == 0) segundos = std::atof(arg.c_str() + 11);
+    if (arg.rfind("--rodadas=", 0) == 0) rodadas = std::max(1, std::atoi(arg.c_str() + 10));
+  }
+  if (sodium_init() < 0) return 1;
+  const std::string linhas = LinhasBase64();
+  Banco banco;
+  const fs::path pastaLog = fs::temp_directory_path() / "kvt-anexos-bench-log";
+  kvt::core::Log().Start(pastaLog);
+
+  std::vector<double> emProcesso;
+  std::vector<double> bruto;
+  std::printf("\nAttach then fetch a 10 MB file (%.1f MB of Base64 lines), one client, %.1f s per figure:\n",
+              static_cast<double>(linhas.size()) / (1024.0 * 1024.0), segundos);
+  std::printf("  %6s %22s %22s %8s\n", "round", "(a) in process MB/s", "(b) raw loop MB/s", "(a)/(b)");
+  for (int r = 1; r <= rodadas; ++r) {
+    LacoEmProcesso emProcessoLaco(banco, linhas);
+    const double a = MbPorSegundo(emProcessoLaco, segundos);
+    LacoBruto brutoLaco(banco, linhas);
+    const double b = MbPorSegundo(brutoLaco, segundos);
+    emProcesso.push_back(a);
+    bruto.push_back(b);
+    std::printf("  %6d %22.1f %22.1f %7.1f%%\n", r, a, b, b > 0 ? 100.0 * a / b : 0);
+  }
+  const double http = MbPorSegundoHttp(banco, linhas, segundos);
+  kvt::core::Log().Stop();
+  std::error_code ignorado;
+  fs::remove_all(pastaLog, ignorado);
+
+  const double a = Mediana(emProcesso);
+  const double b = Mediana(bruto);
+  std::printf("  medians: (a) %.1f MB/s, (b) %.1f MB/s, (a)/(b) %.1f%% (goal: at least 50%%)\n", a, b,
+              b > 0 ? 100.0 * a / b : 0);
+  std::printf("  (c) over REST on loopback: %.1f MB/s, %.1f%% of (b)\n", http, b > 0 ? 100.0 * http / b : 0);
+  return a > 0 && b > 0 && http > 0 ? 0 : 1;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The file of an attachment: "<key>.att" in the attachments folder, holding
+// the attached file's Base64 text in lines, each ended by CR LF. The name
+// comes from the key alone, never from what the client sent.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvt::server {
+
+inline constexpr const char kFalhaPastaAnexos[] = "Não foi possível criar a pasta de anexos no servidor.";
+
+// The attachments folder of the settings ("PastaAnexos").
+std::filesystem::path PastaAnexos();
+// Creates the folder with its missing parents; when it cannot,
+// TExcecoesWebService with kFalhaPastaAnexos.
+void CriarPastaAnexos(const std::filesystem::path& pasta);
+
+std::filesystem::path CaminhoAnexo(const std::filesystem::path& pasta, int chave);
+
+// The lines of the attachment's file, each followed by CR LF; nothing when
+// the file does not exist.
+std::optional<std::string> LerArquivoAnexo(const std::filesystem::path& pasta, int chave);
+
+// A new attachment's file, written all or nothing with the row that names
+// it: the text goes to a temporary file first; Publicar() gives it the
+// attachment's name (replacing a file of that name) once the row is saved,
+// before the commit; Manter() after the commit keeps it. Otherwise the
+// destructor removes what was written.
+class GravacaoAnexo {
+ public:
+  // Raises TExcecoesWebService when the file cannot be written.
+  GravacaoAnexo(const std::filesystem::path& pasta, int chave, std::string_view base64);
+  ~GravacaoAnexo();
+  GravacaoAnexo(const GravacaoAnexo&) = delete;
+  GravacaoAnexo& operator=(const GravacaoAnexo&) = delete;
+
+  void Publicar();
+  void Manter() { mantido_ = true; }
+
+ private:
+  std::filesystem::path temporario_;
+  std::filesystem::path destino_;
+  bool publicado_ = false;
+  bool mantido_ = false;
+};
+
+}  // namespace kvt::server

@@ -1,0 +1,93 @@
+#include "server/attachments/servidor_anexos.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "core/db/transaction_scope.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/tables/registro_tabelas.h"
+#include "rest/registro_modulos.h"
+#include "rest/registros.h"
+#include "server/attachments/anexos.h"
+#include "server/attachments/arquivo_anexo.h"
+#include "server/attachments/texto_base64.h"
+
+namespace kvt::server {
+namespace {
+
+constexpr const char kArquivo[] = "arquivo anexado";
+constexpr const char kIcone[] = "ícone do anexo";
+
+// The Base64 text of an argument: the value of the object's first pair,
+// whatever its name. `oQue` names the argument in the messages.
+const std::string& TextoBase64(const nlohmann::ordered_json& objeto, const char* oQue) {
+  if (objeto.empty() || !objeto.begin()->is_string()) {
+    throw core::TExcecoesWebService("O primeiro par do objeto do %s deve trazer o seu texto em Base64.", oQue);
+  }
+  const std::string& texto = objeto.begin()->get_ref<const std::string&>();
+  if (!EhTextoBase64(texto)) throw core::TExcecoesWebService("O texto do %s não está em Base64.", oQue);
+  return texto;
+}
+
+// The name as a quoted literal: 'contrato.pdf', inner quotes doubled.
+std::string EntreAspas(const std::string& nome) {
+  std::string citado = "'";
+  for (const char c : nome) {
+    citado += c;
+    if (c == '\'') citado += c;
+  }
+  return citado + "'";
+}
+
+}  // namespace
+
+bool TdmServerAnexos::UpdateAnexarArquivoBase64(const std::string& ANomeArquivo, int ALocalArquivo, int AChaveRegistro,
+                                                const nlohmann::ordered_json& AArquivoBase64,
+                                                const nlohmann::ordered_json& AIconeArquivoBase64) {
+  const std::string& arquivo = TextoBase64(AArquivoBase64, kArquivo);
+  const std::string icone = AIconeArquivoBase64.empty() ? std::string() : TextoBase64(AIconeArquivoBase64, kIcone);
+  const std::filesystem::path pasta = PastaAnexos();
+  CriarPastaAnexos(pasta);
+
+  core::db::TransactionScope transacao(Contexto().Conexao());
+  const auto anexo = core::AbrirTabela<TBD_Anexos>(Contexto(), 0);
+  anexo->SetNomeArquivo(ANomeArquivo);
+  anexo->SetLocalAnexo(static_cast<core::TLocalAnexo>(ALocalArquivo));
+  anexo->SetRegistro(AChaveRegistro);
+  anexo->SetIconeBase64(icone);
+  if (!anexo->Gravar()) return false;
+  // The file takes its name before the commit and loses it if the commit fails.
+  GravacaoAnexo gravacao(pasta, anexo->Chave(), arquivo);
+  gravacao.Publicar();
+  transacao.Commit();
+  gravacao.Manter();
+  return true;
+}
+
+std::string TdmServerAnexos::GetAnexoBase64(int AChaveAnexo) {
+  const auto anexo = core::AbrirTabela<TBD_Anexos>(Contexto(), AChaveAnexo);
+  if (AChaveAnexo == 0 || anexo->Chave() != AChaveAnexo) return {};
+  std::optional<std::string> linhas = LerArquivoAnexo(PastaAnexos(), AChaveAnexo);
+  if (!linhas) {
+    throw core::TExcecoesWebService("O arquivo %s não foi encontrado no servidor.", EntreAspas(anexo->NomeArquivo()));
+  }
+  return std::move(*linhas);
+}
+
+bool TdmServerAnexos::ExcluirAnexo(int AChaveAnexo) {
+  const auto anexo = core::AbrirTabela<TBD_Anexos>(Contexto(), AChaveAnexo);
+  if (AChaveAnexo == 0 || anexo->Chave() != AChaveAnexo) return false;
+  return anexo->Excluir(false);
+}
+
+void TdmServerAnexos::Registrar(rest::Registros& registros) {
+  // Test programs fill several module registries over the process's one
+  // table registry: the class goes in once.
+  if (!registros.tabelas.Encontrar(TBD_Anexos::kNome)) TBD_Anexos::Registrar(registros.tabelas);
+  registros.modulos.Registrar<TdmServerAnexos>()
+      .Metodo<&TdmServerAnexos::UpdateAnexarArquivoBase64>("UpdateAnexarArquivoBase64")
+      .Metodo<&TdmServerAnexos::GetAnexoBase64>("GetAnexoBase64")
+      .Metodo<&TdmServerAnexos::ExcluirAnexo>("ExcluirAnexo");
+}
+
+}  // namespace kvt::server

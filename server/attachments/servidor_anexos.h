@@ -1,0 +1,39 @@
+#pragma once
+// The server module of the attachments: a client attaches a file to a
+// record, fetches it back and deletes its row.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "rest/server_methods.h"
+
+namespace kvt::rest {
+struct Registros;
+}
+
+namespace kvt::server {
+
+class TdmServerAnexos : public rest::TServerMethods {
+ public:
+  static constexpr const char* kNome = "TdmServerAnexos";
+  using rest::TServerMethods::TServerMethods;
+
+  // POST "AnexarArquivoBase64": the file's Base64 text is the first pair of
+  // AArquivoBase64, the icon's that of AIconeArquivoBase64 (empty: no
+  // icon). The row and the file "<key>.att" are kept together or not at
+  // all; the text is checked before anything is written. False when the
+  // row is not saved.
+  bool UpdateAnexarArquivoBase64(const std::string& ANomeArquivo, int ALocalArquivo, int AChaveRegistro,
+                                 const nlohmann::ordered_json& AArquivoBase64,
+                                 const nlohmann::ordered_json& AIconeArquivoBase64);
+  // The Base64 lines of the attachment, each followed by CR LF; an empty
+  // text when no row has the key.
+  std::string GetAnexoBase64(int AChaveAnexo);
+  // Deletes the row (its file stays); false when no row has the key.
+  bool ExcluirAnexo(int AChaveAnexo);
+
+  static void Registrar(rest::Registros& registros);
+};
+
+}  // namespace kvt::server

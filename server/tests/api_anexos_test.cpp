@@ -1,0 +1,193 @@
+// Attachments over HTTP: the row in TANEXOS and the "<key>.att" file in the
+// attachments folder are written together or not at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "server/settings/configuracoes_globais.h"
+#include "server/tests/api_teste.h"
+#include "testing/test_database.h"
+
+namespace kvt::server::testes {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+// "ABCDEFGHI" in Base64, in two lines as clients split it.
+constexpr const char kArquivo[] = "QUJDREVG\r\nR0hJ";
+constexpr const char kArquivoGravado[] = "QUJDREVG\r\nR0hJ\r\n";
+constexpr const char kIcone[] = "aWNvbmU=";
+
+class ApiAnexosTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    pasta_ = teste::TestDatabases::Folder() /
+             ("anexos-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(pasta_);
+    UsarPasta(pasta_ / "Attachments");
+  }
+  void TearDown() override {
+    DefinirINIWS(anterior_);
+    fs::remove_all(pasta_);
+    ApiTest::TearDown();
+  }
+
+  void UsarPasta(const fs::path& pasta) {
+    TINIWS ini = anterior_;
+    ini.PastaAnexos = pasta;
+    DefinirINIWS(ini);
+  }
+
+  teste::RespostaRest Anexar(const std::string& nome, const std::string& corpo, const std::string& local = "1",
+                             const std::string& registro = "15") {
+    return rest().Post("TdmServerAnexos", "AnexarArquivoBase64", {nome, local, registro}, corpo);
+  }
+  static std::string Corpo(const std::string& arquivo, const std::string& icone) {
+    return ordered_json::array({{{"Arquivo", arquivo}}, {{"Icone", icone}}}).dump();
+  }
+  std::string Buscar(int chave) {
+    return rest().Get("TdmServerAnexos", "AnexoBase64", {std::to_string(chave)}).CorpoOuErro();
+  }
+  std::string Excluir(int chave) {
+    return rest().Get("TdmServerAnexos", "ExcluirAnexo", {std::to_string(chave)}).CorpoOuErro();
+  }
+  int UltimaChave() { return static_cast<int>(Contar("SELECT COALESCE(MAX(CHAVE), 0) FROM TANEXOS")); }
+  std::string ConteudoArquivo(int chave) {
+    std::ifstream arquivo(pasta_ / "Attachments" / (std::to_string(chave) + ".att"), std::ios::binary);
+    return {std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()};
+  }
+  // The files of the attachments folder, temporary ones included.
+  std::vector<std::string> Arquivos() {
+    std::vector<std::string> nomes;
+    if (!fs::exists(pasta_ / "Attachments")) return nomes;
+    for (const auto& entrada : fs::directory_iterator(pasta_ / "Attachments")) {
+      nomes.push_back(entrada.path().filename().string());
+    }
+    return nomes;
+  }
+
+  fs::path pasta_;
+  const TINIWS anterior_ = *INIWS();
+};
+
+TEST_F(ApiAnexosTest, AFileAttachedToARecordIsListedFetchedAndDeletedWhileItsFileStays) {
+  EXPECT_EQ(Anexar("contrato.pdf", Corpo(kArquivo, kIcone)).CorpoOuErro(), "[true]");
+  const int chave = UltimaChave();
+  ASSERT_GT(chave, 0);
+  EXPECT_EQ(ConteudoArquivo(chave), kArquivoGravado);
+  EXPECT_EQ(Arquivos(), std::vector<std::string>{std::to_string(chave) + ".att"});
+
+  // The place travels as a text, as clients send it.
+  const ordered_json lista =
+      ordered_json::parse(GetDados("TBD_Anexos.SQLListaAnexos", R"([{"LOCAL":["1",1,1],"REGISTRO":["15",1,2]}])"));
+  const std::string texto = lista.dump();
+  EXPECT_NE(texto.find("contrato.pdf"), std::string::npos) << texto;
+  EXPECT_NE(texto.find(kIcone), std::string::npos) << texto;
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TANEXOS WHERE NLOCALANEXO = 1 AND NREGISTRO = 15 AND TDESCRICAO = "
+                   "'contrato.pdf'"),
+            1);
+
+  EXPECT_EQ(Buscar(chave), ordered_json::array({kArquivoGravado}).dump());
+  EXPECT_EQ(rest().Get("TdmServerAnexos", "GetAnexoBase64", {std::to_string(chave)}).CorpoOuErro(),
+            ordered_json::array({kArquivoGravado}).dump());
+
+  EXPECT_EQ(Excluir(chave), "[true]");
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TANEXOS"), 0);
+  EXPECT_EQ(ConteudoArquivo(chave), kArquivoGravado);
+  EXPECT_EQ(Buscar(chave), R"([""])");
+  EXPECT_EQ(Excluir(chave), "[false]");
+  EXPECT_EQ(Buscar(0), R"([""])");
+  EXPECT_EQ(Excluir(0), "[false]");
+}
+
+TEST_F(ApiAnexosTest, TheBodyIsTheFileAndTheIconInOrderOrTheFileAlone) {
+  struct Caso {
+    const char* corpo;
+    const char* icone;  // as saved
+  };
+  const Caso casos[] = {
+      {R"([{"Arquivo":"QUJD"},{"Icone":"aWNvbmU="}])", "aWNvbmU="},
+      {R"({"Arquivo":"QUJD"})", ""},
+      {R"([{"Arquivo":"QUJD"}])", ""},
+      {R"([{"Arquivo":"QUJD"},{}])", ""},
+      // The first pair, whatever its name.
+      {R"([{"z":"QUJD","a":"não"},{"b":"aWNvbmU=","a":1}])", "aWNvbmU="},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.corpo);
+    EXPECT_EQ(Anexar("a.txt", caso.corpo).CorpoOuErro(), "[true]");
+    const int chave = UltimaChave();
+    EXPECT_EQ(ConteudoArquivo(chave), "QUJD\r\n");
+    EXPECT_EQ(
+        ctx().Conexao().ScalarText("SELECT COALESCE(MICONE, '') FROM TANEXOS WHERE CHAVE = " + std::to_string(chave)),
+        caso.icone);
+  }
+}
+
+TEST_F(ApiAnexosTest, BadInputIsRefusedWithItsMessageAndWritesNothing) {
+  struct Caso {
+    std::string corpo;
+    std::string local;
+    std::string erro;  // a part of the message
+  };
+  const Caso casos[] = {
+      {"não é JSON", "1", "O corpo da requisição não é um JSON válido."},
+      {R"("QUJD")", "1", "deve ser um objeto JSON ou um array de até 2 objetos JSON"},
+      {R"([{"a":"QUJD"},{"b":""},{"c":""}])", "1", "deve ser um objeto JSON ou um array de até 2 objetos JSON"},
+      {R"(["QUJD"])", "1", "deve ser um objeto JSON ou um array de até 2 objetos JSON"},
+      {R"([{}])", "1", "O primeiro par do objeto do arquivo anexado deve trazer o seu texto em Base64."},
+      {R"([{"a":12}])", "1", "O primeiro par do objeto do arquivo anexado deve trazer o seu texto em Base64."},
+      {R"([{"a":"QUJD"},{"b":null}])", "1", "O primeiro par do objeto do ícone do anexo deve trazer"},
+      {R"([{"a":"não é base64"}])", "1", "O texto do arquivo anexado não está em Base64."},
+      {R"([{"a":"QUJ"}])", "1", "O texto do arquivo anexado não está em Base64."},
+      {R"([{"a":"QQ==QUJD"}])", "1", "O texto do arquivo anexado não está em Base64."},
+      {R"([{"a":"QUJD"},{"b":"aWNv*mU="}])", "1", "O texto do ícone do anexo não está em Base64."},
+      {R"([{"a":"QUJD"}])", "um", "O argumento 2 ('um') não é um valor válido para o método."},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.corpo + " " + caso.local);
+    const teste::RespostaRest r = Anexar("a.txt", caso.corpo, caso.local);
+    EXPECT_EQ(r.status, 500);
+    EXPECT_NE(r.Erro().find(caso.erro), std::string::npos) << r.corpo;
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TANEXOS"), 0);
+  EXPECT_TRUE(Arquivos().empty());
+  // The server keeps serving.
+  EXPECT_EQ(Anexar("a.txt", Corpo("QUJD", "")).CorpoOuErro(), "[true]");
+}
+
+TEST_F(ApiAnexosTest, ARowThatIsNotSavedLeavesNoFile) {
+  const teste::RespostaRest r = Anexar(std::string(101, 'x'), Corpo(kArquivo, ""));
+  EXPECT_NE(r.status, 200);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TANEXOS"), 0);
+  EXPECT_TRUE(Arquivos().empty());
+}
+
+TEST_F(ApiAnexosTest, AFolderThatCannotBeCreatedIsReportedBeforeAnythingIsSaved) {
+  fs::create_directories(pasta_);
+  std::ofstream(pasta_ / "arquivo") << "não é uma pasta";
+  UsarPasta(pasta_ / "arquivo" / "Attachments");
+  const teste::RespostaRest r = Anexar("contrato.pdf", Corpo(kArquivo, kIcone));
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(r.Erro(), "Não foi possível criar a pasta de anexos no servidor.");
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TANEXOS"), 0);
+}
+
+TEST_F(ApiAnexosTest, ARowWhoseFileIsGoneNamesTheFileQuoted) {
+  ASSERT_EQ(Anexar("d'água.pdf", Corpo(kArquivo, "")).CorpoOuErro(), "[true]");
+  const int chave = UltimaChave();
+  fs::remove(pasta_ / "Attachments" / (std::to_string(chave) + ".att"));
+  const teste::RespostaRest r = rest().Get("TdmServerAnexos", "AnexoBase64", {std::to_string(chave)});
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(r.Erro(), "O arquivo 'd''água.pdf' não foi encontrado no servidor.");
+  EXPECT_EQ(rest().Get("TdmServerAnexos", "AnexoBase64", {"x"}).status, 500);
+}
+
+}  // namespace
+}  // namespace kvt::server::testes
