@@ -3,11 +3,13 @@
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
 #include "server/email/servidor_email.h"
+#include "server/notices/registro_avisos.h"
 
 namespace kvt::server {
 
 void RegistrarEmailAvisosAnexos(rest::Registros& registros) {
   registros.modulos.Registrar<TdmServerEmail>().Metodo<&TdmServerEmail::TestarEmail>("TestarEmail");
+  RegistrarControleAvisos(registros);
 }
 
 }  // namespace kvt::server
