@@ -15,7 +15,6 @@
 #include "core/log/server_log.h"
 #include "core/mail/contas_email.h"
 #include "core/mail/email.h"
-#include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
@@ -260,31 +259,34 @@ class EnvioAvisos {
     return it->second.get();
   }
 
-  // The notice and its recipients, together, once the server accepted the message.
+  // The notice and its recipients, together, once the server accepted the
+  // message: one statement, so that a day of many notices costs one round
+  // trip each.
   void Registrar(core::TOrigemDocumento tipo, int documento, int item, const std::string& pagina,
                  const std::string& destino) {
+    core::Parametros p;
+    p.Add("ORIGEM").SetInteger(tipo);
+    p.Add("DOCUMENTO").SetInteger(documento);
+    p.Add("ITEM").SetInteger(item);
+    p.Add("DATA_AVISO").SetDateTime(ctx_.Agora());
+    p.Add("MENSAGEM").SetMemo(pagina);
+    p.Add("DESTINO").SetText(destino);
     core::db::TransactionScope transacao(ctx_.Conexao());
-    const int chave = core::ObterProximaChave(ctx_, "TCONTROLE_AVISOS");
-    core::Parametros aviso;
-    aviso.Add("CHAVE").SetInteger(chave);
-    aviso.Add("NORIGEM_DOCUMENTO").SetInteger(tipo);
-    aviso.Add("NDOCUMENTO").SetInteger(documento);
-    aviso.Add("DDATA_AVISO").SetDateTime(ctx_.Agora());
-    aviso.Add("MMENSAGEM").SetMemo(pagina);
-    aviso.Add("NITEM_DOCUMENTO").SetInteger(item);
     ctx_.Conexao().Execute(
-        "INSERT INTO TCONTROLE_AVISOS (CHAVE, NORIGEM_DOCUMENTO, NDOCUMENTO, DDATA_AVISO, MMENSAGEM, LEMAIL, "
-        "LWORKFLOW,\r\n"
-        "                              NITEM_DOCUMENTO)\r\n"
-        "VALUES (:CHAVE, :NORIGEM_DOCUMENTO, :NDOCUMENTO, :DDATA_AVISO, :MMENSAGEM, 1, 0, :NITEM_DOCUMENTO)",
-        &aviso);
-    core::Parametros destinatarios;
-    destinatarios.Add("CONTROLE").SetInteger(chave);
-    destinatarios.Add("DESTINO").SetText(destino);
-    ctx_.Conexao().Execute(
-        "INSERT INTO TCONTROLE_AVISOS_DEST_EMAIL (NCHCONTROLE_AVISOS, TEMAIL_DESTINATARIO) VALUES (:CONTROLE, "
-        ":DESTINO)",
-        &destinatarios);
+        "EXECUTE BLOCK (ORIGEM INTEGER = :ORIGEM, DOCUMENTO INTEGER = :DOCUMENTO, ITEM INTEGER = :ITEM,\r\n"
+        "               DATA_AVISO TIMESTAMP = :DATA_AVISO, MENSAGEM BLOB SUB_TYPE TEXT = :MENSAGEM,\r\n"
+        "               DESTINO VARCHAR(255) = :DESTINO)\r\n"
+        "AS\r\n"
+        "DECLARE VARIABLE CHAVE INTEGER;\r\n"
+        "BEGIN\r\n"
+        "  CHAVE = GEN_ID(GNCONTROLE_AVISOS, 1);\r\n"
+        "  INSERT INTO TCONTROLE_AVISOS (CHAVE, NORIGEM_DOCUMENTO, NDOCUMENTO, DDATA_AVISO, MMENSAGEM, LEMAIL,\r\n"
+        "                                LWORKFLOW, NITEM_DOCUMENTO)\r\n"
+        "  VALUES (::CHAVE, ::ORIGEM, ::DOCUMENTO, ::DATA_AVISO, ::MENSAGEM, 1, 0, ::ITEM);\r\n"
+        "  INSERT INTO TCONTROLE_AVISOS_DEST_EMAIL (NCHCONTROLE_AVISOS, TEMAIL_DESTINATARIO) VALUES (::CHAVE, "
+        "::DESTINO);\r\n"
+        "END",
+        &p);
     transacao.Commit();
   }
 
