@@ -257,16 +257,12 @@ TEST_F(LinhaComandoTest, WhileTheServerRunsTheOptionsAskItToDoTheWork) {
   EXPECT_EQ(sozinho.saida.find(pelaConsole), std::string::npos) << sozinho.saida;
 }
 
-TEST_F(LinhaComandoTest, NoticesAreSentOnlyWhereTheirServerModuleExists) {
+TEST_F(LinhaComandoTest, NoticesAreSentByTheOptionWithTheServiceRunningForTheCall) {
   // The service runs for the call: a port of its own on loopback.
   Configurar(banco_.string(), "EnderecoEscuta=127.0.0.1\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n");
   const Execucao e = Rodar("--disparar-avisos");
-  if (e.saida.find("o módulo TdmServerControleAvisos não existe") != std::string::npos) {
-    EXPECT_NE(e.codigo, 0) << e.saida;
-  } else {
-    EXPECT_EQ(e.codigo, 0) << e.saida;
-    EXPECT_NE(e.saida.find("Avisos disparados com sucesso."), std::string::npos) << e.saida;
-  }
+  EXPECT_EQ(e.codigo, 0) << e.saida;
+  EXPECT_NE(e.saida.find("Avisos disparados com sucesso."), std::string::npos) << e.saida;
   EXPECT_NE(e.saida.find("Servidor iniciado com sucesso."), std::string::npos) << e.saida;
 }
 

@@ -104,4 +104,20 @@ std::string ConverterParaASCII(std::string_view texto) {
   return out;
 }
 
+std::string CodificarEntidades(std::string_view texto) {
+  std::string saida;
+  saida.reserve(texto.size() + texto.size() / 8);
+  for (const char c : texto) {
+    switch (c) {
+      case '&': saida += "&amp;"; break;
+      case '<': saida += "&lt;"; break;
+      case '>': saida += "&gt;"; break;
+      case '"': saida += "&quot;"; break;
+      case '\'': saida += "&#39;"; break;
+      default: saida += c;
+    }
+  }
+  return saida;
+}
+
 }  // namespace kvt::core

@@ -13,6 +13,11 @@ std::string SomenteNumeros(std::string_view texto, bool manterVirgula);
 // zeros, so that "012.34567.89-0" and "1234567890" name the same person.
 std::string DigitosPIS(std::string_view texto);
 
+// "&", "<", ">" and both quotes as character entities, for text put into
+// HTML or XML. "&" goes in the same pass as the others, so no entity is
+// escaped twice.
+std::string CodificarEntidades(std::string_view texto);
+
 // The Portuguese accented letters àâêôûãõáéíóúçü and their capitals become
 // their plain letters; every other character stays as it is.
 std::string RemoverAcentos(std::string_view texto);

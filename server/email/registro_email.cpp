@@ -4,12 +4,14 @@
 #include "rest/registros.h"
 #include "server/attachments/servidor_anexos.h"
 #include "server/email/servidor_email.h"
+#include "server/notices/registro_avisos.h"
 
 namespace kvt::server {
 
 void RegistrarEmailAvisosAnexos(rest::Registros& registros) {
   registros.modulos.Registrar<TdmServerEmail>().Metodo<&TdmServerEmail::TestarEmail>("TestarEmail");
   TdmServerAnexos::Registrar(registros);
+  RegistrarControleAvisos(registros);
 }
 
 }  // namespace kvt::server

@@ -217,7 +217,7 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
   try {
     // The context (and the connection it takes) lives for this step only.
     core::RequestContext ctx([this] { return limiteBanco_.Conexao(pool_); }, core::UsuarioServidor{0, {}, req.ip, {}},
-                             {}, catalogo_);
+                             relogio_, catalogo_);
     ctx.DefinirEncerradorSessoes(
         [this](int usuario, const std::string& exceto) { sessoes_.EncerrarSessoesDoUsuario(usuario, exceto); });
     try {

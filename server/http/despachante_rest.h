@@ -7,8 +7,10 @@
 // trace line in the log, which names the session by its tag only.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
+#include "core/types/date_time.h"
 #include "server/http/autenticacao.h"
 #include "server/http/limite_chamadas_banco.h"
 #include "server/http/mensagem_http.h"
@@ -56,6 +58,10 @@ class DespachanteRest {
   // trace line are those of a client's call.
   RespostaHttp AtenderComo(const core::UsuarioServidor& usuario, const RequisicaoHttp& requisicao);
 
+  // The clock of the requests' contexts (the queries' "today"); none: the
+  // machine's. Set before the first request (tests pin it).
+  void DefinirRelogio(std::function<core::DateTime()> relogio) { relogio_ = std::move(relogio); }
+
   Sessoes& SessoesAbertas() { return sessoes_; }
   VerificadorLogin& Verificador() { return verificador_; }
 
@@ -82,6 +88,7 @@ class DespachanteRest {
   const rest::RegistroModulos& modulos_;
   VerificadorLogin verificador_;
   Sessoes sessoes_;
+  std::function<core::DateTime()> relogio_;
 };
 
 }  // namespace kvt::server::http

@@ -20,10 +20,13 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/system_tables/usuario.h"
+#include "core/tables/registro_tabelas.h"
 #include "rest/registro_modulos.h"
+#include "rest/registros.h"
 #include "rest/server_methods.h"
 #include "server/http/despachante_rest.h"
 #include "server/jobs/agendador.h"
+#include "server/registro_servidor.h"
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
 #include "testing/banco_real.h"
@@ -66,7 +69,10 @@ class AgendadorTest : public teste::TesteBancoReal {
     DefinirINIWS(ini);
 
     atual_ = this;
-    teste::RegistrarModulosParaTestes(modulos_);
+    // The server's own modules; the card and notice modules are the stand-ins below.
+    core::RegistroTabelas tabelas;
+    rest::Registros registros{tabelas, modulos_};
+    RegistrarServidor(registros);
     despachante_ = std::make_unique<http::DespachanteRest>(pool(), nullptr, "0123456789", modulos_);
   }
   void TearDown() override {
@@ -313,8 +319,9 @@ TEST_F(AgendadorServicoTest, TheThreadTicksAndTheJobsCallTheRunningServiceInProc
   core::Log().Flush();
   EXPECT_EQ(log.Contar(kConfigOk), 1) << log.Todas();
   EXPECT_GE(log.Contar("o módulo TdmServerCartoes não existe neste servidor."), 1);
-  EXPECT_GE(log.Contar("o módulo TdmServerControleAvisos não existe neste servidor."), 1);
-  EXPECT_EQ(log.Contar("O usuário Volmar (IP 127.0.0.1 | ID: ) requisitou"), 1);
+  // The notices run before the configurations, on the real notice module.
+  EXPECT_EQ(log.Contar(kAvisosOk), 1) << log.Todas();
+  EXPECT_EQ(log.Contar("O usuário Volmar (IP 127.0.0.1 | ID: ) requisitou"), 2);
 
   // Stopped, the service takes no call.
   servico_->Parar();

@@ -1,5 +1,7 @@
 #include "testing/rest/modulos_teste.h"
 
+#include <mutex>
+
 #include "core/tables/registro_tabelas.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -9,7 +11,14 @@
 namespace kvt::teste {
 
 void RegistrarModulosParaTestes(rest::RegistroModulos& registro) {
-  rest::Registros registros{core::Tabelas(), registro};
+  // The table classes the areas bring go to the process registry once; a
+  // later registry of modules (a suite's own) leaves them where they are.
+  static std::mutex trava;
+  static bool tabelasRegistradas = false;
+  const std::lock_guard<std::mutex> vez(trava);
+  core::RegistroTabelas jaRegistradas;
+  rest::Registros registros{tabelasRegistradas ? jaRegistradas : core::Tabelas(), registro};
+  tabelasRegistradas = true;
   server::RegistrarServidor(registros);
   server::RegistrarEmailAvisosAnexos(registros);
 }

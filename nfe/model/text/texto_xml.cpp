@@ -4,6 +4,7 @@
 
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/textos.h"
 #include "core/types/value.h"
 #include "nfe/model/text/acentos.h"
 #include "nfe/model/text/utf8.h"
@@ -27,23 +28,6 @@ std::string SanearCaracteres(std::string_view texto) {
       saida.append(texto.substr(pos, c.bytes));
     }
     pos += c.bytes;
-  }
-  return saida;
-}
-
-// "&" is escaped in the same pass as the others, so no entity is escaped twice.
-std::string CodificarEntidades(std::string_view texto) {
-  std::string saida;
-  saida.reserve(texto.size() + texto.size() / 8);
-  for (const char c : texto) {
-    switch (c) {
-      case '&': saida += "&amp;"; break;
-      case '<': saida += "&lt;"; break;
-      case '>': saida += "&gt;"; break;
-      case '"': saida += "&quot;"; break;
-      case '\'': saida += "&#39;"; break;
-      default: saida += c;
-    }
   }
   return saida;
 }
@@ -117,7 +101,7 @@ constexpr EntidadeNomeada kEntidades[] = {
 std::string TratarTextoXML(bool retirarEspacos, std::string_view texto, bool retirarAcentos,
                            bool substituirQuebrasLinha, std::string_view quebraDeLinha) {
   std::string resultado = retirarAcentos ? RetirarAcentos(texto) : SanearCaracteres(texto);
-  resultado = CodificarEntidades(resultado);
+  resultado = core::CodificarEntidades(resultado);
   if (retirarEspacos) resultado = ReduzirEspacos(resultado);
   if (substituirQuebrasLinha) resultado = SubstituirQuebras(resultado, quebraDeLinha);
   return core::Trim(resultado);
