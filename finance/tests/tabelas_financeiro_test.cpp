@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "core/context/request_context.h"
+#include "core/dataset/kvt_client_dataset.h"
+#include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/payments/pagamentos.h"
 #include "finance/tests/financeiro_teste.h"
@@ -17,6 +20,17 @@ namespace {
 
 class TabelasFinanceiroTest : public FinanceiroTeste {
  protected:
+  // Every row of a query of the test's own: columns joined by " ", rows by "|".
+  std::string Linhas(const std::string& sql) {
+    core::TKVTClientDataSet linhas(ctx().Conexao().Query(sql));
+    std::string texto;
+    for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+      if (!texto.empty()) texto += "|";
+      for (std::size_t i = 0; i < linhas.FieldCount(); ++i) texto += (i ? " " : "") + linhas.FieldValue(i).AsText();
+    }
+    return texto;
+  }
+
   void SetUp() override {
     FinanceiroTeste::SetUp();
     c_ = banco().CriarCadastroBasico();
@@ -160,6 +174,52 @@ TEST_F(TabelasFinanceiroTest, DeletingAGroupDeletesItsSubtree) {
   banco().Executar("UPDATE TCONTASRECEBER SET NGRUPOCONTA = NULL");
   banco().Executar("DELETE FROM TGRUPOCONTA WHERE CHAVE = " + S(pai_));
   EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TGRUPOCONTA"), 0);
+}
+
+// A condition document brought to a new value keeps each instalment's share
+// and rates; the cents left by rounding go to the last instalment.
+TEST_F(TabelasFinanceiroTest, RecalculatingAConditionKeepsSharesAndTheLastTakesTheRemainder) {
+  struct Caso {
+    const char* valorDocumento;
+    std::vector<std::pair<const char*, const char*>> parcelas;  // NVALOR, NJUROS
+    const char* novoValor;
+    std::string parcelasDepois;   // NVALOR NVALORTOTAL of each instalment
+    std::string documentoDepois;  // NVALOR NJUROS NVALORTOTAL (the document's interest starts at 10)
+  } casos[] = {
+      {"300", {{"100", "0"}, {"200", "10"}}, "600", "200 200|400 420", "600 20 620"},
+      {"300",
+       {{"100", "0"}, {"100", "0"}, {"100", "0"}},
+       "100",
+       "33,33 33,33|33,33 33,33|33,34 33,34",
+       "100 3,33 103,33"},
+      {"0", {{"0", "0"}, {"0", "0"}, {"0", "0"}}, "10", "3,33 3,33|3,33 3,33|3,34 3,34", "10 10 20"},
+  };
+  for (const Caso& c : casos) {
+    const int condicao = banco().Inserir("TCONDICAO_PAGAMENTO_DOCUMENTO", "NVALOR, NJUROS, NACRESCIMOS, NDESCONTO",
+                                         std::string(c.valorDocumento) + ", 10, 0, 0");
+    int numero = 0;
+    for (const auto& [valor, juros] : c.parcelas) {
+      banco().Inserir("TPARCELAS_COND_PAGAMENTO_DOC",
+                      "NCHCOND_PAGAMENTO_DOC, NPARCELA, NVALOR, NJUROS, NACRESCIMOS, NDESCONTO",
+                      S(condicao) + ", " + S(++numero) + ", " + valor + ", " + juros + ", 0, 0");
+    }
+    core::Parametros p;
+    p.ParamByName("COND_PAGAMENTO_DOC").SetInteger(condicao);
+    p.ParamByName("VALOR").SetText(c.novoValor);
+    {
+      core::db::TransactionScope t(ctx().Conexao());
+      core::ExecutarClasseMetodo(ctx(), "TBD_CondicaoPagamentoDocumento.SQLRecalcularCondicaoParcelas", &p);
+      t.Commit();
+    }
+    EXPECT_EQ(Linhas("SELECT NVALOR, NVALORTOTAL FROM TPARCELAS_COND_PAGAMENTO_DOC WHERE NCHCOND_PAGAMENTO_DOC = " +
+                     S(condicao) + " ORDER BY NPARCELA"),
+              c.parcelasDepois)
+        << c.novoValor;
+    EXPECT_EQ(
+        Linhas("SELECT NVALOR, NJUROS, NVALORTOTAL FROM TCONDICAO_PAGAMENTO_DOCUMENTO WHERE CHAVE = " + S(condicao)),
+        c.documentoDepois)
+        << c.novoValor;
+  }
 }
 
 }  // namespace
