@@ -6,6 +6,7 @@
 #include "core/fixed_tables/tabelas_fixas_sistema.h"
 #include "core/system_tables/registro_sistema.h"
 #include "core/tables/registro_tabelas.h"
+#include "finance/registro_financeiro.h"
 #include "nfe/model/fixed_tables/tabelas_fixas_nfe.h"
 #include "people/registro_pessoas.h"
 #include "rest/registro_modulos.h"
@@ -23,6 +24,7 @@ void RegistrarAplicacao() {
     rest::Registros registros{core::Tabelas(), rest::Modulos()};
     server::RegistrarServidor(registros);
     people::RegistrarPessoas(registros);
+    finance::RegistrarFinanceiro(registros);
     server::RegistrarEmailAvisosAnexos(registros);
     // The fixed-table reload refuses to run while a filler is missing.
     core::RegistrarTabelasFixasSistema(core::TabelasFixas());

@@ -70,8 +70,8 @@ TEST_F(ColunasCatalogoTest, EveryDeclaredColumnMatchesTheRealTable) {
       }
     }
   }
-  // Both the system's classes and the people area's were looked at.
-  for (const char* classe : {"TBD_Usuario", "TBD_ConfiguracoesFrota", "TBD_Empresa", "TBD_Cidades"}) {
+  // The system's classes and the business areas' were looked at.
+  for (const char* classe : {"TBD_Usuario", "TBD_ConfiguracoesFrota", "TBD_Empresa", "TBD_Cidades", "TBD_ContaPagar"}) {
     EXPECT_NE(std::find(classesComColunas.begin(), classesComColunas.end(), classe), classesComColunas.end())
         << classe;
   }

@@ -196,6 +196,15 @@ Currency Currency::RoundHalfEven(int decimals) const {
   return FromUnits(Narrow(DivideHalfToEven(units_, step) * step));
 }
 
+Currency Currency::Proporcao(Currency valor, Currency fator, Currency divisor, int decimals) {
+  CheckDecimals(decimals);
+  if (divisor.units_ == 0) throw std::domain_error("Divisão de valor monetário por zero.");
+  const std::int64_t step = kPowersOfTen[kDecimals - decimals];
+  const Wide passos =
+      DivideHalfAwayFromZero(static_cast<Wide>(valor.units_) * fator.units_, static_cast<Wide>(divisor.units_) * step);
+  return FromUnits(Narrow(passos * step));
+}
+
 Currency Currency::operator-() const { return FromUnits(Narrow(-static_cast<Wide>(units_))); }
 
 Currency Currency::operator+(Currency other) const {

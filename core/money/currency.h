@@ -55,6 +55,12 @@ class Currency {
   // Rounded to 0-4 decimals, halves to the even neighbour (2.345 -> 2.34, 2.355 -> 2.36).
   Currency RoundHalfEven(int decimals) const;
 
+  // valor × fator / divisor computed exactly and rounded once, halves away
+  // from zero, to 0-4 decimals: a share of a total by weights, without the
+  // double rounding of a product and a quotient taken apart. A zero divisor
+  // throws std::domain_error.
+  static Currency Proporcao(Currency valor, Currency fator, Currency divisor, int decimals);
+
   Currency operator-() const;
   Currency Abs() const { return units_ < 0 ? -*this : *this; }
 

@@ -6,10 +6,10 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/fixed_tables/tabela_fixa.h"
 #include "core/log/server_log.h"
+#include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
-#include "core/text/listas.h"
 #include "core/text/textos.h"
 #include "people/persons/relacionamento_entidades.h"
 
@@ -20,37 +20,13 @@ using core::EqualsIgnoreAsciiCase;
 using core::Parametro;
 using core::Parametros;
 
-bool Nome(const Parametro& p, std::string_view nome) { return EqualsIgnoreAsciiCase(p.name, nome); }
+bool Nome(const Parametro& p, std::string_view nome) { return core::NomeParametro(p, nome); }
 
-// Callers send numbers as text as often as not: the named parameters are
-// compared as whole numbers whatever type they came in.
-void RedefinirInteiros(Parametros& parametros, std::initializer_list<std::string_view> nomes) {
-  for (Parametro& p : parametros) {
-    if (p.IsNull()) continue;
-    for (std::string_view nome : nomes) {
-      if (Nome(p, nome)) p.SetInteger(p.value.AsInteger());
-    }
-  }
-}
+using core::RedefinirInteiros;
 
 // The category list goes into the text itself (an IN list cannot be one
 // parameter), so it is accepted only as whole numbers separated by commas.
-std::string ListaCategorias(const Parametro& p) {
-  const std::string texto = core::Trim(p.value.AsText());
-  if (texto.empty()) return "0";
-  std::string lista;
-  for (const std::string& item : core::SepararTexto(texto, ",")) {
-    const std::string numero = core::Trim(item);
-    const std::size_t inicio = numero.starts_with('-') ? 1 : 0;
-    if (numero.size() == inicio || numero.size() > 10 ||
-        numero.find_first_not_of("0123456789", inicio) != std::string::npos) {
-      throw core::TExcecoesWebService("Valor inválido para o parâmetro %s: %s", p.name, texto);
-    }
-    if (!lista.empty()) lista += ", ";
-    lista += numero;
-  }
-  return lista;
-}
+std::string ListaCategorias(const Parametro& p) { return core::ListaChavesSql(p); }
 
 std::string CondicaoCadastro(const Parametro& p) {
   if (Nome(p, "CHAVE")) return "CHAVE = :CHAVE";

@@ -1,0 +1,43 @@
+#include "core/params/parametros_sql.h"
+
+#include "core/errors/excecoes_web_service.h"
+#include "core/params/parametros_sql.h"
+#include "core/text/ascii.h"
+#include "core/text/listas.h"
+
+namespace kvt::core {
+
+bool NomeParametro(const Parametro& p, std::string_view nome) { return EqualsIgnoreAsciiCase(p.name, nome); }
+
+void RedefinirInteiros(Parametros& parametros, std::initializer_list<std::string_view> nomes) {
+  for (Parametro& p : parametros) {
+    if (p.IsNull()) continue;
+    for (std::string_view nome : nomes) {
+      if (NomeParametro(p, nome)) p.SetInteger(p.value.AsInteger());
+    }
+  }
+}
+
+bool ParametroVerdadeiro(const Parametros& parametros, std::string_view nome) {
+  const Parametro* p = parametros.FindParam(nome);
+  return p && !p->IsNull() && p->value.AsBoolean();
+}
+
+std::string ListaChavesSql(const Parametro& p) {
+  const std::string texto = Trim(p.value.AsText());
+  if (texto.empty()) return "0";
+  std::string lista;
+  for (const std::string& item : SepararTexto(texto, ",")) {
+    const std::string numero = Trim(item);
+    const std::size_t inicio = numero.starts_with('-') ? 1 : 0;
+    if (numero.size() == inicio || numero.size() > 10 ||
+        numero.find_first_not_of("0123456789", inicio) != std::string::npos) {
+      throw TExcecoesWebService("Valor inválido para o parâmetro %s: %s", p.name, texto);
+    }
+    if (!lista.empty()) lista += ", ";
+    lista += numero;
+  }
+  return lista;
+}
+
+}  // namespace kvt::core

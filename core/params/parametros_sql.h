@@ -1,0 +1,30 @@
+#pragma once
+// Conversions the table objects apply to the parameters of their SQL
+// methods before they build a text: callers send numbers as text as often
+// as not, and key lists must go into an IN list literally.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "core/params/parametros.h"
+
+namespace kvt::core {
+
+// The parameter's name is `nome` (ASCII case ignored).
+bool NomeParametro(const Parametro& p, std::string_view nome);
+
+// The named parameters, when given and not NULL, become whole numbers
+// whatever type they came in.
+void RedefinirInteiros(Parametros& parametros, std::initializer_list<std::string_view> nomes);
+
+// True when the parameter is given and its value is true.
+bool ParametroVerdadeiro(const Parametros& parametros, std::string_view nome);
+
+// A key list that goes into the SQL text itself (an IN list cannot be one
+// parameter): whole numbers separated by commas, "0" when empty. Anything
+// else raises the REST error naming the parameter, so that a client's text
+// never changes what the statement does.
+std::string ListaChavesSql(const Parametro& p);
+
+}  // namespace kvt::core

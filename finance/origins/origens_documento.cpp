@@ -1,0 +1,43 @@
+#include "finance/origins/origens_documento.h"
+
+#include "core/enums/tipos.h"
+#include "core/errors/excecoes_web_service.h"
+#include "finance/accounts/textos_financeiro.h"
+
+namespace kvt::finance {
+
+void RegistroOrigens::Registrar(int origem, ManipuladorOrigem manipulador) {
+  if (origem < 0) return;
+  if (manipuladores_.size() <= static_cast<std::size_t>(origem)) manipuladores_.resize(origem + 1);
+  manipuladores_[origem] = std::move(manipulador);
+}
+
+const ManipuladorOrigem* RegistroOrigens::Encontrar(int origem) const {
+  if (origem < 0 || static_cast<std::size_t>(origem) >= manipuladores_.size()) return nullptr;
+  const std::optional<ManipuladorOrigem>& m = manipuladores_[origem];
+  return m ? &*m : nullptr;
+}
+
+RegistroOrigens& Origens() {
+  static RegistroOrigens registro;
+  return registro;
+}
+
+bool AtualizarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento, bool lancado) {
+  if (documento == 0) return true;
+  if (tipoDocumento != core::tdUtilizacaoFrota && tipoDocumento != core::tdMulta) return true;
+  const ManipuladorOrigem* m = Origens().Encontrar(tipoDocumento);
+  if (!m || !m->MarcarLancado) {
+    throw core::TExcecoesWebService("Não foi possível encontrar %s %s nº %d.", "a", DescricaoOrigem(tipoDocumento),
+                                    documento);
+  }
+  return m->MarcarLancado(ctx, documento, lancado);
+}
+
+std::optional<CaixaAberto> CaixaAbertoParaLancamento(core::RequestContext& ctx, int usuario) {
+  const ServicosFrota& frota = Origens().Frota();
+  if (!frota.CaixaAbertoDoUsuario) return std::nullopt;
+  return frota.CaixaAbertoDoUsuario(ctx, usuario);
+}
+
+}  // namespace kvt::finance

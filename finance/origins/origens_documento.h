@@ -1,0 +1,97 @@
+#pragma once
+// What finance needs of the documents that other areas post into it, and of
+// the fleet's cash boxes, as interfaces those areas register at start-up
+// (finance comes before them and cannot call them directly). Each handler
+// runs in the caller's request and transaction. A kind nobody registered
+// gets finance's own answer: not implemented for that kind, or, for the
+// cash box, no open box.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvt::core {
+class RequestContext;
+}
+
+namespace kvt::finance {
+
+// A document of one origin kind and its key.
+struct DocumentoOrigem {
+  int tipo = 0;
+  int chave = 0;
+};
+
+// The handlers of one origin kind (TOrigemDocumento ordinal). Any may be
+// left empty.
+struct ManipuladorOrigem {
+  // Flags the document as posted to finance or not. False when its save
+  // failed; a document that does not exist raises the system's message.
+  std::function<bool(core::RequestContext&, int documento, bool lancado)> MarcarLancado;
+  // The kind's own steps when its posting is undone (after its accounts
+  // are gone): flags, links and rows of the document's area.
+  std::function<bool(core::RequestContext&, int documento)> DesfazerLancamento;
+  // The parent document of a nested one (a package expense's package).
+  std::function<std::optional<DocumentoOrigem>(core::RequestContext&, int documento)> DocumentoPai;
+  // The company the document belongs to, for conditions agreed in advance.
+  std::function<int(core::RequestContext&, int documento)> Empresa;
+};
+
+// The user's open cash box of a trip sheet, where cash payments go.
+struct CaixaAberto {
+  int caixa = 0;
+  int planilha = 0;
+};
+
+// A cash-box movement of a payment in cash.
+struct MovimentoCaixa {
+  CaixaAberto caixa;
+  double dataHoraMovimentacao = 0;
+  int tipoDocumentoOrigem = 0;
+  int documentoOrigem = 0;
+  int tipo = 0;
+  double valor = 0;
+  int entidade = 0;
+};
+
+// What finance uses of the fleet.
+struct ServicosFrota {
+  std::function<std::optional<CaixaAberto>(core::RequestContext&, int usuario)> CaixaAbertoDoUsuario;
+  std::function<bool(core::RequestContext&, const MovimentoCaixa&)> LancarMovimentoCaixa;
+  // Deletes the cash-box movements of a payment; refuses those of a closed box.
+  std::function<bool(core::RequestContext&, int tipoDocumento, int chaveDocumento)> CancelMovimentacaoCaixaPlanilha;
+};
+
+class RegistroOrigens {
+ public:
+  // Replaces what was registered for the kind before.
+  void Registrar(int origem, ManipuladorOrigem manipulador);
+  void RegistrarFrota(ServicosFrota servicos) { frota_ = std::move(servicos); }
+
+  const ManipuladorOrigem* Encontrar(int origem) const;
+  const ServicosFrota& Frota() const { return frota_; }
+
+ private:
+  std::vector<std::optional<ManipuladorOrigem>> manipuladores_;
+  ServicosFrota frota_;
+};
+
+// The process's registry: filled by the areas' entry points at start,
+// read-only while requests run.
+RegistroOrigens& Origens();
+
+// Flags the origin document as posted or not through its kind's handler.
+// Only fleet use (3) and fines (17) carry such a flag on the account's own
+// insert; without their handler the document cannot be found. Every other
+// kind, and document 0, answers true without doing anything.
+bool AtualizarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento, bool lancado);
+
+// The message of a kind that has no handler for an operation.
+inline constexpr const char* kNaoImplementadoTipoDocumento = "Não implementado para esse tipo de documento.";
+inline constexpr const char* kEstornoNaoImplementado = "Estorno de lançamento não implementado.";
+
+// The user's open cash box, none when the fleet registered no cash boxes.
+std::optional<CaixaAberto> CaixaAbertoParaLancamento(core::RequestContext& ctx, int usuario);
+
+}  // namespace kvt::finance
