@@ -1,6 +1,7 @@
 #include "nfe/services/ini/ini_memoria.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "core/text/ascii.h"
 
@@ -66,6 +67,31 @@ void TIniMemoria::Escrever(std::string_view secao, std::string_view chave, std::
   ChaveIni* c = ProcurarChave(*s, chave);
   if (c == nullptr) c = &s->chaves.emplace_back(ChaveIni{std::string(chave), {}});
   c->valor = valor;
+}
+
+std::string TIniMemoria::LerTexto(std::string_view secao, std::string_view chave, const std::string& padrao) const {
+  const SecaoIni* s = Secao(secao);
+  const ChaveIni* c = s == nullptr ? nullptr : ProcurarChave(*s, chave);
+  return c == nullptr ? padrao : c->valor;
+}
+
+long long TIniMemoria::LerInteiro(std::string_view secao, std::string_view chave, long long padrao) const {
+  const std::string texto = Ler(secao, chave);
+  long long valor = 0;
+  const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+  return erro == std::errc{} && fim == texto.data() + texto.size() && !texto.empty() ? valor : padrao;
+}
+
+bool TIniMemoria::LerBool(std::string_view secao, std::string_view chave, bool padrao) const {
+  return LerInteiro(secao, chave, padrao ? 1 : 0) != 0;
+}
+
+void TIniMemoria::EscreverBool(std::string_view secao, std::string_view chave, bool valor) {
+  Escrever(secao, chave, valor ? "1" : "0");
+}
+
+void TIniMemoria::EscreverInteiro(std::string_view secao, std::string_view chave, long long valor) {
+  Escrever(secao, chave, std::to_string(valor));
 }
 
 std::string TIniMemoria::Texto() const {

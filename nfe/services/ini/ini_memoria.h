@@ -44,6 +44,15 @@ class TIniMemoria {
   // The text Carregar reads back.
   std::string Texto() const;
 
+  // Typed keys as settings files write them: booleans "1"/"0", whole
+  // numbers in decimal. A missing key or a value of another form gives
+  // `padrao`, so a damaged file never sets a value it did not hold.
+  std::string LerTexto(std::string_view secao, std::string_view chave, const std::string& padrao) const;
+  bool LerBool(std::string_view secao, std::string_view chave, bool padrao) const;
+  long long LerInteiro(std::string_view secao, std::string_view chave, long long padrao) const;
+  void EscreverBool(std::string_view secao, std::string_view chave, bool valor);
+  void EscreverInteiro(std::string_view secao, std::string_view chave, long long valor);
+
  private:
   std::vector<SecaoIni> secoes_;
 };
