@@ -11,6 +11,7 @@
 #include "core/mail/mensagem_mime.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/model/validators/validators.h"
+#include "nfe/services/ssl/hexadecimal.h"
 
 namespace kvt::nfe {
 namespace {
@@ -27,14 +28,8 @@ struct LiberarNomes {
 
 constexpr std::string_view kOidCNPJ = "2.16.76.1.3.3";
 
-std::string Hexadecimal(const unsigned char* dados, std::size_t tamanho) {
-  static constexpr char kDigitos[] = "0123456789ABCDEF";
-  std::string texto;
-  for (std::size_t i = 0; i < tamanho; ++i) {
-    texto += kDigitos[dados[i] >> 4];
-    texto += kDigitos[dados[i] & 0x0F];
-  }
-  return texto;
+std::string HexadecimalDe(const unsigned char* dados, std::size_t tamanho) {
+  return Hexadecimal(std::string_view(reinterpret_cast<const char*>(dados), tamanho));
 }
 
 // One line in the order of RFC 2253 ("CN=...,O=..."), UTF-8 kept as it is.
@@ -107,7 +102,7 @@ TDadosCertificado TCertificadoOpenSSL::Dados() const {
 TDadosCertificado LerDadosCertificado(X509* certificado) {
   TDadosCertificado dados;
   const ASN1_INTEGER* serie = X509_get0_serialNumber(certificado);
-  dados.NumeroSerie = Hexadecimal(serie->data, static_cast<std::size_t>(serie->length));
+  dados.NumeroSerie = HexadecimalDe(serie->data, static_cast<std::size_t>(serie->length));
   dados.SetSubjectName(NomeEmLinha(X509_get_subject_name(certificado)));
   dados.SetIssuerName(NomeEmLinha(X509_get_issuer_name(certificado)));
   if (dados.CNPJ().empty()) dados.SetCNPJ(CNPJDoCampoICPBrasil(certificado));
@@ -115,7 +110,7 @@ TDadosCertificado LerDadosCertificado(X509* certificado) {
   unsigned char sha1[EVP_MAX_MD_SIZE];
   unsigned int tamanho = 0;
   X509_digest(certificado, EVP_sha1(), sha1, &tamanho);
-  dados.ThumbPrint = Hexadecimal(sha1, tamanho);
+  dados.ThumbPrint = HexadecimalDe(sha1, tamanho);
   unsigned char* der = nullptr;
   const int tamanhoDer = i2d_X509(certificado, &der);
   if (tamanhoDer > 0) {
