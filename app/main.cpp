@@ -2,7 +2,7 @@
 //
 //   kvtserver [--config FILE]
 //             [--create-database | --backup | --md5 | --recarregar-tabelas-fixas | --disparar-avisos |
-//              --nova-chave-segredos | --selar-texto]
+//              --nova-chave-segredos | --selar-texto | --importar-certificado FILE | --listar-certificados]
 //
 // Reads the settings file (default: the executable's path with ".ini") and
 // opens the operator console on 127.0.0.1 (setting "PortaConsole"), from
@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "app/certificados_linha_comando.h"
 #include "app/operacoes_linha_comando.h"
 #include "app/registro_aplicacao.h"
 #include "app/segredos_linha_comando.h"
@@ -184,6 +185,8 @@ int main(int argc, char** argv) {
   bool avisos = false;
   bool novaChave = false;
   bool selarTexto = false;
+  std::string certificadoImportar;
+  bool listarCertificados = false;
   app.add_option("--config", config, "settings file (default: beside the executable, with .ini)");
   auto* opcaoCriar =
       app.add_flag("--create-database", criarBanco, "create the configured database file when missing, then exit");
@@ -197,6 +200,14 @@ int main(int argc, char** argv) {
                                       "new secrets key file, every sealed secret of the database emptied, then exit");
   auto* opcaoSelar = app.add_flag("--selar-texto", selarTexto,
                                   "seal one line of standard input for a secret setting, print it, then exit");
+  auto* opcaoImportar = app.add_option("--importar-certificado", certificadoImportar,
+                                       "store a PKCS#12 file (password on standard input) sealed in the configured "
+                                       "database, then exit");
+  auto* opcaoListar = app.add_flag("--listar-certificados", listarCertificados,
+                                   "list the certificates kept in the configured database, then exit");
+  opcaoImportar->excludes(opcaoListar, opcaoNovaChave, opcaoSelar, opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar,
+                          opcaoAvisos);
+  opcaoListar->excludes(opcaoNovaChave, opcaoSelar, opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
   opcaoNovaChave->excludes(opcaoSelar, opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
   opcaoSelar->excludes(opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
   opcaoCriar->excludes(opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
@@ -216,7 +227,11 @@ int main(int argc, char** argv) {
     cep.limites.arquivoCA = ini.ArquivoCA;
     kvt::people::DefinirConfiguracaoConsultaCEP(cep);
     using kvt::app::OperacaoLinhaComando;
-    if (selarTexto) {
+    if (!certificadoImportar.empty()) {
+      codigo = kvt::app::ImportarCertificado(ini, certificadoImportar, std::cin, std::cout);
+    } else if (listarCertificados) {
+      codigo = kvt::app::ListarCertificados(ini, std::cout);
+    } else if (selarTexto) {
       codigo = kvt::app::SelarTexto(ini, std::cin, std::cout);
     } else if (novaChave) {
       codigo = kvt::app::NovaChaveSegredos(ini);

@@ -8,6 +8,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "finance/registro_financeiro.h"
 #include "nfe/model/fixed_tables/tabelas_fixas_nfe.h"
+#include "nfe/services/registro_servicos_nfe.h"
 #include "people/registro_pessoas.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -26,6 +27,7 @@ void RegistrarAplicacao() {
     people::RegistrarPessoas(registros);
     finance::RegistrarFinanceiro(registros);
     server::RegistrarEmailAvisosAnexos(registros);
+    nfe::RegistrarServicosNFe(core::Tabelas());
     // The fixed-table reload refuses to run while a filler is missing.
     core::RegistrarTabelasFixasSistema(core::TabelasFixas());
     nfe::RegistrarTabelasFixasNFe(core::TabelasFixas());

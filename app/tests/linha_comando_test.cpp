@@ -17,6 +17,7 @@
 #include "core/files/arquivos.h"
 #include "testing/espera.h"
 #include "testing/esquema_real.h"
+#include "testing/pki_teste.h"
 #include "testing/rede.h"
 
 namespace kvt::app {
@@ -109,6 +110,37 @@ class LinhaComandoTest : public ::testing::Test {
   fs::path pasta_;
   fs::path banco_;
 };
+
+TEST_F(LinhaComandoTest, ACertificateImportedIsListedAndItsPasswordNeverShown) {
+  const teste::PkiTeste& pki = teste::PkiTeste::Obter();
+  std::ofstream(pasta_ / "senha.txt") << teste::PkiTeste::kSenhaPFX << "\n";
+  const std::string senha = " < '" + (pasta_ / "senha.txt").string() + "'";
+  const Execucao importacao = Rodar("--importar-certificado '" + pki.empresa.pfx.string() + "'" + senha);
+  ASSERT_EQ(importacao.codigo, 0) << importacao.saida;
+  EXPECT_NE(importacao.saida.find("Número de série: " + pki.empresa.numeroSerie), std::string::npos);
+  EXPECT_NE(importacao.saida.find("CNPJ: 12345678000195"), std::string::npos);
+  EXPECT_EQ(importacao.saida.find(teste::PkiTeste::kSenhaPFX), std::string::npos);
+  ASSERT_EQ(Rodar("--importar-certificado '" + pki.expirada.pfx.string() + "'" + senha).codigo, 0);
+
+  std::ofstream(pasta_ / "errada.txt") << "errada\n";
+  const Execucao errada =
+      Rodar("--importar-certificado '" + pki.empresa.pfx.string() + "' < '" + (pasta_ / "errada.txt").string() + "'");
+  EXPECT_NE(errada.codigo, 0);
+  EXPECT_NE(errada.saida.find("Senha do Certificado Digital inválida"), std::string::npos) << errada.saida;
+
+  const Execucao lista = Rodar("--listar-certificados");
+  ASSERT_EQ(lista.codigo, 0) << lista.saida;
+  std::istringstream linhas(lista.saida);
+  std::string linha;
+  std::vector<std::string> certificados;
+  while (std::getline(linhas, linha)) {
+    if (linha.find("CNPJ 12345678000195") != std::string::npos) certificados.push_back(linha);
+  }
+  ASSERT_EQ(certificados.size(), 2u) << lista.saida;
+  EXPECT_EQ(certificados[0].find("VENCIDO"), std::string::npos) << certificados[0];
+  EXPECT_NE(certificados[1].find("VENCIDO"), std::string::npos) << certificados[1];
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TCERTIFICADOS_NFE WHERE TPKCS12 STARTING WITH 'kvtselo1:'"), 2);
+}
 
 TEST_F(LinhaComandoTest, BackupWritesTheFileBesideTheDatabase) {
   const Execucao e = Rodar("--backup");

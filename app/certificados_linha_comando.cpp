@@ -1,0 +1,114 @@
+#include "app/certificados_linha_comando.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "core/context/request_context.h"
+#include "core/db/catalogue.h"
+#include "core/db/connection.h"
+#include "core/db/connection_config.h"
+#include "core/progress/progresso.h"
+#include "core/schema/atualizador.h"
+#include "core/security/selagem_banco.h"
+#include "core/text/ascii.h"
+#include "core/types/regional.h"
+#include "nfe/services/certificates/repositorio_certificados.h"
+#include "server/settings/configuracoes.h"
+
+namespace kvt::app {
+namespace {
+
+constexpr int kFalha = 1;
+
+// The configured database with its schema up to date and the secrets key
+// in force, as the service would have them.
+std::unique_ptr<core::db::Connection> AbrirBanco(const server::TINIWS& ini) {
+  core::db::ConnectionConfig config;
+  config.database = core::Trim(ini.CaminhoBancoDados);
+  config.user = ini.UsuarioBanco;
+  config.password = ini.SenhaBanco;
+  auto conexao = std::make_unique<core::db::Connection>(config);
+  core::Progresso progresso;
+  const core::ResultadoAtualizacao atualizacao = core::AtualizarBancoDados(*conexao, "kvtserver", progresso);
+  if (!atualizacao.sucesso) throw std::runtime_error(atualizacao.erro);
+  const auto catalogo = core::db::Catalogue::Read(*conexao);
+  if (const auto erro = core::PrepararSegredosSelados(*conexao, *catalogo, ini.ArquivoChaveSegredos.string())) {
+    throw std::runtime_error(*erro);
+  }
+  return conexao;
+}
+
+// One line of standard input; the terminal, when there is one, shows none of it.
+std::string LerSenha(std::istream& entrada) {
+  const bool terminal = &entrada == &std::cin && ::isatty(STDIN_FILENO);
+  termios antes{};
+  if (terminal) {
+    std::cerr << "Senha do certificado: " << std::flush;
+    ::tcgetattr(STDIN_FILENO, &antes);
+    termios semEco = antes;
+    semEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &semEco);
+  }
+  std::string senha;
+  std::getline(entrada, senha);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+    std::cerr << std::endl;
+  }
+  if (!senha.empty() && senha.back() == '\r') senha.pop_back();
+  return senha;
+}
+
+std::string LerArquivo(const std::filesystem::path& arquivo) {
+  std::ifstream in(arquivo, std::ios::binary);
+  if (!in) throw std::runtime_error("Arquivo do Certificado Digital não encontrado: " + arquivo.string());
+  std::ostringstream dados;
+  dados << in.rdbuf();
+  return dados.str();
+}
+
+
+}  // namespace
+
+int ImportarCertificado(const server::TINIWS& ini, const std::filesystem::path& arquivo, std::istream& entrada,
+                        std::ostream& saida) {
+  try {
+    const std::string pkcs12 = LerArquivo(arquivo);
+    nfe::TSenhaProtegida senha(LerSenha(entrada));
+    const auto conexao = AbrirBanco(ini);
+    const nfe::TDadosCertificado dados = nfe::ImportarCertificado(*conexao, pkcs12, senha);
+    saida << "Certificado importado.\n"
+          << "Número de série: " << dados.NumeroSerie << "\n"
+          << "Titular: " << dados.SubjectName() << "\n"
+          << "CNPJ: " << dados.CNPJ() << "\n"
+          << "Validade: " << ini.Regional.FormatDateTime(dados.DataVenc) << std::endl;
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    return kFalha;
+  }
+}
+
+int ListarCertificados(const server::TINIWS& ini, std::ostream& saida) {
+  try {
+    const auto conexao = AbrirBanco(ini);
+    const core::DateTime agora = core::AgoraLocal();
+    const std::vector<nfe::CertificadoGuardado> certificados = nfe::ListarCertificados(*conexao);
+    if (certificados.empty()) saida << "Nenhum certificado guardado no banco de dados." << std::endl;
+    for (const nfe::CertificadoGuardado& c : certificados) {
+      saida << c.NumeroSerie << " | " << c.Subject << " | CNPJ " << c.CNPJ << " | válido até " << ini.Regional.FormatDateTime(c.Validade)
+            << (c.Validade < agora ? " | VENCIDO" : "") << std::endl;
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    return kFalha;
+  }
+}
+
+}  // namespace kvt::app

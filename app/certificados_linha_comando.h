@@ -1,0 +1,25 @@
+#pragma once
+// The companies' A1 certificates from the command line: importing a
+// PKCS#12 file into the configured database (kept sealed there) and
+// listing what it holds. Each answers the exit code.
+
+#include <filesystem>
+#include <iosfwd>
+
+namespace kvt::server {
+struct TINIWS;
+}
+
+namespace kvt::app {
+
+// Reads the password from `entrada` (one line; the terminal does not echo
+// it), opens the file with it and stores it under its serial number;
+// prints serial, subject, CNPJ and validity.
+int ImportarCertificado(const server::TINIWS& ini, const std::filesystem::path& arquivo, std::istream& entrada,
+                        std::ostream& saida);
+
+// One line per certificate: serial, subject, CNPJ, validity, "VENCIDO"
+// when expired.
+int ListarCertificados(const server::TINIWS& ini, std::ostream& saida);
+
+}  // namespace kvt::app

@@ -1,0 +1,68 @@
+#pragma once
+// The one object through which the fiscal-document component reaches the
+// certificate, signatures and HTTPS. This part holds what the settings keep
+// in step with it: the provider choices, where the certificate comes from,
+// its password, the proxy and the transport's limits.
+
+#include <string>
+
+#include "nfe/services/ssl/escolhas_ssl.h"
+#include "nfe/services/ssl/senha_protegida.h"
+
+namespace kvt::nfe {
+
+class TDFeSSL {
+ public:
+  TSSLCryptLib SSLCryptLib() const { return escolhas_.crypt; }
+  TSSLHttpLib SSLHttpLib() const { return escolhas_.http; }
+  TSSLXmlSignLib SSLXmlSignLib() const { return escolhas_.xmlSign; }
+  void SetSSLCryptLib(TSSLCryptLib v) { escolhas_.crypt = v; }
+  void SetSSLHttpLib(TSSLHttpLib v) { escolhas_.http = v; }
+  void SetSSLXmlSignLib(TSSLXmlSignLib v) { escolhas_.xmlSign = v; }
+  TSSLType SSLType() const { return sslType_; }
+  void SetSSLType(TSSLType v) { sslType_ = v; }
+
+  // The certificate: a PKCS#12 file, its bytes, or the serial number of one
+  // kept in the database or on a token.
+  const std::string& ArquivoPFX() const { return arquivoPFX_; }
+  void SetArquivoPFX(const std::string& v) { arquivoPFX_ = v; }
+  const std::string& DadosPFX() const { return dadosPFX_; }
+  void SetDadosPFX(const std::string& v) { dadosPFX_ = v; }
+  const std::string& NumeroSerie() const { return numeroSerie_; }
+  void SetNumeroSerie(const std::string& v) { numeroSerie_ = v; }
+  const TSenhaProtegida& Senha() const { return senha_; }
+  void SetSenha(const TSenhaProtegida& v) { senha_ = v; }
+
+  const std::string& ProxyHost() const { return proxyHost_; }
+  void SetProxyHost(const std::string& v) { proxyHost_ = v; }
+  const std::string& ProxyPort() const { return proxyPort_; }
+  void SetProxyPort(const std::string& v) { proxyPort_ = v; }
+  const std::string& ProxyUser() const { return proxyUser_; }
+  void SetProxyUser(const std::string& v) { proxyUser_ = v; }
+  const TSenhaProtegida& ProxyPass() const { return proxyPass_; }
+  void SetProxyPass(const TSenhaProtegida& v) { proxyPass_ = v; }
+
+  // Milliseconds a call may take.
+  int TimeOut() const { return timeOut_; }
+  void SetTimeOut(int v) { timeOut_ = v; }
+  // Kept for the settings files that carry it: a call never outlives its
+  // caller here, so it changes nothing.
+  bool TimeOutPorThread() const { return timeOutPorThread_; }
+  void SetTimeOutPorThread(bool v) { timeOutPorThread_ = v; }
+
+ private:
+  EscolhasSSL escolhas_{cryNone, httpNone, xsNone};
+  TSSLType sslType_ = LT_all;
+  std::string arquivoPFX_;
+  std::string dadosPFX_;
+  std::string numeroSerie_;
+  TSenhaProtegida senha_;
+  std::string proxyHost_;
+  std::string proxyPort_;
+  std::string proxyUser_;
+  TSenhaProtegida proxyPass_;
+  int timeOut_ = 5000;
+  bool timeOutPorThread_ = false;
+};
+
+}  // namespace kvt::nfe

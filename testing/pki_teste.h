@@ -1,0 +1,43 @@
+#pragma once
+// The tests' own public-key infrastructure, made with OpenSSL when a test
+// program first asks for it and removed when the program ends: an
+// authority, a server certificate for 127.0.0.1, a company certificate as
+// the Brazilian authorities issue them ("CN=EMPRESA TESTE:12345678000195"
+// with the CNPJ also in the ICP-Brasil field), an expired one, and a
+// foreign authority with a server and a client certificate of its own.
+// Keys are RSA, as NF-e signatures need; each certificate is written as PEM
+// (certificate and key) and as a PKCS#12 under kSenhaPFX.
+
+#include <filesystem>
+#include <string>
+
+namespace kvt::teste {
+
+struct CertificadoPki {
+  std::filesystem::path certificado;  // PEM
+  std::filesystem::path chave;        // PEM, not encrypted
+  std::filesystem::path pfx;          // PKCS#12 under PkiTeste::kSenhaPFX
+  std::string numeroSerie;            // upper-case hexadecimal, as the settings hold it
+  std::string subject;                // one line, "CN=..."
+
+  std::string DadosPFX() const;  // the PKCS#12 bytes
+};
+
+struct PkiTeste {
+  static constexpr const char* kSenhaPFX = "senha-teste";
+  static constexpr const char* kCNPJEmpresa = "12345678000195";
+
+  std::filesystem::path pasta;
+  std::filesystem::path autoridade;          // PEM of the tests' authority
+  std::filesystem::path autoridadeEstranha;  // PEM of an authority nobody trusts
+  CertificadoPki servidor;                   // 127.0.0.1, by the tests' authority
+  CertificadoPki empresa;                    // the company's (client and signer)
+  CertificadoPki expirada;                   // the company's, out of date
+  CertificadoPki servidorEstranho;           // 127.0.0.1, by the foreign authority
+  CertificadoPki clienteEstranho;            // the company's name, by the foreign authority
+
+  // Made once per test program.
+  static const PkiTeste& Obter();
+};
+
+}  // namespace kvt::teste
