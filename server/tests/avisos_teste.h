@@ -112,6 +112,7 @@ class AvisosTest : public ApiTest {
         c + ", " + c + ", " + c + ", " + std::to_string(motorista) + ", 'Gramado', 0.375)");
     Sql("INSERT INTO TTIPOSPAGAMENTO (CHAVE, TDESCRICAO, NQTD_DIAS_PAG_RECEB_VOUCHER) VALUES (" + c + ", 'Voucher', " +
         std::to_string(dias) + ")");
+    Sql("INSERT INTO TCONDICAO_PAGAMENTO_DOCUMENTO (CHAVE, NVALORTOTAL) VALUES (" + c + ", 1250.5)");
     Sql("INSERT INTO TVINCULO_DOC_COND_PAG_DOC (CHAVE, NORIGEM_DOCUMENTO, NDOCUMENTO, NCHCOND_PAGAMENTO_DOC) VALUES (" +
         c + ", 16, " + c + ", " + c + ")");
     Sql("INSERT INTO TPARCELAS_COND_PAGAMENTO_DOC (CHAVE, NCHCOND_PAGAMENTO_DOC, NVALORTOTAL, NCHTIPO_PAGAMENTO, "
