@@ -49,6 +49,9 @@ constexpr std::size_t kMaximoAvisosRecusa = 4096;
 constexpr std::chrono::seconds kEsperaDescarte{2};
 // At stop, how long the requests still running may take to finish.
 constexpr std::chrono::seconds kEsperaParada{10};
+// Room of a connection's read buffer from the start: a head and a small
+// JSON body, so that such a request comes in one read.
+constexpr std::size_t kLeituraInicial = 4096;
 // After a failed accept (out of file descriptors, typically) before trying again.
 constexpr std::chrono::milliseconds kPausaAposFalhaAceite{100};
 
@@ -160,6 +163,9 @@ class Conexao : public Fechavel {
   Conexao(std::shared_ptr<Estado> estado, PoolTrabalho& trabalho, std::string ip)
       : estado_(std::move(estado)), trabalho_(trabalho), ip_(std::move(ip)) {
     ipRemoto = ip_;
+    // Reads take what fits the buffer's room (512 bytes at first): with room
+    // for a whole small request, its body comes in the read of its head.
+    buffer_.reserve(kLeituraInicial);
   }
   ~Conexao() override {
     if (posicao_) estado_->Remover(*posicao_, ip_);
