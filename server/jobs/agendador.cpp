@@ -18,7 +18,7 @@ namespace kvt::server::jobs {
 struct JobAgendado {
   const char* classe;
   const char* caminho;
-  bool respostaBooleana;  // success is the reply's true; otherwise any 200 or 201
+  bool respostaBooleana;   // success is the reply's true; otherwise any 200 or 201
   bool umaVezPorExecucao;  // done once per run of the program, not once a day
   const char* logSucesso;
   const char* logFalha;
@@ -61,6 +61,10 @@ class AlvoServicoKvt : public AlvoJobs {
   explicit AlvoServicoKvt(ServicoKvt& servico) : servico_(servico) {}
   bool Ativo() override { return servico_.Ativo(); }
   bool TemModulo(std::string_view classe) override { return rest::Modulos().Encontrar(classe) != nullptr; }
+  bool TemMetodo(std::string_view classe, std::string_view metodo) override {
+    const rest::ClasseServidor* c = rest::Modulos().Encontrar(classe);
+    return c && c->Encontrar(rest::VerboHttp::Get, metodo) != nullptr;
+  }
   std::optional<http::RespostaHttp> Chamar(const std::string& caminho) override {
     return servico_.ChamarComoServico(caminho);
   }
@@ -101,16 +105,21 @@ void DevolverSemFalhar(AlvoJobs& alvo, const std::string& rotina, core::DateTime
 
 }  // namespace
 
-const JobAgendado kDepositoParcelas{"TdmServerCartoes", "/kvt/rest/TdmServerCartoes/DepositarParcelasReceber",
-                                       true, false, "Parcelas de cartões a receber depositadas com sucesso.",
-                                       "Ocorreu um erro ao depositar as parcelas de cartões a receber."};
-const JobAgendado kDisparoAvisos{"TdmServerControleAvisos", "/kvt/rest/TdmServerControleAvisos/EnviarAvisos",
-                                    false, false, "Avisos disparados com sucesso.",
-                                    "Ocorreu um erro ao disparar os avisos do sistema."};
-const JobAgendado kVerificacaoConfiguracoes{
-    "TdmServerConfiguracoes", "/kvt/rest/TdmServerConfiguracoes/CriarConfiguracoes", true, true,
-    "Verificação das configurações concluída com sucesso.",
-    "Ocorreu um erro ao verificar as configurações do sistema."};
+const JobAgendado kDepositoParcelas{"TdmServerCartoes",
+                                    "/kvt/rest/TdmServerCartoes/DepositarParcelasReceber",
+                                    true,
+                                    false,
+                                    "Parcelas de cartões a receber depositadas com sucesso.",
+                                    "Ocorreu um erro ao depositar as parcelas de cartões a receber."};
+const JobAgendado kDisparoAvisos{
+    "TdmServerControleAvisos",        "/kvt/rest/TdmServerControleAvisos/EnviarAvisos",   false, false,
+    "Avisos disparados com sucesso.", "Ocorreu um erro ao disparar os avisos do sistema."};
+const JobAgendado kVerificacaoConfiguracoes{"TdmServerConfiguracoes",
+                                            "/kvt/rest/TdmServerConfiguracoes/CriarConfiguracoes",
+                                            true,
+                                            true,
+                                            "Verificação das configurações concluída com sucesso.",
+                                            "Ocorreu um erro ao verificar as configurações do sistema."};
 
 std::unique_ptr<AlvoJobs> AlvoDoServico(ServicoKvt& servico) { return std::make_unique<AlvoServicoKvt>(servico); }
 
@@ -208,6 +217,14 @@ std::optional<std::string> Agendador::TalvezRodar(const JobAgendado& job, Marcas
       core::AddLog("Rotina agendada ignorada: o módulo %s não existe neste servidor.", job.classe);
     }
     return core::Format("o módulo %s não existe neste servidor.", job.classe);
+  }
+  const std::string_view metodo = std::string_view(job.caminho).substr(std::string_view(job.caminho).rfind('/') + 1);
+  if (!alvo_->TemMetodo(job.classe, metodo)) {
+    if (marcas.diaIgnorado != hoje) {
+      marcas.diaIgnorado = hoje;
+      core::AddLog("Rotina agendada ignorada: o método %s do módulo %s não existe neste servidor.", metodo, job.classe);
+    }
+    return core::Format("o método %s do módulo %s não existe neste servidor.", metodo, job.classe);
   }
 
   const core::DateTime dia(hoje);

@@ -107,6 +107,13 @@ class AgendadorTest : public teste::TesteBancoReal {
     modulos_.Registrar<Cartoes>().Metodo<&Cartoes::DepositarParcelasReceber>("DepositarParcelasReceber");
   }
   void ComAvisos() { modulos_.Registrar<Avisos>().Metodo<&Avisos::EnviarAvisos>("EnviarAvisos"); }
+  // The card module as finance registers it before it deposits anything.
+  class CartoesSemDeposito : public rest::TServerMethods {
+   public:
+    static constexpr const char* kNome = "TdmServerCartoes";
+    using TServerMethods::TServerMethods;
+    bool UpdateLancarRecebimentoCartao() { return true; }
+  };
   static bool Proxima(std::vector<Resposta>& fila, int& chamadas) {
     ++chamadas;
     const Resposta r = fila.empty() ? Resposta::Verdadeiro : fila.front();
@@ -122,6 +129,10 @@ class AgendadorTest : public teste::TesteBancoReal {
     explicit AlvoTeste(AgendadorTest& t) : t_(t) {}
     bool Ativo() override { return t_.ativo_; }
     bool TemModulo(std::string_view classe) override { return t_.modulos_.Encontrar(classe) != nullptr; }
+    bool TemMetodo(std::string_view classe, std::string_view metodo) override {
+      const rest::ClasseServidor* c = t_.modulos_.Encontrar(classe);
+      return c && c->Encontrar(rest::VerboHttp::Get, metodo) != nullptr;
+    }
     std::optional<http::RespostaHttp> Chamar(const std::string& caminho) override {
       if (!t_.ativo_) return std::nullopt;
       http::RequisicaoHttp req;
@@ -170,15 +181,15 @@ TEST_F(AgendadorTest, EachTickDoesWhatTheHourAndTheServiceAllow) {
   const struct Passo {
     int dia, hora, minuto;
     bool ativo;
-    bool backupDoDia;  // today's backup file exists after the tick
+    bool backupDoDia;         // today's backup file exists after the tick
     int depositos, disparos;  // calls so far
   } passos[] = {
       {14, 1, 59, true, false, 1, 1},   // before 02:00: no backup; the day's jobs run
-      {14, 2, 1, true, true, 1, 1},      // the backup is taken; the jobs are done for today
-      {14, 23, 30, true, true, 1, 1},    // nothing more that day
-      {15, 0, 10, false, false, 1, 1},   // service stopped: the jobs wait
-      {15, 2, 10, false, true, 1, 1},    // ... the backup does not
-      {15, 2, 11, true, true, 2, 2},     // service back: the jobs of the new day run
+      {14, 2, 1, true, true, 1, 1},     // the backup is taken; the jobs are done for today
+      {14, 23, 30, true, true, 1, 1},   // nothing more that day
+      {15, 0, 10, false, false, 1, 1},  // service stopped: the jobs wait
+      {15, 2, 10, false, true, 1, 1},   // ... the backup does not
+      {15, 2, 11, true, true, 2, 2},    // service back: the jobs of the new day run
   };
   for (const Passo& p : passos) {
     SCOPED_TRACE(std::to_string(p.dia) + " " + std::to_string(p.hora) + ":" + std::to_string(p.minuto));
@@ -210,9 +221,7 @@ TEST_F(AgendadorTest, AFailingJobDoesNotStopTheNextAndIsTriedAgainAtTheNextTick)
   Agendador& agendador = NovoAgendador();
   const LinhasNovas log;
   Em(14, 10, 0);
-  const struct {
-    int depositos, disparos;
-  } esperado[] = {{1, 1}, {2, 2}, {3, 2}, {3, 2}};
+  const struct { int depositos, disparos; } esperado[] = {{1, 1}, {2, 2}, {3, 2}, {3, 2}};
   for (const auto& e : esperado) {
     agendador.Tick();
     EXPECT_EQ(depositos_, e.depositos);
@@ -246,6 +255,23 @@ TEST_F(AgendadorTest, AJobWhoseModuleIsMissingIsSkippedWithALineUntilTheModuleIs
   ComCartoes();
   agendador.Tick();
   EXPECT_EQ(depositos_, 1);
+}
+
+TEST_F(AgendadorTest, ACardModuleWithoutTheDepositMethodDoesNotStartTheDepositJob) {
+  modulos_.Registrar<CartoesSemDeposito>().Metodo<&CartoesSemDeposito::UpdateLancarRecebimentoCartao>(
+      "UpdateLancarRecebimentoCartao");
+  Agendador& agendador = NovoAgendador();
+  const LinhasNovas log;
+  Em(14, 9, 0);
+  agendador.Tick();
+  agendador.Tick();
+  core::Log().Flush();
+  EXPECT_EQ(log.Contar("Rotina agendada ignorada: o método DepositarParcelasReceber do módulo TdmServerCartoes não "
+                       "existe neste servidor."),
+            1)
+      << log.Todas();
+  EXPECT_EQ(log.Contar(kDepositoErro), 0);
+  EXPECT_EQ(log.Contar(kConfigOk), 1);
 }
 
 TEST_F(AgendadorTest, TheNoticeButtonSendsOnceADayAndOnlyWhileTheServiceRuns) {
@@ -291,8 +317,9 @@ class AgendadorServicoTest : public ::testing::Test {
     if (!rest::Modulos().Encontrar("TServerMethods")) teste::RegistrarModulosParaTestes(rest::Modulos());
     const fs::path banco = teste::CopiaEmPastaPropria("agendador-servico");
     pasta_ = banco.parent_path();
-    std::ofstream(pasta_ / "kvtserver.ini") << "[SERVIDOR]\nPortaHTTP=" << PortaLivre() << "\nEnderecoEscuta=127.0.0.1\n"
-                                            << "CaminhoBancoDados=" << banco.string() << "\n";
+    std::ofstream(pasta_ / "kvtserver.ini")
+        << "[SERVIDOR]\nPortaHTTP=" << PortaLivre() << "\nEnderecoEscuta=127.0.0.1\n"
+        << "CaminhoBancoDados=" << banco.string() << "\n";
     CarregarConfiguracoes(pasta_ / "kvtserver.ini");
     servico_ = std::make_unique<ServicoKvt>(saida_);
   }
