@@ -63,11 +63,7 @@ TEST_F(PagamentoContasTest, ChargesAndRetentionOfASettlementStayWhenItIsUndoneAn
 }
 
 TEST_F(PagamentoContasTest, APayableNettingAReceivableRecomputesOnlyItselfAndPostsTheFee) {
-  const int operacao = Operacao(1, "2");
-  const int transferencia = TipoPagamento(2, 0, operacao);
-  const int taxas = TipoPagamento(2, 0);
-  banco().Executar("INSERT INTO TCONFIGFINANCEIRO (NCHEMPRESA, NTIPOPAGAMENTOTAXAOP_BANCARIAS) VALUES (" +
-                   std::to_string(c_.empresa) + ", " + std::to_string(taxas) + ")");
+  const int transferencia = TipoComTaxa(2, 1, "2");
   const int pagar = Conta(2, "100");
   const int receber = Conta(1, "40");
   ASSERT_EQ(CriarParcelas(2, pagar, Pagamentos({{transferencia, "60", 0}})).status, 200);
@@ -104,11 +100,7 @@ TEST_F(PagamentoContasTest, APayableNettingAReceivableRecomputesOnlyItselfAndPos
 }
 
 TEST_F(PagamentoContasTest, UndoingAReceiptTakesItsFeeAndLeavesTheOtherLedgersPayment) {
-  const int operacao = Operacao(2, "3.5");
-  const int deposito = TipoPagamento(1, 0, operacao);
-  const int taxas = TipoPagamento(2, 0);
-  banco().Executar("INSERT INTO TCONFIGFINANCEIRO (NCHEMPRESA, NTIPOPAGAMENTOTAXAOP_BANCARIAS) VALUES (" +
-                   std::to_string(c_.empresa) + ", " + std::to_string(taxas) + ")");
+  const int deposito = TipoComTaxa(1, 2, "3.5");
   // Both payment tables start their keys alike: the payable's payment row
   // and the receivable's share a key.
   const int pagar = Conta(2, "30");

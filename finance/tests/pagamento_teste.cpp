@@ -41,6 +41,13 @@ int PagamentoTeste::Operacao(int tipoTaxa, const std::string& taxa) {
                          "'Depósito', 1, " + std::to_string(tipoTaxa) + ", " + taxa);
 }
 
+int PagamentoTeste::TipoComTaxa(int direcao, int tipoTaxa, const std::string& taxa) {
+  const int tipo = TipoPagamento(direcao, 0, Operacao(tipoTaxa, taxa));
+  banco().Executar("INSERT INTO TCONFIGFINANCEIRO (NCHEMPRESA, NTIPOPAGAMENTOTAXAOP_BANCARIAS) VALUES (" +
+                   std::to_string(c_.empresa) + ", " + std::to_string(TipoPagamento(2, 0)) + ")");
+  return tipo;
+}
+
 std::string PagamentoTeste::Pagamentos(const std::vector<std::tuple<int, std::string, int>>& linhas) {
   nlohmann::ordered_json campos = nlohmann::ordered_json::object();
   campos["TIPO_PAGAMENTO"] = {0, 0};

@@ -25,6 +25,9 @@ class PagamentoTeste : public FinanceiroServidorTeste {
   int TipoPagamento(int direcao, int modalidade, int operacao = 0);
   // A bank operation with its fee (kind 1 percent, 2 fixed).
   int Operacao(int tipoTaxa, const std::string& taxa);
+  // A cash payment type of the direction whose bank operation charges that
+  // fee, with the company's fee payment type configured.
+  int TipoComTaxa(int direcao, int tipoTaxa, const std::string& taxa);
   // The dataset JSON of payment rows: payment type, value, key to keep.
   static std::string Pagamentos(const std::vector<std::tuple<int, std::string, int>>& linhas);
 

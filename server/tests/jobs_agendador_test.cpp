@@ -151,6 +151,18 @@ class AgendadorTest : public teste::TesteBancoReal {
     return *agendador_;
   }
   void Em(int dia, int hora, int minuto) { agora_ = DateTime::FromParts({2026, 12, dia}, {hora, minuto}); }
+  // Two ticks of a morning: the deposit job is skipped with that line, once
+  // a day and not at every tick, without an error; the other jobs run.
+  void DepositoIgnorado(Agendador& agendador, const std::string& linha) {
+    const LinhasNovas log;
+    Em(14, 9, 0);
+    agendador.Tick();
+    agendador.Tick();
+    core::Log().Flush();
+    EXPECT_EQ(log.Contar(linha), 1) << log.Todas();
+    EXPECT_EQ(log.Contar(kDepositoErro), 0);
+    EXPECT_EQ(log.Contar(kConfigOk), 1);
+  }
   bool BackupDoDia(int dia) const {
     return fs::exists(core::PastaBackup(bancoBackup_.string()) /
                       core::NomeArquivoBackup(DateTime::FromDate(2026, 12, dia), true));
@@ -241,16 +253,8 @@ TEST_F(AgendadorTest, AFailingJobDoesNotStopTheNextAndIsTriedAgainAtTheNextTick)
 TEST_F(AgendadorTest, AJobWhoseModuleIsMissingIsSkippedWithALineUntilTheModuleIsThere) {
   ComAvisos();
   Agendador& agendador = NovoAgendador();
-  const LinhasNovas log;
-  Em(14, 9, 0);
-  agendador.Tick();
-  agendador.Tick();
-  core::Log().Flush();
-  const std::string ignorado = "Rotina agendada ignorada: o módulo TdmServerCartoes não existe neste servidor.";
-  EXPECT_EQ(log.Contar(ignorado), 1) << log.Todas();  // once a day, not at every tick
-  EXPECT_EQ(log.Contar(kDepositoErro), 0);
+  DepositoIgnorado(agendador, "Rotina agendada ignorada: o módulo TdmServerCartoes não existe neste servidor.");
   EXPECT_EQ(disparos_, 1);
-  EXPECT_EQ(log.Contar(kConfigOk), 1);
 
   ComCartoes();
   agendador.Tick();
@@ -260,18 +264,9 @@ TEST_F(AgendadorTest, AJobWhoseModuleIsMissingIsSkippedWithALineUntilTheModuleIs
 TEST_F(AgendadorTest, ACardModuleWithoutTheDepositMethodDoesNotStartTheDepositJob) {
   modulos_.Registrar<CartoesSemDeposito>().Metodo<&CartoesSemDeposito::UpdateLancarRecebimentoCartao>(
       "UpdateLancarRecebimentoCartao");
-  Agendador& agendador = NovoAgendador();
-  const LinhasNovas log;
-  Em(14, 9, 0);
-  agendador.Tick();
-  agendador.Tick();
-  core::Log().Flush();
-  EXPECT_EQ(log.Contar("Rotina agendada ignorada: o método DepositarParcelasReceber do módulo TdmServerCartoes não "
-                       "existe neste servidor."),
-            1)
-      << log.Todas();
-  EXPECT_EQ(log.Contar(kDepositoErro), 0);
-  EXPECT_EQ(log.Contar(kConfigOk), 1);
+  DepositoIgnorado(NovoAgendador(),
+                   "Rotina agendada ignorada: o método DepositarParcelasReceber do módulo TdmServerCartoes não "
+                   "existe neste servidor.");
 }
 
 TEST_F(AgendadorTest, TheNoticeButtonSendsOnceADayAndOnlyWhileTheServiceRuns) {
