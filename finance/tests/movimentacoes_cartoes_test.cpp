@@ -9,8 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/db/transaction_scope.h"
 #include "core/text/listas.h"
 #include "core/types/regional.h"
+#include "finance/banks/server_movimentacoes_bancarias.h"
 #include "finance/tests/pagamento_teste.h"
 
 namespace kvt::finance::testes {
@@ -144,6 +146,32 @@ TEST_F(MovimentacoesCartoesTest, AMovementDateUpToTomorrowAndDeletingMovements) 
   const std::string movimento = std::to_string(banco().Inteiro("SELECT MAX(CHAVE) FROM TMOVIMENTACAOBANCARIA"));
   EXPECT_EQ(Movimentacoes("ExcluirMovimentacao", {movimento, "", "0"}).json, nlohmann::json::array({true}));
   EXPECT_EQ(Movimentacoes("ExcluirMovimentacao", {movimento, "", "0"}).json, nlohmann::json::array({false}));
+}
+
+TEST_F(MovimentacoesCartoesTest, AMovementAgainstItsPaymentTypesDirectionIsAReversal) {
+  const int normal = Operacao(2, "0"), estorno = Operacao(2, "0");
+  const int recebimento =
+      banco().Inserir("TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NOPERACAOBANCARIA, NOPERACAOBANCARIA_ESTORNO",
+                      "'Recebimento', 1, 0, " + std::to_string(normal) + ", " + std::to_string(estorno));
+  struct Caso {
+    int tipo;
+    int operacaoDada;
+    std::string esperado;  // LESTORNO:NOPERACAOBANCARIA
+  } casos[] = {
+      {1, 0, "F:" + std::to_string(normal)},
+      {2, 0, "T:" + std::to_string(estorno)},
+      {2, normal, "F:" + std::to_string(normal)},  // an operation given is never a reversal
+  };
+  for (const Caso& c : casos) {
+    core::db::TransactionScope t(ctx().Conexao());
+    const int chave = TdmServerMovimentacoesBancarias(ctx()).GravarMovimentacaoBancaria(
+        ctx().Agora(), c.tipo == 2 ? -5 : 5, c.tipo, recebimento, "Teste", c_.contaBancaria, 0, 0, c.operacaoDada, 0);
+    t.Commit();
+    EXPECT_EQ(banco().Texto("SELECT LESTORNO || ':' || NOPERACAOBANCARIA FROM TMOVIMENTACAOBANCARIA WHERE CHAVE = " +
+                            std::to_string(chave)),
+              c.esperado)
+        << c.tipo << " " << c.operacaoDada;
+  }
 }
 
 TEST_F(MovimentacoesCartoesTest, ACardOperationsInstalmentsAreTheOperatorsDaysApart) {
