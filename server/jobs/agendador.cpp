@@ -18,7 +18,7 @@ namespace kvt::server::jobs {
 struct JobAgendado {
   const char* classe;
   const char* caminho;
-  bool respostaBooleana;   // success is the reply's true; otherwise any 200 or 201
+  bool respostaBooleana;  // success is the reply's true; otherwise any 200 or 201
   bool umaVezPorExecucao;  // done once per run of the program, not once a day
   const char* logSucesso;
   const char* logFalha;
@@ -105,21 +105,16 @@ void DevolverSemFalhar(AlvoJobs& alvo, const std::string& rotina, core::DateTime
 
 }  // namespace
 
-const JobAgendado kDepositoParcelas{"TdmServerCartoes",
-                                    "/kvt/rest/TdmServerCartoes/DepositarParcelasReceber",
-                                    true,
-                                    false,
-                                    "Parcelas de cartões a receber depositadas com sucesso.",
-                                    "Ocorreu um erro ao depositar as parcelas de cartões a receber."};
-const JobAgendado kDisparoAvisos{
-    "TdmServerControleAvisos",        "/kvt/rest/TdmServerControleAvisos/EnviarAvisos",   false, false,
-    "Avisos disparados com sucesso.", "Ocorreu um erro ao disparar os avisos do sistema."};
-const JobAgendado kVerificacaoConfiguracoes{"TdmServerConfiguracoes",
-                                            "/kvt/rest/TdmServerConfiguracoes/CriarConfiguracoes",
-                                            true,
-                                            true,
-                                            "Verificação das configurações concluída com sucesso.",
-                                            "Ocorreu um erro ao verificar as configurações do sistema."};
+const JobAgendado kDepositoParcelas{"TdmServerCartoes", "/kvt/rest/TdmServerCartoes/DepositarParcelasReceber",
+                                       true, false, "Parcelas de cartões a receber depositadas com sucesso.",
+                                       "Ocorreu um erro ao depositar as parcelas de cartões a receber."};
+const JobAgendado kDisparoAvisos{"TdmServerControleAvisos", "/kvt/rest/TdmServerControleAvisos/EnviarAvisos",
+                                    false, false, "Avisos disparados com sucesso.",
+                                    "Ocorreu um erro ao disparar os avisos do sistema."};
+const JobAgendado kVerificacaoConfiguracoes{
+    "TdmServerConfiguracoes", "/kvt/rest/TdmServerConfiguracoes/CriarConfiguracoes", true, true,
+    "Verificação das configurações concluída com sucesso.",
+    "Ocorreu um erro ao verificar as configurações do sistema."};
 
 std::unique_ptr<AlvoJobs> AlvoDoServico(ServicoKvt& servico) { return std::make_unique<AlvoServicoKvt>(servico); }
 

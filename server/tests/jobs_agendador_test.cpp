@@ -193,15 +193,15 @@ TEST_F(AgendadorTest, EachTickDoesWhatTheHourAndTheServiceAllow) {
   const struct Passo {
     int dia, hora, minuto;
     bool ativo;
-    bool backupDoDia;         // today's backup file exists after the tick
+    bool backupDoDia;  // today's backup file exists after the tick
     int depositos, disparos;  // calls so far
   } passos[] = {
       {14, 1, 59, true, false, 1, 1},   // before 02:00: no backup; the day's jobs run
-      {14, 2, 1, true, true, 1, 1},     // the backup is taken; the jobs are done for today
-      {14, 23, 30, true, true, 1, 1},   // nothing more that day
-      {15, 0, 10, false, false, 1, 1},  // service stopped: the jobs wait
-      {15, 2, 10, false, true, 1, 1},   // ... the backup does not
-      {15, 2, 11, true, true, 2, 2},    // service back: the jobs of the new day run
+      {14, 2, 1, true, true, 1, 1},      // the backup is taken; the jobs are done for today
+      {14, 23, 30, true, true, 1, 1},    // nothing more that day
+      {15, 0, 10, false, false, 1, 1},   // service stopped: the jobs wait
+      {15, 2, 10, false, true, 1, 1},    // ... the backup does not
+      {15, 2, 11, true, true, 2, 2},     // service back: the jobs of the new day run
   };
   for (const Passo& p : passos) {
     SCOPED_TRACE(std::to_string(p.dia) + " " + std::to_string(p.hora) + ":" + std::to_string(p.minuto));
@@ -233,7 +233,9 @@ TEST_F(AgendadorTest, AFailingJobDoesNotStopTheNextAndIsTriedAgainAtTheNextTick)
   Agendador& agendador = NovoAgendador();
   const LinhasNovas log;
   Em(14, 10, 0);
-  const struct { int depositos, disparos; } esperado[] = {{1, 1}, {2, 2}, {3, 2}, {3, 2}};
+  const struct {
+    int depositos, disparos;
+  } esperado[] = {{1, 1}, {2, 2}, {3, 2}, {3, 2}};
   for (const auto& e : esperado) {
     agendador.Tick();
     EXPECT_EQ(depositos_, e.depositos);
@@ -312,9 +314,8 @@ class AgendadorServicoTest : public ::testing::Test {
     if (!rest::Modulos().Encontrar("TServerMethods")) teste::RegistrarModulosParaTestes(rest::Modulos());
     const fs::path banco = teste::CopiaEmPastaPropria("agendador-servico");
     pasta_ = banco.parent_path();
-    std::ofstream(pasta_ / "kvtserver.ini")
-        << "[SERVIDOR]\nPortaHTTP=" << PortaLivre() << "\nEnderecoEscuta=127.0.0.1\n"
-        << "CaminhoBancoDados=" << banco.string() << "\n";
+    std::ofstream(pasta_ / "kvtserver.ini") << "[SERVIDOR]\nPortaHTTP=" << PortaLivre() << "\nEnderecoEscuta=127.0.0.1\n"
+                                            << "CaminhoBancoDados=" << banco.string() << "\n";
     CarregarConfiguracoes(pasta_ / "kvtserver.ini");
     servico_ = std::make_unique<ServicoKvt>(saida_);
   }
