@@ -146,8 +146,8 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
     if (pagamento != 0) mov->SetTipoContaPagamento(tipo);
     if (!mov->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a movimentação bancária.");
 
-    const auto op = core::AbrirTabela<TBD_OperacoesBancarias>(ctx, operacao);
-    if (operacao != 0 && !op->Inserindo() && op->Taxa() != 0) {
+    const auto op = operacao != 0 ? core::AbrirTabela<TBD_OperacoesBancarias>(ctx, operacao) : nullptr;
+    if (op && !op->Inserindo() && op->Taxa() != 0) {
       if (cfg.tipoPagamentoTaxas == 0) {
         throw core::TExcecoesWebService(
             "O tipo de pagamento para taxas de operações bancárias não foi informado nas configurações de sistema.");
