@@ -3,7 +3,9 @@
 #include "finance/accounts/financeiro.h"
 #include "finance/banks/bancos.h"
 #include "finance/banks/movimentacoes_bancarias.h"
+#include "finance/banks/server_movimentacoes_bancarias.h"
 #include "finance/cards/lancamentos_cartao.h"
+#include "finance/cards/server_cartoes.h"
 #include "finance/cheques/cheques.h"
 #include "finance/commissions/fechamento_comissao.h"
 #include "finance/conditions/condicao_documento.h"
@@ -42,6 +44,8 @@ void RegistrarFinanceiro(rest::Registros& registros) {
   TBD_FechamentoComissao::Registrar(tabelas);
   TBD_DetalhesFechamentoComissao::Registrar(tabelas);
   TdmServerFinanceiro::Registrar(registros);
+  TdmServerMovimentacoesBancarias::Registrar(registros);
+  TdmServerCartoes::Registrar(registros);
 }
 
 }  // namespace kvt::finance

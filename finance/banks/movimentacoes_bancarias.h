@@ -90,6 +90,11 @@ class TBD_MovimentacoesBancarias : public core::TBaseTabelasBD {
   int TipoContaPagamento() const { return GetInt(Coluna::TipoContaPagamento); }
   void SetTipoContaPagamento(int v) { SetFK(Coluna::TipoContaPagamento, v); }
 
+  // The movements that posted the payments of the accounts CONTAS of the
+  // ledger TIPO: those the row's NTIPOCONTAPAGAMENTO gives to that ledger,
+  // fees included; rows written before that column by their direction.
+  std::string SQLLocalizarMovimentacaoPelasContas();
+
   static void Registrar(core::RegistroTabelas& registro);
 };
 

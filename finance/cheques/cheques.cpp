@@ -12,8 +12,17 @@ std::string TBD_Cheques::SQLExcluirCheques() {
   return "DELETE FROM TCHEQUES WHERE NTIPO = :TIPO AND NCHPAGAMENTO = :PAGAMENTO";
 }
 
+std::string TBD_Cheques::SQLLiberarChequesPagamento() {
+  core::Parametros& p = ParametrosSql();
+  core::RedefinirInteiros(p, {"PAGAMENTO"});
+  return "UPDATE TCHEQUES SET NCHPAGAMENTO = NULL WHERE NCHPAGAMENTO = :PAGAMENTO AND NTIPO IN (" +
+         core::ListaChavesSql(p.ParamByName("TIPOS")) + ")";
+}
+
 void TBD_Cheques::Registrar(core::RegistroTabelas& registro) {
-  registro.Registrar<TBD_Cheques>().Sql("SQLExcluirCheques", &TBD_Cheques::SQLExcluirCheques);
+  registro.Registrar<TBD_Cheques>()
+      .Sql("SQLExcluirCheques", &TBD_Cheques::SQLExcluirCheques)
+      .Sql("SQLLiberarChequesPagamento", &TBD_Cheques::SQLLiberarChequesPagamento);
 }
 
 }  // namespace kvt::finance

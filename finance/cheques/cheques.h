@@ -100,6 +100,9 @@ class TBD_Cheques : public core::TBaseTabelasBD {
   void SetTipoPagamentoCheque(int v) { SetFK(Coluna::TipoPagamentoCheque, v); }
 
   std::string SQLExcluirCheques();
+  // Frees the cheques of the kinds TIPOS (a key list) tied to the payment
+  // row PAGAMENTO, so that they can be given as payment again.
+  std::string SQLLiberarChequesPagamento();
 
   static void Registrar(core::RegistroTabelas& registro);
 };

@@ -34,6 +34,9 @@ struct ManipuladorOrigem {
   std::function<bool(core::RequestContext&, int documento)> DesfazerLancamento;
   // The parent document of a nested one (a package expense's package).
   std::function<std::optional<DocumentoOrigem>(core::RequestContext&, int documento)> DocumentoPai;
+  // Whether the document still exists: undoing the posting of a document
+  // that vanished only deletes its accounts. Left empty, it exists.
+  std::function<bool(core::RequestContext&, int documento)> Existe;
   // The company the document belongs to, for conditions agreed in advance.
   std::function<int(core::RequestContext&, int documento)> Empresa;
 };

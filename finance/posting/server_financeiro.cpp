@@ -221,10 +221,11 @@ rest::ResultadoRest TdmServerFinanceiro::UpdateLancarNovaContaComParcelas(
 
 void TdmServerFinanceiro::Registrar(rest::Registros& registros) {
   using F = TdmServerFinanceiro;
-  registros.modulos.Registrar<F>()
-      .Metodo<&F::LancarNovaConta>("LancarNovaConta")
+  auto classe = registros.modulos.Registrar<F>();
+  classe.Metodo<&F::LancarNovaConta>("LancarNovaConta")
       .Metodo<&F::LancarDocumentoFinanceiro>("LancarDocumentoFinanceiro")
       .Metodo<&F::UpdateLancarNovaContaComParcelas>("UpdateLancarNovaContaComParcelas");
+  RegistrarPagamentos(classe);
 }
 
 }  // namespace kvt::finance

@@ -61,6 +61,10 @@ class AlvoServicoKvt : public AlvoJobs {
   explicit AlvoServicoKvt(ServicoKvt& servico) : servico_(servico) {}
   bool Ativo() override { return servico_.Ativo(); }
   bool TemModulo(std::string_view classe) override { return rest::Modulos().Encontrar(classe) != nullptr; }
+  bool TemMetodo(std::string_view classe, std::string_view metodo) override {
+    const rest::ClasseServidor* c = rest::Modulos().Encontrar(classe);
+    return c && c->Encontrar(rest::VerboHttp::Get, metodo) != nullptr;
+  }
   std::optional<http::RespostaHttp> Chamar(const std::string& caminho) override {
     return servico_.ChamarComoServico(caminho);
   }
@@ -208,6 +212,14 @@ std::optional<std::string> Agendador::TalvezRodar(const JobAgendado& job, Marcas
       core::AddLog("Rotina agendada ignorada: o módulo %s não existe neste servidor.", job.classe);
     }
     return core::Format("o módulo %s não existe neste servidor.", job.classe);
+  }
+  const std::string_view metodo = std::string_view(job.caminho).substr(std::string_view(job.caminho).rfind('/') + 1);
+  if (!alvo_->TemMetodo(job.classe, metodo)) {
+    if (marcas.diaIgnorado != hoje) {
+      marcas.diaIgnorado = hoje;
+      core::AddLog("Rotina agendada ignorada: o método %s do módulo %s não existe neste servidor.", metodo, job.classe);
+    }
+    return core::Format("o método %s do módulo %s não existe neste servidor.", metodo, job.classe);
   }
 
   const core::DateTime dia(hoje);

@@ -44,6 +44,9 @@ class AlvoJobs {
   virtual bool Ativo() = 0;
   // True when a server module of that name is registered.
   virtual bool TemModulo(std::string_view classe) = 0;
+  // True when that module answers a GET of that method: a module an area
+  // registers with only some of its methods does not start a job of another.
+  virtual bool TemMetodo(std::string_view /*classe*/, std::string_view /*metodo*/) { return true; }
   // GET of a REST path ("/kvt/rest/<Class>/<Method>") run in process under
   // the service identity; nothing when the service is not active.
   virtual std::optional<http::RespostaHttp> Chamar(const std::string& caminho) = 0;

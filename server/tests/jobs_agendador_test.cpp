@@ -107,6 +107,13 @@ class AgendadorTest : public teste::TesteBancoReal {
     modulos_.Registrar<Cartoes>().Metodo<&Cartoes::DepositarParcelasReceber>("DepositarParcelasReceber");
   }
   void ComAvisos() { modulos_.Registrar<Avisos>().Metodo<&Avisos::EnviarAvisos>("EnviarAvisos"); }
+  // The card module as finance registers it before it deposits anything.
+  class CartoesSemDeposito : public rest::TServerMethods {
+   public:
+    static constexpr const char* kNome = "TdmServerCartoes";
+    using TServerMethods::TServerMethods;
+    bool UpdateLancarRecebimentoCartao() { return true; }
+  };
   static bool Proxima(std::vector<Resposta>& fila, int& chamadas) {
     ++chamadas;
     const Resposta r = fila.empty() ? Resposta::Verdadeiro : fila.front();
@@ -122,6 +129,10 @@ class AgendadorTest : public teste::TesteBancoReal {
     explicit AlvoTeste(AgendadorTest& t) : t_(t) {}
     bool Ativo() override { return t_.ativo_; }
     bool TemModulo(std::string_view classe) override { return t_.modulos_.Encontrar(classe) != nullptr; }
+    bool TemMetodo(std::string_view classe, std::string_view metodo) override {
+      const rest::ClasseServidor* c = t_.modulos_.Encontrar(classe);
+      return c && c->Encontrar(rest::VerboHttp::Get, metodo) != nullptr;
+    }
     std::optional<http::RespostaHttp> Chamar(const std::string& caminho) override {
       if (!t_.ativo_) return std::nullopt;
       http::RequisicaoHttp req;
@@ -140,6 +151,18 @@ class AgendadorTest : public teste::TesteBancoReal {
     return *agendador_;
   }
   void Em(int dia, int hora, int minuto) { agora_ = DateTime::FromParts({2026, 12, dia}, {hora, minuto}); }
+  // Two ticks of a morning: the deposit job is skipped with that line, once
+  // a day and not at every tick, without an error; the other jobs run.
+  void DepositoIgnorado(Agendador& agendador, const std::string& linha) {
+    const LinhasNovas log;
+    Em(14, 9, 0);
+    agendador.Tick();
+    agendador.Tick();
+    core::Log().Flush();
+    EXPECT_EQ(log.Contar(linha), 1) << log.Todas();
+    EXPECT_EQ(log.Contar(kDepositoErro), 0);
+    EXPECT_EQ(log.Contar(kConfigOk), 1);
+  }
   bool BackupDoDia(int dia) const {
     return fs::exists(core::PastaBackup(bancoBackup_.string()) /
                       core::NomeArquivoBackup(DateTime::FromDate(2026, 12, dia), true));
@@ -232,20 +255,20 @@ TEST_F(AgendadorTest, AFailingJobDoesNotStopTheNextAndIsTriedAgainAtTheNextTick)
 TEST_F(AgendadorTest, AJobWhoseModuleIsMissingIsSkippedWithALineUntilTheModuleIsThere) {
   ComAvisos();
   Agendador& agendador = NovoAgendador();
-  const LinhasNovas log;
-  Em(14, 9, 0);
-  agendador.Tick();
-  agendador.Tick();
-  core::Log().Flush();
-  const std::string ignorado = "Rotina agendada ignorada: o módulo TdmServerCartoes não existe neste servidor.";
-  EXPECT_EQ(log.Contar(ignorado), 1) << log.Todas();  // once a day, not at every tick
-  EXPECT_EQ(log.Contar(kDepositoErro), 0);
+  DepositoIgnorado(agendador, "Rotina agendada ignorada: o módulo TdmServerCartoes não existe neste servidor.");
   EXPECT_EQ(disparos_, 1);
-  EXPECT_EQ(log.Contar(kConfigOk), 1);
 
   ComCartoes();
   agendador.Tick();
   EXPECT_EQ(depositos_, 1);
+}
+
+TEST_F(AgendadorTest, ACardModuleWithoutTheDepositMethodDoesNotStartTheDepositJob) {
+  modulos_.Registrar<CartoesSemDeposito>().Metodo<&CartoesSemDeposito::UpdateLancarRecebimentoCartao>(
+      "UpdateLancarRecebimentoCartao");
+  DepositoIgnorado(NovoAgendador(),
+                   "Rotina agendada ignorada: o método DepositarParcelasReceber do módulo TdmServerCartoes não "
+                   "existe neste servidor.");
 }
 
 TEST_F(AgendadorTest, TheNoticeButtonSendsOnceADayAndOnlyWhileTheServiceRuns) {
