@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bench/apoio/taxas_benchmark.h"
-#include "nfe/writer/ini/ini_memoria.h"
+#include "nfe/model/ini/ini_memoria.h"
 #include "nfe/writer/ini/nfe_ini.h"
 #include "testing/nfe/escrita_nfe.h"
 

@@ -39,15 +39,15 @@ void TTabelaServicos::Carregar(std::string_view texto) {
 void TTabelaServicos::LerServicoChaveDeParams(std::string_view NomeSessao, std::string_view NomeServico,
                                               double& Versao, std::string& URL) const {
   URL.clear();
-  const SecaoIni* secao = ini_.Secao(NomeSessao);
+  const TIniMemoria::Secao* secao = ini_.ProcurarSecao(NomeSessao);
   if (secao == nullptr) return;
   // Keys and versions are compared without regard to case or written form,
   // so "NFeAutorizacao_4.00" and "NfeAutorizacao_4.0" both answer 4.00.
   const std::string prefixo = std::string(NomeServico) + "_";
   const int desejada = VersaoEmCentesimos(Versao);
-  const ChaveIni* melhor = nullptr;
+  const TIniMemoria::Chave* melhor = nullptr;
   int versaoMelhor = 0;
-  for (const ChaveIni& chave : secao->chaves) {
+  for (const TIniMemoria::Chave& chave : secao->chaves) {
     // A key left empty offers no address, so it is no candidate either.
     if (chave.valor.empty() || !ComecaSemCaixa(chave.nome, prefixo)) continue;
     const int versao = VersaoEmCentesimos(TextoParaVersao(std::string_view(chave.nome).substr(prefixo.size())));
@@ -100,7 +100,7 @@ void TTabelaServicos::LerServicoDeParams(std::string_view ModeloDFe, std::string
       throw EKVTDFeException("Redirecionamento circular detectado: Sessão " + Aspas(secao) + " no arquivo " +
                              Aspas(nomeRecurso_));
     }
-    if (ini_.Secao(secao) == nullptr) {
+    if (ini_.ProcurarSecao(secao) == nullptr) {
       throw EKVTDFeException("Sessão " + Aspas(secao) + ", não encontrada no arquivo " + Aspas(nomeRecurso_));
     }
     const std::string usar = ini_.Ler(secao, "Usar");

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "nfe/model/codes/documento.h"
-#include "nfe/services/ini/ini_memoria.h"
+#include "nfe/model/ini/ini_memoria.h"
 
 namespace kvt::nfe {
 

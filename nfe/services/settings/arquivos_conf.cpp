@@ -173,9 +173,9 @@ void TArquivosConfNFe::GravarIni(TIniMemoria& ini, std::string_view sessao) cons
 }
 
 void TArquivosConfNFe::LerIni(const TIniMemoria& ini, std::string_view sessao) {
-  SetPathSalvar(ini.LerTexto(sessao, "PathSalvar", pathSalvar_));
-  SetPathSchemas(ini.LerTexto(sessao, "PathSchemas", pathSchemas_));
-  SetIniServicos(ini.LerTexto(sessao, "IniServicos", iniServicos_));
+  SetPathSalvar(ini.Ler(sessao, "PathSalvar", pathSalvar_));
+  SetPathSchemas(ini.Ler(sessao, "PathSchemas", pathSchemas_));
+  SetIniServicos(ini.Ler(sessao, "IniServicos", iniServicos_));
   SetSalvar(ini.LerBool(sessao, "SalvarArq", salvar_));
   SetAdicionarLiteral(ini.LerBool(sessao, "AdicionarLiteral", adicionarLiteral_));
   SetSepararPorCNPJ(ini.LerBool(sessao, "SepararPorCNPJ", separarPorCNPJ_));
@@ -187,11 +187,11 @@ void TArquivosConfNFe::LerIni(const TIniMemoria& ini, std::string_view sessao) {
   SetSalvarApenasNFeProcessadas(ini.LerBool(sessao, "SalvarApenasNFeProcessadas", salvarApenasNFeProcessadas_));
   SetEmissaoPathNFe(ini.LerBool(sessao, "EmissaoPathNFe", emissaoPathNFe_));
   SetNormatizarMunicipios(ini.LerBool(sessao, "NormatizarMunicipios", normatizarMunicipios_));
-  SetPathNFe(ini.LerTexto(sessao, "PathNFe", pathNFe_));
-  SetPathInu(ini.LerTexto(sessao, "PathInu", pathInu_));
-  SetPathEvento(ini.LerTexto(sessao, "PathEvento", pathEvento_));
-  SetPathArquivoMunicipios(ini.LerTexto(sessao, "PathArquivoMunicipios", pathArquivoMunicipios_));
-  downloadNFe_.PathDownload = ini.LerTexto(sessao, "Download.PathDownload", downloadNFe_.PathDownload);
+  SetPathNFe(ini.Ler(sessao, "PathNFe", pathNFe_));
+  SetPathInu(ini.Ler(sessao, "PathInu", pathInu_));
+  SetPathEvento(ini.Ler(sessao, "PathEvento", pathEvento_));
+  SetPathArquivoMunicipios(ini.Ler(sessao, "PathArquivoMunicipios", pathArquivoMunicipios_));
+  downloadNFe_.PathDownload = ini.Ler(sessao, "Download.PathDownload", downloadNFe_.PathDownload);
   downloadNFe_.SepararPorNome = ini.LerBool(sessao, "Download.SepararPorNome", downloadNFe_.SepararPorNome);
 }
 

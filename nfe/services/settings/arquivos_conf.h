@@ -11,7 +11,7 @@
 
 #include "core/types/date_time.h"
 #include "nfe/model/codes/eventos.h"
-#include "nfe/services/ini/ini_memoria.h"
+#include "nfe/model/ini/ini_memoria.h"
 
 namespace kvt::nfe {
 

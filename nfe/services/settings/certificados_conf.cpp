@@ -39,8 +39,8 @@ void TCertificadosConf::GravarIni(TIniMemoria& ini) const {
 }
 
 void TCertificadosConf::LerIni(const TIniMemoria& ini) {
-  SetArquivoPFX(ini.LerTexto("DFe", "ArquivoPFX", arquivoPFX_));
-  SetNumeroSerie(ini.LerTexto("DFe", "NumeroSerie", numeroSerie_));
+  SetArquivoPFX(ini.Ler("DFe", "ArquivoPFX", arquivoPFX_));
+  SetNumeroSerie(ini.Ler("DFe", "NumeroSerie", numeroSerie_));
   for (const char* chave : {"DadosPFX", "Senha", "FK"}) IgnorarSegredoNoIni(ini, "DFe", chave);
   SetVerificarValidade(ini.LerBool("DFe", "VerificarValidade", verificarValidade_));
 }

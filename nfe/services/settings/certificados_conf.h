@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "nfe/services/ini/ini_memoria.h"
+#include "nfe/model/ini/ini_memoria.h"
 #include "nfe/services/ssl/dfe_ssl.h"
 
 namespace kvt::nfe {

@@ -90,12 +90,12 @@ void TGeralConfNFe::LerIni(const TIniMemoria& ini, std::string_view sessao) {
   SetFormaEmissao(LerOrdinal(ini, sessao, "FormaEmissao", formaEmissao_));
   SetSalvar(ini.LerBool(sessao, "SalvarGer", salvar_));
   SetExibirErroSchema(ini.LerBool(sessao, "ExibirErroSchema", exibirErroSchema_));
-  SetFormatoAlerta(ini.LerTexto(sessao, "FormatoAlerta", formatoAlerta_));
+  SetFormatoAlerta(ini.Ler(sessao, "FormatoAlerta", formatoAlerta_));
   SetRetirarAcentos(ini.LerBool(sessao, "RetirarAcentos", retirarAcentos_));
   SetRetirarEspacos(ini.LerBool(sessao, "RetirarEspacos", retirarEspacos_));
   SetIdentarXML(ini.LerBool(sessao, "IdentarXML", identarXML_));
   SetValidarDigest(ini.LerBool(sessao, "ValidarDigest", validarDigest_));
-  SetIdCSC(ini.LerTexto(sessao, "IdCSC", idCSC_));
+  SetIdCSC(ini.Ler(sessao, "IdCSC", idCSC_));
   IgnorarSegredoNoIni(ini, sessao, "CSC");
   SetModeloDF(LerOrdinal(ini, sessao, "ModeloDF", modeloDF_));
   SetVersaoDF(LerOrdinal(ini, sessao, "VersaoDF", versaoDF_));

@@ -7,7 +7,7 @@
 
 #include "nfe/model/codes/documento.h"
 #include "nfe/model/codes/layouts.h"
-#include "nfe/services/ini/ini_memoria.h"
+#include "nfe/model/ini/ini_memoria.h"
 #include "nfe/services/ssl/dfe_ssl.h"
 
 namespace kvt::nfe {

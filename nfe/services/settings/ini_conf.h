@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/enums/enumeracao.h"
-#include "nfe/services/ini/ini_memoria.h"
+#include "nfe/model/ini/ini_memoria.h"
 
 namespace kvt::nfe {
 

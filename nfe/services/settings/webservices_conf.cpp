@@ -90,12 +90,12 @@ void TWebServicesConf::GravarIni(TIniMemoria& ini, std::string_view sessao) cons
 }
 
 void TWebServicesConf::LerIni(const TIniMemoria& ini, std::string_view sessao) {
-  SetUF(ini.LerTexto("DFe", "UF", uf_));
+  SetUF(ini.Ler("DFe", "UF", uf_));
   timeZoneConf_.SetModoDeteccao(LerModoFuso(ini, timeZoneConf_.ModoDeteccao()));
-  timeZoneConf_.SetTimeZoneStr(ini.LerTexto("DFe", "TimeZone.Str", timeZoneConf_.TimeZoneStr()));
-  SetProxyHost(ini.LerTexto("DFe", "Proxy.Host", proxyHost_));
-  SetProxyPort(ini.LerTexto("DFe", "Proxy.Port", proxyPort_));
-  SetProxyUser(ini.LerTexto("DFe", "Proxy.User", proxyUser_));
+  timeZoneConf_.SetTimeZoneStr(ini.Ler("DFe", "TimeZone.Str", timeZoneConf_.TimeZoneStr()));
+  SetProxyHost(ini.Ler("DFe", "Proxy.Host", proxyHost_));
+  SetProxyPort(ini.Ler("DFe", "Proxy.Port", proxyPort_));
+  SetProxyUser(ini.Ler("DFe", "Proxy.User", proxyUser_));
   IgnorarSegredoNoIni(ini, "DFe", "Proxy.Pass");
   SetAmbiente(LerOrdinal(ini, sessao, "Ambiente", ambiente_));
   SetSalvar(ini.LerBool(sessao, "SalvarWS", salvar_));
@@ -107,7 +107,7 @@ void TWebServicesConf::LerIni(const TIniMemoria& ini, std::string_view sessao) {
   SetIntervaloTentativas(LerMilissegundos(ini, sessao, "IntervaloTentativas", intervaloTentativas_));
   SetTentativas(static_cast<int>(ini.LerInteiro(sessao, "Tentativas", tentativas_)));
   SetSSLType(LerOrdinal(ini, sessao, "SSLType", sslType_));
-  SetQuebradeLinha(ini.LerTexto(sessao, "QuebradeLinha", quebradeLinha_));
+  SetQuebradeLinha(ini.Ler(sessao, "QuebradeLinha", quebradeLinha_));
 }
 
 }  // namespace kvt::nfe

@@ -90,7 +90,7 @@ TEST(TabelaServicosArquivo, AnOperatorsFileReplacesTheShippedTableWhole) {
   std::string url;
   tabela.LerServicoDeParams("NFe", "SP", taProducao, "NfeStatusServico", versao, url);
   EXPECT_EQ(url, "https://proprio/status");
-  EXPECT_EQ(tabela.Ini().Secao("NFe_RJ_P"), nullptr);
+  EXPECT_EQ(tabela.Ini().ProcurarSecao("NFe_RJ_P"), nullptr);
   EXPECT_EQ(TextoTabelaServicos(pasta / "ausente.ini"), TextoServicosEmbutido());
 }
 

@@ -9,7 +9,7 @@
 #include "core/money/currency.h"
 #include "core/types/date_time.h"
 #include "nfe/model/document/nfe.h"
-#include "nfe/writer/ini/ini_memoria.h"
+#include "nfe/model/ini/ini_memoria.h"
 #include "nfe/writer/ini/nomes_ini.h"
 #include "nfe/writer/ini/valores_ini.h"
 

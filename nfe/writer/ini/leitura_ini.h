@@ -15,7 +15,7 @@
 #include "core/types/date_time.h"
 #include "nfe/model/codes/codigo_nfe.h"
 #include "nfe/model/document/nfe.h"
-#include "nfe/writer/ini/ini_memoria.h"
+#include "nfe/model/ini/ini_memoria.h"
 #include "nfe/writer/ini/nfe_ini.h"
 
 namespace kvt::nfe::ini {

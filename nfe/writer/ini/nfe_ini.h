@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "nfe/model/document/nfe.h"
-#include "nfe/writer/ini/erro_texto_nfe.h"
+#include "nfe/model/ini/erro_texto_nfe.h"
 
 namespace kvt::nfe {
 

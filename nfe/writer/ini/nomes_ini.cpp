@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "core/text/ascii.h"
-#include "nfe/writer/ini/erro_texto_nfe.h"
+#include "nfe/model/ini/erro_texto_nfe.h"
 
 namespace kvt::nfe::ini {
 namespace {
@@ -107,7 +107,7 @@ std::string Numerada(std::string_view nome, int n, int m) { return Numerada(Nume
 std::string Numerada(std::string_view nome, int n, int m, int k) { return Numerada(Numerada(nome, n, m), k); }
 
 void RecusarNomesDesconhecidos(const TIniMemoria& ini) {
-  ini.ParaCadaSecao([](const TIniMemoria::Secao& secao) {
+  for (const TIniMemoria::Secao& secao : ini.Secoes()) {
     if (!SecoesConhecidas().contains(SemNumero(secao.nome))) {
       throw ErroTextoNFe(secao.linha, secao.nome, "", "", "seção desconhecida");
     }
@@ -116,7 +116,7 @@ void RecusarNomesDesconhecidos(const TIniMemoria& ini) {
         throw ErroTextoNFe(chave.linha, secao.nome, chave.nome, chave.valor, "chave desconhecida");
       }
     }
-  });
+  }
 }
 
 }  // namespace kvt::nfe::ini

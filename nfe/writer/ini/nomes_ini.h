@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "nfe/writer/ini/ini_memoria.h"
+#include "nfe/model/ini/ini_memoria.h"
 
 namespace kvt::nfe::ini {
 

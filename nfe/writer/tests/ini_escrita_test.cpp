@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "nfe/writer/ini/ini_memoria.h"
+#include "nfe/model/ini/ini_memoria.h"
 #include "nfe/writer/ini/nfe_ini.h"
 #include "testing/nfe/escrita_nfe.h"
 

@@ -1,4 +1,4 @@
-#include "nfe/writer/ini/erro_texto_nfe.h"
+#include "nfe/model/ini/erro_texto_nfe.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "nfe/writer/ini/windows_1252.h"
+#include "nfe/model/ini/windows_1252.h"
 
 #include "core/text/utf8.h"
 

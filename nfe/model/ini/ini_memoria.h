@@ -4,12 +4,18 @@
 // which they were first written; every key remembers the line it came
 // from, so that a refusal of its value can name it.
 //
-// The text is read strictly: a repeated section or key, a line that is no
-// section, key, ";" comment or blank, or a text or line past its cap is an
-// ErroTextoNFe with the line numbers. Values may carry "\xHH" escapes (the
-// Windows-1252 character HH), decoded per value after the lines are split,
-// so that an escaped line break never opens a section or a key; the text
-// written escapes what the reading would otherwise change.
+// It is read in one of two ways, by what the text is:
+// - a note's text (Analisar) strictly: a repeated section or key, a line that
+//   is no section, key, ";" comment or blank, or a text or line past its cap
+//   is an ErroTextoNFe with the line numbers;
+// - a table or settings file that operators edit (Carregar) forgivingly: such
+//   lines carry nothing a lookup reads and are skipped, a section named twice
+//   gathers its keys in one, and the first value of a key named twice wins,
+//   as a lookup in the file would find it first.
+// Values may carry "\xHH" escapes (the Windows-1252 character HH), decoded
+// per value after the lines are split, so that an escaped line break never
+// opens a section or a key; the text written escapes what the reading would
+// otherwise change.
 
 #include <cstddef>
 #include <string>
@@ -37,6 +43,8 @@ class TIniMemoria {
   // Reads a text in UTF-8 (a BOM is skipped) or, when it is not valid
   // UTF-8, as a whole in Windows-1252. LF or CR LF end the lines.
   static TIniMemoria Analisar(std::string_view texto);
+  // Replaces whatever the object held with the forgiving reading of `texto`.
+  void Carregar(std::string_view texto);
 
   bool SecaoExiste(std::string_view secao) const { return IndiceSecao(secao) != kNenhuma; }
   // The key, or nullptr when the section or the key is absent.
@@ -45,16 +53,25 @@ class TIniMemoria {
   // section up again for each key.
   const Secao* ProcurarSecao(std::string_view secao) const;
   static const Chave* Procurar(const Secao* secao, std::string_view chave);
-  template <typename F>
-  void ParaCadaSecao(F&& f) const {
-    for (const Secao& secao : secoes_) f(secao);
-  }
+  // The sections in the order they were first read or written.
+  const std::vector<Secao>& Secoes() const { return secoes_; }
   // The line of the section's header; 0 when absent or written in memory.
   int LinhaDaSecao(std::string_view secao) const;
+
+  // The value of a key; `padrao` (empty by default) when the section or the
+  // key is missing.
+  std::string Ler(std::string_view secao, std::string_view chave, const std::string& padrao = {}) const;
+  // Typed keys as settings files write them: booleans "1"/"0", whole numbers
+  // in decimal. A missing key or a value of another form gives `padrao`, so
+  // a damaged file never sets a value it did not hold.
+  bool LerBool(std::string_view secao, std::string_view chave, bool padrao) const;
+  long long LerInteiro(std::string_view secao, std::string_view chave, long long padrao) const;
 
   // Sets the key's value, adding the section and the key at the end of
   // their lists the first time each is written.
   void Escrever(std::string_view secao, std::string_view chave, std::string valor);
+  void EscreverBool(std::string_view secao, std::string_view chave, bool valor);
+  void EscreverInteiro(std::string_view secao, std::string_view chave, long long valor);
 
   // The text: "[section]" and "key=value" lines ended by CR LF, no blank
   // line between sections.
@@ -80,9 +97,12 @@ class TIniMemoria {
  private:
   static constexpr std::size_t kNenhuma = static_cast<std::size_t>(-1);
 
+  enum class Leitura { Estrita, Tolerante };
+  static TIniMemoria Interpretar(std::string_view texto, Leitura leitura);
+
   std::size_t IndiceSecao(std::string_view secao) const;
   Secao& NovaSecao(std::string_view nome, int linha);
-  void LerLinha(std::string_view linha, int numero, Secao*& atual);
+  void LerLinha(std::string_view linha, int numero, Secao*& atual, Leitura leitura);
 
   std::vector<Secao> secoes_;
   Indice indice_;

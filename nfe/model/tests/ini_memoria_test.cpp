@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "nfe/writer/ini/erro_texto_nfe.h"
-#include "nfe/writer/ini/ini_memoria.h"
+#include "nfe/model/ini/erro_texto_nfe.h"
+#include "nfe/model/ini/ini_memoria.h"
 
 namespace kvt::nfe {
 namespace {
@@ -82,7 +82,60 @@ TEST(IniMemoria, LinhasRecusadas) {
       EXPECT_EQ(erro.Linha(), caso.linha);
       EXPECT_EQ(erro.Motivo(), caso.motivo);
     }
+    // A file operators edit is read past the same lines.
+    TIniMemoria tolerante;
+    EXPECT_NO_THROW(tolerante.Carregar(caso.texto));
   }
+}
+
+// The forgiving reading of the service table and settings files: what a
+// lookup in the file would find.
+TEST(IniMemoria, LeituraToleranteGuardaOQueUmaBuscaAcharia) {
+  TIniMemoria ini;
+  ini.Carregar(
+      "\xEF\xBB\xBF; comment\r\n"
+      "solta=fora de seção\r\n"
+      "  [ NFe_SP_P ]  \r\n"
+      "\r\n"
+      "  NfeStatusServico_4.00 =  https://sp/status  \r\n"
+      "sem igual\n"
+      "; NfeAutorizacao_4.00=https://comentada\n"
+      "NfeStatusServico_4.00=https://sp/segunda\n"
+      "[quebrada\n"
+      "perdida=1\n"
+      "[nfe_sp_p]\n"
+      "Usar=NFe_SVRS_P\n"
+      "[Vazia]\n");
+  ASSERT_EQ(ini.Secoes().size(), 2u);
+  const TIniMemoria::Secao* sp = ini.ProcurarSecao("NFE_SP_P");
+  ASSERT_NE(sp, nullptr);
+  EXPECT_EQ(sp->nome, "NFe_SP_P");
+  ASSERT_EQ(sp->chaves.size(), 2u);
+  EXPECT_EQ(ini.Ler("nfe_sp_p", "nfestatusservico_4.00"), "https://sp/status");
+  EXPECT_EQ(ini.Ler("NFe_SP_P", "usar"), "NFe_SVRS_P");
+  EXPECT_EQ(ini.Ler("NFe_SP_P", "NfeAutorizacao_4.00"), "");
+  EXPECT_EQ(ini.Ler("NFe_SP_P", "perdida", "ausente"), "ausente");
+  ASSERT_NE(ini.ProcurarSecao("vazia"), nullptr);
+  EXPECT_TRUE(ini.ProcurarSecao("vazia")->chaves.empty());
+
+  ini.Carregar("[B]\ny=2");
+  EXPECT_EQ(ini.ProcurarSecao("NFe_SP_P"), nullptr);
+  EXPECT_EQ(ini.Ler("B", "y"), "2");
+}
+
+TEST(IniMemoria, ChavesTipadasComPadraoParaValorDeOutraForma) {
+  TIniMemoria ini;
+  ini.EscreverBool("DFe", "Salvar", true);
+  ini.EscreverInteiro("DFe", "Ambiente", -2);
+  ini.Escrever("DFe", "Quebrado", "12x");
+  ini.Escrever("dfe", "salvar", "1");
+  TIniMemoria lido;
+  lido.Carregar(ini.Texto());
+  EXPECT_TRUE(lido.LerBool("DFe", "Salvar", false));
+  EXPECT_EQ(lido.LerInteiro("DFe", "Ambiente", 0), -2);
+  EXPECT_EQ(lido.LerInteiro("DFe", "Quebrado", 7), 7);
+  EXPECT_EQ(lido.LerInteiro("DFe", "Ausente", 7), 7);
+  EXPECT_TRUE(lido.LerBool("Outra", "Salvar", true));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-#include "nfe/writer/ini/ini_memoria.h"
+#include "nfe/model/ini/ini_memoria.h"
+
+#include <charconv>
 
 #include "core/text/utf8.h"
-#include "nfe/writer/ini/erro_texto_nfe.h"
-#include "nfe/writer/ini/windows_1252.h"
+#include "nfe/model/ini/erro_texto_nfe.h"
+#include "nfe/model/ini/windows_1252.h"
 
 namespace kvt::nfe {
 namespace {
@@ -70,7 +72,16 @@ void AcrescentarValor(std::string& destino, std::string_view valor) {
 }  // namespace
 
 TIniMemoria TIniMemoria::Analisar(std::string_view texto) {
-  if (texto.size() > kTamanhoMaximoTexto) Recusar(0, "", "", "texto maior que 16 MiB");
+  return Interpretar(texto, Leitura::Estrita);
+}
+
+void TIniMemoria::Carregar(std::string_view texto) {
+  *this = Interpretar(texto, Leitura::Tolerante);
+}
+
+TIniMemoria TIniMemoria::Interpretar(std::string_view texto, Leitura leitura) {
+  const bool estrita = leitura == Leitura::Estrita;
+  if (estrita && texto.size() > kTamanhoMaximoTexto) Recusar(0, "", "", "texto maior que 16 MiB");
   if (texto.starts_with("\xEF\xBB\xBF")) texto.remove_prefix(3);
   std::string convertido;
   if (!core::UTF8Valido(texto)) {
@@ -86,32 +97,55 @@ TIniMemoria TIniMemoria::Analisar(std::string_view texto) {
     if (fim == std::string_view::npos) fim = texto.size();
     ++numero;
     std::string_view linha = texto.substr(inicio, fim - inicio);
-    if (linha.size() > kTamanhoMaximoLinha) Recusar(numero, atual ? atual->nome : "", "", "linha maior que 64 KiB");
-    ini.LerLinha(linha, numero, atual);
     inicio = fim + 1;
+    if (linha.size() > kTamanhoMaximoLinha) {
+      if (!estrita) continue;
+      Recusar(numero, atual ? atual->nome : "", "", "linha maior que 64 KiB");
+    }
+    ini.LerLinha(linha, numero, atual, leitura);
   }
   return ini;
 }
 
-void TIniMemoria::LerLinha(std::string_view linha, int numero, Secao*& atual) {
+// A line the forgiving reading cannot use is skipped where the strict one
+// refuses it.
+void TIniMemoria::LerLinha(std::string_view linha, int numero, Secao*& atual, Leitura leitura) {
+  const bool estrita = leitura == Leitura::Estrita;
   linha = TrimView(linha);
   if (linha.empty() || linha.front() == ';') return;
   if (linha.front() == '[') {
     const std::string_view nome = linha.back() == ']' ? TrimView(linha.substr(1, linha.size() - 2)) : "";
-    if (nome.empty()) Recusar(numero, "", "", "linha não é seção, chave=valor nem comentário");
+    if (nome.empty()) {
+      if (estrita) Recusar(numero, "", "", "linha não é seção, chave=valor nem comentário");
+      atual = nullptr;
+      return;
+    }
     if (const std::size_t i = IndiceSecao(nome); i != kNenhuma) {
-      Recusar(numero, nome, "", "seção repetida (primeira na linha " + std::to_string(secoes_[i].linha) + ")");
+      if (estrita) {
+        Recusar(numero, nome, "", "seção repetida (primeira na linha " + std::to_string(secoes_[i].linha) + ")");
+      }
+      atual = &secoes_[i];
+      return;
     }
     atual = &NovaSecao(nome, numero);
     return;
   }
   const std::size_t igual = linha.find('=');
   const std::string_view nome = igual == std::string_view::npos ? "" : TrimView(linha.substr(0, igual));
-  if (nome.empty()) Recusar(numero, atual ? atual->nome : "", "", "linha não é seção, chave=valor nem comentário");
-  if (atual == nullptr) Recusar(numero, "", nome, "chave fora de uma seção");
+  if (nome.empty()) {
+    if (estrita) Recusar(numero, atual ? atual->nome : "", "", "linha não é seção, chave=valor nem comentário");
+    return;
+  }
+  if (atual == nullptr) {
+    if (estrita) Recusar(numero, "", nome, "chave fora de uma seção");
+    return;
+  }
   if (const auto achada = atual->indice.find(nome); achada != atual->indice.end()) {
-    Recusar(numero, atual->nome, nome,
-            "chave repetida (primeira na linha " + std::to_string(atual->chaves[achada->second].linha) + ")");
+    if (estrita) {
+      Recusar(numero, atual->nome, nome,
+              "chave repetida (primeira na linha " + std::to_string(atual->chaves[achada->second].linha) + ")");
+    }
+    return;
   }
   atual->indice.emplace(std::string(nome), atual->chaves.size());
   atual->chaves.push_back(Chave{std::string(nome), Decodificar(TrimView(linha.substr(igual + 1))), numero});
@@ -165,6 +199,32 @@ void TIniMemoria::Escrever(std::string_view secao, std::string_view chave, std::
   } else {
     atual.chaves[posicao->second].valor = std::move(valor);
   }
+}
+
+std::string TIniMemoria::Ler(std::string_view secao, std::string_view chave, const std::string& padrao) const {
+  const Chave* achada = Procurar(secao, chave);
+  return achada == nullptr ? padrao : achada->valor;
+}
+
+long long TIniMemoria::LerInteiro(std::string_view secao, std::string_view chave, long long padrao) const {
+  const Chave* achada = Procurar(secao, chave);
+  if (achada == nullptr || achada->valor.empty()) return padrao;
+  const std::string& texto = achada->valor;
+  long long valor = 0;
+  const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+  return erro == std::errc{} && fim == texto.data() + texto.size() ? valor : padrao;
+}
+
+bool TIniMemoria::LerBool(std::string_view secao, std::string_view chave, bool padrao) const {
+  return LerInteiro(secao, chave, padrao ? 1 : 0) != 0;
+}
+
+void TIniMemoria::EscreverBool(std::string_view secao, std::string_view chave, bool valor) {
+  Escrever(secao, chave, valor ? "1" : "0");
+}
+
+void TIniMemoria::EscreverInteiro(std::string_view secao, std::string_view chave, long long valor) {
+  Escrever(secao, chave, std::to_string(valor));
 }
 
 std::string TIniMemoria::Texto() const {
