@@ -1,6 +1,7 @@
 #include "finance/posting/quitacao.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -130,13 +131,107 @@ void LancarRecebimentoCartao(core::RequestContext& ctx, int empresa, int pagamen
   }
 }
 
-int LancarPagamentoQuitacao(core::RequestContext& ctx, int empresa, int tipoConta, int conta, int tipoPagamento,
-                            double valor, int contaBancaria, const nlohmann::ordered_json* dadosCartao,
-                            const nlohmann::ordered_json* dadosCheque, int condicaoDocumento) {
-  const auto pagamento = TBD_Pagamentos::ClassePagamento(ctx, tipoConta, 0);
+namespace {
+
+// What settling reads of a payment type.
+struct TipoPagamentoLido {
+  int modalidade = kModalidadeDinheiro;
+  int tipo = 0;
+  int contaBancaria = 0;
+  int operacao = 0;
+  int operacaoEstorno = 0;
+};
+
+// What settling reads of a bank operation.
+struct OperacaoLida {
+  bool existe = false;
+  std::string descricao;
+  int tipoTaxa = 0;
+  double taxa = 0;
+};
+
+// The company's finance settings the bank movements read.
+struct ConfiguracaoMovimentos {
+  bool contaDaContaReceber = false;
+  bool contaDaContaPagar = false;
+  int tipoPagamentoTaxa = 0;
+};
+
+}  // namespace
+
+struct QuitacaoLancamento::Caches {
+  std::map<int, TipoPagamentoLido> tipos;
+  std::map<int, OperacaoLida> operacoes;
+  std::optional<ConfiguracaoMovimentos> configuracao;
+};
+
+QuitacaoLancamento::QuitacaoLancamento(core::RequestContext& ctx, int empresa, int condicaoDocumento)
+    : ctx_(ctx), empresa_(empresa), condicaoDocumento_(condicaoDocumento), caches_(std::make_unique<Caches>()) {}
+
+QuitacaoLancamento::~QuitacaoLancamento() = default;
+
+namespace {
+
+const TipoPagamentoLido& LerTipo(core::RequestContext& ctx, std::map<int, TipoPagamentoLido>& cache, int chave) {
+  auto [it, novo] = cache.try_emplace(chave);
+  if (novo && chave != 0) {
+    const auto t = core::AbrirTabela<TBD_TiposPagamento>(ctx, chave);
+    if (!t->Vazio() && !t->Inserindo()) {
+      it->second = {t->Modalidade(), t->Tipo(), t->ContaBancaria(), t->OperacaoBancaria(),
+                    t->OperacaoBancariaEstorno()};
+    }
+  }
+  return it->second;
+}
+
+const OperacaoLida& LerOperacao(core::RequestContext& ctx, std::map<int, OperacaoLida>& cache, int chave) {
+  auto [it, novo] = cache.try_emplace(chave);
+  if (novo && chave != 0) {
+    const auto op = core::AbrirTabela<TBD_OperacoesBancarias>(ctx, chave);
+    if (!op->Vazio() && !op->Inserindo()) it->second = {true, op->Descricao(), op->TipoTaxa(), op->Taxa()};
+  }
+  return it->second;
+}
+
+ConfiguracaoMovimentos LerConfiguracao(core::RequestContext& ctx, int empresa) {
+  Parametros p;
+  p.ParamByName("EMPRESA").SetInteger(empresa);
+  core::TKVTClientDataSet c = core::ConsultarClasseMetodo(ctx, "TBD_ConfiguracoesFinanceiro.SQLCadastro", &p);
+  ConfiguracaoMovimentos r;
+  if (c.IsEmpty()) return r;
+  c.First();
+  r.contaDaContaReceber = c.GetInt("LCR_CONSIDERAR_CONTA_BANC_CONTA") != 0;
+  r.contaDaContaPagar = c.GetInt("LCP_CONSIDERAR_CONTA_BANC_CONTA") != 0;
+  r.tipoPagamentoTaxa = c.GetInt("NTIPOPAGAMENTOTAXAOP_BANCARIAS");
+  return r;
+}
+
+void GravarMovimento(core::RequestContext& ctx, core::DateTime data, double valor, int tipo, int tipoPagamento,
+                     const std::string& descricao, int contaBancaria, int pagamento, int operacao,
+                     std::optional<bool> estorno, int tipoContaPagamento) {
+  const auto m = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, 0);
+  m->SetDataLancamento(ctx.Agora());
+  m->SetDataMovimentacao(data);
+  m->SetValorMovimentacao(valor);
+  m->SetTipoMovimentacao(tipo);
+  m->SetChaveTipoPagamento(tipoPagamento);
+  m->SetChavePagamento(pagamento);
+  m->SetDescricao(descricao);
+  m->SetChaveContaBancaria(contaBancaria);
+  m->SetOperacaoBancaria(operacao);
+  if (estorno) m->SetEstorno(*estorno);
+  m->SetTipoContaPagamento(tipoContaPagamento);
+  if (!m->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a movimentação bancária.");
+}
+
+}  // namespace
+
+int QuitacaoLancamento::LancarPagamento(int tipoConta, int conta, int tipoPagamento, double valor, int contaBancaria,
+                                        const nlohmann::ordered_json* dadosCartao,
+                                        const nlohmann::ordered_json* dadosCheque) {
+  const auto pagamento = TBD_Pagamentos::ClassePagamento(ctx_, tipoConta, 0);
   if (!pagamento) throw std::runtime_error("A classe do tipo de pagamento não foi informada.");
-  const auto tipo = core::AbrirTabela<TBD_TiposPagamento>(ctx, tipoPagamento);
-  const int modalidade = tipo->Vazio() || tipo->Inserindo() ? kModalidadeDinheiro : tipo->Modalidade();
+  const int modalidade = LerTipo(ctx_, caches_->tipos, tipoPagamento).modalidade;
   if (modalidade == kModalidadeCartao && !dadosCartao) {
     throw core::TExcecoesWebService("Os dados de pagamento de cartão não foram informados.");
   }
@@ -153,148 +248,97 @@ int LancarPagamentoQuitacao(core::RequestContext& ctx, int empresa, int tipoCont
   if (!pagamento->Gravar()) return 0;
   const int chave = pagamento->Chave();
   if (modalidade == kModalidadeCartao) {
-    LancarRecebimentoCartao(ctx, empresa, chave, *dadosCartao, false, condicaoDocumento);
+    LancarRecebimentoCartao(ctx_, empresa_, chave, *dadosCartao, false, condicaoDocumento_);
   } else if (modalidade == kModalidadeCheque) {
     core::TKVTClientDataSet linha = LerDataset(*dadosCheque);
     if (linha.IsEmpty()) throw core::TExcecoesWebService("Os dados de pagamento de cheque não foram informados.");
     linha.First();
     const int chaveCheque = linha.GetInt("CHAVE");
-    const auto cheque = core::AbrirTabela<TBD_Cheques>(ctx, chaveCheque);
+    const auto cheque = core::AbrirTabela<TBD_Cheques>(ctx_, chaveCheque);
     if (chaveCheque != 0 && !cheque->Vazio() && !cheque->Inserindo()) {
       // Only the cheque kept on an instalment of this document may become
       // the payment's: any other key would take over someone else's cheque.
       const bool guardado =
           (cheque->TipoLancamento() == kChequePreCondicao || cheque->TipoLancamento() == kChequePreCondicaoOutra) &&
-          ParcelaDaCondicao(ctx, cheque->ChavePagamento(), condicaoDocumento);
+          ParcelaDaCondicao(ctx_, cheque->ChavePagamento(), condicaoDocumento_);
       if (!guardado) throw core::TExcecoesWebService("%s", kErroCheque);
     }
     cheque->AlimentarDados(linha);
     cheque->SetTipoLancamento(core::TChequeRecebido);
     cheque->SetChavePagamento(chave);
-    cheque->SetDataLancamento(ctx.Agora());
+    cheque->SetDataLancamento(ctx_.Agora());
     if (!cheque->Gravar()) throw core::TExcecoesWebService("%s", kErroCheque);
   }
   return chave;
 }
 
-namespace {
-
-// The company's finance settings the bank movements read.
-struct ConfiguracaoMovimentos {
-  bool contaDaContaReceber = false;
-  bool contaDaContaPagar = false;
-  int tipoPagamentoTaxa = 0;
-};
-
-ConfiguracaoMovimentos LerConfiguracao(core::RequestContext& ctx, int empresa) {
-  Parametros p;
-  p.ParamByName("EMPRESA").SetInteger(empresa);
-  core::TKVTClientDataSet c = core::ConsultarClasseMetodo(ctx, "TBD_ConfiguracoesFinanceiro.SQLCadastro", &p);
-  ConfiguracaoMovimentos r;
-  if (c.IsEmpty()) return r;
-  c.First();
-  r.contaDaContaReceber = c.GetInt("LCR_CONSIDERAR_CONTA_BANC_CONTA") != 0;
-  r.contaDaContaPagar = c.GetInt("LCP_CONSIDERAR_CONTA_BANC_CONTA") != 0;
-  r.tipoPagamentoTaxa = c.GetInt("NTIPOPAGAMENTOTAXAOP_BANCARIAS");
-  return r;
-}
-
-int GravarMovimento(core::RequestContext& ctx, core::DateTime data, double valor, int tipo, int tipoPagamento,
-                    const std::string& descricao, int contaBancaria, int pagamento, int operacao,
-                    std::optional<bool> estorno, int tipoContaPagamento) {
-  const auto m = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, 0);
-  m->SetDataLancamento(ctx.Agora());
-  m->SetDataMovimentacao(data);
-  m->SetValorMovimentacao(valor);
-  m->SetTipoMovimentacao(tipo);
-  m->SetChaveTipoPagamento(tipoPagamento);
-  m->SetChavePagamento(pagamento);
-  m->SetDescricao(descricao);
-  m->SetChaveContaBancaria(contaBancaria);
-  m->SetOperacaoBancaria(operacao);
-  if (estorno) m->SetEstorno(*estorno);
-  m->SetTipoContaPagamento(tipoContaPagamento);
-  if (!m->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a movimentação bancária.");
-  return m->Chave();
-}
-
-// The bank movements of the payment rows of a payment account that are
-// neither card nor cheque (those move the bank when deposited), each with
-// the fee of its bank operation.
-void LancarMovimentacaoConta(core::RequestContext& ctx, int tipoConta, int conta, core::DateTime data) {
-  Parametros p;
-  p.ParamByName("CONTA").SetInteger(conta);
-  core::TKVTClientDataSet linhas =
-      core::ConsultarClasseMetodo(ctx, TBD_Financeiro::ClasseConta(tipoConta, "SQLDadosLancamentoContaBancaria"), &p);
-  if (linhas.IsEmpty()) return;
-  linhas.First();
-  const ConfiguracaoMovimentos config = LerConfiguracao(ctx, linhas.GetInt("NCHEMPRESA"));
-  const bool contaDaConta = tipoConta == kContaReceber ? config.contaDaContaReceber : config.contaDaContaPagar;
-  const double sinal = tipoConta == kContaPagar ? -1 : 1;
-  for (; !linhas.Eof(); linhas.Next()) {
-    Parametros juntas;
-    juntas.ParamByName("CONTA").SetInteger(linhas.GetInt("NCONTA"));
-    core::TKVTClientDataSet contas =
-        core::ConsultarClasseMetodo(ctx, TBD_Financeiro::ClasseConta(tipoConta, "SQLContasPagasJuntas"), &juntas);
-    std::string chaves;
-    for (contas.First(); !contas.Eof(); contas.Next()) {
-      chaves += (chaves.empty() ? "" : ", ") + std::to_string(contas.GetInt("CHAVE"));
-    }
-    const std::string descricao =
-        chaves.empty() ? std::string()
-                       : (tipoConta == kContaReceber ? "Conta(s) a receber " : "Conta(s) a pagar ") + chaves;
-    const int daConta = linhas.GetInt("CONTA_BANCARIA_CONTA");
-    const int contaBancaria = contaDaConta && daConta != 0 ? daConta : linhas.GetInt("NCONTABANCARIA");
-    const double valor = linhas.GetExt("NVALOR");
-    const int operacao = linhas.GetInt("NOPERACAOBANCARIA");
-    const int pagamento = linhas.GetInt("NCHPAGAMENTO");
-    GravarMovimento(ctx, data, Centavos(valor * sinal), tipoConta, linhas.GetInt("NTIPOPAGAMENTO"), descricao,
-                    contaBancaria, pagamento, operacao, std::nullopt, tipoConta);
-    if (operacao == 0) continue;
-    const auto op = core::AbrirTabela<TBD_OperacoesBancarias>(ctx, operacao);
-    if (op->Vazio() || op->Inserindo() || op->Taxa() == 0) continue;
-    if (config.tipoPagamentoTaxa == 0) {
-      throw core::TExcecoesWebService(
-          "O tipo de pagamento para taxas de operações bancárias não foi informado nas configurações de sistema.");
-    }
-    const double taxa = op->TipoTaxa() == kTaxaPercentual ? -(valor * op->Taxa() / 100) : -op->Taxa();
-    // The fee's direction follows its own payment type: a fee is a debit.
-    const auto tipoTaxa = core::AbrirTabela<TBD_TiposPagamento>(ctx, config.tipoPagamentoTaxa);
-    const bool mesmoSentido = tipoTaxa->Tipo() == 2;
-    GravarMovimento(ctx, data, Centavos(taxa), 2, config.tipoPagamentoTaxa, "Taxa da operação(" + op->Descricao() + ")",
-                    contaBancaria, pagamento,
-                    mesmoSentido ? tipoTaxa->OperacaoBancaria() : tipoTaxa->OperacaoBancariaEstorno(), !mesmoSentido,
-                    tipoConta);
-  }
-}
-
-}  // namespace
-
-bool QuitarContaLancada(core::RequestContext& ctx, int tipoConta, int conta, core::DateTime dataQuitacao,
-                        int contaBancaria) {
-  Parametros p;
-  p.ParamByName("TIPO").SetInteger(tipoConta);
-  p.ParamByName("CONTA").SetInteger(conta);
-  const core::Currency juros(
-      core::ObterRealClasseMetodo(ctx, "TBD_LancamentosCartao.SQLValorJurosPagamentoCartao", &p));
-  const auto c = TBD_Financeiro::ClasseConta(ctx, tipoConta, conta);
-  const core::Currency total = core::Currency(c->Total()) + core::Currency(c->RetencaoImpostos());
+void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json* dadosCartao,
+                                const nlohmann::ordered_json* dadosCheque) {
+  const int tipoConta = c.TipoConta();
+  const int conta = c.NumeroConta();
+  const int tipoPagamento = c.TipoCobranca();
+  const int contaBancaria = c.ContaBancaria();
+  const core::DateTime data = c.DataVencimento().DatePart();
+  const core::Currency total = core::Currency(c.Total()) + core::Currency(c.RetencaoImpostos());
   if (total <= core::Currency()) throw core::TExcecoesWebService("O valor total do pagamento deve ser maior que zero.");
+  const double valorPagamento = c.Total();
+  const int pagamento =
+      LancarPagamento(tipoConta, conta, tipoPagamento, valorPagamento, contaBancaria, dadosCartao, dadosCheque);
+  if (pagamento == 0) throw std::runtime_error("Ocorreu um erro ao lançar os tipos de pagamento de quitação.");
+
+  const TipoPagamentoLido& tipo = LerTipo(ctx_, caches_->tipos, tipoPagamento);
+  // Only card rows carry interest.
+  core::Currency juros;
+  if (tipo.modalidade == kModalidadeCartao) {
+    Parametros p;
+    p.ParamByName("TIPO").SetInteger(tipoConta);
+    p.ParamByName("CONTA").SetInteger(conta);
+    juros = core::Currency(core::ObterRealClasseMetodo(ctx_, "TBD_LancamentosCartao.SQLValorJurosPagamentoCartao", &p));
+  }
   // Paid alone and in full: the whole card interest is this account's, and
   // what was paid is its new total.
   const core::Currency novoTotal = (total + juros).Round(2);
-  c->SetJuros((core::Currency(c->Juros()) + juros).Round(2).ToDouble());
-  c->SetRetencaoImpostos(0);
-  c->SetTotal(novoTotal.ToDouble());
-  c->SetValorPago(novoTotal.ToDouble());
-  c->SetStatus(core::scQuitada);
-  c->SetDataQuitacao(dataQuitacao.DatePart());
-  c->SetContaPagamento(conta);
-  c->SetTipoContaPagamento(tipoConta);
-  if (contaBancaria != 0) c->SetContaBancaria(contaBancaria);
-  if (!c->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao quitar a conta nº %d.", conta);
-  LancarMovimentacaoConta(ctx, tipoConta, conta, dataQuitacao.DatePart());
-  return true;
+  c.SetJuros((core::Currency(c.Juros()) + juros).Round(2).ToDouble());
+  c.SetRetencaoImpostos(0);
+  c.SetTotal(novoTotal.ToDouble());
+  c.SetValorPago(novoTotal.ToDouble());
+  c.SetStatus(core::scQuitada);
+  c.SetDataQuitacao(data);
+  c.SetContaPagamento(conta);
+  c.SetTipoContaPagamento(tipoConta);
+  if (!c.Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao quitar a conta nº %d.", conta);
+
+  // Cards and cheques reach the bank when they are deposited.
+  if (tipo.modalidade != kModalidadeDinheiro) return;
+  if (!caches_->configuracao) caches_->configuracao = LerConfiguracao(ctx_, c.Empresa());
+  const ConfiguracaoMovimentos& config = *caches_->configuracao;
+  const bool contaDaConta = tipoConta == kContaReceber ? config.contaDaContaReceber : config.contaDaContaPagar;
+  const int contaMovimento = contaDaConta && contaBancaria != 0 ? contaBancaria : tipo.contaBancaria;
+  const double valor = valorPagamento;
+  const std::string descricao =
+      (tipoConta == kContaReceber ? "Conta(s) a receber " : "Conta(s) a pagar ") + std::to_string(conta);
+  GravarMovimento(ctx_, data, Centavos(tipoConta == kContaPagar ? -valor : valor), tipoConta, tipoPagamento, descricao,
+                  contaMovimento, pagamento, tipo.operacao, std::nullopt, tipoConta);
+  const OperacaoLida& op = LerOperacao(ctx_, caches_->operacoes, tipo.operacao);
+  if (!op.existe || op.taxa == 0) return;
+  if (config.tipoPagamentoTaxa == 0) {
+    throw core::TExcecoesWebService(
+        "O tipo de pagamento para taxas de operações bancárias não foi informado nas configurações de sistema.");
+  }
+  // A fee is a debit; its operation follows its own payment type's direction.
+  const double taxa = op.tipoTaxa == kTaxaPercentual ? -(valor * op.taxa / 100) : -op.taxa;
+  const TipoPagamentoLido& tipoTaxa = LerTipo(ctx_, caches_->tipos, config.tipoPagamentoTaxa);
+  const bool mesmoSentido = tipoTaxa.tipo == kContaPagar;
+  GravarMovimento(ctx_, data, Centavos(taxa), kContaPagar, config.tipoPagamentoTaxa,
+                  "Taxa da operação(" + op.descricao + ")", contaMovimento, pagamento,
+                  mesmoSentido ? tipoTaxa.operacao : tipoTaxa.operacaoEstorno, !mesmoSentido, tipoConta);
+}
+
+int LancarPagamentoQuitacao(core::RequestContext& ctx, int empresa, int tipoConta, int conta, int tipoPagamento,
+                            double valor, int contaBancaria, const nlohmann::ordered_json* dadosCartao,
+                            const nlohmann::ordered_json* dadosCheque, int condicaoDocumento) {
+  return QuitacaoLancamento(ctx, empresa, condicaoDocumento)
+      .LancarPagamento(tipoConta, conta, tipoPagamento, valor, contaBancaria, dadosCartao, dadosCheque);
 }
 
 }  // namespace kvt::finance

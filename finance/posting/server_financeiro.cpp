@@ -242,6 +242,7 @@ bool TdmServerFinanceiro::AcceptLancarDocumentoFinanceiroEX(int empresa, int con
   const core::DateTime hoje = d.cadastro.DatePart();
   core::TKVTClientDataSet parcelas = ParcelasCondicao(ctx, condicaoPagamentoDoc);
   std::map<int, int> contasPadrao;
+  QuitacaoLancamento quitacao(ctx, empresa, condicaoPagamentoDoc);
   bool resultado = true;
   for (parcelas.First(); resultado && !parcelas.Eof(); parcelas.Next()) {
     const auto conta = TBD_Financeiro::ClasseConta(ctx, tipoConta, 0);
@@ -251,13 +252,8 @@ bool TdmServerFinanceiro::AcceptLancarDocumentoFinanceiroEX(int empresa, int con
     resultado = conta->Gravar();
     if (!resultado || !quitar || conta->DataVencimento() > hoje) continue;
     // Due already: paid at once, for the instalment's whole total.
-    const int chave = conta->NumeroConta();
     const int parcela = conta->Parcela();
-    const int pagamento = LancarPagamentoQuitacao(ctx, empresa, tipoConta, chave, conta->TipoCobranca(), conta->Total(),
-                                                  conta->ContaBancaria(), DadosDaParcela(dadosCartao, parcela - 1),
-                                                  DadosDaParcela(dadosCheque, parcela - 1), condicaoPagamentoDoc);
-    if (pagamento == 0) throw std::runtime_error("Ocorreu um erro ao lançar os tipos de pagamento de quitação.");
-    resultado = QuitarContaLancada(ctx, tipoConta, chave, conta->DataVencimento(), conta->ContaBancaria());
+    quitacao.Quitar(*conta, DadosDaParcela(dadosCartao, parcela - 1), DadosDaParcela(dadosCheque, parcela - 1));
   }
   transacao.Finish(resultado);
   return resultado;
