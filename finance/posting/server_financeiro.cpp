@@ -176,14 +176,17 @@ bool TdmServerFinanceiro::LancarDocumentoFinanceiro(int empresa, int condicaoPag
   core::db::TransactionScope transacao(ctx.Conexao());
   d.cadastro = ctx.Agora();
   core::TKVTClientDataSet parcelas = ParcelasCondicao(ctx, condicaoPagamentoDoc);
+  // The instalments themselves must add up to the document, whatever the
+  // condition's own total says.
+  core::Currency soma;
+  for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
+    soma = soma + core::Currency(parcelas.GetExt("PARCELA_VALOR"));
   parcelas.First();
-  const double valorCondicao = parcelas.GetExt("NVALOR");
-  if (!core::IguaisAteUmCentavo(valorCondicao, valorTotal)) {
+  if (!core::IguaisAteUmCentavo(soma, core::Currency(valorTotal))) {
     throw core::TExcecoesWebService(
         "A soma dos valores das parcelas não é igual ao valor total do documento:\r\nSoma das parcelas: %s %s\r\n"
         "Valor do documento: %s %s",
-        core::SimboloMoeda(), core::Currency(valorCondicao).ToText(2), core::SimboloMoeda(),
-        core::Currency(valorTotal).ToText(2));
+        core::SimboloMoeda(), soma.ToText(2), core::SimboloMoeda(), core::Currency(valorTotal).ToText(2));
   }
   std::map<int, int> contasPadrao;
   bool resultado = true;

@@ -380,6 +380,30 @@ TEST_F(LancamentoQuitacaoTest, BadInputIsRefusedWithItsMessageAndWritesNothing) 
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TCHEQUES WHERE CHAVE = " + N(chequeAlheio) + " AND NTIPO = 2"), 1);
 }
 
+TEST_F(LancamentoQuitacaoTest, WithoutSettlementTheInstalmentsMustAddUpToTheDocument) {
+  // The condition's own total says 100; its instalments add up to 110.
+  const RespostaRest condicao = GravarCondicao(
+      0, 0, 0, false, Condicao("100", 2),
+      Parcelas({Parcela(1, "60", Dia(-1), c_.dinheiroReceber), Parcela(2, "50", Dia(0), c_.dinheiroReceber)}));
+  ASSERT_EQ(condicao.status, 200) << condicao.corpo;
+  auto Lancar = [&](const char* total) {
+    return rest().Chamar(
+        "TdmServerFinanceiro", "LancarDocumentoFinanceiro",
+        {N(c_.empresa), condicao.json.at(0).dump(), "1", "12", "30", "0", "0", "0", "15/04/2026", total});
+  };
+  const RespostaRest recusada = Lancar("100");
+  EXPECT_EQ(recusada.status, 500);
+  EXPECT_EQ(recusada.json.value("erro", ""),
+            "A soma dos valores das parcelas não é igual ao valor total do documento:\r\nSoma das parcelas: R$ "
+            "110,00\r\nValor do documento: R$ 100,00");
+  EXPECT_EQ(LinhasLancamento(), 0);
+  const RespostaRest r = Lancar("110");
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  // Posted as they are: nothing is settled, due or not.
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TCONTASRECEBER WHERE NSTATUS = 1 AND NDOCORIGEM = 30"), 2);
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TPAGAMENTOSRECEBIDOS"), 0);
+}
+
 TEST_F(LancamentoQuitacaoTest, FleetPostingsAreCreatedPostedAndSettledInOneCall) {
   const RespostaRest semFrota = rest().Chamar("TdmServerFinanceiro", "UpdateInserirLancarEQuitarDocumentos", {"3"},
                                               "[{\"a\": [], \"b\": [], \"c\": []}]");
