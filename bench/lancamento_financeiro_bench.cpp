@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/rodadas_alternadas.h"
@@ -48,8 +49,6 @@ int NovoDocumento() {
   static std::atomic<int> proximo{1000};
   return ++proximo;
 }
-
-kvt::core::Bytes BytesDe(std::string_view texto) { return kvt::core::Bytes(texto.begin(), texto.end()); }
 
 // The people and finance classes registered, a company's person, bank
 // account and cash receipt type, and two 12-instalment conditions: one due
@@ -165,33 +164,10 @@ struct LacoPreparado {
 
   // The audit header of a write and one detail row per field it wrote.
   void Auditar(const char* tabela, std::int64_t chaveTabela, int tipo, const char* sql, const Parametros& campos) {
-    const std::int64_t auditoria = Gerar("GNAUDITORIAGERAL");
-    Parametros cabecalho;
-    cabecalho.ParamByName("CHAVE").SetInteger(auditoria);
-    cabecalho.ParamByName("USUARIO").SetInteger(1);
-    cabecalho.ParamByName("DATAHORA").SetDateTime(kvt::core::AgoraLocal());
-    cabecalho.ParamByName("ESTACAO").SetText("127.0.0.1");
-    cabecalho.ParamByName("TIPO").SetInteger(tipo);
-    cabecalho.ParamByName("DESCRICAO")
-        .SetText(std::string(tipo == 2 ? "Inserção" : "Alteração") + " na tabela - " + tabela);
-    cabecalho.ParamByName("TABELA").SetText(tabela);
-    cabecalho.ParamByName("CHAVE_TABELA").SetInteger(chaveTabela);
-    cabecalho.ParamByName("DETALHES").SetBytes(BytesDe(sql));
-    conexao.Execute(
-        "INSERT INTO TAUDITORIAGERAL (CHAVE, NCHUSUARIO, DDATAHORA, TESTACAO, NTIPOLOG, TDESCRICAO, TTABELA, "
-        "NCHAVETABELA, MDETALHES) VALUES (:CHAVE, :USUARIO, :DATAHORA, :ESTACAO, :TIPO, :DESCRICAO, :TABELA, "
-        ":CHAVE_TABELA, :DETALHES)",
-        &cabecalho);
-    for (const kvt::core::Parametro& campo : campos) {
-      Parametros d;
-      d.ParamByName("DESCRICAO").SetText(campo.name);
-      d.ParamByName("VALOR").SetBytes(BytesDe(campo.value.AsText()));
-      d.ParamByName("AUDITORIA").SetInteger(auditoria);
-      conexao.Execute(
-          "INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO, MVALOR, NCHAUDITORIAGERAL) VALUES (:DESCRICAO, :VALOR, "
-          ":AUDITORIA)",
-          &d);
-    }
+    std::vector<std::pair<std::string, std::string>> textos;
+    for (const kvt::core::Parametro& campo : campos) textos.emplace_back(campo.name, campo.value.AsText());
+    kvt::bench::AuditarPreparado(conexao, Gerar("GNAUDITORIAGERAL"), tipo, tabela, chaveTabela, sql, textos,
+                                 kvt::core::AgoraLocal());
   }
 
   void Lancar() {

@@ -82,6 +82,16 @@ struct DadosLancamento {
   core::DateTime cadastro;
 };
 
+// The permission check of a posting and what its accounts start from (the
+// registration time is taken once its transaction is open).
+DadosLancamento PrepararLancamento(core::RequestContext& ctx, int tipoConta, int empresa, int tipoDocumentoOrigem,
+                                   int chaveDocumentoOrigem, int chaveEntidade, int grupoConta) {
+  ExigirPermissaoLancar(ctx, tipoConta);
+  DadosLancamento d{empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, {}, grupoConta, {}};
+  if (chaveEntidade != 0) d.descricao = DescricaoEntidade(ctx, chaveEntidade);
+  return d;
+}
+
 void PreencherConta(TBD_Financeiro& conta, const DadosLancamento& d) {
   if (d.entidade != 0) conta.SetChaveEntidade(d.entidade);
   if (!d.descricao.empty()) conta.SetNomeConta(d.descricao);
@@ -170,9 +180,8 @@ bool TdmServerFinanceiro::LancarDocumentoFinanceiro(int empresa, int condicaoPag
                                                     int chaveEntidade, int grupoConta, int contaBancaria,
                                                     core::DateTime dataCompetencia, double valorTotal) {
   core::RequestContext& ctx = Contexto();
-  ExigirPermissaoLancar(ctx, tipoConta);
-  DadosLancamento d{empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, {}, grupoConta, {}};
-  if (chaveEntidade != 0) d.descricao = DescricaoEntidade(ctx, chaveEntidade);
+  DadosLancamento d =
+      PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, grupoConta);
   core::db::TransactionScope transacao(ctx.Conexao());
   d.cadastro = ctx.Agora();
   core::TKVTClientDataSet parcelas = ParcelasCondicao(ctx, condicaoPagamentoDoc);
@@ -237,9 +246,8 @@ bool TdmServerFinanceiro::AcceptLancarDocumentoFinanceiroEX(int empresa, int con
                                                             const nlohmann::ordered_json& dadosCartao,
                                                             const nlohmann::ordered_json& dadosCheque) {
   core::RequestContext& ctx = Contexto();
-  ExigirPermissaoLancar(ctx, tipoConta);
-  DadosLancamento d{empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, {}, grupoConta, {}};
-  if (chaveEntidade != 0) d.descricao = DescricaoEntidade(ctx, chaveEntidade);
+  DadosLancamento d =
+      PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, grupoConta);
   core::db::TransactionScope transacao(ctx.Conexao());
   d.cadastro = ctx.Agora();
   const core::DateTime hoje = d.cadastro.DatePart();
