@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/rodadas_alternadas.h"
@@ -80,8 +81,6 @@ std::string DeltaPessoa(const std::string& cpf) {
   return nlohmann::ordered_json::array({{{"ClasseServidor", kvt::people::TBD_CadastroEntidade::kNome}}, campos}).dump();
 }
 
-kvt::core::Bytes BytesDe(std::string_view texto) { return kvt::core::Bytes(texto.begin(), texto.end()); }
-
 class Banco : public kvt::bench::BancoPessoas {
  public:
   Banco() : BancoPessoas("kvt-cadastro-pessoa", kSenha) {}
@@ -133,33 +132,9 @@ struct LacoPreparado {
   }
 
   void Auditar(const char* tabela, std::int64_t chaveTabela, const char* sql,
-               const std::vector<std::pair<const char*, std::string>>& campos) {
-    const std::int64_t auditoria = Gerar("GNAUDITORIAGERAL");
-    Parametros cabecalho;
-    cabecalho.ParamByName("CHAVE").SetInteger(auditoria);
-    cabecalho.ParamByName("USUARIO").SetInteger(1);
-    cabecalho.ParamByName("DATAHORA").SetDateTime(kvt::core::DateTime::FromDate(2026, 12, 14));
-    cabecalho.ParamByName("ESTACAO").SetText("127.0.0.1");
-    cabecalho.ParamByName("TIPO").SetInteger(2);
-    cabecalho.ParamByName("DESCRICAO").SetText(std::string("Inserção na tabela - ") + tabela);
-    cabecalho.ParamByName("TABELA").SetText(tabela);
-    cabecalho.ParamByName("CHAVE_TABELA").SetInteger(chaveTabela);
-    cabecalho.ParamByName("DETALHES").SetBytes(BytesDe(sql));
-    conexao.Execute(
-        "INSERT INTO TAUDITORIAGERAL (CHAVE, NCHUSUARIO, DDATAHORA, TESTACAO, NTIPOLOG, TDESCRICAO, TTABELA, "
-        "NCHAVETABELA, MDETALHES) VALUES (:CHAVE, :USUARIO, :DATAHORA, :ESTACAO, :TIPO, :DESCRICAO, :TABELA, "
-        ":CHAVE_TABELA, :DETALHES)",
-        &cabecalho);
-    for (const auto& [nome, valor] : campos) {
-      Parametros d;
-      d.ParamByName("DESCRICAO").SetText(nome);
-      d.ParamByName("VALOR").SetBytes(BytesDe(valor));
-      d.ParamByName("AUDITORIA").SetInteger(auditoria);
-      conexao.Execute(
-          "INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO, MVALOR, NCHAUDITORIAGERAL) VALUES (:DESCRICAO, :VALOR, "
-          ":AUDITORIA)",
-          &d);
-    }
+               const std::vector<std::pair<std::string, std::string>>& campos) {
+    kvt::bench::AuditarPreparado(conexao, Gerar("GNAUDITORIAGERAL"), 2, tabela, chaveTabela, sql, campos,
+                                 kvt::core::DateTime::FromDate(2026, 12, 14));
   }
 
   int Inserir() {
@@ -169,7 +144,7 @@ struct LacoPreparado {
     pessoa.ParamByName("CHAVE").SetInteger(chave);
     pessoa.ParamByName("TCPF_CNPJ").SetText(cpf);
     conexao.Execute(kInsertPessoa, &pessoa);
-    std::vector<std::pair<const char*, std::string>> campos{{"CHAVE", std::to_string(chave)}};
+    std::vector<std::pair<std::string, std::string>> campos{{"CHAVE", std::to_string(chave)}};
     for (const Campo& c : kCampos) campos.emplace_back(c.nome, c.texto ? c.texto : cpf);
     Auditar("TENTIDADES", chave, kInsertPessoa, campos);
 

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/types/date_time.h"
+
 namespace kvt::core {
 class RequestContext;
 }
@@ -58,12 +62,27 @@ struct MovimentoCaixa {
   int entidade = 0;
 };
 
+// A fleet posting created for finance to post and settle at once: its key,
+// its people and end date, and its vehicle's company and revenue group.
+struct LancamentoFrotaCriado {
+  int chave = 0;
+  int empresa = 0;
+  int grupoConta = 0;
+  int motorista = 0;
+  int cliente = 0;
+  core::DateTime dataFinal;
+};
+
 // What finance uses of the fleet.
 struct ServicosFrota {
   std::function<std::optional<CaixaAberto>(core::RequestContext&, int usuario)> CaixaAbertoDoUsuario;
   std::function<bool(core::RequestContext&, const MovimentoCaixa&)> LancarMovimentoCaixa;
   // Deletes the cash-box movements of a payment; refuses those of a closed box.
   std::function<bool(core::RequestContext&, int tipoDocumento, int chaveDocumento)> CancelMovimentacaoCaixaPlanilha;
+  // Creates a fleet posting from the first row of a dataset JSON, flagged
+  // as posted to finance; a refused save raises.
+  std::function<LancamentoFrotaCriado(core::RequestContext&, const nlohmann::ordered_json& lancamento)>
+      CriarLancamentoFrota;
 };
 
 class RegistroOrigens {

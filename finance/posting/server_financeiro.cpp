@@ -1,7 +1,11 @@
 #include "finance/posting/server_financeiro.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
@@ -14,9 +18,13 @@
 #include "core/money/divisao.h"
 #include "core/money/moeda.h"
 #include "core/params/parametros.h"
+#include "core/system_tables/configuracoes_frota.h"
 #include "core/system_tables/permissoes.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
+#include "finance/accounts/textos_financeiro.h"
+#include "finance/origins/origens_documento.h"
+#include "finance/posting/quitacao.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
 
@@ -25,9 +33,9 @@ namespace {
 
 using core::Parametros;
 
-// Checks the caller may post accounts of the type and opens a new account
-// of its ledger; any other type is refused before anything is written.
-std::unique_ptr<TBD_Financeiro> NovaContaPermitida(core::RequestContext& ctx, int tipoConta) {
+// Checks the caller may post accounts of the type; any other type is
+// refused before anything is written.
+void ExigirPermissaoLancar(core::RequestContext& ctx, int tipoConta) {
   const char* permissao = nullptr;
   const char* mensagem = nullptr;
   if (tipoConta == kContaReceber) {
@@ -42,7 +50,6 @@ std::unique_ptr<TBD_Financeiro> NovaContaPermitida(core::RequestContext& ctx, in
   if (!core::Permissoes(ctx, "TPERMISSOES_FINANCEIRO", permissao, ctx.Usuario().Id)) {
     throw core::TExcecoesWebService("%s", mensagem);
   }
-  return TBD_Financeiro::ClasseConta(ctx, tipoConta, 0);
 }
 
 std::string DescricaoEntidade(core::RequestContext& ctx, int entidade) {
@@ -75,6 +82,16 @@ struct DadosLancamento {
   core::DateTime cadastro;
 };
 
+// The permission check of a posting and what its accounts start from (the
+// registration time is taken once its transaction is open).
+DadosLancamento PrepararLancamento(core::RequestContext& ctx, int tipoConta, int empresa, int tipoDocumentoOrigem,
+                                   int chaveDocumentoOrigem, int chaveEntidade, int grupoConta) {
+  ExigirPermissaoLancar(ctx, tipoConta);
+  DadosLancamento d{empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, {}, grupoConta, {}};
+  if (chaveEntidade != 0) d.descricao = DescricaoEntidade(ctx, chaveEntidade);
+  return d;
+}
+
 void PreencherConta(TBD_Financeiro& conta, const DadosLancamento& d) {
   if (d.entidade != 0) conta.SetChaveEntidade(d.entidade);
   if (!d.descricao.empty()) conta.SetNomeConta(d.descricao);
@@ -85,6 +102,29 @@ void PreencherConta(TBD_Financeiro& conta, const DadosLancamento& d) {
   conta.SetDocumentoOrigem(d.chaveDocumentoOrigem);
   conta.SetBoletoEmMaos(false);
   if (d.grupoConta != 0) conta.SetGrupoConta(d.grupoConta);
+}
+
+// The values of the condition's current instalment row. A payment type's
+// own bank account is read once per posting.
+void PreencherParcela(core::RequestContext& ctx, TBD_Financeiro& conta, const core::TKVTClientDataSet& parcelas,
+                      int contaBancaria, std::map<int, int>& contasPadrao) {
+  conta.SetDataVencimento(parcelas.GetData("PARCELA_DT_VENCIMENTO"));
+  conta.SetParcela(parcelas.GetInt("NPARCELA"));
+  conta.SetParcelas(parcelas.GetInt("NQTD_PARCELAS"));
+  conta.SetValorConta(parcelas.GetExt("PARCELA_VALOR"));
+  conta.SetJuros(parcelas.GetExt("PARCELA_JUROS"));
+  conta.SetAcrescimos(parcelas.GetExt("PARCELA_ACRESCIMOS"));
+  conta.SetDesconto(parcelas.GetExt("PARCELA_DESCONTO"));
+  conta.SetTotal(parcelas.GetExt("PARCELA_VALOR_TOTAL"));
+  const int tipoPagamento = parcelas.GetInt("PARCELA_TIPO_PAGAMENTO");
+  conta.SetTipoCobranca(tipoPagamento);
+  if (contaBancaria == 0) {
+    auto [padrao, nova] = contasPadrao.try_emplace(tipoPagamento, 0);
+    if (nova) padrao->second = ContaBancariaPadrao(ctx, tipoPagamento);
+    contaBancaria = padrao->second;
+  }
+  conta.SetContaBancaria(contaBancaria);
+  conta.SetCondicaoPagamento(parcelas.GetInt("NCHCONDICAO_PAGAMENTO"));
 }
 
 core::TKVTClientDataSet ParcelasCondicao(core::RequestContext& ctx, int condicaoPagamentoDoc) {
@@ -105,7 +145,8 @@ int TdmServerFinanceiro::LancarNovaConta(int empresa, int tipoConta, int tipoDoc
                                          double valor, int chaveEntidade, int grupoConta, int tipoCobranca,
                                          int contaBancaria, double dataVencimento) {
   core::RequestContext& ctx = Contexto();
-  const auto conta = NovaContaPermitida(ctx, tipoConta);
+  ExigirPermissaoLancar(ctx, tipoConta);
+  const auto conta = TBD_Financeiro::ClasseConta(ctx, tipoConta, 0);
   core::db::TransactionScope transacao(ctx.Conexao());
   const core::DateTime vencimento = core::DateTime(dataVencimento).DatePart();
   DadosLancamento d{empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, {}, grupoConta, ctx.Agora()};
@@ -139,39 +180,141 @@ bool TdmServerFinanceiro::LancarDocumentoFinanceiro(int empresa, int condicaoPag
                                                     int chaveEntidade, int grupoConta, int contaBancaria,
                                                     core::DateTime dataCompetencia, double valorTotal) {
   core::RequestContext& ctx = Contexto();
-  (void)NovaContaPermitida(ctx, tipoConta);
-  DadosLancamento d{empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, {}, grupoConta, {}};
-  if (chaveEntidade != 0) d.descricao = DescricaoEntidade(ctx, chaveEntidade);
+  DadosLancamento d =
+      PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, grupoConta);
   core::db::TransactionScope transacao(ctx.Conexao());
   d.cadastro = ctx.Agora();
   core::TKVTClientDataSet parcelas = ParcelasCondicao(ctx, condicaoPagamentoDoc);
+  // The instalments themselves must add up to the document, whatever the
+  // condition's own total says.
+  core::Currency soma;
+  for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
+    soma = soma + core::Currency(parcelas.GetExt("PARCELA_VALOR"));
   parcelas.First();
-  const double valorCondicao = parcelas.GetExt("NVALOR");
-  if (!core::IguaisAteUmCentavo(valorCondicao, valorTotal)) {
+  if (!core::IguaisAteUmCentavo(soma, core::Currency(valorTotal))) {
     throw core::TExcecoesWebService(
         "A soma dos valores das parcelas não é igual ao valor total do documento:\r\nSoma das parcelas: %s %s\r\n"
         "Valor do documento: %s %s",
-        core::SimboloMoeda(), core::Currency(valorCondicao).ToText(2), core::SimboloMoeda(),
-        core::Currency(valorTotal).ToText(2));
+        core::SimboloMoeda(), soma.ToText(2), core::SimboloMoeda(), core::Currency(valorTotal).ToText(2));
   }
+  std::map<int, int> contasPadrao;
   bool resultado = true;
   for (; resultado && !parcelas.Eof(); parcelas.Next()) {
     const auto conta = TBD_Financeiro::ClasseConta(ctx, tipoConta, 0);
     PreencherConta(*conta, d);
-    conta->SetDataVencimento(parcelas.GetData("PARCELA_DT_VENCIMENTO"));
+    PreencherParcela(ctx, *conta, parcelas, contaBancaria, contasPadrao);
     conta->SetDataCompetencia(dataCompetencia);
-    conta->SetParcela(parcelas.GetInt("NPARCELA"));
-    conta->SetParcelas(parcelas.GetInt("NQTD_PARCELAS"));
-    conta->SetValorConta(parcelas.GetExt("PARCELA_VALOR"));
-    conta->SetJuros(parcelas.GetExt("PARCELA_JUROS"));
-    conta->SetAcrescimos(parcelas.GetExt("PARCELA_ACRESCIMOS"));
-    conta->SetDesconto(parcelas.GetExt("PARCELA_DESCONTO"));
-    conta->SetTotal(parcelas.GetExt("PARCELA_VALOR_TOTAL"));
-    const int tipoPagamento = parcelas.GetInt("PARCELA_TIPO_PAGAMENTO");
-    conta->SetTipoCobranca(tipoPagamento);
-    conta->SetContaBancaria(contaBancaria != 0 ? contaBancaria : ContaBancariaPadrao(ctx, tipoPagamento));
-    conta->SetCondicaoPagamento(parcelas.GetInt("NCHCONDICAO_PAGAMENTO"));
     resultado = conta->Gravar();
+  }
+  transacao.Finish(resultado);
+  return resultado;
+}
+
+bool TdmServerFinanceiro::LancarDocumentoFinanceiroEX2(int empresa, int chaveCondPagamentoDoc, int tipoConta,
+                                                       int tipoDocumentoOrigem, int chaveDocumentoOrigem,
+                                                       int chaveEntidade, int grupoConta, int contaBancaria,
+                                                       core::DateTime dataCompetencia, bool quitar) {
+  core::RequestContext& ctx = Contexto();
+  if (chaveCondPagamentoDoc == 0) {
+    Parametros p;
+    p.ParamByName("TIPODOC").SetInteger(tipoDocumentoOrigem);
+    p.ParamByName("DOCUMENTO").SetInteger(chaveDocumentoOrigem);
+    chaveCondPagamentoDoc = core::ObterInteiroClasseMetodo(
+        ctx, "TBD_VinculoDocumentosCondicaoPagamentoDoc.SQLCondicaoPagamentoDocumento", &p);
+  }
+  if (chaveCondPagamentoDoc == 0) {
+    throw core::TExcecoesWebService("A condição de pagamento d%s %s nº%d não foi informada.",
+                                    ArtigoOrigem(tipoDocumentoOrigem), DescricaoOrigem(tipoDocumentoOrigem),
+                                    chaveDocumentoOrigem);
+  }
+  // The kept card and cheque data only serve a settlement.
+  nlohmann::ordered_json cartoes = nlohmann::ordered_json::array(), cheques = nlohmann::ordered_json::array();
+  if (quitar) {
+    nlohmann::ordered_json dados = DadosCondicaoDocumento(chaveCondPagamentoDoc);
+    cartoes = std::move(dados["CARTOES"]);
+    cheques = std::move(dados["CHEQUES"]);
+  }
+  return AcceptLancarDocumentoFinanceiroEX(empresa, chaveCondPagamentoDoc, tipoConta, tipoDocumentoOrigem,
+                                           chaveDocumentoOrigem, chaveEntidade, grupoConta, contaBancaria,
+                                           dataCompetencia, quitar, cartoes, cheques);
+}
+
+bool TdmServerFinanceiro::AcceptLancarDocumentoFinanceiroEX(int empresa, int condicaoPagamentoDoc, int tipoConta,
+                                                            int tipoDocumentoOrigem, int chaveDocumentoOrigem,
+                                                            int chaveEntidade, int grupoConta, int contaBancaria,
+                                                            core::DateTime dataCompetencia, bool quitar,
+                                                            const nlohmann::ordered_json& dadosCartao,
+                                                            const nlohmann::ordered_json& dadosCheque) {
+  core::RequestContext& ctx = Contexto();
+  DadosLancamento d =
+      PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, grupoConta);
+  core::db::TransactionScope transacao(ctx.Conexao());
+  d.cadastro = ctx.Agora();
+  const core::DateTime hoje = d.cadastro.DatePart();
+  core::TKVTClientDataSet parcelas = ParcelasCondicao(ctx, condicaoPagamentoDoc);
+  std::map<int, int> contasPadrao;
+  QuitacaoLancamento quitacao(ctx, empresa, condicaoPagamentoDoc);
+  bool resultado = true;
+  for (parcelas.First(); resultado && !parcelas.Eof(); parcelas.Next()) {
+    const auto conta = TBD_Financeiro::ClasseConta(ctx, tipoConta, 0);
+    PreencherConta(*conta, d);
+    PreencherParcela(ctx, *conta, parcelas, contaBancaria, contasPadrao);
+    conta->SetDataCompetencia(dataCompetencia);
+    resultado = conta->Gravar();
+    if (!resultado || !quitar || conta->DataVencimento() > hoje) continue;
+    // Due already: paid at once, for the instalment's whole total.
+    const int parcela = conta->Parcela();
+    quitacao.Quitar(*conta, DadosDaParcela(dadosCartao, parcela - 1), DadosDaParcela(dadosCheque, parcela - 1));
+  }
+  transacao.Finish(resultado);
+  return resultado;
+}
+
+bool TdmServerFinanceiro::AcceptLancarDocumentoFinanceiroEXRest(int empresa, int condicaoPagamentoDoc, int tipoConta,
+                                                                int tipoDocumentoOrigem, int chaveDocumentoOrigem,
+                                                                int chaveEntidade, int grupoConta, int contaBancaria,
+                                                                core::DateTime dataCompetencia, bool quitar,
+                                                                const nlohmann::ordered_json& dadosCartaoCheque) {
+  std::vector<nlohmann::ordered_json> dados;
+  if (dadosCartaoCheque.is_array() || dadosCartaoCheque.is_object()) {
+    for (const auto& par : dadosCartaoCheque.items()) dados.push_back(par.value());
+  }
+  dados.resize(std::max<std::size_t>(dados.size(), 2), nlohmann::ordered_json::array());
+  return AcceptLancarDocumentoFinanceiroEX(empresa, condicaoPagamentoDoc, tipoConta, tipoDocumentoOrigem,
+                                           chaveDocumentoOrigem, chaveEntidade, grupoConta, contaBancaria,
+                                           dataCompetencia, quitar, dados[0], dados[1]);
+}
+
+bool TdmServerFinanceiro::UpdateInserirLancarEQuitarDocumentos(int tipoDocumento, const nlohmann::ordered_json& dados) {
+  if (!dados.is_array() || dados.empty()) return false;
+  core::RequestContext& ctx = Contexto();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  bool resultado = false;
+  for (const nlohmann::ordered_json& elemento : dados) {
+    if (tipoDocumento != core::tdUtilizacaoFrota) {
+      resultado = false;
+      continue;
+    }
+    // Pairs by position: posting, condition, instalments, card data, cheque data.
+    std::vector<const nlohmann::ordered_json*> pares;
+    if (elemento.is_object()) {
+      for (const auto& par : elemento.items()) pares.push_back(&par.value());
+    }
+    if (pares.size() < 3) throw core::TExcecoesWebService("Não foi possível criar o documento.");
+    const nlohmann::ordered_json vazio = nlohmann::ordered_json::array();
+    const nlohmann::ordered_json& cartoes = pares.size() > 3 ? *pares[3] : vazio;
+    const nlohmann::ordered_json& cheques = pares.size() > 4 ? *pares[4] : vazio;
+    const ServicosFrota& frota = Origens().Frota();
+    if (!frota.CriarLancamentoFrota) throw core::TExcecoesWebService("%s", kNaoImplementadoTipoDocumento);
+    const LancamentoFrotaCriado lancamento = frota.CriarLancamentoFrota(ctx, *pares[0]);
+    // The company decides whom fleet revenue is charged to.
+    const auto configuracao = core::AbrirTabela<core::TBD_ConfiguracoesFrota>(ctx, lancamento.empresa);
+    const int entidade = configuracao->LancarFinanceiroParaMotorista() ? lancamento.motorista : lancamento.cliente;
+    const int condicao = UpdateLancarCondicaoPagtoDoc(0, core::tdUtilizacaoFrota, lancamento.chave, false,
+                                                      nlohmann::ordered_json::array({*pares[1], *pares[2], cartoes}));
+    resultado = AcceptLancarDocumentoFinanceiroEX(lancamento.empresa, condicao, kContaReceber, core::tdUtilizacaoFrota,
+                                                  lancamento.chave, entidade, lancamento.grupoConta, 0,
+                                                  lancamento.dataFinal, true, cartoes, cheques);
   }
   transacao.Finish(resultado);
   return resultado;
@@ -183,7 +326,7 @@ rest::ResultadoRest TdmServerFinanceiro::UpdateLancarNovaContaComParcelas(
     bool boletoEmMaos, int grupoConta, int contaBancaria, const std::string& observacoes, int condicaoPagamento,
     const nlohmann::ordered_json& dadosParcelas) {
   core::RequestContext& ctx = Contexto();
-  (void)NovaContaPermitida(ctx, tipoConta);
+  ExigirPermissaoLancar(ctx, tipoConta);
   core::TKVTClientDataSet parcelas;
   core::JSonToKVTClientDataSet(dadosParcelas, parcelas.Linhas());
   core::db::TransactionScope transacao(ctx.Conexao());
@@ -224,7 +367,20 @@ void TdmServerFinanceiro::Registrar(rest::Registros& registros) {
   auto classe = registros.modulos.Registrar<F>();
   classe.Metodo<&F::LancarNovaConta>("LancarNovaConta")
       .Metodo<&F::LancarDocumentoFinanceiro>("LancarDocumentoFinanceiro")
-      .Metodo<&F::UpdateLancarNovaContaComParcelas>("UpdateLancarNovaContaComParcelas");
+      .Metodo<&F::UpdateLancarNovaContaComParcelas>("UpdateLancarNovaContaComParcelas")
+      .Metodo<&F::LancarDocumentoFinanceiroEX2>("LancarDocumentoFinanceiroEX2")
+      .Metodo<&F::AcceptLancarDocumentoFinanceiroEXRest>("AcceptLancarDocumentoFinanceiroEX")
+      .Metodo<&F::UpdateInserirLancarEQuitarDocumentos>("UpdateInserirLancarEQuitarDocumentos")
+      .Metodo<&F::UpdateLancarCondicaoPagtoDoc>("UpdateLancarCondicaoPagtoDoc")
+      .Metodo<&F::UpdateLancarCondicaoPagtoDocumento>("UpdateLancarCondicaoPagtoDocumento")
+      .Metodo<&F::UpdateLancarCondicaoPagtoDocPre>("UpdateLancarCondicaoPagtoDocPre")
+      .Metodo<&F::VincularCondicaoDocumento>("VincularCondicaoDocumento")
+      .Metodo<&F::GetDadosCondPagamentoDoc>("GetDadosCondPagamentoDoc")
+      .Metodo<&F::GetDadosCondPagamentoDocEx>("GetDadosCondPagamentoDocEx")
+      .Metodo<&F::ClonarParcelaCondicaoPgto>("ClonarParcelaCondicaoPgto")
+      .Metodo<&F::ProximoVencimento>("ProximoVencimento")
+      .Metodo<&F::ProximoVencimentoIntervalo>("ProximoVencimentoIntervalo")
+      .Metodo<&F::ProximoVencimentoTipo>("ProximoVencimentoTipo");
   RegistrarPagamentos(classe);
 }
 

@@ -20,10 +20,38 @@ struct Registros;
 
 namespace kvt::finance {
 
+// The field names a condition writer reads from the client's rows.
+struct CamposCondicaoDocumento;
+
 class TdmServerFinanceiro : public rest::TServerMethods {
  public:
   static constexpr const char* kNome = "TdmServerFinanceiro";
   using rest::TServerMethods::TServerMethods;
+
+  // ---- posting a document ----
+  // The entry other areas post through: the document's condition (looked
+  // up by its link when 0) posted with its kept card and cheque data.
+  bool LancarDocumentoFinanceiroEX2(int empresa, int chaveCondPagamentoDoc, int tipoConta, int tipoDocumentoOrigem,
+                                    int chaveDocumentoOrigem, int chaveEntidade, int grupoConta, int contaBancaria,
+                                    core::DateTime dataCompetencia, bool quitar);
+  // One account per instalment of the condition; with `quitar`, each
+  // instalment already due is settled at once (its payment row, card or
+  // cheque data, bank movements). Stops at the first account not saved.
+  bool AcceptLancarDocumentoFinanceiroEX(int empresa, int condicaoPagamentoDoc, int tipoConta, int tipoDocumentoOrigem,
+                                         int chaveDocumentoOrigem, int chaveEntidade, int grupoConta, int contaBancaria,
+                                         core::DateTime dataCompetencia, bool quitar,
+                                         const nlohmann::ordered_json& dadosCartao,
+                                         const nlohmann::ordered_json& dadosCheque);
+  // The same over REST: the card and the cheque data travel in one body,
+  // [card data, cheque data] (or an object holding them as its first two
+  // pairs).
+  bool AcceptLancarDocumentoFinanceiroEXRest(int empresa, int condicaoPagamentoDoc, int tipoConta,
+                                             int tipoDocumentoOrigem, int chaveDocumentoOrigem, int chaveEntidade,
+                                             int grupoConta, int contaBancaria, core::DateTime dataCompetencia,
+                                             bool quitar, const nlohmann::ordered_json& dadosCartaoCheque);
+  // Creates documents of the kind (fleet postings), each with its
+  // condition, and posts and settles them in one transaction.
+  bool UpdateInserirLancarEQuitarDocumentos(int tipoDocumento, const nlohmann::ordered_json& dados);
 
   // One account of one instalment of the document; answers its key, 0 when
   // the save was refused.
@@ -69,11 +97,42 @@ class TdmServerFinanceiro : public rest::TServerMethods {
   // Undoes the payment held by the payment account: its movements, card and
   // cheque rows and payment rows go, and every account it settled is open.
   bool DesfazerPagamento(int tipoConta, int conta);
+  // ---- a document's payment condition ----
+  // Writes the condition document (key 0: a new one) and its instalments
+  // from [condition, instalments, card data?] and links it to the document
+  // when one is given; answers the condition's key. With
+  // `eliminarParcelasAntigas` an existing condition is rebuilt: its kept
+  // card rows, cheques and instalments go first.
+  int UpdateLancarCondicaoPagtoDoc(int chaveCondicaoDoc, int tipoDocumento, int documento, bool eliminarParcelasAntigas,
+                                   const nlohmann::ordered_json& condicaoParcelas);
+  // The same from the client's other field names; instalments are written
+  // to the keys the rows give and the card sums are not checked.
+  int UpdateLancarCondicaoPagtoDocumento(int chaveCondicaoDoc, int tipoDocumento, int documento,
+                                         bool eliminarParcelasAntigas, const nlohmann::ordered_json& condicaoParcelas);
+  // A condition agreed in advance for a sales order or a trip, with its
+  // card data and pre-dated cheques kept on the instalments.
+  bool UpdateLancarCondicaoPagtoDocPre(int tipoDoc, int chaveDocumento, const nlohmann::ordered_json& dados);
+  void VincularCondicaoDocumento(int tipoDocumento, int documento, int chaveCondicaoDoc);
+  rest::ResultadoRest GetDadosCondPagamentoDoc(int tipoDoc, int chaveDocumento);
+  rest::ResultadoRest GetDadosCondPagamentoDocEx(int condPagamentoDoc);
+  // {"CONDICAO", "PARCELA", "CARTOES", "CHEQUES"} of a condition document;
+  // an empty object for key 0.
+  nlohmann::ordered_json DadosCondicaoDocumento(int condPagamentoDoc);
+  void ClonarParcelaCondicaoPgto(int chaveParcelaCondicao, int qtdParcelas);
+
+  // ---- due dates (no data) ----
+  core::DateTime ProximoVencimento(core::DateTime dataVencimento, int qtdDiasProximoVencimento);
+  core::DateTime ProximoVencimentoIntervalo(core::DateTime dataVencimento, int intervaloVencimento,
+                                            int diaSugestaoVencimento);
+  core::DateTime ProximoVencimentoTipo(core::DateTime dataVencimento, int tipoVencimento, int vencimento);
 
   static void Registrar(rest::Registros& registros);
 
  private:
   static void RegistrarPagamentos(rest::ClasseModulo<TdmServerFinanceiro>& classe);
+  int GravarCondicaoDocumento(int chaveCondicaoDoc, int tipoDocumento, int documento, bool eliminarParcelasAntigas,
+                              const nlohmann::ordered_json& condicaoParcelas, const CamposCondicaoDocumento& campos);
+  void LimparCondicaoPagamentoDoc(int condicaoDoc);
 };
 
 }  // namespace kvt::finance

@@ -1,0 +1,302 @@
+// Posting a document into finance: LancarDocumentoFinanceiroEX2 of a
+// 12-instalment condition, called in process as another area's module calls
+// it (one transaction per document, every row audited), against a plain C++
+// loop writing the same rows with prepared statements on the data-access
+// layer. Two cases:
+//   - nothing due: 12 receivables and their audit rows. Goal: at least 50%
+//     of the loop's rate.
+//   - all 12 due and settled at once: besides each receivable, its payment
+//     row, its settlement (the update of the account) and its bank movement,
+//     each audited. Goal: at least 35%.
+// The rounds alternate, so that a change of the machine's load touches both
+// sides; figures are account rows per second.
+//
+// Options: --segundos=N (length of each figure, default 3), --rodadas=N
+// (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h).
+
+#include <sodium.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/apoio/auditoria_preparada.h"
+#include "bench/apoio/banco_pessoas.h"
+#include "bench/apoio/laco_medido.h"
+#include "bench/apoio/rodadas_alternadas.h"
+#include "core/db/connection.h"
+#include "core/params/parametros.h"
+#include "core/text/format.h"
+#include "finance/posting/server_financeiro.h"
+#include "finance/registro_financeiro.h"
+
+namespace {
+
+namespace db = kvt::core::db;
+using kvt::core::DateTime;
+using kvt::core::Parametros;
+
+constexpr const char* kSenha = "senha de carga";
+constexpr int kParcelas = 12;
+constexpr double kValorParcela = 125.5;
+
+// Each document posted gets a key of its own; both sides draw from one counter.
+int NovoDocumento() {
+  static std::atomic<int> proximo{1000};
+  return ++proximo;
+}
+
+// The people and finance classes registered, a company's person, bank
+// account and cash receipt type, and two 12-instalment conditions: one due
+// from next month on, one due over the past twelve months.
+class Banco : public kvt::bench::BancoPessoas {
+ public:
+  Banco() : BancoPessoas("kvt-lancamento-financeiro", kSenha) {
+    kvt::rest::Registros registros{kvt::core::Tabelas(), modulosFinanceiro_};
+    kvt::finance::RegistrarFinanceiro(registros);
+    db::Connection c(config());
+    c.StartTransaction();
+    empresa = static_cast<int>(c.ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
+    entidade = Inserir(c, "TENTIDADES", "TDESCRICAO", "'Cliente da carga'");
+    const int bancoChave = Inserir(c, "TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco'");
+    contaBancaria =
+        Inserir(c, "TCONTABANCARIA", "TDESCRICAO, LATIVA, NBANCO", "'Caixa', 'T', " + std::to_string(bancoChave));
+    tipoPagamento = Inserir(c, "TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO",
+                            "'Dinheiro', 1, 0, " + std::to_string(contaBancaria) + ", 1");
+    const DateTime hoje = kvt::core::AgoraLocal().DatePart();
+    condicaoFutura = Condicao(c, hoje + 31, 30);
+    condicaoVencida = Condicao(c, hoje - 30 * kParcelas, 30);
+    c.Commit();
+  }
+
+  int empresa = 0, entidade = 0, contaBancaria = 0, tipoPagamento = 0;
+  int condicaoFutura = 0, condicaoVencida = 0;
+
+ private:
+  static int Inserir(db::Connection& c, const std::string& tabela, const std::string& colunas,
+                     const std::string& valores) {
+    c.Execute("INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + valores + ")");
+    return static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM " + tabela));
+  }
+  int Condicao(db::Connection& c, DateTime primeiro, int intervalo) {
+    Parametros valores;
+    valores.ParamByName("TOTAL").SetReal(kValorParcela * kParcelas);
+    c.Execute(
+        "INSERT INTO TCONDICAO_PAGAMENTO_DOCUMENTO (NVALOR, NVALORTOTAL, NQTD_PARCELAS) VALUES (:TOTAL, :TOTAL, " +
+            std::to_string(kParcelas) + ")",
+        &valores);
+    const int condicao = static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM TCONDICAO_PAGAMENTO_DOCUMENTO"));
+    for (int i = 0; i < kParcelas; ++i) {
+      Parametros p;
+      p.ParamByName("VENCIMENTO").SetDate(primeiro + i * intervalo);
+      p.ParamByName("VALOR").SetReal(kValorParcela);
+      c.Execute(
+          "INSERT INTO TPARCELAS_COND_PAGAMENTO_DOC (NCHCOND_PAGAMENTO_DOC, NPARCELA, NVALOR, NJUROS,"
+          " NACRESCIMOS, NDESCONTO, NVALORTOTAL, DDATA_VENCIMENTO, NCHTIPO_PAGAMENTO) VALUES (" +
+              std::to_string(condicao) + ", " + std::to_string(i + 1) + ", :VALOR, 0, 0, 0, :VALOR, :VENCIMENTO, " +
+              std::to_string(tipoPagamento) + ")",
+          &p);
+    }
+    return condicao;
+  }
+
+  kvt::rest::RegistroModulos modulosFinanceiro_;
+};
+
+// The posting API in process, one request context per document as the
+// dispatcher makes them.
+struct LacoLancamento {
+  LacoLancamento(Banco& b, bool q) : banco(b), quitar(q) {}
+
+  int Lancar() {
+    const int documento = NovoDocumento();
+    const auto ctx = banco.Contexto();
+    kvt::finance::TdmServerFinanceiro financeiro(*ctx);
+    if (!financeiro.LancarDocumentoFinanceiroEX2(banco.empresa, quitar ? banco.condicaoVencida : banco.condicaoFutura,
+                                                 1, 12, documento, banco.entidade, 0, 0,
+                                                 DateTime::FromDate(2026, 12, 1), quitar)) {
+      throw std::runtime_error("nothing posted");
+    }
+    return documento;
+  }
+
+  Banco& banco;
+  bool quitar;
+};
+
+// The same rows, statement by statement.
+struct LacoPreparado {
+  static constexpr const char* kInsertConta =
+      "INSERT INTO TCONTASRECEBER (CHAVE, TDESCRICAO, NVALOR, NJUROS, NDESCONTO, NACRESCIMOS, NVALORTOTAL, NSTATUS,"
+      " DTCADASTRO, DTVENCIMENTO, NPARCELA, NQTDPARCELA, NTIPOCOBRANCA, NCONTABANCARIA, NDOCORIGEM, LBOLETOEMMAOS,"
+      " NCHENTIDADE, NTIPODOCORIGEM, NCHEMPRESA, DTCOMPETENCIA) VALUES (:CHAVE, :TDESCRICAO, :NVALOR, :NJUROS,"
+      " :NDESCONTO, :NACRESCIMOS, :NVALORTOTAL, :NSTATUS, :DTCADASTRO, :DTVENCIMENTO, :NPARCELA, :NQTDPARCELA,"
+      " :NTIPOCOBRANCA, :NCONTABANCARIA, :NDOCORIGEM, :LBOLETOEMMAOS, :NCHENTIDADE, :NTIPODOCORIGEM, :NCHEMPRESA,"
+      " :DTCOMPETENCIA)";
+  static constexpr const char* kInsertPagamento =
+      "INSERT INTO TPAGAMENTOSRECEBIDOS (CHAVE, NCONTA, NTIPOCONTA, NTIPOPAGAMENTO, NVALOR, NCONTABANCARIA, LCHEQUE,"
+      " LCARTAO) VALUES (:CHAVE, :NCONTA, :NTIPOCONTA, :NTIPOPAGAMENTO, :NVALOR, :NCONTABANCARIA, :LCHEQUE, :LCARTAO)";
+  static constexpr const char* kQuitar =
+      "UPDATE TCONTASRECEBER SET NSTATUS = :NSTATUS, DTQUITACAO = :DTQUITACAO, NVALORPAGO = :NVALORPAGO,"
+      " NCONTAPAGAMENTO = :NCONTAPAGAMENTO, NTIPOCONTAPAGAMENTO = :NTIPOCONTAPAGAMENTO,"
+      " NRETENCAO_IMPOSTOS = :NRETENCAO_IMPOSTOS WHERE CHAVE = :CHAVE";
+  static constexpr const char* kInsertMovimento =
+      "INSERT INTO TMOVIMENTACAOBANCARIA (CHAVE, DDATALANCAMENTO, DDATAMOVIMENTACAO, NVALORMOVIMENTACAO, NTIPO,"
+      " NTIPOPAGAMENTO, NCHPAGAMENTO, TDESCRICAO, NCONTABANCARIA, NTIPOCONTAPAGAMENTO) VALUES (:CHAVE,"
+      " :DDATALANCAMENTO, :DDATAMOVIMENTACAO, :NVALORMOVIMENTACAO, :NTIPO, :NTIPOPAGAMENTO, :NCHPAGAMENTO,"
+      " :TDESCRICAO, :NCONTABANCARIA, :NTIPOCONTAPAGAMENTO)";
+
+  LacoPreparado(Banco& b, bool q) : banco(b), quitar(q), conexao(b.config()) {
+    gerador.ParamByName("STEP").SetInteger(1);
+    const DateTime hoje = kvt::core::AgoraLocal().DatePart();
+    for (int i = 0; i < kParcelas; ++i)
+      vencimentos.push_back(quitar ? hoje - 30 * (kParcelas - i) : hoje + 31 + 30 * i);
+  }
+
+  std::int64_t Gerar(const char* nome) {
+    return conexao.ScalarInteger(
+        kvt::core::Format("SELECT GEN_ID(\"%s\", CAST(:STEP AS BIGINT)) FROM RDB$DATABASE", nome), &gerador);
+  }
+
+  // The audit header of a write and one detail row per field it wrote.
+  void Auditar(const char* tabela, std::int64_t chaveTabela, int tipo, const char* sql, const Parametros& campos) {
+    std::vector<std::pair<std::string, std::string>> textos;
+    for (const kvt::core::Parametro& campo : campos) textos.emplace_back(campo.name, campo.value.AsText());
+    kvt::bench::AuditarPreparado(conexao, Gerar("GNAUDITORIAGERAL"), tipo, tabela, chaveTabela, sql, textos,
+                                 kvt::core::AgoraLocal());
+  }
+
+  void Lancar() {
+    const int documento = NovoDocumento();
+    const DateTime agora = kvt::core::AgoraLocal();
+    conexao.StartTransaction();
+    for (int i = 0; i < kParcelas; ++i) {
+      const std::int64_t chave = Gerar("GNCONTASRECEBER");
+      Parametros c;
+      c.ParamByName("CHAVE").SetInteger(chave);
+      c.ParamByName("TDESCRICAO").SetText("Cliente da carga");
+      c.ParamByName("NVALOR").SetReal(kValorParcela);
+      c.ParamByName("NJUROS").SetReal(0);
+      c.ParamByName("NDESCONTO").SetReal(0);
+      c.ParamByName("NACRESCIMOS").SetReal(0);
+      c.ParamByName("NVALORTOTAL").SetReal(kValorParcela);
+      c.ParamByName("NSTATUS").SetInteger(1);
+      c.ParamByName("DTCADASTRO").SetDateTime(agora);
+      c.ParamByName("DTVENCIMENTO").SetDate(vencimentos[static_cast<std::size_t>(i)]);
+      c.ParamByName("NPARCELA").SetInteger(i + 1);
+      c.ParamByName("NQTDPARCELA").SetInteger(kParcelas);
+      c.ParamByName("NTIPOCOBRANCA").SetInteger(banco.tipoPagamento);
+      c.ParamByName("NCONTABANCARIA").SetInteger(banco.contaBancaria);
+      c.ParamByName("NDOCORIGEM").SetInteger(documento);
+      c.ParamByName("LBOLETOEMMAOS").SetText("F");
+      c.ParamByName("NCHENTIDADE").SetInteger(banco.entidade);
+      c.ParamByName("NTIPODOCORIGEM").SetInteger(12);
+      c.ParamByName("NCHEMPRESA").SetInteger(banco.empresa);
+      c.ParamByName("DTCOMPETENCIA").SetDate(DateTime::FromDate(2026, 12, 1));
+      conexao.Execute(kInsertConta, &c);
+      Auditar("TCONTASRECEBER", chave, 2, kInsertConta, c);
+      if (!quitar) continue;
+
+      const std::int64_t pagamento = Gerar("GNPAGAMENTOSRECEBIDOS");
+      Parametros p;
+      p.ParamByName("CHAVE").SetInteger(pagamento);
+      p.ParamByName("NCONTA").SetInteger(chave);
+      p.ParamByName("NTIPOCONTA").SetInteger(1);
+      p.ParamByName("NTIPOPAGAMENTO").SetInteger(banco.tipoPagamento);
+      p.ParamByName("NVALOR").SetReal(kValorParcela);
+      p.ParamByName("NCONTABANCARIA").SetInteger(banco.contaBancaria);
+      p.ParamByName("LCHEQUE").SetText("F");
+      p.ParamByName("LCARTAO").SetText("F");
+      conexao.Execute(kInsertPagamento, &p);
+      Auditar("TPAGAMENTOSRECEBIDOS", pagamento, 2, kInsertPagamento, p);
+
+      Parametros q;
+      q.ParamByName("NSTATUS").SetInteger(2);
+      q.ParamByName("DTQUITACAO").SetDateTime(vencimentos[static_cast<std::size_t>(i)]);
+      q.ParamByName("NVALORPAGO").SetReal(kValorParcela);
+      q.ParamByName("NCONTAPAGAMENTO").SetInteger(chave);
+      q.ParamByName("NTIPOCONTAPAGAMENTO").SetInteger(1);
+      q.ParamByName("NRETENCAO_IMPOSTOS").SetReal(0);
+      q.ParamByName("CHAVE").SetInteger(chave);
+      conexao.Execute(kQuitar, &q);
+      Auditar("TCONTASRECEBER", chave, 3, kQuitar, q);
+
+      const std::int64_t movimento = Gerar("GNMOVIMENTACAOBANCARIA");
+      Parametros m;
+      m.ParamByName("CHAVE").SetInteger(movimento);
+      m.ParamByName("DDATALANCAMENTO").SetDateTime(agora);
+      m.ParamByName("DDATAMOVIMENTACAO").SetDateTime(vencimentos[static_cast<std::size_t>(i)]);
+      m.ParamByName("NVALORMOVIMENTACAO").SetReal(kValorParcela);
+      m.ParamByName("NTIPO").SetInteger(1);
+      m.ParamByName("NTIPOPAGAMENTO").SetInteger(banco.tipoPagamento);
+      m.ParamByName("NCHPAGAMENTO").SetInteger(pagamento);
+      m.ParamByName("TDESCRICAO").SetText("Conta(s) a receber " + std::to_string(chave));
+      m.ParamByName("NCONTABANCARIA").SetInteger(banco.contaBancaria);
+      m.ParamByName("NTIPOCONTAPAGAMENTO").SetInteger(1);
+      conexao.Execute(kInsertMovimento, &m);
+      Auditar("TMOVIMENTACAOBANCARIA", movimento, 2, kInsertMovimento, m);
+    }
+    conexao.Commit();
+  }
+
+  Banco& banco;
+  bool quitar;
+  db::Connection conexao;
+  Parametros gerador;
+  std::vector<DateTime> vencimentos;
+};
+
+// Rows of every kind a run has written, so the run shows that both sides
+// write the same (audit details may differ by the fields each side lists).
+long Linhas(db::Connection& c, const char* tabela) {
+  return static_cast<long>(c.ScalarInteger(std::string("SELECT COUNT(*) FROM ") + tabela));
+}
+
+void MostrarLinhas(db::Connection& c, const char* lado) {
+  std::printf("  %-10s accounts %ld, payments %ld, movements %ld, audit headers %ld\n", lado,
+              Linhas(c, "TCONTASRECEBER"), Linhas(c, "TPAGAMENTOSRECEBIDOS"), Linhas(c, "TMOVIMENTACAOBANCARIA"),
+              Linhas(c, "TAUDITORIAGERAL"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
+  if (sodium_init() < 0) return 1;
+  Banco banco;
+  bool ok = true;
+  for (const bool quitar : {false, true}) {
+    // One document of each side first, to show what each writes.
+    {
+      db::Connection c(banco.config());
+      LacoLancamento(banco, quitar).Lancar();
+      MostrarLinhas(c, "posting");
+      LacoPreparado preparado(banco, quitar);
+      preparado.Lancar();
+      MostrarLinhas(c, "+ loop");
+    }
+    std::printf(
+        "\n%s, 12 instalments, one transaction per document, %.1f s per figure:\n"
+        "  measured: LancarDocumentoFinanceiroEX2 in process; reference: prepared statements\n",
+        quitar ? "All due and settled (payment, settlement, movement)" : "Nothing due", opcoes.segundos);
+    ok = kvt::bench::CompararEmRodadas(
+             opcoes, "accounts/s",
+             [&](double segundos) {
+               return kParcelas * kvt::bench::RodarLaco<LacoLancamento>(
+                                      1, segundos, [&] { return std::make_unique<LacoLancamento>(banco, quitar); },
+                                      [](LacoLancamento& l) { l.Lancar(); });
+             },
+             [&](double segundos) {
+               return kParcelas * kvt::bench::RodarLaco<LacoPreparado>(
+                                      1, segundos, [&] { return std::make_unique<LacoPreparado>(banco, quitar); },
+                                      [](LacoPreparado& l) { l.Lancar(); });
+             },
+             quitar ? 35 : 50) &&
+         ok;
+  }
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,344 @@
+#include "finance/posting/quitacao.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "core/context/request_context.h"
+#include "core/dataset/kvt_client_dataset.h"
+#include "core/enums/tipos_financeiro.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/json/dataset_json.h"
+#include "core/money/currency.h"
+#include "core/params/parametros.h"
+#include "core/system_tables/configuracoes.h"
+#include "core/tables/sql_nomeado.h"
+#include "finance/accounts/financeiro.h"
+#include "finance/banks/bancos.h"
+#include "finance/banks/movimentacoes_bancarias.h"
+#include "finance/cards/lancamentos_cartao.h"
+#include "finance/cheques/cheques.h"
+#include "finance/conditions/condicao_documento.h"
+#include "finance/payments/pagamentos.h"
+#include "finance/payments/tipos_pagamento.h"
+
+namespace kvt::finance {
+namespace {
+
+using core::Parametros;
+
+// Card rows kept on a condition document's instalment before settlement.
+constexpr int kCartaoPreCondicao = 3;
+constexpr int kCartaoPreCondicaoOutra = 4;
+// Cheques kept on a condition document's instalment.
+constexpr int kChequePreCondicao = 4;
+constexpr int kChequePreCondicaoOutra = 5;
+
+constexpr const char* kErroCheque = "Ocorreu um erro ao lançar os dados de pagamento de cheque.";
+
+// True when the instalment key belongs to the condition document.
+bool ParcelaDaCondicao(core::RequestContext& ctx, int parcela, int condicaoDocumento) {
+  if (parcela == 0 || condicaoDocumento == 0) return false;
+  const auto p = core::AbrirTabela<TBD_ParcelasCondicaoPagamentoDoc>(ctx, parcela);
+  return !p->Vazio() && !p->Inserindo() && p->CondicaoPagamentoDoc() == condicaoDocumento;
+}
+
+core::TKVTClientDataSet LerDataset(const nlohmann::ordered_json& dados) {
+  core::TKVTClientDataSet cds;
+  core::JSonToKVTClientDataSet(dados, cds.Linhas());
+  return cds;
+}
+
+double Centavos(double valor) { return core::Currency(valor).Round(2).ToDouble(); }
+
+}  // namespace
+
+const nlohmann::ordered_json* DadosDaParcela(const nlohmann::ordered_json& dados, int indice) {
+  if (!dados.is_array() || indice < 0 || static_cast<std::size_t>(indice) >= dados.size()) return nullptr;
+  const nlohmann::ordered_json& elemento = dados[static_cast<std::size_t>(indice)];
+  if (elemento.is_null() || elemento.empty()) return nullptr;
+  return &elemento;
+}
+
+void LancarRecebimentoCartao(core::RequestContext& ctx, int empresa, int pagamento, const nlohmann::ordered_json& dados,
+                             bool pre, int condicaoDocumento) {
+  core::TKVTClientDataSet cds = LerDataset(dados);
+  if (cds.IsEmpty()) return;
+  cds.First();
+  const int primeiraChave = cds.GetInt("CHAVE");
+  const int primeiroTipo = cds.FindField("NTIPO") >= 0 ? cds.GetInt("NTIPO") : 0;
+  if (!pre && primeiraChave != 0 && (primeiroTipo == kCartaoPreCondicao || primeiroTipo == kCartaoPreCondicaoOutra)) {
+    // Card data kept on the instalment and sent back as it was: its rows
+    // become the payment's as they are, one each; nothing is split again.
+    for (; !cds.Eof(); cds.Next()) {
+      const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, cds.GetInt("CHAVE"));
+      const bool guardado =
+          !cartao->Vazio() && !cartao->Inserindo() &&
+          (cartao->TipoLancamento() == kCartaoPreCondicao || cartao->TipoLancamento() == kCartaoPreCondicaoOutra) &&
+          ParcelaDaCondicao(ctx, cartao->ChavePagamento(), condicaoDocumento);
+      if (!guardado) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a parcela %d.", cds.GetInt("NPARCELA"));
+      cartao->AlimentarDados(cds);
+      cartao->SetTipoLancamento(kCartaoRecebimento);
+      cartao->SetChavePagamento(pagamento);
+      if (!cartao->Gravar()) {
+        throw core::TExcecoesWebService("Ocorreu um erro ao gravar a parcela %d.", cds.GetInt("NPARCELA"));
+      }
+    }
+  } else {
+    while (!cds.Eof()) {
+      core::DateTime previsto = cds.GetData("DTPREVISTADEBITO");
+      const auto operadora = core::AbrirTabela<TBD_OperadorasCartao>(ctx, cds.GetInt("NCHOPERADORA_CARTAO"));
+      const int diasPagamento = operadora->Vazio() || operadora->Inserindo() ? 0 : operadora->DiaPagamento();
+      const int parcelas = std::max(1, cds.GetInt("NPARCELAS"));
+      bool semChave = true;
+      for (int i = 1; i <= parcelas && !cds.Eof(); ++i) {
+        const int chave = cds.GetInt("CHAVE");
+        semChave = chave == 0;
+        // Only new rows here: a key sent by the client never reaches
+        // another payment's card rows.
+        const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, 0);
+        cartao->SetEmpresa(empresa);
+        cartao->SetContaBancaria(cds.GetInt("NCONTABANCARIA"));
+        cartao->SetParcelas(cds.GetInt("NPARCELAS"));
+        cartao->SetDebito(cds.GetBln("LDEBITO"));
+        cartao->SetValorParcela(cds.GetExt("NVALORPARCELA"));
+        cartao->SetDataLancamento(cds.GetDH("DTLANCAMENTO"));
+        cartao->SetOperadoraCartao(cds.GetInt("NCHOPERADORA_CARTAO"));
+        cartao->SetTaxaOperadora(cds.GetExt("NTAXA_OPERADORA"));
+        cartao->SetTaxaJuros(cds.GetExt("NTAXA_JUROS"));
+        cartao->SetOperacaoBancaria(cds.GetInt("NOPERACAOBANCARIA"));
+        cartao->SetOperacaoBancariaEstorno(cds.GetInt("NOPERACAOBANCARIA_ESTORNO"));
+        cartao->SetParcela(i);
+        if (i > 1) previsto = previsto + diasPagamento;
+        cartao->SetDataPrevistaDebito(previsto);
+        cartao->SetChavePagamento(pagamento);
+        cartao->SetEfetivado(false);
+        cartao->SetTipoLancamento(pre ? kCartaoPreCondicao : kCartaoRecebimento);
+        if (!cartao->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a parcela %d.", i);
+        if (!semChave) cds.Next();
+      }
+      if (semChave) cds.Next();
+    }
+  }
+  if (!pre) {
+    Parametros p;
+    p.ParamByName("TIPO").SetInteger(kContaReceber);
+    p.ParamByName("PAGAMENTO").SetInteger(pagamento);
+    core::ExecutarClasseMetodo(ctx, "TBD_ContaReceber.SQLAtualizarPagamentoJurosCartao", &p);
+  }
+}
+
+namespace {
+
+// What settling reads of a payment type.
+struct TipoPagamentoLido {
+  int modalidade = kModalidadeDinheiro;
+  int tipo = 0;
+  int contaBancaria = 0;
+  int operacao = 0;
+  int operacaoEstorno = 0;
+};
+
+// What settling reads of a bank operation.
+struct OperacaoLida {
+  bool existe = false;
+  std::string descricao;
+  int tipoTaxa = 0;
+  double taxa = 0;
+};
+
+// The company's finance settings the bank movements read.
+struct ConfiguracaoMovimentos {
+  bool contaDaContaReceber = false;
+  bool contaDaContaPagar = false;
+  int tipoPagamentoTaxa = 0;
+};
+
+}  // namespace
+
+struct QuitacaoLancamento::Caches {
+  std::map<int, TipoPagamentoLido> tipos;
+  std::map<int, OperacaoLida> operacoes;
+  std::optional<ConfiguracaoMovimentos> configuracao;
+};
+
+QuitacaoLancamento::QuitacaoLancamento(core::RequestContext& ctx, int empresa, int condicaoDocumento)
+    : ctx_(ctx), empresa_(empresa), condicaoDocumento_(condicaoDocumento), caches_(std::make_unique<Caches>()) {}
+
+QuitacaoLancamento::~QuitacaoLancamento() = default;
+
+namespace {
+
+const TipoPagamentoLido& LerTipo(core::RequestContext& ctx, std::map<int, TipoPagamentoLido>& cache, int chave) {
+  auto [it, novo] = cache.try_emplace(chave);
+  if (novo && chave != 0) {
+    const auto t = core::AbrirTabela<TBD_TiposPagamento>(ctx, chave);
+    if (!t->Vazio() && !t->Inserindo()) {
+      it->second = {t->Modalidade(), t->Tipo(), t->ContaBancaria(), t->OperacaoBancaria(),
+                    t->OperacaoBancariaEstorno()};
+    }
+  }
+  return it->second;
+}
+
+const OperacaoLida& LerOperacao(core::RequestContext& ctx, std::map<int, OperacaoLida>& cache, int chave) {
+  auto [it, novo] = cache.try_emplace(chave);
+  if (novo && chave != 0) {
+    const auto op = core::AbrirTabela<TBD_OperacoesBancarias>(ctx, chave);
+    if (!op->Vazio() && !op->Inserindo()) it->second = {true, op->Descricao(), op->TipoTaxa(), op->Taxa()};
+  }
+  return it->second;
+}
+
+ConfiguracaoMovimentos LerConfiguracao(core::RequestContext& ctx, int empresa) {
+  Parametros p;
+  p.ParamByName("EMPRESA").SetInteger(empresa);
+  core::TKVTClientDataSet c = core::ConsultarClasseMetodo(ctx, "TBD_ConfiguracoesFinanceiro.SQLCadastro", &p);
+  ConfiguracaoMovimentos r;
+  if (c.IsEmpty()) return r;
+  c.First();
+  r.contaDaContaReceber = c.GetInt("LCR_CONSIDERAR_CONTA_BANC_CONTA") != 0;
+  r.contaDaContaPagar = c.GetInt("LCP_CONSIDERAR_CONTA_BANC_CONTA") != 0;
+  r.tipoPagamentoTaxa = c.GetInt("NTIPOPAGAMENTOTAXAOP_BANCARIAS");
+  return r;
+}
+
+void GravarMovimento(core::RequestContext& ctx, core::DateTime data, double valor, int tipo, int tipoPagamento,
+                     const std::string& descricao, int contaBancaria, int pagamento, int operacao,
+                     std::optional<bool> estorno, int tipoContaPagamento) {
+  const auto m = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, 0);
+  m->SetDataLancamento(ctx.Agora());
+  m->SetDataMovimentacao(data);
+  m->SetValorMovimentacao(valor);
+  m->SetTipoMovimentacao(tipo);
+  m->SetChaveTipoPagamento(tipoPagamento);
+  m->SetChavePagamento(pagamento);
+  m->SetDescricao(descricao);
+  m->SetChaveContaBancaria(contaBancaria);
+  m->SetOperacaoBancaria(operacao);
+  if (estorno) m->SetEstorno(*estorno);
+  m->SetTipoContaPagamento(tipoContaPagamento);
+  if (!m->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a movimentação bancária.");
+}
+
+}  // namespace
+
+int QuitacaoLancamento::LancarPagamento(int tipoConta, int conta, int tipoPagamento, double valor, int contaBancaria,
+                                        const nlohmann::ordered_json* dadosCartao,
+                                        const nlohmann::ordered_json* dadosCheque) {
+  const auto pagamento = TBD_Pagamentos::ClassePagamento(ctx_, tipoConta, 0);
+  if (!pagamento) throw std::runtime_error("A classe do tipo de pagamento não foi informada.");
+  const int modalidade = LerTipo(ctx_, caches_->tipos, tipoPagamento).modalidade;
+  if (modalidade == kModalidadeCartao && !dadosCartao) {
+    throw core::TExcecoesWebService("Os dados de pagamento de cartão não foram informados.");
+  }
+  if (modalidade == kModalidadeCheque && !dadosCheque) {
+    throw core::TExcecoesWebService("Os dados de pagamento de cheque não foram informados.");
+  }
+  pagamento->SetChaveConta(conta);
+  pagamento->SetTipoConta(tipoConta);
+  pagamento->SetTipoPagamento(tipoPagamento);
+  pagamento->SetValorPagamento(valor);
+  pagamento->SetContaBancaria(contaBancaria);
+  pagamento->SetCheque(modalidade == kModalidadeCheque);
+  pagamento->SetCartao(modalidade == kModalidadeCartao);
+  if (!pagamento->Gravar()) return 0;
+  const int chave = pagamento->Chave();
+  if (modalidade == kModalidadeCartao) {
+    LancarRecebimentoCartao(ctx_, empresa_, chave, *dadosCartao, false, condicaoDocumento_);
+  } else if (modalidade == kModalidadeCheque) {
+    core::TKVTClientDataSet linha = LerDataset(*dadosCheque);
+    if (linha.IsEmpty()) throw core::TExcecoesWebService("Os dados de pagamento de cheque não foram informados.");
+    linha.First();
+    const int chaveCheque = linha.GetInt("CHAVE");
+    const auto cheque = core::AbrirTabela<TBD_Cheques>(ctx_, chaveCheque);
+    if (chaveCheque != 0 && !cheque->Vazio() && !cheque->Inserindo()) {
+      // Only the cheque kept on an instalment of this document may become
+      // the payment's: any other key would take over someone else's cheque.
+      const bool guardado =
+          (cheque->TipoLancamento() == kChequePreCondicao || cheque->TipoLancamento() == kChequePreCondicaoOutra) &&
+          ParcelaDaCondicao(ctx_, cheque->ChavePagamento(), condicaoDocumento_);
+      if (!guardado) throw core::TExcecoesWebService("%s", kErroCheque);
+    }
+    cheque->AlimentarDados(linha);
+    cheque->SetTipoLancamento(core::TChequeRecebido);
+    cheque->SetChavePagamento(chave);
+    cheque->SetDataLancamento(ctx_.Agora());
+    if (!cheque->Gravar()) throw core::TExcecoesWebService("%s", kErroCheque);
+  }
+  return chave;
+}
+
+void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json* dadosCartao,
+                                const nlohmann::ordered_json* dadosCheque) {
+  const int tipoConta = c.TipoConta();
+  const int conta = c.NumeroConta();
+  const int tipoPagamento = c.TipoCobranca();
+  const int contaBancaria = c.ContaBancaria();
+  const core::DateTime data = c.DataVencimento().DatePart();
+  const core::Currency total = core::Currency(c.Total()) + core::Currency(c.RetencaoImpostos());
+  if (total <= core::Currency()) throw core::TExcecoesWebService("O valor total do pagamento deve ser maior que zero.");
+  const double valorPagamento = c.Total();
+  const int pagamento =
+      LancarPagamento(tipoConta, conta, tipoPagamento, valorPagamento, contaBancaria, dadosCartao, dadosCheque);
+  if (pagamento == 0) throw std::runtime_error("Ocorreu um erro ao lançar os tipos de pagamento de quitação.");
+
+  const TipoPagamentoLido& tipo = LerTipo(ctx_, caches_->tipos, tipoPagamento);
+  // Only card rows carry interest.
+  core::Currency juros;
+  if (tipo.modalidade == kModalidadeCartao) {
+    Parametros p;
+    p.ParamByName("TIPO").SetInteger(tipoConta);
+    p.ParamByName("CONTA").SetInteger(conta);
+    juros = core::Currency(core::ObterRealClasseMetodo(ctx_, "TBD_LancamentosCartao.SQLValorJurosPagamentoCartao", &p));
+  }
+  // Paid alone and in full: the whole card interest is this account's, and
+  // what was paid is its new total.
+  const core::Currency novoTotal = (total + juros).Round(2);
+  c.SetJuros((core::Currency(c.Juros()) + juros).Round(2).ToDouble());
+  c.SetRetencaoImpostos(0);
+  c.SetTotal(novoTotal.ToDouble());
+  c.SetValorPago(novoTotal.ToDouble());
+  c.SetStatus(core::scQuitada);
+  c.SetDataQuitacao(data);
+  c.SetContaPagamento(conta);
+  c.SetTipoContaPagamento(tipoConta);
+  if (!c.Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao quitar a conta nº %d.", conta);
+
+  // Cards and cheques reach the bank when they are deposited.
+  if (tipo.modalidade != kModalidadeDinheiro) return;
+  if (!caches_->configuracao) caches_->configuracao = LerConfiguracao(ctx_, c.Empresa());
+  const ConfiguracaoMovimentos& config = *caches_->configuracao;
+  const bool contaDaConta = tipoConta == kContaReceber ? config.contaDaContaReceber : config.contaDaContaPagar;
+  const int contaMovimento = contaDaConta && contaBancaria != 0 ? contaBancaria : tipo.contaBancaria;
+  const double valor = valorPagamento;
+  const std::string descricao =
+      (tipoConta == kContaReceber ? "Conta(s) a receber " : "Conta(s) a pagar ") + std::to_string(conta);
+  GravarMovimento(ctx_, data, Centavos(tipoConta == kContaPagar ? -valor : valor), tipoConta, tipoPagamento, descricao,
+                  contaMovimento, pagamento, tipo.operacao, std::nullopt, tipoConta);
+  const OperacaoLida& op = LerOperacao(ctx_, caches_->operacoes, tipo.operacao);
+  if (!op.existe || op.taxa == 0) return;
+  if (config.tipoPagamentoTaxa == 0) {
+    throw core::TExcecoesWebService(
+        "O tipo de pagamento para taxas de operações bancárias não foi informado nas configurações de sistema.");
+  }
+  // A fee is a debit; its operation follows its own payment type's direction.
+  const double taxa = op.tipoTaxa == kTaxaPercentual ? -(valor * op.taxa / 100) : -op.taxa;
+  const TipoPagamentoLido& tipoTaxa = LerTipo(ctx_, caches_->tipos, config.tipoPagamentoTaxa);
+  const bool mesmoSentido = tipoTaxa.tipo == kContaPagar;
+  GravarMovimento(ctx_, data, Centavos(taxa), kContaPagar, config.tipoPagamentoTaxa,
+                  "Taxa da operação(" + op.descricao + ")", contaMovimento, pagamento,
+                  mesmoSentido ? tipoTaxa.operacao : tipoTaxa.operacaoEstorno, !mesmoSentido, tipoConta);
+}
+
+int LancarPagamentoQuitacao(core::RequestContext& ctx, int empresa, int tipoConta, int conta, int tipoPagamento,
+                            double valor, int contaBancaria, const nlohmann::ordered_json* dadosCartao,
+                            const nlohmann::ordered_json* dadosCheque, int condicaoDocumento) {
+  return QuitacaoLancamento(ctx, empresa, condicaoDocumento)
+      .LancarPagamento(tipoConta, conta, tipoPagamento, valor, contaBancaria, dadosCartao, dadosCheque);
+}
+
+}  // namespace kvt::finance
