@@ -118,9 +118,11 @@ bool Localizar(xmlDoc* documento, const AlvoAssinatura& alvo, ElementoAssinado& 
   }
   // Two elements with the same Id would let the signature cover one and the
   // reader take the other.
+  // An xml:id is registered as an ID by the parser itself.
   int vezes = 0;
   ContarId(xmlDocGetRootElement(documento), idAttr, saida.id, vezes);
-  if (vezes > 1) {
+  const xmlAttr* registrado = xmlGetID(documento, reinterpret_cast<const xmlChar*>(saida.id.c_str()));
+  if (vezes > 1 || (registrado != nullptr && registrado != saida.atributo)) {
     erro = core::Format("O Id %s aparece mais de uma vez no documento", saida.id);
     return false;
   }
@@ -141,7 +143,8 @@ bool Localizar(xmlDoc* documento, const AlvoAssinatura& alvo, ElementoAssinado& 
 // Marks the Id attribute as an ID of the document, so that the reference
 // "#Id" resolves to that element alone.
 bool RegistrarId(xmlDoc* documento, ElementoAssinado& alvo) {
-  if (xmlGetID(documento, reinterpret_cast<const xmlChar*>(alvo.id.c_str())) != nullptr) return true;
+  const xmlAttr* registrado = xmlGetID(documento, reinterpret_cast<const xmlChar*>(alvo.id.c_str()));
+  if (registrado != nullptr) return registrado == alvo.atributo;
   return xmlAddID(nullptr, documento, reinterpret_cast<const xmlChar*>(alvo.id.c_str()), alvo.atributo) != nullptr;
 }
 

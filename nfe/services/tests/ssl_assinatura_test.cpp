@@ -156,6 +156,8 @@ TEST(AssinaturaXml, BadDocumentsToSignRaiseAClearErrorAndNothingIsSigned) {
       {"missing element", "<NFe><outro Id=\"A\"/></NFe>", "NFe", "Não encontrei o elemento: infNFe"},
       {"missing document element", nfe, "nfeProc", "Não encontrei final do elemento: </nfeProc>"},
       {"same Id twice", "<NFe><infNFe Id=\"A\"/><x Id=\"A\"/></NFe>", "NFe", "O Id A aparece mais de uma vez"},
+      {"same Id as an xml:id", "<NFe><x xml:id=\"A\"/><infNFe Id=\"A\"/></NFe>", "NFe",
+       "O Id A aparece mais de uma vez"},
       {"DTD", "<!DOCTYPE NFe [<!ENTITY e \"x\">]>" + nfe, "NFe", "DTD"},
   };
   for (const Caso& caso : casos) {
@@ -206,6 +208,8 @@ TEST(AssinaturaXml, OnlyTheOneReferenceToTheNamedElementWithTheUsualTransformsIs
       {"signed by someone else's key", trocar(certificado, certificadoExpirado), "SignatureValue"},
       {"no certificate", trocar(certificado, ""), "Certificado Digital não encontrado na assinatura"},
       {"no signature", semAssinatura, "Assinatura não encontrada"},
+      {"the Id also on an element outside the signed one",
+       trocar("</infNFe>", "</infNFe><x xml:id=\"" + id + "\"/>"), "aparece mais de uma vez"},
       {"malformed", assinado.substr(0, 100), "XML mal formado"},
   };
   for (const Caso& caso : casos) {
