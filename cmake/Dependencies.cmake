@@ -13,6 +13,8 @@ find_package(date REQUIRED)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(XMLSEC REQUIRED IMPORTED_TARGET xmlsec1-openssl)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+# Certificates on tokens (PKCS#11).
+pkg_check_modules(P11 REQUIRED IMPORTED_TARGET libp11)
 
 find_path(FIREBIRD_INCLUDE_DIR firebird/Interface.h REQUIRED)
 find_library(FIREBIRD_CLIENT_LIBRARY fbclient REQUIRED)

@@ -11,7 +11,6 @@
 #include <sstream>
 #include <stdexcept>
 
-
 extern char** environ;
 
 namespace kvt::teste {
@@ -100,6 +99,16 @@ int ProcessoTeste::Parar(std::chrono::milliseconds prazo) {
     terminou_ = true;
   }
   return estado_;
+}
+
+int ExecutarAteOFim(const std::vector<std::string>& argumentos, const std::filesystem::path& saida, std::string* texto,
+                    const std::vector<std::string>& ambiente) {
+  ProcessoTeste processo(argumentos, saida, ambiente);
+  int estado = 0;
+  const bool terminou = EsperarAte([&] { return processo.Terminou(&estado); });
+  if (!terminou) estado = processo.Parar();
+  if (texto != nullptr) *texto = processo.Saida();
+  return terminou && WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 
 }  // namespace kvt::teste

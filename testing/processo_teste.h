@@ -43,4 +43,10 @@ class ProcessoTeste {
   std::filesystem::path saida_;
 };
 
+// Runs a command to its end (a tool the test calls, such as xmlsec1): its
+// exit code, or -1 when it ended otherwise or took beyond the generous
+// bound; what it wrote goes to `saida` and, when given, into `texto`.
+int ExecutarAteOFim(const std::vector<std::string>& argumentos, const std::filesystem::path& saida,
+                    std::string* texto = nullptr, const std::vector<std::string>& ambiente = {});
+
 }  // namespace kvt::teste

@@ -6,10 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "nfe/model/codes/enumerado.h"
+
 namespace kvt::nfe {
 
 // Digest algorithms of the signing layer.
-enum TSSLDgst { dgstMD2, dgstMD4, dgstMD5, dgstRMD160, dgstSHA, dgstSHA1, dgstSHA256, dgstSHA512 };
+#define KVT_SSL_DGST(X) \
+  X(dgstMD2) X(dgstMD4) X(dgstMD5) X(dgstRMD160) X(dgstSHA) X(dgstSHA1) X(dgstSHA256) X(dgstSHA512)
+KVT_NFE_ENUM(TSSLDgst, KVT_SSL_DGST)
 
 // Whether the text holds a "<signature" start tag in any letter case.
 bool DocumentoTemAssinatura(std::string_view xml);

@@ -9,17 +9,6 @@
 #include "nfe/services/certificates/tabela_certificados.h"
 
 namespace kvt::nfe {
-namespace {
-
-std::string SerieNormalizada(std::string_view numeroSerie) {
-  std::string serie;
-  for (const char c : numeroSerie) {
-    if (static_cast<unsigned char>(c) > ' ') serie += core::UpperAscii(c);
-  }
-  return serie;
-}
-
-}  // namespace
 
 TDadosCertificado ImportarCertificado(core::db::Connection& conexao, std::string_view pkcs12,
                                       const TSenhaProtegida& senha) {
@@ -43,8 +32,8 @@ TDadosCertificado ImportarCertificado(core::db::Connection& conexao, std::string
 }
 
 std::vector<CertificadoGuardado> ListarCertificados(core::db::Connection& conexao) {
-  const core::db::RowSet linhas = conexao.Query(
-      "SELECT TNUMERO_SERIE, TSUBJECT, TCNPJ, DVALIDADE FROM TCERTIFICADOS_NFE ORDER BY TNUMERO_SERIE");
+  const core::db::RowSet linhas =
+      conexao.Query("SELECT TNUMERO_SERIE, TSUBJECT, TCNPJ, DVALIDADE FROM TCERTIFICADOS_NFE ORDER BY TNUMERO_SERIE");
   std::vector<CertificadoGuardado> certificados;
   for (std::size_t r = 0; r < linhas.RecordCount(); ++r) {
     certificados.push_back({linhas.AsText(r, 0), linhas.AsText(r, 1), linhas.AsText(r, 2), linhas.AsDateTime(r, 3)});
@@ -52,18 +41,27 @@ std::vector<CertificadoGuardado> ListarCertificados(core::db::Connection& conexa
   return certificados;
 }
 
-TCertificadoOpenSSL CarregarCertificadoPorSerie(core::db::Connection& conexao, std::string_view numeroSerie,
-                                                const TSenhaProtegida& senha) {
-  const std::string serie = SerieNormalizada(numeroSerie);
+std::optional<TCertificadoOpenSSL> ProcurarCertificadoPorSerie(core::db::Connection& conexao,
+                                                               std::string_view numeroSerie,
+                                                               const TSenhaProtegida& senha) {
+  const std::string serie = NormalizarNumeroSerie(numeroSerie);
   if (serie.empty()) throw EKVTDFeException("Número de Série do Certificado Digital não especificado !");
   core::Parametros p;
   p.ParamByName("SERIE").SetText(serie);
-  const std::string selado = conexao.ScalarText("SELECT TPKCS12 FROM TCERTIFICADOS_NFE WHERE TNUMERO_SERIE = :SERIE", &p);
-  if (selado.empty()) throw EKVTDFeException("Certificado Digital não encontrado!");
+  const std::string selado =
+      conexao.ScalarText("SELECT TPKCS12 FROM TCERTIFICADOS_NFE WHERE TNUMERO_SERIE = :SERIE", &p);
+  if (selado.empty()) return std::nullopt;
   TCertificadoOpenSSL certificado = TCertificadoOpenSSL::DoPKCS12(core::AbrirSegredo(selado), senha);
   // A row edited by hand must not hand over another company's certificate.
   if (certificado.Dados().NumeroSerie != serie) throw EKVTDFeException("Certificado Digital não encontrado!");
   return certificado;
+}
+
+TCertificadoOpenSSL CarregarCertificadoPorSerie(core::db::Connection& conexao, std::string_view numeroSerie,
+                                                const TSenhaProtegida& senha) {
+  std::optional<TCertificadoOpenSSL> certificado = ProcurarCertificadoPorSerie(conexao, numeroSerie, senha);
+  if (!certificado) throw EKVTDFeException("Certificado Digital não encontrado!");
+  return std::move(*certificado);
 }
 
 }  // namespace kvt::nfe

@@ -1,6 +1,7 @@
 #pragma once
 // Importing, listing and opening the certificates kept in the database.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,12 @@ TDadosCertificado ImportarCertificado(core::db::Connection& conexao, std::string
 
 // By serial number.
 std::vector<CertificadoGuardado> ListarCertificados(core::db::Connection& conexao);
+
+// The certificate of that serial (blanks and case ignored) opened with the
+// password; none when the database keeps no certificate of that serial.
+std::optional<TCertificadoOpenSSL> ProcurarCertificadoPorSerie(core::db::Connection& conexao,
+                                                               std::string_view numeroSerie,
+                                                               const TSenhaProtegida& senha);
 
 // The certificate of that serial (blanks and case ignored) opened with the
 // password. Unknown serial: "Certificado Digital não encontrado!"; a stored

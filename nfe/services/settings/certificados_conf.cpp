@@ -4,6 +4,7 @@
 
 #include "core/text/ascii.h"
 #include "nfe/services/settings/ini_conf.h"
+#include "nfe/services/ssl/certificado_openssl.h"
 
 namespace kvt::nfe {
 
@@ -18,10 +19,8 @@ void TCertificadosConf::SetDadosPFX(const std::string& v) {
 }
 
 void TCertificadosConf::SetNumeroSerie(const std::string& v) {
-  std::string serie = core::UpperAscii(v);
-  serie.erase(std::remove_if(serie.begin(), serie.end(), [](unsigned char c) { return c <= ' '; }), serie.end());
-  numeroSerie_ = serie;
-  if (ssl_ != nullptr) ssl_->SetNumeroSerie(serie);
+  numeroSerie_ = NormalizarNumeroSerie(v);
+  if (ssl_ != nullptr) ssl_->SetNumeroSerie(numeroSerie_);
 }
 
 void TCertificadosConf::SetSenha(std::string_view v) {

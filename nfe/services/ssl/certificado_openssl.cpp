@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/mail/mensagem_mime.h"
+#include "core/text/ascii.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/model/validators/validators.h"
 #include "nfe/services/ssl/hexadecimal.h"
@@ -93,10 +94,27 @@ TCertificadoOpenSSL TCertificadoOpenSSL::DoArquivoPKCS12(const std::filesystem::
   return DoPKCS12(LerArquivo(arquivo), senha);
 }
 
+TCertificadoOpenSSL TCertificadoOpenSSL::DoToken(X509Ptr certificado, ChavePtr chave, std::shared_ptr<void> dono) {
+  TCertificadoOpenSSL resultado;
+  resultado.dono_ = std::move(dono);
+  resultado.tipo_ = tpcA3;
+  resultado.certificado_ = std::move(certificado);
+  resultado.chave_ = std::move(chave);
+  return resultado;
+}
+
 TDadosCertificado TCertificadoOpenSSL::Dados() const {
   TDadosCertificado dados = LerDadosCertificado(certificado_.get());
-  dados.Tipo = tpcA1;
+  dados.Tipo = tipo_;
   return dados;
+}
+
+std::string NormalizarNumeroSerie(std::string_view numeroSerie) {
+  std::string serie;
+  for (const char c : numeroSerie) {
+    if (static_cast<unsigned char>(c) > ' ') serie += core::UpperAscii(c);
+  }
+  return serie;
 }
 
 TDadosCertificado LerDadosCertificado(X509* certificado) {
@@ -114,7 +132,8 @@ TDadosCertificado LerDadosCertificado(X509* certificado) {
   unsigned char* der = nullptr;
   const int tamanhoDer = i2d_X509(certificado, &der);
   if (tamanhoDer > 0) {
-    dados.DERBase64 = core::Base64(std::string_view(reinterpret_cast<const char*>(der), static_cast<std::size_t>(tamanhoDer)));
+    dados.DERBase64 =
+        core::Base64(std::string_view(reinterpret_cast<const char*>(der), static_cast<std::size_t>(tamanhoDer)));
     OPENSSL_free(der);
   }
   return dados;

@@ -35,6 +35,9 @@ class TCertificadoOpenSSL {
   // certificate or a private key raise EKVTDFeException with a clear text.
   static TCertificadoOpenSSL DoPKCS12(std::string_view dados, const TSenhaProtegida& senha);
   static TCertificadoOpenSSL DoArquivoPKCS12(const std::filesystem::path& arquivo, const TSenhaProtegida& senha);
+  // A certificate whose private key stays on a token (the A3 form): `dono`
+  // keeps alive whatever the key needs to sign (the token's module).
+  static TCertificadoOpenSSL DoToken(X509Ptr certificado, ChavePtr chave, std::shared_ptr<void> dono);
 
   X509* Certificado() const { return certificado_.get(); }
   EVP_PKEY* Chave() const { return chave_.get(); }
@@ -42,14 +45,21 @@ class TCertificadoOpenSSL {
   STACK_OF(X509) * Cadeia() const { return cadeia_.get(); }
 
   // Serial, names, CNPJ (from the subject, else from the ICP-Brasil field),
-  // end of validity, thumbprint and DER; Tipo A1.
+  // end of validity, thumbprint and DER; Tipo A1, or A3 for a token.
   TDadosCertificado Dados() const;
 
  private:
+  // Declared first so that it goes last, after the key that needs it.
+  std::shared_ptr<void> dono_;
+  TSSLTipoCertificado tipo_ = tpcA1;
   X509Ptr certificado_;
   ChavePtr chave_;
   CadeiaPtr cadeia_;
 };
+
+// A serial number as the settings and the database keep it: without
+// blanks, upper-cased.
+std::string NormalizarNumeroSerie(std::string_view numeroSerie);
 
 // The data of any certificate (the type left unknown).
 TDadosCertificado LerDadosCertificado(X509* certificado);

@@ -1,15 +1,33 @@
 #pragma once
 // The one object through which the fiscal-document component reaches the
-// certificate, signatures and HTTPS. This part holds what the settings keep
-// in step with it: the provider choices, where the certificate comes from,
-// its password, the proxy and the transport's limits.
+// certificate, signatures and HTTPS: what the settings keep in step with it
+// (the provider choices, where the certificate comes from, its password,
+// the proxy and the transport's limits), the certificate it loads once and
+// keeps until a certificate setting changes, signing, signature checks and
+// schema validation.
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include "nfe/services/ssl/certificado_openssl.h"
 #include "nfe/services/ssl/escolhas_ssl.h"
+#include "nfe/services/ssl/hash_dfe.h"
 #include "nfe/services/ssl/senha_protegida.h"
 
+namespace kvt::core::db {
+class Connection;
+}
+
 namespace kvt::nfe {
+
+// Called before signing with the text to sign, which it may change (the
+// changed text is what gets signed), and the element names of the call.
+using TDFeSSLAntesDeAssinar = std::function<void(std::string& conteudoXML, std::string_view docElement,
+                                                 std::string_view infElement, std::string_view signatureNode,
+                                                 std::string_view selectionNamespaces, std::string_view idSignature)>;
 
 class TDFeSSL {
  public:
@@ -22,16 +40,74 @@ class TDFeSSL {
   TSSLType SSLType() const { return sslType_; }
   void SetSSLType(TSSLType v) { sslType_ = v; }
 
+  // Digest of new signatures.
+  TSSLDgst SSLDgst() const { return sslDgst_; }
+  void SetSSLDgst(TSSLDgst v) { sslDgst_ = v; }
+
   // The certificate: a PKCS#12 file, its bytes, or the serial number of one
-  // kept in the database or on a token.
+  // kept in the database or on a token. Each change unloads the certificate
+  // loaded before; a new file or serial also drops the bytes.
   const std::string& ArquivoPFX() const { return arquivoPFX_; }
-  void SetArquivoPFX(const std::string& v) { arquivoPFX_ = v; }
+  void SetArquivoPFX(const std::string& v);
   const std::string& DadosPFX() const { return dadosPFX_; }
-  void SetDadosPFX(const std::string& v) { dadosPFX_ = v; }
+  void SetDadosPFX(const std::string& v);
+  // Kept without blanks and upper-cased.
   const std::string& NumeroSerie() const { return numeroSerie_; }
-  void SetNumeroSerie(const std::string& v) { numeroSerie_ = v; }
+  void SetNumeroSerie(const std::string& v);
+  // The PKCS#12 password, or the token's PIN.
   const TSenhaProtegida& Senha() const { return senha_; }
-  void SetSenha(const TSenhaProtegida& v) { senha_ = v; }
+  void SetSenha(const TSenhaProtegida& v);
+  // The database whose certificates a serial number is looked up in (the
+  // caller's connection; none: only the token is asked).
+  void SetConexao(core::db::Connection* conexao) { conexao_ = conexao; }
+  // The token's PKCS#11 module: a serial number the database does not keep
+  // is looked up on the token.
+  const std::string& ModuloPKCS11() const { return moduloPKCS11_; }
+  void SetModuloPKCS11(const std::string& v);
+
+  // Loads the certificate: the PKCS#12 bytes, else the file, else the
+  // serial number (the database first, then the token). Errors raise
+  // EKVTDFeException and leave nothing loaded.
+  void CarregarCertificado();
+  void CarregarCertificadoSeNecessario();
+  void DescarregarCertificado();
+  bool CertificadoLido() const { return certificado_ != nullptr; }
+  // The certificate with its key (loaded first when needed), which the
+  // transport presents as client certificate.
+  const TCertificadoOpenSSL& Certificado();
+  const TDadosCertificado& DadosCertificado();
+  std::string CertNumeroSerie() { return DadosCertificado().NumeroSerie; }
+  core::DateTime CertDataVenc() { return DadosCertificado().DataVenc; }
+  std::string CertSubjectName() { return DadosCertificado().SubjectName(); }
+  std::string CertRazaoSocial() { return DadosCertificado().RazaoSocial(); }
+  std::string CertCNPJ() { return DadosCertificado().CNPJ(); }
+  std::string CertIssuerName() { return DadosCertificado().IssuerName(); }
+  std::string CertCertificadora() { return DadosCertificado().Certificadora(); }
+  TSSLTipoCertificado CertTipo() { return DadosCertificado().Tipo; }
+  // Compares the document's CNPJ (or CPF) with the certificate's; raises on
+  // a difference or when the certificate's cannot be read.
+  void ValidarCNPJCertificado(std::string_view cnpjDocumento);
+
+  const TDFeSSLAntesDeAssinar& AntesDeAssinar() const { return antesDeAssinar_; }
+  void SetAntesDeAssinar(TDFeSSLAntesDeAssinar v) { antesDeAssinar_ = std::move(v); }
+
+  // Signs the element `infElement` (its Id attribute `idAttr`, "Id" when
+  // empty) with an enveloped signature placed at the end of `docElement`.
+  // `signatureNode` and `selectionNamespaces` are kept for the callers'
+  // sake: the signature always goes into `docElement`.
+  std::string Assinar(std::string_view conteudoXML, std::string_view docElement, std::string_view infElement,
+                      std::string_view signatureNode = {}, std::string_view selectionNamespaces = {},
+                      std::string_view idSignature = {}, std::string_view idAttr = {});
+  // Checks the signature beside `infElement` with the certificate it carries.
+  bool VerificarAssinatura(std::string_view conteudoXML, std::string& msgErro, std::string_view infElement,
+                           std::string_view signatureNode = {}, std::string_view selectionNamespaces = {},
+                           std::string_view idSignature = {}, std::string_view idAttr = {});
+  // Validates against the XSD file `arqSchema`; the complaints in `msgErro`.
+  bool Validar(std::string_view conteudoXML, const std::filesystem::path& arqSchema, std::string& msgErro);
+
+  // Digests (signed with the certificate's key when `assina`) and HMACs.
+  std::string CalcHash(std::string_view dados, TSSLDgst digest, TSSLHashOutput modoSaida, bool assina = false);
+  std::string CalcHMAC(std::string_view mensagem, std::string_view chave, TSSLDgst digest) const;
 
   const std::string& ProxyHost() const { return proxyHost_; }
   void SetProxyHost(const std::string& v) { proxyHost_ = v; }
@@ -53,6 +129,12 @@ class TDFeSSL {
  private:
   EscolhasSSL escolhas_{cryNone, httpNone, xsNone};
   TSSLType sslType_ = LT_all;
+  TSSLDgst sslDgst_ = dgstSHA1;
+  core::db::Connection* conexao_ = nullptr;
+  std::string moduloPKCS11_;
+  std::unique_ptr<TCertificadoOpenSSL> certificado_;
+  TDadosCertificado dadosCertificado_;
+  TDFeSSLAntesDeAssinar antesDeAssinar_;
   std::string arquivoPFX_;
   std::string dadosPFX_;
   std::string numeroSerie_;

@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "nfe/model/codes/enumerado.h"
+#include "nfe/model/fiscal/modelo_assinatura.h"
 
 typedef struct evp_pkey_st EVP_PKEY;
 
 namespace kvt::nfe {
 
-#define KVT_SSL_DGST(X) X(dgstMD2) X(dgstMD4) X(dgstMD5) X(dgstRMD160) X(dgstSHA) X(dgstSHA1) X(dgstSHA256) X(dgstSHA512)
-KVT_NFE_ENUM(TSSLDgst, KVT_SSL_DGST)
 #define KVT_SSL_HASH_OUTPUT(X) X(outHexa) X(outBase64) X(outBinary)
 KVT_NFE_ENUM(TSSLHashOutput, KVT_SSL_HASH_OUTPUT)
 

@@ -1,0 +1,363 @@
+#include "nfe/services/ssl/assinatura_xml.h"
+
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <libxml/xmlsave.h>
+#include <xmlsec/base64.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/text/ascii.h"
+#include "core/text/format.h"
+#include "nfe/model/fiscal/excecoes_dfe.h"
+#include "nfe/model/xml/analise_xml.h"
+#include "nfe/model/xml/escape_xml.h"
+#include "nfe/services/ssl/certificado_openssl.h"
+
+namespace kvt::nfe {
+namespace {
+
+constexpr std::string_view kDSig = "http://www.w3.org/2000/09/xmldsig#";
+constexpr std::string_view kEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+constexpr std::string_view kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+
+struct LiberarContextoAssinatura {
+  void operator()(xmlSecDSigCtx* c) const { xmlSecDSigCtxDestroy(c); }
+};
+using ContextoAssinatura = std::unique_ptr<xmlSecDSigCtx, LiberarContextoAssinatura>;
+struct LiberarChaveXmlSec {
+  void operator()(xmlSecKey* k) const { xmlSecKeyDestroy(k); }
+};
+using ChaveXmlSec = std::unique_ptr<xmlSecKey, LiberarChaveXmlSec>;
+struct LiberarXmlChar {
+  void operator()(xmlChar* t) const { xmlFree(t); }
+};
+using TextoXml = std::unique_ptr<xmlChar, LiberarXmlChar>;
+
+// xmlsec reports through this; the caller turns a failure into its own
+// message, so nothing reaches the process's standard error.
+void SilenciarErro(const char*, int, const char*, const char*, const char*, int, const char*) {}
+
+std::string_view Nome(const xmlNode* no) { return reinterpret_cast<const char*>(no->name); }
+
+bool NoDSig(const xmlNode* no, std::string_view nome) {
+  return no->type == XML_ELEMENT_NODE && Nome(no) == nome && no->ns != nullptr && no->ns->href != nullptr &&
+         reinterpret_cast<const char*>(no->ns->href) == kDSig;
+}
+
+xmlNode* FilhoDSig(xmlNode* pai, std::string_view nome) {
+  for (xmlNode* f = pai == nullptr ? nullptr : pai->children; f != nullptr; f = f->next) {
+    if (NoDSig(f, nome)) return f;
+  }
+  return nullptr;
+}
+
+std::string Atributo(xmlNode* no, std::string_view nome) {
+  const std::string n(nome);
+  TextoXml valor(xmlGetNoNsProp(no, reinterpret_cast<const xmlChar*>(n.c_str())));
+  return valor ? std::string(reinterpret_cast<const char*>(valor.get())) : std::string();
+}
+
+std::string_view NomeId(const AlvoAssinatura& alvo) { return alvo.idAttr.empty() ? "Id" : alvo.idAttr; }
+
+// The first element of that name, in document order, that carries the Id
+// attribute; else the first of that name at all (to say what is missing).
+xmlNode* ProcurarElemento(xmlNode* no, std::string_view nome, std::string_view idAttr, xmlNode*& semId) {
+  for (; no != nullptr; no = no->next) {
+    if (no->type != XML_ELEMENT_NODE) continue;
+    if (Nome(no) == nome) {
+      const std::string a(idAttr);
+      if (xmlHasProp(no, reinterpret_cast<const xmlChar*>(a.c_str())) != nullptr) return no;
+      if (semId == nullptr) semId = no;
+    }
+    if (xmlNode* achado = ProcurarElemento(no->children, nome, idAttr, semId)) return achado;
+  }
+  return nullptr;
+}
+
+void ContarId(xmlNode* no, const std::string& idAttr, const std::string& valor, int& vezes) {
+  for (; no != nullptr && vezes < 2; no = no->next) {
+    if (no->type != XML_ELEMENT_NODE) continue;
+    if (Atributo(no, idAttr) == valor) ++vezes;
+    ContarId(no->children, idAttr, valor, vezes);
+  }
+}
+
+struct ElementoAssinado {
+  xmlNode* elemento;  // holds the Id
+  xmlAttr* atributo;  // the Id attribute
+  std::string id;
+  xmlNode* destino;  // receives the Signature
+};
+
+// Finds the signed element, its Id and the element its signature belongs
+// to. The reason comes back in `erro` when something is missing.
+bool Localizar(xmlDoc* documento, const AlvoAssinatura& alvo, ElementoAssinado& saida, std::string& erro) {
+  const std::string idAttr(NomeId(alvo));
+  xmlNode* semId = nullptr;
+  xmlNode* elemento = ProcurarElemento(xmlDocGetRootElement(documento), alvo.infElement, idAttr, semId);
+  if (elemento == nullptr) {
+    erro = semId != nullptr ? core::Format("Não encontrei o atributo %s do elemento: %s", idAttr, alvo.infElement)
+                            : core::Format("Não encontrei o elemento: %s", alvo.infElement);
+    return false;
+  }
+  saida.elemento = elemento;
+  saida.atributo = xmlHasProp(elemento, reinterpret_cast<const xmlChar*>(idAttr.c_str()));
+  saida.id = Atributo(elemento, idAttr);
+  if (core::TrimView(saida.id).empty()) {
+    erro = core::Format("Não encontrei o atributo %s do elemento: %s", idAttr, alvo.infElement);
+    return false;
+  }
+  // Two elements with the same Id would let the signature cover one and the
+  // reader take the other.
+  // An xml:id is registered as an ID by the parser itself.
+  int vezes = 0;
+  ContarId(xmlDocGetRootElement(documento), idAttr, saida.id, vezes);
+  const xmlAttr* registrado = xmlGetID(documento, reinterpret_cast<const xmlChar*>(saida.id.c_str()));
+  if (vezes > 1 || (registrado != nullptr && registrado != saida.atributo)) {
+    erro = core::Format("O Id %s aparece mais de uma vez no documento", saida.id);
+    return false;
+  }
+  xmlNode* destino = elemento->parent;
+  if (!alvo.docElement.empty()) {
+    while (destino != nullptr && (destino->type != XML_ELEMENT_NODE || Nome(destino) != alvo.docElement)) {
+      destino = destino->parent;
+    }
+  }
+  if (destino == nullptr || destino->type != XML_ELEMENT_NODE) {
+    erro = core::Format("Não encontrei final do elemento: </%s>", alvo.docElement);
+    return false;
+  }
+  saida.destino = destino;
+  return true;
+}
+
+// Marks the Id attribute as an ID of the document, so that the reference
+// "#Id" resolves to that element alone.
+bool RegistrarId(xmlDoc* documento, ElementoAssinado& alvo) {
+  const xmlAttr* registrado = xmlGetID(documento, reinterpret_cast<const xmlChar*>(alvo.id.c_str()));
+  if (registrado != nullptr) return registrado == alvo.atributo;
+  return xmlAddID(nullptr, documento, reinterpret_cast<const xmlChar*>(alvo.id.c_str()), alvo.atributo) != nullptr;
+}
+
+DocumentoXml Analisar(std::string_view xml, std::string_view contexto) {
+  try {
+    return AnalisarXml(xml);
+  } catch (const ErroXml& erro) {
+    throw EKVTDFeException(core::Format("%s: %s", contexto, erro.what()));
+  }
+}
+
+// The Signature template inside `destino`, replacing an earlier one.
+xmlNode* InserirModelo(xmlDoc* documento, const ElementoAssinado& alvo, const AlvoAssinatura& pedido, TSSLDgst digest) {
+  if (xmlNode* anterior = FilhoDSig(alvo.destino, "Signature")) {
+    xmlUnlinkNode(anterior);
+    xmlFreeNode(anterior);
+  }
+  const std::string extras =
+      pedido.idSignature.empty() ? std::string() : " Id=\"" + EscaparAtributoXML(pedido.idSignature) + "\"";
+  const std::string modelo = MontarModeloAssinatura(alvo.id, true, extras, digest);
+  DocumentoXml documentoModelo = Analisar(modelo, "Modelo de assinatura inválido");
+  xmlNode* copia = xmlDocCopyNode(xmlDocGetRootElement(documentoModelo.get()), documento, 1);
+  if (copia == nullptr || xmlAddChild(alvo.destino, copia) == nullptr) {
+    xmlFreeNode(copia);
+    throw EKVTDFeException("Assinatura Falhou.");
+  }
+  return copia;
+}
+
+// Every top-level node in document order, as UTF-8, without declaration,
+// indentation or added line breaks.
+std::string Serializar(xmlDoc* documento) {
+  std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+  xmlSaveCtxt* gravador = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+  if (gravador == nullptr) throw std::bad_alloc();
+  for (xmlNode* no = documento->children; no != nullptr; no = no->next) xmlSaveTree(gravador, no);
+  xmlSaveClose(gravador);
+  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                     static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+}
+
+// The declaration the text starts with, when it names UTF-8 (what the
+// signed text keeps).
+std::string DeclaracaoUtf8(std::string_view xml) {
+  const std::string_view inicio = xml.substr(0, 50);
+  bool utf8 = false;
+  constexpr std::string_view kMarca = "encoding=\"utf-8\"";
+  for (std::size_t i = 0; !utf8 && i + kMarca.size() <= inicio.size(); ++i) {
+    utf8 = core::EqualsIgnoreAsciiCase(inicio.substr(i, kMarca.size()), kMarca);
+  }
+  if (!utf8) return {};
+  const std::size_t abre = xml.find("<?");
+  const std::size_t fecha = abre == std::string_view::npos ? abre : xml.find("?>", abre);
+  if (fecha == std::string_view::npos) return {};
+  return std::string(xml.substr(abre, fecha + 2 - abre));
+}
+
+ChaveXmlSec ChaveDeAssinatura(X509* certificado, EVP_PKEY* chave) {
+  EVP_PKEY_up_ref(chave);
+  xmlSecKeyDataPtr dados = xmlSecOpenSSLEvpKeyAdopt(chave);
+  if (dados == nullptr) {
+    EVP_PKEY_free(chave);
+    return nullptr;
+  }
+  ChaveXmlSec resultado(xmlSecKeyCreate());
+  if (!resultado || xmlSecKeySetValue(resultado.get(), dados) < 0) {
+    xmlSecKeyDataDestroy(dados);
+    return nullptr;
+  }
+  xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(resultado.get(), xmlSecOpenSSLKeyDataX509Id);
+  X509_up_ref(certificado);
+  if (x509 == nullptr || xmlSecOpenSSLKeyDataX509AdoptCert(x509, certificado) < 0) {
+    X509_free(certificado);
+    return nullptr;
+  }
+  return resultado;
+}
+
+// The certificate KeyInfo carries, as an xmlsec key of its public key.
+ChaveXmlSec ChaveDoCertificadoLevado(xmlNode* assinatura, std::string& erro) {
+  xmlNode* no = FilhoDSig(FilhoDSig(FilhoDSig(assinatura, "KeyInfo"), "X509Data"), "X509Certificate");
+  TextoXml base64(no == nullptr ? nullptr : xmlNodeGetContent(no));
+  if (!base64 || core::TrimView(reinterpret_cast<const char*>(base64.get())).empty()) {
+    erro = "Certificado Digital não encontrado na assinatura";
+    return nullptr;
+  }
+  xmlSecSize tamanho = 0;
+  const bool decodificado = xmlSecBase64DecodeInPlace(base64.get(), &tamanho) == 0;
+  const unsigned char* inicio = base64.get();
+  X509Ptr certificado(decodificado && tamanho > 0 ? d2i_X509(nullptr, &inicio, static_cast<long>(tamanho)) : nullptr);
+  EVP_PKEY* publica = certificado ? X509_get_pubkey(certificado.get()) : nullptr;
+  xmlSecKeyDataPtr dados = publica != nullptr ? xmlSecOpenSSLEvpKeyAdopt(publica) : nullptr;
+  if (dados == nullptr) {
+    EVP_PKEY_free(publica);
+    erro = "Certificado Digital da assinatura inválido";
+    return nullptr;
+  }
+  ChaveXmlSec chave(xmlSecKeyCreate());
+  if (!chave || xmlSecKeySetValue(chave.get(), dados) < 0) {
+    xmlSecKeyDataDestroy(dados);
+    erro = "Certificado Digital da assinatura inválido";
+    return nullptr;
+  }
+  return chave;
+}
+
+// One Reference, to "#" + the element's Id, with the enveloped and
+// canonical transforms alone.
+bool ReferenciaAceita(xmlNode* assinatura, const std::string& id, std::string& erro) {
+  xmlNode* info = FilhoDSig(assinatura, "SignedInfo");
+  std::vector<xmlNode*> referencias;
+  for (xmlNode* f = info == nullptr ? nullptr : info->children; f != nullptr; f = f->next) {
+    if (NoDSig(f, "Reference")) referencias.push_back(f);
+  }
+  if (referencias.size() != 1 || Atributo(referencias.front(), "URI") != "#" + id) {
+    erro = core::Format("A assinatura deve ter uma única referência, ao Id %s", id);
+    return false;
+  }
+  for (xmlNode* t = FilhoDSig(FilhoDSig(referencias.front(), "Transforms"), "Transform"); t != nullptr; t = t->next) {
+    if (t->type != XML_ELEMENT_NODE) continue;
+    const std::string algoritmo = Atributo(t, "Algorithm");
+    if (!NoDSig(t, "Transform") || (algoritmo != kEnveloped && algoritmo != kC14N)) {
+      erro = core::Format("Transformação não aceita na assinatura: %s", algoritmo);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void IniciarXmlSec() {
+  static std::once_flag iniciado;
+  std::call_once(iniciado, [] {
+    xmlInitParser();
+    if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecOpenSSLAppInit(nullptr) < 0 || xmlSecOpenSSLInit() < 0) {
+      throw EKVTDFeException("Não foi possível iniciar a biblioteca de assinatura XML");
+    }
+    xmlSecErrorsSetCallback(SilenciarErro);
+    // The authorities take Base64 values in one line; written so, the
+    // signed text needs no normalising after signing. (The certificate
+    // writer wants some line length: one no value reaches.)
+    xmlSecBase64SetDefaultLineSize(1 << 30);
+    xmlSecSetDefaultLineFeed(reinterpret_cast<const xmlChar*>(""));
+  });
+}
+
+std::string AssinarXML(std::string_view xml, const AlvoAssinatura& alvo, TSSLDgst digest, X509* certificado,
+                       EVP_PKEY* chave) {
+  if (certificado == nullptr || chave == nullptr) throw EKVTDFeException("Certificado Digital não carregado");
+  IniciarXmlSec();
+  DocumentoXml documento = Analisar(xml, "Assinatura Falhou. XML inválido");
+  ElementoAssinado elemento{};
+  std::string erro;
+  if (!Localizar(documento.get(), alvo, elemento, erro)) throw EKVTDFeException(erro);
+  xmlNode* modelo = InserirModelo(documento.get(), elemento, alvo, digest);
+  ChaveXmlSec chaveXml = ChaveDeAssinatura(certificado, chave);
+  ContextoAssinatura contexto(xmlSecDSigCtxCreate(nullptr));
+  if (!chaveXml || !contexto || !RegistrarId(documento.get(), elemento)) {
+    throw EKVTDFeException("Assinatura Falhou.");
+  }
+  contexto->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+  contexto->signKey = chaveXml.release();
+  if (xmlSecDSigCtxSign(contexto.get(), modelo) < 0) throw EKVTDFeException("Assinatura Falhou.");
+  return DeclaracaoUtf8(xml) + Serializar(documento.get());
+}
+
+bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, std::string& msgErro) {
+  msgErro.clear();
+  IniciarXmlSec();
+  DocumentoXml documento;
+  try {
+    documento = AnalisarXml(xml);
+  } catch (const ErroXml& erro) {
+    msgErro = erro.what();
+    return false;
+  }
+  ElementoAssinado elemento{};
+  if (!Localizar(documento.get(), alvo, elemento, msgErro)) return false;
+  xmlNode* assinatura = FilhoDSig(elemento.destino, "Signature");
+  if (assinatura == nullptr) {
+    msgErro = "Assinatura não encontrada";
+    return false;
+  }
+  if (!ReferenciaAceita(assinatura, elemento.id, msgErro)) return false;
+  ChaveXmlSec chave = ChaveDoCertificadoLevado(assinatura, msgErro);
+  if (!chave) return false;
+  ContextoAssinatura contexto(xmlSecDSigCtxCreate(nullptr));
+  if (!contexto || !RegistrarId(documento.get(), elemento)) {
+    msgErro = "Não foi possível verificar a assinatura";
+    return false;
+  }
+  contexto->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+  contexto->flags |= XMLSEC_DSIG_FLAGS_IGNORE_MANIFESTS;
+  for (xmlSecTransformId t : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId, xmlSecTransformSha1Id,
+                              xmlSecTransformSha256Id, xmlSecTransformSha512Id}) {
+    xmlSecDSigCtxEnableReferenceTransform(contexto.get(), t);
+  }
+  for (xmlSecTransformId t :
+       {xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, xmlSecTransformRsaSha256Id, xmlSecTransformRsaSha512Id}) {
+    xmlSecDSigCtxEnableSignatureTransform(contexto.get(), t);
+  }
+  contexto->signKey = chave.release();
+  if (xmlSecDSigCtxVerify(contexto.get(), assinatura) < 0) {
+    msgErro = "Assinatura inválida: algoritmo ou estrutura não aceitos";
+    return false;
+  }
+  if (contexto->status == xmlSecDSigStatusSucceeded) return true;
+  auto* referencia = static_cast<xmlSecDSigReferenceCtx*>(xmlSecPtrListGetItem(&contexto->signedInfoReferences, 0));
+  msgErro = referencia != nullptr && referencia->status != xmlSecDSigStatusSucceeded
+                ? "Assinatura inválida: o conteúdo assinado foi alterado (DigestValue não confere)"
+                : "Assinatura inválida: SignatureValue não confere com o certificado";
+  return false;
+}
+
+}  // namespace kvt::nfe

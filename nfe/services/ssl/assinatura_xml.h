@@ -1,0 +1,49 @@
+#pragma once
+// Enveloped XML signatures of fiscal documents (xmlsec over OpenSSL): the
+// element that holds the Id is signed in the parsed document, canonical XML
+// 1.0, RSA with the chosen digest, the signer's certificate in KeyInfo.
+// Nothing else of the text changes: what comes after the signed element
+// stays, and the document is neither indented nor normalised afterwards.
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <string>
+#include <string_view>
+
+#include "nfe/model/fiscal/modelo_assinatura.h"
+
+namespace kvt::nfe {
+
+// Which element is signed and where its signature goes.
+struct AlvoAssinatura {
+  // The element that receives the Signature as its last child: the nearest
+  // ancestor of `infElement` of that name (its parent when empty).
+  std::string_view docElement;
+  // The element whose Id the signature references (its first occurrence
+  // that carries the Id attribute).
+  std::string_view infElement;
+  // The Id attribute's name; "Id" when empty.
+  std::string_view idAttr;
+  // When given, the Signature element's own Id.
+  std::string_view idSignature;
+};
+
+// The signed document. A declaration naming UTF-8 at the start is kept; the
+// text comes out as UTF-8. A signature already inside `docElement` is
+// replaced. Malformed XML, a missing element or Id, or a failed signature
+// raise EKVTDFeException.
+std::string AssinarXML(std::string_view xml, const AlvoAssinatura& alvo, TSSLDgst digest, X509* certificado,
+                       EVP_PKEY* chave);
+
+// Checks the signature beside `infElement` with the public key of the
+// certificate it carries. Only one Reference is accepted, to the Id of that
+// element, with the enveloped and canonical XML 1.0 transforms alone. False
+// with the reason in `msgErro` for anything else.
+bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, std::string& msgErro);
+
+// xmlsec started once for the process (thread-safe; signatures written
+// without line breaks in their Base64 values).
+void IniciarXmlSec();
+
+}  // namespace kvt::nfe

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nfe/model/fiscal/excecoes_dfe.h"
+#include "nfe/services/ssl/dfe_ssl.h"
+#include "testing/nfe/documentos_nfe.h"
+#include "testing/pasta_temporaria.h"
+#include "testing/pki_teste.h"
+#include "testing/processo_teste.h"
+
+namespace kvt::nfe {
+namespace {
+
+using teste::PkiTeste;
+namespace doc = teste::documentos;
+
+// The signing facade with the test company's certificate.
+TDFeSSL FachadaDaEmpresa(TSSLDgst digest = dgstSHA1) {
+  TDFeSSL ssl;
+  ssl.SetDadosPFX(PkiTeste::Obter().empresa.DadosPFX());
+  ssl.SetSenha(TSenhaProtegida(PkiTeste::kSenhaPFX));
+  ssl.SetSSLDgst(digest);
+  return ssl;
+}
+
+std::string AssinarNFe(TDFeSSL& ssl, const std::string& xml) { return ssl.Assinar(xml, "NFe", "infNFe"); }
+
+// What the xmlsec1 command line says of the signed file: its exit code, the
+// certificate in KeyInfo trusted through the tests' authority.
+int VerificarComXmlsec1(const std::string& assinado, std::string* saida = nullptr) {
+  const teste::PastaTemporaria pasta("kvt-assinatura");
+  const auto arquivo = pasta.Gravar("nfe.xml", assinado);
+  return teste::ExecutarAteOFim(
+      {"/usr/bin/xmlsec1", "--verify", "--id-attr:Id", std::string(doc::kNamespace) + ":infNFe", "--trusted-pem",
+       PkiTeste::Obter().autoridade.string(), arquivo.string()},
+      pasta / "saida.txt", saida);
+}
+
+TEST(AssinaturaXml, ASignedNoteIsAcceptedByXmlsec1AndATamperedOneIsNot) {
+  for (const TSSLDgst digest : {dgstSHA1, dgstSHA256}) {
+    SCOPED_TRACE(core::EnumIdentifier(digest));
+    TDFeSSL ssl = FachadaDaEmpresa(digest);
+    const std::string assinado = AssinarNFe(ssl, doc::DocumentoNFe(3));
+    std::string saida;
+    EXPECT_EQ(VerificarComXmlsec1(assinado, &saida), 0) << saida;
+    std::string erro;
+    EXPECT_TRUE(ssl.VerificarAssinatura(assinado, erro, "infNFe")) << erro;
+    // The sample's earlier signature was replaced, not kept beside the new one.
+    EXPECT_EQ(assinado.find("q83vEjRWeJCgt1XKlbPqAAAAAAA="), std::string::npos);
+    EXPECT_NE(assinado.find(ssl.DadosCertificado().DERBase64), std::string::npos);
+
+    std::string adulterado = assinado;
+    adulterado.replace(adulterado.find("PRODUTO 2"), 9, "PRODUTO 9");
+    EXPECT_NE(VerificarComXmlsec1(adulterado), 0);
+    EXPECT_FALSE(ssl.VerificarAssinatura(adulterado, erro, "infNFe"));
+    EXPECT_NE(erro.find("DigestValue"), std::string::npos) << erro;
+  }
+}
+
+TEST(AssinaturaXml, TheSignedTextKeepsWhatSurroundsTheElementAndIsNotReformatted) {
+  TDFeSSL ssl = FachadaDaEmpresa();
+  const std::string declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    std::string inicio;
+    std::string depois;  // text that must follow the signature
+  };
+  const std::vector<Caso> casos = {
+      {"declaration kept", doc::DocumentoNFe(2), declaracao + "<NFe ", "</NFe>"},
+      {"no declaration, none added", doc::ElementoNFe(2), "<NFe ", "</NFe>"},
+      {"authorised form: the protocol after the note stays", doc::DocumentoNFeProc(2), declaracao + "<nfeProc ",
+       "</NFe><protNFe versao=\"4.00\"><infProt>"},
+      {"another encoding's declaration is dropped with the text in UTF-8",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + doc::ElementoNFe(1), "<NFe ", "</NFe>"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::string assinado = AssinarNFe(ssl, caso.xml);
+    EXPECT_TRUE(assinado.starts_with(caso.inicio)) << assinado.substr(0, 80);
+    EXPECT_NE(assinado.find("</Signature>" + caso.depois), std::string::npos);
+    EXPECT_EQ(assinado.find('\n'), std::string::npos);
+    EXPECT_EQ(assinado.find("\r"), std::string::npos);
+    std::string erro;
+    EXPECT_TRUE(ssl.VerificarAssinatura(assinado, erro, "infNFe")) << erro;
+  }
+}
+
+TEST(AssinaturaXml, AccentsAndEscapedCharactersSurviveSigning) {
+  TDFeSSL ssl = FachadaDaEmpresa();
+  std::string xml = doc::ElementoNFe(1);
+  xml.replace(xml.find("PRODUTO 1"), 9, "AÇÃO &amp; CIA &lt;1&gt;");
+  const std::string assinado = AssinarNFe(ssl, xml);
+  EXPECT_NE(assinado.find("AÇÃO &amp; CIA &lt;1&gt;"), std::string::npos);
+  EXPECT_EQ(VerificarComXmlsec1(assinado), 0);
+}
+
+TEST(AssinaturaXml, TheHookMayEditTheTextButSigningAlwaysHappens) {
+  TDFeSSL ssl = FachadaDaEmpresa();
+  std::vector<std::string> elementos;
+  ssl.SetAntesDeAssinar([&](std::string& xml, std::string_view docElement, std::string_view infElement,
+                            std::string_view, std::string_view, std::string_view) {
+    elementos = {std::string(docElement), std::string(infElement)};
+    const std::size_t p = xml.find("PRODUTO 1");
+    if (p != std::string::npos) xml.replace(p, 9, "EDITADO 1");
+  });
+  const std::string assinado = AssinarNFe(ssl, doc::ElementoNFe(1));
+  EXPECT_EQ(elementos, (std::vector<std::string>{"NFe", "infNFe"}));
+  EXPECT_NE(assinado.find("EDITADO 1"), std::string::npos);
+  EXPECT_EQ(VerificarComXmlsec1(assinado), 0);
+
+  // A hook that changes nothing leaves the provider to sign as usual.
+  ssl.SetAntesDeAssinar([](std::string&, auto, auto, auto, auto, auto) {});
+  EXPECT_EQ(VerificarComXmlsec1(AssinarNFe(ssl, doc::ElementoNFe(1))), 0);
+}
+
+TEST(AssinaturaXml, OtherDocumentsSignTheirOwnElementAndIdAttribute) {
+  TDFeSSL ssl = FachadaDaEmpresa();
+  const std::string evento =
+      "<envEvento><evento xmlns=\"urn:x\"><infEvento Id=\"ID1101113519\"><x>1</x></infEvento></evento></envEvento>";
+  const std::string assinado = ssl.Assinar(evento, "evento", "infEvento");
+  EXPECT_NE(assinado.find("</infEvento><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"), std::string::npos);
+  EXPECT_NE(assinado.find("<Reference URI=\"#ID1101113519\">"), std::string::npos);
+  EXPECT_TRUE(assinado.ends_with("</Signature></evento></envEvento>"));
+  std::string erro;
+  EXPECT_TRUE(ssl.VerificarAssinatura(assinado, erro, "infEvento")) << erro;
+
+  const std::string outroAtributo = "<inutNFe><infInut Ref=\"ID35\"><x/></infInut></inutNFe>";
+  const std::string assinadoRef = ssl.Assinar(outroAtributo, "inutNFe", "infInut", "", "", "", "Ref");
+  EXPECT_NE(assinadoRef.find("<Reference URI=\"#ID35\">"), std::string::npos);
+  EXPECT_TRUE(ssl.VerificarAssinatura(assinadoRef, erro, "infInut", "", "", "", "Ref")) << erro;
+}
+
+TEST(AssinaturaXml, BadDocumentsToSignRaiseAClearErrorAndNothingIsSigned) {
+  TDFeSSL ssl = FachadaDaEmpresa();
+  const std::string nfe = doc::ElementoNFe(1);
+  std::string semId = nfe;
+  const std::size_t inicioId = semId.find(" Id=\"");
+  semId.erase(inicioId, semId.find('"', inicioId + 5) + 1 - inicioId);
+  std::string idVazio = nfe;
+  idVazio.replace(idVazio.find("Id=\"NFe") + 4, 47, "");
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    std::string docElement;
+    std::string mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {"malformed", nfe.substr(0, nfe.size() - 3), "NFe", "XML mal formado"},
+      {"not XML at all", "texto qualquer", "NFe", "XML mal formado"},
+      {"empty", "", "NFe", "XML vazio"},
+      {"missing Id", semId, "NFe", "Não encontrei o atributo Id do elemento: infNFe"},
+      {"empty Id", idVazio, "NFe", "Não encontrei o atributo Id do elemento: infNFe"},
+      {"missing element", "<NFe><outro Id=\"A\"/></NFe>", "NFe", "Não encontrei o elemento: infNFe"},
+      {"missing document element", nfe, "nfeProc", "Não encontrei final do elemento: </nfeProc>"},
+      {"same Id twice", "<NFe><infNFe Id=\"A\"/><x Id=\"A\"/></NFe>", "NFe", "O Id A aparece mais de uma vez"},
+      {"same Id as an xml:id", "<NFe><x xml:id=\"A\"/><infNFe Id=\"A\"/></NFe>", "NFe",
+       "O Id A aparece mais de uma vez"},
+      {"DTD", "<!DOCTYPE NFe [<!ENTITY e \"x\">]>" + nfe, "NFe", "DTD"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    try {
+      ssl.Assinar(caso.xml, caso.docElement, "infNFe");
+      ADD_FAILURE() << "signed";
+    } catch (const EKVTDFeException& e) {
+      EXPECT_NE(std::string(e.what()).find(caso.mensagem), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(AssinaturaXml, OnlyTheOneReferenceToTheNamedElementWithTheUsualTransformsIsAccepted) {
+  TDFeSSL ssl = FachadaDaEmpresa();
+  const std::string assinado = AssinarNFe(ssl, doc::ElementoNFe(1));
+  const std::string id = "NFe" + std::string(doc::kChave);
+  const auto trocar = [&](const std::string& de, const std::string& para) {
+    std::string texto = assinado;
+    const std::size_t p = texto.find(de);
+    EXPECT_NE(p, std::string::npos) << de;
+    if (p != std::string::npos) texto.replace(p, de.size(), para);
+    return texto;
+  };
+  const std::size_t iniRef = assinado.find("<Reference ");
+  const std::string referencia = assinado.substr(iniRef, assinado.find("</Reference>") + 12 - iniRef);
+  const std::string certificadoExpirado = [] {
+    TDFeSSL outro;
+    outro.SetDadosPFX(PkiTeste::Obter().expirada.DadosPFX());
+    outro.SetSenha(TSenhaProtegida(PkiTeste::kSenhaPFX));
+    return outro.DadosCertificado().DERBase64;
+  }();
+  const std::string certificado = ssl.DadosCertificado().DERBase64;
+  std::string semAssinatura = doc::ElementoNFe(1);
+  semAssinatura.erase(semAssinatura.find("<Signature"), doc::Assinatura().size());
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    std::string mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {"two references", trocar(referencia, referencia + referencia), "uma única referência"},
+      {"reference to another Id", trocar("URI=\"#" + id, "URI=\"#NFeOutro"), "uma única referência"},
+      {"whole-document reference", trocar("URI=\"#" + id + "\"", "URI=\"\""), "uma única referência"},
+      {"another transform",
+       trocar("</Transforms>", "<Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\"/></Transforms>"),
+       "Transformação não aceita"},
+      {"signed by someone else's key", trocar(certificado, certificadoExpirado), "SignatureValue"},
+      {"no certificate", trocar(certificado, ""), "Certificado Digital não encontrado na assinatura"},
+      {"no signature", semAssinatura, "Assinatura não encontrada"},
+      {"the Id also on an element outside the signed one",
+       trocar("</infNFe>", "</infNFe><x xml:id=\"" + id + "\"/>"), "aparece mais de uma vez"},
+      {"malformed", assinado.substr(0, 100), "XML mal formado"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    std::string erro;
+    EXPECT_FALSE(ssl.VerificarAssinatura(caso.xml, erro, "infNFe"));
+    EXPECT_NE(erro.find(caso.mensagem), std::string::npos) << erro;
+  }
+}
+
+TEST(AssinaturaXml, WithoutACertificateNothingIsSigned) {
+  TDFeSSL ssl;
+  try {
+    ssl.Assinar(doc::ElementoNFe(1), "NFe", "infNFe");
+    ADD_FAILURE() << "signed";
+  } catch (const EKVTDFeException& e) {
+    EXPECT_STREQ(e.what(), "Número de Série do Certificado Digital não especificado !");
+  }
+  ssl.SetDadosPFX(PkiTeste::Obter().empresa.DadosPFX());
+  ssl.SetSenha(TSenhaProtegida("errada"));
+  EXPECT_THROW(ssl.Assinar(doc::ElementoNFe(1), "NFe", "infNFe"), EKVTDFeException);
+  EXPECT_FALSE(ssl.CertificadoLido());
+}
+
+}  // namespace
+}  // namespace kvt::nfe
