@@ -283,6 +283,67 @@ TEST_F(PontoTest, ScheduleTextsCountOverTheWeeksEndAndKeepOneCurrentCycle) {
   EXPECT_EQ(Dados("TBD_RegistroPonto.SQlPeriodoFechado")[1][0][0], 0);
 }
 
+// A client's generic writes meet the same checks as the server's own: an
+// event that ends before it starts and a second roster row for one day are
+// refused, on insert and on update.
+TEST_F(EscalaTest, GenericWritesCannotEndAnEventBeforeItStartsNorRosterADayTwice) {
+  const int ciclo = static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TCICLOS_HORARIOS"));
+  const auto evento = [&](int diaInicio, const char* inicio, int diaFim, const char* fim) {
+    return ordered_json::array({{{"ClasseServidor", "TBD_EventosCiclosHorarios"}},
+                                {{"NCHCICLOS_HORARIOS", {std::to_string(ciclo), 0, 0}},
+                                 {"NSEQUENCIA", {"99", 0, 0}},
+                                 {"NDIASEMANA_INICIO", {std::to_string(diaInicio), 0, 0}},
+                                 {"NHORARIO_INICIO", {inicio, 2, 0}},
+                                 {"NDIASEMANA_TERMINO", {std::to_string(diaFim), 0, 0}},
+                                 {"NHORARIO_TERMINO", {fim, 2, 0}}}});
+  };
+  const auto inserir = [&](const ordered_json& delta) {
+    return rest().Chamar("TServerMethods", "AcceptInserirDados", {}, delta.dump());
+  };
+  const std::string antes = "O término do evento deve ser posterior ao seu início.";
+  struct Caso {
+    int diaInicio;
+    const char* inicio;
+    int diaFim;
+    const char* fim;
+    bool aceito;
+  } casos[] = {
+      {2, "0,5", 2, "0,25", false},          // Monday 12:00 to Monday 06:00
+      {2, "0,5", 2, "0,5", true},            // no length
+      {7, "0,9166666667", 1, "0,25", true},  // Saturday 22:00 over the week's end to Sunday 06:00
+      {3, "0,25", 2, "0,5", true},           // Tuesday to Monday: over the week's end too
+  };
+  for (const Caso& c : casos) {
+    const Resposta r = inserir(evento(c.diaInicio, c.inicio, c.diaFim, c.fim));
+    EXPECT_EQ(r.Erro(), c.aceito ? "" : antes) << c.inicio << " " << c.fim;
+  }
+  const std::string chaveEvento = std::to_string(Inteiro("SELECT MAX(CHAVE) FROM TEVENTOS_CICLOS_HORARIOS"));
+  const ordered_json mudarFim =
+      ordered_json::array({{{"ClasseServidor", "TBD_EventosCiclosHorarios"}},
+                           {{"NDIASEMANA_TERMINO", {"3", 0, 0}}, {"NHORARIO_TERMINO", {"0,1", 2, 0}}}});
+  EXPECT_EQ(rest().Chamar("TServerMethods", "UpdateAtualizarDados", {chaveEvento}, mudarFim.dump()).Erro(), antes);
+
+  const auto escala = [&](const std::string& dia) {
+    return ordered_json::array({{{"ClasseServidor", "TBD_EscalasFuncionarios"}},
+                                {{"NCHFUNCIONARIO", {std::to_string(ana_), 0, 0}},
+                                 {"NCHTIPO_REGISTRO_ESCALA", {std::to_string(trabalho_), 0, 0}},
+                                 {"DDATA_ESCALA", {dia, 4, 0}}}});
+  };
+  ASSERT_EQ(inserir(escala("05/01/2026")).status, 200);
+  ASSERT_EQ(inserir(escala("06/01/2026")).status, 200);
+  EXPECT_EQ(inserir(escala("05/01/2026 10:00:00")).Erro(), "O funcionário já está escalado no dia 05/01/2026.");
+  const std::string segunda = std::to_string(Inteiro("SELECT MAX(CHAVE) FROM TESCALAS_FUNCIONARIOS"));
+  const auto mudarDia = [&](const std::string& dia) {
+    return rest().Chamar(
+        "TServerMethods", "UpdateAtualizarDados", {segunda},
+        ordered_json::array({{{"ClasseServidor", "TBD_EscalasFuncionarios"}}, {{"DDATA_ESCALA", {dia, 4, 0}}}}).dump());
+  };
+  EXPECT_EQ(mudarDia("05/01/2026").Erro(), "O funcionário já está escalado no dia 05/01/2026.");
+  // The row may keep its own day.
+  EXPECT_EQ(mudarDia("06/01/2026").status, 200);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TESCALAS_FUNCIONARIOS"), 2);
+}
+
 TEST_F(PontoTest, AHolidayIsFoundByDayAndMonthAndAMovableOneOnlyInItsYear) {
   Executar("INSERT INTO TFERIADOS (TDESCRICAO, NDIAFERIADO, NMESFERIADO, LFIXO) VALUES ('Bissexto', 29, 2, 1)");
   Executar(
