@@ -23,20 +23,13 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/apoio/afd_sintetico.h"
-#include "bench/apoio/banco_temporario.h"
+#include "bench/apoio/banco_pessoas.h"
 #include "bench/apoio/rodadas_alternadas.h"
-#include "core/context/request_context.h"
-#include "core/db/catalogue.h"
 #include "core/db/connection.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/params/parametros.h"
-#include "core/system_tables/registro_sistema.h"
 #include "core/tables/escrita_generica.h"
-#include "core/tables/registro_tabelas.h"
-#include "people/registro_pessoas.h"
 #include "people/timeclock/server_funcionarios.h"
-#include "rest/registro_modulos.h"
-#include "rest/registros.h"
 
 namespace {
 
@@ -53,39 +46,22 @@ struct Linha {
   DateTime momento, efetiva;
 };
 
-class Banco {
+// The company and its employees, each with the PIS the clock writes.
+class Banco : public kvt::bench::BancoPessoasUmaConexao {
  public:
-  Banco() : banco_("kvt-importacao-ponto") {
-    banco_.AplicarEsquemaReal("senha de carga");
-    conexao_ = std::make_unique<db::Connection>(banco_.Config());
-    kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
-    kvt::people::RegistrarPessoas(registros);
-    ctx_ = std::make_unique<kvt::core::RequestContext>(
-        [this] { return std::shared_ptr<db::Connection>(conexao_.get(), [](db::Connection*) {}); },
-        kvt::core::UsuarioServidor{1, "Tolvin", "127.0.0.1", "bench"}, kvt::core::RequestContext::Relogio{},
-        &catalogo_);
-    // The company and its employees, each with the PIS the clock writes.
-    conexao_->StartTransaction();
-    conexao_->Execute("INSERT INTO TEMPRESAS (TDESCRICAO, TCNPJ) VALUES ('Empresa', '12.345.678/0001-95')");
-    empresa = static_cast<int>(conexao_->ScalarInteger("SELECT MAX(CHAVE) FROM TEMPRESAS"));
+  Banco() : BancoPessoasUmaConexao("kvt-importacao-ponto") {
+    db::Connection& c = conexao();
+    c.StartTransaction();
+    c.Execute("INSERT INTO TEMPRESAS (TDESCRICAO, TCNPJ) VALUES ('Empresa', '12.345.678/0001-95')");
+    empresa = static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM TEMPRESAS"));
     for (int f = 0; f < kFuncionarios; ++f) {
-      conexao_->Execute("INSERT INTO TENTIDADES (TDESCRICAO, TNUMERO_PIS) VALUES ('Funcionário " + std::to_string(f) +
-                        "', '" + std::to_string(kPrimeiroPis + f) + "')");
+      c.Execute("INSERT INTO TENTIDADES (TDESCRICAO, TNUMERO_PIS) VALUES ('Funcionário " + std::to_string(f) + "', '" +
+                std::to_string(kPrimeiroPis + f) + "')");
     }
-    conexao_->Commit();
+    c.Commit();
   }
 
-  db::Connection& conexao() { return *conexao_; }
-  kvt::core::RequestContext& ctx() { return *ctx_; }
   int empresa = 0;
-
- private:
-  kvt::bench::BancoTemporario banco_;  // first in, last out
-  db::CatalogueCache catalogo_;
-  kvt::rest::RegistroModulos modulos_;
-  std::unique_ptr<db::Connection> conexao_;
-  std::unique_ptr<kvt::core::RequestContext> ctx_;
 };
 
 void Limpar(Banco& b) {

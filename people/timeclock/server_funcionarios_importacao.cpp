@@ -184,6 +184,19 @@ bool JaGravada(core::RequestContext& ctx, const MarcacaoArquivo& m, int empresa)
              &p) > 0;
 }
 
+// Of the employees `entre`, those the query lists (their keys in its first
+// column): the removals run only for employees they can touch.
+std::set<int> Dentre(core::RequestContext& ctx, const std::set<int>& entre, const char* sql,
+                     const core::Parametros& p) {
+  std::set<int> achados;
+  const core::db::RowSet linhas = ctx.Conexao().Query(sql, &p);
+  for (std::size_t i = 0; i < linhas.RecordCount(); ++i) {
+    const int funcionario = static_cast<int>(linhas.AsInteger(i, 0));
+    if (entre.contains(funcionario)) achados.insert(funcionario);
+  }
+  return achados;
+}
+
 void RemoverDoFuncionario(core::RequestContext& ctx, const char* classeMetodo, int empresa, int funcionario,
                           DateTime inicio, DateTime fim) {
   core::Parametros p;
@@ -216,9 +229,20 @@ bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core:
   }
 
   core::db::TransactionScope transacao(ctx.Conexao());
+  core::Parametros periodo;
+  periodo.ParamByName("INICIO").SetDateTime(inicio);
+  periodo.ParamByName("FIM").SetDateTime(fim + 1);
+  core::Parametros daEmpresa = periodo;
+  daEmpresa.ParamByName("EMPRESA").SetInteger(empresa);
   // A re-import of the period replaces what an earlier import of these
   // employees left, closed punches and those typed in aside.
-  for (const int funcionario : funcionarios) {
+  const std::set<int> comImportadas =
+      Dentre(ctx, funcionarios,
+             "SELECT DISTINCT NCHFUNCIONARIO FROM TPONTOS_FUNCIONARIOS\r\n"
+             " WHERE NCHEMPRESA = :EMPRESA AND NCHFECHAMENTO_PONTO IS NULL AND COALESCE(NTIPO_REGISTRO, 'I') <> 'I'\r\n"
+             "   AND DDATAHORAPONTO >= :INICIO AND DDATAHORAPONTO <= :FIM",
+             daEmpresa);
+  for (const int funcionario : comImportadas) {
     RemoverDoFuncionario(ctx, "TBD_RegistroPonto.SQLRemoverMarcacoesPeriodo", empresa, funcionario, inicio, fim + 1);
   }
   GravadorMarcacoes gravador(ctx);
@@ -234,7 +258,11 @@ bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core:
     }
   }
   // A closed period keeps exactly the punches it had when it was closed.
-  for (const int funcionario : funcionarios) {
+  const std::set<int> comFechamento = Dentre(ctx, funcionarios,
+                                             "SELECT DISTINCT NCHFUNCIONARIO FROM TFECHAMENTO_PONTO\r\n"
+                                             " WHERE DDATAINICIO < :FIM AND DDATATERMINO >= :INICIO",
+                                             periodo);
+  for (const int funcionario : comFechamento) {
     RemoverDoFuncionario(ctx, "TBD_RegistroPonto.SQLRemoverMarcacoesImportacao", empresa, funcionario, inicio, fim);
   }
   transacao.Commit();
