@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/apoio/banco_temporario.h"
+#include "bench/apoio/banco_pessoas.h"
 #include "bench/apoio/fumaca.h"
 #include "bench/apoio/taxas_benchmark.h"
 #include "core/context/request_context.h"
@@ -33,23 +33,10 @@ using kvt::core::DateTime;
 
 constexpr int kDias = 31;
 
-class Banco {
+class Banco : public kvt::bench::BancoPessoasUmaConexao {
  public:
-  Banco() : banco_("kvt-folha-ponto") {
-    banco_.AplicarEsquemaReal("senha de carga");
-    conexao_ = std::make_unique<db::Connection>(banco_.Config());
-    Preencher();
-    kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
-    kvt::people::RegistrarPessoas(registros);
-    ctx_ = std::make_unique<kvt::core::RequestContext>(
-        [this] { return std::shared_ptr<db::Connection>(conexao_.get(), [](db::Connection*) {}); },
-        kvt::core::UsuarioServidor{1, "Tolvin", "127.0.0.1", "bench"}, kvt::core::RequestContext::Relogio{},
-        &catalogo_);
-  }
+  Banco() : BancoPessoasUmaConexao("kvt-folha-ponto"), conexao_(&conexao()) { Preencher(); }
 
-  db::Connection& conexao() { return *conexao_; }
-  kvt::core::RequestContext& ctx() { return *ctx_; }
   int funcionario = 0, horario = 0, empresa = 0;
   const DateTime inicio = DateTime::FromDate(2026, 1, 1);
   const DateTime termino = DateTime::FromDate(2026, 1, kDias);
@@ -105,11 +92,7 @@ class Banco {
     conexao_->Commit();
   }
 
-  kvt::bench::BancoTemporario banco_;  // first in, last out
-  db::CatalogueCache catalogo_;
-  kvt::rest::RegistroModulos modulos_;
-  std::unique_ptr<db::Connection> conexao_;
-  std::unique_ptr<kvt::core::RequestContext> ctx_;
+  db::Connection* conexao_;
 };
 
 Banco& TheBanco() {

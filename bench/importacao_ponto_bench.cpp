@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/apoio/afd_sintetico.h"
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/rodadas_alternadas.h"
-#include "core/text/utf8.h"
 #include "people/timeclock/import/importacao_portaria1510.h"
 
 namespace {
@@ -28,43 +28,6 @@ namespace {
 constexpr int kMarcacoes = 20000;
 constexpr int kFuncionarios = 200;
 constexpr const char* kCnpj = "12345678000195";
-
-// `texto` left-aligned in `largura` characters (not bytes: names carry accents).
-std::string Preencher(const std::string& texto, std::size_t largura) {
-  return texto + std::string(largura - kvt::core::ContarCaracteres(texto), ' ');
-}
-
-std::string Nsr(int n) {
-  const std::string s = std::to_string(n);
-  return std::string(9 - s.size(), '0') + s;
-}
-
-std::string DoisDigitos(int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); }
-
-// An AFD as a clock writes it: four punches a day per employee.
-std::string Afd() {
-  std::string texto;
-  int nsr = 1;
-  const auto linha = [&texto](const std::string& l) { texto += l + "\r\n"; };
-  linha(Nsr(nsr++) + "11" + kCnpj + Preencher("", 12) + Preencher("Viação Exemplo Ltda", 150) +
-        Preencher("00004000040000123", 17) + "01052024" + "31052024" + "010620240800");
-  linha(Nsr(nsr++) + "2" + "010520240700" + "1" + kCnpj + Preencher("", 12) + Preencher("Viação Exemplo Ltda", 150) +
-        Preencher("Garagem Central", 100));
-  for (int f = 0; f < kFuncionarios; ++f) {
-    linha(Nsr(nsr++) + "5" + "010520240600" + "I" + std::to_string(100000000000 + f) +
-          Preencher("Funcionário " + std::to_string(f), 52));
-  }
-  linha(Nsr(nsr++) + "4" + "020520241000" + "020520241005");
-  static constexpr int kHoras[] = {8, 12, 13, 18};
-  for (int i = 0; i < kMarcacoes; ++i) {
-    const int dia = 1 + (i / (kFuncionarios * 4)) % 28;
-    const int funcionario = (i / 4) % kFuncionarios;
-    linha(Nsr(nsr++) + "3" + DoisDigitos(dia) + "052024" + DoisDigitos(kHoras[i % 4]) + DoisDigitos(i % 60) +
-          std::to_string(100000000000 + funcionario));
-  }
-  linha(std::string("999999999") + "000000001" + Nsr(kMarcacoes) + "000000001" + Nsr(kFuncionarios) + "9");
-  return texto;
-}
 
 // The reference: the same fields as substrings, into records of texts.
 struct Cabecalho {
@@ -154,7 +117,7 @@ int main(int argc, char** argv) {
   // afresh for every file, which would measure the kernel.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  const std::string texto = Afd();
+  const std::string texto = kvt::bench::AfdSintetico({kMarcacoes, kFuncionarios, kCnpj});
   if (Validar(texto) != kMarcacoes || CopiarCampos(texto) != kMarcacoes) {
     std::fprintf(stderr, "the file was not read whole\n");
     return 1;

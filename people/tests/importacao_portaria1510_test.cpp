@@ -10,66 +10,15 @@
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/text/utf8.h"
+#include "people/tests/arquivos_ponto_teste.h"
 #include "people/tests/mensagem_erro.h"
 #include "people/timeclock/import/importacao_portaria1510.h"
 
 namespace kvt::people::testes {
 namespace {
 
-constexpr const char* kCnpj = "12345678000195";
-constexpr const char* kPis = "012345678901";
-
-// `texto` left-aligned in `largura` characters (not bytes: names carry accents).
-std::string Campo(const std::string& texto, std::size_t largura) {
-  return texto + std::string(largura - core::ContarCaracteres(texto), ' ');
-}
-
-std::string Nsr(int n) {
-  std::string s = std::to_string(n);
-  return std::string(9 - s.size(), '0') + s;
-}
-
-std::string CabecalhoAFD(const std::string& cnpj = kCnpj, const std::string& dataFinal = "31052024") {
-  return Nsr(1) + "1" + "1" + Campo(cnpj, 14) + Campo("", 12) + Campo("Viação Exemplo Ltda", 150) +
-         Campo("00004000040000123", 17) + "01052024" + dataFinal + "010620240800";
-}
-std::string EmpresaAFD(int nsr) {
-  return Nsr(nsr) + "2" + "010520240700" + "1" + Campo(kCnpj, 14) + Campo("", 12) + Campo("Viação Exemplo Ltda", 150) +
-         Campo("Garagem Central", 100);
-}
-std::string Marcacao(int nsr, const std::string& momento, const std::string& pis = kPis) {
-  return Nsr(nsr) + "3" + momento + pis;
-}
-std::string Ajuste(int nsr) { return Nsr(nsr) + "4" + "020520241000" + "020520241005"; }
-std::string Empregado(int nsr, char operacao) {
-  return Nsr(nsr) + "5" + "010520240600" + std::string(1, operacao) + kPis + Campo("João da Silva", 52);
-}
-std::string TrailerAFD() {
-  return "999999999"
-         "000000001"
-         "000000003"
-         "000000001"
-         "000000001"
-         "9";
-}
-
-std::string CabecalhoAFDT(const std::string& cnpj = kCnpj) {
-  return Nsr(1) + "1" + "1" + Campo(cnpj, 14) + Campo("", 12) + Campo("Viação Exemplo Ltda", 150) + "01052024" +
-         "31052024" + "010620240800";
-}
-std::string DetalheAFDT(int nsr, char marcacao = 'E', const std::string& jornada = "01", char origem = 'O') {
-  return Nsr(nsr) + "2" + "020520240800" + kPis + Campo("00004000040000123", 17) + std::string(1, marcacao) + jornada +
-         std::string(1, origem) + Campo(origem == 'I' ? "Esqueceu de marcar" : "", 100);
-}
-
 core::DateTime Momento(int ano, int mes, int dia, int hora, int minuto) {
   return core::DateTime::FromParts({ano, mes, dia}, {hora, minuto});
-}
-
-std::string Juntar(const std::vector<std::string>& linhas, const char* fim = "\r\n") {
-  std::string texto;
-  for (const std::string& l : linhas) texto += l + fim;
-  return texto;
 }
 
 std::string Validar(const std::string& nome, const std::vector<std::string>& linhas,
@@ -99,11 +48,11 @@ TEST(ImportacaoPortaria1510, AfdRecordsAreReadInFileOrderSkippingBlankLines) {
   ASSERT_TRUE(leitor.ValidarArquivo("12345678000195"));
   const TAFD& afd = leitor.AFD();
   EXPECT_EQ(afd.Cabecalho.CNPJ_Empregador, kCnpj);
-  EXPECT_EQ(afd.Cabecalho.RazaoSocialEmpregador, Campo("Viação Exemplo Ltda", 150));
+  EXPECT_EQ(afd.Cabecalho.RazaoSocialEmpregador, Alinhado("Viação Exemplo Ltda", 150));
   EXPECT_EQ(afd.Cabecalho.DataFinalRegistros, core::DateTime::FromDate(2024, 5, 31));
   EXPECT_EQ(afd.Cabecalho.DataHoraGeracaoArquivo, Momento(2024, 6, 1, 8, 0));
   ASSERT_EQ(afd.RegistroEmpresa.size(), 1u);
-  EXPECT_EQ(afd.RegistroEmpresa[0].LocalPrestacaoServicos, Campo("Garagem Central", 100));
+  EXPECT_EQ(afd.RegistroEmpresa[0].LocalPrestacaoServicos, Alinhado("Garagem Central", 100));
   ASSERT_EQ(afd.RegistroMarcacaoPonto.size(), 3u);
   EXPECT_EQ(afd.RegistroMarcacaoPonto[0].DataHoraMarcacaoPonto, Momento(2024, 5, 2, 8, 0));
   EXPECT_EQ(afd.RegistroMarcacaoPonto[1].DataHoraMarcacaoPonto, Momento(2024, 5, 2, 12, 0));
@@ -112,7 +61,7 @@ TEST(ImportacaoPortaria1510, AfdRecordsAreReadInFileOrderSkippingBlankLines) {
   EXPECT_EQ(afd.RegistroAjusteRelogio[0].DataHoraAjustada, Momento(2024, 5, 2, 10, 5));
   ASSERT_EQ(afd.AlteracoesEmpregado.size(), 1u);
   EXPECT_EQ(afd.AlteracoesEmpregado[0].TipoOperacao, 'I');
-  EXPECT_EQ(afd.AlteracoesEmpregado[0].NomeEmpregado, Campo("João da Silva", 52));
+  EXPECT_EQ(afd.AlteracoesEmpregado[0].NomeEmpregado, Alinhado("João da Silva", 52));
   EXPECT_EQ(afd.Trailer.QtdRegistrosTipo3, 3);
   EXPECT_EQ(afd.Trailer.TipoRegistro, 9);
 }
@@ -127,7 +76,7 @@ TEST(ImportacaoPortaria1510, AfdtKeepsPunchesTypedInWithTheirReason) {
   EXPECT_EQ(afdt.Detalhe[1].TipoMarcacao, 'S');
   EXPECT_EQ(afdt.Detalhe[1].NumeroSequencialJornada, 1);
   EXPECT_EQ(afdt.Detalhe[1].TipoRegistroMarcacao, 'I');
-  EXPECT_EQ(afdt.Detalhe[1].Motivo, Campo("Esqueceu de marcar", 100));
+  EXPECT_EQ(afdt.Detalhe[1].Motivo, Alinhado("Esqueceu de marcar", 100));
   EXPECT_EQ(afdt.Trailer.TipoRegistro, 9);
 }
 

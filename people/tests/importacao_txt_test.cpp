@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "core/types/regional.h"
@@ -39,6 +40,40 @@ TEST(ImportacaoTXT, StrCountsColumnsInCharactersAndRemembersWhereItRead) {
   EXPECT_EQ(leitor.UltimaLinha(), 2);
   EXPECT_EQ(leitor.UltimaColuna(), 3);
   EXPECT_THROW(leitor.rStr(3, 1, 1), std::out_of_range);
+}
+
+// The clocks' digits-only formats are read straight from the digits; the
+// same formats spelt in other letters ("DDMMYYYY", "hhmm") go the general
+// way. Both take the same values and refuse the same ones, with the same
+// cause and position.
+TEST(ImportacaoTXT, DigitOnlyDatesReadStraightAgreeWithTheGeneralWay) {
+  const char* datas[] = {"01052024", "29022024", "31122099", "01010001", "01010024", "01010099",
+                         "01010000", "29022023", "31042024", "00052024", "01132024", "01002024",
+                         "0105202a", "01 52024", "-1052024", "0105202",  "+1052024", "01052024 "};
+  const char* momentos[] = {"010520240000", "010520242359", "290220240800",  "010100240800",
+                            "010520242400", "010520241260", "01052024 800",  "0105202408+0",
+                            "310420240800", "01052024080",  "0105202408000", "01-05-202408"};
+  // "xx" before the field: a refusal is positioned on its column 3.
+  const auto ler = [](const char* formatoData, const char* formatoHora, const std::string& valor, bool momento) {
+    TImportacaoTXT leitor("xx" + valor + "\n", "x.txt");
+    leitor.SetFormatoData(formatoData);
+    leitor.SetFormatoHora(formatoHora);
+    leitor.SetSeparadorData('\0');
+    leitor.SetSeparadorHora('\0');
+    std::string lido;
+    const std::string erro = MensagemErro(
+        [&] { lido = core::Regional().FormatDateTime(momento ? leitor.rDtH(0, 3, 12) : leitor.rDat(0, 3, 8)); });
+    return erro == "(no error)" ? lido : erro + " @" + std::to_string(leitor.UltimaColuna());
+  };
+  for (const bool momento : {false, true}) {
+    for (const char* valor : momento ? std::span<const char* const>(momentos) : std::span<const char* const>(datas)) {
+      EXPECT_EQ(ler("ddMMyyyy", "HHmm", valor, momento), ler("DDMMYYYY", "hhmm", valor, momento)) << valor;
+    }
+  }
+  EXPECT_EQ(ler("ddMMyyyy", "HHmm", "01010024", false), "01/01/2024");
+  EXPECT_EQ(ler("ddMMyyyy", "HHmm", "290220240800", true), "29/02/2024 08:00:00");
+  EXPECT_EQ(ler("ddMMyyyy", "HHmm", "29022023", false), "'29022023' não é uma data válida @3");
+  EXPECT_EQ(ler("ddMMyyyy", "HHmm", "010520241260", true), "'010520241260' não é uma data e hora válida @3");
 }
 
 TEST(ImportacaoTXT, DatesAndTimesWithoutSeparatorsGetThemInserted) {

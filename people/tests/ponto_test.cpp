@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/tables/sql_nomeado.h"
-#include "people/tests/pessoas_teste.h"
+#include "people/tests/ponto_teste.h"
 #include "people/timeclock/feriados.h"
 
 namespace kvt::people::testes {
@@ -17,77 +17,6 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 using Resposta = kvt::teste::RespostaRest;
-
-class PontoTest : public PessoasServidorTeste {
- protected:
-  void SetUp() override {
-    PessoasServidorTeste::SetUp();
-    Executar("INSERT INTO TEMPRESAS (TDESCRICAO, TCNPJ) VALUES ('Viação Teste', '11.222.333/0001-81')");
-    empresa_ = Ultima("TEMPRESAS");
-    horario_ = Horario("Comercial", 0);
-    // Monday to Friday, 08:00-12:00 and 13:00-17:00.
-    const int ciclo = Ciclo(horario_, 1);
-    for (int dia = 2; dia <= 6; ++dia) {
-      Evento(ciclo, 2 * dia - 3, dia, "8e0/24", dia, "12e0/24");
-      Evento(ciclo, 2 * dia - 2, dia, "13e0/24", dia, "17e0/24");
-    }
-    ana_ = Funcionario("Ana", horario_);
-  }
-
-  int Ultima(const std::string& tabela) { return static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM " + tabela)); }
-  int Horario(const std::string& nome, int tolerancia) {
-    Executar("INSERT INTO THORARIOS (TDESCRICAO, NMINUTOS_TOLERANCIA) VALUES ('" + nome + "', " +
-             std::to_string(tolerancia) + ")");
-    return Ultima("THORARIOS");
-  }
-  int Ciclo(int horario, int atual) {
-    Executar("INSERT INTO TCICLOS_HORARIOS (NCHHORARIOS, TDESCRICAO, LATUAL) VALUES (" + std::to_string(horario) +
-             ", 'Ciclo', " + std::to_string(atual) + ")");
-    return Ultima("TCICLOS_HORARIOS");
-  }
-  void Evento(int ciclo, int sequencia, int diaInicio, const std::string& inicio, int diaFim, const std::string& fim) {
-    Executar(
-        "INSERT INTO TEVENTOS_CICLOS_HORARIOS (NCHCICLOS_HORARIOS, NSEQUENCIA, NDIASEMANA_INICIO, "
-        "NHORARIO_INICIO, NDIASEMANA_TERMINO, NHORARIO_TERMINO) VALUES (" +
-        std::to_string(ciclo) + ", " + std::to_string(sequencia) + ", " + std::to_string(diaInicio) + ", " + inicio +
-        ", " + std::to_string(diaFim) + ", " + fim + ")");
-  }
-  int Funcionario(const std::string& nome, int horario, const std::string& demissao = "") {
-    Executar(
-        "INSERT INTO TENTIDADES (TDESCRICAO, NCHHORARIO_TRABALHO, LFUNCIONARIO_DEMITIDO, "
-        "DDATA_DEMISSAO_FUNCIONARIO) VALUES ('" +
-        nome + "', " + (horario ? std::to_string(horario) : "NULL") + ", " + (demissao.empty() ? "0" : "1") + ", " +
-        (demissao.empty() ? "NULL" : "'" + demissao + "'") + ")");
-    const int chave = Ultima("TENTIDADES");
-    Executar("INSERT INTO TRELACOESENTIDADES (NCHENTIDADE, NTIPOENTIDADE) VALUES (" + std::to_string(chave) + ", 3)");
-    return chave;
-  }
-  // A clock punch at 'dd.mm.yyyy hh:mm:ss', counted for its own day.
-  void Marcar(int funcionario, const std::string& momento) {
-    Executar(
-        "INSERT INTO TPONTOS_FUNCIONARIOS (NCHFUNCIONARIO, DDATAHORAPONTO, DDATA_EFETIVA, NTIPO_REGISTRO, "
-        "NCHEMPRESA) VALUES (" +
-        std::to_string(funcionario) + ", '" + momento + "', CAST(CAST('" + momento + "' AS TIMESTAMP) AS DATE), 'O', " +
-        std::to_string(empresa_) + ")");
-  }
-  Resposta Folha(int funcionario, int horario, const std::string& inicio, const std::string& fim) {
-    return rest().Chamar("TdmServerFuncionarios", "GetRegistrosPonto",
-                         {std::to_string(funcionario), std::to_string(horario), std::to_string(empresa_), inicio, fim});
-  }
-  static ordered_json Ordenado(const Resposta& r) { return ordered_json::parse(r.corpo); }
-  // The value of a field in a row of a dataset JSON.
-  static ordered_json Campo(const ordered_json& dataset, std::size_t linha, const std::string& campo) {
-    std::size_t i = 0;
-    for (const auto& [nome, tipo] : dataset.at(0).items()) {
-      if (nome == campo) return dataset.at(1).at(linha).at(i);
-      ++i;
-    }
-    ADD_FAILURE() << "no field " << campo;
-    return {};
-  }
-
-  int empresa_ = 0, horario_ = 0, ana_ = 0;
-};
 
 TEST_F(PontoTest, ATimeSheetPairsTheDaysPunchesAndSumsThePeriod) {
   for (const char* m : {"05.01.2026 08:00", "05.01.2026 12:00", "05.01.2026 13:00", "05.01.2026 17:10"})
@@ -352,6 +281,67 @@ TEST_F(PontoTest, ScheduleTextsCountOverTheWeeksEndAndKeepOneCurrentCycle) {
   EXPECT_EQ(Inteiro("SELECT NSUSPENDER_APOS_ADVERTENCIAS FROM TMOTIVOS_ADVERTENCIA WHERE TDESCRICAO = 'Desídia'"), 4);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS"), 0);
   EXPECT_EQ(Dados("TBD_RegistroPonto.SQlPeriodoFechado")[1][0][0], 0);
+}
+
+// A client's generic writes meet the same checks as the server's own: an
+// event that ends before it starts and a second roster row for one day are
+// refused, on insert and on update.
+TEST_F(EscalaTest, GenericWritesCannotEndAnEventBeforeItStartsNorRosterADayTwice) {
+  const int ciclo = static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TCICLOS_HORARIOS"));
+  const auto evento = [&](int diaInicio, const char* inicio, int diaFim, const char* fim) {
+    return ordered_json::array({{{"ClasseServidor", "TBD_EventosCiclosHorarios"}},
+                                {{"NCHCICLOS_HORARIOS", {std::to_string(ciclo), 0, 0}},
+                                 {"NSEQUENCIA", {"99", 0, 0}},
+                                 {"NDIASEMANA_INICIO", {std::to_string(diaInicio), 0, 0}},
+                                 {"NHORARIO_INICIO", {inicio, 2, 0}},
+                                 {"NDIASEMANA_TERMINO", {std::to_string(diaFim), 0, 0}},
+                                 {"NHORARIO_TERMINO", {fim, 2, 0}}}});
+  };
+  const auto inserir = [&](const ordered_json& delta) {
+    return rest().Chamar("TServerMethods", "AcceptInserirDados", {}, delta.dump());
+  };
+  const std::string antes = "O término do evento deve ser posterior ao seu início.";
+  struct Caso {
+    int diaInicio;
+    const char* inicio;
+    int diaFim;
+    const char* fim;
+    bool aceito;
+  } casos[] = {
+      {2, "0,5", 2, "0,25", false},          // Monday 12:00 to Monday 06:00
+      {2, "0,5", 2, "0,5", true},            // no length
+      {7, "0,9166666667", 1, "0,25", true},  // Saturday 22:00 over the week's end to Sunday 06:00
+      {3, "0,25", 2, "0,5", true},           // Tuesday to Monday: over the week's end too
+  };
+  for (const Caso& c : casos) {
+    const Resposta r = inserir(evento(c.diaInicio, c.inicio, c.diaFim, c.fim));
+    EXPECT_EQ(r.Erro(), c.aceito ? "" : antes) << c.inicio << " " << c.fim;
+  }
+  const std::string chaveEvento = std::to_string(Inteiro("SELECT MAX(CHAVE) FROM TEVENTOS_CICLOS_HORARIOS"));
+  const ordered_json mudarFim =
+      ordered_json::array({{{"ClasseServidor", "TBD_EventosCiclosHorarios"}},
+                           {{"NDIASEMANA_TERMINO", {"3", 0, 0}}, {"NHORARIO_TERMINO", {"0,1", 2, 0}}}});
+  EXPECT_EQ(rest().Chamar("TServerMethods", "UpdateAtualizarDados", {chaveEvento}, mudarFim.dump()).Erro(), antes);
+
+  const auto escala = [&](const std::string& dia) {
+    return ordered_json::array({{{"ClasseServidor", "TBD_EscalasFuncionarios"}},
+                                {{"NCHFUNCIONARIO", {std::to_string(ana_), 0, 0}},
+                                 {"NCHTIPO_REGISTRO_ESCALA", {std::to_string(trabalho_), 0, 0}},
+                                 {"DDATA_ESCALA", {dia, 4, 0}}}});
+  };
+  ASSERT_EQ(inserir(escala("05/01/2026")).status, 200);
+  ASSERT_EQ(inserir(escala("06/01/2026")).status, 200);
+  EXPECT_EQ(inserir(escala("05/01/2026 10:00:00")).Erro(), "O funcionário já está escalado no dia 05/01/2026.");
+  const std::string segunda = std::to_string(Inteiro("SELECT MAX(CHAVE) FROM TESCALAS_FUNCIONARIOS"));
+  const auto mudarDia = [&](const std::string& dia) {
+    return rest().Chamar(
+        "TServerMethods", "UpdateAtualizarDados", {segunda},
+        ordered_json::array({{{"ClasseServidor", "TBD_EscalasFuncionarios"}}, {{"DDATA_ESCALA", {dia, 4, 0}}}}).dump());
+  };
+  EXPECT_EQ(mudarDia("05/01/2026").Erro(), "O funcionário já está escalado no dia 05/01/2026.");
+  // The row may keep its own day.
+  EXPECT_EQ(mudarDia("06/01/2026").status, 200);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TESCALAS_FUNCIONARIOS"), 2);
 }
 
 TEST_F(PontoTest, AHolidayIsFoundByDayAndMonthAndAMovableOneOnlyInItsYear) {

@@ -1,6 +1,7 @@
 #include "people/timeclock/escalas.h"
 
 #include "core/tables/registro_tabelas.h"
+#include "people/timeclock/consistencias_ponto.h"
 #include "people/timeclock/parametros_ponto.h"
 
 namespace kvt::people {
@@ -62,7 +63,10 @@ std::string TBD_EscalasFuncionarios::SQLCargaHoraria() {
 
 void TBD_EscalasFuncionarios::Registrar(core::RegistroTabelas& registro) {
   using T = TBD_EscalasFuncionarios;
-  registro.Registrar<T>().Sql("SQLEscalaPerido", &T::SQLEscalaPerido).Sql("SQLCargaHoraria", &T::SQLCargaHoraria);
+  registro.Registrar<T>()
+      .Ganchos(GanchosEscalas())
+      .Sql("SQLEscalaPerido", &T::SQLEscalaPerido)
+      .Sql("SQLCargaHoraria", &T::SQLCargaHoraria);
 }
 
 void TBD_TiposRegistrosEscalasFuncionarios::Carregar(int chave) {

@@ -5,6 +5,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
+#include "people/timeclock/consistencias_ponto.h"
 #include "people/timeclock/parametros_ponto.h"
 
 namespace kvt::people {
@@ -203,6 +204,7 @@ std::string TBD_EventosCiclosHorarios::SQLFuncionariosComCargaInterDia() {
 void TBD_EventosCiclosHorarios::Registrar(core::RegistroTabelas& registro) {
   using T = TBD_EventosCiclosHorarios;
   registro.Registrar<T>()
+      .Ganchos(GanchosEventosCiclos())
       .Sql("SQLListaEventosCiclosHorarios", &T::SQLListaEventosCiclosHorarios)
       .Sql("SQLultimaSequenciaEventoCiclo", &T::SQLultimaSequenciaEventoCiclo)
       .Sql("SQLUltimoDiaSemanaCiclo", &T::SQLUltimoDiaSemanaCiclo)

@@ -39,6 +39,19 @@ std::string TBD_RegistroPonto::SQlPeriodoFechado() {
   return sql;
 }
 
+namespace {
+
+// The removals of an import touch only the employees its file speaks for:
+// one clock's file spares the punches of the others' employees.
+std::string SoDoFuncionario(core::Parametros& p, std::string_view coluna) {
+  const Parametro* funcionario = p.FindParam("FUNCIONARIO");
+  if (funcionario == nullptr || funcionario->IsNull()) return {};
+  RedefinirInteiros(p, {"FUNCIONARIO"});
+  return "\r\n   AND " + std::string(coluna) + " = :FUNCIONARIO";
+}
+
+}  // namespace
+
 std::string TBD_RegistroPonto::SQLRemoverMarcacoesPeriodo() {
   RedefinirInteiros(ParametrosSql(), {"EMPRESA"});
   RedefinirDatas(ParametrosSql(), {"DATA_INICIO", "DATA_FIM"});
@@ -46,7 +59,8 @@ std::string TBD_RegistroPonto::SQLRemoverMarcacoesPeriodo() {
   return "DELETE FROM TPONTOS_FUNCIONARIOS\r\n"
          " WHERE NCHEMPRESA = :EMPRESA AND NCHFECHAMENTO_PONTO IS NULL\r\n"
          "   AND DDATAHORAPONTO >= :DATA_INICIO AND DDATAHORAPONTO <= :DATA_FIM\r\n"
-         "   AND COALESCE(NTIPO_REGISTRO, 'I') <> 'I'";
+         "   AND COALESCE(NTIPO_REGISTRO, 'I') <> 'I'" +
+         SoDoFuncionario(ParametrosSql(), "NCHFUNCIONARIO");
 }
 
 std::string TBD_RegistroPonto::SQLRemoverMarcacoesImportacao() {
@@ -60,7 +74,8 @@ std::string TBD_RegistroPonto::SQLRemoverMarcacoesImportacao() {
          "   AND EXISTS (SELECT 1 FROM TFECHAMENTO_PONTO F\r\n"
          "                WHERE F.NCHFUNCIONARIO = P.NCHFUNCIONARIO\r\n"
          "                  AND P.DDATAHORAPONTO >= F.DDATAINICIO\r\n"
-         "                  AND P.DDATAHORAPONTO < DATEADD(1 DAY TO F.DDATATERMINO))";
+         "                  AND P.DDATAHORAPONTO < DATEADD(1 DAY TO F.DDATATERMINO))" +
+         SoDoFuncionario(ParametrosSql(), "P.NCHFUNCIONARIO");
 }
 
 std::string TBD_RegistroPonto::SQLSaldoHoras() {

@@ -110,6 +110,7 @@ void TdmServerFuncionarios::Registrar(rest::Registros& registros) {
       .Metodo<&M::GetRegistrosPonto>("GetRegistrosPonto")
       .Metodo<&M::GetRegistrosPontoEscala>("GetRegistrosPontoEscala")
       .Metodo<&M::FecharPontoFuncionario>("FecharPontoFuncionario")
+      .Metodo<&M::UpdateImportarArquivoPortaria1510>("UpdateImportarArquivoPortaria1510")
       .Metodo<&M::UpdateInserirRegistrosPonto>("UpdateInserirRegistrosPonto")
       .Metodo<&M::UpdateLancarFaltaFuncionario>("UpdateLancarFaltaFuncionario")
       .Metodo<&M::UpdateInserirDiasEscala>("UpdateInserirDiasEscala")

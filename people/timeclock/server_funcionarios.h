@@ -2,6 +2,8 @@
 // The server module of the time clock: employees' time sheets, closings,
 // roster days, the hours report and the documents a job requires.
 
+#include <string>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/types/date_time.h"
@@ -34,6 +36,14 @@ class TdmServerFuncionarios : public rest::TServerMethods {
   bool FecharPontoFuncionario(int empresa, int funcionario, core::DateTime dataInicial, core::DateTime dataFinal,
                               double horasExtras, double horasFaltantes);
 
+  // Imports the punches of a time clock's AFD or AFDT file (the text of the
+  // first pair of `arquivo`; its kind from `nomeArquivo`) of the company
+  // from the first day to midnight after the last, all or none, as recorded
+  // by the caller. The punches an earlier import left for the employees the
+  // file names are replaced; punches typed in and closed periods stay as
+  // they are.
+  bool UpdateImportarArquivoPortaria1510(int empresa, core::DateTime dataInicial, core::DateTime dataFinal,
+                                         const std::string& nomeArquivo, const nlohmann::ordered_json& arquivo);
   // Stores the punches of a dataset JSON (TPONTOS_FUNCIONARIOS's columns in
   // order), all or none, as recorded by the caller, each with a new key; a
   // punch inside a closed period is refused.

@@ -41,18 +41,6 @@ Turno TurnoDoDia(const core::TKVTClientDataSet& tipo, DateTime dia, DateTime hor
   return turno;
 }
 
-void ExigirDiaLivre(core::RequestContext& ctx, int funcionario, DateTime dia) {
-  core::Parametros p;
-  p.ParamByName("FUNCIONARIO").SetInteger(funcionario);
-  p.ParamByName("DIA").SetDateTime(dia);
-  p.ParamByName("DIA_SEGUINTE").SetDateTime(dia + 1);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TESCALAS_FUNCIONARIOS WHERE NCHFUNCIONARIO = :FUNCIONARIO\r\n"
-                                  "   AND DDATA_ESCALA >= :DIA AND DDATA_ESCALA < :DIA_SEGUINTE",
-                                  &p) > 0) {
-    throw core::TExcecoesWebService("O funcionário já está escalado no dia %s.", core::Regional().FormatDate(dia));
-  }
-}
-
 void Definir(core::TKVTClientDataSet& cds, std::string_view campo, const Value& valor) {
   cds.SetFieldValue(cds.FieldIndex(campo), valor);
 }
@@ -88,8 +76,8 @@ bool TdmServerFuncionarios::UpdateInserirDiasEscala(int funcionario, int tipoReg
   }
   core::db::TransactionScope transacao(ctx.Conexao());
   for (const DateTime dia : listaDias) {
-    // The rows written before count too: a day listed twice is refused.
-    ExigirDiaLivre(ctx, funcionario, dia);
+    // The roster's own check refuses a day the employee is on already, the
+    // rows written before included: a day listed twice is refused too.
     const Turno turno = TurnoDoDia(tipo->CDS(), dia, horaInicial, horaFinal);
     const auto escala = core::AbrirTabela<TBD_EscalasFuncionarios>(ctx, 0);
     core::TKVTClientDataSet& cds = escala->CDS();

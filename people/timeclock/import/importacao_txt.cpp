@@ -98,6 +98,35 @@ bool Completo(std::string_view valor, int tamanho) {
   return core::ContarCaracteres(valor) == static_cast<std::size_t>(tamanho);
 }
 
+bool SoDigitos(std::string_view valor) {
+  return std::all_of(valor.begin(), valor.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int Numero(std::string_view digitos) {
+  int n = 0;
+  for (const char c : digitos) n = n * 10 + (c - '0');
+  return n;
+}
+
+// The clocks write their dates and times as plain digits ("ddMMyyyy",
+// "HHmm"), and converting them is most of a file's reading: such a value is
+// read straight from its digits, to the same result as the regional reading
+// (two-digit years included). A value this reading does not take goes the
+// regional way, which decides and words its refusal.
+std::optional<core::DateParts> DiaDosDigitos(std::string_view ddMMyyyy) {
+  const int dia = Numero(ddMMyyyy.substr(0, 2)), mes = Numero(ddMMyyyy.substr(2, 2));
+  int ano = Numero(ddMMyyyy.substr(4, 4));
+  if (ano < 100) ano += ano < 50 ? 2000 : 1900;
+  if (!core::DateTime::IsValidDate(ano, mes, dia)) return std::nullopt;
+  return core::DateParts{ano, mes, dia};
+}
+
+std::optional<core::TimeParts> HoraDosDigitos(std::string_view HHmm) {
+  const int hora = Numero(HHmm.substr(0, 2)), minuto = Numero(HHmm.substr(2, 2));
+  if (!core::DateTime::IsValidTime(hora, minuto, 0, 0)) return std::nullopt;
+  return core::TimeParts{hora, minuto};
+}
+
 }  // namespace
 
 TImportacaoTXT::TImportacaoTXT(const std::filesystem::path& arquivo, const core::RegionalFormat& regional)
@@ -195,8 +224,7 @@ std::string TImportacaoTXT::rStr(int linha, int coluna, int tamanho) {
 
 std::int64_t TImportacaoTXT::rInt(int linha, int coluna, int tamanho) {
   const std::string_view valor = Campo(linha, coluna, tamanho);
-  const bool digitos = !valor.empty() && valor.size() <= 18 &&
-                       std::all_of(valor.begin(), valor.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool digitos = !valor.empty() && valor.size() <= 18 && SoDigitos(valor);
   if (!digitos || !Completo(valor, tamanho)) {
     throw ErroConversao(core::Format("'%s' não é um número inteiro válido", valor));
   }
@@ -214,8 +242,21 @@ double TImportacaoTXT::rExt(int linha, int coluna, int tamanho) {
   return *numero;
 }
 
+bool TImportacaoTXT::DataEmDigitos() const {
+  return formatoData_ == "ddMMyyyy" && !(SeparadorDataEfetivo() >= '0' && SeparadorDataEfetivo() <= '9');
+}
+
+bool TImportacaoTXT::HoraEmDigitos() const {
+  return formatoHora_ == "HHmm" && !(SeparadorHoraEfetivo() >= '0' && SeparadorHoraEfetivo() <= '9');
+}
+
 core::DateTime TImportacaoTXT::rDat(int linha, int coluna, int tamanho) {
   const std::string_view lido = Campo(linha, coluna, tamanho);
+  if (tamanho == 8 && lido.size() == 8 && SoDigitos(lido) && DataEmDigitos()) {
+    if (const std::optional<core::DateParts> dia = DiaDosDigitos(lido)) {
+      return core::DateTime::FromDate(dia->year, dia->month, dia->day);
+    }
+  }
   TratarData(lido, valor_);
   const std::optional<core::DateTime> data =
       SemBrancosNasPontas(valor_) && Completo(lido, tamanho) ? ConversaoData().ParseDate(valor_) : std::nullopt;
@@ -234,6 +275,11 @@ core::DateTime TImportacaoTXT::rHor(int linha, int coluna, int tamanho) {
 
 core::DateTime TImportacaoTXT::rDtH(int linha, int coluna, int tamanho) {
   const std::string_view lido = Campo(linha, coluna, tamanho);
+  if (tamanho == 12 && lido.size() == 12 && SoDigitos(lido) && DataEmDigitos() && HoraEmDigitos()) {
+    const std::optional<core::DateParts> dia = DiaDosDigitos(lido.substr(0, 8));
+    const std::optional<core::TimeParts> hora = HoraDosDigitos(lido.substr(8, 4));
+    if (dia && hora) return core::DateTime::FromParts(*dia, *hora);
+  }
   const std::size_t caracteres = core::ContarCaracteres(lido);
   // Shorter than its two formats, the date and time parts would overlap.
   std::optional<core::DateTime> momento;

@@ -106,6 +106,10 @@ class TImportacaoTXT {
   static void Preparar(FormatoTratado& tratado, const std::string& formato, char separador, Letras letras);
   static void InserirSeparadores(const FormatoTratado& tratado, std::string& valor);
 
+  // The formats are the clocks' digits-only ones, which values can be read
+  // in straight from their digits.
+  bool DataEmDigitos() const;
+  bool HoraEmDigitos() const;
   char SeparadorDataEfetivo() const;
   char SeparadorHoraEfetivo() const;
   // The field as a view into the line, remembered as the last one read.

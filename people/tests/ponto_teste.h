@@ -1,0 +1,91 @@
+#pragma once
+// The time-clock tests' fixture: the real REST server on the real schema
+// with one company, a Monday-to-Friday schedule of 08:00-12:00 and
+// 13:00-17:00 and one employee, Ana, on it; and the helpers that add
+// schedules, employees and punches and read sheets.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "people/tests/pessoas_teste.h"
+
+namespace kvt::people::testes {
+
+class PontoTest : public PessoasServidorTeste {
+ protected:
+  void SetUp() override {
+    PessoasServidorTeste::SetUp();
+    Executar("INSERT INTO TEMPRESAS (TDESCRICAO, TCNPJ) VALUES ('Viação Teste', '11.222.333/0001-81')");
+    empresa_ = Ultima("TEMPRESAS");
+    horario_ = Horario("Comercial", 0);
+    // Monday to Friday, 08:00-12:00 and 13:00-17:00.
+    const int ciclo = Ciclo(horario_, 1);
+    for (int dia = 2; dia <= 6; ++dia) {
+      Evento(ciclo, 2 * dia - 3, dia, "8e0/24", dia, "12e0/24");
+      Evento(ciclo, 2 * dia - 2, dia, "13e0/24", dia, "17e0/24");
+    }
+    ana_ = Funcionario("Ana", horario_);
+  }
+
+  int Ultima(const std::string& tabela) { return static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM " + tabela)); }
+  int Horario(const std::string& nome, int tolerancia) {
+    Executar("INSERT INTO THORARIOS (TDESCRICAO, NMINUTOS_TOLERANCIA) VALUES ('" + nome + "', " +
+             std::to_string(tolerancia) + ")");
+    return Ultima("THORARIOS");
+  }
+  int Ciclo(int horario, int atual) {
+    Executar("INSERT INTO TCICLOS_HORARIOS (NCHHORARIOS, TDESCRICAO, LATUAL) VALUES (" + std::to_string(horario) +
+             ", 'Ciclo', " + std::to_string(atual) + ")");
+    return Ultima("TCICLOS_HORARIOS");
+  }
+  void Evento(int ciclo, int sequencia, int diaInicio, const std::string& inicio, int diaFim, const std::string& fim) {
+    Executar(
+        "INSERT INTO TEVENTOS_CICLOS_HORARIOS (NCHCICLOS_HORARIOS, NSEQUENCIA, NDIASEMANA_INICIO, "
+        "NHORARIO_INICIO, NDIASEMANA_TERMINO, NHORARIO_TERMINO) VALUES (" +
+        std::to_string(ciclo) + ", " + std::to_string(sequencia) + ", " + std::to_string(diaInicio) + ", " + inicio +
+        ", " + std::to_string(diaFim) + ", " + fim + ")");
+  }
+  int Funcionario(const std::string& nome, int horario, const std::string& demissao = "") {
+    Executar(
+        "INSERT INTO TENTIDADES (TDESCRICAO, NCHHORARIO_TRABALHO, LFUNCIONARIO_DEMITIDO, "
+        "DDATA_DEMISSAO_FUNCIONARIO) VALUES ('" +
+        nome + "', " + (horario ? std::to_string(horario) : "NULL") + ", " + (demissao.empty() ? "0" : "1") + ", " +
+        (demissao.empty() ? "NULL" : "'" + demissao + "'") + ")");
+    const int chave = Ultima("TENTIDADES");
+    Executar("INSERT INTO TRELACOESENTIDADES (NCHENTIDADE, NTIPOENTIDADE) VALUES (" + std::to_string(chave) + ", 3)");
+    return chave;
+  }
+  // A clock punch at 'dd.mm.yyyy hh:mm:ss', counted for its own day.
+  void Marcar(int funcionario, const std::string& momento) {
+    Executar(
+        "INSERT INTO TPONTOS_FUNCIONARIOS (NCHFUNCIONARIO, DDATAHORAPONTO, DDATA_EFETIVA, NTIPO_REGISTRO, "
+        "NCHEMPRESA) VALUES (" +
+        std::to_string(funcionario) + ", '" + momento + "', CAST(CAST('" + momento + "' AS TIMESTAMP) AS DATE), 'O', " +
+        std::to_string(empresa_) + ")");
+  }
+  kvt::teste::RespostaRest Folha(int funcionario, int horario, const std::string& inicio, const std::string& fim) {
+    return rest().Chamar("TdmServerFuncionarios", "GetRegistrosPonto",
+                         {std::to_string(funcionario), std::to_string(horario), std::to_string(empresa_), inicio, fim});
+  }
+  static nlohmann::ordered_json Ordenado(const kvt::teste::RespostaRest& r) {
+    return nlohmann::ordered_json::parse(r.corpo);
+  }
+  // The value of a field in a row of a dataset JSON.
+  static nlohmann::ordered_json Campo(const nlohmann::ordered_json& dataset, std::size_t linha,
+                                      const std::string& campo) {
+    std::size_t i = 0;
+    for (const auto& [nome, tipo] : dataset.at(0).items()) {
+      if (nome == campo) return dataset.at(1).at(linha).at(i);
+      ++i;
+    }
+    ADD_FAILURE() << "no field " << campo;
+    return {};
+  }
+
+  int empresa_ = 0, horario_ = 0, ana_ = 0;
+};
+
+}  // namespace kvt::people::testes

@@ -1,0 +1,272 @@
+// The import of a time clock's AFD or AFDT file, on TdmServerFuncionarios.
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/context/request_context.h"
+#include "core/db/transaction_scope.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/json/delta_json.h"
+#include "core/log/server_log.h"
+#include "core/tables/escrita_generica.h"
+#include "core/tables/sql_nomeado.h"
+#include "core/text/ascii.h"
+#include "core/text/textos.h"
+#include "core/types/regional.h"
+#include "people/timeclock/import/importacao_portaria1510.h"
+#include "people/timeclock/registro_ponto.h"
+#include "people/timeclock/server_funcionarios.h"
+
+namespace kvt::people {
+namespace {
+
+using core::DateTime;
+using core::Value;
+
+// One punch of the file, whichever kind the file is.
+struct MarcacaoArquivo {
+  DateTime momento;
+  std::string pis;  // as the clock wrote it
+  int funcionario = 0;
+  bool desconsiderada = false;
+  char origem = 'O';  // NTIPO_REGISTRO: "O" for an AFD, the record's own letter for an AFDT
+};
+
+// The file's text travels as the value of the first pair of a JSON object.
+std::string TextoDoArquivo(const nlohmann::ordered_json& arquivo) {
+  if (!arquivo.is_object() || arquivo.empty() || !arquivo.begin()->is_string() ||
+      arquivo.begin()->get_ref<const std::string&>().empty()) {
+    throw core::TExcecoesWebService("O arquivo de ponto não foi enviado.");
+  }
+  return arquivo.begin()->get<std::string>();
+}
+
+std::string CNPJEmpresa(core::RequestContext& ctx, int empresa) {
+  core::Parametros p;
+  p.ParamByName("EMPRESA").SetInteger(empresa);
+  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TEMPRESAS WHERE CHAVE = :EMPRESA", &p) == 0) {
+    throw core::TExcecoesWebService("Empresa %d não encontrada.", empresa);
+  }
+  return core::ObterStringClasseMetodo(ctx, "TBD_Empresa.SQLCNPJEmpresa", &p);
+}
+
+// The punches from the first day to midnight after the last, both bounds
+// included, in file order.
+std::vector<MarcacaoArquivo> MarcacoesDoPeriodo(const TImportacaoPortaria1510& leitor, DateTime inicio, DateTime fim) {
+  std::vector<MarcacaoArquivo> marcacoes;
+  const auto noPeriodo = [&](DateTime m) { return inicio <= m && m <= fim + 1; };
+  for (const TRegistroMarcacaoPontoAFD& r : leitor.AFD().RegistroMarcacaoPonto) {
+    if (noPeriodo(r.DataHoraMarcacaoPonto)) marcacoes.push_back({r.DataHoraMarcacaoPonto, r.PIS_Empregado});
+  }
+  for (const TDetalheAFDT& r : leitor.AFDT().Detalhe) {
+    if (!noPeriodo(r.DataHoraMarcacao)) continue;
+    marcacoes.push_back({r.DataHoraMarcacao, r.PIS_Empregado, 0, r.TipoMarcacao == 'D', r.TipoRegistroMarcacao});
+  }
+  return marcacoes;
+}
+
+// Each punch's employee, found by the PIS digits (the clock writes the PIS
+// with a leading zero the register may leave out); each PIS is looked up
+// once. The PIS that match nobody go to the log in one line.
+std::set<int> IdentificarFuncionarios(core::RequestContext& ctx, std::vector<MarcacaoArquivo>& marcacoes,
+                                      const std::string& nomeArquivo) {
+  std::map<std::string, int> porPIS;
+  std::set<int> funcionarios;
+  std::string semCadastro;
+  for (MarcacaoArquivo& m : marcacoes) {
+    const std::string digitos = core::DigitosPIS(m.pis);
+    auto [achado, novo] = porPIS.try_emplace(digitos, 0);
+    if (novo) {
+      core::Parametros p;
+      p.ParamByName("PIS").SetText(digitos);
+      achado->second =
+          digitos.empty() ? 0 : core::ObterInteiroClasseMetodo(ctx, "TBD_CadastroEntidade.SQLChaveByPIS", &p);
+      if (achado->second == 0) semCadastro += (semCadastro.empty() ? "" : ", ") + core::Trim(m.pis);
+    }
+    m.funcionario = achado->second;
+    if (m.funcionario != 0) funcionarios.insert(m.funcionario);
+  }
+  if (!semCadastro.empty()) {
+    core::AddLog("Importação do arquivo de ponto %s: PIS sem funcionário cadastrado, marcações ignoradas: %s",
+                 nomeArquivo, semCadastro);
+  }
+  return funcionarios;
+}
+
+// The working day an AFD punch counts for. A punch on the calendar day after
+// the employee's previous one, less than 8 hours after it, closes that
+// previous day's shift (a night shift); any other counts for its own day.
+class DiaEfetivo {
+ public:
+  DateTime Dia(int funcionario, DateTime momento) {
+    DateTime dia = momento.DatePart();
+    const auto [ultimo, primeiro] = ultimoPonto_.try_emplace(funcionario, momento);
+    if (!primeiro) {
+      // In whole milliseconds, so that exactly 8 hours is not "less" by a rounding.
+      const double intervaloMs = std::round((momento - ultimo->second) * 86'400'000.0);
+      if (dia > ultimo->second.DatePart() && intervaloMs < 8.0 * 3'600'000.0) dia = dia - 1;
+      ultimo->second = momento;
+    }
+    return dia;
+  }
+
+ private:
+  std::map<int, DateTime> ultimoPonto_;
+};
+
+// Writes the punches through the generic insert of TBD_RegistroPonto, with
+// its audit, without reading each new row back.
+class GravadorMarcacoes {
+ public:
+  explicit GravadorMarcacoes(core::RequestContext& ctx) : ctx_(ctx) {
+    for (const core::DescricaoColuna& c : TBD_RegistroPonto::kColunas) {
+      campos_.push_back({std::string(c.nome), c.tipo, c.tamanho});
+    }
+    valores_.resize(campos_.size());
+  }
+
+  void Gravar(const MarcacaoArquivo& m, int empresa, DateTime diaEfetivo) {
+    using C = TBD_RegistroPonto::Coluna;
+    Definir(C::chave, Value(0));
+    Definir(C::chUsuario, ctx_.Usuario().Id == 0 ? Value() : Value(ctx_.Usuario().Id));
+    Definir(C::chFuncionario, Value(m.funcionario));
+    Definir(C::dataHoraPonto, Value::Timestamp(m.momento));
+    Definir(C::chFechamentoPonto, Value());
+    Definir(C::Desconsiderado, Value(m.desconsiderada ? 1 : 0));
+    Definir(C::TipoRegistro, Value(std::string(1, m.origem)));
+    Definir(C::DataEfetiva, Value::Date(diaEfetivo));
+    Definir(C::Motivo, Value());
+    Definir(C::Empresa, Value(empresa));
+    int chave = 0;
+    try {
+      chave = core::InserirDados(ctx_, nlohmann::ordered_json::parse(core::MontarJSonDelta(
+                                           campos_, {}, valores_, TBD_RegistroPonto::kNome, false)));
+    } catch (const core::TExcecoesWebService&) {
+      throw;
+    } catch (const std::exception& erro) {
+      core::AddLog("Registro de ponto do PIS %s não gravado: %s", core::Trim(m.pis), erro.what());
+    }
+    if (chave == 0) {
+      throw core::TExcecoesWebService(
+          "Ocorreu um erro ao gravar o registro de ponto %s do funcionário com o número "
+          "de PIS %s",
+          "'" + core::Regional().FormatDateTime(m.momento) + "'", core::Trim(m.pis));
+    }
+  }
+
+ private:
+  void Definir(TBD_RegistroPonto::Coluna coluna, const Value& valor) {
+    valores_[static_cast<std::size_t>(coluna)] = valor;
+  }
+
+  core::RequestContext& ctx_;
+  std::vector<core::db::FieldDef> campos_;
+  std::vector<Value> valores_;
+};
+
+// An AFDT punch the company already holds for that employee and moment (one
+// typed in, which a re-import does not remove, or one earlier in the file)
+// is not stored twice.
+bool JaGravada(core::RequestContext& ctx, const MarcacaoArquivo& m, int empresa) {
+  core::Parametros p;
+  p.ParamByName("FUNCIONARIO").SetInteger(m.funcionario);
+  p.ParamByName("EMPRESA").SetInteger(empresa);
+  p.ParamByName("MOMENTO").SetDateTime(m.momento);
+  return ctx.Conexao().ScalarInteger(
+             "SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS\r\n"
+             " WHERE NCHFUNCIONARIO = :FUNCIONARIO AND NCHEMPRESA = :EMPRESA AND DDATAHORAPONTO = :MOMENTO",
+             &p) > 0;
+}
+
+// Of the employees `entre`, those the query lists (their keys in its first
+// column): the removals run only for employees they can touch.
+std::set<int> Dentre(core::RequestContext& ctx, const std::set<int>& entre, const char* sql,
+                     const core::Parametros& p) {
+  std::set<int> achados;
+  const core::db::RowSet linhas = ctx.Conexao().Query(sql, &p);
+  for (std::size_t i = 0; i < linhas.RecordCount(); ++i) {
+    const int funcionario = static_cast<int>(linhas.AsInteger(i, 0));
+    if (entre.contains(funcionario)) achados.insert(funcionario);
+  }
+  return achados;
+}
+
+void RemoverDoFuncionario(core::RequestContext& ctx, const char* classeMetodo, int empresa, int funcionario,
+                          DateTime inicio, DateTime fim) {
+  core::Parametros p;
+  p.ParamByName("EMPRESA").SetInteger(empresa);
+  p.ParamByName("DATA_INICIO").SetDateTime(inicio);
+  p.ParamByName("DATA_FIM").SetDateTime(fim);
+  p.ParamByName("FUNCIONARIO").SetInteger(funcionario);
+  core::ExecutarClasseMetodo(ctx, classeMetodo, &p);
+}
+
+}  // namespace
+
+bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core::DateTime dataInicial,
+                                                              core::DateTime dataFinal, const std::string& nomeArquivo,
+                                                              const nlohmann::ordered_json& arquivo) {
+  core::RequestContext& ctx = Contexto();
+  std::string texto = TextoDoArquivo(arquivo);
+  const DateTime inicio = dataInicial.DatePart(), fim = dataFinal.DatePart();
+  if (fim < inicio) {
+    throw core::TExcecoesWebService("O último dia do período de importação não pode ser anterior ao primeiro.");
+  }
+  TImportacaoPortaria1510 leitor(std::move(texto), nomeArquivo);
+  if (!leitor.ValidarArquivo(CNPJEmpresa(ctx, empresa))) return false;
+
+  std::vector<MarcacaoArquivo> marcacoes = MarcacoesDoPeriodo(leitor, inicio, fim);
+  if (marcacoes.empty()) throw core::TExcecoesWebService("O arquivo não tem marcações de ponto no período informado.");
+  const std::set<int> funcionarios = IdentificarFuncionarios(ctx, marcacoes, nomeArquivo);
+  if (funcionarios.empty()) {
+    throw core::TExcecoesWebService("Nenhum PIS do arquivo corresponde a um funcionário cadastrado.");
+  }
+
+  core::db::TransactionScope transacao(ctx.Conexao());
+  core::Parametros periodo;
+  periodo.ParamByName("INICIO").SetDateTime(inicio);
+  periodo.ParamByName("FIM").SetDateTime(fim + 1);
+  core::Parametros daEmpresa = periodo;
+  daEmpresa.ParamByName("EMPRESA").SetInteger(empresa);
+  // A re-import of the period replaces what an earlier import of these
+  // employees left, closed punches and those typed in aside.
+  const std::set<int> comImportadas =
+      Dentre(ctx, funcionarios,
+             "SELECT DISTINCT NCHFUNCIONARIO FROM TPONTOS_FUNCIONARIOS\r\n"
+             " WHERE NCHEMPRESA = :EMPRESA AND NCHFECHAMENTO_PONTO IS NULL AND COALESCE(NTIPO_REGISTRO, 'I') <> 'I'\r\n"
+             "   AND DDATAHORAPONTO >= :INICIO AND DDATAHORAPONTO <= :FIM",
+             daEmpresa);
+  for (const int funcionario : comImportadas) {
+    RemoverDoFuncionario(ctx, "TBD_RegistroPonto.SQLRemoverMarcacoesPeriodo", empresa, funcionario, inicio, fim + 1);
+  }
+  GravadorMarcacoes gravador(ctx);
+  DiaEfetivo diaEfetivo;
+  const bool afdt = !leitor.AFDT().Detalhe.empty();
+  for (const MarcacaoArquivo& m : marcacoes) {
+    if (m.funcionario == 0) continue;
+    if (afdt) {
+      // The AFDT's punches are treated already: each counts for its own day.
+      if (!JaGravada(ctx, m, empresa)) gravador.Gravar(m, empresa, m.momento.DatePart());
+    } else {
+      gravador.Gravar(m, empresa, diaEfetivo.Dia(m.funcionario, m.momento));
+    }
+  }
+  // A closed period keeps exactly the punches it had when it was closed.
+  const std::set<int> comFechamento = Dentre(ctx, funcionarios,
+                                             "SELECT DISTINCT NCHFUNCIONARIO FROM TFECHAMENTO_PONTO\r\n"
+                                             " WHERE DDATAINICIO < :FIM AND DDATATERMINO >= :INICIO",
+                                             periodo);
+  for (const int funcionario : comFechamento) {
+    RemoverDoFuncionario(ctx, "TBD_RegistroPonto.SQLRemoverMarcacoesImportacao", empresa, funcionario, inicio, fim);
+  }
+  transacao.Commit();
+  return true;
+}
+
+}  // namespace kvt::people
