@@ -3,6 +3,7 @@
 #include "core/context/request_context.h"
 #include "core/text/ascii.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
+#include "nfe/services/component/configuracao_servidor_nfe.h"
 #include "nfe/services/component/gravacao_documento.h"
 #include "nfe/services/transport/transporte_https.h"
 
@@ -36,7 +37,20 @@ TKVTDFe::TKVTDFe(std::filesystem::path pastaBase, Relogio relogio)
     : relogio_(relogio ? std::move(relogio) : Relogio(core::AgoraLocal)),
       configuracoes_(
           &ssl_, std::move(pastaBase), [this] { return ssl_.Certificado().Dados().CNPJ(); },
-          [this] { return relogio_(); }) {}
+          [this] { return relogio_(); }) {
+  // The server's settings are the defaults every component starts from.
+  const ConfiguracaoServidorNFe servidor = ConfiguracaoServidorNFeAtual();
+  TArquivosConfNFe& arquivos = configuracoes_.Arquivos();
+  if (!servidor.pastaSchemas.empty()) arquivos.SetPathSchemas(servidor.pastaSchemas);
+  if (!servidor.arquivoServicos.empty()) arquivos.SetIniServicos(servidor.arquivoServicos);
+  if (!servidor.pastaDocumentos.empty()) arquivos.SetPathSalvar(servidor.pastaDocumentos);
+  ssl_.SetArquivoCA(servidor.arquivoCA);
+  TWebServicesConf& webServices = configuracoes_.WebServices();
+  webServices.SetProxyHost(servidor.proxyHost);
+  webServices.SetProxyPort(servidor.proxyPort);
+  webServices.SetProxyUser(servidor.proxyUsuario);
+  webServices.SetProxyPass(servidor.proxySenha.Valor());
+}
 
 TKVTDFe::~TKVTDFe() = default;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nfe/model/fiscal/excecoes_dfe.h"
+#include "nfe/services/component/configuracao_servidor_nfe.h"
 #include "nfe/services/component/gravacao_documento.h"
 #include "nfe/services/component/kvt_dfe.h"
 #include "nfe/services/transport/transporte_https.h"
@@ -152,6 +153,28 @@ TEST(ComponenteDFe, LooksUpServicesInTheShippedTable) {
   EXPECT_TRUE(url.ends_with("/ws/nfeautorizacao4.asmx")) << url;
   EXPECT_EQ(componente.LerVersaoDeParams("NFe", "SP", taProducao, "NfeAutorizacao", 5.0), 4.0);
   EXPECT_THROW(componente.LerURLDeParams("NFe", "XX", taProducao, "NfeAutorizacao", 4.0), EKVTDFeException);
+}
+
+TEST(ComponenteDFe, StartsFromTheServersSettings) {
+  ConfiguracaoServidorNFe servidor;
+  servidor.pastaSchemas = "/srv/esquemas";
+  servidor.arquivoCA = "/etc/kvt/icp.pem";
+  servidor.arquivoServicos = "/etc/kvt/servicos.ini";
+  servidor.pastaDocumentos = "/srv/nfe";
+  SepararProxy("proxy.kvt.test:3128", servidor.proxyHost, servidor.proxyPort);
+  servidor.proxyUsuario = "kvt";
+  servidor.proxySenha.Definir("senha do proxy");
+  DefinirConfiguracaoServidorNFe(servidor);
+  TKVTDFe componente;
+  DefinirConfiguracaoServidorNFe({});
+  EXPECT_EQ(componente.Configuracoes().Arquivos().PathSchemas(), "/srv/esquemas/");
+  EXPECT_EQ(componente.Configuracoes().Arquivos().IniServicos(), "/etc/kvt/servicos.ini");
+  EXPECT_EQ(componente.Configuracoes().Arquivos().PathSalvar(), "/srv/nfe/");
+  EXPECT_EQ(componente.SSL().ArquivoCA(), "/etc/kvt/icp.pem");
+  EXPECT_EQ(componente.SSL().ProxyHost(), "proxy.kvt.test");
+  EXPECT_EQ(componente.SSL().ProxyPort(), "3128");
+  EXPECT_EQ(componente.SSL().ProxyUser(), "kvt");
+  EXPECT_TRUE(componente.SSL().ProxyPass() == "senha do proxy");
 }
 
 TEST(ComponenteDFe, EMailNeedsAMailLink) {
