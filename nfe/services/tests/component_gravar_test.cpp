@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/services/component/configuracao_servidor_nfe.h"
 #include "nfe/services/component/gravacao_documento.h"
 #include "nfe/services/component/kvt_dfe.h"
+#include "nfe/services/tests/servico_teste.h"
 #include "nfe/services/transport/transporte_https.h"
 #include "testing/pasta_temporaria.h"
 
@@ -16,13 +15,6 @@ namespace kvt::nfe {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Ler(const fs::path& arquivo) {
-  std::ifstream f(arquivo, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 class ComponenteGravar : public ::testing::Test {
  protected:
@@ -36,7 +28,8 @@ class ComponenteGravar : public ::testing::Test {
 TEST_F(ComponenteGravar, WritesUnderPathSalvarAndReplacesADocument) {
   ASSERT_TRUE(componente_.Gravar("nota-nfe.xml", "<NFe>1</NFe>"));
   ASSERT_TRUE(componente_.Gravar("nota-nfe.xml", "<NFe>2</NFe>"));
-  EXPECT_EQ(Ler(pasta_ / "Salvos" / "nota-nfe.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe>2</NFe>");
+  EXPECT_EQ(teste_servico::LerArquivo(pasta_ / "Salvos" / "nota-nfe.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe>2</NFe>");
   ASSERT_TRUE(componente_.Gravar("outra.xml", "<a/>", (pasta_ / "Outra" / "Pasta").string()));
   EXPECT_TRUE(fs::exists(pasta_ / "Outra" / "Pasta" / "outra.xml"));
   // No temporary file is left behind.
@@ -106,8 +99,8 @@ TEST_F(ComponenteGravar, RequestFilesGetANumberInsteadOfReplacingOne) {
   EXPECT_EQ(primeiro.filename(), "20240131-ped-sta.xml");
   EXPECT_EQ(segundo.filename(), "20240131-ped-sta-2.xml");
   EXPECT_EQ(terceiro.filename(), "20240131-ped-sta-3.xml");
-  EXPECT_NE(Ler(primeiro).find("<a>1</a>"), std::string::npos);
-  EXPECT_NE(Ler(terceiro).find("<a>3</a>"), std::string::npos);
+  EXPECT_NE(teste_servico::LerArquivo(primeiro).find("<a>1</a>"), std::string::npos);
+  EXPECT_NE(teste_servico::LerArquivo(terceiro).find("<a>3</a>"), std::string::npos);
 }
 
 TEST_F(ComponenteGravar, AFailedWriteIsReportedAsAnErrorToSave) {

@@ -2,6 +2,9 @@
 // A web service as the services built on the frame are: a status request
 // to a URL the test gives, its answer read from "nfeResultMsg".
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,12 @@ inline constexpr const char* kDados =
 inline constexpr const char* kRetorno =
     "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
     "<cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo></retConsStatServ>";
+
+// The bytes of a file the component wrote (empty when it is missing).
+inline std::string LerArquivo(const std::filesystem::path& arquivo) {
+  std::ifstream in(arquivo, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // The authority's answer to the status request, in a SOAP 1.2 envelope.
 inline std::string EnvelopeRetorno(const std::string& conteudo = kRetorno) {

@@ -70,8 +70,8 @@ TEST(FrameSoapHttps, ACertainFailureIsRetriedWhenAsked) {
   TKVTDFe componente;
   Configurar(componente);
   int avisos = 0;
-  componente.OnTransmitError = [&](int, int, const std::string&, const std::string&, const std::string&,
-                                   bool& retentar, bool&) {
+  componente.OnTransmitError = [&](int, int, const std::string&, const std::string&, const std::string&, bool& retentar,
+                                   bool&) {
     ++avisos;
     retentar = true;
   };

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,13 +53,6 @@ class FrameSoap : public ::testing::Test {
     for (const auto& entrada : fs::directory_iterator(pasta_ / "Docs")) nomes.push_back(entrada.path().filename());
     std::sort(nomes.begin(), nomes.end());
     return nomes;
-  }
-
-  static std::string Ler(const fs::path& arquivo) {
-    std::ifstream f(arquivo, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
   }
 
   teste::PastaTemporaria pasta_{"kvt-frame-soap"};
@@ -279,11 +270,11 @@ TEST_F(FrameSoap, RequestAndAnswerFilesAreSavedAndNeverOverwritten) {
                                       "20240131142501-sta-2.xml", "20240131142501-sta-soap-2.xml",
                                       "20240131142501-sta-soap.xml", "20240131142501-sta.xml"}));
   const fs::path docs = pasta_ / "Docs";
-  EXPECT_EQ(Ler(docs / "20240131142501-ped-sta.xml"),
+  EXPECT_EQ(teste_servico::LerArquivo(docs / "20240131142501-ped-sta.xml"),
             std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + teste_servico::kDados);
-  EXPECT_EQ(Ler(docs / "20240131142501-sta.xml"),
+  EXPECT_EQ(teste_servico::LerArquivo(docs / "20240131142501-sta.xml"),
             std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + teste_servico::kRetorno);
-  EXPECT_EQ(Ler(docs / "20240131142501-ped-sta-soap.xml"), transporte_.envelopes[0]);
+  EXPECT_EQ(teste_servico::LerArquivo(docs / "20240131142501-ped-sta-soap.xml"), transporte_.envelopes[0]);
 
   const std::vector<std::string> antes = ArquivosSalvos();
   componente_.Configuracoes().Geral().SetSalvar(false);

@@ -3,10 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "core/mail/mensagem_mime.h"
 #include "nfe/services/ssl/dfe_ssl.h"
 #include "nfe/services/transport/transporte_https.h"
 #include "testing/pki_teste.h"
 #include "testing/rede.h"
+#include "testing/rest/proxy_local.h"
 #include "testing/rest/servidor_tls_mutuo.h"
 
 namespace kvt::nfe {
@@ -59,6 +61,33 @@ TEST(TransporteHttps, AFaultIsHandedBackAsTheAuthoritysAnswer) {
   const std::string resposta = ssl.Enviar(kEnvelope, autoridade.Url(), "", "");
   EXPECT_NE(resposta.find("Rejeicao: teste"), std::string::npos);
   EXPECT_EQ(ssl.HTTPResultCode(), 500);
+}
+
+TEST(TransporteHttps, GoesThroughTheProxyWithItsCredentials) {
+  ServidorTlsMutuo autoridade(&Responder);
+  teste::ProxyLocal proxy("kvt", "senha do proxy");
+  TDFeSSL ssl;
+  Configurar(ssl);
+  ssl.SetProxyHost("127.0.0.1");
+  ssl.SetProxyPort(std::to_string(proxy.Porta()));
+  ssl.SetProxyUser("kvt");
+  ssl.SetProxyPass(TSenhaProtegida("senha do proxy"));
+  EXPECT_NE(ssl.Enviar(kEnvelope, autoridade.Url("/ws"), "", "").find("<cStat>107</cStat>"), std::string::npos);
+  const std::string tunel = "CONNECT 127.0.0.1:" + std::to_string(autoridade.Porta());
+  EXPECT_EQ(proxy.Pedidos(), std::vector<std::string>{tunel});
+  EXPECT_EQ(proxy.Credenciais(), std::vector<std::string>{"Basic " + core::Base64("kvt:senha do proxy")});
+  EXPECT_EQ(autoridade.Recebidas().size(), 1u);
+
+  // The proxy refuses another password: nothing reached the authority.
+  ssl.SetProxyPass(TSenhaProtegida("outra"));
+  try {
+    ssl.Enviar(kEnvelope, autoridade.Url("/ws"), "", "");
+    ADD_FAILURE() << "no error";
+  } catch (const EKVTDFeResultadoIncerto& e) {
+    ADD_FAILURE() << "reported as uncertain: " << e.what();
+  } catch (const EKVTDFeException&) {
+  }
+  EXPECT_EQ(autoridade.Recebidas().size(), 1u);
 }
 
 // Failures before any byte of the request left: the request never reached
