@@ -105,14 +105,16 @@ std::string TextoErro(const RespostaHttps& resposta, const std::string& url, con
 void EnviarHttps(const PedidoHttps& pedido, const OpcoesHttps& opcoes, RespostaHttps& resposta) {
   resposta = {};
   IniciarCurl();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) throw EKVTDFeException(TextoErro(resposta, pedido.url, "libcurl não iniciou."));
-  CURL* c = curl.get();
+  // Declared before the handle, so that they outlive it: libcurl may still
+  // reach them while it closes the connection.
   Estado estado;
   estado.opcoes = &opcoes;
   char erro[CURL_ERROR_SIZE] = {};
-
   std::unique_ptr<curl_slist, LiberarLista> cabecalhos;
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) throw EKVTDFeException(TextoErro(resposta, pedido.url, "libcurl não iniciou."));
+  CURL* c = curl.get();
+
   auto acrescentar = [&](const std::string& linha) {
     curl_slist* nova = curl_slist_append(cabecalhos.get(), linha.c_str());
     if (nova == nullptr) throw std::bad_alloc();
