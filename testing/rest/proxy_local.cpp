@@ -11,24 +11,10 @@
 
 #include "core/mail/mensagem_mime.h"
 #include "core/text/ascii.h"
+#include "testing/rede.h"
 
 namespace kvt::teste {
 namespace {
-
-int Escutar(std::uint16_t& porta) {
-  const int descritor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in endereco{};
-  endereco.sin_family = AF_INET;
-  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t tamanho = sizeof endereco;
-  if (::bind(descritor, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 || ::listen(descritor, 16) != 0 ||
-      ::getsockname(descritor, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
-    ::close(descritor);
-    throw std::runtime_error("proxy fixture: cannot listen on 127.0.0.1");
-  }
-  porta = ntohs(endereco.sin_port);
-  return descritor;
-}
 
 bool EnviarTudo(int descritor, const std::string& texto) {
   std::size_t enviados = 0;
@@ -59,7 +45,7 @@ void Retransmitir(int a, int b) {
 ProxyLocal::ProxyLocal(std::string usuario, std::string senha)
     : esperado_("Basic " + core::Base64(usuario + ":" + senha)) {
   std::signal(SIGPIPE, SIG_IGN);
-  escuta_ = Escutar(porta_);
+  escuta_ = EscutarLoopback(porta_);
   aceitador_ = std::thread([this] { Aceitar(); });
 }
 

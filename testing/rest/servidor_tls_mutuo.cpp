@@ -14,6 +14,7 @@
 
 #include "core/text/ascii.h"
 #include "testing/pki_teste.h"
+#include "testing/rede.h"
 
 namespace kvt::teste {
 namespace {
@@ -148,20 +149,7 @@ ServidorTlsMutuo::ServidorTlsMutuo(Roteiro roteiro, Configuracao configuracao)
     SSL_CTX_set_verify(tls_->ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
   }
 
-  escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int um = 1;
-  ::setsockopt(escuta_, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
-  sockaddr_in endereco{};
-  endereco.sin_family = AF_INET;
-  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  endereco.sin_port = 0;
-  socklen_t tamanho = sizeof endereco;
-  if (::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 || ::listen(escuta_, 128) != 0 ||
-      ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
-    ::close(escuta_);
-    throw std::runtime_error("TLS fixture: cannot listen on 127.0.0.1");
-  }
-  porta_ = ntohs(endereco.sin_port);
+  escuta_ = EscutarLoopback(porta_);
   aceitador_ = std::thread([this] { Aceitar(); });
 }
 
