@@ -29,6 +29,7 @@
 #include "core/db/engine.h"
 #include "core/log/server_log.h"
 #include "core/text/ascii.h"
+#include "nfe/services/component/configuracao_servidor_nfe.h"
 #include "people/addresses/consulta_cep.h"
 #include "server/console/acesso_console.h"
 #include "server/console/console_operador.h"
@@ -119,7 +120,32 @@ std::optional<kvt::server::PublicacaoAcessoConsole> PublicarAcessoConsole(const 
   }
 }
 
+// The NF-e web services' part of the settings, as every NF-e component
+// made afterwards starts from it. Without the ICP-Brasil chain the tax
+// authorities' servers are checked against the system's store.
+void ConfigurarNFe(const kvt::server::TINIWS& ini, bool avisar) {
+  const kvt::server::ConfiguracaoNFeIni& nfe = ini.NFe;
+  kvt::nfe::ConfiguracaoServidorNFe configuracao;
+  configuracao.pastaSchemas = nfe.PastaSchemas.string();
+  configuracao.moduloPKCS11 = nfe.ModuloPKCS11;
+  if (fs::exists(nfe.ArquivoCANFe)) {
+    configuracao.arquivoCA = nfe.ArquivoCANFe.string();
+  } else if (avisar) {
+    const std::string aviso = "Aviso: o arquivo da cadeia ICP-Brasil (ArquivoCANFe) " + nfe.ArquivoCANFe.string() +
+                              " não existe; os servidores das SEFAZ serão verificados pelas autoridades do sistema.";
+    kvt::core::AddLog("%s", aviso);
+    std::cerr << aviso << std::endl;
+  }
+  configuracao.arquivoServicos = nfe.ArquivoServicosNFe.string();
+  configuracao.pastaDocumentos = nfe.PastaDocumentosNFe.string();
+  kvt::nfe::SepararProxy(nfe.ProxyNFe, configuracao.proxyHost, configuracao.proxyPort);
+  configuracao.proxyUsuario = nfe.ProxyUsuarioNFe;
+  configuracao.proxySenha.Definir(nfe.ProxySenhaNFe);
+  kvt::nfe::DefinirConfiguracaoServidorNFe(std::move(configuracao));
+}
+
 int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& sinais) {
+  ConfigurarNFe(*kvt::server::INIWS(), true);
   kvt::server::PainelServidor painel(arquivo, executavel, std::cout);
   const int portaConsole = kvt::server::INIWS()->PortaConsole;
   if (portaConsole < 0 || portaConsole > 65535) {
@@ -226,6 +252,7 @@ int main(int argc, char** argv) {
     cep.urlBase = ini.URLConsultaCEP;
     cep.limites.arquivoCA = ini.ArquivoCA;
     kvt::people::DefinirConfiguracaoConsultaCEP(cep);
+    ConfigurarNFe(ini, false);
     using kvt::app::OperacaoLinhaComando;
     if (!certificadoImportar.empty()) {
       codigo = kvt::app::ImportarCertificado(ini, certificadoImportar, std::cin, std::cout);

@@ -146,6 +146,29 @@ std::string AbrirSenhaSelada(const TINIWS& ini, std::string_view chave, const st
   }
 }
 
+// The NF-e web services' section. A proxy password is a secret: the file
+// holds it sealed (kvtserver --selar-texto), never in clear.
+void LerSecaoNFe(const pt::ptree& tree, TINIWS& ini) {
+  constexpr const char* kNFe = "NFE";
+  ConfiguracaoNFeIni& nfe = ini.NFe;
+  const std::string schemas = Texto(tree, kNFe, "PastaSchemas", "");
+  if (!schemas.empty()) nfe.PastaSchemas = NaPastaBase(ini, schemas);
+  nfe.ModuloPKCS11 = Texto(tree, kNFe, "ModuloPKCS11", "");
+  nfe.ArquivoCANFe = NaPastaBase(ini, Texto(tree, kNFe, "ArquivoCANFe", "icp-brasil.pem"));
+  nfe.ArquivoServicosNFe = NaPastaBase(ini, Texto(tree, kNFe, "ArquivoServicosNFe", "KVTNFeServicos.ini"));
+  nfe.PastaDocumentosNFe = NaPastaBase(ini, Texto(tree, kNFe, "PastaDocumentosNFe", "Docs"));
+  nfe.ProxyNFe = Texto(tree, kNFe, "ProxyNFe", "");
+  nfe.ProxyUsuarioNFe = Texto(tree, kNFe, "ProxyUsuarioNFe", "");
+  const std::string senha = Texto(tree, kNFe, "ProxySenhaNFe", "");
+  if (!senha.empty()) {
+    if (!core::ESegredoSelado(senha)) {
+      throw std::runtime_error(
+          "A configuração ProxySenhaNFe deve estar selada: grave o valor impresso por kvtserver --selar-texto.");
+    }
+    nfe.ProxySenhaNFe = AbrirSenhaSelada(ini, "ProxySenhaNFe", senha);
+  }
+}
+
 }  // namespace
 
 int InteiroOuPadrao(const std::string& texto, int padrao) {
@@ -202,6 +225,8 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.URLConsultaCEP = Texto(tree, kServidor, "URLConsultaCEP", ini.URLConsultaCEP);
   // A sealed password in the file opens with the secrets key.
   if (core::ESegredoSelado(ini.SenhaBanco)) ini.SenhaBanco = AbrirSenhaSelada(ini, "SenhaBanco", ini.SenhaBanco);
+
+  LerSecaoNFe(tree, ini);
 
   ini.Regional.decimalSeparator = Separador(tree, "SeparadorDecimal", ini.Regional.decimalSeparator);
   ini.Regional.thousandSeparator = Separador(tree, "SeparadorMilhar", ini.Regional.thousandSeparator);

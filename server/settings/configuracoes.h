@@ -10,6 +10,19 @@
 
 namespace kvt::server {
 
+// Section "NFE": where the NF-e web services find their files and how they
+// reach the tax authorities. Relative paths are under the base folder.
+struct ConfiguracaoNFeIni {
+  std::filesystem::path PastaSchemas;        // empty: the official schemas shipped with the server
+  std::string ModuloPKCS11;                  // the token's PKCS#11 module; empty: none
+  std::filesystem::path ArquivoCANFe;        // the ICP-Brasil chain (PEM); missing: the system's store
+  std::filesystem::path ArquivoServicosNFe;  // replaces the shipped service-URL table when present
+  std::filesystem::path PastaDocumentosNFe;  // where documents are saved
+  std::string ProxyNFe;                      // host:port; empty: no proxy
+  std::string ProxyUsuarioNFe;
+  std::string ProxySenhaNFe;  // sealed in the file, opened here
+};
+
 struct TINIWS {
   bool BaseTeste = true;
   std::string EmailDestinatarioTeste;
@@ -71,6 +84,7 @@ struct TINIWS {
   int LoginVerificacoesEmEspera = 4;
 
   core::RegionalFormat Regional;
+  ConfiguracaoNFeIni NFe;
 
   // The folder of the settings file: logs, attachments and keys live under it.
   std::filesystem::path PastaBase;

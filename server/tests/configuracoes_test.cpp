@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/security/segredos_selados.h"
 #include "server/http/limite_chamadas_banco.h"
 #include "server/settings/configuracoes.h"
 
@@ -85,6 +86,40 @@ TEST_F(ConfiguracoesTest, OutsideServicesKeepTheirDefaultsUnlessSet) {
   const TINIWS lidos = LerConfiguracoes(dir_ / "kvtserver.ini");
   EXPECT_EQ(lidos.URLConsultaCEP, "http://127.0.0.1:9/ws/");
   EXPECT_EQ(lidos.ArquivoCA, "/etc/kvt/ca.pem");
+}
+
+TEST_F(ConfiguracoesTest, TheNFeSectionWithItsFoldersUnderTheBaseFolder) {
+  Write("[SERVIDOR]\nPortaHTTP=9090\n");
+  const TINIWS padrao = LerConfiguracoes(dir_ / "kvtserver.ini");
+  const std::filesystem::path base = std::filesystem::absolute(dir_);
+  EXPECT_EQ(padrao.NFe.PastaSchemas, "");  // the shipped schemas
+  EXPECT_EQ(padrao.NFe.ArquivoCANFe, base / "icp-brasil.pem");
+  EXPECT_EQ(padrao.NFe.ArquivoServicosNFe, base / "KVTNFeServicos.ini");
+  EXPECT_EQ(padrao.NFe.PastaDocumentosNFe, base / "Docs");
+  EXPECT_EQ(padrao.NFe.ProxyNFe, "");
+
+  const core::ChaveSegredos chave = core::CriarArquivoChaveSegredos((dir_ / "kvtserver.chave").string());
+  Write(
+      "[NFE]\nPastaSchemas=esquemas\nModuloPKCS11=/usr/lib/softhsm/libsofthsm2.so\nArquivoCANFe=/etc/kvt/icp.pem\n"
+      "PastaDocumentosNFe=/srv/nfe\nProxyNFe=proxy.kvt.test:3128\nProxyUsuarioNFe=kvt\nProxySenhaNFe=" +
+      core::SelarSegredo("senha do proxy", chave) + "\n");
+  const TINIWS lidos = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_EQ(lidos.NFe.PastaSchemas, base / "esquemas");
+  EXPECT_EQ(lidos.NFe.ModuloPKCS11, "/usr/lib/softhsm/libsofthsm2.so");
+  EXPECT_EQ(lidos.NFe.ArquivoCANFe, "/etc/kvt/icp.pem");
+  EXPECT_EQ(lidos.NFe.PastaDocumentosNFe, "/srv/nfe");
+  EXPECT_EQ(lidos.NFe.ProxyNFe, "proxy.kvt.test:3128");
+  EXPECT_EQ(lidos.NFe.ProxyUsuarioNFe, "kvt");
+  EXPECT_EQ(lidos.NFe.ProxySenhaNFe, "senha do proxy");
+
+  // A proxy password in clear is refused, not used.
+  Write("[NFE]\nProxySenhaNFe=aberta\n");
+  try {
+    LerConfiguracoes(dir_ / "kvtserver.ini");
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("ProxySenhaNFe"), std::string::npos) << e.what();
+  }
 }
 
 // The start checks refuse these values with their messages; a text that is

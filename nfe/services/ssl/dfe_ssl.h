@@ -4,7 +4,7 @@
 // (the provider choices, where the certificate comes from, its password,
 // the proxy and the transport's limits), the certificate it loads once and
 // keeps until a certificate setting changes, signing, signature checks and
-// schema validation.
+// schema validation, and the sending of SOAP envelopes.
 
 #include <filesystem>
 #include <functional>
@@ -109,6 +109,21 @@ class TDFeSSL {
   std::string CalcHash(std::string_view dados, TSSLDgst digest, TSSLHashOutput modoSaida, bool assina = false);
   std::string CalcHMAC(std::string_view mensagem, std::string_view chave, TSSLDgst digest) const;
 
+  // The authorities trusted for the tax authorities' servers (the
+  // ICP-Brasil chain, PEM); empty: the system's store.
+  const std::string& ArquivoCA() const { return arquivoCA_; }
+  void SetArquivoCA(const std::string& v) { arquivoCA_ = v; }
+  bool UseCertificateHTTP() const { return useCertificateHTTP_; }
+  void SetUseCertificateHTTP(bool v) { useCertificateHTTP_ = v; }
+
+  // Posts the envelope and returns the answer (transport/transporte_https.h
+  // says what raises and how); an empty MIME type is SOAP 1.2's. The codes
+  // of the last exchange stay readable, also after a failure.
+  std::string Enviar(const std::string& ConteudoXML, const std::string& AURL, const std::string& ASoapAction,
+                     const std::string& AMimeType);
+  int HTTPResultCode() const { return httpResultCode_; }
+  int InternalErrorCode() const { return internalErrorCode_; }
+
   const std::string& ProxyHost() const { return proxyHost_; }
   void SetProxyHost(const std::string& v) { proxyHost_ = v; }
   const std::string& ProxyPort() const { return proxyPort_; }
@@ -145,6 +160,10 @@ class TDFeSSL {
   TSenhaProtegida proxyPass_;
   int timeOut_ = 5000;
   bool timeOutPorThread_ = false;
+  std::string arquivoCA_;
+  bool useCertificateHTTP_ = true;
+  int httpResultCode_ = 0;
+  int internalErrorCode_ = 0;
 };
 
 }  // namespace kvt::nfe

@@ -1,0 +1,27 @@
+#pragma once
+// Reading a SOAP answer: the element the service wants, found by its local
+// name under the Body (whatever prefixes and SOAP version the authority
+// uses), handed on as XML text for the service's reader, which decodes it
+// once. The answer is parsed the guarded way of all outside XML (no DTD,
+// no network, 32 MB at most).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvt::nfe {
+
+struct LeituraSoap {
+  bool envelope = false;             // a well-formed SOAP envelope with a Body
+  std::optional<std::string> falha;  // the Fault's reason text, when the Body holds one
+  std::string motivo;                // why it is no envelope (empty when it is)
+};
+
+// What the text is: an envelope, one carrying a Fault, or neither.
+LeituraSoap LerEnvelopeSoap(std::string_view texto);
+
+// The content (child nodes as XML) of the first element named `nomeLocal`
+// under the Body; empty when the text is no envelope or has no such element.
+std::string ConteudoDoElementoSoap(std::string_view texto, std::string_view nomeLocal);
+
+}  // namespace kvt::nfe
