@@ -109,7 +109,7 @@ struct LacoEmProcesso {
                      const std::string& corpoChamada) {
     const auto ctx = banco.Contexto();
     const auto modulo = classe.Criar(*ctx);
-    return metodo.invocar(*modulo, kvt::rest::ArgumentosRest(std::move(segmentos), corpoChamada)).Corpo();
+    return metodo.invocar(*modulo, kvt::rest::ArgumentosRest(std::move(segmentos), &corpoChamada)).TomarCorpo();
   }
 
   void Passo() {

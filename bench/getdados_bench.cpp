@@ -4,8 +4,12 @@
 // number of threads (1, 2, 4 or 8; goal: at least 85% of its rate). The
 // audited writes have their own benchmark (escrita_auditada_bench.cpp).
 //
+// With --servidor-firebird the same figures follow, in the same run, for a
+// database on a Firebird server of the benchmark's own (the installed
+// server, on a loopback port), beside those of the embedded engine.
+//
 // Options: --segundos=N (length of the HTTP load, default 20),
-// --sem-carga (no load); the usual --benchmark_* flags.
+// --sem-carga (no load), --servidor-firebird; the usual --benchmark_* flags.
 
 #include <benchmark/benchmark.h>
 
@@ -35,13 +39,14 @@
 #include "core/system_tables/registro_sistema.h"
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/tables/sql_nomeado.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
-#include "core/tables/sql_nomeado.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
 #include "server/modules/dados_genericos.h"
 #include "server/registro_servidor.h"
+#include "testing/servidor_firebird.h"
 
 namespace {
 
@@ -57,22 +62,35 @@ constexpr int kConexoesHttp = 64;
 // the server's registries filled.
 class Banco {
  public:
-  Banco() : banco_("kvt-getdados") {
-    banco_.AplicarEsquemaReal(kSenha);
-    banco_.CompletarUsuarios(kLinhas);
-    kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
-    kvt::server::RegistrarServidor(registros);
+  Banco() : Banco(std::make_unique<kvt::bench::BancoTemporario>("kvt-getdados")) {}
+  // An empty database on a Firebird server.
+  explicit Banco(const db::ConnectionConfig& config) : Banco(std::make_unique<kvt::bench::BancoTemporario>(config)) {}
+
+ private:
+  explicit Banco(std::unique_ptr<kvt::bench::BancoTemporario> banco) : banco_(std::move(banco)) {
+    banco_->AplicarEsquemaReal(kSenha);
+    banco_->CompletarUsuarios(kLinhas);
     db::PoolConfig pool;
-    pool.connection = banco_.Config();
+    pool.connection = banco_->Config();
     pool.maxSize = 2 * std::max(1u, std::thread::hardware_concurrency());
     pool_ = std::make_unique<db::ConnectionPool>(pool);
   }
 
-  const db::ConnectionConfig& config() const { return banco_.Config(); }
+ public:
+  const db::ConnectionConfig& config() const { return banco_->Config(); }
   db::ConnectionPool& pool() { return *pool_; }
   db::CatalogueCache& catalogo() { return catalogo_; }
-  const kvt::rest::RegistroModulos& modulos() const { return modulos_; }
+  // The server's registries, filled once for every database of the run.
+  static const kvt::rest::RegistroModulos& modulos() {
+    static const kvt::rest::RegistroModulos modulos = [] {
+      kvt::rest::RegistroModulos m;
+      kvt::core::RegistrarTabelasSistema(kvt::core::Tabelas());
+      kvt::rest::Registros registros{kvt::core::Tabelas(), m};
+      kvt::server::RegistrarServidor(registros);
+      return m;
+    }();
+    return modulos;
+  }
 
   std::unique_ptr<kvt::core::RequestContext> Contexto() {
     return std::make_unique<kvt::core::RequestContext>(
@@ -85,9 +103,8 @@ class Banco {
   }
 
  private:
-  kvt::bench::BancoTemporario banco_;  // first in, last out: the pool goes before it
+  std::unique_ptr<kvt::bench::BancoTemporario> banco_;  // first in, last out: the pool goes before it
   db::CatalogueCache catalogo_;
-  kvt::rest::RegistroModulos modulos_;
   std::unique_ptr<db::ConnectionPool> pool_;
 };
 
@@ -102,8 +119,7 @@ std::string CabecalhoBasic() { return kvt::bench::CabecalhoBasic(kUsuario, kSenh
 
 using Carga = kvt::bench::ResultadoCarga;
 
-Carga CargaGetDados(double segundos) {
-  Banco& banco = TheBanco();
+Carga CargaGetDados(Banco& banco, double segundos) {
   kvt::server::http::DespachanteRest despachante(banco.pool(), &banco.catalogo(),
                                                  std::string(kvt::core::TCriptografia::kAlfabetoPadrao),
                                                  banco.modulos());
@@ -132,13 +148,12 @@ Carga CargaGetDados(double segundos) {
 
 // The same query by a plain loop over the data-access layer, on `threads`
 // connections, each query in its own read-only transaction.
-double LacoAcessoDados(const std::string& sql, unsigned threads, double segundos) {
+double LacoAcessoDados(Banco& banco, const std::string& sql, unsigned threads, double segundos) {
   struct Estado {
     explicit Estado(const db::ConnectionConfig& config) : conexao(config) {}
     db::Connection conexao;
     db::RowSet linhas;
   };
-  Banco& banco = TheBanco();
   std::atomic<bool> errado{false};
   const double porSegundo = kvt::bench::RodarLaco<Estado>(
       static_cast<int>(threads), segundos,
@@ -159,16 +174,16 @@ struct Referencia {
   double porSegundo = 0;
   unsigned threads = 0;
 };
-Referencia ReferenciaAcessoDados(double segundos) {
+Referencia ReferenciaAcessoDados(Banco& banco, double segundos) {
   std::string sql;
   {
-    const auto ctx = TheBanco().Contexto();
+    const auto ctx = banco.Contexto();
     const kvt::core::Parametros nenhum;
     sql = kvt::core::PrepararClasseMetodo(*ctx, "TBD_Usuario.SQLCadastro", &nenhum).sql;
   }
   Referencia melhor;
   for (const unsigned threads : {1u, 2u, 4u, 8u}) {
-    const double porSegundo = LacoAcessoDados(sql, threads, segundos);
+    const double porSegundo = LacoAcessoDados(banco, sql, threads, segundos);
     std::printf("  raw loop, %u thread(s): %.0f queries/s\n", threads, porSegundo);
     if (porSegundo > melhor.porSegundo) melhor = {porSegundo, threads};
   }
@@ -178,8 +193,7 @@ Referencia ReferenciaAcessoDados(double segundos) {
 // GetDados without HTTP and login: one request context per call, as the
 // dispatcher makes them, on as many threads as the best raw loop. Shows
 // what the API layer itself costs over the plain loop.
-double GetDadosEmProcesso(double segundos, unsigned threads) {
-  Banco& banco = TheBanco();
+double GetDadosEmProcesso(Banco& banco, double segundos, unsigned threads) {
   std::atomic<long> chamadas{0};
   const auto inicio = Relogio::now() + std::chrono::milliseconds(300);
   const auto fim = inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(segundos));
@@ -201,11 +215,34 @@ double GetDadosEmProcesso(double segundos, unsigned threads) {
   return static_cast<double>(chamadas.load()) / std::chrono::duration<double>(Relogio::now() - inicio).count();
 }
 
+// The HTTP load, the raw reference and the in-process figure for one
+// database; answers the HTTP rate.
+double Medir(Banco& banco, double segundos, const char* onde) {
+  const Carga http = CargaGetDados(banco, segundos);
+  const double segundosReferencia = std::min(segundos, 5.0);
+  std::printf("\n%s: the reference, the same query in a raw loop over the data-access layer:\n", onde);
+  const Referencia referencia = ReferenciaAcessoDados(banco, segundosReferencia);
+  const unsigned threadsEmProcesso = std::max(1u, referencia.threads);
+  const double emProcesso = GetDadosEmProcesso(banco, std::min(segundos, 10.0), threadsEmProcesso);
+  std::printf("\n%s: GetDados of %d rows over HTTP, %d keep-alive connections, %.0f s:\n", onde, kLinhas, kConexoesHttp,
+              segundos);
+  std::printf("  %.0f requests/s, p50 %.2f ms, p99 %.2f ms, %ld errors\n", http.porSegundo, http.p50Ms, http.p99Ms,
+              http.erros);
+  std::printf("  reference: the raw loop at its best, %u thread(s): %.0f queries/s\n", referencia.threads,
+              referencia.porSegundo);
+  if (referencia.porSegundo <= 0) return http.porSegundo;
+  std::printf("  ratio: %.1f%% (goal: at least 85%%)\n", 100.0 * http.porSegundo / referencia.porSegundo);
+  std::printf("  GetDados called in process (no HTTP, no login), %u threads: %.0f calls/s = %.1f%% of the loop\n\n",
+              threadsEmProcesso, emProcesso, 100.0 * emProcesso / referencia.porSegundo);
+  return http.porSegundo;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double segundos = 20;
   bool carga = true;
+  bool servidorFirebird = false;
   std::vector<char*> restantes{argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -213,6 +250,8 @@ int main(int argc, char** argv) {
       segundos = std::atof(arg.c_str() + 11);
     } else if (arg == "--sem-carga") {
       carga = false;
+    } else if (arg == "--servidor-firebird") {
+      servidorFirebird = true;
     } else {
       restantes.push_back(argv[i]);
     }
@@ -223,22 +262,20 @@ int main(int argc, char** argv) {
   TheBanco();
 
   if (carga) {
-    const Carga http = CargaGetDados(segundos);
-    const double segundosReferencia = std::min(segundos, 5.0);
-    std::printf("\nThe reference, the same query in a raw loop over the data-access layer:\n");
-    const Referencia referencia = ReferenciaAcessoDados(segundosReferencia);
-    const unsigned threadsEmProcesso = std::max(1u, referencia.threads);
-    const double emProcesso = GetDadosEmProcesso(std::min(segundos, 10.0), threadsEmProcesso);
-    std::printf("\nGetDados of %d rows over HTTP, %d keep-alive connections, %.0f s:\n", kLinhas, kConexoesHttp,
-                segundos);
-    std::printf("  %.0f requests/s, p50 %.2f ms, p99 %.2f ms, %ld errors\n", http.porSegundo, http.p50Ms, http.p99Ms,
-                http.erros);
-    std::printf("  reference: the raw loop at its best, %u thread(s): %.0f queries/s\n", referencia.threads,
-                referencia.porSegundo);
-    if (referencia.porSegundo > 0) {
-      std::printf("  ratio: %.1f%% (goal: at least 85%%)\n", 100.0 * http.porSegundo / referencia.porSegundo);
-      std::printf("  GetDados called in process (no HTTP, no login), %u threads: %.0f calls/s = %.1f%% of the loop\n\n",
-                  threadsEmProcesso, emProcesso, 100.0 * emProcesso / referencia.porSegundo);
+    const double embutido = Medir(TheBanco(), segundos, "Embedded engine");
+    if (servidorFirebird) {
+      if (!kvt::teste::ServidorFirebird::Instalado()) {
+        std::fprintf(stderr, "the Firebird server is not installed (scripts/setup.sh installs it)\n");
+        return 1;
+      }
+      const kvt::teste::ServidorFirebird servidor;
+      double remoto = 0;
+      {
+        Banco banco(servidor.Config(servidor.CriarBanco("getdados.fdb")));
+        remoto = Medir(banco, segundos, "Firebird server on loopback");
+      }
+      std::printf("GetDados of %d rows over HTTP: embedded engine %.0f requests/s, Firebird server %.0f requests/s\n\n",
+                  kLinhas, embutido, remoto);
     }
   }
 

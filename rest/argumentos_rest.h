@@ -27,16 +27,21 @@ class ArgumentosRest {
   ArgumentosRest() = default;
   ArgumentosRest(std::vector<std::string> segmentos, std::string corpo)
       : segmentos_(std::move(segmentos)), corpo_(std::move(corpo)) {}
+  // The body stays where it is (a request's body may be megabytes): the
+  // caller keeps it alive while the arguments are read.
+  ArgumentosRest(std::vector<std::string> segmentos, const std::string* corpo)
+      : segmentos_(std::move(segmentos)), corpoExterno_(corpo) {}
 
   std::size_t Quantidade() const { return segmentos_.size(); }
   // A missing segment reads as an empty text.
   const std::string& Texto(std::size_t i) const;
   // The request body (JSON arguments of PUT and POST).
-  const std::string& Corpo() const { return corpo_; }
+  const std::string& Corpo() const { return corpoExterno_ ? *corpoExterno_ : corpo_; }
 
  private:
   std::vector<std::string> segmentos_;
   std::string corpo_;
+  const std::string* corpoExterno_ = nullptr;
 };
 
 // The reply to a PUT or POST body that is not JSON, and to a method's JSON

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/types/date_time.h"
 
@@ -23,6 +24,9 @@ class ResultadoRest {
 
   // The reply body.
   const std::string& Corpo() const { return corpo_; }
+  // The reply body, taken out (a file's text may be megabytes): the result
+  // is left empty.
+  std::string TomarCorpo() { return std::move(corpo_); }
 
  private:
   explicit ResultadoRest(std::string corpo) : corpo_(std::move(corpo)) {}

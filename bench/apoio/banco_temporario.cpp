@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "core/db/connection.h"
 #include "core/db/engine.h"
@@ -23,7 +24,10 @@ BancoTemporario::BancoTemporario(std::string_view prefixo) {
   core::db::CreateDatabase(config_, /*forcedWrites=*/false);
 }
 
+BancoTemporario::BancoTemporario(core::db::ConnectionConfig config) : config_(std::move(config)) {}
+
 BancoTemporario::~BancoTemporario() {
+  if (pasta_.empty()) return;
   core::db::ShutdownEngine();
   std::error_code ignorado;
   std::filesystem::remove_all(pasta_, ignorado);

@@ -16,6 +16,9 @@ class BancoTemporario {
  public:
   // Creates the folder "<prefixo>-XXXXXX" and an empty database in it.
   explicit BancoTemporario(std::string_view prefixo);
+  // An empty database made elsewhere (on a Firebird server, say), reached
+  // with `config`; its owner removes it.
+  explicit BancoTemporario(core::db::ConnectionConfig config);
   ~BancoTemporario();
   BancoTemporario(const BancoTemporario&) = delete;
   BancoTemporario& operator=(const BancoTemporario&) = delete;

@@ -188,15 +188,44 @@ char* WriteJsonEscaped(char* out, std::string_view text, std::size_t& i, std::si
   return out;
 }
 
-void AppendJsonString(std::string& out, std::string_view text) {
+std::size_t PlainJsonRunEnd(std::string_view text, std::size_t from) {
+  const char* d = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  while (i + 16 <= n) {
+    // A signed "below 0x20" marks the controls and every byte from 0x80.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i marks = _mm_or_si128(
+        _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(marks));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+    i += 16;
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(d[i]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return i;
+  }
+  return n;
+}
+
+void AppendJsonStringContents(std::string& out, std::string_view text) {
   char buffer[(kChunk + 3) * kJsonEscapeRoomPerByte];
-  out.reserve(out.size() + text.size() + 2);
-  out.push_back('"');
   std::size_t i = 0;
   while (i < text.size()) {
     const char* end = WriteJsonEscaped(buffer, text, i, std::min(text.size(), i + kChunk));
     out.append(buffer, static_cast<std::size_t>(end - buffer));
   }
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  // Room for a few escapes too: a long text with line breaks (a file's
+  // lines) would otherwise be copied once more as it outgrows the room.
+  out.reserve(out.size() + text.size() + text.size() / 16 + 2);
+  out.push_back('"');
+  AppendJsonStringContents(out, text);
   out.push_back('"');
 }
 

@@ -1,6 +1,7 @@
 #include "server/attachments/arquivo_anexo.h"
 
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "core/errors/excecoes_web_service.h"
@@ -34,21 +35,32 @@ std::filesystem::path CaminhoAnexo(const std::filesystem::path& pasta, int chave
   return pasta / (std::to_string(chave) + ".att");
 }
 
-std::optional<std::string> LerArquivoAnexo(const std::filesystem::path& pasta, int chave) {
+std::optional<std::string> RespostaArquivoAnexo(const std::filesystem::path& pasta, int chave) {
   const std::filesystem::path caminho = CaminhoAnexo(pasta, chave);
   std::error_code erro;
   if (!std::filesystem::is_regular_file(caminho, erro)) return std::nullopt;
   std::ifstream arquivo(caminho, std::ios::binary | std::ios::ate);
-  std::string conteudo(arquivo ? static_cast<std::size_t>(arquivo.tellg()) : 0, '\0');
+  const auto tamanho = arquivo ? static_cast<std::size_t>(arquivo.tellg()) : 0;
+  // Read without filling first; the reply is then made in one pass over it.
+  const std::unique_ptr<char[]> conteudo(new char[tamanho]);
   arquivo.seekg(0);
-  arquivo.read(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+  arquivo.read(conteudo.get(), static_cast<std::streamsize>(tamanho));
   if (!arquivo) throw core::TExcecoesWebService(kFalhaLeitura);
-  return LinhasComCRLF(conteudo);
+  std::string resposta;
+  // Each Base64 line of 76 characters gains its break as the four characters \r\n.
+  resposta.reserve(tamanho + tamanho / 16 + 8);
+  resposta += "[\"";
+  AcrescentarLinhasJson(resposta, std::string_view(conteudo.get(), tamanho));
+  resposta += "\"]";
+  return resposta;
 }
 
-GravacaoAnexo::GravacaoAnexo(const std::filesystem::path& pasta, int chave, std::string_view base64)
+GravacaoAnexo::GravacaoAnexo(const std::filesystem::path& pasta, int chave, std::string_view base64, bool emLinhasCRLF)
     : temporario_(pasta / (std::to_string(chave) + ".att.tmp")), destino_(CaminhoAnexo(pasta, chave)) {
-  const std::string linhas = LinhasComCRLF(base64);
+  // Clients send the lines as they are kept: such a text is written as it came.
+  std::string normalizadas;
+  if (!emLinhasCRLF && !EmLinhasCRLF(base64)) normalizadas = LinhasComCRLF(base64);
+  const std::string_view linhas = normalizadas.empty() ? base64 : std::string_view(normalizadas);
   std::ofstream arquivo(temporario_, std::ios::binary | std::ios::trunc);
   arquivo.write(linhas.data(), static_cast<std::streamsize>(linhas.size()));
   arquivo.close();

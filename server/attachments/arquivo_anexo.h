@@ -20,9 +20,10 @@ void CriarPastaAnexos(const std::filesystem::path& pasta);
 
 std::filesystem::path CaminhoAnexo(const std::filesystem::path& pasta, int chave);
 
-// The lines of the attachment's file, each followed by CR LF; nothing when
-// the file does not exist.
-std::optional<std::string> LerArquivoAnexo(const std::filesystem::path& pasta, int chave);
+// The reply that carries the attachment's file: a JSON array of one string,
+// the file's lines each followed by CR LF; nothing when the file does not
+// exist.
+std::optional<std::string> RespostaArquivoAnexo(const std::filesystem::path& pasta, int chave);
 
 // A new attachment's file, written all or nothing with the row that names
 // it: the text goes to a temporary file first; Publicar() gives it the
@@ -32,7 +33,8 @@ std::optional<std::string> LerArquivoAnexo(const std::filesystem::path& pasta, i
 class GravacaoAnexo {
  public:
   // Raises TExcecoesWebService when the file cannot be written.
-  GravacaoAnexo(const std::filesystem::path& pasta, int chave, std::string_view base64);
+  // `emLinhasCRLF`: the text is known to be in that form already.
+  GravacaoAnexo(const std::filesystem::path& pasta, int chave, std::string_view base64, bool emLinhasCRLF = false);
   ~GravacaoAnexo();
   GravacaoAnexo(const GravacaoAnexo&) = delete;
   GravacaoAnexo& operator=(const GravacaoAnexo&) = delete;

@@ -19,13 +19,16 @@ constexpr const char kArquivo[] = "arquivo anexado";
 constexpr const char kIcone[] = "ícone do anexo";
 
 // The Base64 text of an argument: the value of the object's first pair,
-// whatever its name. `oQue` names the argument in the messages.
-const std::string& TextoBase64(const nlohmann::ordered_json& objeto, const char* oQue) {
+// whatever its name. `oQue` names the argument in the messages; `exame`,
+// when given, receives what the check found.
+const std::string& TextoBase64(const nlohmann::ordered_json& objeto, const char* oQue, ExameBase64* exame = nullptr) {
   if (objeto.empty() || !objeto.begin()->is_string()) {
     throw core::TExcecoesWebService("O primeiro par do objeto do %s deve trazer o seu texto em Base64.", oQue);
   }
   const std::string& texto = objeto.begin()->get_ref<const std::string&>();
-  if (!EhTextoBase64(texto)) throw core::TExcecoesWebService("O texto do %s não está em Base64.", oQue);
+  const ExameBase64 visto = ExaminarBase64(texto);
+  if (!visto.base64) throw core::TExcecoesWebService("O texto do %s não está em Base64.", oQue);
+  if (exame) *exame = visto;
   return texto;
 }
 
@@ -44,7 +47,8 @@ std::string EntreAspas(const std::string& nome) {
 bool TdmServerAnexos::UpdateAnexarArquivoBase64(const std::string& ANomeArquivo, int ALocalArquivo, int AChaveRegistro,
                                                 const nlohmann::ordered_json& AArquivoBase64,
                                                 const nlohmann::ordered_json& AIconeArquivoBase64) {
-  const std::string& arquivo = TextoBase64(AArquivoBase64, kArquivo);
+  ExameBase64 exame;
+  const std::string& arquivo = TextoBase64(AArquivoBase64, kArquivo, &exame);
   const std::string icone = AIconeArquivoBase64.empty() ? std::string() : TextoBase64(AIconeArquivoBase64, kIcone);
   const std::filesystem::path pasta = PastaAnexos();
   CriarPastaAnexos(pasta);
@@ -57,21 +61,22 @@ bool TdmServerAnexos::UpdateAnexarArquivoBase64(const std::string& ANomeArquivo,
   anexo->SetIconeBase64(icone);
   if (!anexo->Gravar()) return false;
   // The file takes its name before the commit and loses it if the commit fails.
-  GravacaoAnexo gravacao(pasta, anexo->Chave(), arquivo);
+  GravacaoAnexo gravacao(pasta, anexo->Chave(), arquivo, exame.emLinhasCRLF);
   gravacao.Publicar();
   transacao.Commit();
   gravacao.Manter();
   return true;
 }
 
-std::string TdmServerAnexos::GetAnexoBase64(int AChaveAnexo) {
+rest::ResultadoRest TdmServerAnexos::GetAnexoBase64(int AChaveAnexo) {
   const auto anexo = core::AbrirTabela<TBD_Anexos>(Contexto(), AChaveAnexo);
-  if (AChaveAnexo == 0 || anexo->Chave() != AChaveAnexo) return {};
-  std::optional<std::string> linhas = LerArquivoAnexo(PastaAnexos(), AChaveAnexo);
-  if (!linhas) {
+  if (AChaveAnexo == 0 || anexo->Chave() != AChaveAnexo) return rest::ResultadoRest::Texto({});
+  // Megabytes of text: the reply is made straight from the file.
+  std::optional<std::string> resposta = RespostaArquivoAnexo(PastaAnexos(), AChaveAnexo);
+  if (!resposta) {
     throw core::TExcecoesWebService("O arquivo %s não foi encontrado no servidor.", EntreAspas(anexo->NomeArquivo()));
   }
-  return std::move(*linhas);
+  return rest::ResultadoRest::Json(std::move(*resposta));
 }
 
 bool TdmServerAnexos::ExcluirAnexo(int AChaveAnexo) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rest/resultado_rest.h"
 #include "rest/server_methods.h"
 
 namespace kvt::rest {
@@ -29,7 +30,8 @@ class TdmServerAnexos : public rest::TServerMethods {
                                  const nlohmann::ordered_json& AIconeArquivoBase64);
   // The Base64 lines of the attachment, each followed by CR LF; an empty
   // text when no row has the key.
-  std::string GetAnexoBase64(int AChaveAnexo);
+  // The file's text as a one-element array, as a string result is sent.
+  rest::ResultadoRest GetAnexoBase64(int AChaveAnexo);
   // Deletes the row (its file stays); false when no row has the key.
   bool ExcluirAnexo(int AChaveAnexo);
 

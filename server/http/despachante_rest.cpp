@@ -199,12 +199,12 @@ RespostaHttp DespachanteRest::Executar(const RequisicaoHttp& req, std::string_vi
     return RespostaErro(500, rest::kCorpoNaoJson);
   }
 
-  const rest::ArgumentosRest argumentos(std::move(c.argumentos), req.corpo);
+  const rest::ArgumentosRest argumentos(std::move(c.argumentos), &req.corpo);
   std::unique_ptr<rest::TServerMethods> modulo = rota.classe->Criar(ctx);
   try {
-    const rest::ResultadoRest resultado = metodo->invocar(*modulo, argumentos);
+    rest::ResultadoRest resultado = metodo->invocar(*modulo, argumentos);
     modulo.reset();
-    return {200, resultado.Corpo(), kTipoJson, {}};
+    return {200, resultado.TomarCorpo(), kTipoJson, {}};
   } catch (const rest::ArgumentoInvalido& e) {
     // The method never ran: a malformed call, answered without the log
     // line of a failed method.

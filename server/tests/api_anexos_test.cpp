@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "server/settings/configuracoes_globais.h"
@@ -127,6 +128,56 @@ TEST_F(ApiAnexosTest, TheBodyIsTheFileAndTheIconInOrderOrTheFileAlone) {
     EXPECT_EQ(
         ctx().Conexao().ScalarText("SELECT COALESCE(MICONE, '') FROM TANEXOS WHERE CHAVE = " + std::to_string(chave)),
         caso.icone);
+  }
+}
+
+// Whatever the breaks a client sends, the file holds the lines each ended
+// by CR LF, and fetching gives them so; a file left by others in another
+// form (LF only, no last break) is fetched the same way. Long texts, as
+// files are, cross every block boundary.
+TEST_F(ApiAnexosTest, LinesAreKeptAndFetchedEachEndedByCrLf) {
+  std::string longo;
+  std::string longoGravado;
+  for (int i = 0; i < 700; ++i) {
+    const std::string linha = i % 2 ? "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0"
+                                    : "NTY3ODkrLwAA";
+    longo += linha + (i % 3 ? "\r\n" : "\n");
+    longoGravado += linha + "\r\n";
+  }
+  // The last line without its break.
+  longo += "QUJD";
+  longoGravado += "QUJD\r\n";
+  struct Caso {
+    std::string enviado;
+    std::string gravado;
+  };
+  const Caso casos[] = {
+      {"QUJDREVG\r\nR0hJ\r\n", "QUJDREVG\r\nR0hJ\r\n"},
+      {"QUJDREVG\nR0hJ", "QUJDREVG\r\nR0hJ\r\n"},
+      {"QUJDREVG\rR0hJ\n", "QUJDREVG\r\nR0hJ\r\n"},
+      {"QUJDREVG\n\nR0hJ\r\n", "QUJDREVG\r\n\r\nR0hJ\r\n"},
+      {"QUJDREVGR0hJ", "QUJDREVGR0hJ\r\n"},
+      {"", ""},
+      {longo, longoGravado},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.enviado.substr(0, 40));
+    ASSERT_EQ(Anexar("a.txt", Corpo(caso.enviado, "")).CorpoOuErro(), "[true]");
+    const int chave = UltimaChave();
+    EXPECT_EQ(ConteudoArquivo(chave), caso.gravado);
+    EXPECT_EQ(Buscar(chave), ordered_json::array({caso.gravado}).dump());
+  }
+
+  // A file in another form, as another program may have left it.
+  ASSERT_EQ(Anexar("b.txt", Corpo("QUJD", "")).CorpoOuErro(), "[true]");
+  const int chave = UltimaChave();
+  for (const auto& [noDisco, buscado] : {std::pair<std::string, std::string>{"QUJD\nRUZH", "QUJD\r\nRUZH\r\n"},
+                                         {"QUJD\rRUZH\r", "QUJD\r\nRUZH\r\n"},
+                                         {"QUJD\r\n\"ç\"\r\n", "QUJD\r\n\"ç\"\r\n"},
+                                         {longo, longoGravado}}) {
+    std::ofstream(pasta_ / "Attachments" / (std::to_string(chave) + ".att"), std::ios::binary | std::ios::trunc)
+        << noDisco;
+    EXPECT_EQ(Buscar(chave), ordered_json::array({buscado}).dump());
   }
 }
 

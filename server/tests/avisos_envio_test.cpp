@@ -3,18 +3,24 @@
 // refused sends, several companies and databases without the later areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "core/db/row_set.h"
 #include "core/log/server_log.h"
 #include "core/mail/email.h"
 #include "server/tests/avisos_teste.h"
 #include "testing/esquema_real.h"
 #include "testing/log_teste.h"
+#include "testing/rede.h"
 #include "testing/servidor_smtp_local.h"
 
 namespace kvt::server::testes {
@@ -181,6 +187,106 @@ TEST_F(AvisosEnvioTest, ARefusedSendRecordsNothingAndTheItemGoesOutAtTheNextCall
   EXPECT_EQ(EnviarAvisos(), "[]");
   EXPECT_EQ(smtp_.Recebidas().size(), 1u);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TCONTROLE_AVISOS"), 1);
+}
+
+// One item of a run fails to go out while the others do: those are sent and
+// recorded, the failure is logged and is no error of the call, and the
+// failed item alone goes out (and is recorded) at the next run, once its
+// cause is mended.
+TEST_F(AvisosEnvioTest, AnItemThatFailsIsLeftForTheNextRunWhileTheOthersGoOut) {
+  using Aviso = std::pair<std::int64_t, std::int64_t>;  // kind, document
+  struct Caso {
+    const char* nome;
+    std::function<void()> preparar;  // the items, one of them bound to fail
+    std::function<void()> consertar;
+    Aviso falho;
+    std::vector<Aviso> enviados;  // recorded by the first run
+    const char* linhaFalha;
+    std::string destinoConsertado;
+  };
+  const int empresa = empresa_;
+  const std::uint16_t porta = smtp_.Porta();
+  const Caso casos[] = {
+      {"one birthday's recipient refused by the SMTP server",
+       [&] {
+         for (const auto& [chave, nome, email] :
+              {std::tuple{1, "Ana", "ana@kvt.test"}, std::tuple{2, "Bia", "bia@recusado.test"},
+               std::tuple{3, "Caio", "caio@kvt.test"}}) {
+           Pessoa(chave, nome, email, 0, "1990-12-14");
+           Cliente(chave);
+         }
+       },
+       [&] { Sql("UPDATE TENTIDADES SET TEMAIL = 'bia@kvt.test' WHERE CHAVE = 2"); },
+       {13, 2},
+       {{13, 1}, {13, 3}},
+       "ErroEnvio: ",
+       "bia@kvt.test"},
+      {"one company's SMTP server down",
+       [&] {
+         Sql("INSERT INTO TEMPRESAS (CHAVE, TDESCRICAO, LPADRAO) VALUES (1002, 'Filial', 'F')");
+         Conta(2, teste::PortaLivre());
+         Sql("INSERT INTO TCONFIGFROTA (NCHEMPRESA, LENVIAR_EMAIL_MANUTENCAO, NNCHCONTA_EMAIL, "
+             "TDEST_EMAIL_MANUT_FROTA) VALUES (1002, 1, 2, 'filial@kvt.test')");
+         for (const int veiculo : {empresa, 1002}) {
+           Veiculo(veiculo, veiculo, 1000);
+           DocumentoVeiculo(veiculo, veiculo, "Licenciamento", "2026-12-20");
+         }
+       },
+       [&] { Sql("UPDATE TCONTAS_EMAIL SET NPORTA = " + std::to_string(porta) + " WHERE CHAVE = 2"); },
+       {10, 1002},
+       {{10, empresa}},
+       "ErroConexao: ",
+       "filial@kvt.test"},
+  };
+  // The notices recorded since `antes`, in order.
+  const auto registradosDesde = [&](const std::vector<Aviso>& antes) {
+    std::vector<Aviso> avisos;
+    core::db::RowSet linhas;
+    ctx().Conexao().Query(
+        "SELECT NORIGEM_DOCUMENTO, NDOCUMENTO FROM TCONTROLE_AVISOS ORDER BY NORIGEM_DOCUMENTO, NDOCUMENTO", nullptr,
+        linhas);
+    for (std::size_t i = 0; i < linhas.RecordCount(); ++i) {
+      const Aviso aviso{linhas.AsInteger(i, 0), linhas.AsInteger(i, 1)};
+      if (std::ranges::find(antes, aviso) == antes.end()) avisos.push_back(aviso);
+    }
+    return avisos;
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::vector<Aviso> anteriores = registradosDesde({});
+    caso.preparar();
+    const std::size_t antes = smtp_.Recebidas().size();
+    {
+      const teste::LinhasNovasDoLog log;
+      EXPECT_EQ(EnviarAvisos(), "[]");  // a failed send is no error of the call
+      core::Log().Flush();
+      EXPECT_EQ(registradosDesde(anteriores), caso.enviados);
+      EXPECT_GE(log.Contar(caso.linhaFalha), 1) << log.Todas();
+      EXPECT_EQ(smtp_.Recebidas().size() - antes, caso.enviados.size());
+    }
+    caso.consertar();
+    {
+      const teste::LinhasNovasDoLog log;
+      EXPECT_EQ(EnviarAvisos(), "[]");
+      core::Log().Flush();
+      std::vector<Aviso> todos = caso.enviados;
+      todos.push_back(caso.falho);
+      std::ranges::sort(todos);
+      EXPECT_EQ(registradosDesde(anteriores), todos);
+      const auto recebidas = smtp_.Recebidas();
+      ASSERT_EQ(recebidas.size() - antes, caso.enviados.size() + 1);
+      EXPECT_EQ(recebidas.back().para, std::vector<std::string>{caso.destinoConsertado});
+      EXPECT_EQ(Contar("SELECT COUNT(*) FROM TCONTROLE_AVISOS_DEST_EMAIL D JOIN TCONTROLE_AVISOS A "
+                       "ON A.CHAVE = D.NCHCONTROLE_AVISOS WHERE A.NORIGEM_DOCUMENTO = " +
+                       std::to_string(caso.falho.first) + " AND A.NDOCUMENTO = " + std::to_string(caso.falho.second) +
+                       " AND D.TEMAIL_DESTINATARIO = '" + caso.destinoConsertado + "'"),
+                1);
+      EXPECT_EQ(log.Contar(caso.linhaFalha), 0) << log.Todas();
+    }
+    // Nothing is left for a third run that day.
+    EXPECT_EQ(EnviarAvisos(), "[]");
+    EXPECT_EQ(smtp_.Recebidas().size() - antes, caso.enviados.size() + 1);
+  }
 }
 
 // Each company's fleet rows go with its own settings; a company without
