@@ -1,5 +1,6 @@
 #include "nfe/writer/ini/nomes_ini.h"
 
+#include <charconv>
 #include <string_view>
 #include <unordered_set>
 
@@ -93,18 +94,45 @@ std::string_view SemNumero(std::string_view nome) {
 
 }  // namespace
 
-std::string Numerada(std::string_view nome, int n) {
-  const std::string digitos = std::to_string(n);
-  std::string numerada;
-  numerada.reserve(nome.size() + 3 + digitos.size());
-  numerada.append(nome);
-  if (digitos.size() < 3) numerada.append(3 - digitos.size(), '0');
-  return numerada.append(digitos);
+namespace {
+
+// The number in at least three digits, without a string of its own.
+void AcrescentarNumero(std::string& nome, int n) {
+  char digitos[16];
+  const std::size_t tamanho =
+      static_cast<std::size_t>(std::to_chars(digitos, digitos + sizeof digitos, n).ptr - digitos);
+  if (tamanho < 3) nome.append(3 - tamanho, '0');
+  nome.append(digitos, tamanho);
 }
 
-std::string Numerada(std::string_view nome, int n, int m) { return Numerada(Numerada(nome, n), m); }
+}  // namespace
 
-std::string Numerada(std::string_view nome, int n, int m, int k) { return Numerada(Numerada(nome, n, m), k); }
+std::string Numerada(std::string_view nome, int n) {
+  std::string numerada;
+  numerada.reserve(nome.size() + 3);
+  numerada.append(nome);
+  AcrescentarNumero(numerada, n);
+  return numerada;
+}
+
+std::string Numerada(std::string_view nome, int n, int m) {
+  std::string numerada;
+  numerada.reserve(nome.size() + 6);
+  numerada.append(nome);
+  AcrescentarNumero(numerada, n);
+  AcrescentarNumero(numerada, m);
+  return numerada;
+}
+
+std::string Numerada(std::string_view nome, int n, int m, int k) {
+  std::string numerada;
+  numerada.reserve(nome.size() + 9);
+  numerada.append(nome);
+  AcrescentarNumero(numerada, n);
+  AcrescentarNumero(numerada, m);
+  AcrescentarNumero(numerada, k);
+  return numerada;
+}
 
 void RecusarNomesDesconhecidos(const TIniMemoria& ini) {
   for (const TIniMemoria::Secao& secao : ini.Secoes()) {
