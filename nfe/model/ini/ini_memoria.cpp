@@ -183,7 +183,10 @@ int TIniMemoria::LinhaDaSecao(std::string_view secao) const {
 }
 
 void TIniMemoria::Escrever(std::string_view secao, std::string_view chave, std::string valor) {
-  if (ultimaEscrita_ == kNenhuma || !core::EqualsIgnoreAsciiCase(secoes_[ultimaEscrita_].nome, secao)) {
+  // A writer names the section it fills the same way for every key: the
+  // plain comparison settles it before the one that ignores case.
+  if (ultimaEscrita_ == kNenhuma ||
+      (secoes_[ultimaEscrita_].nome != secao && !core::EqualsIgnoreAsciiCase(secoes_[ultimaEscrita_].nome, secao))) {
     ultimaEscrita_ = IndiceSecao(secao);
     if (ultimaEscrita_ == kNenhuma) {
       NovaSecao(secao, 0);
