@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/text/ascii.h"
@@ -135,15 +136,24 @@ std::string Numerada(std::string_view nome, int n, int m, int k) {
 }
 
 void RecusarNomesDesconhecidos(const TIniMemoria& ini) {
+  // The sections of one kind (every item's product, each of its taxes)
+  // repeat their keys in the same order: a key named exactly as the one at
+  // its place in the last section of its kind was already found known.
+  std::unordered_map<std::string_view, const TIniMemoria::Secao*, core::AsciiCaseInsensitiveHash,
+                     core::AsciiCaseInsensitiveEqual>
+      ultimaDoTipo;
   for (const TIniMemoria::Secao& secao : ini.Secoes()) {
-    if (!SecoesConhecidas().contains(SemNumero(secao.nome))) {
-      throw ErroTextoNFe(secao.linha, secao.nome, "", "", "seção desconhecida");
-    }
-    for (const TIniMemoria::Chave& chave : secao.chaves) {
+    const std::string_view tipo = SemNumero(secao.nome);
+    if (!SecoesConhecidas().contains(tipo)) throw ErroTextoNFe(secao.linha, secao.nome, "", "", "seção desconhecida");
+    const TIniMemoria::Secao*& anterior = ultimaDoTipo[tipo];
+    for (std::size_t i = 0; i < secao.chaves.size(); ++i) {
+      const TIniMemoria::Chave& chave = secao.chaves[i];
+      if (anterior != nullptr && i < anterior->chaves.size() && anterior->chaves[i].nome == chave.nome) continue;
       if (!ChavesConhecidas().contains(chave.nome)) {
         throw ErroTextoNFe(chave.linha, secao.nome, chave.nome, chave.valor, "chave desconhecida");
       }
     }
+    anterior = &secao;
   }
 }
 
