@@ -65,19 +65,17 @@ void AcrescentarValor(std::string& destino, std::string_view valor) {
   }
 }
 
+constexpr std::size_t kChavesReservadas = 32;
+
 [[noreturn]] void Recusar(int linha, std::string_view secao, std::string_view chave, std::string_view motivo) {
   throw ErroTextoNFe(linha, std::string(secao), std::string(chave), "", std::string(motivo));
 }
 
 }  // namespace
 
-TIniMemoria TIniMemoria::Analisar(std::string_view texto) {
-  return Interpretar(texto, Leitura::Estrita);
-}
+TIniMemoria TIniMemoria::Analisar(std::string_view texto) { return Interpretar(texto, Leitura::Estrita); }
 
-void TIniMemoria::Carregar(std::string_view texto) {
-  *this = Interpretar(texto, Leitura::Tolerante);
-}
+void TIniMemoria::Carregar(std::string_view texto) { *this = Interpretar(texto, Leitura::Tolerante); }
 
 TIniMemoria TIniMemoria::Interpretar(std::string_view texto, Leitura leitura) {
   const bool estrita = leitura == Leitura::Estrita;
@@ -185,7 +183,10 @@ int TIniMemoria::LinhaDaSecao(std::string_view secao) const {
 }
 
 void TIniMemoria::Escrever(std::string_view secao, std::string_view chave, std::string valor) {
-  if (ultimaEscrita_ == kNenhuma || !core::EqualsIgnoreAsciiCase(secoes_[ultimaEscrita_].nome, secao)) {
+  // A writer names the section it fills the same way for every key: the
+  // plain comparison settles it before the one that ignores case.
+  if (ultimaEscrita_ == kNenhuma ||
+      (secoes_[ultimaEscrita_].nome != secao && !core::EqualsIgnoreAsciiCase(secoes_[ultimaEscrita_].nome, secao))) {
     ultimaEscrita_ = IndiceSecao(secao);
     if (ultimaEscrita_ == kNenhuma) {
       NovaSecao(secao, 0);
@@ -193,6 +194,12 @@ void TIniMemoria::Escrever(std::string_view secao, std::string_view chave, std::
     }
   }
   Secao& atual = secoes_[ultimaEscrita_];
+  if (atual.chaves.empty()) {
+    // A section filled in memory gets its keys one by one: room for a
+    // usual section spares regrowing the list and rehashing the index.
+    atual.chaves.reserve(kChavesReservadas);
+    atual.indice.reserve(kChavesReservadas);
+  }
   const auto [posicao, nova] = atual.indice.emplace(std::string(chave), atual.chaves.size());
   if (nova) {
     atual.chaves.push_back(Chave{std::string(chave), std::move(valor), 0});

@@ -14,7 +14,8 @@ bool LeituraIni::Secao(const std::string& nome) {
 }
 
 bool LeituraIni::SecaoOu(const std::string& nome, const std::string& outro) {
-  return Secao(nome) || (Existe(outro) && Secao(outro)) || Secao(nome);
+  // With neither present, the failed first lookup leaves the first current.
+  return Secao(nome) || (Existe(outro) && Secao(outro));
 }
 
 const TIniMemoria::Chave* LeituraIni::Valor(Nomes nomes) const {

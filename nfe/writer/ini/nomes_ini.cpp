@@ -1,6 +1,8 @@
 #include "nfe/writer/ini/nomes_ini.h"
 
+#include <charconv>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/text/ascii.h"
@@ -93,29 +95,65 @@ std::string_view SemNumero(std::string_view nome) {
 
 }  // namespace
 
-std::string Numerada(std::string_view nome, int n) {
-  const std::string digitos = std::to_string(n);
-  std::string numerada;
-  numerada.reserve(nome.size() + 3 + digitos.size());
-  numerada.append(nome);
-  if (digitos.size() < 3) numerada.append(3 - digitos.size(), '0');
-  return numerada.append(digitos);
+namespace {
+
+// The number in at least three digits, without a string of its own.
+void AcrescentarNumero(std::string& nome, int n) {
+  char digitos[16];
+  const std::size_t tamanho =
+      static_cast<std::size_t>(std::to_chars(digitos, digitos + sizeof digitos, n).ptr - digitos);
+  if (tamanho < 3) nome.append(3 - tamanho, '0');
+  nome.append(digitos, tamanho);
 }
 
-std::string Numerada(std::string_view nome, int n, int m) { return Numerada(Numerada(nome, n), m); }
+}  // namespace
 
-std::string Numerada(std::string_view nome, int n, int m, int k) { return Numerada(Numerada(nome, n, m), k); }
+std::string Numerada(std::string_view nome, int n) {
+  std::string numerada;
+  numerada.reserve(nome.size() + 3);
+  numerada.append(nome);
+  AcrescentarNumero(numerada, n);
+  return numerada;
+}
+
+std::string Numerada(std::string_view nome, int n, int m) {
+  std::string numerada;
+  numerada.reserve(nome.size() + 6);
+  numerada.append(nome);
+  AcrescentarNumero(numerada, n);
+  AcrescentarNumero(numerada, m);
+  return numerada;
+}
+
+std::string Numerada(std::string_view nome, int n, int m, int k) {
+  std::string numerada;
+  numerada.reserve(nome.size() + 9);
+  numerada.append(nome);
+  AcrescentarNumero(numerada, n);
+  AcrescentarNumero(numerada, m);
+  AcrescentarNumero(numerada, k);
+  return numerada;
+}
 
 void RecusarNomesDesconhecidos(const TIniMemoria& ini) {
+  // The sections of one kind (every item's product, each of its taxes)
+  // repeat their keys in the same order: a key named exactly as the one at
+  // its place in the last section of its kind was already found known.
+  std::unordered_map<std::string_view, const TIniMemoria::Secao*, core::AsciiCaseInsensitiveHash,
+                     core::AsciiCaseInsensitiveEqual>
+      ultimaDoTipo;
   for (const TIniMemoria::Secao& secao : ini.Secoes()) {
-    if (!SecoesConhecidas().contains(SemNumero(secao.nome))) {
-      throw ErroTextoNFe(secao.linha, secao.nome, "", "", "seção desconhecida");
-    }
-    for (const TIniMemoria::Chave& chave : secao.chaves) {
+    const std::string_view tipo = SemNumero(secao.nome);
+    if (!SecoesConhecidas().contains(tipo)) throw ErroTextoNFe(secao.linha, secao.nome, "", "", "seção desconhecida");
+    const TIniMemoria::Secao*& anterior = ultimaDoTipo[tipo];
+    for (std::size_t i = 0; i < secao.chaves.size(); ++i) {
+      const TIniMemoria::Chave& chave = secao.chaves[i];
+      if (anterior != nullptr && i < anterior->chaves.size() && anterior->chaves[i].nome == chave.nome) continue;
       if (!ChavesConhecidas().contains(chave.nome)) {
         throw ErroTextoNFe(chave.linha, secao.nome, chave.nome, chave.valor, "chave desconhecida");
       }
     }
+    anterior = &secao;
   }
 }
 

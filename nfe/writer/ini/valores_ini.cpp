@@ -104,32 +104,36 @@ std::optional<DateTime> DataHoraFixa(std::string_view texto) {
 
 }  // namespace
 
+// Built in a stack buffer: a note writes dozens of amounts per item, most of
+// them zero, and each text fits the string's inline storage.
 std::string TextoMoeda(Currency valor) {
   const std::int64_t unidades = valor.Units();
+  if (unidades == 0) return "0";
   const std::uint64_t absoluto = unidades < 0 ? 0 - static_cast<std::uint64_t>(unidades) : unidades;
-  std::string texto = unidades < 0 ? "-" : "";
-  texto += std::to_string(absoluto / Currency::kScale);
+  char buffer[32];
+  char* fim = buffer;
+  if (unidades < 0) *fim++ = '-';
+  fim = std::to_chars(fim, buffer + sizeof buffer, absoluto / Currency::kScale).ptr;
   std::uint64_t fracao = absoluto % Currency::kScale;
-  if (fracao == 0) return texto;
+  if (fracao == 0) return std::string(buffer, fim);
   int casas = Currency::kDecimals;
   while (fracao % 10 == 0) {
     fracao /= 10;
     --casas;
   }
-  std::string digitos = std::to_string(fracao);
-  texto += core::Regional().decimalSeparator;
-  texto.append(static_cast<std::size_t>(casas) - digitos.size(), '0');
-  return texto + digitos;
+  *fim++ = core::Regional().decimalSeparator;
+  for (int i = casas - 1; i >= 0; --i) {
+    fim[i] = static_cast<char>('0' + fracao % 10);
+    fracao /= 10;
+  }
+  return std::string(buffer, fim + casas);
 }
 
 std::string TextoReal(double valor) {
   char buffer[400];
-  const auto fim = std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::fixed).ptr;
-  std::string texto(buffer, fim);
-  if (const std::size_t ponto = texto.find('.'); ponto != std::string::npos) {
-    texto[ponto] = core::Regional().decimalSeparator;
-  }
-  return texto;
+  char* const fim = std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::fixed).ptr;
+  if (char* const ponto = std::find(buffer, fim, '.'); ponto != fim) *ponto = core::Regional().decimalSeparator;
+  return std::string(buffer, fim);
 }
 
 std::string TextoData(DateTime valor) {

@@ -99,6 +99,9 @@ TEST(IniLeitura, ValoresRecusados) {
       {"[Produto001]\ncProd=P\n[ICMS001]\nCST=77\n", 4, "ICMS001", "CST", "77"},
       {"[Identificacao]\nnatOpp=VENDA\n", 2, "Identificacao", "natOpp", "VENDA"},
       {"[Produtos001]\ncProd=P\n", 1, "Produtos001", "", ""},
+      // A misspelt key where an earlier section of the same kind had a known one.
+      {"[Produto001]\ncProd=P\nxProd=A\n[Produto002]\ncProd=Q\nxProdd=B\n", 6, "Produto002", "xProdd", "B"},
+      {"[Produto001]\ncProd=P\nvProd=1\n[produto002]\ncProd=P\nvProdx=1\n", 6, "produto002", "vProdx", "1"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.texto);
