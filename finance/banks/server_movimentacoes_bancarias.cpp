@@ -14,6 +14,7 @@
 #include "core/text/ascii.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/banks/bancos.h"
+#include "finance/banks/configuracao_movimentos.h"
 #include "finance/banks/movimentacoes_bancarias.h"
 #include "finance/cards/lancamentos_cartao.h"
 #include "finance/payments/tipos_pagamento.h"
@@ -24,25 +25,6 @@ namespace kvt::finance {
 namespace {
 
 using core::Parametros;
-
-// The company's finance settings this module reads.
-struct ConfiguracaoMovimentos {
-  bool contaBancariaDaContaReceber = false;
-  bool contaBancariaDaContaPagar = false;
-  int tipoPagamentoTaxas = 0;
-};
-
-ConfiguracaoMovimentos LerConfiguracao(core::RequestContext& ctx, int empresa) {
-  Parametros p;
-  p.ParamByName("EMPRESA").SetInteger(empresa);
-  core::TKVTClientDataSet cfg = core::ConsultarClasseMetodo(ctx, "TBD_ConfiguracoesFinanceiro.SQLCadastro", &p);
-  ConfiguracaoMovimentos c;
-  if (cfg.IsEmpty()) return c;
-  c.contaBancariaDaContaReceber = cfg.GetInt("LCR_CONSIDERAR_CONTA_BANC_CONTA") != 0;
-  c.contaBancariaDaContaPagar = cfg.GetInt("LCP_CONSIDERAR_CONTA_BANC_CONTA") != 0;
-  c.tipoPagamentoTaxas = cfg.GetInt("NTIPOPAGAMENTOTAXAOP_BANCARIAS");
-  return c;
-}
 
 // "Conta(s) a receber 12, 13": the accounts the payment account settled.
 std::string DescricaoContasPagasJuntas(core::RequestContext& ctx, int tipo, int conta) {
@@ -123,7 +105,7 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
   if (data.DatePart() - agora.DatePart() > 1) {
     throw core::TExcecoesWebService("A data de depósito não pode ser maior que a data atual.");
   }
-  const ConfiguracaoMovimentos cfg = LerConfiguracao(ctx, linhas.GetInt("NCHEMPRESA"));
+  const ConfiguracaoMovimentos cfg = LerConfiguracaoMovimentos(ctx, linhas.GetInt("NCHEMPRESA"));
   for (; !linhas.Eof(); linhas.Next()) {
     const core::Currency valor(linhas.GetExt("NVALOR"));
     const int pagamento = linhas.GetInt("NCHPAGAMENTO");

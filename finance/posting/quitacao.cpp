@@ -18,6 +18,7 @@
 #include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/banks/bancos.h"
+#include "finance/banks/configuracao_movimentos.h"
 #include "finance/banks/movimentacoes_bancarias.h"
 #include "finance/cards/lancamentos_cartao.h"
 #include "finance/cheques/cheques.h"
@@ -150,13 +151,6 @@ struct OperacaoLida {
   double taxa = 0;
 };
 
-// The company's finance settings the bank movements read.
-struct ConfiguracaoMovimentos {
-  bool contaDaContaReceber = false;
-  bool contaDaContaPagar = false;
-  int tipoPagamentoTaxa = 0;
-};
-
 }  // namespace
 
 struct QuitacaoLancamento::Caches {
@@ -191,19 +185,6 @@ const OperacaoLida& LerOperacao(core::RequestContext& ctx, std::map<int, Operaca
     if (!op->Vazio() && !op->Inserindo()) it->second = {true, op->Descricao(), op->TipoTaxa(), op->Taxa()};
   }
   return it->second;
-}
-
-ConfiguracaoMovimentos LerConfiguracao(core::RequestContext& ctx, int empresa) {
-  Parametros p;
-  p.ParamByName("EMPRESA").SetInteger(empresa);
-  core::TKVTClientDataSet c = core::ConsultarClasseMetodo(ctx, "TBD_ConfiguracoesFinanceiro.SQLCadastro", &p);
-  ConfiguracaoMovimentos r;
-  if (c.IsEmpty()) return r;
-  c.First();
-  r.contaDaContaReceber = c.GetInt("LCR_CONSIDERAR_CONTA_BANC_CONTA") != 0;
-  r.contaDaContaPagar = c.GetInt("LCP_CONSIDERAR_CONTA_BANC_CONTA") != 0;
-  r.tipoPagamentoTaxa = c.GetInt("NTIPOPAGAMENTOTAXAOP_BANCARIAS");
-  return r;
 }
 
 void GravarMovimento(core::RequestContext& ctx, core::DateTime data, double valor, int tipo, int tipoPagamento,
@@ -310,9 +291,9 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
 
   // Cards and cheques reach the bank when they are deposited.
   if (tipo.modalidade != kModalidadeDinheiro) return;
-  if (!caches_->configuracao) caches_->configuracao = LerConfiguracao(ctx_, c.Empresa());
+  if (!caches_->configuracao) caches_->configuracao = LerConfiguracaoMovimentos(ctx_, c.Empresa());
   const ConfiguracaoMovimentos& config = *caches_->configuracao;
-  const bool contaDaConta = tipoConta == kContaReceber ? config.contaDaContaReceber : config.contaDaContaPagar;
+  const bool contaDaConta = tipoConta == kContaReceber ? config.contaBancariaDaContaReceber : config.contaBancariaDaContaPagar;
   const int contaMovimento = contaDaConta && contaBancaria != 0 ? contaBancaria : tipo.contaBancaria;
   const double valor = valorPagamento;
   const std::string descricao =
@@ -321,15 +302,15 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
                   contaMovimento, pagamento, tipo.operacao, std::nullopt, tipoConta);
   const OperacaoLida& op = LerOperacao(ctx_, caches_->operacoes, tipo.operacao);
   if (!op.existe || op.taxa == 0) return;
-  if (config.tipoPagamentoTaxa == 0) {
+  if (config.tipoPagamentoTaxas == 0) {
     throw core::TExcecoesWebService(
         "O tipo de pagamento para taxas de operações bancárias não foi informado nas configurações de sistema.");
   }
   // A fee is a debit; its operation follows its own payment type's direction.
   const double taxa = op.tipoTaxa == kTaxaPercentual ? -(valor * op.taxa / 100) : -op.taxa;
-  const TipoPagamentoLido& tipoTaxa = LerTipo(ctx_, caches_->tipos, config.tipoPagamentoTaxa);
+  const TipoPagamentoLido& tipoTaxa = LerTipo(ctx_, caches_->tipos, config.tipoPagamentoTaxas);
   const bool mesmoSentido = tipoTaxa.tipo == kContaPagar;
-  GravarMovimento(ctx_, data, Centavos(taxa), kContaPagar, config.tipoPagamentoTaxa,
+  GravarMovimento(ctx_, data, Centavos(taxa), kContaPagar, config.tipoPagamentoTaxas,
                   "Taxa da operação(" + op.descricao + ")", contaMovimento, pagamento,
                   mesmoSentido ? tipoTaxa.operacao : tipoTaxa.operacaoEstorno, !mesmoSentido, tipoConta);
 }
