@@ -1,5 +1,7 @@
 #include "finance/banks/movimentacoes_bancarias.h"
 
+#include "core/context/request_context.h"
+#include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros_sql.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/format.h"
@@ -26,6 +28,25 @@ std::string TBD_MovimentacoesBancarias::SQLLocalizarMovimentacaoPelasContas() {
 void TBD_MovimentacoesBancarias::Registrar(core::RegistroTabelas& registro) {
   registro.Registrar<TBD_MovimentacoesBancarias>().Sql(
       "SQLLocalizarMovimentacaoPelasContas", &TBD_MovimentacoesBancarias::SQLLocalizarMovimentacaoPelasContas);
+}
+
+int GravarMovimentacao(core::RequestContext& ctx, const NovaMovimentacao& m) {
+  const auto mov = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, 0);
+  mov->SetDataLancamento(ctx.Agora());
+  mov->SetDataMovimentacao(m.data);
+  mov->SetValorMovimentacao(m.valor);
+  mov->SetTipoMovimentacao(m.tipo);
+  mov->SetChavePagamento(m.pagamento);
+  mov->SetChaveTipoPagamento(m.tipoPagamento);
+  mov->SetDescricao(m.descricao);
+  mov->SetChaveContaBancaria(m.contaBancaria);
+  if (m.cheque) mov->SetChaveCheque(*m.cheque);
+  mov->SetOperacaoBancaria(m.operacao);
+  if (m.estorno) mov->SetEstorno(*m.estorno);
+  if (m.origemTransferencia != 0) mov->SetMovimentacaoTransferenciaOrigem(m.origemTransferencia);
+  mov->SetTipoContaPagamento(m.tipoContaPagamento);
+  if (!mov->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a movimentação bancária.");
+  return mov->Chave();
 }
 
 }  // namespace kvt::finance

@@ -6,13 +6,16 @@
 // NULL for transfers and loose cheques), since the payment keys of the two
 // payment tables overlap.
 
+#include <optional>
 #include <string>
 
 #include "core/tables/base_tabelas_bd.h"
+#include "core/types/date_time.h"
 
 namespace kvt::core {
 class RegistroTabelas;
-}
+class RequestContext;
+}  // namespace kvt::core
 
 namespace kvt::finance {
 
@@ -97,5 +100,26 @@ class TBD_MovimentacoesBancarias : public core::TBaseTabelasBD {
 
   static void Registrar(core::RegistroTabelas& registro);
 };
+
+// One movement row as a writer of the ledger gives it. A field left empty
+// (nullopt, or 0 for the transfer origin) is not written at all.
+struct NovaMovimentacao {
+  core::DateTime data;
+  double valor = 0;
+  int tipo = 0;
+  int tipoPagamento = 0;
+  std::string descricao;
+  int contaBancaria = 0;
+  std::optional<int> cheque;
+  int pagamento = 0;
+  int operacao = 0;
+  std::optional<bool> estorno;
+  int origemTransferencia = 0;
+  int tipoContaPagamento = 0;
+};
+
+// Inserts the row; a refused save raises "Ocorreu um erro ao gravar a
+// movimentação bancária.". Answers the new row's key.
+int GravarMovimentacao(core::RequestContext& ctx, const NovaMovimentacao& m);
 
 }  // namespace kvt::finance

@@ -56,22 +56,18 @@ int TdmServerMovimentacoesBancarias::GravarMovimentacaoBancaria(core::DateTime d
       operacao = estorno ? tipoPag->OperacaoBancariaEstorno() : tipoPag->OperacaoBancaria();
     }
   }
-  const auto mov = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, 0);
-  mov->SetDataLancamento(ctx.Agora());
-  mov->SetDataMovimentacao(dataMovimentacao);
-  mov->SetValorMovimentacao(valor);
-  mov->SetTipoMovimentacao(tipo);
-  mov->SetChavePagamento(pagamento);
-  mov->SetChaveTipoPagamento(tipoPagamento);
-  mov->SetDescricao(descricao);
-  mov->SetChaveContaBancaria(contaBancaria);
-  mov->SetChaveCheque(cheque);
-  mov->SetOperacaoBancaria(operacao);
-  mov->SetEstorno(estorno);
-  if (origemTransferencia != 0) mov->SetMovimentacaoTransferenciaOrigem(origemTransferencia);
-  mov->SetTipoContaPagamento(tipoContaPagamento);
-  if (!mov->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a movimentação bancária.");
-  return mov->Chave();
+  return GravarMovimentacao(ctx, {.data = dataMovimentacao,
+                                  .valor = valor,
+                                  .tipo = tipo,
+                                  .tipoPagamento = tipoPagamento,
+                                  .descricao = descricao,
+                                  .contaBancaria = contaBancaria,
+                                  .cheque = cheque,
+                                  .pagamento = pagamento,
+                                  .operacao = operacao,
+                                  .estorno = estorno,
+                                  .origemTransferencia = origemTransferencia,
+                                  .tipoContaPagamento = tipoContaPagamento});
 }
 
 bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta, int tipo, int chaveCheque,

@@ -187,24 +187,6 @@ const OperacaoLida& LerOperacao(core::RequestContext& ctx, std::map<int, Operaca
   return it->second;
 }
 
-void GravarMovimento(core::RequestContext& ctx, core::DateTime data, double valor, int tipo, int tipoPagamento,
-                     const std::string& descricao, int contaBancaria, int pagamento, int operacao,
-                     std::optional<bool> estorno, int tipoContaPagamento) {
-  const auto m = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, 0);
-  m->SetDataLancamento(ctx.Agora());
-  m->SetDataMovimentacao(data);
-  m->SetValorMovimentacao(valor);
-  m->SetTipoMovimentacao(tipo);
-  m->SetChaveTipoPagamento(tipoPagamento);
-  m->SetChavePagamento(pagamento);
-  m->SetDescricao(descricao);
-  m->SetChaveContaBancaria(contaBancaria);
-  m->SetOperacaoBancaria(operacao);
-  if (estorno) m->SetEstorno(*estorno);
-  m->SetTipoContaPagamento(tipoContaPagamento);
-  if (!m->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a movimentação bancária.");
-}
-
 }  // namespace
 
 int QuitacaoLancamento::LancarPagamento(int tipoConta, int conta, int tipoPagamento, double valor, int contaBancaria,
@@ -293,13 +275,21 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
   if (tipo.modalidade != kModalidadeDinheiro) return;
   if (!caches_->configuracao) caches_->configuracao = LerConfiguracaoMovimentos(ctx_, c.Empresa());
   const ConfiguracaoMovimentos& config = *caches_->configuracao;
-  const bool contaDaConta = tipoConta == kContaReceber ? config.contaBancariaDaContaReceber : config.contaBancariaDaContaPagar;
+  const bool contaDaConta =
+      tipoConta == kContaReceber ? config.contaBancariaDaContaReceber : config.contaBancariaDaContaPagar;
   const int contaMovimento = contaDaConta && contaBancaria != 0 ? contaBancaria : tipo.contaBancaria;
   const double valor = valorPagamento;
   const std::string descricao =
       (tipoConta == kContaReceber ? "Conta(s) a receber " : "Conta(s) a pagar ") + std::to_string(conta);
-  GravarMovimento(ctx_, data, Centavos(tipoConta == kContaPagar ? -valor : valor), tipoConta, tipoPagamento, descricao,
-                  contaMovimento, pagamento, tipo.operacao, std::nullopt, tipoConta);
+  GravarMovimentacao(ctx_, {.data = data,
+                            .valor = Centavos(tipoConta == kContaPagar ? -valor : valor),
+                            .tipo = tipoConta,
+                            .tipoPagamento = tipoPagamento,
+                            .descricao = descricao,
+                            .contaBancaria = contaMovimento,
+                            .pagamento = pagamento,
+                            .operacao = tipo.operacao,
+                            .tipoContaPagamento = tipoConta});
   const OperacaoLida& op = LerOperacao(ctx_, caches_->operacoes, tipo.operacao);
   if (!op.existe || op.taxa == 0) return;
   if (config.tipoPagamentoTaxas == 0) {
@@ -310,9 +300,16 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
   const double taxa = op.tipoTaxa == kTaxaPercentual ? -(valor * op.taxa / 100) : -op.taxa;
   const TipoPagamentoLido& tipoTaxa = LerTipo(ctx_, caches_->tipos, config.tipoPagamentoTaxas);
   const bool mesmoSentido = tipoTaxa.tipo == kContaPagar;
-  GravarMovimento(ctx_, data, Centavos(taxa), kContaPagar, config.tipoPagamentoTaxas,
-                  "Taxa da operação(" + op.descricao + ")", contaMovimento, pagamento,
-                  mesmoSentido ? tipoTaxa.operacao : tipoTaxa.operacaoEstorno, !mesmoSentido, tipoConta);
+  GravarMovimentacao(ctx_, {.data = data,
+                            .valor = Centavos(taxa),
+                            .tipo = kContaPagar,
+                            .tipoPagamento = config.tipoPagamentoTaxas,
+                            .descricao = "Taxa da operação(" + op.descricao + ")",
+                            .contaBancaria = contaMovimento,
+                            .pagamento = pagamento,
+                            .operacao = mesmoSentido ? tipoTaxa.operacao : tipoTaxa.operacaoEstorno,
+                            .estorno = !mesmoSentido,
+                            .tipoContaPagamento = tipoConta});
 }
 
 int LancarPagamentoQuitacao(core::RequestContext& ctx, int empresa, int tipoConta, int conta, int tipoPagamento,
