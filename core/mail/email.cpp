@@ -10,6 +10,7 @@
 
 #include "core/log/server_log.h"
 #include "core/mail/mensagem_mime.h"
+#include "core/security/tls_curl.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 
@@ -82,10 +83,7 @@ void ConfigurarTLS(CURL* curl, const ContaSmtp& conta, const ConfiguracaoEmail& 
   } else if (modo == TipoTLS::STARTTLSSeOferecido) {
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
   }
-  curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!config.arquivoCA.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, config.arquivoCA.c_str());
+  ExigirTlsVerificado(curl, config.arquivoCA);
 }
 
 // One SMTP session; a failure raises FalhaEmail of its step.

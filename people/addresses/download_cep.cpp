@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/text/format.h"
+#include "core/security/tls_curl.h"
 
 namespace kvt::people {
 namespace {
@@ -56,10 +57,7 @@ std::string BaixarUrl(const std::string& url, const LimitesDownload& limites) {
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limites.prazo.count()));
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limites.tamanhoMaximo));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  if (!limites.arquivoCA.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, limites.arquivoCA.c_str());
+  core::ExigirTlsVerificado(c, limites.arquivoCA);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Receber);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &recebido);
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/security/tls_curl.h"
 #include "nfe/services/soap/envelope_soap.h"
 
 namespace kvt::nfe {
@@ -140,10 +141,7 @@ void EnviarHttps(const PedidoHttps& pedido, const OpcoesHttps& opcoes, RespostaH
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, opcoes.timeOutMs);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, opcoes.timeOutMs);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kLimiteRespostaHttps));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  if (!opcoes.arquivoCA.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, opcoes.arquivoCA.c_str());
+  core::ExigirTlsVerificado(c, opcoes.arquivoCA);
   curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &PrepararContexto);
   curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &estado);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Receber);
