@@ -45,6 +45,7 @@ int GravarMovimentacao(core::RequestContext& ctx, const NovaMovimentacao& m) {
   if (m.estorno) mov->SetEstorno(*m.estorno);
   if (m.origemTransferencia != 0) mov->SetMovimentacaoTransferenciaOrigem(m.origemTransferencia);
   mov->SetTipoContaPagamento(m.tipoContaPagamento);
+  if (m.movimentacaoTaxa != 0) mov->SetMovimentacaoTaxa(m.movimentacaoTaxa);
   if (!mov->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a movimentação bancária.");
   return mov->Chave();
 }

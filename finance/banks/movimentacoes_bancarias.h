@@ -40,6 +40,7 @@ class TBD_MovimentacoesBancarias : public core::TBaseTabelasBD {
     OperacaoBancaria,
     MovimentacaoTransferenciaOrigem,
     TipoContaPagamento,
+    MovimentacaoTaxa,
   };
   static constexpr core::DescricaoColuna kColunas[] = {
       core::ColunaChave(Coluna::Chave),
@@ -57,8 +58,9 @@ class TBD_MovimentacoesBancarias : public core::TBaseTabelasBD {
       {Coluna::OperacaoBancaria, "NOPERACAOBANCARIA", core::DataType::Integer},
       {Coluna::MovimentacaoTransferenciaOrigem, "NCHMOVIMENTACAO_TRANSF_ORIGEM", core::DataType::Integer},
       {Coluna::TipoContaPagamento, "NTIPOCONTAPAGAMENTO", core::DataType::Integer},
+      {Coluna::MovimentacaoTaxa, "NCHMOVIMENTACAO_TAXA", core::DataType::Integer},
   };
-  static_assert(core::ColunasEmOrdem(kColunas, Coluna::TipoContaPagamento));
+  static_assert(core::ColunasEmOrdem(kColunas, Coluna::MovimentacaoTaxa));
 
   explicit TBD_MovimentacoesBancarias(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela, kColunas) {}
 
@@ -92,6 +94,10 @@ class TBD_MovimentacoesBancarias : public core::TBaseTabelasBD {
   void SetMovimentacaoTransferenciaOrigem(int v) { SetFK(Coluna::MovimentacaoTransferenciaOrigem, v); }
   int TipoContaPagamento() const { return GetInt(Coluna::TipoContaPagamento); }
   void SetTipoContaPagamento(int v) { SetFK(Coluna::TipoContaPagamento, v); }
+  // Set on fee rows only: the movement whose bank operation charged the fee,
+  // so that deleting or reversing a movement takes its fee along.
+  int MovimentacaoTaxa() const { return GetInt(Coluna::MovimentacaoTaxa); }
+  void SetMovimentacaoTaxa(int v) { SetFK(Coluna::MovimentacaoTaxa, v); }
 
   // The movements that posted the payments of the accounts CONTAS of the
   // ledger TIPO: those the row's NTIPOCONTAPAGAMENTO gives to that ledger,
@@ -116,6 +122,7 @@ struct NovaMovimentacao {
   std::optional<bool> estorno;
   int origemTransferencia = 0;
   int tipoContaPagamento = 0;
+  int movimentacaoTaxa = 0;  // fee rows: the movement the fee belongs to
 };
 
 // Inserts the row; a refused save raises "Ocorreu um erro ao gravar a
