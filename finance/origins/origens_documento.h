@@ -83,6 +83,8 @@ struct ServicosFrota {
   // as posted to finance; a refused save raises.
   std::function<LancamentoFrotaCriado(core::RequestContext&, const nlohmann::ordered_json& lancamento)>
       CriarLancamentoFrota;
+  // The start date of a fleet posting; none when no posting has that key.
+  std::function<std::optional<core::DateTime>(core::RequestContext&, int lancamento)> InicioLancamentoFrota;
 };
 
 class RegistroOrigens {

@@ -277,6 +277,7 @@ void TdmServerFinanceiro::RegistrarPagamentos(rest::ClasseModulo<TdmServerFinanc
       .Metodo<&F::DocumentosOrigemConta>("DocumentosOrigemConta")
       .Metodo<&F::ListaContasDocumento>("ListaContasDocumento")
       .Metodo<&F::UpdateAtualizarCotacaoMoedaContaReceber>("UpdateAtualizarCotacaoMoedaContaReceber")
+      .Metodo<&F::QuitarContasCartao>("QuitarContasCartao")
       .Metodo<&F::DesfazerLancamentoFinanceiro>("DesfazerLancamentoFinanceiro")
       .Metodo<&F::DesfazerPagamento>("DesfazerPagamento");
 }

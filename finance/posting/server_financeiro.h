@@ -89,6 +89,11 @@ class TdmServerFinanceiro : public rest::TServerMethods {
   rest::ResultadoRest DocumentosOrigemConta(int tipoConta, int chaveConta);
   rest::ResultadoRest ListaContasDocumento(int tipoDocumento, int documento);
   bool UpdateAtualizarCotacaoMoedaContaReceber(int conta, double valorCotacao);
+  // Settles, each in a transaction of its own, the open one-instalment card
+  // receivables of fleet postings: a card instalment of the type's operator
+  // and the account paid by itself. The accounts that could not be settled
+  // are named in the error raised after the others were.
+  void QuitarContasCartao();
 
   // ---- undoing (finance/reversal/) ----
   // Removes the accounts of the type a document created and turns the
