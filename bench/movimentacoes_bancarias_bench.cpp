@@ -196,16 +196,10 @@ double Depositos(Banco& b, int parcelas, double segundos, Depositar depositar) {
 // What a deposit writes, by prepared statements in one transaction per
 // instalment: the credit, the fee, the instalment flagged, each audited.
 struct DepositoPreparado {
-  explicit DepositoPreparado(Banco& b) : banco(b), conexao(b.config()) { gerador.ParamByName("STEP").SetInteger(1); }
-  std::int64_t Gerar(const char* nome) {
-    return conexao.ScalarInteger(
-        kvt::core::Format("SELECT GEN_ID(\"%s\", CAST(:STEP AS BIGINT)) FROM RDB$DATABASE", nome), &gerador);
-  }
+  explicit DepositoPreparado(Banco& b) : banco(b), conexao(b.config()) {}
+  std::int64_t Gerar(const char* nome) { return kvt::bench::GerarChave(conexao, nome); }
   void Auditar(const char* tabela, std::int64_t chave, int tipo, const char* sql, const Parametros& campos) {
-    std::vector<std::pair<std::string, std::string>> textos;
-    for (const kvt::core::Parametro& campo : campos) textos.emplace_back(campo.name, campo.value.AsText());
-    kvt::bench::AuditarPreparado(conexao, Gerar("GNAUDITORIAGERAL"), tipo, tabela, chave, sql, textos,
-                                 kvt::core::AgoraLocal());
+    kvt::bench::AuditarParametros(conexao, tipo, tabela, chave, sql, campos);
   }
 
   static constexpr const char* kMovimento =
@@ -269,7 +263,6 @@ struct DepositoPreparado {
 
   Banco& banco;
   db::Connection conexao;
-  Parametros gerador;
 };
 
 }  // namespace

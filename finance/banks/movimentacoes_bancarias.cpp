@@ -89,7 +89,8 @@ std::string TBD_MovimentacoesBancarias::SQLMovimentacaoTransferenciaDestino() {
 // The running balance is one window sum over every movement of the listed
 // active accounts, whatever its date and operation, in the statement's
 // order (the key last, so that no two rows tie); the period and operation
-// only choose the rows shown. An inactive account's rows are not shown, so
+// only choose the rows shown. The window sorts the keys and values alone,
+// the rows are joined to them by key. An inactive account's rows are not shown, so
 // they do not count either: each row's balance before is the one after the
 // row shown before it.
 std::string TBD_MovimentacoesBancarias::SQLExibirMovimentacoes() {
@@ -98,27 +99,24 @@ std::string TBD_MovimentacoesBancarias::SQLExibirMovimentacoes() {
   PeriodoDiasInteiros(p);
   OperacaoTodasOuUma(p);
   return core::Format(
-      "SELECT S.CHAVE, S.NCHCONTABANCARIA, CB.TDESCRICAO DESCRICAOCONTABANCARIA, S.DATAMOVIMENTACAO,\r\n"
-      "       S.SALDOATUAL - S.VALORMOVIMENTACAO SALDOANTERIOR, S.VALORMOVIMENTACAO, S.SALDOATUAL,\r\n"
-      "       OB.TDESCRICAO OPERACAO, S.NCHPAGAMENTO, S.DESCRICAO, CQ.TNUMEROCHEQUE NUMEROCHEQUE,\r\n"
-      "       S.TIPOMOVIMENTACAO, S.NTIPOPAGAMENTO, S.ESTORNO\r\n"
-      "  FROM (SELECT MB.CHAVE, MB.NCONTABANCARIA NCHCONTABANCARIA, MB.DDATAMOVIMENTACAO DATAMOVIMENTACAO,\r\n"
-      "               COALESCE(MB.NVALORMOVIMENTACAO, 0) VALORMOVIMENTACAO,\r\n"
-      "               SUM(COALESCE(MB.NVALORMOVIMENTACAO, 0))\r\n"
-      "                 OVER (ORDER BY MB.DDATAMOVIMENTACAO, MB.DDATALANCAMENTO, MB.CHAVE) SALDOATUAL,\r\n"
-      "               MB.NOPERACAOBANCARIA, MB.NCHPAGAMENTO, MB.TDESCRICAO DESCRICAO, MB.NCHEQUE,\r\n"
-      "               MB.NTIPO TIPOMOVIMENTACAO, MB.NTIPOPAGAMENTO,\r\n"
-      "               IIF(MB.LESTORNO = 'T', 1, 0) ESTORNO, MB.DDATALANCAMENTO\r\n"
-      "          FROM TMOVIMENTACAOBANCARIA MB\r\n"
-      "         INNER JOIN TCONTABANCARIA A ON A.CHAVE = MB.NCONTABANCARIA\r\n"
-      "         WHERE MB.NCONTABANCARIA IN (%s) AND COALESCE(A.LATIVA, 'F') = 'T') S\r\n"
-      " INNER JOIN TCONTABANCARIA CB ON CB.CHAVE = S.NCHCONTABANCARIA\r\n"
-      "  LEFT JOIN TCHEQUES CQ ON CQ.CHAVE = S.NCHEQUE\r\n"
-      "  LEFT JOIN TOPERACAOBANCARIA OB ON OB.CHAVE = S.NOPERACAOBANCARIA\r\n"
-      " WHERE S.DATAMOVIMENTACAO BETWEEN :DATA_INICIAL AND :DATA_FINAL\r\n"
+      "SELECT MB.CHAVE, MB.NCONTABANCARIA NCHCONTABANCARIA, CB.TDESCRICAO DESCRICAOCONTABANCARIA,\r\n"
+      "       MB.DDATAMOVIMENTACAO DATAMOVIMENTACAO, S.SALDOATUAL - S.VALOR SALDOANTERIOR,\r\n"
+      "       S.VALOR VALORMOVIMENTACAO, S.SALDOATUAL, OB.TDESCRICAO OPERACAO, MB.NCHPAGAMENTO,\r\n"
+      "       MB.TDESCRICAO DESCRICAO, CQ.TNUMEROCHEQUE NUMEROCHEQUE, MB.NTIPO TIPOMOVIMENTACAO,\r\n"
+      "       MB.NTIPOPAGAMENTO, IIF(MB.LESTORNO = 'T', 1, 0) ESTORNO\r\n"
+      "  FROM (SELECT M.CHAVE, COALESCE(M.NVALORMOVIMENTACAO, 0) VALOR,\r\n"
+      "               SUM(COALESCE(M.NVALORMOVIMENTACAO, 0))\r\n"
+      "                 OVER (ORDER BY M.DDATAMOVIMENTACAO, M.DDATALANCAMENTO, M.CHAVE) SALDOATUAL\r\n"
+      "          FROM TMOVIMENTACAOBANCARIA M\r\n"
+      "         INNER JOIN TCONTABANCARIA A ON A.CHAVE = M.NCONTABANCARIA\r\n"
+      "         WHERE M.NCONTABANCARIA IN (%s) AND COALESCE(A.LATIVA, 'F') = 'T') S\r\n"
+      " INNER JOIN TMOVIMENTACAOBANCARIA MB ON MB.CHAVE = S.CHAVE\r\n"
+      " INNER JOIN TCONTABANCARIA CB ON CB.CHAVE = MB.NCONTABANCARIA\r\n"
+      "  LEFT JOIN TCHEQUES CQ ON CQ.CHAVE = MB.NCHEQUE\r\n"
+      "  LEFT JOIN TOPERACAOBANCARIA OB ON OB.CHAVE = MB.NOPERACAOBANCARIA\r\n"
+      " WHERE MB.DDATAMOVIMENTACAO BETWEEN :DATA_INICIAL AND :DATA_FINAL\r\n"
       "   AND (OB.CHAVE = :OPERACAO_BANCARIA OR :OPERACAO_BANCARIA = 0)\r\n"
-      "   AND (COALESCE(CB.LATIVA, 'F') = 'T')\r\n"
-      " ORDER BY S.DATAMOVIMENTACAO, S.DDATALANCAMENTO, S.CHAVE",
+      " ORDER BY MB.DDATAMOVIMENTACAO, MB.DDATALANCAMENTO, MB.CHAVE",
       contas);
 }
 
