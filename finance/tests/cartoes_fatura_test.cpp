@@ -190,6 +190,13 @@ TEST_F(CartoesFaturaTest, TheDailyJobDepositsWhatFellDueAndRetriesAFailingInstal
   }
   LedgerConsistente(3 * (9700 - 150));
 
+  // Open again and due, the reversed instalment goes with the next run.
+  const kvt::teste::RespostaRest deposito = rest().Chamar("TdmServerCartoes", "DepositarParcelasReceber", {});
+  ASSERT_EQ(deposito.status, 200) << deposito.corpo;
+  EXPECT_EQ(deposito.json, nlohmann::json::array({true}));
+  EXPECT_EQ(Depositadas(), o + ":T," + h + ":T," + f + ":T," + a + ":T");
+  LedgerConsistente(4 * (9700 - 150));
+
   // Undoing the payment takes every movement of its instalments, fees and
   // reversals included.
   ASSERT_EQ(

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,61 @@ TEST_F(TransferenciasExtratoTest, TheStatementRunsTheCombinedBalanceOfItsAccount
     EXPECT_EQ(resposta.status, 500) << r.nome;
     EXPECT_NE(resposta.json.value("erro", "").find(r.nome), std::string::npos) << resposta.corpo;
   }
+}
+
+// The forecast lists what is still to come: an open received cheque as a
+// credit, an issued one as a debit, a credit-card instalment not yet
+// deposited; the other lists answer their rows for the account and bank.
+TEST_F(TransferenciasExtratoTest, TheForecastAndTheOtherListsOfAccountsAndCards) {
+  const std::string principal = std::to_string(c_.contaBancaria);
+  for (const char* tipoValor : {"2, 300", "1, 120"}) {
+    banco().Inserir("TCHEQUES", "TNUMEROCHEQUE, NTIPO, NVALORCHEQUE, NSTATUS, NCONTABANCARIADEPOSITADO, DTDEPOSITO",
+                    std::string("'123', ") + tipoValor + ", 1, " + principal + ", CURRENT_DATE");
+  }
+  banco().Inserir("TPAGAMENTOSCARTAO", "NCONTABANCARIA, NVALORPARCELA, NTIPO, LDEBITO, LEFETIVADO, DTPREVISTADEBITO",
+                  principal + ", 50, 1, 0, 'F', CURRENT_DATE");
+  const nlohmann::json previsto =
+      Dados("TBD_MovimentacoesBancarias.SQLMovimentacoesPrevista", {{"CONTAS_BANCARIAS", Texto(principal)},
+                                                                    {"DATA_INICIAL", Texto(DataRegional())},
+                                                                    {"DATA_FINAL", Texto(DataRegional())}});
+  std::vector<std::string> linhas;
+  for (const nlohmann::json& l : previsto.at(1)) {
+    linhas.push_back(l.at(3).get<std::string>() + " " + std::to_string(EmCentavos(l.at(5))));
+  }
+  std::sort(linhas.begin(), linhas.end());
+  EXPECT_EQ(linhas, (std::vector<std::string>{"Cartão de crédito 5000", "Cheque emitido Nº 123 -12000",
+                                              "Cheque recebido Nº 123 30000"}));
+
+  ASSERT_EQ(Transferir(poupanca_, c_.contaBancaria, "75", "0").status, 200);
+  const int bancoPrincipal =
+      static_cast<int>(banco().Inteiro("SELECT NBANCO FROM TCONTABANCARIA WHERE CHAVE = " + principal));
+  EXPECT_EQ(EmCentavos(Dados("TBD_MovimentacoesBancarias.SQLSaldoBanco", {{"CHAVE_BANCO", Inteiro(bancoPrincipal)}})
+                           .at(1)
+                           .at(0)
+                           .at(0)),
+            7500);
+  struct Lista {
+    const char* classeMetodo;
+    nlohmann::json parametros;
+    std::size_t linhas;
+  } listas[] = {
+      {"TBD_LancamentosCartao.SQLPagamentosCartao",
+       {{"TIPO", Inteiro(1)},
+        {"FILTRO_DATA_VENCIMENTO", nlohmann::json::array({"1", 5, 0})},
+        {"DATA_INI", Texto(DataRegional())},
+        {"DATA_FIM", Texto(DataRegional())}},
+       1},
+      {"TBD_LancamentosCartao.SQLParcelasDepositar", nlohmann::json::object(), 1},
+      {"TBD_OperadorasCartao.SQLListaOperadorasCartao", nlohmann::json::object(), 0},
+      {"TBD_ParcelasOperadoraCartao.SQLParcelasOperadoraCartao", {{"OPERADORA", Inteiro(1)}}, 0},
+      {"TBD_FechamentoFaturaCartao.SQLPagamentosCartaoFatura", {{"FECHAMENTO_FATURA", Inteiro(1)}}, 0},
+      {"TBD_FechamentoFaturaCartao.SQLContaFechamentoFatura", {{"FECHAMENTO_FATURA", Inteiro(1)}}, 0},
+  };
+  for (const Lista& l : listas) {
+    EXPECT_EQ(Dados(l.classeMetodo, l.parametros).at(1).size(), l.linhas) << l.classeMetodo;
+  }
+  // The brands come from the fixed table, which a test database does not fill.
+  EXPECT_TRUE(Dados("TBD_OperadorasCartao.SQLListaBandeiras", nlohmann::json::object()).at(1).is_array());
 }
 
 TEST_F(TransferenciasExtratoTest, TheNextInvoiceDueDateOfACreditCardAccount) {
