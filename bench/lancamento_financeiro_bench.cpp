@@ -151,23 +151,16 @@ struct LacoPreparado {
       " :TDESCRICAO, :NCONTABANCARIA, :NTIPOCONTAPAGAMENTO)";
 
   LacoPreparado(Banco& b, bool q) : banco(b), quitar(q), conexao(b.config()) {
-    gerador.ParamByName("STEP").SetInteger(1);
     const DateTime hoje = kvt::core::AgoraLocal().DatePart();
     for (int i = 0; i < kParcelas; ++i)
       vencimentos.push_back(quitar ? hoje - 30 * (kParcelas - i) : hoje + 31 + 30 * i);
   }
 
-  std::int64_t Gerar(const char* nome) {
-    return conexao.ScalarInteger(
-        kvt::core::Format("SELECT GEN_ID(\"%s\", CAST(:STEP AS BIGINT)) FROM RDB$DATABASE", nome), &gerador);
-  }
+  std::int64_t Gerar(const char* nome) { return kvt::bench::GerarChave(conexao, nome); }
 
   // The audit header of a write and one detail row per field it wrote.
   void Auditar(const char* tabela, std::int64_t chaveTabela, int tipo, const char* sql, const Parametros& campos) {
-    std::vector<std::pair<std::string, std::string>> textos;
-    for (const kvt::core::Parametro& campo : campos) textos.emplace_back(campo.name, campo.value.AsText());
-    kvt::bench::AuditarPreparado(conexao, Gerar("GNAUDITORIAGERAL"), tipo, tabela, chaveTabela, sql, textos,
-                                 kvt::core::AgoraLocal());
+    kvt::bench::AuditarParametros(conexao, tipo, tabela, chaveTabela, sql, campos);
   }
 
   void Lancar() {
@@ -246,7 +239,6 @@ struct LacoPreparado {
   Banco& banco;
   bool quitar;
   db::Connection conexao;
-  Parametros gerador;
   std::vector<DateTime> vencimentos;
 };
 

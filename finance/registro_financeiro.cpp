@@ -40,6 +40,7 @@ void RegistrarFinanceiro(rest::Registros& registros) {
   TBD_LancamentosCartao::Registrar(tabelas);
   TBD_OperadorasCartao::Registrar(tabelas);
   TBD_ParcelasOperadoraCartao::Registrar(tabelas);
+  TBD_FechamentoFaturaCartao::Registrar(tabelas);
   TBD_Cheques::Registrar(tabelas);
   TBD_FechamentoComissao::Registrar(tabelas);
   TBD_DetalhesFechamentoComissao::Registrar(tabelas);

@@ -1,6 +1,8 @@
 #include "bench/apoio/auditoria_preparada.h"
 
+#include "core/context/request_context.h"
 #include "core/params/parametros.h"
+#include "core/text/format.h"
 
 namespace kvt::bench {
 namespace {
@@ -38,6 +40,21 @@ void AuditarPreparado(core::db::Connection& conexao, std::int64_t auditoria, int
         ":AUDITORIA)",
         &d);
   }
+}
+
+std::int64_t GerarChave(core::db::Connection& conexao, std::string_view gerador) {
+  core::Parametros passo;
+  passo.ParamByName("STEP").SetInteger(1);
+  return conexao.ScalarInteger(core::Format("SELECT GEN_ID(\"%s\", CAST(:STEP AS BIGINT)) FROM RDB$DATABASE", gerador),
+                               &passo);
+}
+
+void AuditarParametros(core::db::Connection& conexao, int tipo, std::string_view tabela, std::int64_t chaveTabela,
+                       std::string_view sql, const core::Parametros& campos) {
+  std::vector<std::pair<std::string, std::string>> textos;
+  for (const core::Parametro& campo : campos) textos.emplace_back(campo.name, campo.value.AsText());
+  AuditarPreparado(conexao, GerarChave(conexao, "GNAUDITORIAGERAL"), tipo, tabela, chaveTabela, sql, textos,
+                   core::AgoraLocal());
 }
 
 }  // namespace kvt::bench

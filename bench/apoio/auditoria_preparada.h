@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/db/connection.h"
+#include "core/params/parametros.h"
 #include "core/types/date_time.h"
 
 namespace kvt::bench {
@@ -20,5 +21,13 @@ namespace kvt::bench {
 void AuditarPreparado(core::db::Connection& conexao, std::int64_t auditoria, int tipo, std::string_view tabela,
                       std::int64_t chaveTabela, std::string_view sql,
                       const std::vector<std::pair<std::string, std::string>>& campos, core::DateTime dataHora);
+
+// The next value of a generator, as the key triggers draw it.
+std::int64_t GerarChave(core::db::Connection& conexao, std::string_view gerador);
+
+// The audit of one write whose fields are the statement's parameters (name
+// and text), under a new key of GNAUDITORIAGERAL, at the current time.
+void AuditarParametros(core::db::Connection& conexao, int tipo, std::string_view tabela, std::int64_t chaveTabela,
+                       std::string_view sql, const core::Parametros& campos);
 
 }  // namespace kvt::bench

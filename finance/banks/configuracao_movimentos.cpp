@@ -17,6 +17,9 @@ ConfiguracaoMovimentos LerConfiguracaoMovimentos(core::RequestContext& ctx, int 
   c.contaBancariaDaContaReceber = cfg.GetInt("LCR_CONSIDERAR_CONTA_BANC_CONTA") != 0;
   c.contaBancariaDaContaPagar = cfg.GetInt("LCP_CONSIDERAR_CONTA_BANC_CONTA") != 0;
   c.tipoPagamentoTaxas = cfg.GetInt("NTIPOPAGAMENTOTAXAOP_BANCARIAS");
+  c.operacaoTransferenciaDebito = cfg.GetInt("NCHOP_BANCARIA_TRANSF_DEBITO");
+  c.operacaoTransferenciaCredito = cfg.GetInt("NCHOP_BANCARIA_TRANSF_CREDITO");
+  c.operacaoTransferenciaTaxa = cfg.GetInt("NCHOP_BANCARIA_TRANSF_TAXA");
   return c;
 }
 

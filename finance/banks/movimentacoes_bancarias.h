@@ -104,6 +104,19 @@ class TBD_MovimentacoesBancarias : public core::TBaseTabelasBD {
   // fees included; rows written before that column by their direction.
   std::string SQLLocalizarMovimentacaoPelasContas();
 
+  // The two sides of a transfer: the credit row points to the debit row.
+  std::string SQLMovimentacaoETransferencia();
+  std::string SQLMovimentacaoTransferenciaOrigem();
+  std::string SQLMovimentacaoTransferenciaDestino();
+  // Statements, period totals, balances and the forecast of the accounts
+  // CONTAS_BANCARIAS (whole numbers separated by commas) over the period
+  // DATA_INICIAL..DATA_FINAL (whole days).
+  std::string SQLExibirMovimentacoes();
+  std::string SQLMovimentacoes();
+  std::string SQLMovimentacoesPrevista();
+  std::string SQLSaldoContaBancaria();
+  std::string SQLSaldoBanco();
+
   static void Registrar(core::RegistroTabelas& registro);
 };
 

@@ -1,7 +1,10 @@
 #include "finance/banks/server_movimentacoes_bancarias.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
@@ -12,11 +15,15 @@
 #include "core/params/parametros_sql.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
+#include "core/text/format.h"
+#include "core/text/utf8.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/banks/bancos.h"
 #include "finance/banks/configuracao_movimentos.h"
 #include "finance/banks/movimentacoes_bancarias.h"
 #include "finance/cards/lancamentos_cartao.h"
+#include "finance/cheques/cheques.h"
+#include "finance/payments/pagamentos.h"
 #include "finance/payments/tipos_pagamento.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -40,13 +47,50 @@ std::string DescricaoContasPagasJuntas(core::RequestContext& ctx, int tipo, int 
   return (tipo == kContaReceber ? "Conta(s) a receber " : "Conta(s) a pagar ") + chaves;
 }
 
+// The payment row already has a movement of that ledger.
+bool TemMovimento(core::RequestContext& ctx, int pagamento, int tipo) {
+  if (pagamento == 0) return false;
+  Parametros p;
+  p.ParamByName("PAGAMENTO").SetInteger(pagamento);
+  p.ParamByName("TIPO").SetInteger(tipo);
+  return ctx.Conexao().ScalarInteger(
+             "SELECT COUNT(*) FROM TMOVIMENTACAOBANCARIA M\r\n"
+             " WHERE M.NCHPAGAMENTO = :PAGAMENTO AND M.NTIPO = :TIPO\r\n"
+             "   AND COALESCE(M.NTIPOCONTAPAGAMENTO, :TIPO) = :TIPO",
+             &p) > 0;
+}
+
+// A movement date may be tomorrow at the latest.
+void ExigirDataMovimento(core::DateTime data, core::DateTime agora) {
+  if (data.DatePart() - agora.DatePart() > 1) {
+    throw core::TExcecoesWebService("A data de depósito não pode ser maior que a data atual.");
+  }
+}
+
+// "Name (key)" of a bank account for a transfer's description; an unknown
+// account is refused before anything is written.
+std::string NomeContaTransferencia(core::RequestContext& ctx, int chave) {
+  const auto conta = core::AbrirTabela<TBD_ContasBancarias>(ctx, chave);
+  if (conta->Vazio() || conta->Inserindo()) {
+    throw core::TExcecoesWebService("Conta bancária %d não encontrada.", chave);
+  }
+  return conta->CDS().GetStr("TDESCRICAO") + " (" + std::to_string(chave) + ")";
+}
+
+// The first 120 characters: the width of a movement's description.
+std::string DescricaoMovimento(const std::string& texto) { return std::string(core::TrechoCaracteres(texto, 0, 120)); }
+
+core::TKVTClientDataSet Consultar(core::RequestContext& ctx, const std::string& sql, const Parametros* p = nullptr) {
+  return core::TKVTClientDataSet(ctx.Conexao().Query(sql, p));
+}
+
 }  // namespace
 
 int TdmServerMovimentacoesBancarias::GravarMovimentacaoBancaria(core::DateTime dataMovimentacao, double valor, int tipo,
                                                                 int tipoPagamento, const std::string& descricao,
                                                                 int contaBancaria, int cheque, int pagamento,
                                                                 int operacao, int origemTransferencia,
-                                                                int tipoContaPagamento) {
+                                                                int tipoContaPagamento, int movimentacaoTaxa) {
   core::RequestContext& ctx = Contexto();
   bool estorno = false;
   if (operacao == 0 && tipoPagamento != 0) {
@@ -67,12 +111,14 @@ int TdmServerMovimentacoesBancarias::GravarMovimentacaoBancaria(core::DateTime d
                                   .operacao = operacao,
                                   .estorno = estorno,
                                   .origemTransferencia = origemTransferencia,
-                                  .tipoContaPagamento = tipoContaPagamento});
+                                  .tipoContaPagamento = tipoContaPagamento,
+                                  .movimentacaoTaxa = movimentacaoTaxa});
 }
 
 bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta, int tipo, int chaveCheque,
                                                                   int chaveLancamentoCartao,
-                                                                  core::DateTime dataHoraMovimentacao) {
+                                                                  core::DateTime dataHoraMovimentacao,
+                                                                  bool somenteSemMovimento) {
   core::RequestContext& ctx = Contexto();
   Parametros p;
   if (chaveConta != 0) {
@@ -98,9 +144,7 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
   linhas.First();
   core::DateTime data = dataHoraMovimentacao;
   if (data.Serial() == 0) data = linhas.GetData("DTMOVIMENTACAO").DatePart() + agora.TimePart().Serial();
-  if (data.DatePart() - agora.DatePart() > 1) {
-    throw core::TExcecoesWebService("A data de depósito não pode ser maior que a data atual.");
-  }
+  ExigirDataMovimento(data, agora);
   const ConfiguracaoMovimentos cfg = LerConfiguracaoMovimentos(ctx, linhas.GetInt("NCHEMPRESA"));
   for (; !linhas.Eof(); linhas.Next()) {
     const core::Currency valor(linhas.GetExt("NVALOR"));
@@ -110,6 +154,7 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
     const int contaDaConta = linhas.GetInt("CONTA_BANCARIA_CONTA");
     const int contaBancaria = usarContaDaConta && contaDaConta != 0 ? contaDaConta : linhas.GetInt("NCONTABANCARIA");
     const int operacao = linhas.GetInt("NOPERACAOBANCARIA");
+    if (somenteSemMovimento && TemMovimento(ctx, pagamento, tipo)) continue;
     const auto mov = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, 0);
     mov->SetDataLancamento(agora);
     mov->SetDataMovimentacao(data);
@@ -138,7 +183,7 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
               : -taxa;
       GravarMovimentacaoBancaria(data, valorTaxa.ToDouble(), kContaPagar, cfg.tipoPagamentoTaxas,
                                  "Taxa da operação(" + op->Descricao() + ")", contaBancaria, 0, pagamento, 0, 0,
-                                 pagamento != 0 ? tipo : 0);
+                                 pagamento != 0 ? tipo : 0, mov->Chave());
     }
     if (chaveLancamentoCartao != 0) {
       const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, chaveLancamentoCartao);
@@ -179,7 +224,9 @@ int TdmServerMovimentacoesBancarias::ExcluirMovimentacoesContas(const std::strin
   for (movimentos.First(); !movimentos.Eof(); movimentos.Next()) {
     const int chave = movimentos.GetInt("CHAVE");
     const auto mov = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, chave);
-    if (mov->Inserindo() || !mov->Excluir(true)) {
+    // A fee in the list went already with the movement that charged it.
+    if (mov->Inserindo()) continue;
+    if (!mov->Excluir(true)) {
       throw core::TExcecoesWebService("Ocorreu um erro ao excluir a movimentação bancária %d.", chave);
     }
     ++excluidos;
@@ -201,13 +248,244 @@ bool TdmServerMovimentacoesBancarias::ExcluirMovimentacao(int chaveMovimentacao,
   return excluiu;
 }
 
+bool TdmServerMovimentacoesBancarias::LancamentoAvulsoCheque(core::DateTime dataMovimentacao, int tipo,
+                                                             int tipoPagamento, int chaveCheque) {
+  core::RequestContext& ctx = Contexto();
+  ExigirTipoConta(tipo);
+  ExigirDataMovimento(dataMovimentacao, ctx.Agora());
+  core::db::TransactionScope transacao(ctx.Conexao());
+  const auto cheque = core::AbrirTabela<TBD_Cheques>(ctx, chaveCheque);
+  if (chaveCheque == 0 || cheque->Vazio() || cheque->Inserindo()) return false;
+  const double valor = core::Currency(cheque->ValorCheque()).Round(2).ToDouble();
+  GravarMovimentacaoBancaria(dataMovimentacao, tipo == kContaPagar ? -valor : valor, tipo, tipoPagamento,
+                             cheque->NumeroCheque(), cheque->ContaBancariaDepositado(), chaveCheque,
+                             cheque->ChavePagamento(), 0, 0);
+  transacao.Commit();
+  return true;
+}
+
+bool TdmServerMovimentacoesBancarias::EstornarMovimentacaoCartao(int /*tipo*/, int chaveLancamentoCartao,
+                                                                 core::DateTime dataMovimentacao) {
+  core::RequestContext& ctx = Contexto();
+  ExigirDataMovimento(dataMovimentacao, ctx.Agora());
+  core::db::TransactionScope transacao(ctx.Conexao());
+  const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, chaveLancamentoCartao);
+  if (chaveLancamentoCartao == 0 || cartao->Vazio() || cartao->Inserindo()) return false;
+  const int tipoCartao = cartao->TipoLancamento();
+  if (tipoCartao != kCartaoRecebimento && tipoCartao != kCartaoPagamento) return false;
+  if (!cartao->Efetivado()) {
+    throw core::TExcecoesWebService("O pagamento Nº%d não foi lançada e por isso não será estornada.",
+                                    cartao->ChavePagamento());
+  }
+  const int pagamento = cartao->ChavePagamento();
+  const core::Currency bruto(cartao->ValorParcela());
+  const core::Currency liquido = bruto - core::Currency::Proporcao(bruto, core::Currency(cartao->TaxaOperadora()),
+                                                                   core::Currency::FromInteger(100), 2);
+  const auto pago = TBD_Pagamentos::ClassePagamento(ctx, tipoCartao, pagamento);
+  const int tipoPagamento = pago && !pago->Inserindo() ? pago->TipoPagamento() : 0;
+
+  // The deposit being undone and the fee its operation charged.
+  Parametros p;
+  p.ParamByName("PAGAMENTO").SetInteger(pagamento);
+  p.ParamByName("TIPO").SetInteger(tipoCartao);
+  p.ParamByName("DATA").SetDateTime(cartao->DataDebito());
+  p.ParamByName("VALOR").SetReal(liquido.ToDouble());
+  const int deposito = static_cast<int>(ctx.Conexao().ScalarInteger(
+      "SELECT FIRST 1 M.CHAVE FROM TMOVIMENTACAOBANCARIA M\r\n"
+      " WHERE M.NCHPAGAMENTO = :PAGAMENTO AND M.NTIPO = :TIPO AND M.NTIPOCONTAPAGAMENTO = :TIPO\r\n"
+      "   AND M.DDATAMOVIMENTACAO = :DATA AND ABS(ABS(M.NVALORMOVIMENTACAO) - :VALOR) < 0.005\r\n"
+      "   AND COALESCE(M.LESTORNO, 'F') = 'F' AND M.NCHMOVIMENTACAO_TAXA IS NULL\r\n"
+      " ORDER BY M.CHAVE DESC",
+      &p));
+
+  const bool recebimento = tipoCartao == kCartaoRecebimento;
+  const int estorno =
+      GravarMovimentacaoBancaria(dataMovimentacao, recebimento ? -liquido.ToDouble() : liquido.ToDouble(),
+                                 recebimento ? kContaPagar : kContaReceber, tipoPagamento,
+                                 recebimento ? "Recebimento desfeito." : "Pagamento desfeito.", cartao->ContaBancaria(),
+                                 0, pagamento, 0, 0, tipoCartao);
+  if (deposito != 0) {
+    Parametros t;
+    t.ParamByName("DEPOSITO").SetInteger(deposito);
+    core::TKVTClientDataSet taxas =
+        Consultar(ctx,
+                  "SELECT NVALORMOVIMENTACAO, NTIPOPAGAMENTO, NCONTABANCARIA, NCHPAGAMENTO, TDESCRICAO\r\n"
+                  "  FROM TMOVIMENTACAOBANCARIA WHERE NCHMOVIMENTACAO_TAXA = :DEPOSITO ORDER BY CHAVE",
+                  &t);
+    // The bank gives its fee back: a credit against each fee row.
+    for (taxas.First(); !taxas.Eof(); taxas.Next()) {
+      GravarMovimentacaoBancaria(
+          dataMovimentacao, -taxas.GetExt("NVALORMOVIMENTACAO"), kContaReceber, taxas.GetInt("NTIPOPAGAMENTO"),
+          DescricaoMovimento("Estorno: " + taxas.GetStr("TDESCRICAO")), taxas.GetInt("NCONTABANCARIA"), 0,
+          taxas.GetInt("NCHPAGAMENTO"), 0, 0, tipoCartao, estorno);
+    }
+  }
+  cartao->SetEfetivado(false);
+  cartao->SetNull(TBD_LancamentosCartao::Coluna::DataDebito);
+  if (!cartao->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a parcela %d.", cartao->Parcela());
+  transacao.Commit();
+  return true;
+}
+
+bool TdmServerMovimentacoesBancarias::LancarMovimentacaoContasAjuste() {
+  core::RequestContext& ctx = Contexto();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  // Each payment account once, with the first settlement date found.
+  constexpr const char* kContas =
+      "SELECT P.NCONTA, MIN(C.DTQUITACAO) DTQUITACAO FROM %s P\r\n"
+      " INNER JOIN %s C ON C.CHAVE = P.NCONTA\r\n"
+      " WHERE COALESCE(P.LCARTAO, 'F') = 'F' AND COALESCE(P.LCHEQUE, 'F') = 'F'\r\n"
+      "   AND NOT EXISTS (SELECT 1 FROM TMOVIMENTACAOBANCARIA M\r\n"
+      "                    WHERE M.NCHPAGAMENTO = P.CHAVE AND M.NTIPO = %d\r\n"
+      "                      AND COALESCE(M.NTIPOCONTAPAGAMENTO, %d) = %d)\r\n"
+      " GROUP BY P.NCONTA ORDER BY MIN(P.CHAVE)";
+  // Only cheques that reached the bank (deposited or discounted) and have
+  // no movement of their own.
+  constexpr const char* kCheques =
+      "SELECT CH.CHAVE, CH.DTDEPOSITADO FROM TCHEQUES CH\r\n"
+      " INNER JOIN %s P ON P.CHAVE = CH.NCHPAGAMENTO\r\n"
+      " WHERE CH.NTIPO = %d AND COALESCE(P.LCARTAO, 'F') = 'F' AND P.LCHEQUE = 'T'\r\n"
+      "   AND COALESCE(CH.NSTATUS, 0) IN (2, 3)\r\n"
+      "   AND NOT EXISTS (SELECT 1 FROM TMOVIMENTACAOBANCARIA MB WHERE MB.NCHEQUE = CH.CHAVE)\r\n"
+      " ORDER BY CH.CHAVE";
+  bool resultado = true;
+  for (const int tipo : {kContaPagar, kContaReceber}) {
+    core::TKVTClientDataSet contas =
+        Consultar(ctx, core::Format(kContas, TabelaPagamentos(tipo),
+                                    tipo == kContaPagar ? "TCONTASPAGAR" : "TCONTASRECEBER", tipo, tipo, tipo));
+    for (contas.First(); !contas.Eof(); contas.Next()) {
+      resultado = LancarMovimentacaoDocumento(contas.GetInt("NCONTA"), tipo, 0, 0, contas.GetDH("DTQUITACAO"),
+                                              /*somenteSemMovimento=*/true);
+      if (!resultado) return false;
+    }
+  }
+  // Issued cheques (kind 1) of payments made leave the account; received
+  // ones (kind 2) of received payments enter it.
+  for (const int tipo : {kContaPagar, kContaReceber}) {
+    core::TKVTClientDataSet cheques =
+        Consultar(ctx, core::Format(kCheques, TabelaPagamentos(tipo), tipo == kContaPagar ? 1 : 2));
+    for (cheques.First(); !cheques.Eof(); cheques.Next()) {
+      resultado = LancarMovimentacaoCheque(tipo, cheques.GetInt("CHAVE"), cheques.GetDH("DTDEPOSITADO"));
+      if (!resultado) return false;
+    }
+  }
+  transacao.Commit();
+  return resultado;
+}
+
+bool TdmServerMovimentacoesBancarias::UpdateTransferenciaBancaria(int chaveEmpresa, int contaBancariaOrigem,
+                                                                  int contaBancariaDestino, double valor,
+                                                                  core::DateTime dataTransferencia, double valorTaxa) {
+  core::RequestContext& ctx = Contexto();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  const ConfiguracaoMovimentos cfg = LerConfiguracaoMovimentos(ctx, chaveEmpresa);
+  if (cfg.operacaoTransferenciaDebito == 0) {
+    throw core::TExcecoesWebService(
+        "A operação bancária de transferência (débito) não foi informada nas configurações do sistema.");
+  }
+  if (cfg.operacaoTransferenciaCredito == 0) {
+    throw core::TExcecoesWebService(
+        "A operação bancária de transferência (crédito) não foi informada nas configurações do sistema.");
+  }
+  if (contaBancariaOrigem == 0) throw core::TExcecoesWebService("A conta bancária de origem não foi informada.");
+  if (contaBancariaDestino == 0) throw core::TExcecoesWebService("A conta bancária de destino não foi informada.");
+  if (contaBancariaOrigem == contaBancariaDestino) {
+    throw core::TExcecoesWebService("A conta bancária de destino não pode ser igual a conta bancária de origem.");
+  }
+  // Whole cents: the two sides and the fee are the amounts the bank moves.
+  const double transferido = std::isfinite(valor) ? core::Currency(valor).Round(2).ToDouble() : 0;
+  if (!(transferido > 0)) throw core::TExcecoesWebService("O valor da transferência deve ser maior que 0.");
+  if (!std::isfinite(valorTaxa) || valorTaxa < 0) {
+    throw core::TExcecoesWebService("O valor da taxa da transferência não pode ser negativo.");
+  }
+  const double taxa = core::Currency(valorTaxa).Round(2).ToDouble();
+  const std::string origem = NomeContaTransferencia(ctx, contaBancariaOrigem);
+  const std::string destino = NomeContaTransferencia(ctx, contaBancariaDestino);
+
+  const int debito = GravarMovimentacaoBancaria(dataTransferencia, -transferido, kContaPagar, 0,
+                                                DescricaoMovimento("Transferência para " + destino),
+                                                contaBancariaOrigem, 0, 0, cfg.operacaoTransferenciaDebito, 0);
+  GravarMovimentacaoBancaria(dataTransferencia, transferido, kContaReceber, 0,
+                             DescricaoMovimento("Transferência de " + origem), contaBancariaDestino, 0, 0,
+                             cfg.operacaoTransferenciaCredito, debito);
+  if (taxa > 0) {
+    if (cfg.operacaoTransferenciaTaxa == 0) {
+      throw core::TExcecoesWebService(
+          "A operação bancária para taxas de transferências não foi informada nas configurações de sistema.");
+    }
+    const auto op = core::AbrirTabela<TBD_OperacoesBancarias>(ctx, cfg.operacaoTransferenciaDebito);
+    if (op->Vazio() || op->Inserindo()) return false;
+    GravarMovimentacaoBancaria(dataTransferencia, -taxa, kContaPagar, 0,
+                               DescricaoMovimento("Taxa da operação (" + op->Descricao() + ")"), contaBancariaOrigem, 0,
+                               0, cfg.operacaoTransferenciaTaxa, 0, 0, debito);
+  }
+  transacao.Commit();
+  return true;
+}
+
+bool TdmServerMovimentacoesBancarias::GetMovimentacaoETransferencia(int chaveMovimentacao) {
+  Parametros p;
+  p.ParamByName("CHAVE_MOVIMENTACAO_BANCARIA").SetInteger(chaveMovimentacao);
+  return core::ObterBooleanoClasseMetodo(Contexto(), "TBD_MovimentacoesBancarias.SQLMovimentacaoETransferencia", &p);
+}
+
+bool TdmServerMovimentacoesBancarias::UpdateEstornarTransferencia(int chaveMovimentacao) {
+  core::RequestContext& ctx = Contexto();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  if (!GetMovimentacaoETransferencia(chaveMovimentacao)) return false;
+  Parametros p;
+  p.ParamByName("CHAVE_MOVIMENTACAO_BANCARIA").SetInteger(chaveMovimentacao);
+  const int origem =
+      core::ObterInteiroClasseMetodo(ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoTransferenciaOrigem", &p);
+  const int debito = origem != 0 ? origem : chaveMovimentacao;
+  const int credito = origem != 0 ? chaveMovimentacao
+                                  : core::ObterInteiroClasseMetodo(
+                                        ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoTransferenciaDestino", &p);
+  if (credito == 0) return false;
+  // The credit first, as it points to the debit; the debit then takes its
+  // fee along. Both or neither.
+  for (const auto& [chave, relacionados] : {std::pair{credito, false}, std::pair{debito, true}}) {
+    const auto mov = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, chave);
+    if (mov->Vazio() || mov->Inserindo() || !mov->Excluir(relacionados)) return false;
+  }
+  transacao.Commit();
+  return true;
+}
+
+core::DateTime TdmServerMovimentacoesBancarias::ProximoVencimentoFatura(core::DateTime dataBase,
+                                                                        int chaveContaBancaria) {
+  const auto conta = core::AbrirTabela<TBD_ContasBancarias>(Contexto(), chaveContaBancaria);
+  if (chaveContaBancaria == 0 || conta->Vazio() || conta->Inserindo()) return dataBase;
+  const int diaVencimento = conta->CDS().GetInt("NDIA_VENCIMENTO_FATURA");
+  const int diasFechamento = conta->CDS().GetInt("NQTD_DIAS_FECHAMENTO_FATURA");
+  const core::DateParts base = dataBase.Date();
+  // The due day of the month m months after the base's; a day past the
+  // month's end is its last day.
+  const auto vencimento = [&](int m) {
+    const int meses = base.year * 12 + (base.month - 1) + m;
+    const int ano = meses / 12, mes = meses % 12 + 1;
+    const int dia = std::min(diaVencimento, core::DateTime::DaysInMonth(ano, mes));
+    return core::DateTime::FromDate(ano, mes, 1) + (dia - 1);
+  };
+  const auto fechamento = [&](int m) { return vencimento(m) - diasFechamento; };
+  if (!(dataBase > vencimento(0))) return dataBase > fechamento(0) ? vencimento(1) : vencimento(0);
+  return dataBase > fechamento(1) ? vencimento(2) : vencimento(1);
+}
+
 void TdmServerMovimentacoesBancarias::Registrar(rest::Registros& registros) {
   using M = TdmServerMovimentacoesBancarias;
   registros.modulos.Registrar<M>()
       .Metodo<&M::LancarMovimentacaoConta>("LancarMovimentacaoConta")
       .Metodo<&M::LancarMovimentacaoCheque>("LancarMovimentacaoCheque")
       .Metodo<&M::LancarMovimentacaoCartao>("LancarMovimentacaoCartao")
-      .Metodo<&M::ExcluirMovimentacao>("ExcluirMovimentacao");
+      .Metodo<&M::ExcluirMovimentacao>("ExcluirMovimentacao")
+      .Metodo<&M::LancamentoAvulsoCheque>("LancamentoAvulsoCheque")
+      .Metodo<&M::EstornarMovimentacaoCartao>("EstornarMovimentacaoCartao")
+      .Metodo<&M::LancarMovimentacaoContasAjuste>("LancarMovimentacaoContasAjuste")
+      .Metodo<&M::UpdateTransferenciaBancaria>("UpdateTransferenciaBancaria")
+      .Metodo<&M::UpdateEstornarTransferencia>("UpdateEstornarTransferencia")
+      .Metodo<&M::GetMovimentacaoETransferencia>("GetMovimentacaoETransferencia")
+      .Metodo<&M::ProximoVencimentoFatura>("ProximoVencimentoFatura");
 }
 
 }  // namespace kvt::finance

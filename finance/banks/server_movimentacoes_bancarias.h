@@ -28,15 +28,40 @@ class TdmServerMovimentacoesBancarias : public rest::TServerMethods {
   // transfers and loose cheques). A refused save raises.
   int GravarMovimentacaoBancaria(core::DateTime dataMovimentacao, double valor, int tipo, int tipoPagamento,
                                  const std::string& descricao, int contaBancaria, int cheque, int pagamento,
-                                 int operacao, int origemTransferencia, int tipoContaPagamento = 0);
+                                 int operacao, int origemTransferencia, int tipoContaPagamento = 0,
+                                 int movimentacaoTaxa = 0);
 
   // Posts the payment rows of one document: a payment account (its rows
   // that are neither cheque nor card), a cheque or a card instalment.
+  // With somenteSemMovimento only the payment rows that have no movement
+  // of their own yet are posted (the repair run).
   bool LancarMovimentacaoDocumento(int chaveConta, int tipo, int chaveCheque, int chaveLancamentoCartao,
-                                   core::DateTime dataHoraMovimentacao);
+                                   core::DateTime dataHoraMovimentacao, bool somenteSemMovimento = false);
   bool LancarMovimentacaoConta(int tipo, int chaveConta, core::DateTime dataHoraMovimentacao);
   bool LancarMovimentacaoCheque(int tipo, int chaveCheque, core::DateTime dataHoraMovimentacao);
   bool LancarMovimentacaoCartao(int tipo, int chaveLancamentoCartao, core::DateTime dataHoraMovimentacao);
+
+  // A cheque's movement without a payment to post from (no fee); false
+  // when the cheque does not exist.
+  bool LancamentoAvulsoCheque(core::DateTime dataMovimentacao, int tipo, int tipoPagamento, int chaveCheque);
+  // Undoes the deposit of a card instalment: a movement against the
+  // deposit, one against its fee, and the instalment open again.
+  bool EstornarMovimentacaoCartao(int tipo, int chaveLancamentoCartao, core::DateTime dataMovimentacao);
+  // Posts the settlements and cheques that have no movement yet: each
+  // account once, only its payment rows that lack one.
+  bool LancarMovimentacaoContasAjuste();
+
+  // Moves money between two of the company's accounts: the debit, the
+  // credit pointing to it and, with a fee, a fee row tied to the debit.
+  bool UpdateTransferenciaBancaria(int chaveEmpresa, int contaBancariaOrigem, int contaBancariaDestino, double valor,
+                                   core::DateTime dataTransferencia, double valorTaxa);
+  // Deletes both sides of a transfer, given either, and its fee; false
+  // (nothing deleted) when the movement is not one side of a transfer.
+  bool UpdateEstornarTransferencia(int chaveMovimentacao);
+  bool GetMovimentacaoETransferencia(int chaveMovimentacao);
+  // The due date of the invoice of a credit-card account that a purchase
+  // made at dataBase falls into.
+  core::DateTime ProximoVencimentoFatura(core::DateTime dataBase, int chaveContaBancaria);
 
   // One movement by key, or every movement that posted the payments of the
   // listed accounts of the type; false when nothing was deleted.

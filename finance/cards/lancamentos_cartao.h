@@ -107,6 +107,10 @@ class TBD_LancamentosCartao : public core::TBaseTabelasBD {
 
   std::string SQLExcluirLancamentos();
   std::string SQLValorJurosPagamentoCartao();
+  std::string SQLPagamentosCartao();
+  // The card receipts due for deposit on HOJE (the request's day when the
+  // caller gives none), oldest first.
+  std::string SQLParcelasDepositar();
 
   static void Registrar(core::RegistroTabelas& registro);
 };
@@ -145,6 +149,9 @@ class TBD_OperadorasCartao : public core::TBaseTabelasBD {
   double TaxaDebitoOperadora() const { return GetExt(Coluna::TaxaDebitoOperadora); }
   void SetTaxaDebitoOperadora(double v) { SetExt(Coluna::TaxaDebitoOperadora, v); }
 
+  std::string SQLListaOperadorasCartao();
+  std::string SQLListaBandeiras();
+
   static void Registrar(core::RegistroTabelas& registro);
 };
 
@@ -154,6 +161,37 @@ class TBD_ParcelasOperadoraCartao : public core::TBaseTabelasBD {
   static constexpr const char* kTabela = "TPARCELAS_OPERADORA_CARTAO";
 
   explicit TBD_ParcelasOperadoraCartao(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
+
+  std::string SQLCadastro() override;
+  std::string SQLClonarParcela();
+  std::string SQLParcelasOperadoraCartao();
+  // The operator's options for a sale of VALOR, written the Brazilian way
+  // ("1.000,00"): the instalment value of each, those below their minimum
+  // left out.
+  std::string SQLParcelasCalculadas();
+
+  static void Registrar(core::RegistroTabelas& registro);
+};
+
+// An invoice closing of a credit-card account: the company's card
+// payments of one due date closed together (TFECHAMENTO_FATURA_CARTAO);
+// card rows point to it through NCHFECHAMENTO_FAT_CARTAO. Its payable is
+// the one of origin kind 7 whose document is the closing.
+class TBD_FechamentoFaturaCartao : public core::TBaseTabelasBD {
+ public:
+  static constexpr const char* kNome = "TBD_FechamentoFaturaCartao";
+  static constexpr const char* kTabela = "TFECHAMENTO_FATURA_CARTAO";
+  static constexpr int kOrigemFaturaCartao = 7;
+
+  explicit TBD_FechamentoFaturaCartao(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
+
+  void Carregar(int chave) override {
+    TBaseTabelasBD::Carregar(chave);
+    ObterCampos(chave);
+  }
+
+  std::string SQLPagamentosCartaoFatura();
+  std::string SQLContaFechamentoFatura();
 
   static void Registrar(core::RegistroTabelas& registro);
 };

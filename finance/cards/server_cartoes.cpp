@@ -1,12 +1,21 @@
 #include "finance/cards/server_cartoes.h"
 
+#include <exception>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
+#include "core/log/server_log.h"
+#include "core/money/currency.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
+#include "finance/accounts/financeiro.h"
+#include "finance/banks/server_movimentacoes_bancarias.h"
 #include "finance/cards/lancamentos_cartao.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -94,9 +103,162 @@ bool TdmServerCartoes::UpdateLancarRecebimentoCartao(int empresa, int chavePagam
   return true;
 }
 
+bool TdmServerCartoes::DepositarParcelasReceber() {
+  core::RequestContext& ctx = Contexto();
+  std::vector<int> chaves;
+  {
+    core::db::TransactionScope leitura(ctx.Conexao());
+    core::TKVTClientDataSet parcelas = core::ConsultarClasseMetodo(ctx, "TBD_LancamentosCartao.SQLParcelasDepositar");
+    for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) chaves.push_back(parcelas.GetInt("CHAVE"));
+    leitura.Commit();
+  }
+  TdmServerMovimentacoesBancarias movimentacoes(ctx);
+  bool resultado = true;
+  for (const int chave : chaves) {
+    core::db::TransactionScope transacao(ctx.Conexao());
+    try {
+      if (!movimentacoes.LancarMovimentacaoCartao(kCartaoRecebimento, chave, core::DateTime())) {
+        throw core::TExcecoesWebService("o lançamento não foi concluído.");
+      }
+      transacao.Commit();
+    } catch (const std::exception& e) {
+      transacao.Rollback();
+      resultado = false;
+      core::AddLog("Ocorreu um erro ao depositar a parcela de cartão %d: %s", chave, e.what());
+    }
+  }
+  return resultado;
+}
+
+int TdmServerCartoes::UpdateMontaFatura(const nlohmann::ordered_json& pagamentosCartao) {
+  core::RequestContext& ctx = Contexto();
+  if (!pagamentosCartao.is_array() || pagamentosCartao.empty()) {
+    throw core::TExcecoesWebService("Nenhuma parcela de cartão foi selecionada.");
+  }
+  core::db::TransactionScope transacao(ctx.Conexao());
+  std::vector<std::unique_ptr<TBD_LancamentosCartao>> parcelas;
+  std::set<int> vistas;
+  core::Currency total;
+  for (const nlohmann::ordered_json& item : pagamentosCartao) {
+    if (!item.is_number_integer()) {
+      throw core::TExcecoesWebService("Valor inválido para o parâmetro APagamentosCarto: %s", item.dump());
+    }
+    const int chave = item.get<int>();
+    auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, chave);
+    if (chave <= 0 || cartao->Vazio() || cartao->Inserindo()) {
+      throw core::TExcecoesWebService("Parcela de cartão %d não encontrada.", chave);
+    }
+    // Only the company's own card payments still open, each once.
+    if (cartao->TipoLancamento() != kCartaoPagamento || cartao->Efetivado() ||
+        cartao->CDS().GetInt("NCHFECHAMENTO_FAT_CARTAO") != 0 || !vistas.insert(chave).second) {
+      throw core::TExcecoesWebService("A parcela de cartão %d não pode ser incluída na fatura.", chave);
+    }
+    if (!parcelas.empty()) {
+      if (cartao->DataPrevistaDebito().DatePart() != parcelas.front()->DataPrevistaDebito().DatePart()) {
+        throw core::TExcecoesWebService(
+            "As parcelas de cartão selecionadas devem conter a mesma data prevista para débito.");
+      }
+      if (cartao->ContaBancaria() != parcelas.front()->ContaBancaria()) {
+        throw core::TExcecoesWebService(
+            "A conta bancária deve ser a mesma para todas as parcelas de cartão selecionadas.");
+      }
+    }
+    total = total + core::Currency(cartao->ValorParcela());
+    parcelas.push_back(std::move(cartao));
+  }
+  const core::DateTime vencimento = parcelas.front()->DataPrevistaDebito().DatePart();
+  const auto fechamento = core::AbrirTabela<TBD_FechamentoFaturaCartao>(ctx, 0);
+  core::TKVTClientDataSet& f = fechamento->CDS();
+  f.SetFieldValue(f.FieldIndex("NCHCONTA_BANCARIA"), core::Value(parcelas.front()->ContaBancaria()));
+  f.SetFieldValue(f.FieldIndex("DDATA_VENCIMENTO"), core::Value::Timestamp(vencimento));
+  f.SetFieldValue(f.FieldIndex("NVALOR_TOTAL"), core::Value(total.Round(2).ToDouble()));
+  if (!fechamento->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar o registro da fatura");
+  const int chaveFechamento = fechamento->UltimaChaveInserida();
+  for (const auto& cartao : parcelas) {
+    cartao->SetEfetivado(true);
+    cartao->SetDataDebito(vencimento);
+    core::TKVTClientDataSet& c = cartao->CDS();
+    c.SetFieldValue(c.FieldIndex("NCHFECHAMENTO_FAT_CARTAO"), core::Value(chaveFechamento));
+    if (!cartao->Gravar()) {
+      throw core::TExcecoesWebService("Ocorreu um erro ao atualizar o pagamento de cartão %d",
+                                      cartao->ChaveLancamento());
+    }
+  }
+  transacao.Commit();
+  return chaveFechamento;
+}
+
+bool TdmServerCartoes::CancelFatura(int chaveFechamentoFatura) {
+  core::RequestContext& ctx = Contexto();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  const auto fechamento = core::AbrirTabela<TBD_FechamentoFaturaCartao>(ctx, chaveFechamentoFatura);
+  if (chaveFechamentoFatura == 0 || fechamento->Vazio() || fechamento->Inserindo()) return false;
+  core::Parametros p;
+  p.ParamByName("FECHAMENTO_FATURA").SetInteger(chaveFechamentoFatura);
+  core::TKVTClientDataSet contas =
+      core::ConsultarClasseMetodo(ctx, "TBD_FechamentoFaturaCartao.SQLContaFechamentoFatura", &p);
+  std::vector<std::pair<int, std::unique_ptr<TBD_ContaPagar>>> contasFatura;
+  for (contas.First(); !contas.Eof(); contas.Next()) {
+    const int chave = contas.GetInt("CHAVE");
+    auto conta = core::AbrirTabela<TBD_ContaPagar>(ctx, chave);
+    const int status = conta->Status();
+    if (status != 0 && status != 1) {
+      throw core::TExcecoesWebService("A fatura não pode ser desfeita porque ela está quitada (conta a pagar nº%d).",
+                                      chave);
+    }
+    contasFatura.emplace_back(chave, std::move(conta));
+  }
+  // Every row pointing to the closing opens again, so that deleting the
+  // closing takes none of them along.
+  core::TKVTClientDataSet parcelas(ctx.Conexao().Query(
+      "SELECT CHAVE FROM TPAGAMENTOSCARTAO WHERE NCHFECHAMENTO_FAT_CARTAO = :FECHAMENTO_FATURA ORDER BY CHAVE", &p));
+  for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
+    const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, parcelas.GetInt("CHAVE"));
+    cartao->SetEfetivado(false);
+    cartao->SetNull(TBD_LancamentosCartao::Coluna::DataDebito);
+    core::TKVTClientDataSet& c = cartao->CDS();
+    c.SetFieldValue(c.FieldIndex("NCHFECHAMENTO_FAT_CARTAO"), core::Value());
+    if (!cartao->Gravar()) {
+      throw core::TExcecoesWebService("Ocorreu um erro ao atualizar o pagamento de cartão %d",
+                                      cartao->ChaveLancamento());
+    }
+  }
+  for (const auto& [chave, conta] : contasFatura) {
+    if (!conta->Excluir(true)) {
+      throw core::TExcecoesWebService("Ocorreu um erro ao excluir a conta da fatura (n° %d)", chave);
+    }
+  }
+  if (!fechamento->Excluir(false)) return false;
+  transacao.Commit();
+  return true;
+}
+
+bool TdmServerCartoes::ClonarParcelasOperadorasCartao(int parcelaOperadora, int quantidade) {
+  if (quantidade <= 0) return false;
+  core::RequestContext& ctx = Contexto();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  core::Parametros p;
+  p.ParamByName("PARCELA_OPERADORA").SetInteger(parcelaOperadora);
+  // A copy of an option that does not exist would silently copy nothing.
+  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TPARCELAS_OPERADORA_CARTAO WHERE CHAVE = :PARCELA_OPERADORA",
+                                  &p) == 0) {
+    return false;
+  }
+  for (int i = 0; i < quantidade; ++i) {
+    core::ExecutarClasseMetodo(ctx, "TBD_ParcelasOperadoraCartao.SQLClonarParcela", &p);
+  }
+  transacao.Commit();
+  return true;
+}
+
 void TdmServerCartoes::Registrar(rest::Registros& registros) {
   using C = TdmServerCartoes;
-  registros.modulos.Registrar<C>().Metodo<&C::UpdateLancarRecebimentoCartao>("UpdateLancarRecebimentoCartao");
+  registros.modulos.Registrar<C>()
+      .Metodo<&C::UpdateLancarRecebimentoCartao>("UpdateLancarRecebimentoCartao")
+      .Metodo<&C::DepositarParcelasReceber>("DepositarParcelasReceber")
+      .Metodo<&C::UpdateMontaFatura>("UpdateMontaFatura")
+      .Metodo<&C::CancelFatura>("CancelFatura")
+      .Metodo<&C::ClonarParcelasOperadorasCartao>("ClonarParcelasOperadorasCartao");
 }
 
 }  // namespace kvt::finance

@@ -281,15 +281,15 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
   const double valor = valorPagamento;
   const std::string descricao =
       (tipoConta == kContaReceber ? "Conta(s) a receber " : "Conta(s) a pagar ") + std::to_string(conta);
-  GravarMovimentacao(ctx_, {.data = data,
-                            .valor = Centavos(tipoConta == kContaPagar ? -valor : valor),
-                            .tipo = tipoConta,
-                            .tipoPagamento = tipoPagamento,
-                            .descricao = descricao,
-                            .contaBancaria = contaMovimento,
-                            .pagamento = pagamento,
-                            .operacao = tipo.operacao,
-                            .tipoContaPagamento = tipoConta});
+  const int movimento = GravarMovimentacao(ctx_, {.data = data,
+                                                  .valor = Centavos(tipoConta == kContaPagar ? -valor : valor),
+                                                  .tipo = tipoConta,
+                                                  .tipoPagamento = tipoPagamento,
+                                                  .descricao = descricao,
+                                                  .contaBancaria = contaMovimento,
+                                                  .pagamento = pagamento,
+                                                  .operacao = tipo.operacao,
+                                                  .tipoContaPagamento = tipoConta});
   const OperacaoLida& op = LerOperacao(ctx_, caches_->operacoes, tipo.operacao);
   if (!op.existe || op.taxa == 0) return;
   if (config.tipoPagamentoTaxas == 0) {
@@ -309,7 +309,8 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
                             .pagamento = pagamento,
                             .operacao = mesmoSentido ? tipoTaxa.operacao : tipoTaxa.operacaoEstorno,
                             .estorno = !mesmoSentido,
-                            .tipoContaPagamento = tipoConta});
+                            .tipoContaPagamento = tipoConta,
+                            .movimentacaoTaxa = movimento});
 }
 
 int LancarPagamentoQuitacao(core::RequestContext& ctx, int empresa, int tipoConta, int conta, int tipoPagamento,

@@ -172,15 +172,16 @@ TEST_F(KvtserverFirebirdTest, TwoServersStartingTogetherOnANewDatabaseUpgradeItO
     EXPECT_EQ(rest.Get("TServerMethods", "VersaoServidor").status, 200);
   }
 
-  // The timed configuration check runs once on the database: both servers'
-  // first ticks are over (each logs the job this build lacks before it)
-  // and the day's turn is done; stopping them lets a tick in progress end.
-  const auto tickou = [](const Kvtserver& k) { return Log(k).find("Rotina agendada ignorada") != std::string::npos; };
-  ASSERT_TRUE(teste::EsperarAte([&] {
-    return tickou(a) && tickou(b) &&
-           Contar(banco, "SELECT COUNT(*) FROM TROTINAS_AGENDADAS WHERE TROTINA = 'TdmServerConfiguracoes' AND "
-                         "DCONCLUSAO IS NOT NULL") == 1;
-  })) << Log(a) << Log(b);
+  // The timed configuration check runs once on the database: the day's
+  // turns of the card deposit (the job before it) and of the check are
+  // done; stopping the servers lets a tick in progress end, and a later
+  // tick finds the day's check done.
+  const auto concluida = [&](const char* rotina) {
+    return Contar(banco, std::string("SELECT COUNT(*) FROM TROTINAS_AGENDADAS WHERE TROTINA = '") + rotina +
+                             "' AND DCONCLUSAO IS NOT NULL") == 1;
+  };
+  ASSERT_TRUE(teste::EsperarAte([&] { return concluida("TdmServerCartoes") && concluida("TdmServerConfiguracoes"); }))
+      << Log(a) << Log(b);
   a.processo->Parar();
   b.processo->Parar();
   const auto concluidas = [](const std::string& log) {
