@@ -46,7 +46,7 @@ int TdmServerMovimentacoesBancarias::GravarMovimentacaoBancaria(core::DateTime d
                                                                 int tipoPagamento, const std::string& descricao,
                                                                 int contaBancaria, int cheque, int pagamento,
                                                                 int operacao, int origemTransferencia,
-                                                                int tipoContaPagamento) {
+                                                                int tipoContaPagamento, int movimentacaoTaxa) {
   core::RequestContext& ctx = Contexto();
   bool estorno = false;
   if (operacao == 0 && tipoPagamento != 0) {
@@ -67,7 +67,8 @@ int TdmServerMovimentacoesBancarias::GravarMovimentacaoBancaria(core::DateTime d
                                   .operacao = operacao,
                                   .estorno = estorno,
                                   .origemTransferencia = origemTransferencia,
-                                  .tipoContaPagamento = tipoContaPagamento});
+                                  .tipoContaPagamento = tipoContaPagamento,
+                                  .movimentacaoTaxa = movimentacaoTaxa});
 }
 
 bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta, int tipo, int chaveCheque,
@@ -138,7 +139,7 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
               : -taxa;
       GravarMovimentacaoBancaria(data, valorTaxa.ToDouble(), kContaPagar, cfg.tipoPagamentoTaxas,
                                  "Taxa da operação(" + op->Descricao() + ")", contaBancaria, 0, pagamento, 0, 0,
-                                 pagamento != 0 ? tipo : 0);
+                                 pagamento != 0 ? tipo : 0, mov->Chave());
     }
     if (chaveLancamentoCartao != 0) {
       const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, chaveLancamentoCartao);

@@ -28,7 +28,8 @@ class TdmServerMovimentacoesBancarias : public rest::TServerMethods {
   // transfers and loose cheques). A refused save raises.
   int GravarMovimentacaoBancaria(core::DateTime dataMovimentacao, double valor, int tipo, int tipoPagamento,
                                  const std::string& descricao, int contaBancaria, int cheque, int pagamento,
-                                 int operacao, int origemTransferencia, int tipoContaPagamento = 0);
+                                 int operacao, int origemTransferencia, int tipoContaPagamento = 0,
+                                 int movimentacaoTaxa = 0);
 
   // Posts the payment rows of one document: a payment account (its rows
   // that are neither cheque nor card), a cheque or a card instalment.

@@ -1,0 +1,191 @@
+// Closing an employee's commission over HTTP with the client library: the
+// closing, its details sharing the commission to the cent, the payable in
+// finance and the one-off commission it pays, all undone with the payable;
+// the checks that refuse a closing and leave nothing; the value bands.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "finance/commissions/server_comissao.h"
+#include "finance/origins/origens_documento.h"
+#include "finance/tests/pagamento_teste.h"
+
+namespace kvt::finance::testes {
+namespace {
+
+class ComissoesTest : public PagamentoTeste {
+ protected:
+  void SetUp() override {
+    PagamentoTeste::SetUp();
+    // Other tests clear the process's origin handlers after them.
+    RegistrarDesfazerFechamentoComissao(Origens());
+    cargo_ = banco().Inserir("TCARGOS_FUNCIONARIOS", "TDESCRICAO, NTIPOCOMISSAO", "'Motorista', 4");
+    grupo_ = banco().Inserir("TGRUPOCONTA", "TDESCRICAO, TCODIGO, NTIPO, LATIVO", "'Comissões', '2.1', 2, 'T'");
+    banco().Executar("INSERT INTO TCOMISSOES_CARGOS (NCHCARGO_FUNCIONARIO, NTIPOCOMISSAO, NCHGRUPO_CONTA) VALUES (" +
+                     std::to_string(cargo_) + ", 4, " + std::to_string(grupo_) + ")");
+    funcionario_ = banco().Inserir("TENTIDADES", "TDESCRICAO, NCHCARGO_FUNCIONARIO",
+                                   "'Funcionário', " + std::to_string(cargo_));
+    banco().Executar("INSERT INTO TCONFIGFINANCEIRO (NCHEMPRESA, NTIPOPAGAMENTOPADRAO_COMISSAO) VALUES (" +
+                     std::to_string(c_.empresa) + ", " + std::to_string(c_.dinheiroPagar) + ")");
+    banco().Executar(
+        "INSERT INTO TFAIXA_COMISSAO (NVALOR_DE, NVALOR_ATE, NCOMISSAO, LPERCENTUAL) VALUES (0, 200, 10, 'F')");
+    banco().Executar(
+        "INSERT INTO TFAIXA_COMISSAO (NVALOR_DE, NVALOR_ATE, NCOMISSAO, LPERCENTUAL) VALUES (200.01, 500, 5, 'T')");
+    avulsa_ = Avulsa(1);
+  }
+  int Avulsa(int autorizada) {
+    return banco().Inserir("TCOMISSOES_AVULSAS",
+                           "NCHEMPRESA, NCHFUNCIONARIO, DDATA_COMISSAO, NVALOR_COMISSAO, LAUTORIZADO",
+                           std::to_string(c_.empresa) + ", " + std::to_string(funcionario_) + ", CURRENT_DATE, 250, " +
+                               std::to_string(autorizada));
+  }
+  // The details' dataset JSON: origin, document, base.
+  static nlohmann::ordered_json Detalhes(const std::vector<std::tuple<int, int, std::string>>& linhas) {
+    nlohmann::ordered_json campos = nlohmann::ordered_json::object();
+    campos["NORIGEM"] = {0, 0};
+    campos["NDOCUMENTO"] = {0, 0};
+    campos["DDATA"] = {4, 0};
+    campos["NVALOR_BASE"] = {2, 0};
+    campos["NPERCENTUAL_COMISSAO"] = {2, 0};
+    nlohmann::ordered_json valores = nlohmann::ordered_json::array();
+    for (const auto& [origem, documento, base] : linhas) {
+      valores.push_back({origem, documento, "01/05/2026", base, "2,5"});
+    }
+    return nlohmann::ordered_json::array({campos, valores});
+  }
+  kvt::teste::RespostaRest Fechar(int tipo, const std::string& base, const std::string& comissao,
+                                  const std::string& detalhes) {
+    return rest().Chamar("TdmServerComissao", "UpdateFecharComissao",
+                         {std::to_string(c_.empresa), std::to_string(funcionario_), std::to_string(cargo_),
+                          std::to_string(tipo), base, "2,5", comissao},
+                         detalhes);
+  }
+  kvt::teste::RespostaRest Desfazer(int fechamento) {
+    return rest().Chamar("TdmServerFinanceiro", "DesfazerLancamentoFinanceiro",
+                         {"5", std::to_string(fechamento), "2", "true"});
+  }
+  // Closing, its details and payable, and the one-off commission's closing.
+  std::string Estado() {
+    return banco().Texto(
+        "SELECT COALESCE((SELECT LIST(FC.NVALORTOTAL_BASE || '/' || FC.NVALORTOTAL_COMISSAO || '/' || "
+        "FC.NPERCENTUAL || '/' || FC.NTIPOCOMISSAO, ' ') FROM TFECHAMENTO_COMISSAO FC), '-') || ' | ' || "
+        "COALESCE((SELECT LIST(V, ' ') FROM (SELECT DC.NORIGEM_DOCUMENTO || ':' || DC.NCHAVE_DOCUMENTO || ':' || "
+        "CAST(DC.NVALOR_COMISSAO AS NUMERIC(18, 2)) || ':' || DC.NPERCENTUAL V FROM TDETALHES_COMISSAO DC ORDER BY "
+        "DC.CHAVE)), '-') || ' | ' || COALESCE((SELECT LIST(CAST(CP.NVALORCONTA AS NUMERIC(18, 2)) || ':' || "
+        "CP.NCHENTIDADE || ':' || CP.NGRUPOCONTA || ':' || IIF(CP.NDOCORIGEM = (SELECT MAX(CHAVE) FROM "
+        "TFECHAMENTO_COMISSAO), 'closing', CP.NDOCORIGEM), ' ') FROM TCONTASPAGAR CP WHERE CP.NTIPODOCORIGEM = 5), "
+        "'-') || ' | ' || COALESCE((SELECT IIF(NCHFECHAMENTO_COMISSAO IS NULL, 'open', 'paid') FROM "
+        "TCOMISSOES_AVULSAS WHERE CHAVE = " +
+        std::to_string(avulsa_) + "), '?') FROM RDB$DATABASE");
+  }
+  int Fechamento() { return static_cast<int>(banco().Inteiro("SELECT MAX(CHAVE) FROM TFECHAMENTO_COMISSAO")); }
+
+  int cargo_ = 0, grupo_ = 0, funcionario_ = 0, avulsa_ = 0;
+};
+
+TEST_F(ComissoesTest, ACommissionWithAOneOffOneClosedAndUndone) {
+  const auto lista = [&] {
+    return banco().Coluna("TBD_ComissoesAvulsas.SQLComissoesAvulsasFaixa",
+                          {{"EMPRESA", c_.empresa},
+                           {"FUNCIONARIO", funcionario_},
+                           {"DATA_INI", core::Value::Timestamp(ctx().Agora())},
+                           {"DATA_FIM", core::Value::Timestamp(ctx().Agora())}},
+                          5);
+  };
+  // 250.00 falls in the 5 % band.
+  EXPECT_EQ(lista(), "12,5");
+  const std::string detalhes = Detalhes({{3, 900, "600"}, {6, avulsa_, "400"}}).dump();
+  const kvt::teste::RespostaRest r = Fechar(4, "1000", "50", detalhes);
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  EXPECT_EQ(r.json, nlohmann::json::array({true}));
+  const std::string fechado = "1000/50/0/4 | 3:900:30.00:0 6:" + std::to_string(avulsa_) + ":20.00:0 | 50.00:" +
+                              std::to_string(funcionario_) + ":" + std::to_string(grupo_) + ":closing | paid";
+  EXPECT_EQ(Estado(), fechado);
+  EXPECT_EQ(lista(), "");
+  const int fechamento = Fechamento();
+  EXPECT_EQ(banco().Coluna("TBD_FechamentoComissao.SQLRelatorioComissaoSimplificadoFrota",
+                           {{"CHAVE_FECHAMENTO", fechamento}}, 4),
+            "30|20");
+
+  // The same document again, for the same employee and kind: refused whole.
+  const kvt::teste::RespostaRest outra = Fechar(4, "600", "10", Detalhes({{3, 900, "600"}}).dump());
+  EXPECT_EQ(outra.Erro(), "O documento 900 (origem 3) já faz parte de um fechamento de comissão.");
+  EXPECT_EQ(Estado(), fechado);
+
+  // Undoing the payable deletes the closing and opens its documents again.
+  const kvt::teste::RespostaRest desfeito = Desfazer(fechamento);
+  ASSERT_EQ(desfeito.status, 200) << desfeito.corpo;
+  EXPECT_EQ(Estado(), "- | - | - | open");
+  EXPECT_EQ(lista(), "12,5");
+  ASSERT_EQ(Fechar(4, "1000", "50", detalhes).status, 200);
+  EXPECT_EQ(Estado().substr(0, 12), "1000/50/0/4 ");
+}
+
+TEST_F(ComissoesTest, ARefusedClosingLeavesNothing) {
+  const int naoAutorizada = Avulsa(0);
+  struct Caso {
+    std::string base, detalhes, erro;
+  } casos[] = {
+      {"0", Detalhes({{3, 1, "0"}}).dump(), "O valor base do fechamento de comissão deve ser maior que zero."},
+      {"-5", Detalhes({{3, 1, "-5"}}).dump(), "O valor base do fechamento de comissão deve ser maior que zero."},
+      {"1000", Detalhes({{3, 1, "600"}, {3, 2, "399,98"}}).dump(),
+       "A soma dos valores base dos documentos (999,98) difere do valor base do fechamento de comissão (1.000,00)."},
+      {"400", Detalhes({{6, naoAutorizada, "400"}}).dump(),
+       "A comissão avulsa " + std::to_string(naoAutorizada) +
+           " não está em aberto, não foi autorizada ou não é desse funcionário."},
+      {"400", Detalhes({{6, 999999, "400"}}).dump(),
+       "A comissão avulsa 999999 não está em aberto, não foi autorizada ou não é desse funcionário."},
+  };
+  for (const Caso& c : casos) {
+    const kvt::teste::RespostaRest r = Fechar(4, c.base, "50", c.detalhes);
+    EXPECT_EQ(r.status, 500) << c.erro;
+    EXPECT_EQ(r.Erro(), c.erro);
+  }
+  EXPECT_EQ(Fechar(4, "100", "5", "[{\"NORIGEM\": ").status, 500);
+  EXPECT_EQ(Estado(), "- | - | - | open");
+
+  // Bases within a cent of the total pass; the shares add up exactly, and
+  // a fixed-percentage closing keeps its percentages.
+  const kvt::teste::RespostaRest r =
+      Fechar(2, "1000", "100", Detalhes({{3, 1, "333,33"}, {3, 2, "333,33"}, {3, 3, "333,33"}}).dump());
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  EXPECT_EQ(Estado().substr(0, 60), "1000/100/2.5/2 | 3:1:33.33:2.5 3:2:33.33:2.5 3:3:33.34:2.5 |");
+}
+
+TEST_F(ComissoesTest, TheBandCommissionOfAValue) {
+  struct Caso {
+    core::Value valor, fator;
+    std::string comissao;
+  } casos[] = {
+      {250.0, 1, "12,5"},    {200.0, 1, "10"},     {200.004, 1, "10"},  {200.01, 1, "10,0005"},
+      {600.0, 1, ""},        {300.0, 2, "10"},     {0.0, core::Value(), "10"},
+      {50.0, core::Value(), ""},  // no factor: every band is 0 to 0
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(banco().Coluna("TBD_FaixaComissao.SQLObterValorComissao",
+                             {{"VALOR_BASE", c.valor}, {"FATOR_FAIXA", c.fator}}, 0),
+              c.comissao)
+        << c.valor.AsText() << " x " << c.fator.AsText();
+  }
+}
+
+TEST_F(ComissoesTest, TheFleetListsNameWhatIsMissingUntilTheFleetIsThere) {
+  const kvt::teste::RespostaRest r = rest().Chamar(
+      "TServerMethods", "GetDados",
+      {"TBD_FechamentoComissao.SQLComissaoCaptacaoFrota",
+       "[{\"EMPRESA\": [\"" + std::to_string(c_.empresa) +
+           "\", 0, 0], \"DATA_INI\": [\"01/05/2026\", 4, 0], \"DATA_FIM\": [\"31/05/2026\", 4, 0]}]",
+       "False", "0", "False"});
+  EXPECT_EQ(r.status, 500);
+  // The fleet's tables first; once they are there, the procedure.
+  const bool temFrota = banco().Inteiro(
+                            "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TLANCAMENTO_FROTA'") != 0;
+  EXPECT_EQ(r.Erro(), temFrota ? "O procedimento PRC_FROTA_COMISSAO_CAPTACAO não existe neste banco de dados."
+                               : "A tabela TLANCAMENTO_FROTA da frota não existe neste banco de dados.");
+}
+
+}  // namespace
+}  // namespace kvt::finance::testes
