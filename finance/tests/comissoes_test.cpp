@@ -70,11 +70,12 @@ class ComissoesTest : public PagamentoTeste {
   // Closing, its details and payable, and the one-off commission's closing.
   std::string Estado() {
     return banco().Texto(
-        "SELECT COALESCE((SELECT LIST(FC.NVALORTOTAL_BASE || '/' || FC.NVALORTOTAL_COMISSAO || '/' || "
-        "FC.NPERCENTUAL || '/' || FC.NTIPOCOMISSAO, ' ') FROM TFECHAMENTO_COMISSAO FC), '-') || ' | ' || "
+        "SELECT COALESCE((SELECT LIST(CAST(FC.NVALORTOTAL_BASE AS NUMERIC(18, 2)) || '/' || CAST(FC.NVALORTOTAL_COMISSAO "
+        "AS NUMERIC(18, 2)) || '/' || CAST(FC.NPERCENTUAL AS NUMERIC(18, 2)) || '/' || FC.NTIPOCOMISSAO, ' ') FROM "
+        "TFECHAMENTO_COMISSAO FC), '-') || ' | ' || "
         "COALESCE((SELECT LIST(V, ' ') FROM (SELECT DC.NORIGEM_DOCUMENTO || ':' || DC.NCHAVE_DOCUMENTO || ':' || "
-        "CAST(DC.NVALOR_COMISSAO AS NUMERIC(18, 2)) || ':' || DC.NPERCENTUAL V FROM TDETALHES_COMISSAO DC ORDER BY "
-        "DC.CHAVE)), '-') || ' | ' || COALESCE((SELECT LIST(CAST(CP.NVALORCONTA AS NUMERIC(18, 2)) || ':' || "
+        "CAST(DC.NVALOR_COMISSAO AS NUMERIC(18, 2)) || ':' || CAST(DC.NPERCENTUAL AS NUMERIC(18, 2)) V FROM TDETALHES_COMISSAO DC ORDER BY "
+        "DC.CHAVE)), '-') || ' | ' || COALESCE((SELECT LIST(CAST(CP.NVALOR AS NUMERIC(18, 2)) || ':' || "
         "CP.NCHENTIDADE || ':' || CP.NGRUPOCONTA || ':' || IIF(CP.NDOCORIGEM = (SELECT MAX(CHAVE) FROM "
         "TFECHAMENTO_COMISSAO), 'closing', CP.NDOCORIGEM), ' ') FROM TCONTASPAGAR CP WHERE CP.NTIPODOCORIGEM = 5), "
         "'-') || ' | ' || COALESCE((SELECT IIF(NCHFECHAMENTO_COMISSAO IS NULL, 'open', 'paid') FROM "
@@ -101,7 +102,8 @@ TEST_F(ComissoesTest, ACommissionWithAOneOffOneClosedAndUndone) {
   const kvt::teste::RespostaRest r = Fechar(4, "1000", "50", detalhes);
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(r.json, nlohmann::json::array({true}));
-  const std::string fechado = "1000/50/0/4 | 3:900:30.00:0 6:" + std::to_string(avulsa_) + ":20.00:0 | 50.00:" +
+  const std::string fechado = "1000.00/50.00/0.00/4 | 3:900:30.00:0.00 6:" + std::to_string(avulsa_) +
+                              ":20.00:0.00 | 50.00:" +
                               std::to_string(funcionario_) + ":" + std::to_string(grupo_) + ":closing | paid";
   EXPECT_EQ(Estado(), fechado);
   EXPECT_EQ(lista(), "");
@@ -121,7 +123,7 @@ TEST_F(ComissoesTest, ACommissionWithAOneOffOneClosedAndUndone) {
   EXPECT_EQ(Estado(), "- | - | - | open");
   EXPECT_EQ(lista(), "12,5");
   ASSERT_EQ(Fechar(4, "1000", "50", detalhes).status, 200);
-  EXPECT_EQ(Estado().substr(0, 12), "1000/50/0/4 ");
+  EXPECT_EQ(Estado().substr(0, 21), "1000.00/50.00/0.00/4 ");
 }
 
 TEST_F(ComissoesTest, ARefusedClosingLeavesNothing) {
@@ -152,7 +154,7 @@ TEST_F(ComissoesTest, ARefusedClosingLeavesNothing) {
   const kvt::teste::RespostaRest r =
       Fechar(2, "1000", "100", Detalhes({{3, 1, "333,33"}, {3, 2, "333,33"}, {3, 3, "333,33"}}).dump());
   ASSERT_EQ(r.status, 200) << r.corpo;
-  EXPECT_EQ(Estado().substr(0, 60), "1000/100/2.5/2 | 3:1:33.33:2.5 3:2:33.33:2.5 3:3:33.34:2.5 |");
+  EXPECT_EQ(Estado().substr(0, 70), "1000.00/100.00/2.50/2 | 3:1:33.33:2.50 3:2:33.33:2.50 3:3:33.34:2.50 |");
 }
 
 TEST_F(ComissoesTest, TheBandCommissionOfAValue) {
