@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -187,6 +189,95 @@ TEST_F(ComissoesTest, TheFleetListsNameWhatIsMissingUntilTheFleetIsThere) {
                             "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TLANCAMENTO_FROTA'") != 0;
   EXPECT_EQ(r.Erro(), temFrota ? "O procedimento PRC_FROTA_COMISSAO_CAPTACAO não existe neste banco de dados."
                                : "A tabela TLANCAMENTO_FROTA da frota não existe neste banco de dados.");
+}
+
+// The lists over the fleet's postings, with the procedures the fleet's
+// schema takes over, applied here over test-made fleet tables.
+TEST_F(ComissoesTest, TheFleetListsOverTheFleetsPostings) {
+  for (const char* arquivo : {"finance/tests/sql/tabelas_frota_teste.sql",
+                              "finance/commissions/sql/prc_frota_comissao_captacao.sql",
+                              "finance/commissions/sql/prc_comissoes_superv_motoristas.sql",
+                              "finance/commissions/sql/prc_comissoes_motoristas.sql"}) {
+    std::ifstream entrada(std::string(KVT_SOURCE_DIR) + "/" + arquivo);
+    ASSERT_TRUE(entrada) << arquivo;
+    banco().Executar(std::string(std::istreambuf_iterator<char>(entrada), {}));
+  }
+  const auto funcionario = [&](const char* nome, int tipo, const char* percentual) {
+    const int cargo = banco().Inserir("TCARGOS_FUNCIONARIOS", "TDESCRICAO, NTIPOCOMISSAO", "'Cargo', " +
+                                                                                          std::to_string(tipo));
+    banco().Executar("INSERT INTO TCOMISSOES_CARGOS (NCHCARGO_FUNCIONARIO, NTIPOCOMISSAO, NPERC_FIXO_COMISSAO) "
+                     "VALUES (" + std::to_string(cargo) + ", " + std::to_string(tipo) + ", " + percentual + ")");
+    return banco().Inserir("TENTIDADES", "TDESCRICAO, NCHCARGO_FUNCIONARIO",
+                           std::string("'") + nome + "', " + std::to_string(cargo));
+  };
+  const int motorista = funcionario("Motorista", 1, "0");
+  const int supervisor = funcionario("Supervisor", 2, "5");
+  const int captador = funcionario("Captador", 3, "10");
+  const int parceiro = banco().Inserir("TENTIDADES", "TDESCRICAO, NPERC_COMISSAO_PARCEIRO", "'Parceiro', 10");
+  banco().Executar(
+      "INSERT INTO TFAIXA_COMISSAO (NVALOR_DE, NVALOR_ATE, NCOMISSAO, LPERCENTUAL) VALUES (500.01, 1000, 2, 'T')");
+  banco().Executar("INSERT INTO TFROTA (CHAVE, TDESCRICAO, NCHEMPRESA) VALUES (1, 'Ônibus', " +
+                   std::to_string(c_.empresa) + ")");
+  banco().Executar("INSERT INTO TFROTA (CHAVE, TDESCRICAO, NCHEMPRESA) VALUES (2, 'Outra', " +
+                   std::to_string(c_.empresa + 1000) + ")");
+  const auto lancamento = [&](int chave, int veiculo, const char* valor, const char* pedagio, int comParceiro,
+                              const char* lancado) {
+    banco().Executar(
+        "INSERT INTO TLANCAMENTO_FROTA (CHAVE, NCHFUNCIONARIO, NCHVEICULO, DDATA_INICIAL, NVALOR, LLANCADO_FINANCEIRO, "
+        "NCHFUNCIONARIO_CAPTACAO, NVALOR_PEDAGIO, NCHPARCEIRO_INDICACAO) VALUES (" +
+        std::to_string(chave) + ", " + std::to_string(motorista) + ", " + std::to_string(veiculo) + ", CURRENT_DATE, " +
+        valor + ", '" + lancado + "', " + std::to_string(captador) + ", " + pedagio + ", " +
+        (comParceiro ? std::to_string(parceiro) : std::string("NULL")) + ")");
+  };
+  lancamento(901, 1, "1000", "100", 1, "T");  // net 1000 - 100 - 10 % = 800
+  lancamento(902, 1, "500", "NULL", 0, "T");  // net 500 less its trip's fees
+  lancamento(903, 1, "300", "NULL", 0, "F");  // not posted
+  lancamento(904, 2, "700", "NULL", 0, "T");  // another company's vehicle
+  // The trip of 902 has a payment condition with 6.00 and 4.00 of fees.
+  banco().Executar("INSERT INTO TVIAGENS_PLANILHA_VIAGEM (CHAVE, NCHLANCAMENTO_FROTA) VALUES (77, 902)");
+  const int condicao = banco().Inserir("TCONDICAO_PAGAMENTO_DOCUMENTO", "NVALORTOTAL", "500");
+  banco().Executar("INSERT INTO TPARCELAS_COND_PAGAMENTO_DOC (NCHCOND_PAGAMENTO_DOC, NVALOR_TAXA_OP_CARTAO, "
+                   "NVALOR_TAXA_TIPO_PAG) VALUES (" + std::to_string(condicao) + ", 6, 4)");
+  banco().Executar("INSERT INTO TVINCULO_DOC_COND_PAG_DOC (NORIGEM_DOCUMENTO, NDOCUMENTO, NCHCOND_PAGAMENTO_DOC) "
+                   "VALUES (16, 77, " + std::to_string(condicao) + ")");
+
+  const auto lista = [&](const char* metodo, int funcionarioLista, std::size_t coluna) {
+    // No FUNCIONARIO given is every employee, as 0 is.
+    return banco().Coluna(metodo,
+                          {{"EMPRESA", c_.empresa},
+                           {"DATA_INI", core::Value::Timestamp(ctx().Agora())},
+                           {"DATA_FIM", core::Value::Timestamp(ctx().Agora())},
+                           {funcionarioLista ? "FUNCIONARIO" : "NENHUM", funcionarioLista}},
+                          coluna);
+  };
+  struct Caso {
+    const char* metodo;
+    int funcionario;
+    std::size_t coluna;
+    std::string valores;
+  } casos[] = {
+      {"TBD_FechamentoComissao.SQLComissaoCaptacaoFrota", captador, 0, "901|902"},
+      {"TBD_FechamentoComissao.SQLComissaoCaptacaoFrota", captador, 5, "80|49"},
+      {"TBD_FechamentoComissao.SQLComissaoCaptacaoFrota", motorista, 0, ""},
+      {"TBD_FechamentoComissao.SQLComissaoFixa", 0, 5, "40|24,5"},
+      {"TBD_FechamentoComissao.SQLRelatorioComissaoCaptacoaFrota", 0, 2, "1290"},
+      {"TBD_FechamentoComissao.SQLRelatorioComissaoCaptacoaFrota", 0, 4, "129"},
+      {"TBD_FaixaComissao.SQLComissoesPorFaixaMotoristas", 0, 3, "1290"},
+      {"TBD_FaixaComissao.SQLComissoesPorFaixaMotoristas", 0, 4, "40,5"},  // 800 × 2 % + 490 × 5 %
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(lista(c.metodo, c.funcionario, c.coluna), c.valores) << c.metodo << " " << c.coluna;
+  }
+  EXPECT_EQ(lista("TBD_FechamentoComissao.SQLComissaoFixa", supervisor, 0), "901|902");
+
+  // A posting closed for the capturing employee leaves that list only.
+  const std::string detalhes = Detalhes({{3, 901, "800"}}).dump();
+  const kvt::teste::RespostaRest r =
+      rest().Chamar("TdmServerComissao", "UpdateFecharComissao",
+                    {std::to_string(c_.empresa), std::to_string(captador), "0", "3", "800", "10", "80"}, detalhes);
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  EXPECT_EQ(lista("TBD_FechamentoComissao.SQLComissaoCaptacaoFrota", captador, 0), "902");
+  EXPECT_EQ(lista("TBD_FechamentoComissao.SQLComissaoFixa", supervisor, 0), "901|902");
 }
 
 }  // namespace
