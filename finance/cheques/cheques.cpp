@@ -17,8 +17,8 @@ std::string TBD_Cheques::SQLCadastro() {
   if (const Parametro* tipo = p.FindParam("TIPO"); tipo && !tipo->IsNull()) {
     const std::string tipos = core::ListaChavesSql(*tipo);
     if (core::ParametroVerdadeiro(p, "NOVO")) {
-      core::AdicionarCondicaoSQL(filtro,
-                                 "(NSTATUS = 1 OR NSTATUS = 4) AND (NTIPO IN (%s)) AND (NCHPAGAMENTO IS NULL)", tipos);
+      core::AdicionarCondicaoSQL(filtro, "(NSTATUS = 1 OR NSTATUS = 4) AND (NTIPO IN (%s)) AND (NCHPAGAMENTO IS NULL)",
+                                 tipos);
     } else {
       core::AdicionarCondicaoSQL(filtro, "NTIPO IN (%s)", tipos);
     }
@@ -84,7 +84,8 @@ std::string TBD_Cheques::SQLRelatorio() {
   // deposited, or of no known bank, is still listed.
   return "SELECT CQ.CHAVE, CQ.TNUMEROCHEQUE, CQ.NVALORCHEQUE, CQ.TTITULAR, CQ.DTLANCAMENTO, CQ.DTDEPOSITO,\r\n"
          "       CQ.DTDEPOSITADO, CQ.DDATADEVOLVIDO, B.TCODIGOBANCO || ' - ' || B.TDESCRICAO BANCO_CHEQUE,\r\n"
-         "       CQ.TCONTACORRENTECHEQUE, CQ.TAGENCIACHEQUE, BD.TCODIGOBANCO || ' - ' || BD.TDESCRICAO BANCO_DEPOSITO,\r\n"
+         "       CQ.TCONTACORRENTECHEQUE, CQ.TAGENCIACHEQUE, BD.TCODIGOBANCO || ' - ' || BD.TDESCRICAO "
+         "BANCO_DEPOSITO,\r\n"
          "       TF.TDESCRICAO TIPO_CHEQUE, TF2.TDESCRICAO\r\n"
          "  FROM TCHEQUES CQ\r\n"
          "  LEFT JOIN TBANCOS B ON B.CHAVE = CQ.NBANCOCHEQUE\r\n"

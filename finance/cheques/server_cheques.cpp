@@ -77,7 +77,8 @@ void LancarMovimentoCheque(core::RequestContext& ctx, const TBD_Cheques& cheque,
 }
 
 void GravarCheque(TBD_Cheques& cheque) {
-  if (!cheque.Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar o cheque nº %s.", cheque.NumeroCheque());
+  if (!cheque.Gravar())
+    throw core::TExcecoesWebService("Ocorreu um erro ao gravar o cheque nº %s.", cheque.NumeroCheque());
 }
 
 bool Estorno(const core::TKVTClientDataSet& movimento) { return movimento.GetStr("LESTORNO") == "T"; }
@@ -140,8 +141,7 @@ bool TdmServerCheques::DevolverCheque(int chaveCheque, core::DateTime dataDevolu
   cheque->SetDataDevolvido(dia);
   GravarCheque(*cheque);
   // The opposite of the deposit's movement.
-  LancarMovimentoCheque(ctx, *cheque, dia, cheque->TipoLancamento() == core::TChequeProprio ? kCredito : kDebito,
-                        true);
+  LancarMovimentoCheque(ctx, *cheque, dia, cheque->TipoLancamento() == core::TChequeProprio ? kCredito : kDebito, true);
   transacao.Commit();
   return true;
 }

@@ -23,15 +23,23 @@ void RedefinirDatas(core::Parametros& parametros) {
 
 }  // namespace
 
-void ExigirProcedimentoFrota(core::RequestContext& ctx, const char* procedimento) {
-  core::db::Connection& conexao = ctx.Conexao();
+void ExigirTabelasFrota(core::RequestContext& ctx) {
   for (const char* tabela : {"TLANCAMENTO_FROTA", "TFROTA", "TVIAGENS_PLANILHA_VIAGEM"}) {
     core::Parametros p;
     p.ParamByName("NOME").SetText(tabela);
-    if (conexao.ScalarInteger("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NOME", &p) == 0) {
+    if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NOME", &p) == 0) {
       throw core::TExcecoesWebService("A tabela %s da frota não existe neste banco de dados.", tabela);
     }
   }
+  if (ctx.Conexao().ScalarInteger(
+          "SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'VALOR_LIQUIDO_VIAGEM'") == 0) {
+    throw core::TExcecoesWebService("A função VALOR_LIQUIDO_VIAGEM não existe neste banco de dados.");
+  }
+}
+
+void ExigirProcedimentoFrota(core::RequestContext& ctx, const char* procedimento) {
+  ExigirTabelasFrota(ctx);
+  core::db::Connection& conexao = ctx.Conexao();
   core::Parametros p;
   p.ParamByName("NOME").SetText(procedimento);
   if (conexao.ScalarInteger("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :NOME", &p) == 0) {
@@ -41,6 +49,31 @@ void ExigirProcedimentoFrota(core::RequestContext& ctx, const char* procedimento
 
 std::string TBD_FaixaComissao::SQLObterValorComissao() {
   return "SELECT MAX(NVALOR_COMISSAO) NVALOR_COMISSAO FROM PRC_COMISSAO_FAIXA(:VALOR_BASE, :FATOR_FAIXA)";
+}
+
+std::string TBD_FaixaComissao::SQLComissaoFaixa() {
+  core::Parametros& p = ParametrosSql();
+  core::RedefinirInteiros(p, {"FUNCIONARIO"});
+  RedefinirDatas(p);
+  ExigirTabelasFrota(Contexto());
+  return std::string(
+             "SELECT T.CHAVE, 3 TIPO, T.DATA, T.VALOR_PEDAGIO, T.VALOR_BASE,\r\n"
+             "       (SELECT MAX(B.NVALOR_COMISSAO) FROM PRC_COMISSAO_FAIXA(T.VALOR_BASE, 1) B) VALOR_COMISSAO\r\n"
+             "  FROM (SELECT LF.CHAVE, LF.DDATA_INICIAL DATA, COALESCE(LF.NVALOR_PEDAGIO, 0) VALOR_PEDAGIO,\r\n"
+             "               ") +
+         kValorLiquidoViagem +
+         " VALOR_BASE\r\n"
+         "          FROM TLANCAMENTO_FROTA LF\r\n"
+         "          JOIN TENTIDADES E ON E.CHAVE = LF.NCHFUNCIONARIO\r\n"
+         "         WHERE LF.NCHFUNCIONARIO = :FUNCIONARIO AND LF.LLANCADO_FINANCEIRO = 'T'\r\n"
+         "           AND LF.DDATA_INICIAL >= :DATA_INI AND LF.DDATA_INICIAL < :DATA_FIM + 1\r\n"
+         "           AND EXISTS (SELECT 1 FROM TCOMISSOES_CARGOS CC\r\n"
+         "                        WHERE CC.NCHCARGO_FUNCIONARIO = E.NCHCARGO_FUNCIONARIO AND CC.NTIPOCOMISSAO = 1)\r\n"
+         "           AND NOT EXISTS (SELECT 1 FROM TDETALHES_COMISSAO DC\r\n"
+         "                             JOIN TFECHAMENTO_COMISSAO FC ON FC.CHAVE = DC.NCHFECHAMENTO_COMISSAO\r\n"
+         "                            WHERE DC.NORIGEM_DOCUMENTO = 3 AND DC.NCHAVE_DOCUMENTO = LF.CHAVE\r\n"
+         "                              AND FC.NCHENTIDADE = LF.NCHFUNCIONARIO AND FC.NTIPOCOMISSAO = 1)) T\r\n"
+         " ORDER BY T.DATA, T.CHAVE";
 }
 
 std::string TBD_FaixaComissao::SQLComissoesPorFaixaMotoristas() {
@@ -112,6 +145,7 @@ void TBD_FaixaComissao::Registrar(core::RegistroTabelas& registro) {
   using F = TBD_FaixaComissao;
   registro.Registrar<F>()
       .Sql("SQLObterValorComissao", &F::SQLObterValorComissao)
+      .Sql("SQLComissaoFaixa", &F::SQLComissaoFaixa)
       .Sql("SQLComissoesPorFaixaMotoristas", &F::SQLComissoesPorFaixaMotoristas);
 }
 

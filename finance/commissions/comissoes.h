@@ -22,6 +22,9 @@ class TBD_FaixaComissao : public core::TBaseTabelasBD {
 
   // The band commission of VALOR_BASE, the bands' limits times FATOR_FAIXA.
   std::string SQLObterValorComissao();
+  // The driver's posted trips of the period not yet closed for that
+  // driver's band commission, each with its band commission.
+  std::string SQLComissaoFaixa();
   // Every driver's band commissions of the company and period (one driver
   // when FUNCIONARIO is not 0).
   std::string SQLComissoesPorFaixaMotoristas();
@@ -65,6 +68,13 @@ class TBD_ComissoesAvulsas : public core::TBaseTabelasBD {
 // procedures that come with the fleet's tables: until the database has
 // both, a list answers an error naming what is missing.
 void ExigirProcedimentoFrota(core::RequestContext& ctx, const char* procedimento);
+// The same for the lists that read the fleet's tables themselves, with the
+// net trip value function.
+void ExigirTabelasFrota(core::RequestContext& ctx);
+
+// The net trip value of the fleet posting LF, the base of every trip
+// commission: the database function that ships with the procedures.
+inline constexpr const char* kValorLiquidoViagem = "VALOR_LIQUIDO_VIAGEM(LF.CHAVE)";
 
 // The origin-document kind of a one-off commission in closing details.
 inline constexpr int kOrigemComissaoAvulsa = 6;

@@ -1,9 +1,9 @@
 #include "finance/commissions/fechamento_comissao.h"
 
 #include "core/params/parametros_sql.h"
-#include "finance/commissions/comissoes.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
+#include "finance/commissions/comissoes.h"
 
 namespace kvt::finance {
 
@@ -81,6 +81,68 @@ std::string TBD_FechamentoComissao::SQLRelatorioComissaoCaptacoaFrota() {
          " ORDER BY TDESCRICAO_FUNCIONARIO";
 }
 
+std::string TBD_FechamentoComissao::SQLComissaoFixaMotorista() {
+  ParametrosListaFrota(ParametrosSql());
+  ExigirTabelasFrota(Contexto());
+  return std::string(
+             "SELECT T.CHAVE, 5 TIPO, T.DATA, T.VALOR_BASE, T.PERCENTUAL_COMISSAO,\r\n"
+             "       T.VALOR_BASE * T.PERCENTUAL_COMISSAO / 100 VALOR_COMISSAO\r\n"
+             "  FROM (SELECT LF.CHAVE, LF.DDATA_INICIAL DATA, ") +
+         kValorLiquidoViagem +
+         " VALOR_BASE,\r\n"
+         "               COALESCE(CC.NPERC_FIXO_COMISSAO, 0) PERCENTUAL_COMISSAO\r\n"
+         "          FROM TLANCAMENTO_FROTA LF\r\n"
+         "          JOIN TENTIDADES E ON E.CHAVE = LF.NCHFUNCIONARIO\r\n"
+         "          JOIN TCOMISSOES_CARGOS CC ON CC.NCHCARGO_FUNCIONARIO = E.NCHCARGO_FUNCIONARIO AND CC.NTIPOCOMISSAO "
+         "= 5\r\n"
+         "         WHERE LF.NCHFUNCIONARIO = :FUNCIONARIO\r\n"
+         "           AND LF.DDATA_INICIAL >= :DATA_INI AND LF.DDATA_INICIAL < :DATA_FIM + 1) T\r\n"
+         " ORDER BY T.DATA, T.CHAVE";
+}
+
+std::string TBD_FechamentoComissao::SQLRelatorioComissaoFixa() {
+  ParametrosListaFrota(ParametrosSql());
+  ExigirTabelasFrota(Contexto());
+  return std::string(
+             "SELECT S.CHAVE, S.TDESCRICAO, SUM(T.VALOR_BASE) VALOR_BASE, AVG(CC.NPERC_FIXO_COMISSAO) "
+             "PERCENTUAL_COMISSAO,\r\n"
+             "       SUM(T.VALOR_BASE * COALESCE(CC.NPERC_FIXO_COMISSAO, 0) / 100) VALOR_COMISSAO\r\n"
+             "  FROM TENTIDADES S\r\n"
+             "  JOIN TCOMISSOES_CARGOS CC ON CC.NCHCARGO_FUNCIONARIO = S.NCHCARGO_FUNCIONARIO AND CC.NTIPOCOMISSAO = "
+             "2\r\n"
+             "  CROSS JOIN (SELECT ") +
+         kValorLiquidoViagem +
+         " VALOR_BASE\r\n"
+         "          FROM TLANCAMENTO_FROTA LF\r\n"
+         "         WHERE (LF.LLANCADO_FINANCEIRO = 'T' OR LF.LVIAGEM_TERCEIRO = 1)\r\n"
+         "           AND LF.DDATA_INICIAL >= :DATA_INI AND LF.DDATA_INICIAL < :DATA_FIM + 1\r\n"
+         "           AND NOT EXISTS (SELECT 1 FROM TDETALHES_COMISSAO DC\r\n"
+         "                            WHERE DC.NORIGEM_DOCUMENTO = 3 AND DC.NCHAVE_DOCUMENTO = LF.CHAVE)) T\r\n"
+         " GROUP BY S.CHAVE, S.TDESCRICAO\r\n"
+         " ORDER BY S.TDESCRICAO";
+}
+
+std::string TBD_FechamentoComissao::SQLRelatorioComissaoFixaMotorista() {
+  ParametrosListaFrota(ParametrosSql());
+  ExigirTabelasFrota(Contexto());
+  return std::string(
+             "SELECT E.CHAVE NCHFUNCIONARIO, E.TDESCRICAO, SUM(T.VALOR_BASE) VALOR_BASE,\r\n"
+             "       COALESCE(CC.NPERC_FIXO_COMISSAO, 0) PERC_COMISSAO,\r\n"
+             "       SUM(T.VALOR_BASE) * COALESCE(CC.NPERC_FIXO_COMISSAO, 0) / 100.00 VALOR_COMISSAO\r\n"
+             "  FROM TENTIDADES E\r\n"
+             "  JOIN TCOMISSOES_CARGOS CC ON CC.NCHCARGO_FUNCIONARIO = E.NCHCARGO_FUNCIONARIO AND CC.NTIPOCOMISSAO = "
+             "5\r\n"
+             "  JOIN (SELECT LF.NCHFUNCIONARIO, ") +
+         kValorLiquidoViagem +
+         " VALOR_BASE\r\n"
+         "          FROM TLANCAMENTO_FROTA LF\r\n"
+         "         WHERE (LF.LLANCADO_FINANCEIRO = 'T' OR LF.LVIAGEM_TERCEIRO = 1)\r\n"
+         "           AND LF.DDATA_INICIAL >= :DATA_INI AND LF.DDATA_INICIAL < :DATA_FIM + 1) T\r\n"
+         "    ON T.NCHFUNCIONARIO = E.CHAVE\r\n"
+         " GROUP BY E.CHAVE, E.TDESCRICAO, CC.NPERC_FIXO_COMISSAO\r\n"
+         " ORDER BY E.TDESCRICAO";
+}
+
 std::string TBD_DetalhesFechamentoComissao::SQLPesquisa() {
   core::RedefinirInteiros(ParametrosSql(), {"CHAVE_FECHAMENTO"});
   return "SELECT DC.NORIGEM_DOCUMENTO, DC.NCHAVE_DOCUMENTO, DC.DDATA_COMISSAO, DC.NVALOR_BASE, DC.NVALOR_COMISSAO,\r\n"
@@ -88,7 +150,7 @@ std::string TBD_DetalhesFechamentoComissao::SQLPesquisa() {
          "  FROM TDETALHES_COMISSAO DC\r\n" +
          MontarFiltroParametros(MontarFiltroPesquisa(), [](const Parametro& p) {
            return std::string(NomeParametro(p, "CHAVE_FECHAMENTO") ? "DC.NCHFECHAMENTO_COMISSAO = :CHAVE_FECHAMENTO"
-                                                                    : "");
+                                                                   : "");
          });
 }
 
@@ -99,7 +161,10 @@ void TBD_FechamentoComissao::Registrar(core::RegistroTabelas& registro) {
       .Sql("SQLRelatorioComissaoSimplificadoFrota", &F::SQLRelatorioComissaoSimplificadoFrota)
       .Sql("SQLComissaoCaptacaoFrota", &F::SQLComissaoCaptacaoFrota)
       .Sql("SQLComissaoFixa", &F::SQLComissaoFixa)
-      .Sql("SQLRelatorioComissaoCaptacoaFrota", &F::SQLRelatorioComissaoCaptacoaFrota);
+      .Sql("SQLRelatorioComissaoCaptacoaFrota", &F::SQLRelatorioComissaoCaptacoaFrota)
+      .Sql("SQLComissaoFixaMotorista", &F::SQLComissaoFixaMotorista)
+      .Sql("SQLRelatorioComissaoFixa", &F::SQLRelatorioComissaoFixa)
+      .Sql("SQLRelatorioComissaoFixaMotorista", &F::SQLRelatorioComissaoFixaMotorista);
 }
 
 void TBD_DetalhesFechamentoComissao::Registrar(core::RegistroTabelas& registro) {

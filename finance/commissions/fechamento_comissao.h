@@ -69,6 +69,12 @@ class TBD_FechamentoComissao : public core::TBaseTabelasBD {
   std::string SQLComissaoCaptacaoFrota();
   std::string SQLComissaoFixa();
   std::string SQLRelatorioComissaoCaptacoaFrota();
+  // The fixed-percentage lists, read from the fleet's postings themselves:
+  // a driver's own trips (kind 5), and per employee the sums of all trips
+  // (kind 2, those not yet closed) and of a driver's own (kind 5).
+  std::string SQLComissaoFixaMotorista();
+  std::string SQLRelatorioComissaoFixa();
+  std::string SQLRelatorioComissaoFixaMotorista();
 
   static void Registrar(core::RegistroTabelas& registro);
 };

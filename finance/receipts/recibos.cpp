@@ -75,7 +75,6 @@ void Consistir(core::RequestContext& ctx, int chave, const nlohmann::ordered_jso
   ValidarReciboJaEmitido(ctx, talao, numero, chave);
 }
 
-
 }  // namespace
 
 std::string TBD_TaloesRecibo::SQLPesquisa() {
@@ -184,13 +183,13 @@ bool UpdateEmitirRecibo(TdmServerFinanceiro& modulo, int chaveTalao, int chaveCo
   }
   Parametros t;
   t.ParamByName("TALAO").SetInteger(chaveTalao);
-  const core::db::RowSet livro = ctx.Conexao().Query(
-      "SELECT TPREFIXO_NUMERACAO, TSUFIXO_NUMERACAO FROM TTALOES_RECIBO WHERE CHAVE = :TALAO", &t);
+  const core::db::RowSet livro =
+      ctx.Conexao().Query("SELECT TPREFIXO_NUMERACAO, TSUFIXO_NUMERACAO FROM TTALOES_RECIBO WHERE CHAVE = :TALAO", &t);
   if (livro.IsEmpty()) throw core::TExcecoesWebService("Talão %d não encontrado.", chaveTalao);
 
   auto campo = [](const core::Value& v, int tipo, int tamanho) {
-    return nlohmann::ordered_json::array({v.IsNull() ? nlohmann::ordered_json() : nlohmann::ordered_json(v.AsText()),
-                                          tipo, tamanho});
+    return nlohmann::ordered_json::array(
+        {v.IsNull() ? nlohmann::ordered_json() : nlohmann::ordered_json(v.AsText()), tipo, tamanho});
   };
   nlohmann::ordered_json campos = nlohmann::ordered_json::object();
   campos["NCHTALAO_RECIBO"] = campo(chaveTalao, 0, 0);

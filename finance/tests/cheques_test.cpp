@@ -83,9 +83,17 @@ TEST_F(ChequesTest, AChequeDepositedReturnedRedepositedAndUndoneStepByStep) {
   } passos[] = {
       {"DepositarCheque", -3, {true}, "2:" + Iso(-3) + ":-", "250.00 -3.50F+fee", 24650},
       {"DevolverCheque", -2, {true}, "4:" + Iso(-3) + ":" + Iso(-2), "250.00 -3.50F+fee -250.00T", -350},
-      {"DepositarCheque", -1, {true}, "2:" + Iso(-1) + ":" + Iso(-2),
-       "250.00 -3.50F+fee -250.00T 250.00 -3.50F+fee", 24300},
-      {"UpdateEstornaUltimaMovimentacao", 0, {true}, "4:" + Iso(-3) + ":" + Iso(-2), "250.00 -3.50F+fee -250.00T",
+      {"DepositarCheque",
+       -1,
+       {true},
+       "2:" + Iso(-1) + ":" + Iso(-2),
+       "250.00 -3.50F+fee -250.00T 250.00 -3.50F+fee",
+       24300},
+      {"UpdateEstornaUltimaMovimentacao",
+       0,
+       {true},
+       "4:" + Iso(-3) + ":" + Iso(-2),
+       "250.00 -3.50F+fee -250.00T",
        -350},
       {"UpdateEstornaUltimaMovimentacao", 0, {true}, "2:" + Iso(-3) + ":-", "250.00 -3.50F+fee", 24650},
       {"UpdateEstornaUltimaMovimentacao", 0, {true}, "1:-:-", "", 0},
@@ -120,20 +128,13 @@ TEST_F(ChequesTest, WhatEachStateAllowsAndTheMovementItWrites) {
     const char* metodo;
     std::string resultado;  // status:value:reversal:operation, or the error
   } casos[] = {
-      {2, 0, "DepositarCheque", "2:250:F:N"},
-      {2, 1, "DepositarCheque", "2:250:F:N"},
-      {2, 4, "DepositarCheque", "2:250:F:N"},
-      {2, 1, "DescontarCheque", "3:250:F:N"},
-      {3, 4, "DescontarCheque", "3:250:F:N"},
-      {1, 1, "DepositarCheque", "2:-250:F:N"},
-      {2, 2, "DepositarCheque", jaDepositado},
-      {2, 3, "DescontarCheque", jaDepositado},
-      {2, 2, "DevolverCheque", "4:-250:T:E"},
-      {3, 3, "DevolverCheque", "4:-250:T:E"},
-      {1, 2, "DevolverCheque", "4:250:T:E"},
-      {2, 1, "DevolverCheque", naoDepositado},
-      {2, 4, "DevolverCheque", naoDepositado},
-      {2, 0, "DevolverCheque", naoDepositado},
+      {2, 0, "DepositarCheque", "2:250:F:N"},  {2, 1, "DepositarCheque", "2:250:F:N"},
+      {2, 4, "DepositarCheque", "2:250:F:N"},  {2, 1, "DescontarCheque", "3:250:F:N"},
+      {3, 4, "DescontarCheque", "3:250:F:N"},  {1, 1, "DepositarCheque", "2:-250:F:N"},
+      {2, 2, "DepositarCheque", jaDepositado}, {2, 3, "DescontarCheque", jaDepositado},
+      {2, 2, "DevolverCheque", "4:-250:T:E"},  {3, 3, "DevolverCheque", "4:-250:T:E"},
+      {1, 2, "DevolverCheque", "4:250:T:E"},   {2, 1, "DevolverCheque", naoDepositado},
+      {2, 4, "DevolverCheque", naoDepositado}, {2, 0, "DevolverCheque", naoDepositado},
   };
   for (const Caso& c : casos) {
     const int cheque = Cheque(c.tipo, c.status, c.tipo == 1 ? tipoEmitido : tipoRecebido);
@@ -151,8 +152,9 @@ TEST_F(ChequesTest, WhatEachStateAllowsAndTheMovementItWrites) {
     ASSERT_EQ(r.status, 200) << onde << " " << r.corpo;
     EXPECT_EQ(banco().Texto("SELECT C.NSTATUS || ':' || CAST(M.NVALORMOVIMENTACAO AS INTEGER) || ':' || M.LESTORNO || "
                             "':' || IIF(M.NOPERACAOBANCARIA = " +
-                            std::to_string(normal) + ", 'N', 'E') FROM TCHEQUES C JOIN TMOVIMENTACAOBANCARIA M ON "
-                                                     "M.NCHEQUE = C.CHAVE WHERE C.CHAVE = " +
+                            std::to_string(normal) +
+                            ", 'N', 'E') FROM TCHEQUES C JOIN TMOVIMENTACAOBANCARIA M ON "
+                            "M.NCHEQUE = C.CHAVE WHERE C.CHAVE = " +
                             std::to_string(cheque)),
               c.resultado)
         << onde;
@@ -212,8 +214,7 @@ TEST_F(ChequesTest, TheChequeListsAndReport) {
   // Handed on as payment: pending or returned, of those kinds, no payment.
   EXPECT_EQ(banco().Coluna("TBD_Cheques.SQLCadastro", {{"TIPO", "2,3"}, {"NOVO", true}}, 0),
             std::to_string(recebido) + "|" + std::to_string(semConta));
-  EXPECT_THROW(banco().Coluna("TBD_Cheques.SQLCadastro", {{"TIPO", "2) OR (1=1"}}, 0),
-               std::exception);
+  EXPECT_THROW(banco().Coluna("TBD_Cheques.SQLCadastro", {{"TIPO", "2) OR (1=1"}}, 0), std::exception);
   EXPECT_EQ(banco().Coluna("TBD_Cheques.SQLPesquisa", {{"EMITIDOS", false}}, 0),
             std::to_string(recebido) + "|" + std::to_string(semConta));
   EXPECT_EQ(banco().Coluna("TBD_Cheques.SQLPesquisa", {{"EMITIDOS", true}}, 0), std::to_string(emitido));
@@ -222,10 +223,12 @@ TEST_F(ChequesTest, TheChequeListsAndReport) {
   EXPECT_EQ(banco().Coluna("TBD_Cheques.SQLRelatorio", {{"SOMENTE_PENDENTES", true}}, 0),
             std::to_string(recebido) + "|" + std::to_string(semConta));
   EXPECT_EQ(banco().Coluna("TBD_Cheques.SQLRelatorio",
-                           {{"TIPO_DATA", 2}, {"DATA_INICIO", core::Value::Timestamp(ctx().Agora() - 1)}, {"DATA_FIM", core::Value::Timestamp(ctx().Agora() + 1)}}, 11),
+                           {{"TIPO_DATA", 2},
+                            {"DATA_INICIO", core::Value::Timestamp(ctx().Agora() - 1)},
+                            {"DATA_FIM", core::Value::Timestamp(ctx().Agora() + 1)}},
+                           11),
             "001 - Banco do Brasil");
-  EXPECT_EQ(banco().Coluna("TBD_Cheques.SQLDataDepositoCheque", {{"CHAVE_CHEQUE", emitido}}, 0).substr(0, 10),
-            Dia(0));
+  EXPECT_EQ(banco().Coluna("TBD_Cheques.SQLDataDepositoCheque", {{"CHAVE_CHEQUE", emitido}}, 0).substr(0, 10), Dia(0));
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ class ComissoesTest : public PagamentoTeste {
     grupo_ = banco().Inserir("TGRUPOCONTA", "TDESCRICAO, TCODIGO, NTIPO, LATIVO", "'Comissões', '2.1', 2, 'T'");
     banco().Executar("INSERT INTO TCOMISSOES_CARGOS (NCHCARGO_FUNCIONARIO, NTIPOCOMISSAO, NCHGRUPO_CONTA) VALUES (" +
                      std::to_string(cargo_) + ", 4, " + std::to_string(grupo_) + ")");
-    funcionario_ = banco().Inserir("TENTIDADES", "TDESCRICAO, NCHCARGO_FUNCIONARIO",
-                                   "'Funcionário', " + std::to_string(cargo_));
+    funcionario_ =
+        banco().Inserir("TENTIDADES", "TDESCRICAO, NCHCARGO_FUNCIONARIO", "'Funcionário', " + std::to_string(cargo_));
     banco().Executar("INSERT INTO TCONFIGFINANCEIRO (NCHEMPRESA, NTIPOPAGAMENTOPADRAO_COMISSAO) VALUES (" +
                      std::to_string(c_.empresa) + ", " + std::to_string(c_.dinheiroPagar) + ")");
     banco().Executar(
@@ -72,11 +72,13 @@ class ComissoesTest : public PagamentoTeste {
   // Closing, its details and payable, and the one-off commission's closing.
   std::string Estado() {
     return banco().Texto(
-        "SELECT COALESCE((SELECT LIST(CAST(FC.NVALORTOTAL_BASE AS NUMERIC(18, 2)) || '/' || CAST(FC.NVALORTOTAL_COMISSAO "
+        "SELECT COALESCE((SELECT LIST(CAST(FC.NVALORTOTAL_BASE AS NUMERIC(18, 2)) || '/' || "
+        "CAST(FC.NVALORTOTAL_COMISSAO "
         "AS NUMERIC(18, 2)) || '/' || CAST(FC.NPERCENTUAL AS NUMERIC(18, 2)) || '/' || FC.NTIPOCOMISSAO, ' ') FROM "
         "TFECHAMENTO_COMISSAO FC), '-') || ' | ' || "
         "COALESCE((SELECT LIST(V, ' ') FROM (SELECT DC.NORIGEM_DOCUMENTO || ':' || DC.NCHAVE_DOCUMENTO || ':' || "
-        "CAST(DC.NVALOR_COMISSAO AS NUMERIC(18, 2)) || ':' || CAST(DC.NPERCENTUAL AS NUMERIC(18, 2)) V FROM TDETALHES_COMISSAO DC ORDER BY "
+        "CAST(DC.NVALOR_COMISSAO AS NUMERIC(18, 2)) || ':' || CAST(DC.NPERCENTUAL AS NUMERIC(18, 2)) V FROM "
+        "TDETALHES_COMISSAO DC ORDER BY "
         "DC.CHAVE)), '-') || ' | ' || COALESCE((SELECT LIST(CAST(CP.NVALOR AS NUMERIC(18, 2)) || ':' || "
         "CP.NCHENTIDADE || ':' || CP.NGRUPOCONTA || ':' || IIF(CP.NDOCORIGEM = (SELECT MAX(CHAVE) FROM "
         "TFECHAMENTO_COMISSAO), 'closing', CP.NDOCORIGEM), ' ') FROM TCONTASPAGAR CP WHERE CP.NTIPODOCORIGEM = 5), "
@@ -105,8 +107,8 @@ TEST_F(ComissoesTest, ACommissionWithAOneOffOneClosedAndUndone) {
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(r.json, nlohmann::json::array({true}));
   const std::string fechado = "1000.00/50.00/0.00/4 | 3:900:30.00:0.00 6:" + std::to_string(avulsa_) +
-                              ":20.00:0.00 | 50.00:" +
-                              std::to_string(funcionario_) + ":" + std::to_string(grupo_) + ":closing | paid";
+                              ":20.00:0.00 | 50.00:" + std::to_string(funcionario_) + ":" + std::to_string(grupo_) +
+                              ":closing | paid";
   EXPECT_EQ(Estado(), fechado);
   EXPECT_EQ(lista(), "");
   const int fechamento = Fechamento();
@@ -164,9 +166,8 @@ TEST_F(ComissoesTest, TheBandCommissionOfAValue) {
     core::Value valor, fator;
     std::string comissao;
   } casos[] = {
-      {250.0, 1, "12,5"},    {200.0, 1, "10"},     {200.004, 1, "10"},  {200.01, 1, "10,0005"},
-      {600.0, 1, ""},        {300.0, 2, "10"},     {0.0, core::Value(), "10"},
-      {50.0, core::Value(), ""},  // no factor: every band is 0 to 0
+      {250.0, 1, "12,5"}, {200.0, 1, "10"},           {200.004, 1, "10"},        {200.01, 1, "10,0005"}, {600.0, 1, ""},
+      {300.0, 2, "10"},   {0.0, core::Value(), "10"}, {50.0, core::Value(), ""},  // no factor: every band is 0 to 0
   };
   for (const Caso& c : casos) {
     EXPECT_EQ(banco().Coluna("TBD_FaixaComissao.SQLObterValorComissao",
@@ -177,16 +178,16 @@ TEST_F(ComissoesTest, TheBandCommissionOfAValue) {
 }
 
 TEST_F(ComissoesTest, TheFleetListsNameWhatIsMissingUntilTheFleetIsThere) {
-  const kvt::teste::RespostaRest r = rest().Chamar(
-      "TServerMethods", "GetDados",
-      {"TBD_FechamentoComissao.SQLComissaoCaptacaoFrota",
-       "[{\"EMPRESA\": [\"" + std::to_string(c_.empresa) +
-           "\", 0, 0], \"DATA_INI\": [\"01/05/2026\", 4, 0], \"DATA_FIM\": [\"31/05/2026\", 4, 0]}]",
-       "False", "0", "False"});
+  const kvt::teste::RespostaRest r =
+      rest().Chamar("TServerMethods", "GetDados",
+                    {"TBD_FechamentoComissao.SQLComissaoCaptacaoFrota",
+                     "[{\"EMPRESA\": [\"" + std::to_string(c_.empresa) +
+                         "\", 0, 0], \"DATA_INI\": [\"01/05/2026\", 4, 0], \"DATA_FIM\": [\"31/05/2026\", 4, 0]}]",
+                     "False", "0", "False"});
   EXPECT_EQ(r.status, 500);
   // The fleet's tables first; once they are there, the procedure.
-  const bool temFrota = banco().Inteiro(
-                            "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TLANCAMENTO_FROTA'") != 0;
+  const bool temFrota =
+      banco().Inteiro("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TLANCAMENTO_FROTA'") != 0;
   EXPECT_EQ(r.Erro(), temFrota ? "O procedimento PRC_FROTA_COMISSAO_CAPTACAO não existe neste banco de dados."
                                : "A tabela TLANCAMENTO_FROTA da frota não existe neste banco de dados.");
 }
@@ -194,19 +195,22 @@ TEST_F(ComissoesTest, TheFleetListsNameWhatIsMissingUntilTheFleetIsThere) {
 // The lists over the fleet's postings, with the procedures the fleet's
 // schema takes over, applied here over test-made fleet tables.
 TEST_F(ComissoesTest, TheFleetListsOverTheFleetsPostings) {
-  for (const char* arquivo : {"finance/tests/sql/tabelas_frota_teste.sql",
-                              "finance/commissions/sql/prc_frota_comissao_captacao.sql",
-                              "finance/commissions/sql/prc_comissoes_superv_motoristas.sql",
-                              "finance/commissions/sql/prc_comissoes_motoristas.sql"}) {
+  for (const char* arquivo :
+       {"finance/tests/sql/tabelas_frota_teste.sql", "finance/commissions/sql/valor_liquido_viagem.sql",
+        "finance/commissions/sql/prc_frota_comissao_captacao.sql",
+        "finance/commissions/sql/prc_comissoes_superv_motoristas.sql",
+        "finance/commissions/sql/prc_comissoes_motoristas.sql"}) {
     std::ifstream entrada(std::string(KVT_SOURCE_DIR) + "/" + arquivo);
     ASSERT_TRUE(entrada) << arquivo;
     banco().Executar(std::string(std::istreambuf_iterator<char>(entrada), {}));
   }
   const auto funcionario = [&](const char* nome, int tipo, const char* percentual) {
-    const int cargo = banco().Inserir("TCARGOS_FUNCIONARIOS", "TDESCRICAO, NTIPOCOMISSAO", "'Cargo', " +
-                                                                                          std::to_string(tipo));
-    banco().Executar("INSERT INTO TCOMISSOES_CARGOS (NCHCARGO_FUNCIONARIO, NTIPOCOMISSAO, NPERC_FIXO_COMISSAO) "
-                     "VALUES (" + std::to_string(cargo) + ", " + std::to_string(tipo) + ", " + percentual + ")");
+    const int cargo =
+        banco().Inserir("TCARGOS_FUNCIONARIOS", "TDESCRICAO, NTIPOCOMISSAO", "'Cargo', " + std::to_string(tipo));
+    banco().Executar(
+        "INSERT INTO TCOMISSOES_CARGOS (NCHCARGO_FUNCIONARIO, NTIPOCOMISSAO, NPERC_FIXO_COMISSAO) "
+        "VALUES (" +
+        std::to_string(cargo) + ", " + std::to_string(tipo) + ", " + percentual + ")");
     return banco().Inserir("TENTIDADES", "TDESCRICAO, NCHCARGO_FUNCIONARIO",
                            std::string("'") + nome + "', " + std::to_string(cargo));
   };
@@ -236,10 +240,14 @@ TEST_F(ComissoesTest, TheFleetListsOverTheFleetsPostings) {
   // The trip of 902 has a payment condition with 6.00 and 4.00 of fees.
   banco().Executar("INSERT INTO TVIAGENS_PLANILHA_VIAGEM (CHAVE, NCHLANCAMENTO_FROTA) VALUES (77, 902)");
   const int condicao = banco().Inserir("TCONDICAO_PAGAMENTO_DOCUMENTO", "NVALORTOTAL", "500");
-  banco().Executar("INSERT INTO TPARCELAS_COND_PAGAMENTO_DOC (NCHCOND_PAGAMENTO_DOC, NVALOR_TAXA_OP_CARTAO, "
-                   "NVALOR_TAXA_TIPO_PAG) VALUES (" + std::to_string(condicao) + ", 6, 4)");
-  banco().Executar("INSERT INTO TVINCULO_DOC_COND_PAG_DOC (NORIGEM_DOCUMENTO, NDOCUMENTO, NCHCOND_PAGAMENTO_DOC) "
-                   "VALUES (16, 77, " + std::to_string(condicao) + ")");
+  banco().Executar(
+      "INSERT INTO TPARCELAS_COND_PAGAMENTO_DOC (NCHCOND_PAGAMENTO_DOC, NVALOR_TAXA_OP_CARTAO, "
+      "NVALOR_TAXA_TIPO_PAG) VALUES (" +
+      std::to_string(condicao) + ", 6, 4)");
+  banco().Executar(
+      "INSERT INTO TVINCULO_DOC_COND_PAG_DOC (NORIGEM_DOCUMENTO, NDOCUMENTO, NCHCOND_PAGAMENTO_DOC) "
+      "VALUES (16, 77, " +
+      std::to_string(condicao) + ")");
 
   const auto lista = [&](const char* metodo, int funcionarioLista, std::size_t coluna) {
     // No FUNCIONARIO given is every employee, as 0 is.
@@ -264,6 +272,12 @@ TEST_F(ComissoesTest, TheFleetListsOverTheFleetsPostings) {
       {"TBD_FechamentoComissao.SQLRelatorioComissaoCaptacoaFrota", 0, 4, "129"},
       {"TBD_FaixaComissao.SQLComissoesPorFaixaMotoristas", 0, 3, "1290"},
       {"TBD_FaixaComissao.SQLComissoesPorFaixaMotoristas", 0, 4, "40,5"},  // 800 × 2 % + 490 × 5 %
+      // The driver's own trips in every company.
+      {"TBD_FaixaComissao.SQLComissaoFaixa", motorista, 4, "800|490|700"},
+      {"TBD_FaixaComissao.SQLComissaoFaixa", motorista, 5, "16|24,5|14"},
+      // Every company's trips: this report takes no company.
+      {"TBD_FechamentoComissao.SQLRelatorioComissaoFixa", 0, 2, "1990"},
+      {"TBD_FechamentoComissao.SQLRelatorioComissaoFixa", 0, 4, "99,5"},
   };
   for (const Caso& c : casos) {
     EXPECT_EQ(lista(c.metodo, c.funcionario, c.coluna), c.valores) << c.metodo << " " << c.coluna;
@@ -278,6 +292,8 @@ TEST_F(ComissoesTest, TheFleetListsOverTheFleetsPostings) {
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(lista("TBD_FechamentoComissao.SQLComissaoCaptacaoFrota", captador, 0), "902");
   EXPECT_EQ(lista("TBD_FechamentoComissao.SQLComissaoFixa", supervisor, 0), "901|902");
+  // Closed once in any closing, a trip leaves the supervisors' sums.
+  EXPECT_EQ(lista("TBD_FechamentoComissao.SQLRelatorioComissaoFixa", 0, 2), "1190");
 }
 
 }  // namespace

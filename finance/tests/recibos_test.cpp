@@ -75,8 +75,7 @@ TEST_F(RecibosTest, ABookIsUsedUpNumberByNumber) {
   const kvt::teste::RespostaRest recibo = rest().Chamar("TdmServerFinanceiro", "GetReciboJaEmitido", {"1101", "2"});
   EXPECT_EQ(recibo.json.at(0).get<int>(),
             banco().Inteiro("SELECT CHAVE FROM TRECIBOS WHERE NCONTAPAGAMENTO = 1101 AND NTIPOCONTAPAGAMENTO = 2"));
-  EXPECT_EQ(rest().Chamar("TdmServerFinanceiro", "GetReciboJaEmitido", {"1101", "1"}).json,
-            nlohmann::json::array({0}));
+  EXPECT_EQ(rest().Chamar("TdmServerFinanceiro", "GetReciboJaEmitido", {"1101", "1"}).json, nlohmann::json::array({0}));
 }
 
 TEST_F(RecibosTest, IssuingIsCheckedAndLeavesNothingWhenRefused) {
@@ -117,7 +116,8 @@ TEST_F(RecibosTest, TheGenericWritesCheckTheNumberToo) {
     std::string erro;
   } casos[] = {
       {{{"NCHTALAO_RECIBO", talao}, {"NNUMERO_RECIBO", 2}}, "Já foi emitido um recibo com o número 2."},
-      {{{"NCHTALAO_RECIBO", talao}, {"NNUMERO_RECIBO", 6}}, "Para este talão, o número do recibo não pode ser maior que 5."},
+      {{{"NCHTALAO_RECIBO", talao}, {"NNUMERO_RECIBO", 6}},
+       "Para este talão, o número do recibo não pode ser maior que 5."},
       {{{"NNUMERO_RECIBO", 2}}, "Já foi emitido um recibo com o número 2."},  // the stored book
       {{{"NCHTALAO_RECIBO", 0}}, "Talão 0 não encontrado."},
       {{{"NNUMERO_RECIBO", 1}}, ""},  // its own number
