@@ -36,8 +36,9 @@ void ExigirContaDeposito(const TBD_Cheques& cheque) {
   }
 }
 
-// The ledger whose payment the cheque belongs to (0 when the key it carries
-// is not a payment's: a post-dated cheque's is a condition instalment).
+// The ledger whose payment the cheque belongs to (0 when it has none, or
+// when the key it carries is not a payment's: a post-dated cheque's is a
+// condition instalment, which a movement must never pass off as a payment).
 int LedgerDoCheque(const TBD_Cheques& cheque) {
   if (cheque.ChavePagamento() == 0) return 0;
   switch (cheque.TipoLancamento()) {
@@ -70,7 +71,7 @@ void LancarMovimentoCheque(core::RequestContext& ctx, const TBD_Cheques& cheque,
                            .descricao = cheque.NumeroCheque(),
                            .contaBancaria = cheque.ContaBancariaDepositado(),
                            .cheque = cheque.ChaveCheque(),
-                           .pagamento = cheque.ChavePagamento(),
+                           .pagamento = LedgerDoCheque(cheque) != 0 ? cheque.ChavePagamento() : 0,
                            .operacao = operacao,
                            .estorno = devolucao,
                            .tipoContaPagamento = LedgerDoCheque(cheque)});
@@ -103,9 +104,10 @@ bool TdmServerCheques::Compensar(int chaveCheque, core::DateTime data, int statu
 
   const int tipo = cheque->TipoLancamento() == core::TChequeProprio ? kDebito : kCredito;
   bool resultado = true;
-  if (cheque->ChavePagamento() != 0) {
+  if (LedgerDoCheque(*cheque) != 0) {
     // Posted from the payment: described by the accounts it settled, with
-    // the fee of its payment type's operation.
+    // the fee of its payment type's operation. A post-dated cheque's key
+    // names a condition instalment, not a payment: it moves on its own.
     resultado = TdmServerMovimentacoesBancarias(ctx).LancarMovimentacaoCheque(tipo, chaveCheque, dia);
   } else {
     LancarMovimentoCheque(ctx, *cheque, dia, tipo, false);

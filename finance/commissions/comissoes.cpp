@@ -69,10 +69,7 @@ std::string TBD_FaixaComissao::SQLComissaoFaixa() {
          "           AND LF.DDATA_INICIAL >= :DATA_INI AND LF.DDATA_INICIAL < :DATA_FIM + 1\r\n"
          "           AND EXISTS (SELECT 1 FROM TCOMISSOES_CARGOS CC\r\n"
          "                        WHERE CC.NCHCARGO_FUNCIONARIO = E.NCHCARGO_FUNCIONARIO AND CC.NTIPOCOMISSAO = 1)\r\n"
-         "           AND NOT EXISTS (SELECT 1 FROM TDETALHES_COMISSAO DC\r\n"
-         "                             JOIN TFECHAMENTO_COMISSAO FC ON FC.CHAVE = DC.NCHFECHAMENTO_COMISSAO\r\n"
-         "                            WHERE DC.NORIGEM_DOCUMENTO = 3 AND DC.NCHAVE_DOCUMENTO = LF.CHAVE\r\n"
-         "                              AND FC.NCHENTIDADE = LF.NCHFUNCIONARIO AND FC.NTIPOCOMISSAO = 1)) T\r\n"
+         "           AND DOCUMENTO_COMISSAO_FECHADO(3, LF.CHAVE, LF.NCHFUNCIONARIO, 1) = 0) T\r\n"
          " ORDER BY T.DATA, T.CHAVE";
 }
 

@@ -57,11 +57,8 @@ void ExigirForaDeFechamento(core::RequestContext& ctx, int funcionario, int tipo
   p.ParamByName("DOCUMENTO").SetInteger(d.documento);
   p.ParamByName("FUNCIONARIO").SetInteger(funcionario);
   p.ParamByName("TIPO").SetInteger(tipoComissao);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TDETALHES_COMISSAO DC\r\n"
-                                  "  JOIN TFECHAMENTO_COMISSAO FC ON FC.CHAVE = DC.NCHFECHAMENTO_COMISSAO\r\n"
-                                  " WHERE DC.NORIGEM_DOCUMENTO = :ORIGEM AND DC.NCHAVE_DOCUMENTO = :DOCUMENTO\r\n"
-                                  "   AND FC.NCHENTIDADE = :FUNCIONARIO AND FC.NTIPOCOMISSAO = :TIPO",
-                                  &p) != 0) {
+  if (ctx.Conexao().ScalarInteger(
+          "SELECT DOCUMENTO_COMISSAO_FECHADO(:ORIGEM, :DOCUMENTO, :FUNCIONARIO, :TIPO) FROM RDB$DATABASE", &p) != 0) {
     throw core::TExcecoesWebService("O documento %d (origem %d) já faz parte de um fechamento de comissão.",
                                     d.documento, d.origem);
   }

@@ -164,6 +164,14 @@ TEST_F(ChequesTest, WhatEachStateAllowsAndTheMovementItWrites) {
         << onde;
     banco().Executar("DELETE FROM TMOVIMENTACAOBANCARIA");
   }
+  // A post-dated cheque names a condition instalment, not a payment: its
+  // movement carries no payment key for a payment's undoing to take.
+  const int preDatado = Cheque(4, 1, tipoRecebido, 4242);
+  ASSERT_EQ(Cheques("DepositarCheque", preDatado, Dia(0)).status, 200);
+  EXPECT_EQ(banco().Texto("SELECT CAST(NVALORMOVIMENTACAO AS INTEGER) || ':' || COALESCE(NCHPAGAMENTO, 0) FROM "
+                          "TMOVIMENTACAOBANCARIA WHERE NCHEQUE = " +
+                          std::to_string(preDatado)),
+            "250:0");
 }
 
 TEST_F(ChequesTest, BadCallsAreRefusedAndLeaveNothing) {
