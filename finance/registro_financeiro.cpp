@@ -7,14 +7,19 @@
 #include "finance/cards/lancamentos_cartao.h"
 #include "finance/cards/server_cartoes.h"
 #include "finance/cheques/cheques.h"
+#include "finance/cheques/server_cheques.h"
+#include "finance/commissions/comissoes.h"
 #include "finance/commissions/fechamento_comissao.h"
+#include "finance/commissions/server_comissao.h"
 #include "finance/conditions/condicao_documento.h"
 #include "finance/conditions/condicoes_pagamento.h"
 #include "finance/groups/grupo_conta.h"
+#include "finance/origins/origens_documento.h"
 #include "finance/payments/centros_custo.h"
 #include "finance/payments/pagamentos.h"
 #include "finance/payments/tipos_pagamento.h"
 #include "finance/posting/server_financeiro.h"
+#include "finance/receipts/recibos.h"
 #include "rest/registros.h"
 
 namespace kvt::finance {
@@ -44,9 +49,17 @@ void RegistrarFinanceiro(rest::Registros& registros) {
   TBD_Cheques::Registrar(tabelas);
   TBD_FechamentoComissao::Registrar(tabelas);
   TBD_DetalhesFechamentoComissao::Registrar(tabelas);
+  TBD_FaixaComissao::Registrar(tabelas);
+  TBD_ComissoesCargos::Registrar(tabelas);
+  TBD_ComissoesAvulsas::Registrar(tabelas);
+  TBD_TaloesRecibo::Registrar(tabelas);
+  TBD_Recibos::Registrar(tabelas);
   TdmServerFinanceiro::Registrar(registros);
   TdmServerMovimentacoesBancarias::Registrar(registros);
   TdmServerCartoes::Registrar(registros);
+  TdmServerCheques::Registrar(registros);
+  TdmServerComissao::Registrar(registros);
+  RegistrarDesfazerFechamentoComissao(Origens());
 }
 
 }  // namespace kvt::finance

@@ -61,6 +61,7 @@ std::string TBD_MovimentacoesBancarias::SQLLocalizarMovimentacaoPelasContas() {
       " WHERE (M.NTIPOCONTAPAGAMENTO = :TIPO\r\n"
       "        OR (M.NTIPOCONTAPAGAMENTO IS NULL AND ((M.NTIPO = %d) OR (COALESCE(M.LESTORNO, 'F') = 'T'))))\r\n"
       "   AND P.NCONTA IN (%s)\r\n"
+      "   AND M.NCHMOVIMENTACAO_TAXA IS NULL\r\n"
       " ORDER BY M.CHAVE",
       TabelaPagamentos(tipo), tipo, contas);
 }

@@ -101,7 +101,8 @@ class TBD_MovimentacoesBancarias : public core::TBaseTabelasBD {
 
   // The movements that posted the payments of the accounts CONTAS of the
   // ledger TIPO: those the row's NTIPOCONTAPAGAMENTO gives to that ledger,
-  // fees included; rows written before that column by their direction.
+  // unlinked fees included (a linked fee goes with its movement); rows
+  // written before that column by their direction.
   std::string SQLLocalizarMovimentacaoPelasContas();
 
   // The two sides of a transfer: the credit row points to the debit row.

@@ -99,6 +99,22 @@ class TBD_Cheques : public core::TBaseTabelasBD {
   int TipoPagamentoCheque() const { return GetInt(Coluna::TipoPagamentoCheque); }
   void SetTipoPagamentoCheque(int v) { SetFK(Coluna::TipoPagamentoCheque, v); }
 
+  // Every column; CHAVE, the kinds TIPO (a key list) and, with NOVO, only
+  // the pending or returned cheques of those kinds tied to no payment: the
+  // ones that can be handed on as payment.
+  std::string SQLCadastro() override;
+  // The search screen; EMITIDOS true lists the company's own cheques only,
+  // false every other kind. CONTA.RETORNO (the account the cheque's payment
+  // settled) is there for search conditions.
+  std::string SQLPesquisa() override;
+  std::string SQLContaCheque();
+  std::string SQLDataDepositoCheque();
+  // The cheque report by one of its dates (TIPO_DATA 0 registered,
+  // 1 depositable, 2 deposited, 3 returned), SOMENTE_PENDENTES for those
+  // never deposited; cheques without a bank or deposit account are listed.
+  std::string SQLRelatorio();
+  // The cheque's bank movements, newest first.
+  std::string SQLUltimasMovimentacoesBancaria();
   std::string SQLExcluirCheques();
   // Frees the cheques of the kinds TIPOS (a key list) tied to the payment
   // row PAGAMENTO, so that they can be given as payment again.

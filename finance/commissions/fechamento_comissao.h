@@ -3,6 +3,8 @@
 // document (TDETALHES_COMISSAO, deleted with their closing). Finance reads
 // the details to tell whether a document's commission was already closed.
 
+#include <string>
+
 #include "core/tables/base_tabelas_bd.h"
 
 namespace kvt::core {
@@ -57,6 +59,23 @@ class TBD_FechamentoComissao : public core::TBaseTabelasBD {
   int TipoComissao() const { return GetInt(Coluna::TipoComissao); }
   void SetTipoComissao(int v) { SetInt(Coluna::TipoComissao, v); }
 
+  // Closings with their details (CHAVE_FECHAMENTO: one closing).
+  std::string SQLPesquisa() override;
+  std::string SQLRelatorioComissaoFrota();
+  // One closing's details summed per origin kind.
+  std::string SQLRelatorioComissaoSimplificadoFrota();
+  // The commission lists over the fleet's postings, from the database's
+  // procedures (shipped with the fleet tables they read).
+  std::string SQLComissaoCaptacaoFrota();
+  std::string SQLComissaoFixa();
+  std::string SQLRelatorioComissaoCaptacoaFrota();
+  // The fixed-percentage lists, read from the fleet's postings themselves:
+  // a driver's own trips (kind 5), and per employee the sums of all trips
+  // (kind 2, those not yet closed) and of a driver's own (kind 5).
+  std::string SQLComissaoFixaMotorista();
+  std::string SQLRelatorioComissaoFixa();
+  std::string SQLRelatorioComissaoFixaMotorista();
+
   static void Registrar(core::RegistroTabelas& registro);
 };
 
@@ -105,6 +124,8 @@ class TBD_DetalhesFechamentoComissao : public core::TBaseTabelasBD {
   void SetValorComissao(double v) { SetExt(Coluna::ValorComissao, v); }
   double Percentual() const { return GetExt(Coluna::Percentual); }
   void SetPercentual(double v) { SetExt(Coluna::Percentual, v); }
+
+  std::string SQLPesquisa() override;
 
   static void Registrar(core::RegistroTabelas& registro);
 };

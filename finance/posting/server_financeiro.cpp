@@ -25,6 +25,7 @@
 #include "finance/accounts/textos_financeiro.h"
 #include "finance/origins/origens_documento.h"
 #include "finance/posting/quitacao.h"
+#include "finance/receipts/recibos.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
 
@@ -382,6 +383,7 @@ void TdmServerFinanceiro::Registrar(rest::Registros& registros) {
       .Metodo<&F::ProximoVencimentoIntervalo>("ProximoVencimentoIntervalo")
       .Metodo<&F::ProximoVencimentoTipo>("ProximoVencimentoTipo");
   RegistrarPagamentos(classe);
+  RegistrarRecibos(classe);
 }
 
 }  // namespace kvt::finance
