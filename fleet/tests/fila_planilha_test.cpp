@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/db/connection.h"
+#include "core/db/connection_pool.h"
+#include "core/errors/excecoes_web_service.h"
+#include "fleet/queue/fila_planilha.h"
 #include "fleet/tests/frota_teste.h"
+#include "testing/contexto.h"
 
 namespace kvt::fleet::testes {
 namespace {
@@ -193,6 +198,33 @@ TEST_F(FilaPlanilhaTest, NotesPickupPointsAndLastWeeksRosterAreWrittenOverHttp) 
   EXPECT_EQ(
       Inteiro("SELECT COUNT(*) FROM TVEIC_MOT_PLANILHA_VIAGEM WHERE NCHPLANILHA_VIAGEM = " + std::to_string(outroDia)),
       0);
+}
+
+// Two dispatchers moving rows of one sheet are served one after the
+// other: a move that finds the sheet held by another transaction, and gives
+// up waiting for it, ends with a message that says so and writes nothing.
+TEST_F(FilaPlanilhaTest, AMoveThatCannotHaveTheSheetSaysSoAndWritesNothing) {
+  QuatroNaFila();
+  core::db::ConnectionLease primeiro = pool().Acquire();
+  primeiro->StartTransaction();
+  primeiro->Query("SELECT CHAVE FROM TPLANILHAS_VIAGENS WHERE CHAVE = " + std::to_string(planilha_) + " WITH LOCK");
+  // The second dispatcher's connections do not wait for a held row.
+  core::db::PoolConfig semEspera = pool().config();
+  semEspera.connection.lockTimeoutSeconds = 0;
+  core::db::ConnectionPool outroPool(semEspera);
+  const auto segundo = kvt::teste::ContextoDoPool(outroPool);
+  try {
+    AlterarPosicaoFila(*segundo, linhas_[2], true);
+    ADD_FAILURE() << "the move did not wait for the sheet";
+  } catch (const core::TExcecoesWebService& e) {
+    EXPECT_EQ(std::string(e.what()), "A planilha de viagens Nº " + std::to_string(planilha_) +
+                                         " está sendo alterada por outro usuário. Tente novamente em instantes.");
+  }
+  primeiro->Rollback();
+  EXPECT_EQ(FilaArmazenada(), linhas_);
+  // Once the sheet is free the same move goes through.
+  EXPECT_TRUE(AlterarPosicaoFila(*segundo, linhas_[2], true));
+  EXPECT_EQ(FilaArmazenada(), (std::vector<int>{linhas_[0], linhas_[2], linhas_[1], linhas_[3]}));
 }
 
 }  // namespace

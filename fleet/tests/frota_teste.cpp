@@ -87,7 +87,7 @@ kvt::teste::RespostaRest FrotaServidorTeste::Dados(const std::string& classeMeto
   json lista = json::object();
   for (const auto& [nome, valor] : parametros.items()) {
     const int codigo = valor.is_number_integer() ? 0 : valor.is_boolean() ? 7 : valor.is_number() ? 2 : 1;
-    lista[nome] = json::array({valor.is_string() ? valor : json(valor.dump()), codigo, 0});
+    lista[nome] = json::array({valor.is_string() || valor.is_boolean() ? valor : json(valor.dump()), codigo, 0});
   }
   return rest().Chamar("TServerMethods", "GetDados",
                        {classeMetodo, json::array({lista}).dump(), "False", "0", "False"});

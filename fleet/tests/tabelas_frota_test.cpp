@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/tables/base_tabelas_bd.h"
 #include "fleet/registers/cadastros_frota.h"
 #include "fleet/tests/frota_teste.h"
@@ -321,6 +323,86 @@ TEST_F(TabelasFrotaTest, TheLastClosedCashIsTheCompanysLatestSheetBeforeThisOne)
   };
   // This sheet is 10/03, morning.
   EXPECT_DOUBLE_EQ(saldo(planilha_), 222);
+}
+
+// The three flags choose sets of a vehicle's expenses and the sets are
+// united: settled, open, overdue (open past due, or settled late).
+TEST_F(TabelasFrotaTest, ExpenseStatusFlagsUniteTheirSets) {
+  const int fornecedor = NovoMotorista("Oficina");
+  const auto conta = [&](const char* nome, int status, const char* vencimento, const char* quitacao) {
+    Executar(
+        std::string("INSERT INTO TCONTASPAGAR (NCHENTIDADE, TDESCRICAO, NSTATUS, NVALOR, DTVENCIMENTO, DTQUITACAO, "
+                    "NTIPODOCORIGEM, NDOCORIGEM) VALUES (") +
+        std::to_string(fornecedor) + ", '" + nome + "', " + std::to_string(status) + ", 10, '" + vencimento + "', " +
+        (quitacao ? std::string("'") + quitacao + "'" : std::string("NULL")) + ", 2, 7)");
+  };
+  conta("em dia", 2, "10.03.2025", "10.03.2025");
+  conta("paga com atraso", 2, "01.03.2025", "05.03.2025");
+  conta("a vencer", 1, "01.01.2099", nullptr);
+  conta("vencida", 1, "01.01.2020", nullptr);
+  struct Caso {
+    bool quitadas, abertas, vencidas;
+    std::set<std::string> contas;
+  };
+  const Caso casos[] = {
+      {true, false, false, {"em dia", "paga com atraso"}},
+      {false, true, false, {"a vencer", "vencida"}},
+      {false, false, true, {"paga com atraso", "vencida"}},
+      {false, true, true, {"paga com atraso", "a vencer", "vencida"}},
+      {true, true, false, {"em dia", "paga com atraso", "a vencer", "vencida"}},
+      {false, false, false, {"em dia", "paga com atraso", "a vencer", "vencida"}},
+  };
+  for (const Caso& c : casos) {
+    std::set<std::string> contas;
+    for (const auto& linha :
+         Linhas("TBD_Frota.SQLDespesasFrota",
+                {{"DOC", 7}, {"QUITADAS", c.quitadas}, {"ABERTAS", c.abertas}, {"VENCIDAS", c.vencidas}})) {
+      contas.insert(linha["TDESCRICAO"].get<std::string>());
+    }
+    EXPECT_EQ(contas, c.contas) << c.quitadas << c.abertas << c.vencidas;
+  }
+}
+
+TEST_F(TabelasFrotaTest, APostingSearchListsTheNewestFirstWithWhatTellsPostingsApart) {
+  const int veiculo = NovoVeiculo("Van");
+  Inserir("TBD_LancamentosFrota", {{"NCHVEICULO", veiculo},
+                                   {"TDESCRICAO", "Ana"},
+                                   {"TDESTINO", "Centro"},
+                                   {"DDATA_INICIAL", "01/03/2025"},
+                                   {"NVALOR", 10.0},
+                                   {"LLANCADO_FINANCEIRO", "T"}});
+  Inserir("TBD_LancamentosFrota", {{"NCHVEICULO", veiculo},
+                                   {"TDESCRICAO", "Bia"},
+                                   {"TDESTINO", "Aeroporto"},
+                                   {"DDATA_INICIAL", "05/03/2025"},
+                                   {"NVALOR", 20.0}});
+  const auto linhas = Linhas("TBD_LancamentosFrota.SQLPesquisa", nlohmann::json::object());
+  ASSERT_EQ(linhas.size(), 2u);
+  std::vector<std::string> colunas;
+  for (const auto& [nome, _] : linhas[0].items()) colunas.push_back(nome);
+  EXPECT_EQ(colunas, (std::vector<std::string>{"CHAVE", "DDATA_INICIAL", "VEICULO", "MOTORISTA", "TDESTINO", "NVALOR",
+                                               "LANCADO_FINANCEIRO"}));
+  EXPECT_EQ(linhas[0]["TDESTINO"], "Aeroporto");
+  EXPECT_EQ(linhas[0]["LANCADO_FINANCEIRO"], "Não");
+  EXPECT_EQ(linhas[1]["LANCADO_FINANCEIRO"], "Sim");
+  EXPECT_EQ(linhas[1]["VEICULO"], "Van - ABC1D23");
+}
+
+TEST_F(TabelasFrotaTest, TheSheetsOfTheDayAreThoseOfTheCompanyAsked) {
+  Executar("INSERT INTO TEMPRESAS (TDESCRICAO) VALUES ('Filial')");
+  const int filial = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TEMPRESAS"));
+  const int daFilial = Inserir("TBD_PlanilhasViagens", {{"TDESCRICAO", "Filial"},
+                                                        {"DDATA_PLANILHA", "10/03/2025"},
+                                                        {"NTIPO_PERIODO_VIAGEM", 1},
+                                                        {"NCHEMPRESA", filial}});
+  const auto chaves = [this](const nlohmann::json& p) {
+    std::set<int> c;
+    for (const auto& linha : Linhas("TBD_PlanilhasViagens.SQLGetPlanilhasDia", p)) c.insert(linha["CHAVE"].get<int>());
+    return c;
+  };
+  EXPECT_EQ(chaves({{"DATA", "10/03/2025"}}), (std::set<int>{planilha_, daFilial}));
+  EXPECT_EQ(chaves({{"DATA", "10/03/2025"}, {"EMPRESA", filial}}), (std::set<int>{daFilial}));
+  EXPECT_EQ(chaves({{"DATA", "10/03/2025"}, {"EMPRESA", empresa_}}), (std::set<int>{planilha_}));
 }
 
 }  // namespace
