@@ -23,9 +23,10 @@ namespace kvt::fleet {
     static constexpr const char* kTabela = Tabela; \
     explicit Classe(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
 
+// clang-format off
 KVT_CLASSE_CADASTRO_FROTA(TBD_TiposMulta, "TTTIPOS_MULTA")
-std::string SQLPesquisa() override;
-std::string SQLListaTiposMulta();
+  std::string SQLPesquisa() override;
+  std::string SQLListaTiposMulta();
 };
 
 class TBD_Multas : public core::TBaseTabelasBD {
@@ -87,51 +88,48 @@ class TBD_Multas : public core::TBaseTabelasBD {
 };
 
 KVT_CLASSE_CADASTRO_FROTA(TBD_MarcasVeiculos, "TMARCAS_VEICULOS")
-std::string SQLPesquisa() override;
-std::string SQLListaMarcas();
-}
-;
+  std::string SQLPesquisa() override;
+  std::string SQLListaMarcas();
+};
 
 KVT_CLASSE_CADASTRO_FROTA(TBD_ModelosVeiculos, "TMODELOS_VEICULOS")
-std::string SQLPesquisa() override;
-std::string SQLListaModelos();
-}
-;
+  std::string SQLPesquisa() override;
+  std::string SQLListaModelos();
+};
 
 KVT_CLASSE_CADASTRO_FROTA(TBD_ImpressorasNF, "TIMPRESSORASNF")
-std::string SQLListaImpressorasCupomDescontoFrota();
-std::string SQLListaImpressorasCupomBrindeFrota();
-}
-;
+  std::string SQLListaImpressorasCupomDescontoFrota();
+  std::string SQLListaImpressorasCupomBrindeFrota();
+};
 
 KVT_CLASSE_CADASTRO_FROTA(TBD_PontosCaptacaoPassageiros, "TPONTOS_CAPTACAO_PASSAGEIROS")
-std::string SQLPesquisa() override;
-std::string SQLListaPontoCaptacao();
-}
-;
+  std::string SQLPesquisa() override;
+  std::string SQLListaPontoCaptacao();
+};
 
 KVT_CLASSE_CADASTRO_FROTA(TBD_MotivosCancelamentoViagem, "TMOTIVOS_CANCELAMENTO_VIAGEM")
-std::string SQLPesquisa() override;
-std::string SQLListaMotivos();
-}
-;
+  std::string SQLPesquisa() override;
+  std::string SQLListaMotivos();
+};
 
 KVT_CLASSE_CADASTRO_FROTA(TBD_ComissaoFaixaDesconto, "TCOMISSAO_FAIXA_DESCONTO")
-std::string SQLPesquisa() override;
-std::string SQLListaComissaoFaixaDesconto();
-}
-;
+  std::string SQLPesquisa() override;
+  std::string SQLListaComissaoFaixaDesconto();
+  // The commission of each counted fleet posting of drivers paid by discount
+  // range, and its sum per driver and range.
+  std::string SQLRelatorioComissaoMotoristasDetalhado();
+  std::string SQLRelatorioComissaoMotoristas();
+};
 
 KVT_CLASSE_CADASTRO_FROTA(TBD_FaixaDescontoComissao, "TFAIXAS_DESCONTO_COMISSAO")
-std::string SQLLista();
-}
-;
+  std::string SQLLista();
+};
 
 KVT_CLASSE_CADASTRO_FROTA(TBD_LancamentoContaCorrenteMotorista, "TLANC_CC_MOTORISTA")
-std::string SQLLancamentosDoMotorista();
-}
-;
+  std::string SQLLancamentosDoMotorista();
+};
 
+// clang-format on
 #undef KVT_CLASSE_CADASTRO_FROTA
 
 void RegistrarCadastrosFrota(core::RegistroTabelas& registro);
