@@ -7,6 +7,7 @@
 #include "core/system_tables/registro_sistema.h"
 #include "core/tables/registro_tabelas.h"
 #include "finance/registro_financeiro.h"
+#include "fleet/registro_frota.h"
 #include "nfe/model/fixed_tables/tabelas_fixas_nfe.h"
 #include "nfe/services/registro_servicos_nfe.h"
 #include "people/registro_pessoas.h"
@@ -26,6 +27,7 @@ void RegistrarAplicacao() {
     server::RegistrarServidor(registros);
     people::RegistrarPessoas(registros);
     finance::RegistrarFinanceiro(registros);
+    fleet::RegistrarFrota(registros);
     server::RegistrarEmailAvisosAnexos(registros);
     nfe::RegistrarServicosNFe(core::Tabelas());
     // The fixed-table reload refuses to run while a filler is missing.

@@ -23,30 +23,6 @@ void RedefinirDatas(core::Parametros& parametros) {
 
 }  // namespace
 
-void ExigirTabelasFrota(core::RequestContext& ctx) {
-  for (const char* tabela : {"TLANCAMENTO_FROTA", "TFROTA", "TVIAGENS_PLANILHA_VIAGEM"}) {
-    core::Parametros p;
-    p.ParamByName("NOME").SetText(tabela);
-    if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NOME", &p) == 0) {
-      throw core::TExcecoesWebService("A tabela %s da frota não existe neste banco de dados.", tabela);
-    }
-  }
-  if (ctx.Conexao().ScalarInteger(
-          "SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'VALOR_LIQUIDO_VIAGEM'") == 0) {
-    throw core::TExcecoesWebService("A função VALOR_LIQUIDO_VIAGEM não existe neste banco de dados.");
-  }
-}
-
-void ExigirProcedimentoFrota(core::RequestContext& ctx, const char* procedimento) {
-  ExigirTabelasFrota(ctx);
-  core::db::Connection& conexao = ctx.Conexao();
-  core::Parametros p;
-  p.ParamByName("NOME").SetText(procedimento);
-  if (conexao.ScalarInteger("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :NOME", &p) == 0) {
-    throw core::TExcecoesWebService("O procedimento %s não existe neste banco de dados.", procedimento);
-  }
-}
-
 std::string TBD_FaixaComissao::SQLObterValorComissao() {
   return "SELECT MAX(NVALOR_COMISSAO) NVALOR_COMISSAO FROM PRC_COMISSAO_FAIXA(:VALOR_BASE, :FATOR_FAIXA)";
 }
@@ -55,7 +31,6 @@ std::string TBD_FaixaComissao::SQLComissaoFaixa() {
   core::Parametros& p = ParametrosSql();
   core::RedefinirInteiros(p, {"FUNCIONARIO"});
   RedefinirDatas(p);
-  ExigirTabelasFrota(Contexto());
   return std::string(
              "SELECT T.CHAVE, 3 TIPO, T.DATA, T.VALOR_PEDAGIO, T.VALOR_BASE,\r\n"
              "       (SELECT MAX(B.NVALOR_COMISSAO) FROM PRC_COMISSAO_FAIXA(T.VALOR_BASE, 1) B) VALOR_COMISSAO\r\n"
@@ -78,7 +53,6 @@ std::string TBD_FaixaComissao::SQLComissoesPorFaixaMotoristas() {
   core::RedefinirInteiros(p, {"EMPRESA", "FUNCIONARIO"});
   RedefinirDatas(p);
   if (!p.FindParam("FUNCIONARIO")) p.ParamByName("FUNCIONARIO").SetInteger(0);
-  ExigirProcedimentoFrota(Contexto(), "PRC_COMISSOES_MOTORISTAS");
   return "SELECT * FROM PRC_COMISSOES_MOTORISTAS(:EMPRESA, :DATA_INI, :DATA_FIM, :FUNCIONARIO)\r\n"
          " ORDER BY TDESCRICAO_FUNCIONARIO";
 }

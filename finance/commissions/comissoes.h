@@ -64,16 +64,8 @@ class TBD_ComissoesAvulsas : public core::TBaseTabelasBD {
   static void Registrar(core::RegistroTabelas& registro);
 };
 
-// The commission lists over the fleet's postings read them through
-// procedures that come with the fleet's tables: until the database has
-// both, a list answers an error naming what is missing.
-void ExigirProcedimentoFrota(core::RequestContext& ctx, const char* procedimento);
-// The same for the lists that read the fleet's tables themselves, with the
-// net trip value function.
-void ExigirTabelasFrota(core::RequestContext& ctx);
-
 // The net trip value of the fleet posting LF, the base of every trip
-// commission: the database function that ships with the procedures.
+// commission: a database function beside the commission procedures.
 inline constexpr const char* kValorLiquidoViagem = "VALOR_LIQUIDO_VIAGEM(LF.CHAVE)";
 
 // The origin-document kind of a one-off commission in closing details.

@@ -57,7 +57,6 @@ std::string TBD_FechamentoComissao::SQLRelatorioComissaoSimplificadoFrota() {
 
 std::string TBD_FechamentoComissao::SQLComissaoCaptacaoFrota() {
   ParametrosListaFrota(ParametrosSql());
-  ExigirProcedimentoFrota(Contexto(), "PRC_FROTA_COMISSAO_CAPTACAO");
   return "SELECT CHAVE, TIPO, DATA, VALOR_BASE, PERCENTUAL_COMISSAO, VALOR_COMISSAO\r\n"
          "  FROM PRC_FROTA_COMISSAO_CAPTACAO(:EMPRESA, :DATA_INI, :DATA_FIM, :FUNCIONARIO)\r\n"
          " ORDER BY DATA, CHAVE";
@@ -65,7 +64,6 @@ std::string TBD_FechamentoComissao::SQLComissaoCaptacaoFrota() {
 
 std::string TBD_FechamentoComissao::SQLComissaoFixa() {
   ParametrosListaFrota(ParametrosSql());
-  ExigirProcedimentoFrota(Contexto(), "PRC_COMISSOES_SUPERV_MOTORISTAS");
   return "SELECT CHAVE, TIPO, DATA, VALOR_BASE, PERCENTUAL_COMISSAO, VALOR_COMISSAO\r\n"
          "  FROM PRC_COMISSOES_SUPERV_MOTORISTAS(:EMPRESA, :DATA_INI, :DATA_FIM, :FUNCIONARIO)\r\n"
          " ORDER BY DATA, CHAVE";
@@ -73,7 +71,6 @@ std::string TBD_FechamentoComissao::SQLComissaoFixa() {
 
 std::string TBD_FechamentoComissao::SQLRelatorioComissaoCaptacoaFrota() {
   ParametrosListaFrota(ParametrosSql());
-  ExigirProcedimentoFrota(Contexto(), "PRC_FROTA_COMISSAO_CAPTACAO");
   return "SELECT NCHFUNCIONARIO, TDESCRICAO_FUNCIONARIO, SUM(VALOR_BASE) VALOR_BASE,\r\n"
          "       PERCENTUAL_COMISSAO PERC_COMISSAO, SUM(VALOR_COMISSAO) VALOR_COMISSAO\r\n"
          "  FROM PRC_FROTA_COMISSAO_CAPTACAO(:EMPRESA, :DATA_INI, :DATA_FIM, :FUNCIONARIO)\r\n"
@@ -83,7 +80,6 @@ std::string TBD_FechamentoComissao::SQLRelatorioComissaoCaptacoaFrota() {
 
 std::string TBD_FechamentoComissao::SQLComissaoFixaMotorista() {
   ParametrosListaFrota(ParametrosSql());
-  ExigirTabelasFrota(Contexto());
   return std::string(
              "SELECT T.CHAVE, 5 TIPO, T.DATA, T.VALOR_BASE, T.PERCENTUAL_COMISSAO,\r\n"
              "       T.VALOR_BASE * T.PERCENTUAL_COMISSAO / 100 VALOR_COMISSAO\r\n"
@@ -102,7 +98,6 @@ std::string TBD_FechamentoComissao::SQLComissaoFixaMotorista() {
 
 std::string TBD_FechamentoComissao::SQLRelatorioComissaoFixa() {
   ParametrosListaFrota(ParametrosSql());
-  ExigirTabelasFrota(Contexto());
   return std::string(
              "SELECT S.CHAVE, S.TDESCRICAO, SUM(T.VALOR_BASE) VALOR_BASE, AVG(CC.NPERC_FIXO_COMISSAO) "
              "PERCENTUAL_COMISSAO,\r\n"
@@ -124,7 +119,6 @@ std::string TBD_FechamentoComissao::SQLRelatorioComissaoFixa() {
 
 std::string TBD_FechamentoComissao::SQLRelatorioComissaoFixaMotorista() {
   ParametrosListaFrota(ParametrosSql());
-  ExigirTabelasFrota(Contexto());
   return std::string(
              "SELECT E.CHAVE NCHFUNCIONARIO, E.TDESCRICAO, SUM(T.VALOR_BASE) VALOR_BASE,\r\n"
              "       COALESCE(CC.NPERC_FIXO_COMISSAO, 0) PERC_COMISSAO,\r\n"

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -177,33 +175,8 @@ TEST_F(ComissoesTest, TheBandCommissionOfAValue) {
   }
 }
 
-TEST_F(ComissoesTest, TheFleetListsNameWhatIsMissingUntilTheFleetIsThere) {
-  const kvt::teste::RespostaRest r =
-      rest().Chamar("TServerMethods", "GetDados",
-                    {"TBD_FechamentoComissao.SQLComissaoCaptacaoFrota",
-                     "[{\"EMPRESA\": [\"" + std::to_string(c_.empresa) +
-                         "\", 0, 0], \"DATA_INI\": [\"01/05/2026\", 4, 0], \"DATA_FIM\": [\"31/05/2026\", 4, 0]}]",
-                     "False", "0", "False"});
-  EXPECT_EQ(r.status, 500);
-  // The fleet's tables first; once they are there, the procedure.
-  const bool temFrota =
-      banco().Inteiro("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TLANCAMENTO_FROTA'") != 0;
-  EXPECT_EQ(r.Erro(), temFrota ? "O procedimento PRC_FROTA_COMISSAO_CAPTACAO não existe neste banco de dados."
-                               : "A tabela TLANCAMENTO_FROTA da frota não existe neste banco de dados.");
-}
-
-// The lists over the fleet's postings, with the procedures the fleet's
-// schema takes over, applied here over test-made fleet tables.
+// The lists over the fleet's postings.
 TEST_F(ComissoesTest, TheFleetListsOverTheFleetsPostings) {
-  for (const char* arquivo :
-       {"finance/tests/sql/tabelas_frota_teste.sql", "finance/commissions/sql/valor_liquido_viagem.sql",
-        "finance/commissions/sql/prc_frota_comissao_captacao.sql",
-        "finance/commissions/sql/prc_comissoes_superv_motoristas.sql",
-        "finance/commissions/sql/prc_comissoes_motoristas.sql"}) {
-    std::ifstream entrada(std::string(KVT_SOURCE_DIR) + "/" + arquivo);
-    ASSERT_TRUE(entrada) << arquivo;
-    banco().Executar(std::string(std::istreambuf_iterator<char>(entrada), {}));
-  }
   const auto funcionario = [&](const char* nome, int tipo, const char* percentual) {
     const int cargo =
         banco().Inserir("TCARGOS_FUNCIONARIOS", "TDESCRICAO, NTIPOCOMISSAO", "'Cargo', " + std::to_string(tipo));
@@ -222,8 +195,9 @@ TEST_F(ComissoesTest, TheFleetListsOverTheFleetsPostings) {
       "INSERT INTO TFAIXA_COMISSAO (NVALOR_DE, NVALOR_ATE, NCOMISSAO, LPERCENTUAL) VALUES (500.01, 1000, 2, 'T')");
   banco().Executar("INSERT INTO TFROTA (CHAVE, TDESCRICAO, NCHEMPRESA) VALUES (1, 'Ônibus', " +
                    std::to_string(c_.empresa) + ")");
+  const int outraEmpresa = banco().Inserir("TEMPRESAS", "TDESCRICAO", "'Outra empresa'");
   banco().Executar("INSERT INTO TFROTA (CHAVE, TDESCRICAO, NCHEMPRESA) VALUES (2, 'Outra', " +
-                   std::to_string(c_.empresa + 1000) + ")");
+                   std::to_string(outraEmpresa) + ")");
   const auto lancamento = [&](int chave, int veiculo, const char* valor, const char* pedagio, int comParceiro,
                               const char* lancado) {
     banco().Executar(

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/db/connection.h"
 #include "core/db/row_set.h"
 #include "core/log/server_log.h"
 #include "core/mail/email.h"
@@ -311,11 +312,19 @@ TEST_F(AvisosEnvioTest, SeveralCompaniesEachUseTheirOwnFleetSettings) {
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TCONTROLE_AVISOS WHERE NORIGEM_DOCUMENTO = 21"), 2);
 }
 
-// A database whose schema lacks the later areas' tables still sends the
-// kinds it has, and says once which ones it skipped.
+// A database whose schema lacks a table that a kind of notice reads (its
+// area has not reached it yet) still sends the kinds it has, and says once
+// which one it skipped.
 class AvisosSemAreasTest : public AvisosEnvioTest {
  protected:
-  kvt::teste::TestSchema Schema() const override { return kvt::teste::EsquemaReal(); }
+  kvt::teste::TestSchema Schema() const override {
+    return {"esquema-real-sem-docs-veiculo", [](core::db::Connection& conexao) {
+              kvt::teste::EsquemaReal().setup(conexao);
+              conexao.StartTransaction();
+              conexao.Execute("DROP TABLE TDOCS_VEICULO");
+              conexao.Commit();
+            }};
+  }
 };
 
 TEST_F(AvisosSemAreasTest, KindsWhoseTablesAreMissingAreSkippedWithALine) {
@@ -325,10 +334,11 @@ TEST_F(AvisosSemAreasTest, KindsWhoseTablesAreMissingAreSkippedWithALine) {
   EXPECT_EQ(EnviarAvisos(), "[]");
   core::Log().Flush();
   EXPECT_EQ(smtp_.Recebidas().size(), 1u);
-  EXPECT_EQ(log.Contar("Avisos de manutenção da frota não enviados: a tabela TFROTA não existe no banco de dados."), 1)
+  EXPECT_EQ(log.Contar("Avisos de documentos de veículos não enviados: a tabela TDOCS_VEICULO não existe no banco de "
+                       "dados."),
+            1)
       << log.Todas();
-  EXPECT_EQ(log.Contar("Avisos de vouchers de viagens não enviados: a tabela"), 1);
-  EXPECT_EQ(log.Contar("não enviados: a tabela"), 4);
+  EXPECT_EQ(log.Contar("não enviados: a tabela"), 1);
 }
 
 }  // namespace

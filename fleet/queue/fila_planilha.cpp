@@ -1,0 +1,275 @@
+#include "fleet/queue/fila_planilha.h"
+
+#include <string>
+
+#include "core/context/request_context.h"
+#include "core/db/database_error.h"
+#include "core/db/transaction_scope.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/params/parametros_sql.h"
+#include "core/tables/sql_nomeado.h"
+#include "fleet/sheets/planilha_viagens.h"
+
+namespace kvt::fleet {
+namespace {
+
+using VM = TBD_VeiculosMotoristasPlanilhaViagem;
+
+constexpr const char* kUltimaPosicao = "TBD_VeiculosMotoristasPlanilhaViagem.SQLGetUltimaPosicaoFila";
+constexpr const char* kNaPosicao = "TBD_VeiculosMotoristasPlanilhaViagem.SQLGetVeiculoMotoristaPosicaoFila";
+
+int UltimaPosicao(core::RequestContext& ctx, int planilha) {
+  core::Parametros p;
+  p.ParamByName("PLANILHA").SetInteger(planilha);
+  return core::ObterInteiroClasseMetodo(ctx, kUltimaPosicao, &p);
+}
+
+struct LinhaFila {
+  int chave = 0;
+  bool emViagem = false;
+};
+
+// The row holding a position of the queue (key 0 when none does).
+LinhaFila NaPosicao(core::RequestContext& ctx, int planilha, int posicao) {
+  core::Parametros p;
+  p.ParamByName("PLANILHA").SetInteger(planilha);
+  p.ParamByName("POSICAO").SetInteger(posicao);
+  core::TKVTClientDataSet linhas = core::ConsultarClasseMetodo(ctx, kNaPosicao, &p);
+  if (linhas.IsEmpty()) return {};
+  linhas.First();
+  return {linhas.GetInt("CHAVE"), linhas.GetInt("EM_VIAGEM") == 1};
+}
+
+// The least fare of a trip that moves its vehicle in the queue, for the
+// sheet's company (NULL as 0).
+double ValorMinimoViagemFila(core::RequestContext& ctx, int planilha) {
+  core::Parametros p;
+  p.ParamByName("PLANILHA").SetInteger(planilha);
+  return ctx.Conexao().ScalarReal(
+      "SELECT COALESCE(MAX(CF.NVALOR_MINIMO_VIAGEM_FILA), 0) FROM TPLANILHAS_VIAGENS P\r\n"
+      "  JOIN TCONFIGFROTA CF ON CF.NCHEMPRESA = P.NCHEMPRESA WHERE P.CHAVE = :PLANILHA",
+      &p);
+}
+
+// The queue row of a trip's driver and vehicle, 0 when there is none.
+int LinhaDaViagem(core::RequestContext& ctx, const TBD_ViagensPlanilhaViagem& viagem) {
+  core::Parametros p;
+  p.ParamByName("PLANILHA").SetInteger(viagem.ChavePlanilha());
+  p.ParamByName("MOTORISTA").SetInteger(viagem.Motorista());
+  p.ParamByName("VEICULO").SetInteger(viagem.Veiculo());
+  return core::ObterInteiroClasseMetodo(ctx, "TBD_VeiculosMotoristasPlanilhaViagem.SQLGetChaveVeiculoMotorista", &p);
+}
+
+// A trip moves its vehicle in the queue when its fare is 0 or reaches the
+// company's minimum.
+bool ViagemMoveFila(core::RequestContext& ctx, const TBD_ViagensPlanilhaViagem& viagem) {
+  const double valor = viagem.Valor();
+  return valor == 0 || valor >= ValorMinimoViagemFila(ctx, viagem.ChavePlanilha());
+}
+
+}  // namespace
+
+void TravarPlanilha(core::RequestContext& ctx, int planilha) {
+  core::Parametros p;
+  p.ParamByName("PLANILHA").SetInteger(planilha);
+  try {
+    const core::db::RowSet linha =
+        ctx.Conexao().Query("SELECT CHAVE FROM TPLANILHAS_VIAGENS WHERE CHAVE = :PLANILHA WITH LOCK", &p);
+    if (linha.IsEmpty()) throw core::TExcecoesWebService("A planilha de viagens Nº %d não foi encontrada.", planilha);
+  } catch (const core::db::DatabaseError& e) {
+    if (!e.ConflitoBloqueio()) throw;
+    throw core::TExcecoesWebService(
+        "A planilha de viagens Nº %d está sendo alterada por outro usuário. Tente novamente em instantes.", planilha);
+  }
+}
+
+std::string TextoFila(core::Parametros& parametros) {
+  core::RedefinirInteiros(parametros, {"PLANILHA"});
+  parametros.ParamByName("AUX_PLANILHA") = parametros.ParamByName("PLANILHA").value;
+  const std::string ativa = kCondicaoAtiva;
+  // Counted trips: not lost, and either not over or over with a fare that
+  // reaches the company's minimum and the minimum of the row's pickup point.
+  return "WITH VIAGENS AS (\r\n"
+         "  SELECT V.NCHFUNCIONARIO, V.NCHVEICULO, MAX(V.NHORA_INICIAL) NHORA_INICIAL_ULTIMA_VIAGEM,\r\n"
+         "         MAX(V.NHORA_FINAL) NHORA_FINAL_ULTIMA_VIAGEM,\r\n"
+         "         MAX(CASE WHEN COALESCE(V.LTERMINOU_VIAGEM, 0) = 0 THEN 1 ELSE 0 END) EM_VIAGEM\r\n"
+         "    FROM TVIAGENS_PLANILHA_VIAGEM V\r\n"
+         "    JOIN TPLANILHAS_VIAGENS P ON P.CHAVE = V.NCHPLANILHA_VIAGEM\r\n"
+         "    LEFT JOIN TVEIC_MOT_PLANILHA_VIAGEM VM ON VM.NCHPLANILHA_VIAGEM = V.NCHPLANILHA_VIAGEM\r\n"
+         "     AND VM.NCHVEICULO = V.NCHVEICULO AND VM.NCHFUNCIONARIO IS NOT DISTINCT FROM V.NCHFUNCIONARIO\r\n"
+         "    LEFT JOIN TPONTOS_CAPTACAO_PASSAGEIROS PCP ON PCP.CHAVE = VM.NPONTO_CAPTACAO_PASSAGEIRO\r\n"
+         "   WHERE V.NCHPLANILHA_VIAGEM = :PLANILHA AND COALESCE(P.LCAIXA_FECHADO, 0) = 0\r\n"
+         "     AND COALESCE(V.LVIAGEM_PERDIDA, 0) = 0\r\n"
+         "     AND (COALESCE(V.LTERMINOU_VIAGEM, 0) = 0\r\n"
+         "          OR (COALESCE(V.NVALOR, 0) >= (SELECT COALESCE(MAX(CF.NVALOR_MINIMO_VIAGEM_FILA), 0)\r\n"
+         "                                          FROM TCONFIGFROTA CF WHERE CF.NCHEMPRESA = P.NCHEMPRESA)\r\n"
+         "              AND COALESCE(V.NVALOR, 0) >= COALESCE(PCP.NVALOR_MINIMO_POSICAO_FILA, 0)))\r\n"
+         "   GROUP BY V.NCHFUNCIONARIO, V.NCHVEICULO),\r\n"
+         "LINHAS AS (\r\n"
+         "  SELECT VM.CHAVE, P.NCHEMPRESA, VM.NCHFUNCIONARIO, VM.TDESCRICAO FUNCIONARIO, VM.NCHVEICULO,\r\n"
+         "         F.TDESCRICAO VEICULO, VM.NHORA_ENTRADA_REAL, VM.NHORA_SAIDA_INTERVALO, VM.NHORA_VOLTA_INTERVALO,\r\n"
+         "         CASE WHEN COALESCE(VM.LDUCHA, 0) = 1 AND COALESCE(VM.LDUCHA_RETORNO, 0) = 0 THEN 1 ELSE 0 END\r\n"
+         "           LDUCHA,\r\n"
+         "         VM.NHORA_DUCHA_INICIO, COALESCE(VM.LDUCHA, 0) FEZ_DUCHA,\r\n"
+         "         CASE WHEN COALESCE(VM.LSAIU_INTERVALO, 0) = 1 AND COALESCE(VM.LRETORNOU_INTERVALO, 0) = 0\r\n"
+         "              THEN 1 ELSE 0 END EM_INTERVALO,\r\n"
+         "         VG.NHORA_INICIAL_ULTIMA_VIAGEM, VG.NHORA_FINAL_ULTIMA_VIAGEM, COALESCE(VG.EM_VIAGEM, 0) "
+         "EM_VIAGEM,\r\n"
+         "         CASE WHEN VG.NCHVEICULO IS NULL THEN 0 ELSE 1 END FEZ_VIAGEM, VM.NPOSICAO_FILA,\r\n"
+         "         VM.TOBSERVACAO_FILA OBSERVACAO, PCP.TDESCRICAO PONTO_CAPTACAO,\r\n"
+         "         COALESCE(CF.LFILA_PLANILHA_MANUAL, 0) FILA_MANUAL\r\n"
+         "    FROM TVEIC_MOT_PLANILHA_VIAGEM VM\r\n"
+         "    JOIN TPLANILHAS_VIAGENS P ON P.CHAVE = VM.NCHPLANILHA_VIAGEM\r\n"
+         "    LEFT JOIN TFROTA F ON F.CHAVE = VM.NCHVEICULO\r\n"
+         "    LEFT JOIN TCONFIGFROTA CF ON CF.NCHEMPRESA = P.NCHEMPRESA\r\n"
+         "    LEFT JOIN TPONTOS_CAPTACAO_PASSAGEIROS PCP ON PCP.CHAVE = VM.NPONTO_CAPTACAO_PASSAGEIRO\r\n"
+         "    LEFT JOIN VIAGENS VG ON VG.NCHVEICULO = VM.NCHVEICULO\r\n"
+         "     AND VG.NCHFUNCIONARIO IS NOT DISTINCT FROM VM.NCHFUNCIONARIO\r\n"
+         "   WHERE VM.NCHPLANILHA_VIAGEM = :AUX_PLANILHA AND COALESCE(P.LCAIXA_FECHADO, 0) = 0\r\n"
+         "     AND COALESCE(VM.NPOSICAO_FILA, 0) > 0 AND " +
+         ativa +
+         "),\r\n"
+         // Manual queues follow the stored positions; otherwise the moment a
+         // vehicle became free: entry, wash start, or its trips (one day
+         // added while away, so those stay behind every waiting vehicle).
+         "ORDENADA AS (\r\n"
+         "  SELECT L.*,\r\n"
+         "         CAST(CASE WHEN L.FILA_MANUAL = 1 THEN L.NPOSICAO_FILA\r\n"
+         "              WHEN L.FEZ_VIAGEM = 0 THEN L.NHORA_ENTRADA_REAL\r\n"
+         "              WHEN L.LDUCHA = 1 THEN L.NHORA_DUCHA_INICIO\r\n"
+         "              WHEN L.FEZ_DUCHA = 1 AND L.NHORA_DUCHA_INICIO > L.NHORA_INICIAL_ULTIMA_VIAGEM\r\n"
+         "                THEN L.NHORA_DUCHA_INICIO\r\n"
+         "              WHEN L.EM_VIAGEM = 1 THEN L.NHORA_INICIAL_ULTIMA_VIAGEM + 1\r\n"
+         "              ELSE L.NHORA_FINAL_ULTIMA_VIAGEM END AS DOUBLE PRECISION) PRIORIDADE\r\n"
+         "    FROM LINHAS L)\r\n"
+         "SELECT ROW_NUMBER() OVER (ORDER BY O.PRIORIDADE, O.NPOSICAO_FILA, O.CHAVE) POSICAO,\r\n"
+         "       O.NCHEMPRESA, O.CHAVE, O.NCHFUNCIONARIO, O.FUNCIONARIO, O.NCHVEICULO, O.VEICULO,\r\n"
+         "       O.NHORA_ENTRADA_REAL, O.NHORA_SAIDA_INTERVALO, O.NHORA_VOLTA_INTERVALO, O.LDUCHA,\r\n"
+         "       O.NHORA_DUCHA_INICIO, O.FEZ_DUCHA, O.EM_INTERVALO, O.NHORA_INICIAL_ULTIMA_VIAGEM,\r\n"
+         "       O.NHORA_FINAL_ULTIMA_VIAGEM, O.EM_VIAGEM, O.FEZ_VIAGEM, O.NPOSICAO_FILA, O.OBSERVACAO,\r\n"
+         "       O.PONTO_CAPTACAO, O.PRIORIDADE,\r\n"
+         "       CAST(CASE WHEN O.EM_VIAGEM = 1 AND O.LDUCHA = 0 THEN 'Em viagem.'\r\n"
+         "            WHEN O.EM_INTERVALO = 1 THEN 'Em intervalo desde as ' ||\r\n"
+         "              SUBSTRING(CAST(DATEADD(SECOND, CAST(COALESCE(O.NHORA_SAIDA_INTERVALO, 0) * 86400 AS "
+         "INTEGER),\r\n"
+         "                                     TIME '00:00:00') AS VARCHAR(13)) FROM 1 FOR 5) || ' hora(s).'\r\n"
+         "            WHEN O.LDUCHA = 1 THEN 'Em Ducha.'\r\n"
+         "            ELSE 'Aguardando viagem.' END AS VARCHAR(60)) SITUACAO\r\n"
+         "  FROM ORDENADA O\r\n"
+         " ORDER BY O.PRIORIDADE, O.NPOSICAO_FILA, O.CHAVE";
+}
+
+bool AlterarPosicaoFila(core::RequestContext& ctx, int chaveVeiculoMotorista, bool subir) {
+  core::db::TransactionScope transacao(ctx.Conexao());
+  const auto linha = core::AbrirTabela<VM>(ctx, chaveVeiculoMotorista);
+  if (linha->Inserindo()) return false;
+  const int planilha = linha->ChavePlanilha();
+  TravarPlanilha(ctx, planilha);
+  linha->Reabrir();
+  const int ultima = UltimaPosicao(ctx, planilha);
+  const int posicao = linha->PosicaoFila();
+  int nova = 1;
+  if (ultima != 0) {
+    // A row off the queue has no place to move from: moving it would take
+    // a place of the queue from a row that holds it.
+    if (posicao <= 0 || !linha->Ativo()) return false;
+    if ((subir && posicao == 1) || (!subir && posicao >= ultima)) return false;
+    nova = posicao + (subir ? -1 : 1);
+  }
+  linha->SetPosicaoFila(nova);
+  if (!linha->Gravar(true)) return false;
+  if (ultima != 0) {
+    core::Parametros p;
+    p.ParamByName("INCREMENTO").SetInteger(posicao - nova);
+    p.ParamByName("PLANILHA").SetInteger(planilha);
+    p.ParamByName("VEICULO_MOTORISTA").SetInteger(chaveVeiculoMotorista);
+    p.ParamByName("POSICAO").SetInteger(nova);
+    core::ExecutarClasseMetodo(ctx, "TBD_VeiculosMotoristasPlanilhaViagem.SQLModificarPosicaoFila", &p);
+  }
+  transacao.Commit();
+  return true;
+}
+
+bool ReposicionarFila(core::RequestContext& ctx, int chaveVeiculoMotorista, int entrada) {
+  const auto linha = core::AbrirTabela<VM>(ctx, chaveVeiculoMotorista);
+  if (linha->Inserindo() || !linha->Ativo()) return true;
+  const int planilha = linha->ChavePlanilha();
+  TravarPlanilha(ctx, planilha);
+  linha->Reabrir();
+  const int ultima = UltimaPosicao(ctx, planilha);
+  const int posicaoInicial = linha->PosicaoFila();
+  bool propriaViagem = false;
+  if (entrada == 0) {
+    propriaViagem = posicaoInicial > 0 && NaPosicao(ctx, planilha, posicaoInicial).emViagem;
+  } else {
+    linha->SetPosicaoFila(ultima + entrada);
+    if (!linha->Gravar(true)) return false;
+  }
+  for (int p = ultima; p > 0; --p) {
+    const LinhaFila outra = NaPosicao(ctx, planilha, p);
+    if (outra.chave == 0) break;
+    if (outra.emViagem || propriaViagem) {
+      if (entrada == 0 && p >= posicaoInicial && !propriaViagem) continue;
+      if (!AlterarPosicaoFila(ctx, chaveVeiculoMotorista, !propriaViagem)) break;
+      continue;
+    }
+    if (outra.chave == chaveVeiculoMotorista) continue;
+    break;
+  }
+  return true;
+}
+
+bool VeiculoMotoristaAlterado(core::RequestContext& ctx, int chaveVeiculoMotorista) {
+  const auto linha = core::AbrirTabela<VM>(ctx, chaveVeiculoMotorista);
+  if (linha->Inserindo()) return true;
+  const bool emIntervalo = linha->SaiuIntervalo() && !linha->RetornouIntervalo();
+  const int planilha = linha->ChavePlanilha();
+  if (!linha->Saida() && !emIntervalo) {
+    core::Parametros p;
+    p.ParamByName("PLANILHA").SetInteger(planilha);
+    core::TKVTClientDataSet fila = core::ConsultarClasseMetodo(ctx, "TBD_ViagensPlanilhaViagem.SQLGetFila", &p);
+    for (fila.First(); !fila.Eof(); fila.Next()) {
+      if (fila.GetInt("CHAVE") == chaveVeiculoMotorista) return true;
+    }
+    return ReposicionarFila(ctx, chaveVeiculoMotorista, 1);
+  }
+  // Off duty or on a break: the row leaves the queue (its position kept
+  // negated) and the rows behind it close the gap.
+  if (linha->PosicaoFila() <= 0) return true;
+  TravarPlanilha(ctx, planilha);
+  linha->Reabrir();
+  linha->SetPosicaoFila(-linha->PosicaoFila());
+  if (!linha->Gravar(true)) return false;
+  core::Parametros p;
+  p.ParamByName("PLANILHA").SetInteger(planilha);
+  core::ExecutarClasseMetodo(ctx, "TBD_VeiculosMotoristasPlanilhaViagem.SQLAcertarOrdemFila", &p);
+  return true;
+}
+
+// A vehicle leaving on a trip goes to the end of the queue; only a row in
+// the queue moves.
+bool ViagemInserida(core::RequestContext& ctx, int chaveViagem) {
+  const auto viagem = core::AbrirTabela<TBD_ViagensPlanilhaViagem>(ctx, chaveViagem);
+  if (viagem->Inserindo() || viagem->TerminouViagem() || !ViagemMoveFila(ctx, *viagem)) return true;
+  const int chaveLinha = LinhaDaViagem(ctx, *viagem);
+  if (chaveLinha == 0) return true;
+  const auto linha = core::AbrirTabela<VM>(ctx, chaveLinha);
+  if (!linha->Ativo() || linha->PosicaoFila() <= 0) return true;
+  TravarPlanilha(ctx, linha->ChavePlanilha());
+  linha->Reabrir();
+  const int ultima = UltimaPosicao(ctx, linha->ChavePlanilha());
+  for (int i = linha->PosicaoFila(); i < ultima; ++i) {
+    if (!AlterarPosicaoFila(ctx, chaveLinha, false)) break;
+  }
+  return true;
+}
+
+bool ViagemAlterada(core::RequestContext& ctx, int chaveViagem) {
+  const auto viagem = core::AbrirTabela<TBD_ViagensPlanilhaViagem>(ctx, chaveViagem);
+  if (viagem->Inserindo() || !ViagemMoveFila(ctx, *viagem)) return true;
+  const int chaveLinha = LinhaDaViagem(ctx, *viagem);
+  if (chaveLinha == 0) return true;
+  return ReposicionarFila(ctx, chaveLinha, 0);
+}
+
+}  // namespace kvt::fleet
