@@ -141,13 +141,15 @@ DateTime LerData(TnfeTipoCampo tipo, std::string_view nome, std::string_view con
   switch (tipo) {
     case tcDat: return p.Data(p.Parte(1, 4), p.Parte(6, 2), p.Parte(9, 2));
     case tcDatHor:
-      return p.Data(p.Parte(1, 4), p.Parte(6, 2), p.Parte(9, 2)) + p.Hora(p.Parte(12, 2), p.Parte(15, 2), p.Parte(18, 2)).Serial();
+      return p.Data(p.Parte(1, 4), p.Parte(6, 2), p.Parte(9, 2)) +
+             p.Hora(p.Parte(12, 2), p.Parte(15, 2), p.Parte(18, 2)).Serial();
     case tcHor: return p.Hora(p.Parte(1, 2), p.Parte(4, 2), p.Parte(7, 2));
     case tcDatCFe: return p.Data(p.Parte(1, 4), p.Parte(5, 2), p.Parte(7, 2));
     case tcHorCFe: return p.Hora(p.Parte(1, 2), p.Parte(3, 2), p.Parte(5, 2));
     case tcDatVcto: return p.Data(p.Parte(7, 4), p.Parte(4, 2), p.Parte(1, 2));
     case tcDatHorCFe:
-      return p.Data(p.Parte(1, 4), p.Parte(5, 2), p.Parte(7, 2)) + p.Hora(p.Parte(9, 2), p.Parte(11, 2), p.Parte(13, 2)).Serial();
+      return p.Data(p.Parte(1, 4), p.Parte(5, 2), p.Parte(7, 2)) +
+             p.Hora(p.Parte(9, 2), p.Parte(11, 2), p.Parte(13, 2)).Serial();
     default: ConteudoInvalido(nome, conteudo);
   }
 }
@@ -261,6 +263,34 @@ std::string TLeitor::Grupo() const {
   if (!buffer) throw std::bad_alloc();
   xmlNodeDump(buffer.get(), estado_->documento.get(), const_cast<xmlNode*>(grupo), 0, 0);
   return core::Trim(TextoXml(xmlBufferContent(buffer.get())));
+}
+
+std::string TLeitor::GrupoAutonomo() const {
+  const xmlNode* grupo = estado_->grupo;
+  if (grupo == nullptr || grupo->type == XML_DOCUMENT_NODE) return Grupo();
+  // A copy outside the tree declares on itself every namespace it takes
+  // from the elements around the original.
+  const DocumentoXml copia(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+  if (!copia) throw std::bad_alloc();
+  xmlNode* raiz = xmlDocCopyNode(const_cast<xmlNode*>(grupo), copia.get(), 1);
+  if (raiz == nullptr) throw std::bad_alloc();
+  xmlDocSetRootElement(copia.get(), raiz);
+  const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+  if (!buffer) throw std::bad_alloc();
+  xmlNodeDump(buffer.get(), copia.get(), raiz, 0, 0);
+  return core::Trim(TextoXml(xmlBufferContent(buffer.get())));
+}
+
+std::string TLeitor::NamespaceGrupo() const {
+  const xmlNode* grupo = estado_->grupo;
+  if (grupo == nullptr || grupo->type != XML_ELEMENT_NODE || grupo->ns == nullptr) return {};
+  return std::string(TextoXml(grupo->ns->href));
+}
+
+std::string TLeitor::AtributoGrupo(std::string_view atributo) const {
+  const xmlNode* grupo = estado_->grupo;
+  if (grupo == nullptr || grupo->type != XML_ELEMENT_NODE) return {};
+  return ValorAtributo(grupo, core::TrimView(atributo)).value_or(std::string());
 }
 
 bool TLeitor::rExtrai(int nivel, std::string_view tagInicio, std::string_view tagFim, int item) {

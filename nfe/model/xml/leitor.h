@@ -73,6 +73,20 @@ class TLeitor {
   // empty.
   std::string rCampoCNPJCPF(std::string_view tagParada = {});
 
+  // The current group's element as a document of its own: the namespaces
+  // it uses from the elements around it declared on it, so that the text
+  // means what it meant inside the whole document. Empty when there is no
+  // current group; the whole document after SelecionarDocumento.
+  std::string GrupoAutonomo() const;
+
+  // The namespace of the current group's element; empty when it has none
+  // or there is no current group.
+  std::string NamespaceGrupo() const;
+
+  // The attribute `atributo` of the current group's own element, trimmed;
+  // empty when it has none (the elements inside it are not searched).
+  std::string AtributoGrupo(std::string_view atributo) const;
+
   // The value of the first attribute `atributo` in the current group (the
   // group's own element first, then its descendants in document order),
   // trimmed; empty when there is none. `atributo` may end in "=" and may

@@ -1,0 +1,91 @@
+#include "nfe/services/messages/status_recibo.h"
+
+#include "core/text/textos.h"
+
+namespace kvt::nfe {
+
+bool TConsStatServ::GerarXML() {
+  AbrirRaiz("consStatServ", Versao);
+  Gerador.wCampo(tcStr, "FP03", "tpAmb", 1, 1, 1, TipoAmbienteToStr(tpAmb), "Identificação do Ambiente");
+  Gerador.wCampo(tcInt, "FP04", "cUF", 2, 2, 1, cUF, "Código do UF (Unidade da Federação)");
+  Gerador.wCampo(tcStr, "FP05", "xServ", 6, 6, 1, "STATUS", "Descrição do serviço");
+  return FecharRaiz("consStatServ");
+}
+
+std::string TConsStatServ::ObterNomeArquivo() const { return NomeComMomento("-ped-sta.xml"); }
+
+bool TRetConsStatServ::LerXml() {
+  return LerProtegido([this](leitura::Leitura& l) {
+    if (!resposta::Raiz(l, "retConsStatServ")) return false;
+    versao = resposta::Versao(l);
+    tpAmb = resposta::TpAmb(l);
+    verAplic = l.Texto("verAplic");
+    cStat = l.Inteiro("cStat");
+    xMotivo = l.Texto("xMotivo");
+    cUF = l.Inteiro("cUF");
+    dhRecbto = l.DataHora("dhRecbto", dhRecbtoFuso);
+    tMed = l.Inteiro("tMed");
+    dhRetorno = l.DataHora("dhRetorno", dhRetornoFuso);
+    xObs = l.Texto("xObs");
+    return true;
+  });
+}
+
+bool TretEnvNFe::LerXml() {
+  return LerProtegido([this](leitura::Leitura& l) {
+    if (!resposta::Raiz(l, "retEnviNFe")) return false;
+    versao = resposta::Versao(l);
+    tpAmb = resposta::TpAmb(l);
+    verAplic = l.Texto("verAplic");
+    cStat = l.Inteiro("cStat");
+    xMotivo = l.Texto("xMotivo");
+    cUF = l.Inteiro("cUF");
+    // The receipt's fields are the first of their names in the answer.
+    infRec.nRec = l.Texto("nRec");
+    infRec.dhRecbto = l.DataHora("dhRecbto", infRec.dhRecbtoFuso);
+    infRec.tMed = l.Inteiro("tMed");
+    return true;
+  });
+}
+
+bool TConsReciNFe::GerarXML() {
+  AbrirRaiz("consReciNFe", Versao);
+  Gerador.wCampo(tcStr, "BP03", "tpAmb", 1, 1, 1, TipoAmbienteToStr(tpAmb), "Identificação do Ambiente");
+  Gerador.wCampo(tcEsp, "BP04", "nRec", 15, 15, 1, nRec, "Numero do recibo");
+  return FecharRaiz("consReciNFe");
+}
+
+std::string TConsReciNFe::ObterNomeArquivo() const { return core::SomenteNumeros(nRec, false) + "-ped-rec.xml"; }
+
+bool TRetConsReciNFe::LerXML() {
+  return LerProtegido([this](leitura::Leitura& l) {
+    if (!resposta::Raiz(l, "retConsReciNFe")) return false;
+    versao = resposta::Versao(l);
+    tpAmb = resposta::TpAmb(l);
+    verAplic = l.Texto("verAplic");
+    nRec = l.Texto("nRec");
+    cStat = l.Inteiro("cStat");
+    xMotivo = l.Texto("xMotivo");
+    cUF = l.Inteiro("cUF");
+    cMsg = l.Inteiro("cMsg");
+    xMsg = l.Texto("xMsg");
+    // Only a processed batch carries the notes' protocols.
+    if (cStat != 104) return true;
+    for (int i = 1; l.Item(2, "protNFe", i); ++i) {
+      TProtNFeCollectionItem& item = ProtNFe.emplace_back();
+      item.XMLprotNFe = l.Leitor().GrupoAutonomo();
+      if (!l.Grupo(3, "infProt")) continue;
+      item.tpAmb = resposta::TpAmb(l);
+      item.verAplic = l.Texto("verAplic");
+      item.chNFe = l.Texto("chNFe");
+      item.dhRecbto = l.DataHora("dhRecbto", item.dhRecbtoFuso);
+      item.nProt = l.Texto("nProt");
+      item.digVal = l.Texto("digVal");
+      item.cStat = l.Inteiro("cStat");
+      item.xMotivo = l.Texto("xMotivo");
+    }
+    return true;
+  });
+}
+
+}  // namespace kvt::nfe

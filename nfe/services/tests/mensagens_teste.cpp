@@ -1,0 +1,85 @@
+#include "nfe/services/tests/mensagens_teste.h"
+
+#include <minizip/zip.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "testing/pasta_temporaria.h"
+
+namespace kvt::nfe::teste_mensagens {
+namespace {
+
+std::string Deflate(std::string_view dados, int janela) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, janela, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2");
+  }
+  std::string saida(deflateBound(&z, static_cast<uLong>(dados.size())) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
+  z.avail_in = static_cast<uInt>(dados.size());
+  z.next_out = reinterpret_cast<Bytef*>(saida.data());
+  z.avail_out = static_cast<uInt>(saida.size());
+  const int r = deflate(&z, Z_FINISH);
+  deflateEnd(&z);
+  if (r != Z_STREAM_END) throw std::runtime_error("deflate");
+  saida.resize(z.total_out);
+  return saida;
+}
+
+}  // namespace
+
+std::string Elemento(const std::string& texto, std::string_view nome) {
+  const std::size_t inicio = texto.find("<" + std::string(nome));
+  const std::string fim = "</" + std::string(nome) + ">";
+  const std::size_t final = texto.find(fim, inicio);
+  if (inicio == std::string::npos || final == std::string::npos) return {};
+  return texto.substr(inicio, final + fim.size() - inicio);
+}
+
+std::string NoEnvelope(std::string_view resposta) {
+  return R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope">)"
+         R"(<soap:Body><nfeResultMsg xmlns="http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4">)" +
+         std::string(resposta) + "</nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
+std::string Gzip(std::string_view dados) { return Deflate(dados, 15 + 16); }
+std::string Zlib(std::string_view dados) { return Deflate(dados, 15); }
+
+std::string Zip(std::string_view dados) {
+  const teste::PastaTemporaria pasta("kvt-zip");
+  const std::string caminho = (pasta / "doc.zip").string();
+  zipFile zip = zipOpen(caminho.c_str(), APPEND_STATUS_CREATE);
+  if (zip == nullptr) throw std::runtime_error("zipOpen");
+  zip_fileinfo info{};
+  zipOpenNewFileInZip(zip, "doc.xml", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+  zipWriteInFileInZip(zip, dados.data(), static_cast<unsigned>(dados.size()));
+  zipCloseFileInZip(zip);
+  zipClose(zip, nullptr);
+  std::ifstream arquivo(caminho, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(arquivo), {});
+}
+
+std::string ProtNFe(std::string_view chave, int cStat, std::string_view nProt) {
+  return R"(<protNFe versao="4.00"><infProt Id="ID)" + std::string(nProt) +
+         R"("><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>)" + std::string(chave) +
+         "</chNFe><dhRecbto>2024-03-05T10:20:30-03:00</dhRecbto><nProt>" + std::string(nProt) +
+         "</nProt><digVal>q83vEjRWeJCgt1XKlbPqAAAAAAA=</digVal><cStat>" + std::to_string(cStat) +
+         "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
+}
+
+std::string RetConsReciNFe(int protocolos) {
+  std::string xml = R"(<retConsReciNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><tpAmb>2</tpAmb>)"
+                    "<verAplic>SP_NFE_PL009_V4</verAplic><nRec>351000000012345</nRec><cStat>104</cStat>"
+                    "<xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+                    "<dhRecbto>2024-03-05T10:20:30-03:00</dhRecbto>";
+  for (int i = 1; i <= protocolos; ++i) {
+    const std::string numero = std::to_string(100000000 + i);
+    xml += ProtNFe("3524031122233300018155001" + numero + "112345678" + std::to_string(i % 10), 100, "135240" + numero);
+  }
+  return xml + "</retConsReciNFe>";
+}
+
+}  // namespace kvt::nfe::teste_mensagens
