@@ -79,6 +79,14 @@ class TLeitor {
   // current group; the whole document after SelecionarDocumento.
   std::string GrupoAutonomo() const;
 
+  // The declarations (' xmlns="..."', ' xmlns:p="..."') of the namespaces
+  // that the current group's elements and attributes take from the
+  // elements around it; empty when it declares all it uses.
+  std::string DeclaracoesHerdadas() const;
+  // `elemento` (an element's text) with `declaracoes` put into its start
+  // tag, after its name.
+  static std::string ComDeclaracoes(std::string elemento, std::string_view declaracoes);
+
   // The namespace of the current group's element; empty when it has none
   // or there is no current group.
   std::string NamespaceGrupo() const;

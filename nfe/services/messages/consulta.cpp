@@ -65,7 +65,8 @@ bool TRetConsSitNFe::LerXml() {
     chNfe = l.Texto("chNFe");
 
     if (Entre(cStat, {100, 101, 104, 110, 150, 151, 155, 301, 302, 303}) && l.Grupo(2, "protNFe")) {
-      XMLprotNFe = l.Leitor().GrupoAutonomo();
+      TrechosDaResposta trechos(Leitor.Arquivo(), NomeRaiz);
+      XMLprotNFe = resposta::ElementoAutonomo(l, trechos, "protNFe");
       if (l.Grupo(3, "infProt")) {
         protNFe.tpAmb = resposta::TpAmb(l);
         protNFe.verAplic = l.Texto("verAplic");
@@ -85,7 +86,10 @@ bool TRetConsSitNFe::LerXml() {
     }
 
     procEventoNFe.clear();
-    for (int i = 1; l.Item(2, "procEventoNFe", i); ++i) procEventoNFe.push_back(l.Leitor().GrupoAutonomo());
+    TrechosDaResposta eventos(Leitor.Arquivo(), NomeRaiz);
+    for (int i = 1; l.Item(2, "procEventoNFe", i); ++i) {
+      procEventoNFe.push_back(resposta::ElementoAutonomo(l, eventos, "procEventoNFe"));
+    }
     return true;
   });
 }

@@ -6,6 +6,8 @@
 #include "core/text/format.h"
 #include "nfe/model/codes/documento.h"
 #include "nfe/model/document/nfe.h"
+#include "nfe/model/xml/analise_xml.h"
+#include "nfe/model/xml/trecho_xml.h"
 #include "nfe/services/endpoints/servicos_web_nfe.h"
 
 namespace kvt::nfe {
@@ -62,7 +64,33 @@ bool TRespostaNFe::LerProtegido(const std::function<bool(leitura::Leitura&)>& le
   }
 }
 
+TrechosDaResposta::TrechosDaResposta(const std::string& texto, std::string_view raiz)
+    : texto_(texto), codificacao_(CodificacaoDeclarada(texto)) {
+  if (const std::optional<TrechoXml> trecho = LocalizarElemento(texto, raiz)) {
+    posicao_ = trecho->inicio + 1;
+    fim_ = trecho->inicio + trecho->tamanho;
+  }
+}
+
+std::optional<std::string> TrechosDaResposta::Proximo(std::string_view nome, std::string_view declaracoes) {
+  if (posicao_ >= fim_) return std::nullopt;
+  const std::string_view resto = std::string_view(texto_).substr(posicao_, fim_ - posicao_);
+  const std::optional<TrechoXml> trecho = LocalizarElemento(resto, nome);
+  if (!trecho) {
+    posicao_ = fim_;
+    return std::nullopt;
+  }
+  posicao_ += trecho->inicio + trecho->tamanho;
+  return TLeitor::ComDeclaracoes(TrechoEmUtf8(resto.substr(trecho->inicio, trecho->tamanho), codificacao_),
+                                 declaracoes);
+}
+
 namespace resposta {
+
+std::string ElementoAutonomo(leitura::Leitura& l, TrechosDaResposta& trechos, std::string_view nome) {
+  std::optional<std::string> original = trechos.Proximo(nome, l.Leitor().DeclaracoesHerdadas());
+  return original ? std::move(*original) : l.Leitor().GrupoAutonomo();
+}
 
 bool Raiz(leitura::Leitura& l, std::string_view nome) {
   return l.Grupo(1, nome) && l.Leitor().NamespaceGrupo() == kNamespaceNFe;

@@ -69,6 +69,26 @@ class TRespostaNFe {
   bool LerProtegido(const std::function<bool(leitura::Leitura&)>& ler);
 };
 
+// The elements an answer passes on (protocols, events) as the answer's text
+// holds them, found one after the other inside its root: what the
+// authority signed travels in its own bytes, and cutting them out costs far
+// less than writing the parsed element out again.
+class TrechosDaResposta {
+ public:
+  // `texto` must outlive this object and be the text the reader parsed.
+  TrechosDaResposta(const std::string& texto, std::string_view raiz);
+  // The next element `nome` after the one given before, in UTF-8, with
+  // `declaracoes` (the namespaces it inherits) put into its start tag.
+  // nullopt when the text holds no further one.
+  std::optional<std::string> Proximo(std::string_view nome, std::string_view declaracoes);
+
+ private:
+  const std::string& texto_;
+  std::string codificacao_;
+  std::size_t posicao_ = 0;
+  std::size_t fim_ = 0;
+};
+
 // Reading helpers over leitura::Leitura for the answers.
 namespace resposta {
 
@@ -84,6 +104,9 @@ TnfeTipoAmbiente TpAmb(leitura::Leitura& l, std::string_view tag = "tpAmb");
 std::string NSU(leitura::Leitura& l, std::string_view tag);
 // An NSU attribute of the current group's element, checked the same way.
 std::string NSUAtributo(leitura::Leitura& l, std::string_view nome);
+// The current group (the next element `nome` of `trechos`) as a document
+// of its own: its original text with the namespaces it inherits declared.
+std::string ElementoAutonomo(leitura::Leitura& l, TrechosDaResposta& trechos, std::string_view nome);
 
 }  // namespace resposta
 

@@ -71,10 +71,15 @@ bool TRetConsReciNFe::LerXML() {
     xMsg = l.Texto("xMsg");
     // Only a processed batch carries the notes' protocols.
     if (cStat != 104) return true;
+    TrechosDaResposta trechos(Leitor.Arquivo(), "retConsReciNFe");
     for (int i = 1; l.Item(2, "protNFe", i); ++i) {
       TProtNFeCollectionItem& item = ProtNFe.emplace_back();
-      item.XMLprotNFe = l.Leitor().GrupoAutonomo();
-      if (!l.Grupo(3, "infProt")) continue;
+      item.XMLprotNFe = resposta::ElementoAutonomo(l, trechos, "protNFe");
+      if (!l.Item(3, "infProt", 1)) continue;
+      // The protocol's fields are the first of their names in protNFe as
+      // in infProt (nothing else in protNFe bears them): read on the group
+      // already indexed.
+      l.Item(2, "protNFe", i);
       item.tpAmb = resposta::TpAmb(l);
       item.verAplic = l.Texto("verAplic");
       item.chNFe = l.Texto("chNFe");

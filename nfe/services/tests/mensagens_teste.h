@@ -22,11 +22,4 @@ std::string Gzip(std::string_view dados);
 std::string Zlib(std::string_view dados);
 std::string Zip(std::string_view dados);
 
-// One protNFe of layout 4.00 (without namespace declaration: it takes the
-// answer's).
-std::string ProtNFe(std::string_view chave, int cStat, std::string_view nProt);
-
-// A retConsReciNFe with cStat 104 and one protocol per key.
-std::string RetConsReciNFe(int protocolos);
-
 }  // namespace kvt::nfe::teste_mensagens

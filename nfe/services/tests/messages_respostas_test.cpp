@@ -25,12 +25,15 @@
 #include "nfe/services/tests/mensagens_teste.h"
 #include "testing/nfe/documentos_nfe.h"
 #include "testing/nfe/esquema_nfe.h"
+#include "testing/nfe/respostas_nfe.h"
 
 namespace kvt::nfe {
 namespace {
 
 using namespace teste_mensagens;
 using core::DateTime;
+using teste::respostas::ProtNFe;
+using teste::respostas::RetConsReciNFe;
 
 const std::string kRaizNs = " xmlns=\"" + std::string(kNs) + "\"";
 
