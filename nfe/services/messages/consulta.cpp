@@ -54,12 +54,8 @@ bool TRetCancNFe::LerXml() {
 bool TRetConsSitNFe::LerXml() {
   return LerProtegido([this](leitura::Leitura& l) {
     if (!resposta::Raiz(l, NomeRaiz)) return false;
-    versao = resposta::Versao(l);
-    tpAmb = resposta::TpAmb(l);
-    verAplic = l.Texto("verAplic");
+    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
     nRec = l.Texto("nRec");
-    cStat = l.Inteiro("cStat");
-    xMotivo = l.Texto("xMotivo");
     cUF = l.Inteiro("cUF");
     dhRecbto = l.DataHora("dhRecbto", dhRecbtoFuso);
     chNfe = l.Texto("chNFe");
@@ -68,14 +64,8 @@ bool TRetConsSitNFe::LerXml() {
       TrechosDaResposta trechos(Leitor.Arquivo(), NomeRaiz);
       XMLprotNFe = resposta::ElementoAutonomo(l, trechos, "protNFe");
       if (l.Grupo(3, "infProt")) {
-        protNFe.tpAmb = resposta::TpAmb(l);
-        protNFe.verAplic = l.Texto("verAplic");
-        protNFe.chNFe = l.Texto("chNFe");
-        protNFe.dhRecbto = l.DataHora("dhRecbto", protNFe.dhRecbtoFuso);
-        protNFe.nProt = l.Texto("nProt");
-        protNFe.digVal = l.Texto("digVal");
-        protNFe.cStat = l.Inteiro("cStat");
-        protNFe.xMotivo = l.Texto("xMotivo");
+        protNFe.tpAmb = taProducao;
+        leitura::LerCamposProtocolo(l, protNFe);
       }
     }
 

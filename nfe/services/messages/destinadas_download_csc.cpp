@@ -89,11 +89,7 @@ bool TRetConsNFeDest::LerXml() {
   XML = Leitor.Arquivo();
   return LerProtegido([this](leitura::Leitura& l) {
     if (!resposta::Raiz(l, "retConsNFeDest")) return false;
-    versao = resposta::Versao(l);
-    tpAmb = resposta::TpAmb(l);
-    verAplic = l.Texto("verAplic");
-    cStat = l.Inteiro("cStat");
-    xMotivo = l.Texto("xMotivo");
+    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
     dhResp = l.DataHora("dhResp", dhRespFuso);
     l.Codigo("indCont", &StrToIndicadorContinuacao, indCont);
     ultNSU = resposta::NSU(l, "ultNSU");
@@ -151,11 +147,7 @@ bool TRetDownloadNFe::LerXml() {
   XML = Leitor.Arquivo();
   return LerProtegido([this](leitura::Leitura& l) {
     if (!resposta::Raiz(l, "retDownloadNFe")) return false;
-    versao = resposta::Versao(l);
-    tpAmb = resposta::TpAmb(l);
-    verAplic = l.Texto("verAplic");
-    cStat = l.Inteiro("cStat");
-    xMotivo = l.Texto("xMotivo");
+    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
     dhResp = l.DataHora("dhResp", dhRespFuso);
     DescompactadorResposta descompactador;
     for (int i = 1; l.Item(2, "retNFe", i); ++i) {

@@ -202,11 +202,7 @@ bool TRetDistDFeInt::LerXml() {
   XML = Leitor.Arquivo();
   leitura::Leitura l(Leitor, NotaSemUso());
   if (!resposta::Raiz(l, "retDistDFeInt")) return false;
-  versao = resposta::Versao(l);
-  tpAmb = resposta::TpAmb(l);
-  verAplic = l.Texto("verAplic");
-  cStat = l.Inteiro("cStat");
-  xMotivo = l.Texto("xMotivo");
+  resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
   dhResp = l.DataHora("dhResp", dhRespFuso);
   ultNSU = resposta::NSU(l, "ultNSU");
   maxNSU = resposta::NSU(l, "maxNSU");

@@ -116,11 +116,7 @@ bool TRetInutNFe::LerXml() {
     // A processed-voiding file names the request it answers.
     if (resposta::Raiz(l, "inutNFe")) Id = l.Leitor().rAtributo("Id");
     if (!resposta::Raiz(l, "retInutNFe") && !resposta::Raiz(l, "infInut")) return false;
-    versao = resposta::Versao(l);
-    tpAmb = resposta::TpAmb(l);
-    verAplic = l.Texto("verAplic");
-    cStat = l.Inteiro("cStat");
-    xMotivo = l.Texto("xMotivo");
+    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
     cUF = l.Inteiro("cUF");
     ano = l.Inteiro("ano");
     CNPJ = l.Texto("CNPJ");

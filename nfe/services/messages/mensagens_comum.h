@@ -98,6 +98,10 @@ namespace resposta {
 bool Raiz(leitura::Leitura& l, std::string_view nome);
 // The root's own attribute versao (that of the current group).
 std::string Versao(leitura::Leitura& l);
+// The fields every answer opens with: the root's versao, tpAmb, verAplic,
+// cStat and xMotivo.
+void LerCabecalho(leitura::Leitura& l, std::string& versao, TnfeTipoAmbiente& tpAmb, std::string& verAplic, int& cStat,
+                  std::string& xMotivo);
 // tpAmb of the current group: taProducao when absent.
 TnfeTipoAmbiente TpAmb(leitura::Leitura& l, std::string_view tag = "tpAmb");
 // An NSU: up to 15 digits, kept as written; anything else is refused.

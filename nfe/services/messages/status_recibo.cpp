@@ -17,11 +17,7 @@ std::string TConsStatServ::ObterNomeArquivo() const { return NomeComMomento("-pe
 bool TRetConsStatServ::LerXml() {
   return LerProtegido([this](leitura::Leitura& l) {
     if (!resposta::Raiz(l, "retConsStatServ")) return false;
-    versao = resposta::Versao(l);
-    tpAmb = resposta::TpAmb(l);
-    verAplic = l.Texto("verAplic");
-    cStat = l.Inteiro("cStat");
-    xMotivo = l.Texto("xMotivo");
+    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
     cUF = l.Inteiro("cUF");
     dhRecbto = l.DataHora("dhRecbto", dhRecbtoFuso);
     tMed = l.Inteiro("tMed");
@@ -34,11 +30,7 @@ bool TRetConsStatServ::LerXml() {
 bool TretEnvNFe::LerXml() {
   return LerProtegido([this](leitura::Leitura& l) {
     if (!resposta::Raiz(l, "retEnviNFe")) return false;
-    versao = resposta::Versao(l);
-    tpAmb = resposta::TpAmb(l);
-    verAplic = l.Texto("verAplic");
-    cStat = l.Inteiro("cStat");
-    xMotivo = l.Texto("xMotivo");
+    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
     cUF = l.Inteiro("cUF");
     // The receipt's fields are the first of their names in the answer.
     infRec.nRec = l.Texto("nRec");
@@ -60,12 +52,8 @@ std::string TConsReciNFe::ObterNomeArquivo() const { return core::SomenteNumeros
 bool TRetConsReciNFe::LerXML() {
   return LerProtegido([this](leitura::Leitura& l) {
     if (!resposta::Raiz(l, "retConsReciNFe")) return false;
-    versao = resposta::Versao(l);
-    tpAmb = resposta::TpAmb(l);
-    verAplic = l.Texto("verAplic");
+    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
     nRec = l.Texto("nRec");
-    cStat = l.Inteiro("cStat");
-    xMotivo = l.Texto("xMotivo");
     cUF = l.Inteiro("cUF");
     cMsg = l.Inteiro("cMsg");
     xMsg = l.Texto("xMsg");
@@ -80,14 +68,7 @@ bool TRetConsReciNFe::LerXML() {
       // in infProt (nothing else in protNFe bears them): read on the group
       // already indexed.
       l.Item(2, "protNFe", i);
-      item.tpAmb = resposta::TpAmb(l);
-      item.verAplic = l.Texto("verAplic");
-      item.chNFe = l.Texto("chNFe");
-      item.dhRecbto = l.DataHora("dhRecbto", item.dhRecbtoFuso);
-      item.nProt = l.Texto("nProt");
-      item.digVal = l.Texto("digVal");
-      item.cStat = l.Inteiro("cStat");
-      item.xMotivo = l.Texto("xMotivo");
+      leitura::LerCamposProtocolo(l, item);
     }
     return true;
   });

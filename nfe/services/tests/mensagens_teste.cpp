@@ -62,4 +62,21 @@ std::string Zip(std::string_view dados) {
   return std::string(std::istreambuf_iterator<char>(arquivo), {});
 }
 
+void PreencherInutilizacao(TinutNFe& inut) {
+  inut.tpAmb = taHomologacao;
+  inut.cUF = 35;
+  inut.ano = 2024;
+  inut.CNPJ = "11.222.333/0001-81";
+  inut.modelo = 55;
+  inut.serie = 1;
+  inut.nNFIni = 10;
+  inut.nNFFin = 12;
+  inut.xJust = "Numeracao pulada por falha do sistema";
+  inut.Versao = "4.00";
+  inut.signature.SetURI("ID35241122233300018155001000000010000000012");
+  inut.signature.DigestValue = "q83vEjRWeJCgt1XKlbPqAAAAAAA=";
+  inut.signature.SignatureValue = "c2lnbmF0dXJl";
+  inut.signature.X509Certificate = "Y2VydGlmaWNhdGU=";
+}
+
 }  // namespace kvt::nfe::teste_mensagens

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "nfe/services/messages/inutilizacao.h"
+
 namespace kvt::nfe::teste_mensagens {
 
 inline constexpr std::string_view kNs = "http://www.portalfiscal.inf.br/nfe";
@@ -21,5 +23,10 @@ std::string NoEnvelope(std::string_view resposta);
 std::string Gzip(std::string_view dados);
 std::string Zlib(std::string_view dados);
 std::string Zip(std::string_view dados);
+
+// A voiding request of numbers 10 to 12 of series 1, model 55, state 35,
+// 2024, in homologation, with the signature values the schema wants (the
+// signing layer's, not a real signature).
+void PreencherInutilizacao(TinutNFe& inut);
 
 }  // namespace kvt::nfe::teste_mensagens

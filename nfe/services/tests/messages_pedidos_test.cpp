@@ -17,10 +17,13 @@
 #include "nfe/services/messages/distribuicao.h"
 #include "nfe/services/messages/inutilizacao.h"
 #include "nfe/services/messages/status_recibo.h"
+#include "nfe/services/tests/mensagens_teste.h"
 #include "testing/nfe/esquema_nfe.h"
 
 namespace kvt::nfe {
 namespace {
+
+using teste_mensagens::Elemento;
 
 constexpr std::string_view kNs = R"(xmlns="http://www.portalfiscal.inf.br/nfe")";
 constexpr std::string_view kCNPJ = "11.222.333/0001-81";
@@ -39,14 +42,6 @@ std::string Alertas(const TGerador& g) {
   std::string texto;
   for (const std::string& linha : g.ListaDeAlertas) texto += linha + "\n";
   return texto;
-}
-
-// The element `nome` cut out of a text, for the request written inside
-// its message element.
-std::string Elemento(const std::string& texto, std::string_view nome) {
-  const std::size_t inicio = texto.find("<" + std::string(nome));
-  const std::string fim = "</" + std::string(nome) + ">";
-  return texto.substr(inicio, texto.find(fim) + fim.size() - inicio);
 }
 
 // Each writer, filled as a service fills it, writes a request the
@@ -79,20 +74,7 @@ TEST(MensagensPedidos, EveryRequestIsValidAgainstItsSchema) {
   casos.back().xml = situacao.Gerador.ArquivoFormatoXML;
 
   TinutNFe inut;
-  inut.cUF = 35;
-  inut.ano = 2024;
-  inut.CNPJ = std::string(kCNPJ);
-  inut.modelo = 55;
-  inut.serie = 1;
-  inut.nNFIni = 10;
-  inut.nNFFin = 12;
-  inut.xJust = "Numeracao pulada por falha do sistema";
-  inut.Versao = "4.00";
-  // The schema wants the signature the signing layer puts in.
-  inut.signature.SetURI("ID35241122233300018155001000000010000000012");
-  inut.signature.DigestValue = "AAAA";
-  inut.signature.SignatureValue = "AAAA";
-  inut.signature.X509Certificate = "AAAA";
+  teste_mensagens::PreencherInutilizacao(inut);
   casos.push_back({"inutNFe_v4.00.xsd", "", inut.GerarXML()});
   casos.back().xml = inut.Gerador.ArquivoFormatoXML;
 
@@ -239,13 +221,7 @@ TEST(MensagensPedidos, BreachesAreAlertedAndStillWritten) {
 
 TEST(MensagensPedidos, VoidingIdentifierAndItsAlerts) {
   TinutNFe inut;
-  inut.cUF = 35;
-  inut.ano = 2024;
-  inut.CNPJ = std::string(kCNPJ);
-  inut.modelo = 55;
-  inut.serie = 1;
-  inut.nNFIni = 10;
-  inut.nNFFin = 12;
+  teste_mensagens::PreencherInutilizacao(inut);
   inut.xJust = "Falha & erro\r\nde numeracao";
   ASSERT_TRUE(inut.GerarXML()) << Alertas(inut.Gerador);
   EXPECT_EQ(inut.ID, "ID35241122233300018155001000000010000000012");
@@ -283,14 +259,8 @@ TEST(MensagensPedidos, VoidingIdentifierAndItsAlerts) {
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
     TinutNFe outro;
-    outro.cUF = 35;
-    outro.ano = 24;
-    outro.CNPJ = std::string(kCNPJ);
-    outro.modelo = 55;
-    outro.serie = 1;
-    outro.nNFIni = 10;
-    outro.nNFFin = 12;
-    outro.xJust = "Numeracao pulada por falha";
+    teste_mensagens::PreencherInutilizacao(outro);
+    outro.signature.SetURI("");
     caso.mudar(outro);
     EXPECT_FALSE(outro.GerarXML());
     for (const Alerta& a : caso.alertas) {
@@ -299,14 +269,9 @@ TEST(MensagensPedidos, VoidingIdentifierAndItsAlerts) {
     EXPECT_NE(outro.Gerador.ArquivoFormatoXML.find("</inutNFe>"), std::string::npos);
   }
   TinutNFe federal;
+  teste_mensagens::PreencherInutilizacao(federal);
   federal.cUF = 91;
-  federal.ano = 24;
-  federal.CNPJ = std::string(kCNPJ);
   federal.modelo = 65;
-  federal.serie = 1;
-  federal.nNFIni = 1;
-  federal.nNFFin = 1;
-  federal.xJust = "Numeracao pulada por falha";
   EXPECT_TRUE(federal.GerarXML()) << Alertas(federal.Gerador);
 }
 

@@ -126,6 +126,32 @@ TEST(MensagensRespostas, BatchResultKeepsEveryProtocol) {
   EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", proc.Gerador.ArquivoFormatoXML), std::vector<std::string>{});
 }
 
+// A protocol travels as the authority wrote it: its prefix, its bytes
+// (here an escaped "&"), and the namespace its prefix takes from the root,
+// in UTF-8 whatever the answer's encoding.
+TEST(MensagensRespostas, ProtocolKeepsItsOwnBytesAndInheritedPrefix) {
+  std::string protocolo = ProtNFe(teste::documentos::kChave, 100, "135190000000001");
+  protocolo.replace(protocolo.find("Autorizado o uso da NF-e"), 24, "Autoriza\xE7\xE3o &amp; uso");
+  std::string prefixado;
+  for (std::size_t i = 0; i < protocolo.size(); ++i) {
+    prefixado += protocolo[i];
+    if (protocolo[i] == '<') prefixado += protocolo[i + 1] == '/' ? "" : "ns2:";
+    if (protocolo[i] == '/' && i > 0 && protocolo[i - 1] == '<') prefixado += "ns2:";
+  }
+  const std::string resposta = R"(<?xml version="1.0" encoding="ISO-8859-1"?><ns2:retConsReciNFe versao="4.00" )"
+                               R"(xmlns:ns2="http://www.portalfiscal.inf.br/nfe"><ns2:cStat>104</ns2:cStat>)" +
+                               prefixado + "</ns2:retConsReciNFe>";
+  TRetConsReciNFe ret;
+  ret.Leitor.SetArquivo(resposta);
+  ASSERT_TRUE(ret.LerXML()) << ret.MsgErro;
+  ASSERT_EQ(ret.ProtNFe.size(), 1u);
+  const std::string& xml = ret.ProtNFe[0].XMLprotNFe;
+  EXPECT_TRUE(xml.starts_with(R"(<ns2:protNFe xmlns:ns2="http://www.portalfiscal.inf.br/nfe" versao="4.00">)")) << xml;
+  EXPECT_NE(xml.find("<ns2:xMotivo>Autorização &amp; uso</ns2:xMotivo>"), std::string::npos) << xml;
+  EXPECT_EQ(ret.ProtNFe[0].xMotivo, "Autorização & uso");
+  EXPECT_EQ(MotivoXmlInvalido(xml), "");
+}
+
 TEST(MensagensRespostas, BatchResultReadsProtocolsOnlyWhenProcessed) {
   struct Caso {
     std::string xml;
@@ -266,20 +292,7 @@ TEST(MensagensRespostas, VoidingAnswerAndProcessedFile) {
   // The request as the writer makes it, signed as the schema wants, and
   // the answer: the processed-voiding file the schema accepts.
   TinutNFe inut;
-  inut.tpAmb = taHomologacao;
-  inut.cUF = 35;
-  inut.ano = 2024;
-  inut.CNPJ = "11222333000181";
-  inut.modelo = 55;
-  inut.serie = 1;
-  inut.nNFIni = 10;
-  inut.nNFFin = 12;
-  inut.xJust = "Numeracao pulada por falha do sistema";
-  inut.Versao = "4.00";
-  inut.signature.SetURI("ID35241122233300018155001000000010000000012");
-  inut.signature.DigestValue = "q83vEjRWeJCgt1XKlbPqAAAAAAA=";
-  inut.signature.SignatureValue = "c2lnbmF0dXJl";
-  inut.signature.X509Certificate = "Y2VydGlmaWNhdGU=";
+  PreencherInutilizacao(inut);
   ASSERT_TRUE(inut.GerarXML());
   const std::string proc =
       "<ProcInutNFe" + kRaizNs + R"( versao="4.00">)" + inut.Gerador.ArquivoFormatoXML + kRetInut + "</ProcInutNFe>";
