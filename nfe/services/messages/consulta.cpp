@@ -54,7 +54,7 @@ bool TRetCancNFe::LerXml() {
 bool TRetConsSitNFe::LerXml() {
   return LerProtegido([this](leitura::Leitura& l) {
     if (!resposta::Raiz(l, NomeRaiz)) return false;
-    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
+    resposta::LerCabecalho(l, *this);
     nRec = l.Texto("nRec");
     cUF = l.Inteiro("cUF");
     dhRecbto = l.DataHora("dhRecbto", dhRecbtoFuso);

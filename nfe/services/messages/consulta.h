@@ -25,13 +25,8 @@ class TConsSitNFe : public TPedidoNFe {
   std::string ObterNomeArquivo() const;
 };
 
-class TRetCancNFe : public TRespostaNFe {
+class TRetCancNFe : public TRespostaComCabecalho {
  public:
-  std::string versao;
-  TnfeTipoAmbiente tpAmb = taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
   int cUF = 0;
   std::string chNFE;
   core::DateTime dhRecbto;
@@ -40,20 +35,16 @@ class TRetCancNFe : public TRespostaNFe {
 
   // Reads the first infCanc element of the text. Key, date and protocol
   // are read only for a cancelled note (cStat 101, 151 or 155).
+
   bool LerXml();
 };
 
-class TRetConsSitNFe : public TRespostaNFe {
+class TRetConsSitNFe : public TRespostaComCabecalho {
  public:
   // The answer's root. The synchronous batch submission's answer
   // (retEnviNFe) has the same shape and is read by naming its root here.
   std::string NomeRaiz = "retConsSitNFe";
 
-  std::string versao;
-  TnfeTipoAmbiente tpAmb = taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
   int cUF = 0;
   core::DateTime dhRecbto;
   std::string dhRecbtoFuso;

@@ -89,7 +89,7 @@ bool TRetConsNFeDest::LerXml() {
   XML = Leitor.Arquivo();
   return LerProtegido([this](leitura::Leitura& l) {
     if (!resposta::Raiz(l, "retConsNFeDest")) return false;
-    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
+    resposta::LerCabecalho(l, *this);
     dhResp = l.DataHora("dhResp", dhRespFuso);
     l.Codigo("indCont", &StrToIndicadorContinuacao, indCont);
     ultNSU = resposta::NSU(l, "ultNSU");
@@ -147,7 +147,7 @@ bool TRetDownloadNFe::LerXml() {
   XML = Leitor.Arquivo();
   return LerProtegido([this](leitura::Leitura& l) {
     if (!resposta::Raiz(l, "retDownloadNFe")) return false;
-    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
+    resposta::LerCabecalho(l, *this);
     dhResp = l.DataHora("dhResp", dhRespFuso);
     DescompactadorResposta descompactador;
     for (int i = 1; l.Item(2, "retNFe", i); ++i) {

@@ -73,13 +73,8 @@ class TConsNFeDest : public TPedidoNFe {
   std::string ObterNomeArquivo() const;
 };
 
-class TRetConsNFeDest : public TRespostaNFe {
+class TRetConsNFeDest : public TRespostaComCabecalho {
  public:
-  std::string versao;
-  TnfeTipoAmbiente tpAmb = taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
   core::DateTime dhResp;
   std::string dhRespFuso;
   TnfeIndicadorContinuacao indCont = icNaoPossuiMaisDocumentos;
@@ -115,13 +110,8 @@ struct TRetNFeCollectionItem {
   std::string ProtNFeZip;  // the decompressed protocol
 };
 
-class TRetDownloadNFe : public TRespostaNFe {
+class TRetDownloadNFe : public TRespostaComCabecalho {
  public:
-  std::string versao;
-  TnfeTipoAmbiente tpAmb = taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
   core::DateTime dhResp;
   std::string dhRespFuso;
   // Appended to by every read, never cleared.

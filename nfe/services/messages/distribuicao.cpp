@@ -202,7 +202,7 @@ bool TRetDistDFeInt::LerXml() {
   XML = Leitor.Arquivo();
   leitura::Leitura l(Leitor, NotaSemUso());
   if (!resposta::Raiz(l, "retDistDFeInt")) return false;
-  resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
+  resposta::LerCabecalho(l, *this);
   dhResp = l.DataHora("dhResp", dhRespFuso);
   ultNSU = resposta::NSU(l, "ultNSU");
   maxNSU = resposta::NSU(l, "maxNSU");

@@ -144,13 +144,8 @@ class TDistDFeInt : public TPedidoNFe {
   std::string ObterNomeArquivo() const;
 };
 
-class TRetDistDFeInt : public TRespostaNFe {
+class TRetDistDFeInt : public TRespostaComCabecalho {
  public:
-  std::string versao;
-  TnfeTipoAmbiente tpAmb = taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
   core::DateTime dhResp;
   std::string dhRespFuso;
   std::string ultNSU;  // as written, 15 digits
@@ -162,6 +157,7 @@ class TRetDistDFeInt : public TRespostaNFe {
   // Unlike the other readers, this one raises what goes wrong (a document
   // that does not decompress or exceeds the limits, a refused value); the
   // items read before stay. A missing root returns false.
+
   bool LerXml();
   bool LerXMLFromFile(const std::filesystem::path& caminhoArquivo);
 };

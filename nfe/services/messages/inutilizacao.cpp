@@ -116,7 +116,7 @@ bool TRetInutNFe::LerXml() {
     // A processed-voiding file names the request it answers.
     if (resposta::Raiz(l, "inutNFe")) Id = l.Leitor().rAtributo("Id");
     if (!resposta::Raiz(l, "retInutNFe") && !resposta::Raiz(l, "infInut")) return false;
-    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
+    resposta::LerCabecalho(l, *this);
     cUF = l.Inteiro("cUF");
     ano = l.Inteiro("ano");
     CNPJ = l.Texto("CNPJ");

@@ -14,14 +14,9 @@
 
 namespace kvt::nfe {
 
-class TRetInutNFe : public TRespostaNFe {
+class TRetInutNFe : public TRespostaComCabecalho {
  public:
-  std::string versao;
   std::string Id;  // the request's identifier, from a processed-voiding file
-  TnfeTipoAmbiente tpAmb = taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
   std::string xJust;
   int cUF = 0;
   int ano = 0;
@@ -35,6 +30,7 @@ class TRetInutNFe : public TRespostaNFe {
   std::string nProt;
 
   // The answer retInutNFe, else the first infInut of the text.
+
   bool LerXml();
   // Every field but versao and the reader.
   void AssignCampos(const TRetInutNFe& origem);

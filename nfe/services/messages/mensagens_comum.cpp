@@ -98,13 +98,12 @@ bool Raiz(leitura::Leitura& l, std::string_view nome) {
 
 std::string Versao(leitura::Leitura& l) { return l.Leitor().AtributoGrupo("versao"); }
 
-void LerCabecalho(leitura::Leitura& l, std::string& versao, TnfeTipoAmbiente& tpAmb, std::string& verAplic, int& cStat,
-                  std::string& xMotivo) {
-  versao = Versao(l);
-  tpAmb = TpAmb(l);
-  verAplic = l.Texto("verAplic");
-  cStat = l.Inteiro("cStat");
-  xMotivo = l.Texto("xMotivo");
+void LerCabecalho(leitura::Leitura& l, TRespostaComCabecalho& resposta) {
+  resposta.versao = Versao(l);
+  resposta.tpAmb = TpAmb(l);
+  resposta.verAplic = l.Texto("verAplic");
+  resposta.cStat = l.Inteiro("cStat");
+  resposta.xMotivo = l.Texto("xMotivo");
 }
 
 TnfeTipoAmbiente TpAmb(leitura::Leitura& l, std::string_view tag) {

@@ -89,6 +89,16 @@ class TrechosDaResposta {
   std::size_t fim_ = 0;
 };
 
+// The fields most answers open with.
+class TRespostaComCabecalho : public TRespostaNFe {
+ public:
+  std::string versao;  // the root's attribute versao
+  TnfeTipoAmbiente tpAmb = taProducao;
+  std::string verAplic;
+  int cStat = 0;
+  std::string xMotivo;
+};
+
 // Reading helpers over leitura::Leitura for the answers.
 namespace resposta {
 
@@ -100,8 +110,7 @@ bool Raiz(leitura::Leitura& l, std::string_view nome);
 std::string Versao(leitura::Leitura& l);
 // The fields every answer opens with: the root's versao, tpAmb, verAplic,
 // cStat and xMotivo.
-void LerCabecalho(leitura::Leitura& l, std::string& versao, TnfeTipoAmbiente& tpAmb, std::string& verAplic, int& cStat,
-                  std::string& xMotivo);
+void LerCabecalho(leitura::Leitura& l, TRespostaComCabecalho& resposta);
 // tpAmb of the current group: taProducao when absent.
 TnfeTipoAmbiente TpAmb(leitura::Leitura& l, std::string_view tag = "tpAmb");
 // An NSU: up to 15 digits, kept as written; anything else is refused.

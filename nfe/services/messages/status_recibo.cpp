@@ -17,7 +17,7 @@ std::string TConsStatServ::ObterNomeArquivo() const { return NomeComMomento("-pe
 bool TRetConsStatServ::LerXml() {
   return LerProtegido([this](leitura::Leitura& l) {
     if (!resposta::Raiz(l, "retConsStatServ")) return false;
-    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
+    resposta::LerCabecalho(l, *this);
     cUF = l.Inteiro("cUF");
     dhRecbto = l.DataHora("dhRecbto", dhRecbtoFuso);
     tMed = l.Inteiro("tMed");
@@ -30,7 +30,7 @@ bool TRetConsStatServ::LerXml() {
 bool TretEnvNFe::LerXml() {
   return LerProtegido([this](leitura::Leitura& l) {
     if (!resposta::Raiz(l, "retEnviNFe")) return false;
-    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
+    resposta::LerCabecalho(l, *this);
     cUF = l.Inteiro("cUF");
     // The receipt's fields are the first of their names in the answer.
     infRec.nRec = l.Texto("nRec");
@@ -52,7 +52,7 @@ std::string TConsReciNFe::ObterNomeArquivo() const { return core::SomenteNumeros
 bool TRetConsReciNFe::LerXML() {
   return LerProtegido([this](leitura::Leitura& l) {
     if (!resposta::Raiz(l, "retConsReciNFe")) return false;
-    resposta::LerCabecalho(l, versao, tpAmb, verAplic, cStat, xMotivo);
+    resposta::LerCabecalho(l, *this);
     nRec = l.Texto("nRec");
     cUF = l.Inteiro("cUF");
     cMsg = l.Inteiro("cMsg");

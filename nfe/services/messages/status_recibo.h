@@ -25,13 +25,8 @@ class TConsStatServ : public TPedidoNFe {
   std::string ObterNomeArquivo() const;
 };
 
-class TRetConsStatServ : public TRespostaNFe {
+class TRetConsStatServ : public TRespostaComCabecalho {
  public:
-  std::string versao;
-  TnfeTipoAmbiente tpAmb = taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
   int cUF = 0;
   core::DateTime dhRecbto;
   std::string dhRecbtoFuso;  // the UTC offset dhRecbto was written with
@@ -50,13 +45,8 @@ struct TInfREC {
   int tMed = 0;
 };
 
-class TretEnvNFe : public TRespostaNFe {
+class TretEnvNFe : public TRespostaComCabecalho {
  public:
-  std::string versao;
-  TnfeTipoAmbiente tpAmb = taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
   int cUF = 0;
   TInfREC infRec;
 
@@ -90,14 +80,9 @@ struct TProtNFeCollectionItem {
   std::string XMLprotNFe;
 };
 
-class TRetConsReciNFe : public TRespostaNFe {
+class TRetConsReciNFe : public TRespostaComCabecalho {
  public:
-  std::string versao;
-  TnfeTipoAmbiente tpAmb = taProducao;
-  std::string verAplic;
   std::string nRec;
-  int cStat = 0;
-  std::string xMotivo;
   int cUF = 0;
   int cMsg = 0;
   std::string xMsg;
