@@ -3,6 +3,8 @@
 #include "core/text/ascii.h"
 #include "nfe/model/codes/chave_acesso.h"
 #include "nfe/model/document/nfe.h"
+#include "nfe/model/xml/analise_xml.h"
+#include "nfe/model/xml/trecho_xml.h"
 #include "nfe/services/messages/documentos_compactados.h"
 
 namespace kvt::nfe {
@@ -133,21 +135,29 @@ void LerDocumento(TdocZipCollectionItem& item) {
   TLeitor leitor;
   leitor.SetArquivo(item.InfZip);
   leitura::Leitura l(leitor, NotaSemUso());
-  const auto guardarXml = [&item, &leitor] { item.XML = std::string(kDeclaracaoXml) + leitor.GrupoAutonomo(); };
+  // The element in the bytes the document holds: a complete note or event
+  // must stay as its issuer signed it.
+  const auto guardarXml = [&item, &leitor](std::string_view nome) {
+    const std::optional<TrechoXml> trecho = LocalizarElemento(item.InfZip, nome);
+    item.XML = std::string(kDeclaracaoXml) +
+               (trecho ? TrechoEmUtf8(std::string_view(item.InfZip).substr(trecho->inicio, trecho->tamanho),
+                                      CodificacaoDeclarada(item.InfZip))
+                       : leitor.GrupoAutonomo());
+  };
   if (resposta::Raiz(l, "resNFe")) {
-    guardarXml();
+    guardarXml("resNFe");
     LerResNFe(l, item.resNFe);
   }
   if (resposta::Raiz(l, "resEvento")) {
-    guardarXml();
+    guardarXml("resEvento");
     LerResEvento(l, item.resEvento);
   }
   if (resposta::Raiz(l, "nfeProc")) {
-    guardarXml();
+    guardarXml("nfeProc");
     LerNotaCompleta(l, item.resNFe);
   }
   if (resposta::Raiz(l, "procEventoNFe")) {
-    guardarXml();
+    guardarXml("procEventoNFe");
     LerEventoCompleto(l, item.procEvento);
   }
 }

@@ -434,6 +434,7 @@ TEST(MensagensRespostas, DistributionDocumentsInEveryCompression) {
   EXPECT_EQ(nota.resNFe.cSitNFe, snAutorizado);
   EXPECT_EQ(nota.InfZip, nfeProc);
   // The signed note travels in its own bytes, valid as it came.
+  EXPECT_EQ(nota.XML, nfeProc);
   EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XML), std::vector<std::string>{});
 
   TRetDistDFeInt vazio;
