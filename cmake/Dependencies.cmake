@@ -15,6 +15,8 @@ pkg_check_modules(XMLSEC REQUIRED IMPORTED_TARGET xmlsec1-openssl)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 # Certificates on tokens (PKCS#11).
 pkg_check_modules(P11 REQUIRED IMPORTED_TARGET libp11)
+# The first entry of zip archives inside the tax authorities' answers.
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 
 find_path(FIREBIRD_INCLUDE_DIR firebird/Interface.h REQUIRED)
 find_library(FIREBIRD_CLIENT_LIBRARY fbclient REQUIRED)

@@ -49,14 +49,18 @@ int DigitoDoCorpo(const DigitosChave& d) {
   return resto < 2 ? 0 : 11 - resto;
 }
 
-bool ChaveValida(const DigitosChave& d) {
-  return d.total == kTamanhoChave && DigitoDoCorpo(d) == d.Numero(44, 1) && ValidarCodigoUF(d.Numero(1, 2)) &&
-         ValidarAnoMes(d.Trecho(3, 4)) && ValidarCNPJ(d.Trecho(7, 14));
+// An issuer without a CNPJ (a farmer issuing with a CPF) fills the CNPJ's
+// 14 places with "000" and the 11 digits of the CPF.
+bool EmissorValido(const DigitosChave& d) {
+  return ValidarCNPJ(d.Trecho(7, 14)) || (d.Trecho(7, 3) == "000" && ValidarCPF(d.Trecho(10, 11)));
 }
 
-std::string_view ModeloDaChave(const DigitosChave& d) {
-  return ChaveValida(d) ? d.Trecho(21, 2) : std::string_view{};
+bool ChaveValida(const DigitosChave& d) {
+  return d.total == kTamanhoChave && DigitoDoCorpo(d) == d.Numero(44, 1) && ValidarCodigoUF(d.Numero(1, 2)) &&
+         ValidarAnoMes(d.Trecho(3, 4)) && EmissorValido(d);
 }
+
+std::string_view ModeloDaChave(const DigitosChave& d) { return ChaveValida(d) ? d.Trecho(21, 2) : std::string_view{}; }
 
 }  // namespace
 

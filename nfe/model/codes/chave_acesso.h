@@ -1,7 +1,7 @@
 #pragma once
 // The 44-digit access key of an NF-e and its parts. Digits by position,
 // from 1: 1-2 IBGE state code, 3-6 year and month of issue (YYMM), 7-20
-// issuer's CNPJ, 21-22 model, 23-25 series, 26-34 number, 35 emission type,
+// issuer's CNPJ (or "000" and a CPF), 21-22 model, 23-25 series, 26-34 number, 35 emission type,
 // 36-43 numeric code cNF, 44 check digit.
 //
 // Every routine first reduces its argument to its digits, so a key may be
@@ -19,7 +19,7 @@ namespace kvt::nfe {
 bool CalcularDigitoChave(int& digito, std::string_view corpo);
 
 // 44 digits whose last is the check digit of the others, with a valid state
-// code, year-month and CNPJ.
+// code, year-month and issuer: a CNPJ, or "000" and a CPF.
 bool ValidarChaveAcesso(std::string_view chave);
 
 // Model digits of a valid key ("55", "65"...); empty for an invalid key.

@@ -139,10 +139,25 @@ class Leitura {
   int atual_ = 0;
 };
 
+// The fields of an authority's protocol (infProt) into `p`, any object
+// with the protocol's fields (TProcNFe, a batch result's item): read from
+// the current group, protNFe or infProt alike.
+template <typename Protocolo>
+void LerCamposProtocolo(Leitura& l, Protocolo& p) {
+  l.Codigo("tpAmb", StrToTipoAmbiente, p.tpAmb);
+  p.verAplic = l.Texto("verAplic");
+  p.chNFe = l.Texto("chNFe");
+  p.dhRecbto = l.DataHora("dhRecbto", p.dhRecbtoFuso);
+  p.nProt = l.Texto("nProt");
+  p.digVal = l.Texto("digVal");
+  p.cStat = l.Inteiro("cStat");
+  p.xMotivo = l.Texto("xMotivo");
+}
+
 // The groups of a note in reading order; each reads into `nfe`.
 void LerCabecalho(Leitura& leitura, TNFe& nfe);  // ide to autXML
 void LerItens(Leitura& leitura, TNFe& nfe);      // every det
 void LerImpostos(Leitura& leitura, const TNFe& nfe, TDetCollectionItem& det);
-void LerRodape(Leitura& leitura, TNFe& nfe);     // total to cana, infNFeSupl
+void LerRodape(Leitura& leitura, TNFe& nfe);  // total to cana, infNFeSupl
 
 }  // namespace kvt::nfe::leitura

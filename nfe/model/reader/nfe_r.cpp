@@ -10,9 +10,7 @@
 namespace kvt::nfe {
 namespace {
 
-bool TemDigito(std::string_view texto) {
-  return texto.find_first_of("0123456789") != std::string_view::npos;
-}
+bool TemDigito(std::string_view texto) { return texto.find_first_of("0123456789") != std::string_view::npos; }
 
 // The layout version: a positive number, "." or "," before the decimals.
 double Versao(std::string_view texto) {
@@ -69,14 +67,7 @@ void LerProtocolo(leitura::Leitura& l, TProcNFe& protocolo) {
   if (l.Grupo(1, "nfeProc")) protocolo.Versao = l.Atributo("versao");
   if (!l.Grupo(1, "protNFe")) return;
   protocolo.XML_prot = TextoOriginal(l.Leitor().Arquivo(), "protNFe");
-  l.Codigo("tpAmb", StrToTipoAmbiente, protocolo.tpAmb);
-  protocolo.verAplic = l.Texto("verAplic");
-  protocolo.chNFe = l.Texto("chNFe");
-  protocolo.dhRecbto = l.DataHora("dhRecbto", protocolo.dhRecbtoFuso);
-  protocolo.nProt = l.Texto("nProt");
-  protocolo.digVal = l.Texto("digVal");
-  protocolo.cStat = l.Inteiro("cStat");
-  protocolo.xMotivo = l.Texto("xMotivo");
+  leitura::LerCamposProtocolo(l, protocolo);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,12 +10,14 @@
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "nfe/model/text/utf8.h"
 #include "nfe/model/xml/analise_xml.h"
 #include "nfe/model/xml/elementos_por_nome.h"
+#include "nfe/model/xml/escape_xml.h"
 
 namespace kvt::nfe {
 namespace {
@@ -56,6 +59,12 @@ struct LiberarXml {
 };
 
 std::string ConteudoDe(const xmlNode* no) {
+  // Most fields hold one text and nothing else: read in place, without the
+  // copy libxml2 makes to join the texts of a whole subtree.
+  const xmlNode* filho = no->children;
+  if (filho == nullptr) return {};
+  if (filho->next == nullptr && filho->type == XML_TEXT_NODE)
+    return std::string(core::TrimView(TextoXml(filho->content)));
   const std::unique_ptr<xmlChar, LiberarXml> conteudo(xmlNodeGetContent(no));
   return core::Trim(TextoXml(conteudo.get()));
 }
@@ -141,21 +150,23 @@ DateTime LerData(TnfeTipoCampo tipo, std::string_view nome, std::string_view con
   switch (tipo) {
     case tcDat: return p.Data(p.Parte(1, 4), p.Parte(6, 2), p.Parte(9, 2));
     case tcDatHor:
-      return p.Data(p.Parte(1, 4), p.Parte(6, 2), p.Parte(9, 2)) + p.Hora(p.Parte(12, 2), p.Parte(15, 2), p.Parte(18, 2)).Serial();
+      return p.Data(p.Parte(1, 4), p.Parte(6, 2), p.Parte(9, 2)) +
+             p.Hora(p.Parte(12, 2), p.Parte(15, 2), p.Parte(18, 2)).Serial();
     case tcHor: return p.Hora(p.Parte(1, 2), p.Parte(4, 2), p.Parte(7, 2));
     case tcDatCFe: return p.Data(p.Parte(1, 4), p.Parte(5, 2), p.Parte(7, 2));
     case tcHorCFe: return p.Hora(p.Parte(1, 2), p.Parte(3, 2), p.Parte(5, 2));
     case tcDatVcto: return p.Data(p.Parte(7, 4), p.Parte(4, 2), p.Parte(1, 2));
     case tcDatHorCFe:
-      return p.Data(p.Parte(1, 4), p.Parte(5, 2), p.Parte(7, 2)) + p.Hora(p.Parte(9, 2), p.Parte(11, 2), p.Parte(13, 2)).Serial();
+      return p.Data(p.Parte(1, 4), p.Parte(5, 2), p.Parte(7, 2)) +
+             p.Hora(p.Parte(9, 2), p.Parte(11, 2), p.Parte(13, 2)).Serial();
     default: ConteudoInvalido(nome, conteudo);
   }
 }
 
-core::Value Converter(TnfeTipoCampo tipo, std::string_view nome, const std::string& conteudo) {
+core::Value Converter(TnfeTipoCampo tipo, std::string_view nome, std::string conteudo) {
   switch (tipo) {
     case tcStr:
-    case tcEsp: return core::Value(conteudo);
+    case tcEsp: return core::Value(std::move(conteudo));
     case tcInt: return core::Value(conteudo.empty() ? 0 : LerInteiro(nome, conteudo));
     case tcDe2:
     case tcDe3:
@@ -263,6 +274,67 @@ std::string TLeitor::Grupo() const {
   return core::Trim(TextoXml(xmlBufferContent(buffer.get())));
 }
 
+std::string TLeitor::DeclaracoesHerdadas() const {
+  xmlNode* grupo = estado_->grupo;
+  if (grupo == nullptr || grupo->type != XML_ELEMENT_NODE) return {};
+  std::vector<const xmlNs*> declarados;
+  for (xmlNode* no = grupo; no != nullptr; no = ProximoNo(no, grupo)) {
+    if (no->type != XML_ELEMENT_NODE) continue;
+    for (const xmlNs* ns = no->nsDef; ns != nullptr; ns = ns->next) declarados.push_back(ns);
+  }
+  std::vector<const xmlNs*> herdados;
+  const auto usar = [&](const xmlNs* ns) {
+    if (ns == nullptr || TextoXml(ns->prefix) == "xml") return;
+    if (std::find(declarados.begin(), declarados.end(), ns) != declarados.end()) return;
+    if (std::find(herdados.begin(), herdados.end(), ns) == herdados.end()) herdados.push_back(ns);
+  };
+  for (xmlNode* no = grupo; no != nullptr; no = ProximoNo(no, grupo)) {
+    if (no->type != XML_ELEMENT_NODE) continue;
+    usar(no->ns);
+    for (const xmlAttr* atributo = no->properties; atributo != nullptr; atributo = atributo->next) usar(atributo->ns);
+  }
+  std::string declaracoes;
+  for (const xmlNs* ns : herdados) {
+    declaracoes += " xmlns";
+    if (ns->prefix != nullptr) declaracoes += ":" + std::string(TextoXml(ns->prefix));
+    const std::string_view href = TextoXml(ns->href);
+    // Namespace names are plain URIs: escaped only when one is not.
+    const bool simples = href.find_first_of("&<>\"'\r\n\t") == std::string_view::npos;
+    declaracoes += "=\"" + (simples ? std::string(href) : EscaparAtributoXML(href)) + "\"";
+  }
+  return declaracoes;
+}
+
+std::string TLeitor::GrupoAutonomo() const {
+  const xmlNode* grupo = estado_->grupo;
+  if (grupo == nullptr || grupo->type == XML_DOCUMENT_NODE) return Grupo();
+  return ComDeclaracoes(Grupo(), DeclaracoesHerdadas());
+}
+
+std::string TLeitor::ComDeclaracoes(std::string elemento, std::string_view declaracoes) {
+  // After "<" and the element's name as written (with its prefix).
+  std::size_t fimNome = 1;
+  while (fimNome < elemento.size() && elemento[fimNome] != ' ' && elemento[fimNome] != '>' &&
+         elemento[fimNome] != '/' && elemento[fimNome] != '\t' && elemento[fimNome] != '\r' &&
+         elemento[fimNome] != '\n') {
+    ++fimNome;
+  }
+  elemento.insert(fimNome, declaracoes);
+  return elemento;
+}
+
+std::string TLeitor::NamespaceGrupo() const {
+  const xmlNode* grupo = estado_->grupo;
+  if (grupo == nullptr || grupo->type != XML_ELEMENT_NODE || grupo->ns == nullptr) return {};
+  return std::string(TextoXml(grupo->ns->href));
+}
+
+std::string TLeitor::AtributoGrupo(std::string_view atributo) const {
+  const xmlNode* grupo = estado_->grupo;
+  if (grupo == nullptr || grupo->type != XML_ELEMENT_NODE) return {};
+  return ValorAtributo(grupo, core::TrimView(atributo)).value_or(std::string());
+}
+
 bool TLeitor::rExtrai(int nivel, std::string_view tagInicio, std::string_view tagFim, int item) {
   if (nivel < 1 || nivel > kNivelMaximo) {
     throw std::out_of_range(core::Format("Nível de leitura %d fora do intervalo de 1 a %d", nivel, kNivelMaximo));
@@ -314,7 +386,7 @@ core::Value TLeitor::rCampo(TnfeTipoCampo tipo, std::string_view tag, std::strin
       conteudo = ConteudoDe(achado.elemento);
     }
   }
-  return Converter(tipo, nome, conteudo);
+  return Converter(tipo, nome, std::move(conteudo));
 }
 
 std::string TLeitor::rCampoCNPJCPF(std::string_view tagParada) {

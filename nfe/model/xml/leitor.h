@@ -73,6 +73,28 @@ class TLeitor {
   // empty.
   std::string rCampoCNPJCPF(std::string_view tagParada = {});
 
+  // The current group's element as a document of its own: the namespaces
+  // it uses from the elements around it declared on it, so that the text
+  // means what it meant inside the whole document. Empty when there is no
+  // current group; the whole document after SelecionarDocumento.
+  std::string GrupoAutonomo() const;
+
+  // The declarations (' xmlns="..."', ' xmlns:p="..."') of the namespaces
+  // that the current group's elements and attributes take from the
+  // elements around it; empty when it declares all it uses.
+  std::string DeclaracoesHerdadas() const;
+  // `elemento` (an element's text) with `declaracoes` put into its start
+  // tag, after its name.
+  static std::string ComDeclaracoes(std::string elemento, std::string_view declaracoes);
+
+  // The namespace of the current group's element; empty when it has none
+  // or there is no current group.
+  std::string NamespaceGrupo() const;
+
+  // The attribute `atributo` of the current group's own element, trimmed;
+  // empty when it has none (the elements inside it are not searched).
+  std::string AtributoGrupo(std::string_view atributo) const;
+
   // The value of the first attribute `atributo` in the current group (the
   // group's own element first, then its descendants in document order),
   // trimmed; empty when there is none. `atributo` may end in "=" and may

@@ -1,0 +1,82 @@
+#include "nfe/services/tests/mensagens_teste.h"
+
+#include <minizip/zip.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "testing/pasta_temporaria.h"
+
+namespace kvt::nfe::teste_mensagens {
+namespace {
+
+std::string Deflate(std::string_view dados, int janela) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, janela, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2");
+  }
+  std::string saida(deflateBound(&z, static_cast<uLong>(dados.size())) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
+  z.avail_in = static_cast<uInt>(dados.size());
+  z.next_out = reinterpret_cast<Bytef*>(saida.data());
+  z.avail_out = static_cast<uInt>(saida.size());
+  const int r = deflate(&z, Z_FINISH);
+  deflateEnd(&z);
+  if (r != Z_STREAM_END) throw std::runtime_error("deflate");
+  saida.resize(z.total_out);
+  return saida;
+}
+
+}  // namespace
+
+std::string Elemento(const std::string& texto, std::string_view nome) {
+  const std::size_t inicio = texto.find("<" + std::string(nome));
+  const std::string fim = "</" + std::string(nome) + ">";
+  const std::size_t final = texto.find(fim, inicio);
+  if (inicio == std::string::npos || final == std::string::npos) return {};
+  return texto.substr(inicio, final + fim.size() - inicio);
+}
+
+std::string NoEnvelope(std::string_view resposta) {
+  return R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope">)"
+         R"(<soap:Body><nfeResultMsg xmlns="http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4">)" +
+         std::string(resposta) + "</nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
+std::string Gzip(std::string_view dados) { return Deflate(dados, 15 + 16); }
+std::string Zlib(std::string_view dados) { return Deflate(dados, 15); }
+
+std::string Zip(std::string_view dados) {
+  const teste::PastaTemporaria pasta("kvt-zip");
+  const std::string caminho = (pasta / "doc.zip").string();
+  zipFile zip = zipOpen(caminho.c_str(), APPEND_STATUS_CREATE);
+  if (zip == nullptr) throw std::runtime_error("zipOpen");
+  zip_fileinfo info{};
+  zipOpenNewFileInZip(zip, "doc.xml", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+  zipWriteInFileInZip(zip, dados.data(), static_cast<unsigned>(dados.size()));
+  zipCloseFileInZip(zip);
+  zipClose(zip, nullptr);
+  std::ifstream arquivo(caminho, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(arquivo), {});
+}
+
+void PreencherInutilizacao(TinutNFe& inut) {
+  inut.tpAmb = taHomologacao;
+  inut.cUF = 35;
+  inut.ano = 2024;
+  inut.CNPJ = "11.222.333/0001-81";
+  inut.modelo = 55;
+  inut.serie = 1;
+  inut.nNFIni = 10;
+  inut.nNFFin = 12;
+  inut.xJust = "Numeracao pulada por falha do sistema";
+  inut.Versao = "4.00";
+  inut.signature.SetURI("ID35241122233300018155001000000010000000012");
+  inut.signature.DigestValue = "q83vEjRWeJCgt1XKlbPqAAAAAAA=";
+  inut.signature.SignatureValue = "c2lnbmF0dXJl";
+  inut.signature.X509Certificate = "Y2VydGlmaWNhdGU=";
+}
+
+}  // namespace kvt::nfe::teste_mensagens
