@@ -64,7 +64,7 @@ std::string PedidoCancelamento(const std::string& chave, const std::string& nPro
 }
 
 // A service of the frame pointed at one service of the authority; the
-// message, when `assinar` names its elements, is signed by the frame.
+// message, when `docElement` is set, is signed by the frame.
 class ServicoAutoridade : public TServicoTeste {
  public:
   ServicoAutoridade(TKVTDFe& componente, const AutoridadeFiscalLocal& autoridade, const char* servico,
@@ -76,6 +76,13 @@ class ServicoAutoridade : public TServicoTeste {
   }
   std::string docElement, infElement;
   std::string elementoResposta = "nfeResultMsg";
+
+  // The message goes as gzip + Base64 in nfeDadosMsgZip, under the
+  // action's ZIP form.
+  void Compactar() {
+    FPBodyElement = "nfeDadosMsgZip";
+    soapAction += "ZIP";
+  }
 
   // The answer's cStat, after one exchange.
   std::string Trocar(const std::string& mensagem) {
@@ -121,8 +128,25 @@ class AutoridadeFiscal : public ::testing::Test {
   std::unique_ptr<ServicoAutoridade> Servico(const char* servico, const char* operacao, const char* caminho) {
     return std::make_unique<ServicoAutoridade>(componente_, autoridade_, servico, operacao, caminho);
   }
-  std::string NotaAssinada() {
-    return SemDeclaracao(componente_.SSL().Assinar(std::string(teste::documentos::DocumentoNFe(2)), "NFe", "infNFe"));
+  // The sample note under another key when one is given.
+  std::string NotaAssinada(const std::string& chave = std::string(teste::documentos::kChave)) {
+    std::string nota(teste::documentos::DocumentoNFe(2));
+    for (std::size_t p = nota.find(teste::documentos::kChave); p != std::string::npos;
+         p = nota.find(teste::documentos::kChave, p + chave.size())) {
+      nota.replace(p, 44, chave);
+    }
+    return SemDeclaracao(componente_.SSL().Assinar(nota, "NFe", "infNFe"));
+  }
+  static std::string Lote(const std::string& nota, bool sincrono) {
+    return std::string("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>") +
+           "<indSinc>" + (sincrono ? "1" : "0") + "</indSinc>" + nota + "</enviNFe>";
+  }
+  std::string Consultar(const std::string& chave) {
+    auto consulta = Servico("NFeConsultaProtocolo4", "nfeConsultaNF", "/ws/nfeconsultaprotocolo4");
+    return consulta->Trocar(
+        "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+        "<xServ>CONSULTAR</xServ><chNFe>" +
+        chave + "</chNFe></consSitNFe>");
   }
 
   AutoridadeFiscalLocal autoridade_;
@@ -271,10 +295,7 @@ TEST_F(AutoridadeFiscal, ItsAnswersFollowWhatItKeeps) {
 
   autoridade_.DefinirConsultasEmProcessamento(1);
   const std::string nota = NotaAssinada();
-  const std::string lote =
-      "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
-      "<indSinc>0</indSinc>" +
-      nota + "</enviNFe>";
+  const std::string lote = Lote(nota, false);
   auto envio = Servico("NFeAutorizacao4", "nfeAutorizacaoLote", "/ws/nfeautorizacao4");
   EXPECT_EQ(envio->Trocar(lote), "103");
   EXPECT_EQ(teste::QueixasDoEsquema("retEnviNFe_v4.00.xsd", envio->RetWS()), std::vector<std::string>{});
@@ -322,6 +343,68 @@ TEST_F(AutoridadeFiscal, ItsAnswersFollowWhatItKeeps) {
   faixa.replace(faixa.find("<ano>26</ano>"), 13, "<ano>19</ano>");
   faixa.replace(faixa.find("ID3526"), 6, "ID3519");
   EXPECT_EQ(inutilizacao->Trocar(faixa), "241");
+}
+
+// The outcomes a test scripts: the authority's answer to the note, and
+// what a consultation says of it afterwards.
+TEST_F(AutoridadeFiscal, AuthorisationOutcomesAsScripted) {
+  struct Caso {
+    const char* nome;
+    const char* chave;
+    int situacao;
+    const char* consulta;
+    bool comProtocolo;
+  };
+  const Caso casos[] = {
+      {"authorised", "35190511222333000181550010000002001123456780", 100, "100", true},
+      {"denied: the issuer", "35190511222333000181550010000002011123456780", 301, "301", true},
+      {"denied: the recipient", "35190511222333000181550010000002021123456780", 302, "302", true},
+      {"rejected", "35190511222333000181550010000002031123456780", 539, "217", false},
+  };
+  auto envio = Servico("NFeAutorizacao4", "nfeAutorizacaoLote", "/ws/nfeautorizacao4");
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    autoridade_.DefinirSituacao(caso.chave, caso.situacao);
+    EXPECT_EQ(envio->Trocar(Lote(NotaAssinada(caso.chave), true)), "104");
+    const std::string protocolo = Valor(envio->RetWS(), "protNFe");
+    EXPECT_EQ(Valor(protocolo, "cStat"), std::to_string(caso.situacao));
+    EXPECT_EQ(Valor(protocolo, "nProt").empty(), !caso.comProtocolo);
+    EXPECT_EQ(teste::QueixasDoEsquema("retEnviNFe_v4.00.xsd", envio->RetWS()), std::vector<std::string>{});
+    EXPECT_EQ(Consultar(caso.chave), caso.consulta);
+  }
+
+  // A synchronous batch the authority chose to take asynchronously.
+  autoridade_.DefinirSincronoComoAssincrono(true);
+  EXPECT_EQ(envio->Trocar(Lote(NotaAssinada("35190511222333000181550010000002041123456780"), true)), "103");
+  EXPECT_EQ(Valor(envio->RetWS(), "nRec").size(), 15u);
+
+  // Zipped, the batch arrives whole.
+  const std::string chaveZip = "35190511222333000181550010000002051123456780";
+  auto zipado = Servico("NFeAutorizacao4", "nfeAutorizacaoLote", "/ws/nfeautorizacao4");
+  zipado->Compactar();
+  const std::string lote = Lote(NotaAssinada(chaveZip), false);
+  EXPECT_EQ(zipado->Trocar(AutoridadeFiscalLocal::Base64(AutoridadeFiscalLocal::Gzip(lote))), "103");
+  const auto pedido = autoridade_.PedidosDe("enviNFe").back();
+  EXPECT_TRUE(pedido.compactada);
+  EXPECT_EQ(pedido.queixa, "");
+  EXPECT_NE(autoridade_.Protocolo(chaveZip), "");
+
+  // A cancellation out of time, an event for a key the authority does not
+  // hold, and one whose own schema refuses it (a short justification).
+  auto evento = Servico("NFeRecepcaoEvento4", "nfeRecepcaoEvento", "/ws/nferecepcaoevento4");
+  evento->docElement = "evento";
+  evento->infElement = "infEvento";
+  autoridade_.CancelarForaDoPrazo(chaveZip);
+  evento->Trocar(PedidoCancelamento(chaveZip, autoridade_.Protocolo(chaveZip)));
+  EXPECT_EQ(Valor(Valor(evento->RetWS(), "retEvento"), "cStat"), "155");
+  EXPECT_EQ(Consultar(chaveZip), "151");
+  const std::string desconhecida = "35190511222333000181550010000009991123456780";
+  evento->Trocar(PedidoCancelamento(desconhecida, "135190000000001"));
+  EXPECT_EQ(Valor(Valor(evento->RetWS(), "retEvento"), "cStat"), "136");
+  std::string curta = PedidoCancelamento(desconhecida, "135190000000001");
+  curta.replace(curta.find("Cancelamento por erro de digitacao"), 34, "Curta");
+  EXPECT_EQ(evento->Trocar(curta), "215");
+  EXPECT_NE(autoridade_.PedidosDe("envEvento").back().queixa, "");
 }
 
 TEST_F(AutoridadeFiscal, RegistryAndDistribution) {
