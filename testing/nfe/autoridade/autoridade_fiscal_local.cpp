@@ -478,6 +478,7 @@ struct AutoridadeFiscalLocal::Estado {
       }
       for (const auto& [chave, nota] : notas) {
         if (cStat != 102) break;
+        if (chave.size() != 44) continue;
         const long long numero = Numero(chave.substr(25, 9));
         if (chave.substr(6, 14) == faixa.cnpj && Numero(chave.substr(20, 2)) == faixa.mod &&
             Numero(chave.substr(22, 3)) == faixa.serie && numero >= faixa.inicio && numero <= faixa.fim) {
@@ -867,7 +868,16 @@ ServidorTlsMutuo::Resposta AutoridadeFiscalLocal::Atender(const ServidorTlsMutuo
       if (!pedido.queixa.empty()) break;
     }
   }
-  const std::string resposta = estado_->Responder(pedido.raiz, raiz, pedido.queixa);
+  std::string resposta;
+  try {
+    resposta = estado_->Responder(pedido.raiz, raiz, pedido.queixa);
+  } catch (const std::exception& e) {
+    // A request the authority cannot make sense of gets its Fault; the
+    // authority goes on serving.
+    pedido.queixa = e.what();
+    estado_->pedidos.push_back(pedido);
+    return Resposta::FalhaSoap("Falha ao processar a mensagem: " + pedido.queixa);
+  }
   if (pedido.queixa.empty()) pedido.queixa = estado_->queixaAssinatura;
   estado_->pedidos.push_back(pedido);
   lock.unlock();
