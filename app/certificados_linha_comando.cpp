@@ -25,9 +25,9 @@ namespace {
 
 constexpr int kFalha = 1;
 
-// The configured database with its schema up to date and the secrets key
-// in force, as the service would have them.
-std::unique_ptr<core::db::Connection> AbrirBanco(const server::TINIWS& ini) {
+}  // namespace
+
+std::unique_ptr<core::db::Connection> AbrirBancoLinhaComando(const server::TINIWS& ini) {
   core::db::ConnectionConfig config;
   config.database = core::Trim(ini.CaminhoBancoDados);
   config.user = ini.UsuarioBanco;
@@ -42,6 +42,8 @@ std::unique_ptr<core::db::Connection> AbrirBanco(const server::TINIWS& ini) {
   }
   return conexao;
 }
+
+namespace {
 
 // One line of standard input; the terminal, when there is one, shows none of it.
 std::string LerSenha(std::istream& entrada) {
@@ -72,7 +74,6 @@ std::string LerArquivo(const std::filesystem::path& arquivo) {
   return dados.str();
 }
 
-
 }  // namespace
 
 int ImportarCertificado(const server::TINIWS& ini, const std::filesystem::path& arquivo, std::istream& entrada,
@@ -80,7 +81,7 @@ int ImportarCertificado(const server::TINIWS& ini, const std::filesystem::path& 
   try {
     const std::string pkcs12 = LerArquivo(arquivo);
     nfe::TSenhaProtegida senha(LerSenha(entrada));
-    const auto conexao = AbrirBanco(ini);
+    const auto conexao = AbrirBancoLinhaComando(ini);
     const nfe::TDadosCertificado dados = nfe::ImportarCertificado(*conexao, pkcs12, senha);
     saida << "Certificado importado.\n"
           << "Número de série: " << dados.NumeroSerie << "\n"
@@ -96,13 +97,13 @@ int ImportarCertificado(const server::TINIWS& ini, const std::filesystem::path& 
 
 int ListarCertificados(const server::TINIWS& ini, std::ostream& saida) {
   try {
-    const auto conexao = AbrirBanco(ini);
+    const auto conexao = AbrirBancoLinhaComando(ini);
     const core::DateTime agora = core::AgoraLocal();
     const std::vector<nfe::CertificadoGuardado> certificados = nfe::ListarCertificados(*conexao);
     if (certificados.empty()) saida << "Nenhum certificado guardado no banco de dados." << std::endl;
     for (const nfe::CertificadoGuardado& c : certificados) {
-      saida << c.NumeroSerie << " | " << c.Subject << " | CNPJ " << c.CNPJ << " | válido até " << ini.Regional.FormatDateTime(c.Validade)
-            << (c.Validade < agora ? " | VENCIDO" : "") << std::endl;
+      saida << c.NumeroSerie << " | " << c.Subject << " | CNPJ " << c.CNPJ << " | válido até "
+            << ini.Regional.FormatDateTime(c.Validade) << (c.Validade < agora ? " | VENCIDO" : "") << std::endl;
     }
     return 0;
   } catch (const std::exception& e) {

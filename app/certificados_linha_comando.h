@@ -5,12 +5,21 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
+
+namespace kvt::core::db {
+class Connection;
+}
 
 namespace kvt::server {
 struct TINIWS;
 }
 
 namespace kvt::app {
+
+// The configured database with its schema up to date and the secrets key
+// in force, as the service would have them.
+std::unique_ptr<core::db::Connection> AbrirBancoLinhaComando(const server::TINIWS& ini);
 
 // Reads the password from `entrada` (one line; the terminal does not echo
 // it), opens the file with it and stores it under its serial number;

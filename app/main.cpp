@@ -2,7 +2,8 @@
 //
 //   kvtserver [--config FILE]
 //             [--create-database | --backup | --md5 | --recarregar-tabelas-fixas | --disparar-avisos |
-//              --nova-chave-segredos | --selar-texto | --importar-certificado FILE | --listar-certificados]
+//              --nova-chave-segredos | --selar-texto | --importar-certificado FILE | --listar-certificados |
+//              --status-nfe]
 //
 // Reads the settings file (default: the executable's path with ".ini") and
 // opens the operator console on 127.0.0.1 (setting "PortaConsole"), from
@@ -25,6 +26,7 @@
 #include "app/operacoes_linha_comando.h"
 #include "app/registro_aplicacao.h"
 #include "app/segredos_linha_comando.h"
+#include "app/status_nfe_linha_comando.h"
 #include "core/db/connection_config.h"
 #include "core/db/engine.h"
 #include "core/log/server_log.h"
@@ -213,6 +215,7 @@ int main(int argc, char** argv) {
   bool selarTexto = false;
   std::string certificadoImportar;
   bool listarCertificados = false;
+  bool statusNFe = false;
   app.add_option("--config", config, "settings file (default: beside the executable, with .ini)");
   auto* opcaoCriar =
       app.add_flag("--create-database", criarBanco, "create the configured database file when missing, then exit");
@@ -231,6 +234,11 @@ int main(int argc, char** argv) {
                                        "database, then exit");
   auto* opcaoListar = app.add_flag("--listar-certificados", listarCertificados,
                                    "list the certificates kept in the configured database, then exit");
+  auto* opcaoStatusNFe = app.add_flag("--status-nfe", statusNFe,
+                                      "ask the tax authority's NF-e status with the default company's certificate, "
+                                      "print cStat, xMotivo and tMed, then exit (0 only on 107)");
+  opcaoStatusNFe->excludes(opcaoImportar, opcaoListar, opcaoNovaChave, opcaoSelar, opcaoCriar, opcaoBackup, opcaoMd5,
+                           opcaoRecarregar, opcaoAvisos);
   opcaoImportar->excludes(opcaoListar, opcaoNovaChave, opcaoSelar, opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar,
                           opcaoAvisos);
   opcaoListar->excludes(opcaoNovaChave, opcaoSelar, opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
@@ -254,7 +262,9 @@ int main(int argc, char** argv) {
     kvt::people::DefinirConfiguracaoConsultaCEP(cep);
     ConfigurarNFe(ini, false);
     using kvt::app::OperacaoLinhaComando;
-    if (!certificadoImportar.empty()) {
+    if (statusNFe) {
+      codigo = kvt::app::StatusNFe(ini, std::cout);
+    } else if (!certificadoImportar.empty()) {
       codigo = kvt::app::ImportarCertificado(ini, certificadoImportar, std::cin, std::cout);
     } else if (listarCertificados) {
       codigo = kvt::app::ListarCertificados(ini, std::cout);

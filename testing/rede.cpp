@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace kvt::teste {
 
@@ -28,11 +29,13 @@ int EscutarLoopback(std::uint16_t& porta) {
   sockaddr_in endereco{};
   endereco.sin_family = AF_INET;
   endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  endereco.sin_port = htons(porta);
   socklen_t tamanho = sizeof endereco;
   if (::bind(descritor, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
-      ::listen(descritor, 128) != 0 || ::getsockname(descritor, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+      ::listen(descritor, 128) != 0 ||
+      ::getsockname(descritor, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
     ::close(descritor);
-    throw std::runtime_error("cannot listen on 127.0.0.1");
+    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(porta));
   }
   porta = ntohs(endereco.sin_port);
   return descritor;

@@ -8,7 +8,8 @@ namespace kvt::teste {
 // A TCP port on 127.0.0.1 that was free a moment ago.
 std::uint16_t PortaLivre();
 
-// A socket listening on a free port of 127.0.0.1 (its port in `porta`);
+// A socket listening on 127.0.0.1 at `porta`, or on a free port when it is
+// 0 (the port taken comes back in `porta`);
 // std::runtime_error when none can be had.
 int EscutarLoopback(std::uint16_t& porta);
 

@@ -16,6 +16,7 @@
 #include "core/db/connection.h"
 #include "core/files/arquivos.h"
 #include "testing/espera.h"
+#include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/esquema_real.h"
 #include "testing/pki_teste.h"
 #include "testing/rede.h"
@@ -140,6 +141,52 @@ TEST_F(LinhaComandoTest, ACertificateImportedIsListedAndItsPasswordNeverShown) {
   EXPECT_EQ(certificados[0].find("VENCIDO"), std::string::npos) << certificados[0];
   EXPECT_NE(certificados[1].find("VENCIDO"), std::string::npos) << certificados[1];
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TCERTIFICADOS_NFE WHERE TPKCS12 STARTING WITH 'kvtselo1:'"), 2);
+}
+
+// As an operator tries the set-up: the tax authority (here the local one)
+// named by the service table, the company's certificate imported and given
+// to the default company with its state.
+TEST_F(LinhaComandoTest, StatusNFeAsksTheAuthorityWithTheDefaultCompanysCertificate) {
+  const teste::PkiTeste& pki = teste::PkiTeste::Obter();
+  teste::AutoridadeFiscalLocal autoridade;
+  std::ofstream(pasta_ / "servicos.ini") << autoridade.TabelaServicos();
+  Configurar(banco_.string(), "[NFE]\nArquivoCANFe=" + pki.autoridade.string() +
+                                  "\nArquivoServicosNFe=" + (pasta_ / "servicos.ini").string() + "\n");
+
+  // No certificate given to the company yet: a clear error, nothing sent.
+  const Execucao semCertificado = Rodar("--status-nfe");
+  EXPECT_NE(semCertificado.codigo, 0);
+  EXPECT_NE(semCertificado.saida.find("não tem certificado digital"), std::string::npos) << semCertificado.saida;
+  EXPECT_TRUE(autoridade.Pedidos().empty());
+
+  std::ofstream(pasta_ / "senha.txt") << teste::PkiTeste::kSenhaPFX << "\n";
+  ASSERT_EQ(Rodar("--importar-certificado '" + pki.empresa.pfx.string() + "' < '" + (pasta_ / "senha.txt").string() +
+                  "'")
+                .codigo,
+            0);
+  {
+    core::db::Connection c(teste::TestDatabases::ConfigFor(banco_));
+    c.Execute("INSERT INTO TESTADOS (CHAVE, TDESCRICAO, TSIGLA) VALUES (35, 'SAO PAULO', 'SP')");
+    c.Execute("UPDATE TEMPRESAS SET NCHESTADO = 35, TNUMERO_SERIE_CERTIFICADO = '" + pki.empresa.numeroSerie +
+              "', TSENHA_CERTIFICADO = '" + teste::PkiTeste::kSenhaPFX + "' WHERE LPADRAO = 'T'");
+  }
+  const Execucao status = Rodar("--status-nfe");
+  EXPECT_EQ(status.codigo, 0) << status.saida;
+  EXPECT_NE(status.saida.find("cStat: 107"), std::string::npos) << status.saida;
+  EXPECT_NE(status.saida.find("xMotivo: Serviço em Operação"), std::string::npos) << status.saida;
+  EXPECT_NE(status.saida.find("tMed: 1"), std::string::npos) << status.saida;
+  const auto pedidos = autoridade.PedidosDe("consStatServ");
+  ASSERT_EQ(pedidos.size(), 1u);
+  // The state's code, and homologation while "BaseTeste" is on.
+  EXPECT_NE(pedidos[0].mensagem.find("<cUF>35</cUF>"), std::string::npos) << pedidos[0].mensagem;
+  EXPECT_NE(pedidos[0].mensagem.find("<tpAmb>2</tpAmb>"), std::string::npos) << pedidos[0].mensagem;
+  EXPECT_EQ(status.saida.find(teste::PkiTeste::kSenhaPFX), std::string::npos);
+
+  // Any other answer is a failure for scripts.
+  autoridade.Programar("consStatServ", teste::AutoridadeFiscalLocal::Falha::FalhaSoap);
+  const Execucao falha = Rodar("--status-nfe");
+  EXPECT_NE(falha.codigo, 0);
+  EXPECT_NE(falha.saida.find("Inativo ou Inoperante"), std::string::npos) << falha.saida;
 }
 
 TEST_F(LinhaComandoTest, BackupWritesTheFileBesideTheDatabase) {

@@ -149,6 +149,7 @@ ServidorTlsMutuo::ServidorTlsMutuo(Roteiro roteiro, Configuracao configuracao)
     SSL_CTX_set_verify(tls_->ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
   }
 
+  porta_ = configuracao.porta;
   escuta_ = EscutarLoopback(porta_);
   aceitador_ = std::thread([this] { Aceitar(); });
 }

@@ -58,6 +58,7 @@ class ServidorTlsMutuo {
     // authority for the clients).
     std::filesystem::path certificado, chave, autoridadeClientes;
     bool exigirCertificadoCliente = true;
+    std::uint16_t porta = 0;  // 0: a free one
   };
 
   explicit ServidorTlsMutuo(Roteiro roteiro);

@@ -45,6 +45,7 @@ TKVTDFe::TKVTDFe(std::filesystem::path pastaBase, Relogio relogio)
   if (!servidor.arquivoServicos.empty()) arquivos.SetIniServicos(servidor.arquivoServicos);
   if (!servidor.pastaDocumentos.empty()) arquivos.SetPathSalvar(servidor.pastaDocumentos);
   ssl_.SetArquivoCA(servidor.arquivoCA);
+  ssl_.SetModuloPKCS11(servidor.moduloPKCS11);
   TWebServicesConf& webServices = configuracoes_.WebServices();
   webServices.SetProxyHost(servidor.proxyHost);
   webServices.SetProxyPort(servidor.proxyPort);

@@ -49,6 +49,9 @@ class TKVTDFe {
 
   TConfiguracoesNFe& Configuracoes() { return configuracoes_; }
   TDFeSSL& SSL() { return ssl_; }
+  // The request's database connection, where a certificate given only by
+  // its serial number is looked up (before the token of "ModuloPKCS11").
+  void SetConexao(core::db::Connection* conexao) { ssl_.SetConexao(conexao); }
   core::DateTime Agora() const { return relogio_(); }
 
   TKVTDFeOnTransmit OnTransmit;

@@ -121,6 +121,19 @@ std::string TDFeWebService::MontarCUFSoap() {
 
 std::string TDFeWebService::MontarCabecalhoSoap() { return MontarCUFSoap() + GerarVersaoDadosSoap(); }
 
+void TDFeWebService::AssinarDadosMsg(const std::string& ConteudoXML, const std::string& docElement,
+                                     const std::string& infElement, const std::string& MsgErro,
+                                     const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                                     const std::string& IdSignature) {
+  try {
+    FPDadosMsg =
+        FPDFeOwner.SSL().Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
+  } catch (const std::exception& e) {
+    FPDadosMsg.clear();
+    DispararExcecao(MsgErro.empty() ? std::string(e.what()) : MsgErro + "\r\n" + e.what());
+  }
+}
+
 std::string TDFeWebService::MontarURLWsdl() const { return FPDFeOwner.GetNameSpaceURI() + "/wsdl/"; }
 
 std::string TDFeWebService::MontarPrefixoArquivo() {

@@ -68,6 +68,13 @@ class TDFeWebService {
   // that is no SOAP envelope raises as uncertain.
   std::string SepararResposta(const std::string& NomeElemento) const;
   std::string MontarURLWsdl() const;
+  // Signs the request (the element `infElement`, its signature placed in
+  // `docElement`) through the facade, its AntesDeAssinar hook included, and
+  // makes the signed text the message to send. A failure raises MsgErro,
+  // when given, and the reason; nothing is sent.
+  void AssinarDadosMsg(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+                       const std::string& MsgErro = {}, const std::string& SignatureNode = {},
+                       const std::string& SelectionNamespaces = {}, const std::string& IdSignature = {});
   virtual std::string MontarMsgLog() { return {}; }
   virtual std::string MontarMsgErro(const std::exception& /*E*/) { return {}; }
   std::string MontarCabecalhoSoap();

@@ -1,0 +1,126 @@
+#pragma once
+// A tax authority on 127.0.0.1 for the NF-e tests and for trying the
+// server by hand: the NF-e web services of layout 4.00 over HTTPS with the
+// company's client certificate demanded (the mutual-TLS fixture underneath),
+// each request routed by the root of the message inside nfeDadosMsg (or the
+// gzip + Base64 of nfeDadosMsgZip), its SOAP action checked, the message
+// validated against the official schemas (an event also against its own
+// type's schema) and every signature in it verified. It keeps what an
+// authority keeps (batches, authorised and denied notes, their events,
+// voided ranges, documents to distribute), so a consultation tells what
+// happened before, and answers in the official layouts:
+//
+//   consStatServ  107
+//   enviNFe       103 with a receipt, or 104 with the protocol (synchronous);
+//                 225 for a batch the schema refuses
+//   consReciNFe   105 while in processing, then 104 with one protNFe per
+//                 note: 100 (digVal the note's own), 110/301/302 when the
+//                 test says so, 204 for a key already authorised, 297 for a
+//                 broken signature
+//   consSitNFe    100, 101/151 (cancelled), 110/301/302, or 217 unknown
+//   inutNFe       102, 563 (the same range again), 256 (a range that
+//                 overlaps one voided), 241 (a number already used)
+//   envEvento     128 with a retEvento each: 135, 136 (key unknown), 155
+//                 (cancellation out of time), 573 (the same event again)
+//   ConsCad       111
+//   distDFeInt    138 with the documents the test added, 137 with none
+//   other roots   215 when the schema refuses the message
+//
+// A test can script the next requests of a root: held past the client's
+// time-out before or after processing, dropped after processing, a SOAP
+// Fault, a body that is no XML, a document with a DTD. Every request is
+// recorded (root, action, message) for the tests to look at.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testing/rest/servidor_tls_mutuo.h"
+
+namespace kvt::teste {
+
+class AutoridadeFiscalLocal {
+ public:
+  enum class Falha {
+    AtrasarSemProcessar,   // no answer until the authority stops; nothing kept
+    AtrasarAposProcessar,  // processed and kept, then no answer
+    CairAposProcessar,     // processed and kept, then the connection closed
+    FalhaSoap,             // a SOAP Fault; nothing kept
+    NaoXml,                // 200 with a body that is no XML
+    ComDTD,                // 200 with a document that declares a DTD
+  };
+
+  struct Pedido {
+    std::string raiz;      // local name of the message's root; empty when none was found
+    std::string acao;      // the SOAP action the client gave
+    std::string mensagem;  // the message (unzipped when it came zipped)
+    std::string alvo;      // the path asked
+    std::string queixa;    // why the message (or a signature in it) was refused; empty when accepted
+    bool compactada = false;
+  };
+
+  struct Configuracao {
+    ServidorTlsMutuo::Configuracao tls;  // empty: the test PKI's, on a free port
+    std::filesystem::path pastaSchemas;  // empty: the project's official schemas
+  };
+
+  AutoridadeFiscalLocal();
+  explicit AutoridadeFiscalLocal(Configuracao configuracao);
+  ~AutoridadeFiscalLocal();
+  AutoridadeFiscalLocal(const AutoridadeFiscalLocal&) = delete;
+  AutoridadeFiscalLocal& operator=(const AutoridadeFiscalLocal&) = delete;
+
+  std::uint16_t Porta() const;
+  // "https://127.0.0.1:<porta>" + caminho.
+  std::string Url(const std::string& caminho = "/") const;
+  // A service-URL table in the form of KVTNFeServicos.ini that sends every
+  // service of NF-e and NFC-e, every state and the national environment,
+  // production and homologation, here.
+  std::string TabelaServicos() const;
+
+  // The next `vezes` requests whose message root is `raiz` meet `falha`.
+  void Programar(const std::string& raiz, Falha falha, int vezes = 1);
+  // Result queries of each batch answered 105 before the batch is done.
+  void DefinirConsultasEmProcessamento(int vezes);
+  // The outcome of authorising that key: 100 unless set (110, 301, 302, or
+  // any rejection code).
+  void DefinirSituacao(const std::string& chave, int cStat);
+  // Synchronous batches answered as asynchronous ones (103 with a receipt).
+  void DefinirSincronoComoAssincrono(bool assincrono);
+  // Cancellations of that key are registered out of time (155).
+  void CancelarForaDoPrazo(const std::string& chave);
+
+  // A document for distribution, gzip-compressed as the authority sends
+  // them; answers its NSU (15 digits).
+  std::string AdicionarDocumento(std::string_view schema, std::string_view xml);
+  // One whose docZip content the test gives as it stands (Base64 of any
+  // bytes: zlib, zip, a bomb); `chave` lets a query by key find it.
+  std::string AdicionarDocZip(std::string_view schema, std::string_view base64, std::string_view chave = {});
+
+  // What reached the authority, in order.
+  std::vector<Pedido> Pedidos() const;
+  // The requests whose message root is `raiz`.
+  std::vector<Pedido> PedidosDe(std::string_view raiz) const;
+  // The protocol of an authorised (or denied) key; empty when it holds none.
+  std::string Protocolo(const std::string& chave) const;
+
+  // Stops listening and releases every held answer.
+  void Parar();
+
+  // Helpers for the tests' fixtures.
+  static std::string Gzip(std::string_view dados);
+  static std::string Zlib(std::string_view dados);
+  static std::string Base64(std::string_view dados);
+
+ private:
+  struct Estado;
+  ServidorTlsMutuo::Resposta Atender(const ServidorTlsMutuo::Requisicao& requisicao);
+
+  std::unique_ptr<Estado> estado_;
+  std::unique_ptr<ServidorTlsMutuo> servidor_;
+};
+
+}  // namespace kvt::teste
