@@ -35,6 +35,8 @@
 #include "core/log/server_log.h"
 #include "core/tables/registro_tabelas.h"
 #include "rest/argumentos_rest.h"
+#include "rest/corpo_json.h"
+#include "rest/memoria_corpos.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
 #include "server/attachments/servidor_anexos.h"
@@ -103,7 +105,10 @@ struct LacoEmProcesso {
         classe(*b.modulosAnexos().Encontrar("TdmServerAnexos")),
         anexar(*classe.Encontrar(kvt::rest::VerboHttp::Post, "AnexarArquivoBase64")),
         buscar(*classe.Encontrar(kvt::rest::VerboHttp::Get, "AnexoBase64")),
-        corpo(nlohmann::ordered_json::array({{{"Arquivo", linhas}}, {{"Icone", "aWNvbmU="}}}).dump()) {}
+        corpo(nlohmann::ordered_json::array({{{"Arquivo", linhas}}, {{"Icone", "aWNvbmU="}}}).dump()) {
+    // As the listener keeps a body: with the room its JSON reader reads past the end.
+    corpo.reserve(corpo.size() + kvt::rest::kFolgaCorpoJson);
+  }
 
   std::string Chamar(const kvt::rest::MetodoRest& metodo, std::vector<std::string> segmentos,
                      const std::string& corpoChamada) {
@@ -242,6 +247,8 @@ int main(int argc, char** argv) {
     if (arg.rfind("--rodadas=", 0) == 0) rodadas = std::max(1, std::atoi(arg.c_str() + 10));
   }
   if (sodium_init() < 0) return 1;
+  // As a server process has it (ServidorHttp), for both loops alike.
+  kvt::rest::ReutilizarMemoriaDeCorpos();
   const std::string linhas = LinhasBase64();
   Banco banco;
   const fs::path pastaLog = fs::temp_directory_path() / "kvt-anexos-bench-log";
