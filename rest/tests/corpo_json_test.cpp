@@ -25,6 +25,8 @@ class TModuloCorpoJson : public TServerMethods {
 
   std::string UpdateOrdenado(const nlohmann::ordered_json& corpo) { return corpo.dump(); }
   std::string UpdateOrdenadoPorNome(const nlohmann::json& corpo) { return corpo.dump(); }
+  // A body taken as text is checked by the dispatcher with the same reader.
+  std::string UpdateTexto(CorpoRequisicao corpo) { return corpo.texto; }
   std::string UpdateDois(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
     return a.dump() + " " + b.dump();
   }
@@ -43,6 +45,7 @@ const RegistroModulos& ModulosCorpoJson() {
     registro.Registrar<M>()
         .Metodo<&M::UpdateOrdenado>("UpdateOrdenado")
         .Metodo<&M::UpdateOrdenadoPorNome>("UpdateOrdenadoPorNome")
+        .Metodo<&M::UpdateTexto>("UpdateTexto")
         .Metodo<&M::UpdateDois>("UpdateDois")
         .Metodo<&M::UpdateTipos>("UpdateTipos");
     return true;
@@ -70,6 +73,8 @@ const std::string kNaoJson = std::string("erro: ") + kCorpoNaoJson;
 std::string Aninhado(std::size_t niveis) { return std::string(niveis, '[') + std::string(niveis, ']'); }
 
 TEST_F(CorpoJsonTest, TrickyBodiesReadAsTheyAlwaysHaveOrAreRefusedWithTheBodyMessage) {
+  // Each body goes to a method reading it in declared order, one reading it
+  // by name, and one taking it as text.
   struct Caso {
     std::string corpo;
     std::string ordenado;  // what UpdateOrdenado answers
@@ -127,6 +132,10 @@ TEST_F(CorpoJsonTest, TrickyBodiesReadAsTheyAlwaysHaveOrAreRefusedWithTheBodyMes
     SCOPED_TRACE(nlohmann::json(caso.corpo).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     EXPECT_EQ(Enviar("UpdateOrdenado", caso.corpo), caso.ordenado);
     EXPECT_EQ(Enviar("UpdateOrdenadoPorNome", caso.corpo), caso.porNome.empty() ? caso.ordenado : caso.porNome);
+    // An empty body is no JSON value to a method reading one; to a method
+    // taking the text it is just empty.
+    const bool recusado = caso.ordenado.starts_with("erro: ");
+    EXPECT_EQ(Enviar("UpdateTexto", caso.corpo), recusado && !caso.corpo.empty() ? caso.ordenado : caso.corpo);
   }
 }
 
