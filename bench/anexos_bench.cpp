@@ -6,7 +6,8 @@
 //       renamed, the reply shaped as JSON), without HTTP and login;
 //   (b) a plain C++ loop: the same Base64 lines written to a file, a
 //       prepared insert of the row committed, the file read back;
-//   (c) the same two calls over REST on loopback (the HTTP figure).
+//   (c) the same two calls over REST on loopback (the HTTP figure), one
+//       keep-alive connection.
 // Each step then removes its file and row, so the disk does not fill; both
 // loops pay for that alike. The figures are MB of attached file per second;
 // (a) and (b) run in interleaved rounds and their medians are compared.
@@ -26,7 +27,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Boost.Asio as packaged uses std::exchange without including <utility>.
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
 #include "bench/apoio/banco_servidor.h"
 #include "bench/apoio/carga_http.h"
@@ -35,6 +42,8 @@
 #include "core/log/server_log.h"
 #include "core/tables/registro_tabelas.h"
 #include "rest/argumentos_rest.h"
+#include "rest/corpo_json.h"
+#include "rest/memoria_corpos.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
 #include "server/attachments/servidor_anexos.h"
@@ -43,6 +52,8 @@
 namespace {
 
 namespace db = kvt::core::db;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
 namespace fs = std::filesystem;
 using kvt::core::Parametros;
 
@@ -103,7 +114,10 @@ struct LacoEmProcesso {
         classe(*b.modulosAnexos().Encontrar("TdmServerAnexos")),
         anexar(*classe.Encontrar(kvt::rest::VerboHttp::Post, "AnexarArquivoBase64")),
         buscar(*classe.Encontrar(kvt::rest::VerboHttp::Get, "AnexoBase64")),
-        corpo(nlohmann::ordered_json::array({{{"Arquivo", linhas}}, {{"Icone", "aWNvbmU="}}}).dump()) {}
+        corpo(nlohmann::ordered_json::array({{{"Arquivo", linhas}}, {{"Icone", "aWNvbmU="}}}).dump()) {
+    // As the listener keeps a body: with the room its JSON reader reads past the end.
+    corpo.reserve(corpo.size() + kvt::rest::kFolgaCorpoJson);
+  }
 
   std::string Chamar(const kvt::rest::MetodoRest& metodo, std::vector<std::string> segmentos,
                      const std::string& corpoChamada) {
@@ -175,40 +189,56 @@ struct LacoBruto {
   Parametros linha;
 };
 
-// (c): attach and fetch over REST, each as a load of its own on one
-// keep-alive connection; a pair takes the sum of their times.
-double MbPorSegundoHttp(Banco& banco, const std::string& linhas, double segundos) {
-  kvt::bench::ServidorCarga servidor(banco.pool(), banco.catalogo(), banco.modulosAnexos());
-
-  kvt::bench::PedidoCarga pedido;
-  pedido.porta = servidor.Porta();
-  pedido.cabecalhos.emplace_back("Authorization", kvt::bench::CabecalhoBasic(kUsuario, kSenha));
-  pedido.conexoes = 1;
-  pedido.segundos = segundos;
-  pedido.alvo = "/kvt/rest/TdmServerAnexos/AnexarArquivoBase64/arquivo.bin/1/15";
-  pedido.verbo = "POST";
-  pedido.corpo = nlohmann::ordered_json::array({{{"Arquivo", linhas}}, {{"Icone", "aWNvbmU="}}}).dump();
-  pedido.corpoMinimo = 6;  // [true]
-  const kvt::bench::ResultadoCarga anexar = kvt::bench::CarregarHttp(pedido);
-
-  db::Connection conexao(banco.config());
-  const std::int64_t chave = conexao.ScalarInteger("SELECT MAX(CHAVE) FROM TANEXOS");
-  pedido.alvo = "/kvt/rest/TdmServerAnexos/AnexoBase64/" + std::to_string(chave);
-  pedido.verbo.clear();
-  pedido.corpo.clear();
-  pedido.corpoMinimo = kBytesArquivo;
-  const kvt::bench::ResultadoCarga buscar = kvt::bench::CarregarHttp(pedido);
-  servidor.Parar();
-
-  // The loads leave their files behind: clear them for the next figures.
-  for (const auto& entrada : fs::directory_iterator(banco.Arquivo(0).parent_path())) fs::remove(entrada.path());
-  conexao.Execute("DELETE FROM TANEXOS");
-  if (anexar.erros > 0 || buscar.erros > 0 || anexar.porSegundo <= 0 || buscar.porSegundo <= 0) {
-    std::fprintf(stderr, "over REST: %ld attach and %ld fetch errors\n", anexar.erros, buscar.erros);
-    return 0;
+// (c): the two calls over REST, on one keep-alive loopback connection with
+// Basic credentials, each step then removing its file and row as (a) does
+// (a load that left its files behind would time the disk's write-back).
+struct LacoHttp {
+  LacoHttp(Banco& b, const std::string& linhas, std::uint16_t porta)
+      : banco(b), limpeza(b.config()), socket(io), autorizacao(kvt::bench::CabecalhoBasic(kUsuario, kSenha)) {
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), porta});
+    corpo = nlohmann::ordered_json::array({{{"Arquivo", linhas}}, {{"Icone", "aWNvbmU="}}}).dump();
   }
-  return kMbArquivo / (1.0 / anexar.porSegundo + 1.0 / buscar.porSegundo);
-}
+
+  std::string Enviar(bhttp::verb verbo, const std::string& alvo, const std::string& corpoPedido) {
+    bhttp::request<bhttp::string_body> pedido{verbo, alvo, 11};
+    pedido.set(bhttp::field::host, "127.0.0.1");
+    pedido.set(bhttp::field::authorization, autorizacao);
+    pedido.keep_alive(true);
+    if (!corpoPedido.empty()) {
+      pedido.set(bhttp::field::content_type, "application/json");
+      pedido.body() = corpoPedido;
+    }
+    pedido.prepare_payload();
+    bhttp::write(socket, pedido);
+    bhttp::response_parser<bhttp::string_body> leitor;
+    leitor.body_limit(boost::none);
+    bhttp::read(socket, buffer, leitor);
+    if (leitor.get().result_int() != 200) throw std::runtime_error("over REST: HTTP " + leitor.get().body());
+    return leitor.release().body();
+  }
+
+  void Passo() {
+    if (Enviar(bhttp::verb::post, "/kvt/rest/TdmServerAnexos/AnexarArquivoBase64/arquivo.bin/1/15", corpo) !=
+        "[true]") {
+      throw std::runtime_error("not attached over REST");
+    }
+    const std::int64_t chave = limpeza.ScalarInteger("SELECT MAX(CHAVE) FROM TANEXOS");
+    if (Enviar(bhttp::verb::get, "/kvt/rest/TdmServerAnexos/AnexoBase64/" + std::to_string(chave), {}).size() <
+        kBytesArquivo) {
+      throw std::runtime_error("not fetched over REST");
+    }
+    fs::remove(banco.Arquivo(chave));
+    limpeza.Execute("DELETE FROM TANEXOS");
+  }
+
+  Banco& banco;
+  db::Connection limpeza;
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket;
+  beast::flat_buffer buffer;
+  std::string autorizacao;
+  std::string corpo;
+};
 
 // MB of attached file per second of `passo`, run for `segundos` and at least
 // once, timed from its first step (a 10 MB step may outlast a short run).
@@ -242,6 +272,8 @@ int main(int argc, char** argv) {
     if (arg.rfind("--rodadas=", 0) == 0) rodadas = std::max(1, std::atoi(arg.c_str() + 10));
   }
   if (sodium_init() < 0) return 1;
+  // As a server process has it (ServidorHttp), for both loops alike.
+  kvt::rest::ReutilizarMemoriaDeCorpos();
   const std::string linhas = LinhasBase64();
   Banco banco;
   const fs::path pastaLog = fs::temp_directory_path() / "kvt-anexos-bench-log";
@@ -261,7 +293,12 @@ int main(int argc, char** argv) {
     bruto.push_back(b);
     std::printf("  %6d %22.1f %22.1f %7.1f%%\n", r, a, b, b > 0 ? 100.0 * a / b : 0);
   }
-  const double http = MbPorSegundoHttp(banco, linhas, segundos);
+  double http = 0;
+  {
+    kvt::bench::ServidorCarga servidor(banco.pool(), banco.catalogo(), banco.modulosAnexos());
+    LacoHttp laco(banco, linhas, servidor.Porta());
+    http = MbPorSegundo(laco, segundos);
+  }
   kvt::core::Log().Stop();
   std::error_code ignorado;
   fs::remove_all(pastaLog, ignorado);

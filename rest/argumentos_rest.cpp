@@ -11,6 +11,7 @@
 #include "core/text/format.h"
 #include "core/types/regional.h"
 #include "core/types/value.h"
+#include "rest/corpo_json.h"
 
 namespace kvt::rest {
 namespace {
@@ -54,8 +55,7 @@ std::optional<bool> LerBooleano(std::string_view texto) {
 std::optional<core::DateTime> LerDataHora(std::string_view texto) { return core::Regional().ParseDateTime(texto); }
 
 std::vector<nlohmann::ordered_json> ObjetosDoCorpo(const std::string& corpo, std::size_t quantidade) {
-  nlohmann::ordered_json json = nlohmann::ordered_json::parse(corpo, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) throw core::TExcecoesWebService(kCorpoNaoJson);
+  nlohmann::ordered_json json = LerCorpoJsonOrdenado(corpo);
   std::vector<nlohmann::ordered_json> objetos;
   if (json.is_object()) {
     objetos.push_back(std::move(json));

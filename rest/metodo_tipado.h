@@ -38,6 +38,7 @@
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
 #include "rest/argumentos_rest.h"
+#include "rest/corpo_json.h"
 #include "rest/resultado_rest.h"
 #include "rest/server_methods.h"
 
@@ -109,20 +110,16 @@ struct Argumento<std::string> {
 template <>
 struct Argumento<std::string_view> : Argumento<std::string> {};
 
-template <typename Json>
+template <typename Json, Json (*ler)(const std::string&)>
 struct ArgumentoJson {
   static constexpr Origem kOrigem = Origem::Corpo;
   static constexpr TipoArgumento kTipo = TipoArgumento::CorpoJson;
-  static Json Ler(TServerMethods&, const ArgumentosRest& argumentos, std::size_t) {
-    Json json = Json::parse(argumentos.Corpo(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) throw core::TExcecoesWebService(kCorpoNaoJson);
-    return json;
-  }
+  static Json Ler(TServerMethods&, const ArgumentosRest& argumentos, std::size_t) { return ler(argumentos.Corpo()); }
 };
 template <>
-struct Argumento<nlohmann::json> : ArgumentoJson<nlohmann::json> {};
+struct Argumento<nlohmann::json> : ArgumentoJson<nlohmann::json, LerCorpoJson> {};
 template <>
-struct Argumento<nlohmann::ordered_json> : ArgumentoJson<nlohmann::ordered_json> {};
+struct Argumento<nlohmann::ordered_json> : ArgumentoJson<nlohmann::ordered_json, LerCorpoJsonOrdenado> {};
 
 template <>
 struct Argumento<CorpoRequisicao> {
@@ -144,7 +141,7 @@ struct Argumento<core::RequestContext> {
 // The module the call was made for; MetodoTipado checks that the class
 // registered is this one or derives from it.
 template <typename T>
-  requires std::is_base_of_v<TServerMethods, T>
+requires std::is_base_of_v<TServerMethods, T>
 struct Argumento<T> {
   static constexpr Origem kOrigem = Origem::Chamada;
   static T& Ler(TServerMethods& modulo, const ArgumentosRest&, std::size_t) { return static_cast<T&>(modulo); }
@@ -309,6 +306,13 @@ class MetodoTipado<M, Funcao, std::tuple<P...>> {
     std::vector<TipoArgumento> tipos;
     (Anotar<P>(tipos), ...);
     return tipos;
+  }
+
+  // True when the body is read into JSON values (which checks it).
+  static constexpr bool LeCorpoJson() {
+    return ((std::is_same_v<std::remove_cvref_t<P>, nlohmann::json> ||
+             std::is_same_v<std::remove_cvref_t<P>, nlohmann::ordered_json>) ||
+            ...);
   }
 
   static ResultadoRest Invocar(TServerMethods& modulo, const ArgumentosRest& argumentos) {

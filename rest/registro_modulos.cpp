@@ -6,8 +6,8 @@ namespace kvt::rest {
 namespace {
 
 bool PrefixoSeguidoDeMaiuscula(std::string_view nome, std::string_view prefixo) {
-  return nome.size() > prefixo.size() && nome.substr(0, prefixo.size()) == prefixo &&
-         nome[prefixo.size()] >= 'A' && nome[prefixo.size()] <= 'Z';
+  return nome.size() > prefixo.size() && nome.substr(0, prefixo.size()) == prefixo && nome[prefixo.size()] >= 'A' &&
+         nome[prefixo.size()] <= 'Z';
 }
 
 }  // namespace
@@ -54,10 +54,10 @@ bool ClasseServidor::TemNome(std::string_view nomeRest) const {
 }
 
 void ClasseServidor::Adicionar(std::string nomeDeclarado, std::vector<TipoArgumento> argumentos,
-                               InvocadorMetodo invocar) {
+                               InvocadorMetodo invocar, bool leCorpoJson) {
   NomeRest rest = NomeRestDoMetodo(nomeDeclarado);
   if (Encontrar(rest.verbo, rest.nome)) throw std::logic_error("método REST declarado duas vezes: " + nomeDeclarado);
-  metodos_.push_back({std::move(nomeDeclarado), std::move(rest), std::move(argumentos), invocar});
+  metodos_.push_back({std::move(nomeDeclarado), std::move(rest), std::move(argumentos), invocar, leCorpoJson});
 }
 
 ClasseServidor& RegistroModulos::Adicionar(std::string nome, ClasseServidor::Fabrica fabrica) {

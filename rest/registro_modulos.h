@@ -44,6 +44,9 @@ struct MetodoRest {
   // Reads the arguments, calls the method on the module and shapes its
   // result; a segment of the wrong kind throws ArgumentoInvalido.
   InvocadorMetodo invocar;
+  // The body is read into JSON values by `invocar`, which refuses one that
+  // is not JSON; any other body is checked by the dispatcher.
+  bool leCorpoJson = false;
 };
 
 template <typename M>
@@ -66,7 +69,8 @@ class ClasseServidor {
   // Methods come in typed, through the module's ClasseModulo only.
   template <typename M>
   friend class ClasseModulo;
-  void Adicionar(std::string nomeDeclarado, std::vector<TipoArgumento> argumentos, InvocadorMetodo invocar);
+  void Adicionar(std::string nomeDeclarado, std::vector<TipoArgumento> argumentos, InvocadorMetodo invocar,
+                 bool leCorpoJson);
 
   std::string nome_;
   Fabrica fabrica_;
@@ -84,7 +88,7 @@ class ClasseModulo {
   template <auto Funcao>
   ClasseModulo& Metodo(std::string nomeDeclarado) {
     using Metodo = MetodoTipado<M, Funcao>;
-    classe_.Adicionar(std::move(nomeDeclarado), Metodo::Tipos(), &Metodo::Invocar);
+    classe_.Adicionar(std::move(nomeDeclarado), Metodo::Tipos(), &Metodo::Invocar, Metodo::LeCorpoJson());
     return *this;
   }
 

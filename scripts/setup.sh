@@ -11,7 +11,7 @@ PACKAGES=(
   # own (the package's own service need not run)
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   # network, JSON, XML, crypto
-  libboost-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libboost-dev libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev
   libxml2-dev libxml2-utils libxmlsec1-dev libssl-dev libsodium-dev zlib1g-dev
   # the first entry of zipped documents in the tax authorities' answers
   libminizip-dev

@@ -1,7 +1,5 @@
 #include "server/http/despachante_rest.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "core/security/etiqueta_sessao.h"
 #include "core/text/format.h"
 #include "core/types/regional.h"
+#include "rest/corpo_json.h"
 #include "rest/registro_modulos.h"
 #include "rest/server_methods.h"
 #include "server/http/caminho_rest.h"
@@ -48,7 +47,7 @@ constexpr std::chrono::milliseconds kAtrasoMaximoRecusa{1000};
 // check a password (503). Retry-After tells when a try may pass.
 RespostaHttp RespostaParaTentarDepois(const VerificadorLogin::Resultado& r) {
   RespostaHttp resposta = r.resultado == ResultadoLogin::Limitado ? RespostaNaoAutorizada(kTentativasDemais)
-                                                                   : RespostaErro(503, kVerificacoesDemais);
+                                                                  : RespostaErro(503, kVerificacoesDemais);
   resposta.cabecalhos.emplace_back("Retry-After", std::to_string(std::max<long long>(1, r.tentarApos.count())));
   if (r.resultado == ResultadoLogin::Limitado) {
     resposta.atrasoEnvio = std::min<std::chrono::milliseconds>(r.tentarApos, kAtrasoMaximoRecusa);
@@ -133,7 +132,8 @@ bool DespachanteRest::AutenticarSessao(const RequisicaoHttp& req, core::RequestC
     return chamada.autenticado = true;
   }
   sessoes_.Encerrar(s.id);
-  core::AddLog("Falha no login do usuário %s (IP %s): %s.", s.usuarioNome, req.ip, DescricaoResultadoLogin(r.resultado));
+  core::AddLog("Falha no login do usuário %s (IP %s): %s.", s.usuarioNome, req.ip,
+               DescricaoResultadoLogin(r.resultado));
   chamada.recusa = RespostaNaoAutorizada(kLoginInvalido);
   return false;
 }
@@ -195,8 +195,14 @@ RespostaHttp DespachanteRest::Executar(const RequisicaoHttp& req, std::string_vi
     return RespostaErro(404, core::Format("O método %s (%s) não foi encontrado na classe %s.", c.metodo, req.metodo,
                                           rota.classe->Nome()));
   }
-  if ((req.metodo == "PUT" || req.metodo == "POST") && !req.corpo.empty() && !nlohmann::json::accept(req.corpo)) {
-    return RespostaErro(500, rest::kCorpoNaoJson);
+  // A body read into JSON values is checked as it is read, once; any other
+  // is checked here by the same reader.
+  if ((req.metodo == "PUT" || req.metodo == "POST") && !req.corpo.empty() && !metodo->leCorpoJson) {
+    try {
+      rest::ConferirCorpoJson(req.corpo);
+    } catch (const core::TExcecoesWebService& e) {
+      return RespostaErro(500, e.what());
+    }
   }
 
   const rest::ArgumentosRest argumentos(std::move(c.argumentos), &req.corpo);
@@ -289,12 +295,10 @@ RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::U
     if (!chamada.usuario.Sessao.empty()) {
       resposta.cabecalhos.emplace_back("Pragma", "dssession=" + chamada.usuario.Sessao);
     }
-    const double segundos =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - req.recebida).count();
+    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - req.recebida).count();
     core::AddLog("O usuário %s (IP %s | ID: %s) requisitou (Duração de %f segundos): %s | retorno: HTTP %d %s",
                  chamada.usuario.Nome, req.ip, core::EtiquetaSessao(chamada.usuario.Sessao), segundos,
-                 CaminhoParaLog(caminho),
-                 resposta.status, TextoStatusHttp(resposta.status));
+                 CaminhoParaLog(caminho), resposta.status, TextoStatusHttp(resposta.status));
   }
   return resposta;
 }

@@ -1,11 +1,11 @@
 #include "server/http/servidor_http.h"
 
+#include <openssl/ssl.h>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <array>
@@ -14,15 +14,17 @@
 #include <list>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/text/format.h"
+#include "rest/corpo_json.h"
+#include "rest/memoria_corpos.h"
 #include "server/http/pool_trabalho.h"
 
 namespace kvt::server::http {
@@ -252,10 +254,9 @@ class Conexao : public Fechavel {
 
  private:
   void LerCabecalho() {
-    bhttp::async_read_header(Derivado().Fluxo(), buffer_, *parser_,
-                             [self = Eu()](beast::error_code ec, std::size_t) {
-                               self->Proteger([&] { self->AoLerCabecalho(ec); });
-                             });
+    bhttp::async_read_header(Derivado().Fluxo(), buffer_, *parser_, [self = Eu()](beast::error_code ec, std::size_t) {
+      self->Proteger([&] { self->AoLerCabecalho(ec); });
+    });
   }
 
   void AoLerCabecalho(beast::error_code ec) {
@@ -344,12 +345,34 @@ class Conexao : public Fechavel {
   void LerCorpo() {
     if (parser_->is_done()) return Despachar();
     Camada().expires_after(kTempoTransferencia);
+    const boost::optional<std::uint64_t> tamanho = parser_->content_length();
+    if (tamanho && !parser_->chunked()) return LerCorpoDeclarado(static_cast<std::size_t>(*tamanho));
     bhttp::async_read(Derivado().Fluxo(), buffer_, *parser_, [self = Eu()](beast::error_code ec, std::size_t) {
       self->Proteger([&] {
         if (ec) return self->Falha(ec);
         self->Despachar();
       });
     });
+  }
+
+  // A body of declared length (already admitted, so within its limit) goes
+  // straight into its text, in reads as large as the socket gives, rather
+  // than through the parser in steps of 64 KB each copied on; the text keeps
+  // the room the JSON reader reads past its end.
+  void LerCorpoDeclarado(std::size_t tamanho) {
+    std::string& corpo = corpoDireto_.emplace();
+    corpo.reserve(tamanho + rest::kFolgaCorpoJson);
+    const std::size_t noBuffer = std::min(tamanho, buffer_.size());
+    corpo.assign(static_cast<const char*>(buffer_.data().data()), noBuffer);
+    buffer_.consume(noBuffer);
+    corpo.resize(tamanho);
+    net::async_read(Derivado().Fluxo(), net::buffer(corpo.data() + noBuffer, tamanho - noBuffer),
+                    [self = Eu()](beast::error_code ec, std::size_t) {
+                      self->Proteger([&] {
+                        if (ec) return self->Falha(ec);
+                        self->Despachar();
+                      });
+                    });
   }
 
   void Falha(beast::error_code ec) {
@@ -378,7 +401,8 @@ class Conexao : public Fechavel {
   // once instead of waking an I/O thread for it. What the write does next
   // comes back on the connection's strand.
   void AtenderNoTrabalho() {
-    req_.corpo = std::move(parser_->release().body());
+    req_.corpo = corpoDireto_ ? std::move(*corpoDireto_) : std::move(parser_->release().body());
+    corpoDireto_.reset();
     parser_.reset();
     req_.recebida = std::chrono::steady_clock::now();
     RespostaHttp resposta = Atender(req_);
@@ -460,7 +484,8 @@ class Conexao : public Fechavel {
   // section itself; a trailer field longer than it can store would throw.
   beast::flat_buffer buffer_{kLimiteCabecalhos};
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
-  RequisicaoHttp req_;  // the request being read, from its head on
+  std::optional<std::string> corpoDireto_;  // a body of declared length, read around the parser
+  RequisicaoHttp req_;                      // the request being read, from its head on
   bhttp::response<bhttp::empty_body> continuar_;
   bhttp::response<bhttp::string_body> resposta_;
   unsigned versao_ = 11;
@@ -658,7 +683,9 @@ std::size_t ServidorHttp::ThreadsTrabalhoPadrao() {
 }
 
 ServidorHttp::ServidorHttp(ConfiguracaoHttp configuracao, TratadorHttp tratador, AdmissorHttp admissor)
-    : configuracao_(std::move(configuracao)), tratador_(std::move(tratador)), admissor_(std::move(admissor)) {}
+    : configuracao_(std::move(configuracao)), tratador_(std::move(tratador)), admissor_(std::move(admissor)) {
+  rest::ReutilizarMemoriaDeCorpos();
+}
 
 ServidorHttp::~ServidorHttp() { Parar(); }
 
@@ -682,9 +709,8 @@ void ServidorHttp::Iniciar() {
   }
 
   beast::error_code ec;
-  const net::ip::address endereco =
-      configuracao_.endereco.empty() ? net::ip::address(net::ip::address_v4::any())
-                                     : net::ip::make_address(configuracao_.endereco, ec);
+  const net::ip::address endereco = configuracao_.endereco.empty() ? net::ip::address(net::ip::address_v4::any())
+                                                                   : net::ip::make_address(configuracao_.endereco, ec);
   if (ec) throw std::runtime_error(core::Format("Endereço de escuta inválido: %s", configuracao_.endereco));
   const tcp::endpoint ponto(endereco, configuracao_.porta);
   n->aceitador.open(ponto.protocol(), ec);

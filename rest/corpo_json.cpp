@@ -1,0 +1,133 @@
+#include "rest/corpo_json.h"
+
+#include <simdjson.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/errors/excecoes_web_service.h"
+#include "rest/argumentos_rest.h"
+
+namespace kvt::rest {
+namespace {
+
+namespace dom = simdjson::dom;
+
+static_assert(kFolgaCorpoJson >= simdjson::SIMDJSON_PADDING);
+// A parser allocates for the nesting it reads to at its first use.
+static_assert(kProfundidadeCorpoJson == simdjson::DEFAULT_MAX_DEPTH);
+
+constexpr std::string_view kMarcaOrdemBytes = "\xEF\xBB\xBF";
+// Each thread keeps its parser and the buffers it grew to, so that a body
+// is read into memory already in use (on a virtual machine, touching fresh
+// pages for a body of megabytes costs more than reading it); bodies above
+// this size get a parser of their own, whose buffers go with it.
+constexpr std::size_t kCorpoMaximoMantido = 64u * 1024u * 1024u;
+
+template <typename Json>
+void Converter(dom::element elemento, Json& destino) {
+  switch (elemento.type()) {
+    case dom::element_type::ARRAY: {
+      destino = Json::array();
+      for (dom::element item : dom::array(elemento)) {
+        Json valor;
+        Converter(item, valor);
+        destino.push_back(std::move(valor));
+      }
+      break;
+    }
+    case dom::element_type::OBJECT:
+      destino = Json::object();
+      // Assigning by name: a name given twice keeps its last value.
+      for (dom::key_value_pair par : dom::object(elemento)) {
+        Converter(par.value, destino[typename Json::string_t(par.key)]);
+      }
+      break;
+    case dom::element_type::INT64: {
+      // Non-negative integers are unsigned, as nlohmann-json reads them.
+      const std::int64_t valor = elemento.get_int64().value_unsafe();
+      if (valor >= 0) {
+        destino = static_cast<std::uint64_t>(valor);
+      } else {
+        destino = valor;
+      }
+      break;
+    }
+    case dom::element_type::UINT64: destino = elemento.get_uint64().value_unsafe(); break;
+    case dom::element_type::DOUBLE: destino = elemento.get_double().value_unsafe(); break;
+    case dom::element_type::STRING: destino = typename Json::string_t(elemento.get_string().value_unsafe()); break;
+    case dom::element_type::BOOL: destino = elemento.get_bool().value_unsafe(); break;
+    case dom::element_type::NULL_VALUE: destino = nullptr; break;
+  }
+}
+
+// One look at a body by simdjson, on the thread's parser (or one of its own
+// for a body above kCorpoMaximoMantido), which holds what it read while this
+// lives. Raises what a body that is not JSON, or too deep, gets.
+class Leitura {
+ public:
+  explicit Leitura(const std::string& corpo) : texto_(corpo) {
+    if (texto_.starts_with(kMarcaOrdemBytes)) texto_.remove_prefix(kMarcaOrdemBytes.size());
+    // The text is read in place when the string has the room simdjson reads
+    // past its end; otherwise simdjson copies it first.
+    const bool copiar = corpo.capacity() - corpo.size() < simdjson::SIMDJSON_PADDING;
+    thread_local dom::parser mantido(kCorpoMaximoMantido);
+    dom::parser* leitor = &mantido;
+    if (texto_.size() > kCorpoMaximoMantido) leitor = &avulso_.emplace();
+    const simdjson::error_code erro = leitor->parse(texto_.data(), texto_.size(), copiar).get(raiz_);
+    if (erro == simdjson::SUCCESS) return;
+    if (erro == simdjson::DEPTH_ERROR) {
+      throw core::TExcecoesWebService("O corpo da requisição passa de %d níveis de arrays e objetos.",
+                                      static_cast<long long>(kProfundidadeCorpoJson));
+    }
+    // simdjson stops at integers beyond 64 bits, which JSON allows and which
+    // have always read as doubles: such a body (and one with a malformed
+    // number) is left to nlohmann-json, which takes the first and refuses
+    // the second as simdjson does.
+    if (erro != simdjson::NUMBER_ERROR) throw core::TExcecoesWebService(kCorpoNaoJson);
+    numeroLongo_ = true;
+  }
+
+  // False for a body left to nlohmann-json.
+  bool Lida() const { return !numeroLongo_; }
+  dom::element Raiz() const { return raiz_; }
+  std::string_view Texto() const { return texto_; }
+
+ private:
+  std::string_view texto_;
+  std::optional<dom::parser> avulso_;
+  dom::element raiz_;
+  bool numeroLongo_ = false;
+};
+
+template <typename Json>
+Json Ler(const std::string& corpo) {
+  const Leitura leitura(corpo);
+  Json json;
+  if (leitura.Lida()) {
+    Converter(leitura.Raiz(), json);
+    return json;
+  }
+  json = Json::parse(leitura.Texto().begin(), leitura.Texto().end(), nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) throw core::TExcecoesWebService(kCorpoNaoJson);
+  return json;
+}
+
+}  // namespace
+
+nlohmann::json LerCorpoJson(const std::string& corpo) { return Ler<nlohmann::json>(corpo); }
+
+nlohmann::ordered_json LerCorpoJsonOrdenado(const std::string& corpo) { return Ler<nlohmann::ordered_json>(corpo); }
+
+void ConferirCorpoJson(const std::string& corpo) {
+  const Leitura leitura(corpo);
+  if (!leitura.Lida() && !nlohmann::json::accept(leitura.Texto().begin(), leitura.Texto().end())) {
+    throw core::TExcecoesWebService(kCorpoNaoJson);
+  }
+}
+
+}  // namespace kvt::rest
