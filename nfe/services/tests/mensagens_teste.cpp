@@ -7,30 +7,10 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/pasta_temporaria.h"
 
 namespace kvt::nfe::teste_mensagens {
-namespace {
-
-std::string Deflate(std::string_view dados, int janela) {
-  z_stream z{};
-  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, janela, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::runtime_error("deflateInit2");
-  }
-  std::string saida(deflateBound(&z, static_cast<uLong>(dados.size())) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
-  z.avail_in = static_cast<uInt>(dados.size());
-  z.next_out = reinterpret_cast<Bytef*>(saida.data());
-  z.avail_out = static_cast<uInt>(saida.size());
-  const int r = deflate(&z, Z_FINISH);
-  deflateEnd(&z);
-  if (r != Z_STREAM_END) throw std::runtime_error("deflate");
-  saida.resize(z.total_out);
-  return saida;
-}
-
-}  // namespace
-
 std::string Elemento(const std::string& texto, std::string_view nome) {
   const std::size_t inicio = texto.find("<" + std::string(nome));
   const std::string fim = "</" + std::string(nome) + ">";
@@ -45,8 +25,8 @@ std::string NoEnvelope(std::string_view resposta) {
          std::string(resposta) + "</nfeResultMsg></soap:Body></soap:Envelope>";
 }
 
-std::string Gzip(std::string_view dados) { return Deflate(dados, 15 + 16); }
-std::string Zlib(std::string_view dados) { return Deflate(dados, 15); }
+std::string Gzip(std::string_view dados) { return kvt::teste::AutoridadeFiscalLocal::Gzip(dados); }
+std::string Zlib(std::string_view dados) { return kvt::teste::AutoridadeFiscalLocal::Zlib(dados); }
 
 std::string Zip(std::string_view dados) {
   const teste::PastaTemporaria pasta("kvt-zip");
