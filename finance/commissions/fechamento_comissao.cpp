@@ -1,5 +1,7 @@
 #include "finance/commissions/fechamento_comissao.h"
 
+#include "core/enums/tipos.h"
+#include "core/enums/tipos_funcionario.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
@@ -137,6 +139,59 @@ std::string TBD_FechamentoComissao::SQLRelatorioComissaoFixaMotorista() {
          " ORDER BY E.TDESCRICAO";
 }
 
+namespace {
+
+// The commission of sales-order lines (items or services) sold or executed
+// by the employee: finished orders of the company in the period (moments,
+// not whole days) that no closing pays yet. `linhas` is the line table,
+// `pessoas` the join that ties a line's order to the employee, and
+// `tipoComissao` the job role's commission kind.
+std::string ComissaoLinhasPedido(core::Parametros& p, const char* linhas, const std::string& pessoas,
+                                 int tipoComissao) {
+  core::RedefinirInteiros(p, {"EMPRESA", "FUNCIONARIO"});
+  for (Parametro& param : p) {
+    if (!param.IsNull() && (NomeParametro(param, "DATA_INI") || NomeParametro(param, "DATA_FIM"))) {
+      param.SetDateTime(param.value.AsDateTime());
+    }
+  }
+  return std::string("SELECT ") + std::to_string(core::tdPedidoVenda) +
+         " TIPO, P.CHAVE, L.TDESCRICAO DESCRICAO, P.DDHPEDIDO_VENDA DATA_HORA, L.NVALOR_TOTAL VALOR_BASE,\r\n"
+         "       COALESCE(CC.NPERC_FIXO_COMISSAO, 0) PERCENTUAL_COMISSAO,\r\n"
+         "       L.NVALOR_TOTAL * COALESCE(CC.NPERC_FIXO_COMISSAO, 0) / 100 VALOR_COMISSAO\r\n"
+         "  FROM TPEDIDO_VENDA P\r\n"
+         "  JOIN " +
+         linhas + " L ON L.NCHPEDIDO_VENDA = P.CHAVE\r\n" + pessoas +
+         "  JOIN TENTIDADES E ON E.CHAVE = :FUNCIONARIO\r\n"
+         "  JOIN TCOMISSOES_CARGOS CC ON CC.NCHCARGO_FUNCIONARIO = E.NCHCARGO_FUNCIONARIO AND CC.NTIPOCOMISSAO = " +
+         std::to_string(tipoComissao) +
+         "\r\n"
+         " WHERE P.NCHEMPRESA = :EMPRESA AND P.LVENDA_FINALIZADA = 1\r\n"
+         "   AND P.DDHPEDIDO_VENDA BETWEEN :DATA_INI AND :DATA_FIM\r\n"
+         "   AND NOT EXISTS (SELECT 1 FROM TDETALHES_COMISSAO DC\r\n"
+         "                    WHERE DC.NORIGEM_DOCUMENTO = " +
+         std::to_string(core::tdPedidoVenda) +
+         " AND DC.NCHAVE_DOCUMENTO = P.CHAVE)\r\n"
+         " ORDER BY P.DDHPEDIDO_VENDA, P.CHAVE, L.CHAVE";
+}
+
+}  // namespace
+
+std::string TBD_FechamentoComissao::SQLComissaoProdutos() {
+  return ComissaoLinhasPedido(
+      ParametrosSql(), "TITENS_PEDIDO_VENDA",
+      "  JOIN TVENDEDORES_DOCUMENTO VD ON VD.NORIGEM_DOCUMENTO = " + std::to_string(core::tdPedidoVenda) +
+          " AND VD.NDOCUMENTO = P.CHAVE AND VD.NCHVENDEDOR = :FUNCIONARIO\r\n",
+      core::tccPercentualProdutos);
+}
+
+std::string TBD_FechamentoComissao::SQLComissaoServicos() {
+  return ComissaoLinhasPedido(
+      ParametrosSql(), "TSERVICOS_PEDIDO_VENDA",
+      "  JOIN TEXECUTORES_SERVICO ES ON ES.NORIGEM_DOCUMENTO = " + std::to_string(core::tdPedidoVenda) +
+          " AND ES.NCHSERVICO_DOCUMENTO = L.CHAVE AND ES.NCHENTIDADE_SERVICO = :FUNCIONARIO\r\n",
+      core::tccPercentualServicos);
+}
+
 std::string TBD_DetalhesFechamentoComissao::SQLPesquisa() {
   core::RedefinirInteiros(ParametrosSql(), {"CHAVE_FECHAMENTO"});
   return "SELECT DC.NORIGEM_DOCUMENTO, DC.NCHAVE_DOCUMENTO, DC.DDATA_COMISSAO, DC.NVALOR_BASE, DC.NVALOR_COMISSAO,\r\n"
@@ -155,6 +210,8 @@ void TBD_FechamentoComissao::Registrar(core::RegistroTabelas& registro) {
       .Sql("SQLRelatorioComissaoSimplificadoFrota", &F::SQLRelatorioComissaoSimplificadoFrota)
       .Sql("SQLComissaoCaptacaoFrota", &F::SQLComissaoCaptacaoFrota)
       .Sql("SQLComissaoFixa", &F::SQLComissaoFixa)
+      .Sql("SQLComissaoProdutos", &F::SQLComissaoProdutos)
+      .Sql("SQLComissaoServicos", &F::SQLComissaoServicos)
       .Sql("SQLRelatorioComissaoCaptacoaFrota", &F::SQLRelatorioComissaoCaptacoaFrota)
       .Sql("SQLComissaoFixaMotorista", &F::SQLComissaoFixaMotorista)
       .Sql("SQLRelatorioComissaoFixa", &F::SQLRelatorioComissaoFixa)

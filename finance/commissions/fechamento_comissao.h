@@ -68,6 +68,10 @@ class TBD_FechamentoComissao : public core::TBaseTabelasBD {
   // procedures (shipped with the fleet tables they read).
   std::string SQLComissaoCaptacaoFrota();
   std::string SQLComissaoFixa();
+  // Items sold and services executed by the employee in finished sales
+  // orders that no closing pays yet.
+  std::string SQLComissaoProdutos();
+  std::string SQLComissaoServicos();
   std::string SQLRelatorioComissaoCaptacoaFrota();
   // The fixed-percentage lists, read from the fleet's postings themselves:
   // a driver's own trips (kind 5), and per employee the sums of all trips

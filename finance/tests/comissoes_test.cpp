@@ -270,5 +270,101 @@ TEST_F(ComissoesTest, TheFleetListsOverTheFleetsPostings) {
   EXPECT_EQ(lista("TBD_FechamentoComissao.SQLRelatorioComissaoFixa", 0, 2), "1190");
 }
 
+// The sales-order tables the product and service lists read, made here
+// only where the commerce area's own are not there yet.
+constexpr const char* kTabelasVendaTeste = R"(EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TPEDIDO_VENDA')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE TPEDIDO_VENDA (CHAVE INTEGER NOT NULL PRIMARY KEY, NCHEMPRESA INTEGER,
+      LVENDA_FINALIZADA SMALLINT, DDHPEDIDO_VENDA TIMESTAMP)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TITENS_PEDIDO_VENDA')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE TITENS_PEDIDO_VENDA (CHAVE INTEGER NOT NULL PRIMARY KEY,
+      NCHPEDIDO_VENDA INTEGER, TDESCRICAO VARCHAR(200), NVALOR_TOTAL DOUBLE PRECISION)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TSERVICOS_PEDIDO_VENDA')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE TSERVICOS_PEDIDO_VENDA (CHAVE INTEGER NOT NULL PRIMARY KEY,
+      NCHPEDIDO_VENDA INTEGER, TDESCRICAO VARCHAR(200), NVALOR_TOTAL DOUBLE PRECISION)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TVENDEDORES_DOCUMENTO')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE TVENDEDORES_DOCUMENTO (CHAVE INTEGER NOT NULL PRIMARY KEY,
+      NORIGEM_DOCUMENTO INTEGER, NDOCUMENTO INTEGER, NCHVENDEDOR INTEGER)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TEXECUTORES_SERVICO')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE TEXECUTORES_SERVICO (CHAVE INTEGER NOT NULL PRIMARY KEY,
+      NORIGEM_DOCUMENTO INTEGER NOT NULL, NCHSERVICO_DOCUMENTO INTEGER NOT NULL, NCHENTIDADE_SERVICO INTEGER)';
+END)";
+
+// Items sold and services executed in finished orders of the company and
+// period, each once: an order some closing already pays is left out.
+TEST_F(ComissoesTest, TheProductAndServiceListsOfSalesOrders) {
+  banco().Executar(kTabelasVendaTeste);
+  const auto funcionario = [&](const char* nome, int tipo, const char* percentual) {
+    const int cargo =
+        banco().Inserir("TCARGOS_FUNCIONARIOS", "TDESCRICAO, NTIPOCOMISSAO", "'Cargo', " + std::to_string(tipo));
+    banco().Executar(
+        "INSERT INTO TCOMISSOES_CARGOS (NCHCARGO_FUNCIONARIO, NTIPOCOMISSAO, NPERC_FIXO_COMISSAO) VALUES (" +
+        std::to_string(cargo) + ", " + std::to_string(tipo) + ", " + percentual + ")");
+    return banco().Inserir("TENTIDADES", "TDESCRICAO, NCHCARGO_FUNCIONARIO",
+                           std::string("'") + nome + "', " + std::to_string(cargo));
+  };
+  const int vendedor = funcionario("Vendedor", 8, "5");
+  const int tecnico = funcionario("Técnico", 7, "10");
+  const int outraEmpresa = banco().Inserir("TEMPRESAS", "TDESCRICAO", "'Outra empresa'");
+  const auto pedido = [&](int chave, int empresa, int finalizado, const char* momento) {
+    banco().Executar("INSERT INTO TPEDIDO_VENDA (CHAVE, NCHEMPRESA, LVENDA_FINALIZADA, DDHPEDIDO_VENDA) VALUES (" +
+                     std::to_string(chave) + ", " + std::to_string(empresa) + ", " + std::to_string(finalizado) +
+                     ", '" + momento + "')");
+    banco().Executar("INSERT INTO TVENDEDORES_DOCUMENTO (CHAVE, NORIGEM_DOCUMENTO, NDOCUMENTO, NCHVENDEDOR) VALUES (" +
+                     std::to_string(chave) + ", 12, " + std::to_string(chave) + ", " + std::to_string(vendedor) + ")");
+    banco().Executar("INSERT INTO TITENS_PEDIDO_VENDA (CHAVE, NCHPEDIDO_VENDA, TDESCRICAO, NVALOR_TOTAL) VALUES (" +
+                     std::to_string(chave * 10) + ", " + std::to_string(chave) + ", 'Mala " + std::to_string(chave) +
+                     "', 200)");
+    banco().Executar("INSERT INTO TSERVICOS_PEDIDO_VENDA (CHAVE, NCHPEDIDO_VENDA, TDESCRICAO, NVALOR_TOTAL) VALUES (" +
+                     std::to_string(chave * 10) + ", " + std::to_string(chave) + ", 'Conserto " +
+                     std::to_string(chave) + "', 50)");
+    banco().Executar(
+        "INSERT INTO TEXECUTORES_SERVICO (CHAVE, NORIGEM_DOCUMENTO, NCHSERVICO_DOCUMENTO, NCHENTIDADE_SERVICO) "
+        "VALUES (" +
+        std::to_string(chave) + ", 12, " + std::to_string(chave * 10) + ", " + std::to_string(tecnico) + ")");
+  };
+  pedido(1, c_.empresa, 1, "2026-05-10 10:00:00");
+  banco().Executar(
+      "INSERT INTO TITENS_PEDIDO_VENDA (CHAVE, NCHPEDIDO_VENDA, TDESCRICAO, NVALOR_TOTAL) "
+      "VALUES (11, 1, 'Bolsa', 99.99)");
+  // A service of the order that someone else executed.
+  banco().Executar(
+      "INSERT INTO TSERVICOS_PEDIDO_VENDA (CHAVE, NCHPEDIDO_VENDA, TDESCRICAO, NVALOR_TOTAL) "
+      "VALUES (11, 1, 'Revisão', 30)");
+  pedido(2, c_.empresa, 0, "2026-05-11 10:00:00");    // not finished
+  pedido(3, outraEmpresa, 1, "2026-05-12 10:00:00");  // another company
+  pedido(4, c_.empresa, 1, "2026-05-13 10:00:00");    // already paid by a closing
+  pedido(5, c_.empresa, 1, "2026-06-01 00:00:01");    // after the period's last moment
+  const int fechamento =
+      banco().Inserir("TFECHAMENTO_COMISSAO", "NCHENTIDADE, NTIPOCOMISSAO", std::to_string(tecnico) + ", 7");
+  banco().Executar(
+      "INSERT INTO TDETALHES_COMISSAO (NCHFECHAMENTO_COMISSAO, NORIGEM_DOCUMENTO, NCHAVE_DOCUMENTO) "
+      "VALUES (" +
+      std::to_string(fechamento) + ", 12, 4)");
+
+  const auto lista = [&](const char* metodo, int empregado) {
+    const std::string parametros =
+        "[{\"EMPRESA\": [\"" + std::to_string(c_.empresa) + "\", 0, 0], \"FUNCIONARIO\": [\"" +
+        std::to_string(empregado) +
+        "\", 0, 0], \"DATA_INI\": [\"01/05/2026 00:00:00\", 5, 0], \"DATA_FIM\": [\"01/06/2026 00:00:00\", 5, 0]}]";
+    const kvt::teste::RespostaRest r =
+        rest().Chamar("TServerMethods", "GetDados", {metodo, parametros, "False", "0", "False"});
+    EXPECT_EQ(r.status, 200) << r.corpo;
+    std::string linhas;
+    for (const auto& linha : r.json.at(1)) {
+      linhas += linha.at(0).dump() + ":" + linha.at(1).dump() + ":" + linha.at(2).get<std::string>() + ":" +
+                linha.at(4).dump() + ":" + linha.at(5).dump() + ":" + linha.at(6).dump() + " ";
+    }
+    return linhas;
+  };
+  EXPECT_EQ(lista("TBD_FechamentoComissao.SQLComissaoProdutos", vendedor),
+            "12:1:Mala 1:200:5:10 12:1:Bolsa:99.99:5:4.9995 ");
+  EXPECT_EQ(lista("TBD_FechamentoComissao.SQLComissaoServicos", tecnico), "12:1:Conserto 1:50:10:5 ");
+  // Kinds of job role the list is not for.
+  EXPECT_EQ(lista("TBD_FechamentoComissao.SQLComissaoProdutos", tecnico), "");
+  EXPECT_EQ(lista("TBD_FechamentoComissao.SQLComissaoServicos", vendedor), "");
+}
+
 }  // namespace
 }  // namespace kvt::finance::testes
