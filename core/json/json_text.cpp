@@ -45,7 +45,7 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
   if (c >= 0xE0 && c <= 0xEF) {
     if (left < 3 || !IsContinuation(byte(i + 1)) || !IsContinuation(byte(i + 2))) return 0;
     const unsigned char c1 = byte(i + 1);
-    if (c == 0xE0 && c1 < 0xA0) return 0;  // overlong
+    if (c == 0xE0 && c1 < 0xA0) return 0;   // overlong
     if (c == 0xED && c1 >= 0xA0) return 0;  // surrogate halves
     return 3;
   }
@@ -54,7 +54,7 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
       return 0;
     }
     const unsigned char c1 = byte(i + 1);
-    if (c == 0xF0 && c1 < 0x90) return 0;  // overlong
+    if (c == 0xF0 && c1 < 0x90) return 0;   // overlong
     if (c == 0xF4 && c1 >= 0x90) return 0;  // past U+10FFFF
     return 4;
   }
@@ -120,6 +120,18 @@ char* WriteShortDecimal(char* out, double value) {
   return out;
 }
 
+#if defined(__SSE2__)
+// One bit per byte of the 16 that needs escaping in a JSON string: a signed
+// "below 0x20" marks the controls and every byte from 0x80, then quote and
+// backslash.
+unsigned EscapeMask16(__m128i bytes) {
+  const __m128i marks =
+      _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                   _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(marks));
+}
+#endif
+
 // Copies a block of bytes (16 or 8, fewer at the end) from `in` to `out`
 // and returns how many of its first bytes need no escaping; `examined` is
 // the block's length. The caller moves past the plain bytes only, so the
@@ -127,13 +139,9 @@ char* WriteShortDecimal(char* out, double value) {
 std::size_t CopyPlainBlock(char* out, const char* in, std::size_t left, std::size_t& examined) {
 #if defined(__SSE2__)
   if (left >= 16) {
-    // A signed "below 0x20" marks the controls and every byte from 0x80.
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-    const __m128i marks = _mm_or_si128(
-        _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(marks));
+    const unsigned mask = EscapeMask16(bytes);
     examined = 16;
     return mask == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(mask));
   }
@@ -194,12 +202,7 @@ std::size_t PlainJsonRunEnd(std::string_view text, std::size_t from) {
   std::size_t i = from;
 #if defined(__SSE2__)
   while (i + 16 <= n) {
-    // A signed "below 0x20" marks the controls and every byte from 0x80.
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i marks = _mm_or_si128(
-        _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(marks));
+    const unsigned mask = EscapeMask16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
     if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
     i += 16;
   }
@@ -229,9 +232,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-char* WriteJsonInteger(char* out, std::int64_t value) {
-  return std::to_chars(out, out + kJsonNumberRoom, value).ptr;
-}
+char* WriteJsonInteger(char* out, std::int64_t value) { return std::to_chars(out, out + kJsonNumberRoom, value).ptr; }
 
 void AppendJsonInteger(std::string& out, std::int64_t value) {
   char buf[kJsonNumberRoom];

@@ -59,7 +59,7 @@ GravacaoAnexo::GravacaoAnexo(const std::filesystem::path& pasta, int chave, std:
     : temporario_(pasta / (std::to_string(chave) + ".att.tmp")), destino_(CaminhoAnexo(pasta, chave)) {
   // Clients send the lines as they are kept: such a text is written as it came.
   std::string normalizadas;
-  if (!emLinhasCRLF && !EmLinhasCRLF(base64)) normalizadas = LinhasComCRLF(base64);
+  if (!emLinhasCRLF) normalizadas = LinhasComCRLF(base64);
   const std::string_view linhas = normalizadas.empty() ? base64 : std::string_view(normalizadas);
   std::ofstream arquivo(temporario_, std::ios::binary | std::ios::trunc);
   arquivo.write(linhas.data(), static_cast<std::streamsize>(linhas.size()));

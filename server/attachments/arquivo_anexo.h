@@ -33,8 +33,9 @@ std::optional<std::string> RespostaArquivoAnexo(const std::filesystem::path& pas
 class GravacaoAnexo {
  public:
   // Raises TExcecoesWebService when the file cannot be written.
-  // `emLinhasCRLF`: the text is known to be in that form already.
-  GravacaoAnexo(const std::filesystem::path& pasta, int chave, std::string_view base64, bool emLinhasCRLF = false);
+  // `emLinhasCRLF`: the text is already in lines each ended by CR LF (as
+  // ExaminarBase64 tells), so it is written as it came.
+  GravacaoAnexo(const std::filesystem::path& pasta, int chave, std::string_view base64, bool emLinhasCRLF);
   ~GravacaoAnexo();
   GravacaoAnexo(const GravacaoAnexo&) = delete;
   GravacaoAnexo& operator=(const GravacaoAnexo&) = delete;

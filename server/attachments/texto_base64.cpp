@@ -108,16 +108,6 @@ ExameBase64 ExaminarBase64(std::string_view texto) {
   return exame;
 }
 
-bool EmLinhasCRLF(std::string_view texto) {
-  const char* d = texto.data();
-  const std::size_t n = texto.size();
-  if (n > 0 && (n < 2 || d[n - 2] != '\r' || d[n - 1] != '\n')) return false;
-  for (std::size_t i = ProximaQuebra(d, 0, n); i < n; i = ProximaQuebra(d, i + 2, n)) {
-    if (d[i] != '\r' || i + 1 >= n || d[i + 1] != '\n') return false;
-  }
-  return true;
-}
-
 std::string LinhasComCRLF(std::string_view texto) {
   std::string linhas;
   linhas.reserve(texto.size() + 2);

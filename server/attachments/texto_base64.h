@@ -12,7 +12,7 @@ namespace kvt::server {
 // What one look at a text finds: whether it is Base64 of the standard
 // alphabet ("+", "/" and "=" padding), in one line or split by line breaks
 // anywhere (an empty text is an empty file), and, when it is, whether it is
-// already in lines each ended by CR LF (as EmLinhasCRLF), so that it is
+// already in lines each ended by CR LF (an empty text is), so that it is
 // kept as it came.
 struct ExameBase64 {
   bool base64 = false;
@@ -27,8 +27,5 @@ std::string LinhasComCRLF(std::string_view texto);
 // Appends the JSON string contents (escaped, without quotes) of
 // LinhasComCRLF(texto).
 void AcrescentarLinhasJson(std::string& destino, std::string_view texto);
-
-// True when the text is already in that form (an empty text is).
-bool EmLinhasCRLF(std::string_view texto);
 
 }  // namespace kvt::server
