@@ -18,6 +18,7 @@
 #include "nfe/services/messages/inutilizacao.h"
 #include "nfe/services/messages/status_recibo.h"
 #include "nfe/services/tests/mensagens_teste.h"
+#include "testing/nfe/escrita_nfe.h"
 #include "testing/nfe/esquema_nfe.h"
 
 namespace kvt::nfe {
@@ -36,12 +37,6 @@ bool TemAlerta(const TGerador& g, std::string_view id, std::string_view mensagem
     }
   }
   return false;
-}
-
-std::string Alertas(const TGerador& g) {
-  std::string texto;
-  for (const std::string& linha : g.ListaDeAlertas) texto += linha + "\n";
-  return texto;
 }
 
 // Each writer, filled as a service fills it, writes a request the
@@ -126,7 +121,7 @@ TEST(MensagensPedidos, StatusRequestIsOneLineWithoutDeclaration) {
   status.tpAmb = taHomologacao;
   status.cUF = 5;
   status.Versao = "4.00";
-  ASSERT_TRUE(status.GerarXML()) << Alertas(status.Gerador);
+  ASSERT_TRUE(status.GerarXML()) << teste::Alertas(status.Gerador.ListaDeAlertas);
   EXPECT_EQ(status.Gerador.ArquivoFormatoXML, "<consStatServ " + std::string(kNs) +
                                                   R"( versao="4.00"><tpAmb>2</tpAmb><cUF>05</cUF>)"
                                                   "<xServ>STATUS</xServ></consStatServ>");
@@ -214,7 +209,7 @@ TEST(MensagensPedidos, BreachesAreAlertedAndStillWritten) {
     SCOPED_TRACE(caso.nome);
     TGerador* g = nullptr;
     EXPECT_FALSE(caso.gerar(g));
-    EXPECT_TRUE(TemAlerta(*g, caso.id, caso.alerta)) << Alertas(*g);
+    EXPECT_TRUE(TemAlerta(*g, caso.id, caso.alerta)) << teste::Alertas(g->ListaDeAlertas);
     EXPECT_NE(g->ArquivoFormatoXML.find(caso.noTexto), std::string::npos) << g->ArquivoFormatoXML;
   }
 }
@@ -223,7 +218,7 @@ TEST(MensagensPedidos, VoidingIdentifierAndItsAlerts) {
   TinutNFe inut;
   teste_mensagens::PreencherInutilizacao(inut);
   inut.xJust = "Falha & erro\r\nde numeracao";
-  ASSERT_TRUE(inut.GerarXML()) << Alertas(inut.Gerador);
+  ASSERT_TRUE(inut.GerarXML()) << teste::Alertas(inut.Gerador.ListaDeAlertas);
   EXPECT_EQ(inut.ID, "ID35241122233300018155001000000010000000012");
   EXPECT_EQ(inut.ano, 24);
   EXPECT_EQ(inut.ObterNomeArquivo(), "35241122233300018155001000000010000000012-ped-inu.xml");
@@ -264,7 +259,8 @@ TEST(MensagensPedidos, VoidingIdentifierAndItsAlerts) {
     caso.mudar(outro);
     EXPECT_FALSE(outro.GerarXML());
     for (const Alerta& a : caso.alertas) {
-      EXPECT_TRUE(TemAlerta(outro.Gerador, a.id, a.mensagem)) << a.mensagem << "\n" << Alertas(outro.Gerador);
+      EXPECT_TRUE(TemAlerta(outro.Gerador, a.id, a.mensagem)) << a.mensagem << "\n"
+                                                              << teste::Alertas(outro.Gerador.ListaDeAlertas);
     }
     EXPECT_NE(outro.Gerador.ArquivoFormatoXML.find("</inutNFe>"), std::string::npos);
   }
@@ -272,7 +268,7 @@ TEST(MensagensPedidos, VoidingIdentifierAndItsAlerts) {
   teste_mensagens::PreencherInutilizacao(federal);
   federal.cUF = 91;
   federal.modelo = 65;
-  EXPECT_TRUE(federal.GerarXML()) << Alertas(federal.Gerador);
+  EXPECT_TRUE(federal.GerarXML()) << teste::Alertas(federal.Gerador.ListaDeAlertas);
 }
 
 TEST(MensagensPedidos, RegistryQuerySendsOneIdentifier) {

@@ -14,6 +14,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/mail/mensagem_mime.h"
+#include "core/text/textos.h"
 #include "nfe/model/xml/analise_xml.h"
 #include "nfe/model/xml/escape_xml.h"
 #include "nfe/model/xml/texto_libxml.h"
@@ -226,16 +228,8 @@ std::string Tag(const char* nome, std::string_view valor) {
   return std::string("<") + nome + ">" + EscaparConteudoXML(valor) + "</" + nome + ">";
 }
 
-std::string SoDigitos(std::string_view texto) {
-  std::string d;
-  for (char c : texto) {
-    if (c >= '0' && c <= '9') d.push_back(c);
-  }
-  return d;
-}
-
 long long Numero(std::string_view texto) {
-  const std::string d = SoDigitos(texto);
+  const std::string d = core::SomenteNumeros(texto, false);
   return d.empty() ? 0 : std::stoll(d.substr(0, 18));
 }
 
@@ -425,7 +419,7 @@ struct AutoridadeFiscalLocal::Estado {
   std::string Consulta(xmlNode* raiz, const std::string& queixa) {
     std::string chave = Campo(raiz, "chNFe");
     const std::string tpAmb = Campo(raiz, "tpAmb").empty() ? "2" : Campo(raiz, "tpAmb");
-    if (chave.size() != 44 || SoDigitos(chave) != chave) chave = std::string(44, '0');
+    if (chave.size() != 44 || core::SomenteNumeros(chave, false) != chave) chave = std::string(44, '0');
     const std::string cUF = chave.substr(0, 2);
     int cStat = 217;
     std::string xMotivo = "Rejeição: NF-e não consta na base de dados da SEFAZ";
@@ -563,7 +557,7 @@ struct AutoridadeFiscalLocal::Estado {
     const std::string tpAmb = Campo(primeiro, "tpAmb").empty() ? "2" : Campo(primeiro, "tpAmb");
     const std::string cOrgao = Campo(primeiro, "cOrgao").empty() ? "35" : Campo(primeiro, "cOrgao");
     std::string idLote = Campo(raiz, "idLote");
-    if (idLote.empty() || SoDigitos(idLote) != idLote || idLote.size() > 15) idLote = "0";
+    if (idLote.empty() || core::SomenteNumeros(idLote, false) != idLote || idLote.size() > 15) idLote = "0";
     std::string texto = std::string("<retEnvEvento xmlns=\"") + kNamespace + "\" versao=\"1.00\">" +
                         Tag("idLote", idLote) + Tag("tpAmb", tpAmb) + Tag("verAplic", kVerAplic) +
                         Tag("cOrgao", cOrgao);
@@ -762,13 +756,7 @@ std::string AutoridadeFiscalLocal::Gzip(std::string_view dados) { return Compact
 
 std::string AutoridadeFiscalLocal::Zlib(std::string_view dados) { return Compactar(dados, MAX_WBITS); }
 
-std::string AutoridadeFiscalLocal::Base64(std::string_view dados) {
-  std::string saida(4 * ((dados.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
-                                reinterpret_cast<const unsigned char*>(dados.data()), static_cast<int>(dados.size()));
-  saida.resize(static_cast<std::size_t>(n));
-  return saida;
-}
+std::string AutoridadeFiscalLocal::Base64(std::string_view dados) { return core::Base64(dados); }
 
 ServidorTlsMutuo::Resposta AutoridadeFiscalLocal::Atender(const ServidorTlsMutuo::Requisicao& requisicao) {
   using Resposta = ServidorTlsMutuo::Resposta;
