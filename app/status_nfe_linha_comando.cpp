@@ -1,7 +1,5 @@
 #include "app/status_nfe_linha_comando.h"
 
-#include <libxml/tree.h>
-
 #include <iostream>
 #include <memory>
 #include <string>
@@ -12,9 +10,11 @@
 #include "core/params/parametros.h"
 #include "core/security/segredos_selados.h"
 #include "core/text/ascii.h"
+#include "core/text/listas.h"
 #include "nfe/model/codes/estados.h"
-#include "nfe/model/xml/analise_xml.h"
+#include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/services/component/kvt_dfe.h"
+#include "nfe/services/messages/status_recibo.h"
 #include "nfe/services/soap/dfe_web_service.h"
 #include "people/companies/empresa.h"
 #include "server/settings/configuracoes.h"
@@ -34,7 +34,7 @@ class TStatusServicoLinhaComando : public nfe::TDFeWebService {
     FPHeaderElement.clear();
   }
 
-  std::string cStat, xMotivo, tMed;
+  nfe::TRetConsStatServ retorno;
 
  protected:
   std::string NomeClasse() const override { return "TNFeStatusServico"; }
@@ -48,43 +48,26 @@ class TStatusServicoLinhaComando : public nfe::TDFeWebService {
     if (FPSoapAction.empty()) FPSoapAction = FPServico + "/nfeStatusServicoNF";
   }
   void DefinirDadosMsg() override {
-    FPDadosMsg = std::string("<consStatServ xmlns=\"") + kNamespaceNFe + "\" versao=\"4.00\"><tpAmb>" +
-                 (ambiente_ == nfe::taProducao ? "1" : "2") + "</tpAmb><cUF>" +
-                 std::to_string(nfe::SiglaUFParaCodigo(uf_)) + "</cUF><xServ>STATUS</xServ></consStatServ>";
+    nfe::TConsStatServ pedido;
+    pedido.tpAmb = ambiente_;
+    pedido.cUF = nfe::SiglaUFParaCodigo(uf_);
+    pedido.Versao = FPVersaoServico;
+    if (!pedido.GerarXML()) throw nfe::EKVTDFeException(core::JuntarTextos(pedido.Gerador.ListaDeAlertas, "\n"));
+    FPDadosMsg = pedido.Gerador.ArquivoFormatoXML;
   }
   bool TratarResposta() override {
     FPRetWS = SepararResposta("nfeResultMsg");
     ExigirResposta();
-    const nfe::DocumentoXml documento = nfe::AnalisarXml(FPRetWS);
-    cStat = Campo(documento, "cStat");
-    xMotivo = Campo(documento, "xMotivo");
-    tMed = Campo(documento, "tMed");
-    FPMsg = xMotivo;
-    return cStat == "107";
+    retorno.Leitor.SetArquivo(FPRetWS);
+    if (!retorno.LerXml()) throw nfe::EKVTDFeException(retorno.MsgErro);
+    FPMsg = retorno.xMotivo;
+    return retorno.cStat == 107;
   }
   std::string MontarMsgErro(const std::exception&) override {
     return "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
   }
 
  private:
-  static std::string Campo(const nfe::DocumentoXml& documento, std::string_view nome) {
-    for (xmlNode* n = xmlDocGetRootElement(documento.get()); n != nullptr;) {
-      if (n->type == XML_ELEMENT_NODE && std::string_view(reinterpret_cast<const char*>(n->name)) == nome) {
-        xmlChar* texto = xmlNodeGetContent(n);
-        std::string valor(texto == nullptr ? "" : reinterpret_cast<const char*>(texto));
-        xmlFree(texto);
-        return valor;
-      }
-      if (n->children != nullptr) {
-        n = n->children;
-        continue;
-      }
-      while (n != nullptr && n->next == nullptr) n = n->parent;
-      if (n != nullptr) n = n->next;
-    }
-    return {};
-  }
-
   std::string uf_;
   nfe::TnfeTipoAmbiente ambiente_;
 };
@@ -123,9 +106,9 @@ int StatusNFe(const server::TINIWS& ini, std::ostream& saida) {
     componente.Configuracoes().WebServices().SetAmbiente(ambiente);
     TStatusServicoLinhaComando status(componente, uf, ambiente);
     const bool emOperacao = status.Executar();
-    saida << "cStat: " << status.cStat << "\n"
-          << "xMotivo: " << status.xMotivo << "\n"
-          << "tMed: " << status.tMed << std::endl;
+    saida << "cStat: " << status.retorno.cStat << "\n"
+          << "xMotivo: " << status.retorno.xMotivo << "\n"
+          << "tMed: " << status.retorno.tMed << std::endl;
     return emOperacao ? 0 : kFalha;
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;

@@ -351,8 +351,7 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoContasAjuste() {
   bool resultado = true;
   for (const int tipo : {kContaPagar, kContaReceber}) {
     core::TKVTClientDataSet contas =
-        Consultar(ctx, core::Format(kContas, TabelaPagamentos(tipo),
-                                    tipo == kContaPagar ? "TCONTASPAGAR" : "TCONTASRECEBER", tipo, tipo, tipo));
+        Consultar(ctx, core::Format(kContas, TabelaPagamentos(tipo), TabelaContas(tipo), tipo, tipo, tipo));
     for (contas.First(); !contas.Eof(); contas.Next()) {
       resultado = LancarMovimentacaoDocumento(contas.GetInt("NCONTA"), tipo, 0, 0, contas.GetDH("DTQUITACAO"),
                                               /*somenteSemMovimento=*/true);

@@ -2,7 +2,6 @@
 // reads it: the condition document, its instalments with their fees, the
 // card data and pre-dated cheques kept on them, and the document's link.
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "core/params/parametros.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/text/ascii.h"
 #include "finance/accounts/textos_financeiro.h"
 #include "finance/cheques/cheques.h"
 #include "finance/conditions/condicao_documento.h"
@@ -275,10 +275,9 @@ void TdmServerFinanceiro::VincularCondicaoDocumento(int tipoDocumento, int docum
     return;
   }
   if (atual != 0) {
-    std::string artigo(ArtigoOrigem(tipoDocumento));
-    for (char& ch : artigo) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    throw core::TExcecoesWebService("%s %s já está vinculada a outro pagamento (%d).", artigo,
-                                    DescricaoOrigem(tipoDocumento), atual);
+    throw core::TExcecoesWebService("%s %s já está vinculada a outro pagamento (%d).",
+                                    core::UpperAscii(ArtigoOrigem(tipoDocumento)), DescricaoOrigem(tipoDocumento),
+                                    atual);
   }
   Parametros p;
   p.ParamByName("TIPODOC").SetInteger(tipoDocumento);

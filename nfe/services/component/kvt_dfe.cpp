@@ -36,8 +36,7 @@ std::string Juntar(const std::vector<std::string>* linhas, const char* separador
 TKVTDFe::TKVTDFe(std::filesystem::path pastaBase, Relogio relogio)
     : relogio_(relogio ? std::move(relogio) : Relogio(core::AgoraLocal)),
       configuracoes_(
-          &ssl_, std::move(pastaBase), [this] { return ssl_.Certificado().Dados().CNPJ(); },
-          [this] { return relogio_(); }) {
+          &ssl_, std::move(pastaBase), [this] { return ssl_.CertCNPJ(); }, [this] { return relogio_(); }) {
   // The server's settings are the defaults every component starts from.
   const ConfiguracaoServidorNFe servidor = ConfiguracaoServidorNFeAtual();
   TArquivosConfNFe& arquivos = configuracoes_.Arquivos();
