@@ -87,6 +87,12 @@ std::string TBD_ContasBancarias::SQLValorChequeEspecial() {
   return "SELECT SUM(CB.NCHEQUEESPECIAL) FROM TCONTABANCARIA CB WHERE CB.CHAVE IN (" + lista + ")";
 }
 
+core::Currency TBD_OperacoesBancarias::ValorTaxa(int tipoTaxa, double taxa, core::Currency valorMovimento) {
+  const core::Currency fixa(taxa);
+  if (tipoTaxa != kTaxaPercentual) return -fixa;
+  return -core::Currency::Proporcao(valorMovimento, fixa, core::Currency::FromInteger(100), 2);
+}
+
 std::string TBD_OperacoesBancarias::SQLPesquisa() {
   return "SELECT CHAVE, TDESCRICAO, NTIPO, NTIPOTAXA, NTAXA FROM TOPERACAOBANCARIA\r\n" +
          MontarFiltroPesquisa().ComWhere();

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/money/currency.h"
 #include "core/tables/base_tabelas_bd.h"
 
 namespace kvt::core {
@@ -78,6 +79,10 @@ class TBD_OperacoesBancarias : public core::TBaseTabelasBD {
   void SetTipoTaxa(int v) { SetInt(Coluna::TipoTaxa, v); }
   double Taxa() const { return GetExt(Coluna::Taxa); }
   void SetTaxa(double v) { SetExt(Coluna::Taxa, v); }
+
+  // The bank's fee on a movement of that value, as a debit (0 or below):
+  // a percentage of the value rounded to the cent, or the fixed amount.
+  static core::Currency ValorTaxa(int tipoTaxa, double taxa, core::Currency valorMovimento);
 
   std::string SQLPesquisa() override;
   std::string SQLListaOperacoesBancarias();

@@ -175,12 +175,8 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
         throw core::TExcecoesWebService(
             "O tipo de pagamento para taxas de operações bancárias não foi informado nas configurações de sistema.");
       }
-      const core::Currency taxa(op->Taxa());
       // A debit whatever the movement's direction: the bank charges it.
-      const core::Currency valorTaxa =
-          op->TipoTaxa() == TBD_OperacoesBancarias::kTaxaPercentual
-              ? -core::Currency::Proporcao(valor, taxa, core::Currency::FromInteger(100), 2)
-              : -taxa;
+      const core::Currency valorTaxa = TBD_OperacoesBancarias::ValorTaxa(op->TipoTaxa(), op->Taxa(), valor);
       GravarMovimentacaoBancaria(data, valorTaxa.ToDouble(), kContaPagar, cfg.tipoPagamentoTaxas,
                                  "Taxa da operação(" + op->Descricao() + ")", contaBancaria, 0, pagamento, 0, 0,
                                  pagamento != 0 ? tipo : 0, mov->Chave());

@@ -297,11 +297,11 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
         "O tipo de pagamento para taxas de operações bancárias não foi informado nas configurações de sistema.");
   }
   // A fee is a debit; its operation follows its own payment type's direction.
-  const double taxa = op.tipoTaxa == kTaxaPercentual ? -(valor * op.taxa / 100) : -op.taxa;
+  const double taxa = TBD_OperacoesBancarias::ValorTaxa(op.tipoTaxa, op.taxa, core::Currency(valor)).ToDouble();
   const TipoPagamentoLido& tipoTaxa = LerTipo(ctx_, caches_->tipos, config.tipoPagamentoTaxas);
   const bool mesmoSentido = tipoTaxa.tipo == kContaPagar;
   GravarMovimentacao(ctx_, {.data = data,
-                            .valor = Centavos(taxa),
+                            .valor = taxa,
                             .tipo = kContaPagar,
                             .tipoPagamento = config.tipoPagamentoTaxas,
                             .descricao = "Taxa da operação(" + op.descricao + ")",

@@ -221,6 +221,30 @@ TEST_F(LancamentoQuitacaoTest, DueInstalmentsAreSettledWithTheirMovementsAndTheR
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TPAGAMENTOSEFETUADOS"), 0);
 }
 
+TEST_F(LancamentoQuitacaoTest, APercentageFeeIsRoundedOnceToTheCent) {
+  // 2.45 % of 25.10 is 0.61495: rounding it first to four places would
+  // charge 0.62, a cent more than the bank module charges for the same move.
+  const int operacao =
+      banco().Inserir("TOPERACAOBANCARIA", "TDESCRICAO, NTIPO, NTIPOTAXA, NTAXA", "'Depósito', 1, 1, 2.45");
+  banco().Executar("UPDATE TTIPOSPAGAMENTO SET NOPERACAOBANCARIA = " + N(operacao) +
+                   " WHERE CHAVE = " + N(c_.dinheiroReceber));
+  if (Num("SELECT COUNT(*) FROM TCONFIGFINANCEIRO WHERE NCHEMPRESA = " + N(c_.empresa)) == 0) {
+    banco().Inserir("TCONFIGFINANCEIRO", "NCHEMPRESA", N(c_.empresa));
+  }
+  banco().Executar("UPDATE TCONFIGFINANCEIRO SET NTIPOPAGAMENTOTAXAOP_BANCARIAS = " + N(c_.dinheiroPagar) +
+                   " WHERE NCHEMPRESA = " + N(c_.empresa));
+  ASSERT_EQ(GravarCondicao(0, core::tdPedidoVenda, 79, false, Condicao("25.10", 1),
+                           Parcelas({Parcela(1, "25.10", Dia(0), c_.dinheiroReceber)}))
+                .status,
+            200);
+
+  const RespostaRest r = Lancar(1, core::tdPedidoVenda, 79, true);
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  EXPECT_EQ(Txt("SELECT LIST(V, '|') FROM (SELECT CAST(NVALORMOVIMENTACAO AS NUMERIC(18, 2)) V"
+                " FROM TMOVIMENTACAOBANCARIA ORDER BY CHAVE)"),
+            "25.10|-0.61");
+}
+
 TEST_F(LancamentoQuitacaoTest, AFailureMidPostingLeavesNoRow) {
   // A fine whose flag fails on demand, after the first account was written
   // and settled and the second written and paid.
