@@ -64,6 +64,20 @@ double ValorBrasileiro(const Parametro& p) {
 
 // Both conditions always: a call that names no payment deletes nothing
 // rather than every card row.
+void TBD_LancamentosCartao::CopiarDadosCartao(const core::TKVTClientDataSet& dados, int empresa) {
+  SetEmpresa(empresa);
+  SetContaBancaria(dados.GetInt("NCONTABANCARIA"));
+  SetParcelas(dados.GetInt("NPARCELAS"));
+  SetDebito(dados.GetBln("LDEBITO"));
+  SetValorParcela(dados.GetExt("NVALORPARCELA"));
+  SetDataLancamento(dados.GetDH("DTLANCAMENTO"));
+  SetOperadoraCartao(dados.GetInt("NCHOPERADORA_CARTAO"));
+  SetTaxaOperadora(dados.GetExt("NTAXA_OPERADORA"));
+  SetTaxaJuros(dados.GetExt("NTAXA_JUROS"));
+  SetOperacaoBancaria(dados.GetInt("NOPERACAOBANCARIA"));
+  SetOperacaoBancariaEstorno(dados.GetInt("NOPERACAOBANCARIA_ESTORNO"));
+}
+
 std::string TBD_LancamentosCartao::SQLExcluirLancamentos() {
   core::RedefinirInteiros(ParametrosSql(), {"TIPO", "PAGAMENTO"});
   return "DELETE FROM TPAGAMENTOSCARTAO WHERE NTIPO = :TIPO AND NCHPAGAMENTO = :PAGAMENTO";

@@ -105,6 +105,12 @@ class TBD_LancamentosCartao : public core::TBaseTabelasBD {
   int Empresa() const { return GetInt(Coluna::Empresa); }
   void SetEmpresa(int v) { SetFK(Coluna::Empresa, v); }
 
+  // Takes the card data the client fills in for one instalment (account,
+  // operator, instalment count and value, debit flag, fees, operations) from
+  // the dataset's current row; the key, number, due date, payment and kind
+  // stay the caller's.
+  void CopiarDadosCartao(const core::TKVTClientDataSet& dados, int empresa);
+
   std::string SQLExcluirLancamentos();
   std::string SQLValorJurosPagamentoCartao();
   std::string SQLPagamentosCartao();

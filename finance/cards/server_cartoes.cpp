@@ -67,17 +67,7 @@ bool TdmServerCartoes::UpdateLancarRecebimentoCartao(int empresa, int chavePagam
         const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, pre ? 0 : chave);
         // A key rewrites only an instalment of this same payment.
         if (!cartao->Inserindo() && cartao->ChavePagamento() != chavePagamento) ErroParcela(i);
-        cartao->SetEmpresa(empresa);
-        cartao->SetContaBancaria(dados.GetInt("NCONTABANCARIA"));
-        cartao->SetParcelas(dados.GetInt("NPARCELAS"));
-        cartao->SetDebito(dados.GetInt("LDEBITO") != 0);
-        cartao->SetValorParcela(dados.GetExt("NVALORPARCELA"));
-        cartao->SetDataLancamento(dados.GetDH("DTLANCAMENTO"));
-        cartao->SetOperadoraCartao(dados.GetInt("NCHOPERADORA_CARTAO"));
-        cartao->SetTaxaOperadora(dados.GetExt("NTAXA_OPERADORA"));
-        cartao->SetTaxaJuros(dados.GetExt("NTAXA_JUROS"));
-        cartao->SetOperacaoBancaria(dados.GetInt("NOPERACAOBANCARIA"));
-        cartao->SetOperacaoBancariaEstorno(dados.GetInt("NOPERACAOBANCARIA_ESTORNO"));
+        cartao->CopiarDadosCartao(dados, empresa);
         cartao->SetParcela(i);
         if (i > 1) debito = debito + operadora->DiaPagamento();
         cartao->SetDataPrevistaDebito(debito);

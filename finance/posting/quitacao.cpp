@@ -101,17 +101,7 @@ void LancarRecebimentoCartao(core::RequestContext& ctx, int empresa, int pagamen
         // Only new rows here: a key sent by the client never reaches
         // another payment's card rows.
         const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, 0);
-        cartao->SetEmpresa(empresa);
-        cartao->SetContaBancaria(cds.GetInt("NCONTABANCARIA"));
-        cartao->SetParcelas(cds.GetInt("NPARCELAS"));
-        cartao->SetDebito(cds.GetBln("LDEBITO"));
-        cartao->SetValorParcela(cds.GetExt("NVALORPARCELA"));
-        cartao->SetDataLancamento(cds.GetDH("DTLANCAMENTO"));
-        cartao->SetOperadoraCartao(cds.GetInt("NCHOPERADORA_CARTAO"));
-        cartao->SetTaxaOperadora(cds.GetExt("NTAXA_OPERADORA"));
-        cartao->SetTaxaJuros(cds.GetExt("NTAXA_JUROS"));
-        cartao->SetOperacaoBancaria(cds.GetInt("NOPERACAOBANCARIA"));
-        cartao->SetOperacaoBancariaEstorno(cds.GetInt("NOPERACAOBANCARIA_ESTORNO"));
+        cartao->CopiarDadosCartao(cds, empresa);
         cartao->SetParcela(i);
         if (i > 1) previsto = previsto + diasPagamento;
         cartao->SetDataPrevistaDebito(previsto);
