@@ -139,6 +139,19 @@ class LancamentoQuitacaoTest : public FinanceiroServidorTeste {
     tipoCheque_ = banco().Inserir("TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO",
                                   "'Cheque', 1, 1, " + conta + ", 1");
   }
+  // Cash receipts go through a deposit operation that costs that percentage,
+  // paid as a bank fee of the cash payable type.
+  void DepositosComTaxa(const std::string& percentual) {
+    const int operacao = banco().Inserir("TOPERACAOBANCARIA", "TDESCRICAO, NTIPO, NTIPOTAXA, NTAXA",
+                                         "'Depósito', 1, 1, " + percentual);
+    banco().Executar("UPDATE TTIPOSPAGAMENTO SET NOPERACAOBANCARIA = " + N(operacao) +
+                     " WHERE CHAVE = " + N(c_.dinheiroReceber));
+    if (Num("SELECT COUNT(*) FROM TCONFIGFINANCEIRO WHERE NCHEMPRESA = " + N(c_.empresa)) == 0) {
+      banco().Inserir("TCONFIGFINANCEIRO", "NCHEMPRESA", N(c_.empresa));
+    }
+    banco().Executar("UPDATE TCONFIGFINANCEIRO SET NTIPOPAGAMENTOTAXAOP_BANCARIAS = " + N(c_.dinheiroPagar) +
+                     " WHERE NCHEMPRESA = " + N(c_.empresa));
+  }
   void EmpresaDoPedido() {
     ManipuladorOrigem m;
     const int empresa = c_.empresa;
@@ -153,15 +166,7 @@ class LancamentoQuitacaoTest : public FinanceiroServidorTeste {
 
 TEST_F(LancamentoQuitacaoTest, DueInstalmentsAreSettledWithTheirMovementsAndTheRestStaysOpen) {
   // Deposits through an operation that costs 2 %, paid as a bank fee.
-  const int operacao =
-      banco().Inserir("TOPERACAOBANCARIA", "TDESCRICAO, NTIPO, NTIPOTAXA, NTAXA", "'Depósito', 1, 1, 2");
-  banco().Executar("UPDATE TTIPOSPAGAMENTO SET NOPERACAOBANCARIA = " + N(operacao) +
-                   " WHERE CHAVE = " + N(c_.dinheiroReceber));
-  if (Num("SELECT COUNT(*) FROM TCONFIGFINANCEIRO WHERE NCHEMPRESA = " + N(c_.empresa)) == 0) {
-    banco().Inserir("TCONFIGFINANCEIRO", "NCHEMPRESA", N(c_.empresa));
-  }
-  banco().Executar("UPDATE TCONFIGFINANCEIRO SET NTIPOPAGAMENTOTAXAOP_BANCARIAS = " + N(c_.dinheiroPagar) +
-                   " WHERE NCHEMPRESA = " + N(c_.empresa));
+  DepositosComTaxa("2");
 
   const RespostaRest condicao = GravarCondicao(
       0, core::tdPedidoVenda, 77, false, Condicao("300", 3),
@@ -224,15 +229,7 @@ TEST_F(LancamentoQuitacaoTest, DueInstalmentsAreSettledWithTheirMovementsAndTheR
 TEST_F(LancamentoQuitacaoTest, APercentageFeeIsRoundedOnceToTheCent) {
   // 2.45 % of 25.10 is 0.61495: rounding it first to four places would
   // charge 0.62, a cent more than the bank module charges for the same move.
-  const int operacao =
-      banco().Inserir("TOPERACAOBANCARIA", "TDESCRICAO, NTIPO, NTIPOTAXA, NTAXA", "'Depósito', 1, 1, 2.45");
-  banco().Executar("UPDATE TTIPOSPAGAMENTO SET NOPERACAOBANCARIA = " + N(operacao) +
-                   " WHERE CHAVE = " + N(c_.dinheiroReceber));
-  if (Num("SELECT COUNT(*) FROM TCONFIGFINANCEIRO WHERE NCHEMPRESA = " + N(c_.empresa)) == 0) {
-    banco().Inserir("TCONFIGFINANCEIRO", "NCHEMPRESA", N(c_.empresa));
-  }
-  banco().Executar("UPDATE TCONFIGFINANCEIRO SET NTIPOPAGAMENTOTAXAOP_BANCARIAS = " + N(c_.dinheiroPagar) +
-                   " WHERE NCHEMPRESA = " + N(c_.empresa));
+  DepositosComTaxa("2.45");
   ASSERT_EQ(GravarCondicao(0, core::tdPedidoVenda, 79, false, Condicao("25.10", 1),
                            Parcelas({Parcela(1, "25.10", Dia(0), c_.dinheiroReceber)}))
                 .status,
