@@ -2,7 +2,9 @@
 
 #include "fleet/bookings/agendamento_passageiro.h"
 #include "fleet/cash/movimentacoes_caixa.h"
+#include "fleet/finance_link/vinculo_financeiro.h"
 #include "fleet/refuelling/abastecimento_frota.h"
+#include "fleet/refuelling/server_abastecimentos.h"
 #include "fleet/registers/cadastros_frota.h"
 #include "fleet/server/server_frota.h"
 #include "fleet/sheets/planilha_viagens.h"
@@ -20,6 +22,8 @@ void RegistrarFrota(rest::Registros& registros) {
   RegistrarCadastrosFrota(tabelas);
   RegistrarAbastecimentos(tabelas);
   TdmServerFrota::Registrar(registros);
+  TdmServerAbastecimentosFrota::Registrar(registros);
+  RegistrarVinculoFinanceiro();
 }
 
 }  // namespace kvt::fleet

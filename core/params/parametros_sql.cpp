@@ -1,9 +1,9 @@
 #include "core/params/parametros_sql.h"
 
 #include "core/errors/excecoes_web_service.h"
-#include "core/params/parametros_sql.h"
 #include "core/text/ascii.h"
 #include "core/text/listas.h"
+#include "core/types/date_time.h"
 
 namespace kvt::core {
 
@@ -16,6 +16,20 @@ void RedefinirInteiros(Parametros& parametros, std::initializer_list<std::string
       if (NomeParametro(p, nome)) p.SetInteger(p.value.AsInteger());
     }
   }
+}
+
+void RedefinirDatas(Parametros& parametros, std::initializer_list<std::string_view> nomes, int dias) {
+  for (Parametro& p : parametros) {
+    if (p.IsNull()) continue;
+    for (std::string_view nome : nomes) {
+      if (NomeParametro(p, nome)) p.SetDate(DateTime(p.value.AsDateTime().DatePart().Serial() + dias));
+    }
+  }
+}
+
+std::int64_t InteiroOuPadrao(const Parametros& parametros, std::string_view nome, std::int64_t padrao) {
+  const Parametro* p = parametros.FindParam(nome);
+  return (p == nullptr || p->IsNull()) ? padrao : p->value.AsInteger();
 }
 
 bool ParametroVerdadeiro(const Parametros& parametros, std::string_view nome) {

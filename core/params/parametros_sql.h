@@ -3,6 +3,7 @@
 // methods before they build a text: callers send numbers as text as often
 // as not, and key lists must go into an IN list literally.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -17,6 +18,14 @@ bool NomeParametro(const Parametro& p, std::string_view nome);
 // The named parameters, when given and not NULL, become whole numbers
 // whatever type they came in.
 void RedefinirInteiros(Parametros& parametros, std::initializer_list<std::string_view> nomes);
+
+// The named parameters, when given and not NULL, become dates: their day,
+// plus `dias` days (1 for the end of a range compared with "<").
+void RedefinirDatas(Parametros& parametros, std::initializer_list<std::string_view> nomes, int dias = 0);
+
+// The parameter's value as a whole number; `padrao` when it is missing or
+// NULL.
+std::int64_t InteiroOuPadrao(const Parametros& parametros, std::string_view nome, std::int64_t padrao = 0);
 
 // True when the parameter is given and its value is true.
 bool ParametroVerdadeiro(const Parametros& parametros, std::string_view nome);

@@ -8,21 +8,6 @@
 
 namespace kvt::finance {
 
-using core::NomeParametro;
-using core::Parametro;
-
-namespace {
-
-// Period parameters are days: the period ends with its last whole day.
-void RedefinirDatas(core::Parametros& parametros) {
-  for (Parametro& p : parametros) {
-    if (p.IsNull()) continue;
-    if (NomeParametro(p, "DATA_INI") || NomeParametro(p, "DATA_FIM")) p.SetDate(p.value.AsDateTime());
-  }
-}
-
-}  // namespace
-
 std::string TBD_FaixaComissao::SQLObterValorComissao() {
   return "SELECT MAX(NVALOR_COMISSAO) NVALOR_COMISSAO FROM PRC_COMISSAO_FAIXA(:VALOR_BASE, :FATOR_FAIXA)";
 }
@@ -30,7 +15,7 @@ std::string TBD_FaixaComissao::SQLObterValorComissao() {
 std::string TBD_FaixaComissao::SQLComissaoFaixa() {
   core::Parametros& p = ParametrosSql();
   core::RedefinirInteiros(p, {"FUNCIONARIO"});
-  RedefinirDatas(p);
+  core::RedefinirDatas(p, {"DATA_INI", "DATA_FIM"});
   return std::string(
              "SELECT T.CHAVE, 3 TIPO, T.DATA, T.VALOR_PEDAGIO, T.VALOR_BASE,\r\n"
              "       (SELECT MAX(B.NVALOR_COMISSAO) FROM PRC_COMISSAO_FAIXA(T.VALOR_BASE, 1) B) VALOR_COMISSAO\r\n"
@@ -51,7 +36,7 @@ std::string TBD_FaixaComissao::SQLComissaoFaixa() {
 std::string TBD_FaixaComissao::SQLComissoesPorFaixaMotoristas() {
   core::Parametros& p = ParametrosSql();
   core::RedefinirInteiros(p, {"EMPRESA", "FUNCIONARIO"});
-  RedefinirDatas(p);
+  core::RedefinirDatas(p, {"DATA_INI", "DATA_FIM"});
   if (!p.FindParam("FUNCIONARIO")) p.ParamByName("FUNCIONARIO").SetInteger(0);
   return "SELECT * FROM PRC_COMISSOES_MOTORISTAS(:EMPRESA, :DATA_INI, :DATA_FIM, :FUNCIONARIO)\r\n"
          " ORDER BY TDESCRICAO_FUNCIONARIO";
@@ -85,7 +70,7 @@ std::string TBD_ComissoesAvulsas::SQLPesquisa() {
 std::string TBD_ComissoesAvulsas::SQLComissoesAvulsasFaixa() {
   core::Parametros& p = ParametrosSql();
   core::RedefinirInteiros(p, {"EMPRESA", "FUNCIONARIO"});
-  RedefinirDatas(p);
+  core::RedefinirDatas(p, {"DATA_INI", "DATA_FIM"});
   // A one-off commission already closed is not offered again.
   return "SELECT CA.CHAVE, 6 TIPO, CA.DDATA_COMISSAO DATA, CA.NVALOR_COMISSAO VALOR_BASE,\r\n"
          "       CAST(0 AS DOUBLE PRECISION) PERCENTUAL_COMISSAO,\r\n"

@@ -6,12 +6,12 @@
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
-#include "fleet/parametros_frota.h"
 
 namespace kvt::fleet {
 
 using core::AdicionarCondicaoSQL;
 using core::ParametroVerdadeiro;
+using core::RedefinirDatas;
 using core::RedefinirInteiros;
 
 namespace {
@@ -119,7 +119,7 @@ std::string TBD_AgendamentoPassagerio::SQLRelatorioFinanceiroAgendamento() {
           "C.NSTATUS IN (2, 3) AND CAST(C.DTQUITACAO AS DATE) > CAST(C.DTVENCIMENTO AS DATE)";
       const char* abertaVencida = "C.NSTATUS = 1 AND C.DTVENCIMENTO < :DATA_ATUAL";
       std::string condicao;
-      switch (InteiroParametro(p, "CONSIDERAR_CONTAS")) {
+      switch (core::InteiroOuPadrao(p, "CONSIDERAR_CONTAS")) {
         case 0:
           if (vencidas) condicao = std::string("(") + abertaVencida + ") OR (" + quitadaComAtraso + ")";
           break;
@@ -137,15 +137,15 @@ std::string TBD_AgendamentoPassagerio::SQLRelatorioFinanceiroAgendamento() {
       }
     }
   }
-  if (InteiroParametro(p, "ENTIDADE") != 0) AdicionarCondicaoSQL(sql, "C.NCHENTIDADE = :ENTIDADE");
+  if (core::InteiroOuPadrao(p, "ENTIDADE") != 0) AdicionarCondicaoSQL(sql, "C.NCHENTIDADE = :ENTIDADE");
   if (const core::Parametro* info = p.FindParam("INFO_ADICIONAL"); info && !info->value.AsText().empty()) {
     AdicionarCondicaoSQL(sql, "UPPER(A.TTEXTO_MARCADOR_MANUAL) LIKE UPPER('%%' || :INFO_ADICIONAL || '%%')");
   }
   if (p.FindParam("AGRUPAR") && p.FindParam("ORDENAR")) {
     static const char* const kGrupos[] = {nullptr, "3", "15", "16", "17"};
     static const char* const kOrdens[] = {"1", "3", "4", "11", "12", "15", "16", "17", "18"};
-    const int agrupar = InteiroParametro(p, "AGRUPAR");
-    const int ordenar = InteiroParametro(p, "ORDENAR");
+    const int agrupar = core::InteiroOuPadrao(p, "AGRUPAR");
+    const int ordenar = core::InteiroOuPadrao(p, "ORDENAR");
     std::vector<std::string> colunas;
     if (agrupar >= 1 && agrupar <= 4) colunas.emplace_back(kGrupos[agrupar]);
     if (ordenar >= 0 && ordenar <= 8) colunas.emplace_back(kOrdens[ordenar]);

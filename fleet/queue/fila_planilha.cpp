@@ -1,5 +1,6 @@
 #include "fleet/queue/fila_planilha.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "core/context/request_context.h"
@@ -17,27 +18,89 @@ using VM = TBD_VeiculosMotoristasPlanilhaViagem;
 
 constexpr const char* kUltimaPosicao = "TBD_VeiculosMotoristasPlanilhaViagem.SQLGetUltimaPosicaoFila";
 constexpr const char* kNaPosicao = "TBD_VeiculosMotoristasPlanilhaViagem.SQLGetVeiculoMotoristaPosicaoFila";
-
-int UltimaPosicao(core::RequestContext& ctx, int planilha) {
-  core::Parametros p;
-  p.ParamByName("PLANILHA").SetInteger(planilha);
-  return core::ObterInteiroClasseMetodo(ctx, kUltimaPosicao, &p);
-}
+constexpr const char* kModificarPosicao = "TBD_VeiculosMotoristasPlanilhaViagem.SQLModificarPosicaoFila";
 
 struct LinhaFila {
   int chave = 0;
   bool emViagem = false;
 };
 
-// The row holding a position of the queue (key 0 when none does).
-LinhaFila NaPosicao(core::RequestContext& ctx, int planilha, int posicao) {
+// The queue of one sheet while a call changes it: the sheet's row is
+// locked once, and the statements the moves repeat are built once and run
+// again with new values.
+class FilaTravada {
+ public:
+  FilaTravada(core::RequestContext& ctx, int planilha)
+      : ctx_(ctx),
+        planilha_(planilha),
+        ultima_(Preparar(kUltimaPosicao, {"PLANILHA"})),
+        naPosicao_(Preparar(kNaPosicao, {"PLANILHA", "POSICAO"})),
+        deslocar_(Preparar(kModificarPosicao, {"INCREMENTO", "PLANILHA", "VEICULO_MOTORISTA", "POSICAO"})) {
+    TravarPlanilha(ctx, planilha);
+  }
+
+  int UltimaPosicao() {
+    ultima_.parametros.ParamByName("PLANILHA").SetInteger(planilha_);
+    core::db::RowSet linha = core::ConsultarSqlPreparado(ctx_, ultima_);
+    if (linha.IsEmpty()) return 0;
+    linha.First();
+    return static_cast<int>(linha.AsInteger(std::size_t{0}));
+  }
+
+  // The row holding a position of the queue (key 0 when none does).
+  LinhaFila NaPosicao(int posicao) {
+    naPosicao_.parametros.ParamByName("PLANILHA").SetInteger(planilha_);
+    naPosicao_.parametros.ParamByName("POSICAO").SetInteger(posicao);
+    core::db::RowSet linhas = core::ConsultarSqlPreparado(ctx_, naPosicao_);
+    if (linhas.IsEmpty()) return {};
+    linhas.First();
+    return {static_cast<int>(linhas.AsInteger("CHAVE")), linhas.AsInteger("EM_VIAGEM") == 1};
+  }
+
+  // Moves the row (open on this sheet) one place up or down and the row
+  // that held that place the other way; false when it cannot move.
+  bool Mover(VM& linha, bool subir) {
+    const int ultima = UltimaPosicao();
+    const int posicao = linha.PosicaoFila();
+    int nova = 1;
+    if (ultima != 0) {
+      // A row off the queue has no place to move from: moving it would take
+      // a place of the queue from a row that holds it.
+      if (posicao <= 0 || !linha.Ativo()) return false;
+      if ((subir && posicao == 1) || (!subir && posicao >= ultima)) return false;
+      nova = posicao + (subir ? -1 : 1);
+    }
+    linha.SetPosicaoFila(nova);
+    if (!linha.Gravar(true)) return false;
+    if (ultima != 0) {
+      core::Parametros& p = deslocar_.parametros;
+      p.ParamByName("INCREMENTO").SetInteger(posicao - nova);
+      p.ParamByName("PLANILHA").SetInteger(planilha_);
+      p.ParamByName("VEICULO_MOTORISTA").SetInteger(linha.Chave());
+      p.ParamByName("POSICAO").SetInteger(nova);
+      core::ExecutarSqlPreparado(ctx_, deslocar_);
+    }
+    return true;
+  }
+
+ private:
+  core::SqlPreparado Preparar(const char* classeMetodo, std::initializer_list<const char*> nomes) {
+    core::Parametros p;
+    for (const char* nome : nomes) p.ParamByName(nome).SetInteger(0);
+    return core::PrepararClasseMetodo(ctx_, classeMetodo, &p);
+  }
+
+  core::RequestContext& ctx_;
+  int planilha_;
+  core::SqlPreparado ultima_;
+  core::SqlPreparado naPosicao_;
+  core::SqlPreparado deslocar_;
+};
+
+bool PlanilhaFechada(core::RequestContext& ctx, int planilha) {
   core::Parametros p;
   p.ParamByName("PLANILHA").SetInteger(planilha);
-  p.ParamByName("POSICAO").SetInteger(posicao);
-  core::TKVTClientDataSet linhas = core::ConsultarClasseMetodo(ctx, kNaPosicao, &p);
-  if (linhas.IsEmpty()) return {};
-  linhas.First();
-  return {linhas.GetInt("CHAVE"), linhas.GetInt("EM_VIAGEM") == 1};
+  return core::ObterInteiroClasseMetodo(ctx, "TBD_PlanilhasViagens.SQLCaixaFechado", &p) != 0;
 }
 
 // The least fare of a trip that moves its vehicle in the queue, for the
@@ -150,9 +213,9 @@ std::string TextoFila(core::Parametros& parametros) {
          "       O.PONTO_CAPTACAO, O.PRIORIDADE,\r\n"
          "       CAST(CASE WHEN O.EM_VIAGEM = 1 AND O.LDUCHA = 0 THEN 'Em viagem.'\r\n"
          "            WHEN O.EM_INTERVALO = 1 THEN 'Em intervalo desde as ' ||\r\n"
-         "              SUBSTRING(CAST(DATEADD(SECOND, CAST(COALESCE(O.NHORA_SAIDA_INTERVALO, 0) * 86400 AS "
-         "INTEGER),\r\n"
-         "                                     TIME '00:00:00') AS VARCHAR(13)) FROM 1 FOR 5) || ' hora(s).'\r\n"
+         "              SUBSTRING(CAST(" +
+         Hora("O.NHORA_SAIDA_INTERVALO") +
+         " AS VARCHAR(13)) FROM 1 FOR 5) || ' hora(s).'\r\n"
          "            WHEN O.LDUCHA = 1 THEN 'Em Ducha.'\r\n"
          "            ELSE 'Aguardando viagem.' END AS VARCHAR(60)) SITUACAO\r\n"
          "  FROM ORDENADA O\r\n"
@@ -163,60 +226,48 @@ bool AlterarPosicaoFila(core::RequestContext& ctx, int chaveVeiculoMotorista, bo
   core::db::TransactionScope transacao(ctx.Conexao());
   const auto linha = core::AbrirTabela<VM>(ctx, chaveVeiculoMotorista);
   if (linha->Inserindo()) return false;
-  const int planilha = linha->ChavePlanilha();
-  TravarPlanilha(ctx, planilha);
+  FilaTravada fila(ctx, linha->ChavePlanilha());
   linha->Reabrir();
-  const int ultima = UltimaPosicao(ctx, planilha);
-  const int posicao = linha->PosicaoFila();
-  int nova = 1;
-  if (ultima != 0) {
-    // A row off the queue has no place to move from: moving it would take
-    // a place of the queue from a row that holds it.
-    if (posicao <= 0 || !linha->Ativo()) return false;
-    if ((subir && posicao == 1) || (!subir && posicao >= ultima)) return false;
-    nova = posicao + (subir ? -1 : 1);
-  }
-  linha->SetPosicaoFila(nova);
-  if (!linha->Gravar(true)) return false;
-  if (ultima != 0) {
-    core::Parametros p;
-    p.ParamByName("INCREMENTO").SetInteger(posicao - nova);
-    p.ParamByName("PLANILHA").SetInteger(planilha);
-    p.ParamByName("VEICULO_MOTORISTA").SetInteger(chaveVeiculoMotorista);
-    p.ParamByName("POSICAO").SetInteger(nova);
-    core::ExecutarClasseMetodo(ctx, "TBD_VeiculosMotoristasPlanilhaViagem.SQLModificarPosicaoFila", &p);
-  }
+  if (!fila.Mover(*linha, subir)) return false;
   transacao.Commit();
   return true;
 }
 
-bool ReposicionarFila(core::RequestContext& ctx, int chaveVeiculoMotorista, int entrada) {
-  const auto linha = core::AbrirTabela<VM>(ctx, chaveVeiculoMotorista);
-  if (linha->Inserindo() || !linha->Ativo()) return true;
-  const int planilha = linha->ChavePlanilha();
-  TravarPlanilha(ctx, planilha);
-  linha->Reabrir();
-  const int ultima = UltimaPosicao(ctx, planilha);
-  const int posicaoInicial = linha->PosicaoFila();
+namespace {
+
+// Places the row in the queue of the locked sheet (ReposicionarFila).
+bool Reposicionar(FilaTravada& fila, VM& linha, int entrada) {
+  const int ultima = fila.UltimaPosicao();
+  const int posicaoInicial = linha.PosicaoFila();
   bool propriaViagem = false;
   if (entrada == 0) {
-    propriaViagem = posicaoInicial > 0 && NaPosicao(ctx, planilha, posicaoInicial).emViagem;
+    propriaViagem = posicaoInicial > 0 && fila.NaPosicao(posicaoInicial).emViagem;
   } else {
-    linha->SetPosicaoFila(ultima + entrada);
-    if (!linha->Gravar(true)) return false;
+    linha.SetPosicaoFila(ultima + entrada);
+    if (!linha.Gravar(true)) return false;
   }
   for (int p = ultima; p > 0; --p) {
-    const LinhaFila outra = NaPosicao(ctx, planilha, p);
+    const LinhaFila outra = fila.NaPosicao(p);
     if (outra.chave == 0) break;
     if (outra.emViagem || propriaViagem) {
       if (entrada == 0 && p >= posicaoInicial && !propriaViagem) continue;
-      if (!AlterarPosicaoFila(ctx, chaveVeiculoMotorista, !propriaViagem)) break;
+      if (!fila.Mover(linha, !propriaViagem)) break;
       continue;
     }
-    if (outra.chave == chaveVeiculoMotorista) continue;
+    if (outra.chave == linha.Chave()) continue;
     break;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReposicionarFila(core::RequestContext& ctx, int chaveVeiculoMotorista, int entrada) {
+  const auto linha = core::AbrirTabela<VM>(ctx, chaveVeiculoMotorista);
+  if (linha->Inserindo() || !linha->Ativo()) return true;
+  FilaTravada fila(ctx, linha->ChavePlanilha());
+  linha->Reabrir();
+  return Reposicionar(fila, *linha, entrada);
 }
 
 bool VeiculoMotoristaAlterado(core::RequestContext& ctx, int chaveVeiculoMotorista) {
@@ -225,12 +276,8 @@ bool VeiculoMotoristaAlterado(core::RequestContext& ctx, int chaveVeiculoMotoris
   const bool emIntervalo = linha->SaiuIntervalo() && !linha->RetornouIntervalo();
   const int planilha = linha->ChavePlanilha();
   if (!linha->Saida() && !emIntervalo) {
-    core::Parametros p;
-    p.ParamByName("PLANILHA").SetInteger(planilha);
-    core::TKVTClientDataSet fila = core::ConsultarClasseMetodo(ctx, "TBD_ViagensPlanilhaViagem.SQLGetFila", &p);
-    for (fila.First(); !fila.Eof(); fila.Next()) {
-      if (fila.GetInt("CHAVE") == chaveVeiculoMotorista) return true;
-    }
+    // Already in the queue shown for an open sheet: nothing moves.
+    if (linha->Ativo() && linha->PosicaoFila() > 0 && !PlanilhaFechada(ctx, planilha)) return true;
     return ReposicionarFila(ctx, chaveVeiculoMotorista, 1);
   }
   // Off duty or on a break: the row leaves the queue (its position kept
@@ -255,11 +302,11 @@ bool ViagemInserida(core::RequestContext& ctx, int chaveViagem) {
   if (chaveLinha == 0) return true;
   const auto linha = core::AbrirTabela<VM>(ctx, chaveLinha);
   if (!linha->Ativo() || linha->PosicaoFila() <= 0) return true;
-  TravarPlanilha(ctx, linha->ChavePlanilha());
+  FilaTravada fila(ctx, linha->ChavePlanilha());
   linha->Reabrir();
-  const int ultima = UltimaPosicao(ctx, linha->ChavePlanilha());
+  const int ultima = fila.UltimaPosicao();
   for (int i = linha->PosicaoFila(); i < ultima; ++i) {
-    if (!AlterarPosicaoFila(ctx, chaveLinha, false)) break;
+    if (!fila.Mover(*linha, false)) break;
   }
   return true;
 }

@@ -3,10 +3,10 @@
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
-#include "fleet/parametros_frota.h"
 
 namespace kvt::fleet {
 
+using core::RedefinirDatas;
 using core::RedefinirInteiros;
 
 namespace {

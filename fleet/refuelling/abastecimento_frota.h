@@ -18,6 +18,12 @@ class TBD_AbastecimentoFrota : public core::TBaseTabelasBD {
   static constexpr const char* kTabela = "TABASTECIMENTO_FROTA";
   explicit TBD_AbastecimentoFrota(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
 
+  // Its columns are reached by name: the row of the key is read whole.
+  void Carregar(int chave) override {
+    TBaseTabelasBD::Carregar(chave);
+    ObterCampos(chave);
+  }
+
   std::string SQLCadastro() override;
   std::string SQLPesquisa() override;
   std::string SQLListaCombustiveis();

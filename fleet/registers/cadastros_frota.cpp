@@ -3,10 +3,10 @@
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
-#include "fleet/parametros_frota.h"
 
 namespace kvt::fleet {
 
+using core::RedefinirDatas;
 using core::RedefinirInteiros;
 
 namespace {
@@ -55,7 +55,9 @@ std::string TBD_MarcasVeiculos::SQLListaMarcas() {
 
 std::string TBD_ModelosVeiculos::SQLPesquisa() { return PesquisaSimples(*this); }
 std::string TBD_ModelosVeiculos::SQLListaModelos() {
+  // Without a make, no model.
   RedefinirInteiros(ParametrosSql(), {"MARCA"});
+  if (!ParametrosSql().FindParam("MARCA")) ParametrosSql().ParamByName("MARCA").SetInteger(0);
   return "SELECT CHAVE, TDESCRICAO FROM TMODELOS_VEICULOS WHERE NCHMARCA_VEICULO = :MARCA ORDER BY TDESCRICAO";
 }
 
@@ -149,14 +151,16 @@ std::string TBD_ComissaoFaixaDesconto::SQLRelatorioComissaoMotoristasDetalhado()
   RedefinirDatas(p, {"DATA_INI", "DATA_FIM"});
   RedefinirInteiros(p, {"FUNCIONARIO"});
   if (!p.FindParam("FUNCIONARIO")) p.ParamByName("FUNCIONARIO").SetInteger(0);
-  const std::string colunas =
-      "SELECT B.CHAVE, B.DDATA_INICIAL, B.NCHFUNCIONARIO, B.TDESCRICAO, B.VALOR_BASE, B.PERC_COMISSAO,\r\n"
-      "       B.FAIXA_DESCONTO, B.NPERCENTUAL_DESCONTO, B.COMISSAO_FECHADA, B.E_VOUCHER, ";
-  return colunas + "CAST(B.DDATA_INICIAL AS TIMESTAMP) DT_COMPETENCIA\r\n  FROM (" + BaseComissao() +
-         ") B\r\n WHERE B.E_VOUCHER = 0 AND B.DDATA_INICIAL >= :DATA_INI AND B.DDATA_INICIAL < :DATA_FIM + 1\r\n"
-         "UNION ALL\r\n" +
-         colunas + "CAST(B.DATA_VOUCHER AS TIMESTAMP)\r\n  FROM (" + BaseComissao() +
-         ") B\r\n WHERE B.E_VOUCHER = 1 AND B.DATA_VOUCHER >= :DATA_INI AND B.DATA_VOUCHER < :DATA_FIM + 1";
+  // A posting falls in the period by its own date, or by its voucher's
+  // date when it was paid by voucher.
+  return "SELECT B.CHAVE, B.DDATA_INICIAL, B.NCHFUNCIONARIO, B.TDESCRICAO, B.VALOR_BASE, B.PERC_COMISSAO,\r\n"
+         "       B.FAIXA_DESCONTO, B.NPERCENTUAL_DESCONTO, B.COMISSAO_FECHADA, B.E_VOUCHER, B.DT_COMPETENCIA\r\n"
+         "  FROM (SELECT C.*, CAST(IIF(C.E_VOUCHER = 1, C.DATA_VOUCHER, C.DDATA_INICIAL) AS TIMESTAMP) "
+         "DT_COMPETENCIA\r\n"
+         "          FROM (" +
+         BaseComissao() +
+         ") C) B\r\n"
+         " WHERE B.DT_COMPETENCIA >= :DATA_INI AND B.DT_COMPETENCIA < :DATA_FIM + 1";
 }
 
 std::string TBD_ComissaoFaixaDesconto::SQLRelatorioComissaoMotoristas() {

@@ -7,30 +7,27 @@
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
-#include "fleet/parametros_frota.h"
 #include "fleet/queue/fila_planilha.h"
 
 namespace kvt::fleet {
 
 using core::AdicionarCondicaoSQL;
 using core::ParametroVerdadeiro;
+using core::RedefinirDatas;
 using core::RedefinirInteiros;
 
-namespace {
-
-// A time of day (fraction of a day) shown as TIME.
 std::string Hora(const std::string& coluna) {
   return "DATEADD(SECOND, CAST(COALESCE(" + coluna + ", 0) * 24 * 60 * 60 AS INTEGER), TIME '00:00:00')";
 }
 
-// 1 when a time lies before the sheet's first vehicle came on duty: after
-// midnight, so listed after the others.
 std::string OrdemHora(const std::string& coluna, const std::string& planilha) {
   return "CASE WHEN " + coluna +
          " < COALESCE((SELECT MIN(VM.NHORA_ENTRADA_REAL) FROM TVEIC_MOT_PLANILHA_VIAGEM VM\r\n"
          "       WHERE VM.NCHPLANILHA_VIAGEM = " +
          planilha + " AND COALESCE(VM.LENTRADA, 0) = 1), -1) THEN 1 ELSE 0 END";
 }
+
+namespace {
 
 std::string ComPlanilha(core::TBaseTabelasBD& obj, std::string sql) {
   RedefinirInteiros(obj.ParametrosSql(), {"PLANILHA"});
@@ -172,9 +169,9 @@ std::string TBD_AuxiliaresPlanilhaViagem::SQLGetSaldoUltimoCaixa() {
          "  LEFT JOIN TAUXILIARES_PLANILHA_VIAGEM APV ON APV.NCHPLANILHA_VIAGEM = PV.CHAVE AND APV.CHAVE <> "
          ":AUXILIAR\r\n"
          " WHERE PV.CHAVE = :PLANILHA\r\n"
-         " ORDER BY CASE WHEN APV.NHORA_ENTRADA < COALESCE((SELECT MIN(VM.NHORA_ENTRADA_REAL)\r\n"
-         "                 FROM TVEIC_MOT_PLANILHA_VIAGEM VM WHERE VM.NCHPLANILHA_VIAGEM = PV.CHAVE\r\n"
-         "                  AND COALESCE(VM.LENTRADA, 0) = 1), -1) THEN 1 ELSE 0 END DESC NULLS LAST,\r\n"
+         " ORDER BY " +
+         OrdemHora("APV.NHORA_ENTRADA", "PV.CHAVE") +
+         " DESC NULLS LAST,\r\n"
          "          APV.NHORA_ENTRADA DESC NULLS LAST, APV.CHAVE DESC NULLS LAST";
 }
 
@@ -324,7 +321,7 @@ std::string TBD_ViagensPlanilhaViagem::SQLVouchersViagens() {
       "  LEFT JOIN TENTIDADES M ON M.CHAVE = V.NCHFUNCIONARIO\r\n"
       " WHERE COALESCE(TRIM(PCP.TNUMERO_VOUCHER), '') <> ''\r\n";
   if (p.FindParam("DATA_INICIO") && p.FindParam("DATA_FIM")) {
-    switch (InteiroParametro(p, "TIPO_DATA")) {
+    switch (core::InteiroOuPadrao(p, "TIPO_DATA")) {
       case 0: AdicionarCondicaoSQL(sql, "PV.DDATA_PLANILHA BETWEEN :DATA_INICIO AND :DATA_FIM"); break;
       case 1:
         AdicionarCondicaoSQL(

@@ -16,6 +16,12 @@ class RegistroTabelas;
 
 namespace kvt::fleet {
 
+// SQL of a time of day column (a fraction of a day) shown as TIME.
+std::string Hora(const std::string& coluna);
+// SQL that is 1 when a time lies before the sheet's first vehicle came on
+// duty (after midnight, so listed after the others), else 0.
+std::string OrdemHora(const std::string& coluna, const std::string& planilha);
+
 class TBD_PlanilhasViagens : public core::TBaseTabelasBD {
  public:
   static constexpr const char* kNome = "TBD_PlanilhasViagens";

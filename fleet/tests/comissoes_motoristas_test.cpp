@@ -14,54 +14,48 @@
 namespace kvt::fleet::testes {
 namespace {
 
-class ComissoesMotoristasTest : public FrotaServidorTeste {
- protected:
-  int Inserir(const std::string& tabela, const std::string& colunas, const std::string& valores) {
-    Executar("INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + valores + ")");
-    return static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM " + tabela));
-  }
-};
+class ComissoesMotoristasTest : public FrotaServidorTeste {};
 
 TEST_F(ComissoesMotoristasTest, EachPostingTakesItsRangeAndVouchersTheirEarliestPayment) {
-  const int esquema = Inserir("TCOMISSAO_FAIXA_DESCONTO", "TDESCRICAO", "'Motoristas'");
+  const int esquema = InserirLinha("TCOMISSAO_FAIXA_DESCONTO", "TDESCRICAO", "'Motoristas'");
   const std::string e = std::to_string(esquema);
-  Inserir("TFAIXAS_DESCONTO_COMISSAO",
-          "NCHCOMISSAO_FAIXA_DESCONTO, NPERCENTUAL_DE, NPERCENTUAL_ATE, NPERCENTUAL_COMISSAO", e + ", 0, 10, 5");
-  Inserir("TFAIXAS_DESCONTO_COMISSAO",
-          "NCHCOMISSAO_FAIXA_DESCONTO, NPERCENTUAL_DE, NPERCENTUAL_ATE, NPERCENTUAL_COMISSAO", e + ", 10, 20, 3");
-  Inserir("TFAIXAS_DESCONTO_COMISSAO",
-          "NCHCOMISSAO_FAIXA_DESCONTO, NPERCENTUAL_DE, NPERCENTUAL_ATE, NPERCENTUAL_COMISSAO", e + ", 5, 15, 4");
-  const int cargo = Inserir("TCARGOS_FUNCIONARIOS", "TDESCRICAO, NTIPOCOMISSAO", "'Motorista', 9");
-  Inserir("TCOMISSOES_CARGOS", "NCHCARGO_FUNCIONARIO, NTIPOCOMISSAO, NCHCOMISSAO_FAIXA_DESCONTO",
-          std::to_string(cargo) + ", 9, " + e);
+  InserirLinha("TFAIXAS_DESCONTO_COMISSAO",
+               "NCHCOMISSAO_FAIXA_DESCONTO, NPERCENTUAL_DE, NPERCENTUAL_ATE, NPERCENTUAL_COMISSAO", e + ", 0, 10, 5");
+  InserirLinha("TFAIXAS_DESCONTO_COMISSAO",
+               "NCHCOMISSAO_FAIXA_DESCONTO, NPERCENTUAL_DE, NPERCENTUAL_ATE, NPERCENTUAL_COMISSAO", e + ", 10, 20, 3");
+  InserirLinha("TFAIXAS_DESCONTO_COMISSAO",
+               "NCHCOMISSAO_FAIXA_DESCONTO, NPERCENTUAL_DE, NPERCENTUAL_ATE, NPERCENTUAL_COMISSAO", e + ", 5, 15, 4");
+  const int cargo = InserirLinha("TCARGOS_FUNCIONARIOS", "TDESCRICAO, NTIPOCOMISSAO", "'Motorista', 9");
+  InserirLinha("TCOMISSOES_CARGOS", "NCHCARGO_FUNCIONARIO, NTIPOCOMISSAO, NCHCOMISSAO_FAIXA_DESCONTO",
+               std::to_string(cargo) + ", 9, " + e);
   const int motorista =
-      Inserir("TENTIDADES", "TDESCRICAO, NCHCARGO_FUNCIONARIO", "'Motorista', " + std::to_string(cargo));
+      InserirLinha("TENTIDADES", "TDESCRICAO, NCHCARGO_FUNCIONARIO", "'Motorista', " + std::to_string(cargo));
   const std::string m = std::to_string(motorista);
   const auto lancamento = [&](const char* data, int desconto) {
-    return Inserir("TLANCAMENTO_FROTA",
-                   "NCHFUNCIONARIO, TDESCRICAO, DDATA_INICIAL, NVALOR, NPERCENTUAL_DESCONTO, LLANCADO_FINANCEIRO",
-                   m + ", 'Motorista', '" + data + "', 100, " + std::to_string(desconto) + ", 'T'");
+    return InserirLinha("TLANCAMENTO_FROTA",
+                        "NCHFUNCIONARIO, TDESCRICAO, DDATA_INICIAL, NVALOR, NPERCENTUAL_DESCONTO, LLANCADO_FINANCEIRO",
+                        m + ", 'Motorista', '" + data + "', 100, " + std::to_string(desconto) + ", 'T'");
   };
   const int noLimite = lancamento("03.03.2025", 10);
   const int semFaixa = lancamento("04.03.2025", 25);
   const int porVoucher = lancamento("20.02.2025", 0);
   // The voucher trip's condition, linked to the trip and to its posting.
-  const int viagem = Inserir("TVIAGENS_PLANILHA_VIAGEM", "NCHPLANILHA_VIAGEM, NCHFUNCIONARIO, NCHLANCAMENTO_FROTA",
-                             std::to_string(planilha_) + ", " + m + ", " + std::to_string(porVoucher));
-  const int voucher =
-      Inserir("TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NQTD_DIAS_PAG_RECEB_VOUCHER", "'Voucher', 1, 6, 0");
-  const int documento = Inserir("TCONDICAO_PAGAMENTO_DOCUMENTO", "NVALORTOTAL", "100");
+  const int viagem = InserirLinha("TVIAGENS_PLANILHA_VIAGEM", "NCHPLANILHA_VIAGEM, NCHFUNCIONARIO, NCHLANCAMENTO_FROTA",
+                                  std::to_string(planilha_) + ", " + m + ", " + std::to_string(porVoucher));
+  const int voucher = InserirLinha("TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NQTD_DIAS_PAG_RECEB_VOUCHER",
+                                   "'Voucher', 1, 6, 0");
+  const int documento = InserirLinha("TCONDICAO_PAGAMENTO_DOCUMENTO", "NVALORTOTAL", "100");
   const std::string d = std::to_string(documento);
   for (const char* vencimento : {"20.03.2025", "05.03.2025"}) {
-    Inserir("TPARCELAS_COND_PAGAMENTO_DOC",
-            "NCHCOND_PAGAMENTO_DOC, NCHTIPO_PAGAMENTO, NVALORTOTAL, NVALOR_TAXA_OP_CARTAO, NVALOR_TAXA_TIPO_PAG, "
-            "DDATA_VENCIMENTO",
-            d + ", " + std::to_string(voucher) + ", 50, 1, 2, '" + vencimento + "'");
+    InserirLinha("TPARCELAS_COND_PAGAMENTO_DOC",
+                 "NCHCOND_PAGAMENTO_DOC, NCHTIPO_PAGAMENTO, NVALORTOTAL, NVALOR_TAXA_OP_CARTAO, NVALOR_TAXA_TIPO_PAG, "
+                 "DDATA_VENCIMENTO",
+                 d + ", " + std::to_string(voucher) + ", 50, 1, 2, '" + vencimento + "'");
   }
-  Inserir("TVINCULO_DOC_COND_PAG_DOC", "NCHCOND_PAGAMENTO_DOC, NORIGEM_DOCUMENTO, NDOCUMENTO",
-          d + ", 16, " + std::to_string(viagem));
-  Inserir("TVINCULO_DOC_COND_PAG_DOC", "NCHCOND_PAGAMENTO_DOC, NORIGEM_DOCUMENTO, NDOCUMENTO",
-          d + ", 3, " + std::to_string(porVoucher));
+  InserirLinha("TVINCULO_DOC_COND_PAG_DOC", "NCHCOND_PAGAMENTO_DOC, NORIGEM_DOCUMENTO, NDOCUMENTO",
+               d + ", 16, " + std::to_string(viagem));
+  InserirLinha("TVINCULO_DOC_COND_PAG_DOC", "NCHCOND_PAGAMENTO_DOC, NORIGEM_DOCUMENTO, NDOCUMENTO",
+               d + ", 3, " + std::to_string(porVoucher));
 
   const nlohmann::json marco = {{"DATA_INI", "01/03/2025"}, {"DATA_FIM", "31/03/2025"}};
   std::map<int, nlohmann::ordered_json> porChave;

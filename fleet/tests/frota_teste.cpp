@@ -118,6 +118,12 @@ void FrotaServidorTeste::Executar(const std::string& sql) {
 
 std::int64_t FrotaServidorTeste::Inteiro(const std::string& sql) { return ctx().Conexao().ScalarInteger(sql); }
 
+int FrotaServidorTeste::InserirLinha(const std::string& tabela, const std::string& colunas,
+                                     const std::string& valores) {
+  Executar("INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + valores + ")");
+  return static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM " + tabela));
+}
+
 int FrotaServidorTeste::NovoMotorista(const std::string& nome) {
   Executar("INSERT INTO TENTIDADES (TDESCRICAO) VALUES ('" + nome + "')");
   return static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TENTIDADES"));

@@ -36,6 +36,8 @@ class FrotaServidorTeste : public kvt::teste::TesteServidorReal {
   // Statements of the test's own, each in its own transaction.
   void Executar(const std::string& sql);
   std::int64_t Inteiro(const std::string& sql);
+  // A row written straight into a table; answers the key its generator gave.
+  int InserirLinha(const std::string& tabela, const std::string& colunas, const std::string& valores);
 
   // A driver (a person) and a vehicle of the company.
   int NovoMotorista(const std::string& nome);

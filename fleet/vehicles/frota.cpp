@@ -4,13 +4,13 @@
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
-#include "fleet/parametros_frota.h"
 
 namespace kvt::fleet {
 
 using core::AdicionarCondicaoSQL;
 using core::ListaChavesSql;
 using core::ParametroVerdadeiro;
+using core::RedefinirDatas;
 using core::RedefinirInteiros;
 
 // ---------------------------------------------------------------- TBD_Frota
@@ -165,7 +165,7 @@ std::string TBD_LancamentosFrota::SQLContaLancamento() {
   core::Parametros& p = ParametrosSql();
   RedefinirInteiros(p, {"TIPO", "DOCUMENTO"});
   p.ParamByName("ORIGEM").SetInteger(3);
-  const int tipo = InteiroParametro(p, "TIPO");
+  const int tipo = core::InteiroOuPadrao(p, "TIPO");
   return std::string("SELECT CHAVE FROM ") + (tipo == 2 ? "TCONTASPAGAR" : "TCONTASRECEBER") +
          " WHERE NTIPODOCORIGEM = :ORIGEM AND NDOCORIGEM = :DOCUMENTO";
 }
@@ -233,8 +233,8 @@ void FiltrosRegistroViagens(core::Parametros& p, std::string& sql) {
     AdicionarCondicaoSQL(sql, "L.DDATA_INICIAL >= :DATA_INI AND L.DDATA_INICIAL < :DATA_FIM");
   }
   if (p.FindParam("VEICULO")) AdicionarCondicaoSQL(sql, "L.NCHVEICULO = :VEICULO");
-  if (InteiroParametro(p, "MOTORISTA") != 0) AdicionarCondicaoSQL(sql, "L.NCHFUNCIONARIO = :MOTORISTA");
-  if (InteiroParametro(p, "CAPTADOR") != 0) AdicionarCondicaoSQL(sql, "L.NCHFUNCIONARIO_CAPTACAO = :CAPTADOR");
+  if (core::InteiroOuPadrao(p, "MOTORISTA") != 0) AdicionarCondicaoSQL(sql, "L.NCHFUNCIONARIO = :MOTORISTA");
+  if (core::InteiroOuPadrao(p, "CAPTADOR") != 0) AdicionarCondicaoSQL(sql, "L.NCHFUNCIONARIO_CAPTACAO = :CAPTADOR");
   const bool lancados = ParametroVerdadeiro(p, "LANCADOS");
   const bool naoLancados = ParametroVerdadeiro(p, "NAO_LANCADOS");
   if (lancados && !naoLancados) AdicionarCondicaoSQL(sql, "L.LLANCADO_FINANCEIRO = 'T'");

@@ -244,6 +244,11 @@ class TBD_ManutencoesFrota : public core::TBaseTabelasBD {
   static constexpr const char* kNome = "TBD_ManutencoesFrota";
   static constexpr const char* kTabela = "TMANUTENCOES_FROTA";
   explicit TBD_ManutencoesFrota(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
+  // Its columns are reached by name: the row of the key is read whole.
+  void Carregar(int chave) override {
+    TBaseTabelasBD::Carregar(chave);
+    ObterCampos(chave);
+  }
   std::string SQLPesquisa() override;
 };
 
