@@ -2,10 +2,14 @@
 
 #include "fleet/bookings/agendamento_passageiro.h"
 #include "fleet/cash/movimentacoes_caixa.h"
+#include "fleet/currencies/moedas.h"
+#include "fleet/package_sales/vendas_pacotes.h"
+#include "fleet/packages/pacotes_viagens.h"
 #include "fleet/refuelling/abastecimento_frota.h"
 #include "fleet/registers/cadastros_frota.h"
 #include "fleet/server/server_frota.h"
 #include "fleet/sheets/planilha_viagens.h"
+#include "fleet/travel_server/server_viagens.h"
 #include "fleet/vehicles/frota.h"
 #include "rest/registros.h"
 
@@ -20,6 +24,11 @@ void RegistrarFrota(rest::Registros& registros) {
   RegistrarCadastrosFrota(tabelas);
   RegistrarAbastecimentos(tabelas);
   TdmServerFrota::Registrar(registros);
+  RegistrarMoedas(tabelas);
+  RegistrarPacotes(tabelas);
+  RegistrarVendasPacotes(tabelas);
+  TdmServerViagens::Registrar(registros);
+  RegistrarOrigensViagens();
 }
 
 }  // namespace kvt::fleet
