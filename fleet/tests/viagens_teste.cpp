@@ -85,8 +85,10 @@ int ViagensTeste::Condicao(int origem, int documento, const std::string& valor, 
         Texto(condicao) + ", " + Texto(i) + ", " + parte + ", 0, 0, 0, " + parte + ", DATE '2025-04-1" + Texto(i) +
         "', " + Texto(tipoReceber_) + ")");
   }
-  Executar("INSERT INTO TVINCULO_DOC_COND_PAG_DOC (NCHCOND_PAGAMENTO_DOC, NORIGEM_DOCUMENTO, NDOCUMENTO) VALUES (" +
-           Texto(condicao) + ", " + Texto(origem) + ", " + Texto(documento) + ")");
+  Executar(
+      "UPDATE OR INSERT INTO TVINCULO_DOC_COND_PAG_DOC (NCHCOND_PAGAMENTO_DOC, NORIGEM_DOCUMENTO, NDOCUMENTO) "
+      "VALUES (" +
+      Texto(condicao) + ", " + Texto(origem) + ", " + Texto(documento) + ") MATCHING (NORIGEM_DOCUMENTO, NDOCUMENTO)");
   return condicao;
 }
 
