@@ -106,6 +106,25 @@ TEST_F(RelatoriosPacotesTest, CashShowsSettledAccountsAndTransfersWithTheirSides
   EXPECT_DOUBLE_EQ(caixa[0]["SALDO_TOTAL"], 70.0);
   EXPECT_DOUBLE_EQ(caixa.back()["SALDO"], 70.0);
 
+  // The buyer's own statement in the package: the refund stands on the
+  // expense side, and what the person was paid as a supplier counts too.
+  std::map<int, std::vector<std::pair<int, double>>> doCliente;
+  const auto extrato = Linhas("TBD_PacotesViagens.SQLFinanceiroClientePacotes", {{"PACOTE", a}, {"CLIENTE", cliente}});
+  for (const Linha& l : extrato) {
+    doCliente[l["NTIPODOCORIGEM"].get<int>()].emplace_back(l["TIPO_CONTA"].get<int>(), l["NVALORPAGO"].get<double>());
+    EXPECT_EQ(l["QTD_ACOMPANHANTES"], 0);
+  }
+  EXPECT_EQ(doCliente, (std::map<int, Lados>{{core::tdVendaPacoteViagem, {{1, 300}}},
+                                             {core::tdReembolsosVendasPacoteViagem, {{2, -50}}},
+                                             {core::tdDespesaPacoteViagem, {{2, -80}}}}));
+  ASSERT_FALSE(extrato.empty());
+  EXPECT_DOUBLE_EQ(extrato.back()["SALDO"], 170.0);
+  std::map<int, double> pacotesCliente;
+  for (const Linha& l : Linhas("TBD_PacotesViagens.SQLPacotesCliente", {{"CLIENTE", cliente}})) {
+    if (!l["NVALORPAGO"].is_null()) pacotesCliente[l["DOCUMENTO"].get<int>()] += l["NVALORPAGO"].get<double>();
+  }
+  EXPECT_EQ(pacotesCliente, (std::map<int, double>{{0, -80.0}, {vendaA, 300.0}}));
+
   // By period, whole days: the last day's evening counts. The merged group
   // holds both non-excursions, each row naming its package.
   const auto periodo =
@@ -198,6 +217,56 @@ TEST_F(RelatoriosPacotesTest, EachPaymentTakesItsShareOfTheAccountAndTheBalanceF
     EXPECT_DOUBLE_EQ(porVenda[outra][1].first, 200) << relatorio;
     EXPECT_EQ(porVenda.count(cancelada), 0u) << relatorio;
   }
+}
+
+// Every other SQL text of the travel tables prepares and runs on the real
+// schema with the parameters its clients send.
+TEST_F(RelatoriosPacotesTest, EveryOtherTravelQueryRunsWithItsClientsParameters) {
+  const int pacote = Pacote("Serra", 1, 1000);
+  const int venda = Venda(pacote, Pessoa("Vera"), 1, 1000);
+  const std::vector<std::pair<std::string, json>> consultas = {
+      {"TBD_Moedas.SQLPesquisa", json::object()},
+      {"TBD_Moedas.SQLListaMoedas", json::object()},
+      {"TBD_Moedas.SQLMoedaPadraoEmpresa", {{"EMPRESA", empresa_}}},
+      {"TBD_CotacoesMoedas.SQLPesquisa", json::object()},
+      {"TBD_CotacoesMoedas.SQLCotacaoAtual", {{"MOEDA_BASE", dolar_}, {"MOEDA_COTACAO", 1}}},
+      {"TBD_Custos.SQLPesquisa", json::object()},
+      {"TBD_Custos.SQLDescricaoCusto", {{"CUSTO", 1}}},
+      {"TBD_PrevisaoCustosPacoteViagem.SQLPesquisa", {{"PACOTE", pacote}}},
+      {"TBD_PrevisaoCustosPacoteViagem.SQLCadastro", {{"PACOTE", pacote}}},
+      {"TBD_ModelosContrato.SQLPesquisa", json::object()},
+      {"TBD_ModelosContrato.SQLVariaveisEmpresa", {{"EMPRESA", empresa_}}},
+      {"TBD_PacotesViagens.SQLPesquisa", json::object()},
+      {"TBD_PacotesViagens.SQLDescricaoPacote", {{"PACOTE_VIAGEM", pacote}}},
+      {"TBD_PacotesViagens.SQLExcursaoReligiosa", {{"PACOTE", pacote}}},
+      {"TBD_ItensPacotesViagens.SQLPesquisa", json::object()},
+      {"TBD_PacotesViagensItens.SQLPesquisa", {{"PACOTE", pacote}}},
+      {"TBD_PacotesViagensItens.SQLCadastro", {{"PACOTE", pacote}}},
+      {"TBD_GuiasPacotesViagens.SQLPesquisa", json::object()},
+      {"TBD_GuiasPacotesViagens.SQLCadastro", {{"PACOTE", pacote}}},
+      {"TBD_DespesasPacoteViagem.SQLPesquisa", {{"PACOTE", pacote}}},
+      {"TBD_DespesasPacoteViagem.SQLCadastro", {{"PACOTE", pacote}}},
+      {"TBD_DespesasPacoteViagem.SQLPacoteViagemOrigem", {{"DESPESA_PACOTE", 1}}},
+      {"TBD_ReceitasAvulsasPacoteViagem.SQLPesquisa", {{"PACOTE", pacote}}},
+      {"TBD_ReceitasAvulsasPacoteViagem.SQLCadastro", {{"PACOTE", pacote}}},
+      {"TBD_VendasPacotesViagens.SQLClienteVenda", {{"VENDA_PACOTE", venda}}},
+      {"TBD_ItensVendasPacotesViagens.SQLPesquisa", json::object()},
+      {"TBD_ItensVendasPacotesViagens.SQLCadastro", {{"VENDA_PACOTE", venda}}},
+      {"TBD_ExtrasVendaPacoteViagem.SQLPesquisa", {{"VENDA_PACOTE", venda}}},
+      {"TBD_ExtrasVendaPacoteViagem.SQLCadastro", {{"VENDA_PACOTE", venda}}},
+      {"TBD_ExtrasVendaPacoteViagem.SQLExtrasVendaPacoteViagem", {{"VENDA_PACOTE", venda}}},
+      {"TBD_ReembolsoVendaPacoteViagem.SQLPesquisa", {{"VENDA_PACOTE", venda}}},
+      {"TBD_ReembolsoVendaPacoteViagem.SQLCadastro", {{"VENDA_PACOTE", venda}}},
+      {"TBD_ReembolsoVendaPacoteViagem.SQLListaReembolso", {{"VENDA_PACOTE", venda}}},
+      {"TBD_ReembolsoVendaPacoteViagem.SQLValorAtualReembolso", {{"REEMBOLSO", 1}}},
+      {"TBD_ComissoesVendaPacoteViagem.SQLComissoesVendaPacoteViagem", {{"VENDA_PACOTE", venda}}},
+  };
+  for (const auto& [consulta, parametros] : consultas) {
+    const kvt::teste::RespostaRest r = Dados(consulta, parametros);
+    EXPECT_EQ(r.status, 200) << consulta << ": " << r.corpo;
+  }
+  EXPECT_EQ(Linhas("TBD_VendasPacotesViagens.SQLClienteVenda", {{"VENDA_PACOTE", venda}})[0]["NCHCLIENTE"],
+            Inteiro("SELECT NCHCLIENTE FROM TVENDAS_PACOTES_VIAGENS WHERE CHAVE = " + Texto(venda)));
 }
 
 }  // namespace
