@@ -3,7 +3,8 @@
 // through GetDados over loopback HTTP (the server prepares the text and
 // returns the rows the database computed), against the same statement run
 // by a plain loop on the data-access layer. Goal: at least 80% of the
-// loop's rate. Figures are reports per second, in alternating rounds.
+// loop's rate. Figures are report rows per second (reports per second
+// times the rows of one report), in alternating rounds.
 //
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
 // (default 3), --conexoes=N (HTTP connections and loop threads, default 2).
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
       "%5B%7B%22DATA_DE%22%3A%5B%2201%2F03%2F2025%22%2C1%2C0%5D%2C%22DATA_ATE%22%3A%5B%2231%2F03%2F2025%22%2C1%"
       "2C0%5D%7D%5D/False/0/False";
   const bool ok = kvt::bench::CompararEmRodadas(
-      opcoes, "reports/s",
+      opcoes, "rows/s",
       [&](double segundos) {
         kvt::bench::PedidoCarga pedido;
         pedido.porta = servidor.Porta();
@@ -184,11 +185,12 @@ int main(int argc, char** argv) {
         pedido.corpoMinimo = 1000;  // a dataset, not an error body
         const kvt::bench::ResultadoCarga carga = kvt::bench::CarregarHttp(pedido);
         if (carga.erros != 0) std::printf("  %ld failed replies\n", carga.erros);
-        return carga.erros == 0 ? carga.porSegundo : 0.0;
+        return carga.erros == 0 ? carga.porSegundo * static_cast<double>(linhas) : 0.0;
       },
       [&](double segundos) {
-        return kvt::bench::RodarLaco<Consulta>(
-            conexoes, segundos, [&] { return std::make_unique<Consulta>(banco); }, [](Consulta& c) { c.Ler(); });
+        return static_cast<double>(linhas) *
+               kvt::bench::RodarLaco<Consulta>(
+                   conexoes, segundos, [&] { return std::make_unique<Consulta>(banco); }, [](Consulta& c) { c.Ler(); });
       },
       80);
   servidor.Parar();
