@@ -3,11 +3,15 @@
 #include "fleet/bookings/agendamento_passageiro.h"
 #include "fleet/cash/movimentacoes_caixa.h"
 #include "fleet/finance_link/vinculo_financeiro.h"
+#include "fleet/currencies/moedas.h"
+#include "fleet/package_sales/vendas_pacotes.h"
+#include "fleet/packages/pacotes_viagens.h"
 #include "fleet/refuelling/abastecimento_frota.h"
 #include "fleet/refuelling/server_abastecimentos.h"
 #include "fleet/registers/cadastros_frota.h"
 #include "fleet/server/server_frota.h"
 #include "fleet/sheets/planilha_viagens.h"
+#include "fleet/travel_server/server_viagens.h"
 #include "fleet/vehicles/frota.h"
 #include "rest/registros.h"
 
@@ -24,6 +28,11 @@ void RegistrarFrota(rest::Registros& registros) {
   TdmServerFrota::Registrar(registros);
   TdmServerAbastecimentosFrota::Registrar(registros);
   RegistrarVinculoFinanceiro();
+  RegistrarMoedas(tabelas);
+  RegistrarPacotes(tabelas);
+  RegistrarVendasPacotes(tabelas);
+  TdmServerViagens::Registrar(registros);
+  RegistrarOrigensViagens();
 }
 
 }  // namespace kvt::fleet
