@@ -2,8 +2,8 @@
 
 #include "fleet/bookings/agendamento_passageiro.h"
 #include "fleet/cash/movimentacoes_caixa.h"
-#include "fleet/finance_link/vinculo_financeiro.h"
 #include "fleet/currencies/moedas.h"
+#include "fleet/finance_link/vinculo_financeiro.h"
 #include "fleet/package_sales/vendas_pacotes.h"
 #include "fleet/packages/pacotes_viagens.h"
 #include "fleet/refuelling/abastecimento_frota.h"
