@@ -8,11 +8,11 @@
 #include "fleet/currencies/cotacao_sql.h"
 #include "fleet/package_sales/vendas_pacotes.h"
 #include "fleet/packages/pacotes_viagens.h"
-#include "fleet/parametros_frota.h"
 
 namespace kvt::fleet {
 
 using core::Parametros;
+using core::RedefinirDatas;
 using core::RedefinirInteiros;
 
 namespace {

@@ -9,11 +9,11 @@
 #include "core/params/parametros_sql.h"
 #include "fleet/currencies/cotacao_sql.h"
 #include "fleet/packages/pacotes_viagens.h"
-#include "fleet/parametros_frota.h"
 
 namespace kvt::fleet {
 
 using core::Parametros;
+using core::RedefinirDatas;
 using core::RedefinirInteiros;
 
 namespace {
