@@ -1,7 +1,5 @@
 #include "nfe/services/messages/carta_correcao.h"
 
-#include "nfe/model/codes/chave_acesso.h"
-#include "nfe/services/endpoints/servicos_web_nfe.h"
 #include "nfe/services/messages/eventos.h"
 
 namespace kvt::nfe::cce {
@@ -18,24 +16,21 @@ bool TCCeNFe::GerarXML() {
     TInfEvento& ev = item.InfEvento;
     // Always a correction letter, whatever tpEvento holds.
     ev.id = escrita_evento::Id("110110", ev.chNFe, ev.nSeqEvento);
-    Gerador.wGrupo("evento", {}, true, {{"xmlns", std::string(kNamespaceNFe)}, {"versao", Versao}});
-    Gerador.wGrupo("infEvento", {}, true, {{"Id", ev.id}});
-    if (ev.id.size() < 54) Gerador.wAlerta("HP07", "ID", "", "ID de carta de correção inválido");
-    Gerador.wCampo(tcInt, "HP08", "cOrgao", 1, 2, 1, ev.cOrgao);
-    Gerador.wCampo(tcStr, "HP09", "tpAmb", 1, 1, 1, TipoAmbienteToStr(ev.tpAmb), "Identificação do Ambiente");
-    escrita_evento::Autor(Gerador, ev.CNPJ, "HP10", "HP11");
-    Gerador.wCampo(tcStr, "HP12", "chNFe", 44, 44, 1, ev.chNFe, "Chave do DFe");
-    if (!ValidarChaveAcesso(ev.chNFe)) Gerador.wAlerta("HP12", "chNFe", "", "Chave de NFe inválida");
-    Gerador.wCampo(tcStr, "HP13", "dhEvento", 1, 50, 1, escrita_evento::DataHora(FusoHorario, ev.cOrgao, ev.dhEvento));
-    Gerador.wCampo(tcInt, "HP14", "tpEvento", 6, 6, 1, ev.tpEvento);
-    Gerador.wCampo(tcInt, "HP15", "nSeqEvento", 1, 2, 1, ev.nSeqEvento);
-    Gerador.wCampo(tcStr, "HP16", "verEvento", 1, 4, 1, ev.versaoEvento);
-    Gerador.wGrupo("detEvento", {}, true, {{"versao", Versao}});
+    escrita_evento::AbrirEvento(Gerador, {.versao = Versao,
+                                          .id = ev.id,
+                                          .alertaId = "ID de carta de correção inválido",
+                                          .cOrgao = ev.cOrgao,
+                                          .tpAmb = ev.tpAmb,
+                                          .autor = ev.CNPJ,
+                                          .chNFe = ev.chNFe,
+                                          .dhEvento = escrita_evento::DataHora(FusoHorario, ev.cOrgao, ev.dhEvento),
+                                          .tpEvento = ev.tpEvento,
+                                          .nSeqEvento = ev.nSeqEvento,
+                                          .verEvento = ev.versaoEvento});
     Gerador.wCampo(tcStr, "HP19", "descEvento", 5, 60, 1, ev.detEvento.descEvento);
     Gerador.wCampo(tcStr, "HP20", "xCorrecao", 15, 1000, 1, ev.detEvento.xCorrecao);
     Gerador.wCampo(tcStr, "HP20a", "xCondUso", 1, 5000, 1, ev.detEvento.xCondUso());
-    Gerador.wGrupo("/detEvento");
-    Gerador.wGrupo("/infEvento");
+    escrita_evento::FecharDetalhe(Gerador);
     Gerador.wGrupo("/evento");
   }
   return FecharRaiz("envEvento");

@@ -52,6 +52,27 @@ void Autor(TGerador& g, std::string_view documento, std::string_view idCNPJ, std
   }
 }
 
+void AbrirEvento(TGerador& g, const Cabecalho& c) {
+  g.wGrupo("evento", {}, true, {{"xmlns", std::string(kNamespaceNFe)}, {"versao", std::string(c.versao)}});
+  g.wGrupo("infEvento", {}, true, {{"Id", std::string(c.id)}});
+  if (c.id.size() < 54) g.wAlerta("HP07", "ID", "", c.alertaId);
+  g.wCampo(tcInt, "HP08", "cOrgao", 1, 2, 1, c.cOrgao);
+  g.wCampo(tcStr, "HP09", "tpAmb", 1, 1, 1, TipoAmbienteToStr(c.tpAmb), "Identificação do Ambiente");
+  Autor(g, c.autor, "HP10", "HP11");
+  g.wCampo(tcStr, "HP12", "chNFe", 44, 44, 1, c.chNFe, "Chave do DFe");
+  if (!ValidarChaveAcesso(c.chNFe)) g.wAlerta("HP12", "chNFe", "", "Chave de NFe inválida");
+  g.wCampo(tcStr, "HP13", "dhEvento", 1, 50, 1, c.dhEvento);
+  g.wCampo(tcInt, "HP14", "tpEvento", 6, 6, 1, c.tpEvento);
+  g.wCampo(tcInt, "HP15", "nSeqEvento", 1, 2, 1, c.nSeqEvento);
+  g.wCampo(tcStr, "HP16", "verEvento", 1, 4, 1, c.verEvento);
+  g.wGrupo("detEvento", {}, true, {{"versao", std::string(c.versao)}});
+}
+
+void FecharDetalhe(TGerador& g) {
+  g.wGrupo("/detEvento");
+  g.wGrupo("/infEvento");
+}
+
 }  // namespace escrita_evento
 
 namespace {
@@ -255,23 +276,20 @@ bool TEventoNFe::GerarXML() {
     const std::string chave = Digitos(ev.chNFe);
     const std::string modelo = chave.size() >= 22 ? chave.substr(20, 2) : std::string();
     ev.id = escrita_evento::Id(ev.TipoEvento(), chave, ev.nSeqEvento);
-    Gerador.wGrupo("evento", {}, true, {{"xmlns", std::string(kNamespaceNFe)}, {"versao", Versao}});
-    Gerador.wGrupo("infEvento", {}, true, {{"Id", ev.id}});
-    if (ev.id.size() < 54) Gerador.wAlerta("HP07", "ID", "", "ID de Evento inválido");
-    Gerador.wCampo(tcInt, "HP08", "cOrgao", 1, 2, 1, ev.cOrgao());
-    Gerador.wCampo(tcStr, "HP09", "tpAmb", 1, 1, 1, TipoAmbienteToStr(ev.tpAmb), "Identificação do Ambiente");
-    Autor(Gerador, ev.CNPJ, "HP10", "HP11");
-    Gerador.wCampo(tcStr, "HP12", "chNFe", 44, 44, 1, ev.chNFe, "Chave do DFe");
-    if (!ValidarChaveAcesso(ev.chNFe)) Gerador.wAlerta("HP12", "chNFe", "", "Chave de NFe inválida");
-    Gerador.wCampo(tcStr, "HP13", "dhEvento", 1, 50, 1, DataHora(FusoHorario, ev.cOrgao(), ev.dhEvento));
-    Gerador.wCampo(tcInt, "HP14", "tpEvento", 6, 6, 1, CodigoNumerico(ev.TipoEvento()));
-    Gerador.wCampo(tcInt, "HP15", "nSeqEvento", 1, 2, 1, ev.nSeqEvento);
-    Gerador.wCampo(tcStr, "HP16", "verEvento", 1, 4, 1, Versao);
-    Gerador.wGrupo("detEvento", {}, true, {{"versao", Versao}});
+    escrita_evento::AbrirEvento(Gerador, {.versao = Versao,
+                                          .id = ev.id,
+                                          .alertaId = "ID de Evento inválido",
+                                          .cOrgao = ev.cOrgao(),
+                                          .tpAmb = ev.tpAmb,
+                                          .autor = ev.CNPJ,
+                                          .chNFe = ev.chNFe,
+                                          .dhEvento = DataHora(FusoHorario, ev.cOrgao(), ev.dhEvento),
+                                          .tpEvento = CodigoNumerico(ev.TipoEvento()),
+                                          .nSeqEvento = ev.nSeqEvento,
+                                          .verEvento = Versao});
     Gerador.wCampo(tcStr, "HP19", "descEvento", 4, 60, 1, ev.DescEvento());
     EscreverDetalhe(Gerador, ev, modelo, FusoHorario);
-    Gerador.wGrupo("/detEvento");
-    Gerador.wGrupo("/infEvento");
+    escrita_evento::FecharDetalhe(Gerador);
     if (!item.signature.URI().empty()) {
       item.signature.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
       item.signature.GerarXML();

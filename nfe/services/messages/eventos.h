@@ -208,11 +208,28 @@ namespace escrita_evento {
 // "ID" + the type's code + the key's digits + the sequence in at least two
 // digits.
 std::string Id(std::string_view codigo, std::string_view chNFe, int nSeqEvento);
-// The author: CPF for 11 digits, CNPJ for 14, each with its check-digit
-// alert; nothing for any other length.
-void Autor(TGerador& g, std::string_view documento, std::string_view idCNPJ, std::string_view idCPF);
 // A date-time with the UTC offset of the state `cUF` at that moment.
 std::string DataHora(const TTimeZoneConf& fuso, int cUF, core::DateTime momento);
+
+// The fields before an event's detail, as the writer gives them.
+struct Cabecalho {
+  std::string_view versao;  // of evento and detEvento
+  std::string_view id;
+  std::string_view alertaId;  // the alert of an id shorter than 54 characters
+  int cOrgao = 0;
+  TnfeTipoAmbiente tpAmb = taProducao;
+  std::string_view autor;  // CNPJ or CPF
+  std::string_view chNFe;
+  std::string dhEvento;
+  int tpEvento = 0;
+  int nSeqEvento = 0;
+  std::string_view verEvento;
+};
+// Opens evento and infEvento, writes the fields before the detail with
+// their alerts, and opens detEvento.
+void AbrirEvento(TGerador& g, const Cabecalho& c);
+// Closes detEvento and infEvento (evento stays open for its signature).
+void FecharDetalhe(TGerador& g);
 }  // namespace escrita_evento
 
 }  // namespace kvt::nfe

@@ -18,6 +18,8 @@
 #include "nfe/services/messages/eventos.h"
 #include "nfe/services/ssl/assinatura_xml.h"
 #include "nfe/services/ssl/dfe_ssl.h"
+#include "nfe/services/tests/mensagens_teste.h"
+#include "testing/nfe/escrita_nfe.h"
 #include "testing/nfe/esquema_nfe.h"
 #include "testing/pki_teste.h"
 
@@ -25,25 +27,11 @@ namespace kvt::nfe {
 namespace {
 
 using teste::PkiTeste;
+using teste_mensagens::TemAlerta;
 
 constexpr std::string_view kChave = "35201211222333000181550010000001231123456780";
 constexpr std::string_view kNs = R"(xmlns="http://www.portalfiscal.inf.br/nfe")";
 const std::string kCorrecao = "Peso liquido & bruto: 10 kg & 12 kg";
-
-bool TemAlerta(const TGerador& g, std::string_view id, std::string_view mensagem) {
-  for (const std::string& linha : g.ListaDeAlertas) {
-    if (linha.find("ID:" + std::string(id) + "/") != std::string::npos && linha.find(mensagem) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string Alertas(const TGerador& g) {
-  std::string texto;
-  for (const std::string& linha : g.ListaDeAlertas) texto += linha + "\n";
-  return texto;
-}
 
 bool Contem(const std::string& texto, std::string_view trecho) { return texto.find(trecho) != std::string::npos; }
 
@@ -187,9 +175,9 @@ TEST(EventoPedido, EveryKindIsValidAgainstItsSchema) {
     SCOPED_TRACE(caso.esquema);
     TEventoNFe lote = Lote();
     caso.preencher(lote);
-    ASSERT_TRUE(lote.GerarXML()) << Alertas(lote.Gerador);
+    ASSERT_TRUE(lote.GerarXML()) << teste::Alertas(lote.Gerador.ListaDeAlertas);
     for (TInfEventoCollectionItem& item : lote.Evento) AssinaturaDeMolde(item);
-    ASSERT_TRUE(lote.GerarXML()) << Alertas(lote.Gerador);
+    ASSERT_TRUE(lote.GerarXML()) << teste::Alertas(lote.Gerador.ListaDeAlertas);
     const std::string& xml = lote.Gerador.ArquivoFormatoXML;
     EXPECT_EQ(teste::QueixasDoEsquema(caso.esquema, xml), std::vector<std::string>{}) << xml;
   }
@@ -199,7 +187,7 @@ TEST(EventoPedido, TheIdTheStateAndTheDetailAreWrittenFromTheEvent) {
   TEventoNFe lote = Lote();
   Cancelamento(lote, 1);
   CartaCorrecao(lote, 10);
-  ASSERT_TRUE(lote.GerarXML()) << Alertas(lote.Gerador);
+  ASSERT_TRUE(lote.GerarXML()) << teste::Alertas(lote.Gerador.ListaDeAlertas);
   const std::string& xml = lote.Gerador.ArquivoFormatoXML;
   const std::string idCanc = "ID110111" + std::string(kChave) + "01";
   const std::string idCCe = "ID110110" + std::string(kChave) + "10";
@@ -270,12 +258,12 @@ TEST(EventoPedido, BreachesAreAlertedAndStillWritten) {
       EXPECT_FALSE(Contem(xml, "<CPF>")) << xml;
     } else {
       EXPECT_FALSE(semAlerta);
-      EXPECT_TRUE(TemAlerta(lote.Gerador, caso.id, caso.alerta)) << Alertas(lote.Gerador);
+      EXPECT_TRUE(TemAlerta(lote.Gerador, caso.id, caso.alerta)) << teste::Alertas(lote.Gerador.ListaDeAlertas);
     }
     // Mended, the next request is judged by its own alerts.
     lote.Evento.clear();
     CartaCorrecao(lote, 1);
-    EXPECT_TRUE(lote.GerarXML()) << Alertas(lote.Gerador);
+    EXPECT_TRUE(lote.GerarXML()) << teste::Alertas(lote.Gerador.ListaDeAlertas);
   }
 }
 
@@ -330,15 +318,16 @@ TEST(CartaCorrecaoDocumento, WritesALetterWhateverItsTypeAndItsOwnDescription) {
   EXPECT_TRUE(Contem(xml, "<infEvento Id=\"ID110110" + std::string(kChave) + "02\"><cOrgao>91</cOrgao>")) << xml;
   EXPECT_TRUE(Contem(xml, "<tpEvento>110111</tpEvento>")) << xml;
   EXPECT_TRUE(Contem(xml, "<descEvento/>")) << xml;
-  EXPECT_TRUE(TemAlerta(carta.Gerador, "HP19", "")) << Alertas(carta.Gerador);
+  EXPECT_TRUE(TemAlerta(carta.Gerador, "HP19", "")) << teste::Alertas(carta.Gerador.ListaDeAlertas);
   EXPECT_FALSE(Contem(xml, "Signature")) << xml;
   EXPECT_EQ(carta.ObterNomeArquivo(), "7-cce.xml");
 
   ev.detEvento.descEvento = "Carta de Correcao";
-  EXPECT_TRUE(carta.GerarXML()) << Alertas(carta.Gerador);
+  EXPECT_TRUE(carta.GerarXML()) << teste::Alertas(carta.Gerador.ListaDeAlertas);
   ev.chNFe = "3520";
   EXPECT_FALSE(carta.GerarXML());
-  EXPECT_TRUE(TemAlerta(carta.Gerador, "HP07", "ID de carta de correção inválido")) << Alertas(carta.Gerador);
+  EXPECT_TRUE(TemAlerta(carta.Gerador, "HP07", "ID de carta de correção inválido"))
+      << teste::Alertas(carta.Gerador.ListaDeAlertas);
 }
 
 // ---- Answers -------------------------------------------------------------------
@@ -441,7 +430,7 @@ TEST(EventoProva, EachSignedEventGetsItsResultAndAProof) {
   TEventoNFe lote = Lote();
   Cancelamento(lote, 1);
   CartaCorrecao(lote, 2);
-  ASSERT_TRUE(lote.GerarXML()) << Alertas(lote.Gerador);
+  ASSERT_TRUE(lote.GerarXML()) << teste::Alertas(lote.Gerador.ListaDeAlertas);
   TDFeSSL ssl = FachadaDaEmpresa();
   const std::string assinado = ssl.AssinarCada(lote.Gerador.ArquivoFormatoXML, "evento", "infEvento");
   EXPECT_EQ(teste::QueixasDoEsquema("envEvento_v1.00.xsd", assinado), std::vector<std::string>{}) << assinado;
