@@ -14,6 +14,7 @@
 
 #include "core/types/regional.h"
 #include "nfe/model/codes/eventos.h"
+#include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/services/messages/carta_correcao.h"
 #include "nfe/services/messages/eventos.h"
 #include "nfe/services/ssl/assinatura_xml.h"
@@ -238,6 +239,13 @@ TEST(EventoPedido, BreachesAreAlertedAndStillWritten) {
          e.detEvento = semCondicao;
        },
        "HP20a", "", "<xCondUso/>", nullptr},
+      {"cancellation with a short justification",
+       [](TInfEvento& e) {
+         e.tpEvento = teCancelamento;
+         e.detEvento.nProt = "135200000012345";
+         e.detEvento.xJust = "Desistencia";
+       },
+       "HP21", "Tamanho menor que o mínimo permitido", "<xJust>Desistencia</xJust>", nullptr},
       {"short correction", [](TInfEvento& e) { e.detEvento.xCorrecao = "Peso"; }, "HP20",
        "Tamanho menor que o mínimo permitido", "<xCorrecao>Peso</xCorrecao>", nullptr},
   };
@@ -404,6 +412,7 @@ TEST(EventoResposta, BadAnswersAreRefusedNamingTheField) {
       {"root in another namespace", "<retEnvEvento xmlns=\"urn:outro\"><cStat>128</cStat></retEnvEvento>", ""},
       {"batch number that is no number",
        RetEnvEvento(RetEvento(ok)).replace(RetEnvEvento("").find("<idLote>42"), 10, "<idLote>4x"), "idLote"},
+      {"oversized", RetEnvEvento(std::string(33u << 20, ' ')), "tamanho máximo"},
       {"event type the schema refuses",
        RetEnvEvento(RetEvento(InfEventoResposta("ID1", 135, "ok", chave, "11011A", 1))), "tpEvento"},
       {"registration date that is no date",
@@ -478,6 +487,22 @@ TEST(EventoProva, EachSignedEventGetsItsResultAndAProof) {
   adulterada.replace(adulterada.find("10 kg"), 5, "11 kg");
   std::string erro;
   EXPECT_FALSE(VerificarAssinaturaXML(adulterada, AlvoAssinatura{"evento", "infEvento", {}, {}}, erro));
+}
+
+// The same event twice in a batch would give two elements one Id, which
+// one signature could cover while the authority reads the other.
+TEST(EventoProva, ABatchWithTheSameEventTwiceIsNotSigned) {
+  TEventoNFe lote = Lote();
+  Cancelamento(lote, 1);
+  Cancelamento(lote, 1);
+  lote.GerarXML();
+  TDFeSSL ssl = FachadaDaEmpresa();
+  try {
+    ssl.AssinarCada(lote.Gerador.ArquivoFormatoXML, "evento", "infEvento");
+    FAIL() << "signed";
+  } catch (const EKVTDFeException& e) {
+    EXPECT_TRUE(Contem(e.what(), lote.Evento[0].InfEvento.id)) << e.what();
+  }
 }
 
 TEST(EventoProva, AnEventWithoutItsResultOrRefusedHasNoProof) {
