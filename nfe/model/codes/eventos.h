@@ -46,6 +46,11 @@ TnfeTpEvento StrToTpEvento(bool& ok, std::string_view text);
 // ("CCe", "AutorizadoServMultimodal"): the folder name of its stored events.
 // Empty for a value outside the enumeration.
 std::string TpEventoToNome(TnfeTpEvento value);
+// The accent-free text written into an event's descEvento; empty for the
+// types that have none.
+std::string DescEvento(TnfeTpEvento value);
+// The text shown for the type; "Não Definido" for the types that have none.
+std::string DescricaoTipoEvento(TnfeTpEvento value);
 
 // Event tpAutor.
 #define KVT_NFE_TIPO_AUTOR(X)                                                                       \

@@ -36,18 +36,6 @@ void LerSuplemento(leitura::Leitura& l, TinfNFeSupl& suplemento) {
   suplemento.urlChave = l.Texto("urlChave");
 }
 
-// The element `nome` exactly as the document holds it: what was signed or
-// sent by the authority must be given back byte for byte. A document in
-// another declared encoding gives it in UTF-8, the encoding every document
-// of this system is kept and written in (the signature is over the
-// characters, not over their bytes, so it still holds).
-std::string TextoOriginal(const std::string& documento, std::string_view nome) {
-  const std::optional<TrechoXml> trecho = LocalizarElemento(documento, nome);
-  if (!trecho) return {};
-  return TrechoEmUtf8(std::string_view(documento).substr(trecho->inicio, trecho->tamanho),
-                      CodificacaoDeclarada(documento));
-}
-
 // A signed note alone may lean on the namespace its wrapper declared; kept
 // apart from the wrapper it declares it itself (what is signed, the
 // canonical infNFe, carries the namespace in scope either way).
@@ -66,7 +54,7 @@ std::string NotaComNamespace(std::string nota) {
 void LerProtocolo(leitura::Leitura& l, TProcNFe& protocolo) {
   if (l.Grupo(1, "nfeProc")) protocolo.Versao = l.Atributo("versao");
   if (!l.Grupo(1, "protNFe")) return;
-  protocolo.XML_prot = TextoOriginal(l.Leitor().Arquivo(), "protNFe");
+  protocolo.XML_prot = TextoOriginal(l.Leitor().Arquivo(), "protNFe").value_or(std::string());
   leitura::LerCamposProtocolo(l, protocolo);
 }
 
@@ -86,7 +74,7 @@ bool TNFeR::LerXml() {
   leitura::LerRodape(l, nfe);
   if (l.Grupo(2, "Signature")) {
     nfe.signature.LerXML(Leitor);
-    nfe.procNFe.XML_NFe = NotaComNamespace(TextoOriginal(Leitor.Arquivo(), "NFe"));
+    nfe.procNFe.XML_NFe = NotaComNamespace(TextoOriginal(Leitor.Arquivo(), "NFe").value_or(std::string()));
   }
   LerSuplemento(l, nfe.infNFeSupl);
   LerProtocolo(l, nfe.procNFe);

@@ -1,5 +1,7 @@
 #include "nfe/model/xml/trecho_xml.h"
 
+#include "nfe/model/xml/analise_xml.h"
+
 namespace kvt::nfe {
 namespace {
 
@@ -79,6 +81,12 @@ std::optional<TrechoXml> LocalizarElemento(std::string_view texto, std::string_v
     pos = fimTag;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> TextoOriginal(std::string_view documento, std::string_view nome) {
+  const std::optional<TrechoXml> trecho = LocalizarElemento(documento, nome);
+  if (!trecho) return std::nullopt;
+  return TrechoEmUtf8(documento.substr(trecho->inicio, trecho->tamanho), CodificacaoDeclarada(documento));
 }
 
 }  // namespace kvt::nfe

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kvt::nfe {
@@ -19,5 +20,12 @@ struct TrechoXml {
 // prefix) in a well-formed `texto`; comments, CDATA sections, processing
 // instructions and the declaration are skipped. nullopt when there is none.
 std::optional<TrechoXml> LocalizarElemento(std::string_view texto, std::string_view nome);
+
+// The element `nome` exactly as the document holds it: what an issuer or an
+// authority signed must be given back byte for byte. A document in another
+// declared encoding gives it in UTF-8, the encoding every document of this
+// system is kept in (a signature is over the characters, not over their
+// bytes, so it still holds). nullopt when there is none.
+std::optional<std::string> TextoOriginal(std::string_view documento, std::string_view nome);
 
 }  // namespace kvt::nfe

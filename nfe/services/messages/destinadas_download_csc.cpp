@@ -34,29 +34,39 @@ void LerResumoNota(leitura::Leitura& l, TresNFe& r) {
 // The element `nome` of a decompressed document, as the document holds it
 // (a signed note must travel byte for byte as it was signed).
 std::string ElementoOriginal(leitura::Leitura& l, const std::string& documento, std::string_view nome) {
-  const std::optional<TrechoXml> trecho = LocalizarElemento(documento, nome);
-  if (!trecho) l.Invalido(nome, "elemento ausente no documento compactado");
-  return documento.substr(trecho->inicio, trecho->tamanho);
+  std::optional<std::string> elemento = TextoOriginal(documento, nome);
+  if (!elemento) l.Invalido(nome, "elemento ausente no documento compactado");
+  return std::move(*elemento);
 }
 
-// dhEmi of a note's text; dEmi (a date) in the layouts before 3.10.
-core::DateTime EmissaoDaNota(const std::string& documento, std::string& fuso) {
+// What the download keeps of a compressed note, from one parse of it:
+// dhEmi (dEmi, a date, in the layouts before 3.10) and the layout version
+// as the note writes it ("4.00").
+struct DadosDaNota {
+  core::DateTime dhEmi;
+  std::string versao;
+};
+
+// dhEmi of the first ide inside the current group, as group `nivel`.
+core::DateTime Emissao(leitura::Leitura& l, int nivel, std::string& fuso) {
+  if (!l.Grupo(nivel, "ide")) return {};
+  const core::DateTime dhEmi = l.DataHora("dhEmi", fuso);
+  return dhEmi.Serial() != 0 ? dhEmi : l.Data("dEmi");
+}
+
+DadosDaNota LerDadosDaNota(const std::string& documento, std::string& fuso) {
   TLeitor leitor;
   leitor.SetArquivo(documento);
   static const TNFe nota;
   leitura::Leitura l(leitor, nota);
-  if (!l.Grupo(1, "ide")) return {};
-  core::DateTime dhEmi = l.DataHora("dhEmi", fuso);
-  return dhEmi.Serial() != 0 ? dhEmi : l.Data("dEmi");
+  DadosDaNota dados;
+  if (l.Grupo(1, "infNFe")) dados.versao = l.Leitor().AtributoGrupo("versao").substr(0, 4);
+  dados.dhEmi = Emissao(l, 1, fuso);
+  return dados;
 }
 
-// A layout version as the note writes it ("4.00").
-std::string VersaoDaNota(leitura::Leitura& l, const std::string& documento) {
-  TLeitor leitor;
-  leitor.SetArquivo(documento);
-  static const TNFe nota;
-  leitura::Leitura ln(leitor, nota);
-  std::string versao = ln.Grupo(1, "infNFe") ? ln.Leitor().AtributoGrupo("versao").substr(0, 4) : std::string();
+// A layout version fit for the wrapper the note goes into.
+const std::string& VersaoValida(leitura::Leitura& l, const std::string& versao) {
   const bool valida = versao.size() == 4 && versao[1] == '.' && core::SomenteNumeros(versao, false).size() == 3;
   if (!valida) l.Invalido("versao", versao);
   return versao;
@@ -158,19 +168,21 @@ bool TRetDownloadNFe::LerXml() {
       if (l.Grupo(3, "procNFeZip")) {
         // The authorised document compressed whole.
         item.NFeZip = descompactador.DecodificarBase64(l.Texto("procNFeZip"));
-        item.dhEmi = EmissaoDaNota(item.NFeZip, item.dhEmiFuso);
+        item.dhEmi = LerDadosDaNota(item.NFeZip, item.dhEmiFuso).dhEmi;
         item.procNFe = ElementoOriginal(l, item.NFeZip, "nfeProc");
       } else if (l.Grupo(3, "procNFeGrupoZip")) {
         // The note and its protocol compressed apart: joined into the
         // authorised document, each as the authority sent it.
         item.NFeZip = descompactador.DecodificarBase64(l.Texto("NFeZip"));
         item.ProtNFeZip = descompactador.DecodificarBase64(l.Texto("protNFeZip"));
-        item.dhEmi = EmissaoDaNota(item.NFeZip, item.dhEmiFuso);
-        item.procNFe = "<nfeProc versao=\"" + VersaoDaNota(l, item.NFeZip) + "\" xmlns=\"" +
+        const DadosDaNota nota = LerDadosDaNota(item.NFeZip, item.dhEmiFuso);
+        item.dhEmi = nota.dhEmi;
+        item.procNFe = "<nfeProc versao=\"" + VersaoValida(l, nota.versao) + "\" xmlns=\"" +
                        std::string(kNamespaceNFe) + "\">" + ElementoOriginal(l, item.NFeZip, "NFe") +
                        ElementoOriginal(l, item.ProtNFeZip, "protNFe") + "</nfeProc>";
       } else if (l.Grupo(3, "procNFe")) {
-        item.dhEmi = EmissaoDaNota(l.Leitor().GrupoAutonomo(), item.dhEmiFuso);
+        // Read where it stands: the answer is parsed already.
+        item.dhEmi = Emissao(l, 4, item.dhEmiFuso);
         if (l.Grupo(4, "nfeProc")) item.procNFe = l.Leitor().GrupoAutonomo();
       }
     }

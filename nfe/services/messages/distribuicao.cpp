@@ -138,11 +138,8 @@ void LerDocumento(TdocZipCollectionItem& item) {
   // The element in the bytes the document holds: a complete note or event
   // must stay as its issuer signed it.
   const auto guardarXml = [&item, &leitor](std::string_view nome) {
-    const std::optional<TrechoXml> trecho = LocalizarElemento(item.InfZip, nome);
-    item.XML = std::string(kDeclaracaoXml) +
-               (trecho ? TrechoEmUtf8(std::string_view(item.InfZip).substr(trecho->inicio, trecho->tamanho),
-                                      CodificacaoDeclarada(item.InfZip))
-                       : leitor.GrupoAutonomo());
+    std::optional<std::string> original = TextoOriginal(item.InfZip, nome);
+    item.XML = std::string(kDeclaracaoXml) + (original ? std::move(*original) : leitor.GrupoAutonomo());
   };
   if (resposta::Raiz(l, "resNFe")) {
     guardarXml("resNFe");

@@ -69,14 +69,40 @@ bool TinutNFe::LerXML(const std::filesystem::path& caminhoArquivo) {
   return LerXMLFromString(Leitor.Arquivo());
 }
 
+namespace {
+
+// The answer's fields, from the parse the caller made.
+bool LerRespostaInutilizacao(leitura::Leitura& l, TRetInutNFe& r) {
+  // A processed-voiding file names the request it answers.
+  if (resposta::Raiz(l, "inutNFe")) r.Id = l.Leitor().rAtributo("Id");
+  if (!resposta::Raiz(l, "retInutNFe") && !resposta::Raiz(l, "infInut")) return false;
+  resposta::LerCabecalho(l, r);
+  r.cUF = l.Inteiro("cUF");
+  r.ano = l.Inteiro("ano");
+  r.CNPJ = l.Texto("CNPJ");
+  r.Modelo = l.Inteiro("mod");
+  r.Serie = l.Inteiro("serie");
+  r.nNFIni = l.Inteiro("nNFIni");
+  r.nNFFin = l.Inteiro("nNFFin");
+  r.dhRecbto = l.DataHora("dhRecbto", r.dhRecbtoFuso);
+  r.nProt = l.Texto("nProt");
+  // In a processed-voiding file the first infInut is the request's.
+  if (resposta::Raiz(l, "infInut")) r.xJust = l.Texto("xJust");
+  return true;
+}
+
+}  // namespace
+
 bool TinutNFe::LerXMLFromString(const std::string& xml) {
   Leitor.SetArquivo(xml);
-  // The request's part: its fields hold nothing whose reading can fail but
-  // a number or a code, which the answer's reading below reports as well.
-  struct LeituraPedido : TRespostaNFe {
+  // Request and answer from one parse of the text, the answer's reader's.
+  struct LeituraCompleta : TRetInutNFe {
     TinutNFe* inut;
     bool Ler() {
       return LerProtegido([this](leitura::Leitura& l) {
+        // The request's part: its fields hold nothing whose reading can
+        // fail but a number or a code, which the answer's reading reports
+        // as well.
         if (resposta::Raiz(l, "infInut")) {
           inut->ID = l.Leitor().AtributoGrupo("Id");
           inut->Versao = resposta::Versao(l);
@@ -91,45 +117,24 @@ bool TinutNFe::LerXMLFromString(const std::string& xml) {
           inut->xJust = l.Texto("xJust");
         }
         if (l.Grupo(1, "Signature")) inut->signature.LerXML(l.Leitor());
-        return true;
+        return LerRespostaInutilizacao(l, *this);
       });
     }
-  } leituraPedido;
-  leituraPedido.Leitor.SetArquivo(xml);
-  leituraPedido.inut = this;
-  leituraPedido.Ler();
-
-  TRetInutNFe resposta;
-  resposta.Leitor.SetArquivo(xml);
-  const bool lida = resposta.LerXml();
+  } completa;
+  completa.Leitor.SetArquivo(xml);
+  completa.inut = this;
+  const bool lida = completa.Ler();
   if (ID.empty()) {
-    ID = resposta.Id;
-    tpAmb = resposta.tpAmb;
+    ID = completa.Id;
+    tpAmb = completa.tpAmb;
   }
-  RetInutNFe.AssignCampos(resposta);
-  RetInutNFe.MsgErro = resposta.MsgErro;
+  RetInutNFe.AssignCampos(completa);
+  RetInutNFe.MsgErro = completa.MsgErro;
   return lida;
 }
 
 bool TRetInutNFe::LerXml() {
-  return LerProtegido([this](leitura::Leitura& l) {
-    // A processed-voiding file names the request it answers.
-    if (resposta::Raiz(l, "inutNFe")) Id = l.Leitor().rAtributo("Id");
-    if (!resposta::Raiz(l, "retInutNFe") && !resposta::Raiz(l, "infInut")) return false;
-    resposta::LerCabecalho(l, *this);
-    cUF = l.Inteiro("cUF");
-    ano = l.Inteiro("ano");
-    CNPJ = l.Texto("CNPJ");
-    Modelo = l.Inteiro("mod");
-    Serie = l.Inteiro("serie");
-    nNFIni = l.Inteiro("nNFIni");
-    nNFFin = l.Inteiro("nNFFin");
-    dhRecbto = l.DataHora("dhRecbto", dhRecbtoFuso);
-    nProt = l.Texto("nProt");
-    // In a processed-voiding file the first infInut is the request's.
-    if (resposta::Raiz(l, "infInut")) xJust = l.Texto("xJust");
-    return true;
-  });
+  return LerProtegido([this](leitura::Leitura& l) { return LerRespostaInutilizacao(l, *this); });
 }
 
 void TRetInutNFe::AssignCampos(const TRetInutNFe& o) {

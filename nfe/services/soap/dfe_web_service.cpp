@@ -208,6 +208,7 @@ void TDFeWebService::TransmitirDados() {
   for (int retentativas = 0;; ++retentativas) {
     FPRetWS.clear();
     FPRetornoWS.clear();
+    FPLeituraRetorno = LeituraSoap();
     int codigoHttp = 0;
     int codigoInterno = 0;
     try {
@@ -238,7 +239,8 @@ void TDFeWebService::TransmitirDados() {
     }
   }
 
-  const LeituraSoap leitura = LerEnvelopeSoap(FPRetornoWS);
+  FPLeituraRetorno = LerEnvelopeSoap(FPRetornoWS);
+  const LeituraSoap& leitura = FPLeituraRetorno;
   if (!leitura.envelope) throw EKVTDFeResultadoIncerto(std::string(kSemResposta) + "\r\n" + leitura.motivo);
   if (leitura.falha) throw EKVTDFeException(std::string(kSemResposta) + "\r\n" + *leitura.falha);
 }
@@ -251,6 +253,8 @@ void TDFeWebService::ExigirResposta() {
 }
 
 std::string TDFeWebService::SepararResposta(const std::string& NomeElemento) const {
+  // An answer put in place by hand is read from its text.
+  if (FPLeituraRetorno.documento) return ConteudoDoElementoSoap(FPLeituraRetorno, NomeElemento);
   return ConteudoDoElementoSoap(FPRetornoWS, NomeElemento);
 }
 

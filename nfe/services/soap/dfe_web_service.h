@@ -16,6 +16,7 @@
 #include <string>
 
 #include "nfe/model/xml/gerador.h"
+#include "nfe/services/soap/envelope_soap.h"
 
 namespace kvt::nfe {
 
@@ -92,6 +93,9 @@ class TDFeWebService {
   std::string FPDadosMsg;
   std::string FPEnvelopeSoap;
   std::string FPRetornoWS;
+  // FPRetornoWS as parsed when the answer arrived, so that separating the
+  // answer element parses nothing again.
+  LeituraSoap FPLeituraRetorno;
   std::string FPRetWS;
   std::string FPMsg;
   std::string FPURL;

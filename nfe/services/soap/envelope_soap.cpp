@@ -60,6 +60,7 @@ LeituraSoap LerEnvelopeSoap(std::string_view texto) {
     return leitura;
   }
   leitura.envelope = true;
+  leitura.documento = std::move(documento);
   if (const xmlNode* falha = Filho(corpo, "Fault")) {
     const xmlNode* razao = Descendente(falha, "Text");
     if (razao == nullptr) razao = Descendente(falha, "faultstring");
@@ -68,22 +69,22 @@ LeituraSoap LerEnvelopeSoap(std::string_view texto) {
   return leitura;
 }
 
-std::string ConteudoDoElementoSoap(std::string_view texto, std::string_view nomeLocal) {
-  DocumentoXml documento;
-  try {
-    documento = AnalisarXml(texto);
-  } catch (const ErroXml&) {
-    return {};
-  }
-  const xmlNode* corpo = Corpo(documento.get());
+std::string ConteudoDoElementoSoap(const LeituraSoap& leitura, std::string_view nomeLocal) {
+  if (!leitura.envelope || !leitura.documento) return {};
+  xmlDoc* documento = leitura.documento.get();
+  const xmlNode* corpo = Corpo(documento);
   const xmlNode* elemento = corpo != nullptr ? Descendente(corpo, nomeLocal) : nullptr;
   if (elemento == nullptr) return {};
   std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
   for (xmlNode* no = elemento->children; no != nullptr; no = no->next) {
-    xmlNodeDump(buffer.get(), documento.get(), no, 0, 0);
+    xmlNodeDump(buffer.get(), documento, no, 0, 0);
   }
   return core::Trim(std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
                                 static_cast<std::size_t>(xmlBufferLength(buffer.get()))));
+}
+
+std::string ConteudoDoElementoSoap(std::string_view texto, std::string_view nomeLocal) {
+  return ConteudoDoElementoSoap(LerEnvelopeSoap(texto), nomeLocal);
 }
 
 }  // namespace kvt::nfe

@@ -9,19 +9,25 @@
 #include <string>
 #include <string_view>
 
+#include "nfe/model/xml/analise_xml.h"
+
 namespace kvt::nfe {
 
 struct LeituraSoap {
   bool envelope = false;             // a well-formed SOAP envelope with a Body
   std::optional<std::string> falha;  // the Fault's reason text, when the Body holds one
   std::string motivo;                // why it is no envelope (empty when it is)
+  DocumentoXml documento;            // the parsed envelope, kept for its content
 };
 
 // What the text is: an envelope, one carrying a Fault, or neither.
 LeituraSoap LerEnvelopeSoap(std::string_view texto);
 
 // The content (child nodes as XML) of the first element named `nomeLocal`
-// under the Body; empty when the text is no envelope or has no such element.
+// under the Body of an envelope already read; empty when it was no
+// envelope or has no such element.
+std::string ConteudoDoElementoSoap(const LeituraSoap& leitura, std::string_view nomeLocal);
+// The same from the text, read first.
 std::string ConteudoDoElementoSoap(std::string_view texto, std::string_view nomeLocal);
 
 }  // namespace kvt::nfe

@@ -98,17 +98,11 @@ struct ElementoAssinado {
   xmlNode* destino;  // receives the Signature
 };
 
-// Finds the signed element, its Id and the element its signature belongs
-// to. The reason comes back in `erro` when something is missing.
-bool Localizar(xmlDoc* documento, const AlvoAssinatura& alvo, ElementoAssinado& saida, std::string& erro) {
+// The Id of `elemento` and the element its signature belongs to. The
+// reason comes back in `erro` when something is missing.
+bool Completar(xmlDoc* documento, xmlNode* elemento, const AlvoAssinatura& alvo, ElementoAssinado& saida,
+               std::string& erro) {
   const std::string idAttr(NomeId(alvo));
-  xmlNode* semId = nullptr;
-  xmlNode* elemento = ProcurarElemento(xmlDocGetRootElement(documento), alvo.infElement, idAttr, semId);
-  if (elemento == nullptr) {
-    erro = semId != nullptr ? core::Format("Não encontrei o atributo %s do elemento: %s", idAttr, alvo.infElement)
-                            : core::Format("Não encontrei o elemento: %s", alvo.infElement);
-    return false;
-  }
   saida.elemento = elemento;
   saida.atributo = xmlHasProp(elemento, reinterpret_cast<const xmlChar*>(idAttr.c_str()));
   saida.id = Atributo(elemento, idAttr);
@@ -138,6 +132,29 @@ bool Localizar(xmlDoc* documento, const AlvoAssinatura& alvo, ElementoAssinado& 
   }
   saida.destino = destino;
   return true;
+}
+
+// Finds the signed element, its Id and the element its signature belongs
+// to. The reason comes back in `erro` when something is missing.
+bool Localizar(xmlDoc* documento, const AlvoAssinatura& alvo, ElementoAssinado& saida, std::string& erro) {
+  const std::string idAttr(NomeId(alvo));
+  xmlNode* semId = nullptr;
+  xmlNode* elemento = ProcurarElemento(xmlDocGetRootElement(documento), alvo.infElement, idAttr, semId);
+  if (elemento == nullptr) {
+    erro = semId != nullptr ? core::Format("Não encontrei o atributo %s do elemento: %s", idAttr, alvo.infElement)
+                            : core::Format("Não encontrei o elemento: %s", alvo.infElement);
+    return false;
+  }
+  return Completar(documento, elemento, alvo, saida, erro);
+}
+
+// Every element of that name, in document order.
+void ProcurarTodos(xmlNode* no, std::string_view nome, std::vector<xmlNode*>& achados) {
+  for (; no != nullptr; no = no->next) {
+    if (no->type != XML_ELEMENT_NODE) continue;
+    if (Nome(no) == nome) achados.push_back(no);
+    ProcurarTodos(no->children, nome, achados);
+  }
 }
 
 // Marks the Id attribute as an ID of the document, so that the reference
@@ -292,6 +309,24 @@ void IniciarXmlSec() {
   });
 }
 
+namespace {
+
+// Signs one located element inside the parsed document.
+void AssinarElemento(xmlDoc* documento, ElementoAssinado& elemento, const AlvoAssinatura& alvo, TSSLDgst digest,
+                     X509* certificado, EVP_PKEY* chave) {
+  xmlNode* modelo = InserirModelo(documento, elemento, alvo, digest);
+  ChaveXmlSec chaveXml = ChaveDeAssinatura(certificado, chave);
+  ContextoAssinatura contexto(xmlSecDSigCtxCreate(nullptr));
+  if (!chaveXml || !contexto || !RegistrarId(documento, elemento)) {
+    throw EKVTDFeException("Assinatura Falhou.");
+  }
+  contexto->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+  contexto->signKey = chaveXml.release();
+  if (xmlSecDSigCtxSign(contexto.get(), modelo) < 0) throw EKVTDFeException("Assinatura Falhou.");
+}
+
+}  // namespace
+
 std::string AssinarXML(std::string_view xml, const AlvoAssinatura& alvo, TSSLDgst digest, X509* certificado,
                        EVP_PKEY* chave) {
   if (certificado == nullptr || chave == nullptr) throw EKVTDFeException("Certificado Digital não carregado");
@@ -300,15 +335,26 @@ std::string AssinarXML(std::string_view xml, const AlvoAssinatura& alvo, TSSLDgs
   ElementoAssinado elemento{};
   std::string erro;
   if (!Localizar(documento.get(), alvo, elemento, erro)) throw EKVTDFeException(erro);
-  xmlNode* modelo = InserirModelo(documento.get(), elemento, alvo, digest);
-  ChaveXmlSec chaveXml = ChaveDeAssinatura(certificado, chave);
-  ContextoAssinatura contexto(xmlSecDSigCtxCreate(nullptr));
-  if (!chaveXml || !contexto || !RegistrarId(documento.get(), elemento)) {
-    throw EKVTDFeException("Assinatura Falhou.");
+  AssinarElemento(documento.get(), elemento, alvo, digest, certificado, chave);
+  return DeclaracaoUtf8(xml) + Serializar(documento.get());
+}
+
+std::string AssinarCadaXML(std::string_view xml, const AlvoAssinatura& alvo, TSSLDgst digest, X509* certificado,
+                           EVP_PKEY* chave) {
+  if (certificado == nullptr || chave == nullptr) throw EKVTDFeException("Certificado Digital não carregado");
+  IniciarXmlSec();
+  DocumentoXml documento = Analisar(xml, "Assinatura Falhou. XML inválido");
+  std::vector<xmlNode*> elementos;
+  ProcurarTodos(xmlDocGetRootElement(documento.get()), alvo.infElement, elementos);
+  if (elementos.empty()) throw EKVTDFeException(core::Format("Não encontrei o elemento: %s", alvo.infElement));
+  // All found before any is signed: a signature brings no element of that
+  // name, but its template must not be searched.
+  for (xmlNode* no : elementos) {
+    ElementoAssinado elemento{};
+    std::string erro;
+    if (!Completar(documento.get(), no, alvo, elemento, erro)) throw EKVTDFeException(erro);
+    AssinarElemento(documento.get(), elemento, alvo, digest, certificado, chave);
   }
-  contexto->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
-  contexto->signKey = chaveXml.release();
-  if (xmlSecDSigCtxSign(contexto.get(), modelo) < 0) throw EKVTDFeException("Assinatura Falhou.");
   return DeclaracaoUtf8(xml) + Serializar(documento.get());
 }
 

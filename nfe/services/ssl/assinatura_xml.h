@@ -36,6 +36,13 @@ struct AlvoAssinatura {
 std::string AssinarXML(std::string_view xml, const AlvoAssinatura& alvo, TSSLDgst digest, X509* certificado,
                        EVP_PKEY* chave);
 
+// The same for every element named `alvo.infElement` in one parsed
+// document (the events of a batch): each gets its own signature in its own
+// nearest `docElement`, in document order. The first failure raises, and
+// nothing is returned.
+std::string AssinarCadaXML(std::string_view xml, const AlvoAssinatura& alvo, TSSLDgst digest, X509* certificado,
+                           EVP_PKEY* chave);
+
 // Checks the signature beside `infElement` with the public key of the
 // certificate it carries. Only one Reference is accepted, to the Id of that
 // element, with the enveloped and canonical XML 1.0 transforms alone. False

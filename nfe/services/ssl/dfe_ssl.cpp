@@ -100,6 +100,13 @@ std::string TDFeSSL::Assinar(std::string_view conteudoXML, std::string_view docE
                     certificado.Certificado(), certificado.Chave());
 }
 
+std::string TDFeSSL::AssinarCada(std::string_view conteudoXML, std::string_view docElement,
+                                 std::string_view infElement) {
+  const TCertificadoOpenSSL& certificado = Certificado();
+  return AssinarCadaXML(conteudoXML, AlvoAssinatura{docElement, infElement, {}, {}}, sslDgst_,
+                        certificado.Certificado(), certificado.Chave());
+}
+
 bool TDFeSSL::VerificarAssinatura(std::string_view conteudoXML, std::string& msgErro, std::string_view infElement,
                                   std::string_view, std::string_view, std::string_view idSignature,
                                   std::string_view idAttr) {

@@ -98,6 +98,9 @@ class TDFeSSL {
   std::string Assinar(std::string_view conteudoXML, std::string_view docElement, std::string_view infElement,
                       std::string_view signatureNode = {}, std::string_view selectionNamespaces = {},
                       std::string_view idSignature = {}, std::string_view idAttr = {});
+  // Signs every element `infElement` of the text (the events of a batch),
+  // each with its own signature at the end of its nearest `docElement`.
+  std::string AssinarCada(std::string_view conteudoXML, std::string_view docElement, std::string_view infElement);
   // Checks the signature beside `infElement` with the certificate it carries.
   bool VerificarAssinatura(std::string_view conteudoXML, std::string& msgErro, std::string_view infElement,
                            std::string_view signatureNode = {}, std::string_view selectionNamespaces = {},

@@ -42,6 +42,15 @@ std::string Zip(std::string_view dados) {
   return std::string(std::istreambuf_iterator<char>(arquivo), {});
 }
 
+bool TemAlerta(const TGerador& g, std::string_view id, std::string_view mensagem) {
+  for (const std::string& linha : g.ListaDeAlertas) {
+    if (linha.find("ID:" + std::string(id) + "/") != std::string::npos && linha.find(mensagem) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void PreencherInutilizacao(TinutNFe& inut) {
   inut.tpAmb = taHomologacao;
   inut.cUF = 35;

@@ -18,6 +18,10 @@ std::string Elemento(const std::string& texto, std::string_view nome);
 // An answer inside the SOAP 1.2 envelope a service returns it in.
 std::string NoEnvelope(std::string_view resposta);
 
+// Whether the writer raised an alert with that field id whose line holds
+// `mensagem`.
+bool TemAlerta(const TGerador& g, std::string_view id, std::string_view mensagem);
+
 // The bytes compressed as gzip, as a zlib stream, or as the only entry of
 // a zip archive.
 std::string Gzip(std::string_view dados);

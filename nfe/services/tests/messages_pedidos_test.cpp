@@ -25,19 +25,11 @@ namespace kvt::nfe {
 namespace {
 
 using teste_mensagens::Elemento;
+using teste_mensagens::TemAlerta;
 
 constexpr std::string_view kNs = R"(xmlns="http://www.portalfiscal.inf.br/nfe")";
 constexpr std::string_view kCNPJ = "11.222.333/0001-81";
 constexpr std::string_view kChave = "35201211222333000181550010000001231123456780";
-
-bool TemAlerta(const TGerador& g, std::string_view id, std::string_view mensagem) {
-  for (const std::string& linha : g.ListaDeAlertas) {
-    if (linha.find("ID:" + std::string(id) + "/") != std::string::npos && linha.find(mensagem) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
 
 // Each writer, filled as a service fills it, writes a request the
 // official schema accepts, with no alert.
