@@ -184,5 +184,56 @@ TEST_F(EstoqueTest, PrintedLabelsFillTheOldestEntriesAndTheRestGoesToTheProduct)
   EXPECT_EQ(doProduto(), 2);
 }
 
+TEST_F(EstoqueTest, TheStockTreeTheBalancesAndTheLabelsToPrint) {
+  Entrada("10/03/2025", 10, loja_);
+  Entrada("11/03/2025", 3, deposito_);
+  Executar("UPDATE TMOVIMENTACOES_ESTOQUES SET NQTD_ETIQUETA_IMPRESSA = 4 WHERE NCHSUBESTOQUE = " +
+           std::to_string(loja_));
+  // A sub-stock cannot hang from itself; under another it leaves its stock.
+  const kvt::teste::RespostaRest propria =
+      rest().Chamar("TServerMethods", "UpdateAtualizarDados", {std::to_string(deposito_)},
+                    json::array({json{{"ClasseServidor", "TBD_Subestoques"}},
+                                 json{{"NCHSUBESTOQUE_PAI", json::array({deposito_, 0, 0})}}})
+                        .dump());
+  EXPECT_EQ(propria.status, 500);
+  EXPECT_EQ(propria.Erro(), "Um Subestoque não pode ser pai dele mesmo.");
+  Executar("UPDATE TSUBESTOQUES SET NCHSUBESTOQUE_PAI = " + std::to_string(loja_) +
+           " WHERE CHAVE = " + std::to_string(deposito_));
+  const auto arvore = ComercioServidorTeste::Linhas("TBD_Subestoques.SQLListaSubestoques", {{"ESTOQUE", 0}});
+  ASSERT_EQ(arvore.size(), 3u);
+  EXPECT_EQ(arvore[0]["DESCRICAO"], "Depósito");
+  EXPECT_EQ(arvore[0]["PAI"], loja_);
+  EXPECT_EQ(arvore[1]["DESCRICAO"], "Loja");
+  EXPECT_EQ(arvore[1]["PAI"], -estoque_);
+  EXPECT_EQ(arvore[2]["CHAVE"], -estoque_);
+
+  const auto situacao =
+      ComercioServidorTeste::Linhas("TBD_ProdutosSubestoques.SQLSituacaoProdutoSubestoque", {{"PRODUTO", produto_}});
+  ASSERT_EQ(situacao.size(), 2u);
+  EXPECT_EQ(situacao[0]["NCHSUBESTOQUE"], deposito_);
+  EXPECT_DOUBLE_EQ(situacao[0]["QTD"].get<double>(), 3.0);
+  EXPECT_EQ(situacao[1]["TUNIDADE"], "UN");
+
+  // Labels: 10 in the shop, 4 printed; a product never moved has none to print.
+  Executar("UPDATE TTABELA_PRECO_PRODUTO SET NTIPO_LUCRO = 2, NVALOR_VENDA_MANUAL = 7.5 WHERE NCHPRODUTO = " +
+           std::to_string(produto_));
+  const int parado = NovoProduto("Prego");
+  const auto etiquetas = ComercioServidorTeste::Linhas("TBD_Produtos.SQLEtiquetaProdutos",
+                                                       {{"SUBESTOQUE", loja_}, {"TABELA_PRECO", tabela_}});
+  bool viuProduto = false, viuParado = false;
+  for (const auto& e : etiquetas) {
+    if (e["CHAVE"] == produto_) {
+      viuProduto = true;
+      EXPECT_DOUBLE_EQ(e["QTD_ESTOQUE"].get<double>(), 6.0);
+      EXPECT_DOUBLE_EQ(e["VALOR_TOTAL"].get<double>(), 7.5);
+    } else if (e["CHAVE"] == parado) {
+      viuParado = true;
+      EXPECT_TRUE(e["QTD_ESTOQUE"].is_null()) << e.dump();
+    }
+  }
+  EXPECT_TRUE(viuProduto);
+  EXPECT_TRUE(viuParado);
+}
+
 }  // namespace
 }  // namespace kvt::commerce::testes
