@@ -21,18 +21,19 @@ bool MovimentaEstoque(int tipoDocumento) {
          tipoDocumento == core::tdRecebimento || tipoDocumento == core::tdDevolucaoVenda;
 }
 
-// The product's link to the sub-stock, made with the sub-stock's defaults
-// on the product's first movement there.
+// The product's link to the sub-stock and its method, the link made with
+// the sub-stock's defaults on the product's first movement there.
 int LinkSubestoque(core::RequestContext& ctx, const MovimentoEstoque& m, int& metodo) {
   core::Parametros p;
   p.ParamByName("PRODUTO").SetInteger(m.produto);
   p.ParamByName("SUBESTOQUE").SetInteger(m.subestoque);
-  const int chave = core::ObterInteiroClasseMetodo(ctx, "TBD_ProdutosSubestoques.SQLLocalizarSubEstoqueProduto", &p);
-  if (chave != 0) {
-    TBD_ProdutosSubestoques link(ctx);
-    link.Carregar(chave);
-    metodo = link.MetodoMovimentacao();
-    return chave;
+  const core::db::RowSet link = ctx.Conexao().Query(
+      "SELECT CHAVE, NMETODO_MOVIMENTACAO FROM TPRODUTOS_SUBESTOQUES\r\n"
+      " WHERE NCHPRODUTO = :PRODUTO AND NCHSUBESTOQUE = :SUBESTOQUE",
+      &p);
+  if (!link.IsEmpty()) {
+    metodo = static_cast<int>(link.AsInteger(0, 1));
+    return static_cast<int>(link.AsInteger(0, 0));
   }
   TBD_Subestoques subestoque(ctx);
   subestoque.Carregar(m.subestoque);
@@ -113,9 +114,11 @@ bool MovimentarEstoque(core::RequestContext& ctx, const MovimentoEstoque& m) {
   }
   if (!std::isfinite(m.quantidade)) throw core::TExcecoesWebService("A quantidade a movimentar não é um número.");
   core::db::TransactionScope transacao(ctx.Conexao());
-  TBD_Produtos produto(ctx);
-  produto.Carregar(m.produto);
-  if (produto.Inserindo()) throw core::TExcecoesWebService("O produto %d não foi encontrado.", m.produto);
+  core::Parametros chaveProduto;
+  chaveProduto.ParamByName("PRODUTO").SetInteger(m.produto);
+  const core::db::RowSet produto = ctx.Conexao().Query(
+      "SELECT TDESCRICAO, COALESCE(LCONTROLA_GRADE, 0) FROM TPRODUTOS WHERE CHAVE = :PRODUTO", &chaveProduto);
+  if (produto.IsEmpty()) throw core::TExcecoesWebService("O produto %d não foi encontrado.", m.produto);
   int metodo = 0;
   const int link = LinkSubestoque(ctx, m, metodo);
   // Nothing to record: no row of quantity 0 enters the journal.
@@ -127,7 +130,7 @@ bool MovimentarEstoque(core::RequestContext& ctx, const MovimentoEstoque& m) {
     if (!GravarMovimento(ctx, m, metodo, m.quantidade, 0)) {
       throw core::TExcecoesWebService("Ocorreu um erro ao dar entrada no estoque.");
     }
-    if (m.tipoDocumento == core::tdRecebimento && produto.ControlaGrade()) SomarGrade(ctx, m);
+    if (m.tipoDocumento == core::tdRecebimento && produto.AsInteger(0, 1) != 0) SomarGrade(ctx, m);
     transacao.Commit();
     return true;
   }
@@ -144,7 +147,7 @@ bool MovimentarEstoque(core::RequestContext& ctx, const MovimentoEstoque& m) {
       &p);
   if (saldo < -m.quantidade) {
     throw core::TExcecoesWebService("O produto %d - %s não possui quantidade suficiente no estoque.", m.produto,
-                                    produto.Descricao());
+                                    produto.AsText(0, 0));
   }
   p.ParamByName("NUMERO_LOTE").SetText(m.numeroLote);
   p.ParamByName("NUMERO_SERIE").SetText(m.numeroSerie);
