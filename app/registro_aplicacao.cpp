@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "commerce/registro_comercio.h"
 #include "core/fixed_tables/registro_tabelas_fixas.h"
 #include "core/fixed_tables/tabelas_fixas_sistema.h"
 #include "core/system_tables/registro_sistema.h"
@@ -28,6 +29,7 @@ void RegistrarAplicacao() {
     people::RegistrarPessoas(registros);
     finance::RegistrarFinanceiro(registros);
     fleet::RegistrarFrota(registros);
+    commerce::RegistrarComercio(registros);
     server::RegistrarEmailAvisosAnexos(registros);
     nfe::RegistrarServicosNFe(core::Tabelas());
     // The fixed-table reload refuses to run while a filler is missing.

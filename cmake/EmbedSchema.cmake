@@ -3,7 +3,9 @@
 # Every file is named NNNNN_<what>.sql and holds exactly one statement; its
 # place in the list is its version. Numbers must grow; the test program of
 # core checks that they run 1, 2, 3 ... without gaps, so that a released
-# script is only ever appended to. The list is read again at build time
+# script is only ever appended to. A script whose first line is
+# "-- semente: <file>" is a seed step: the file, named from the project's
+# root, is embedded beside its statement (core/schema/schema_scripts.h). The list is read again at build time
 # whenever a script is added or changed.
 function(kvt_embed_schema target schema_dir)
   file(GLOB scripts CONFIGURE_DEPENDS ${schema_dir}/*.sql)
@@ -27,7 +29,23 @@ function(kvt_embed_schema target schema_dir)
     if(text MATCHES "\\)KVTSQL\"")
       message(FATAL_ERROR "schema script ${name} holds the embedding delimiter")
     endif()
-    string(APPEND body "    {\"${name}\", R\"KVTSQL(${text})KVTSQL\"},\n")
+    set(seed "")
+    if(text MATCHES "^-- semente: ([^\r\n]+)[\r\n]+")
+      string(STRIP "${CMAKE_MATCH_1}" seed_file)
+      string(LENGTH "${CMAKE_MATCH_0}" header_length)
+      string(SUBSTRING "${text}" ${header_length} -1 text)
+      set(seed_path ${PROJECT_SOURCE_DIR}/${seed_file})
+      if(NOT EXISTS ${seed_path})
+        message(FATAL_ERROR "schema script ${name}: its seed file ${seed_file} does not exist")
+      endif()
+      file(READ ${seed_path} seed)
+      if(seed MATCHES "\\)KVTSQL\"")
+        message(FATAL_ERROR "seed file ${seed_file} holds the embedding delimiter")
+      endif()
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${seed_path})
+      set(seed ", R\"KVTSQL(${seed})KVTSQL\"")
+    endif()
+    string(APPEND body "    {\"${name}\", R\"KVTSQL(${text})KVTSQL\"${seed}},\n")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
   endforeach()
   set(content "// Generated from schema/*.sql at build time: do not edit.\n#include \"core/schema/schema_scripts.h\"\n\nnamespace kvt::core {\n\nconst std::vector<SchemaScript>& SchemaScripts() {\n  static const std::vector<SchemaScript> scripts = {\n${body}  };\n  return scripts;\n}\n\n}  // namespace kvt::core\n")

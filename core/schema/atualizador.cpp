@@ -2,16 +2,17 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
+#include "core/context/request_context.h"
 #include "core/db/database_error.h"
 #include "core/log/server_log.h"
 #include "core/progress/progresso.h"
 #include "core/text/ascii.h"
+#include "core/text/csv.h"
 #include "core/text/format.h"
-#include "core/context/request_context.h"
 
 namespace kvt::core {
 namespace {
@@ -72,7 +73,8 @@ void EmTransacao(db::Connection& conexao, Work&& work) {
 void GarantirTrava(db::Connection& conexao) {
   if (!TabelaExiste(conexao, kTabelaTrava)) {
     try {
-      EmTransacao(conexao, [&] { conexao.Execute("CREATE TABLE TTRAVA_ATUALIZACAO (CHAVE INTEGER NOT NULL PRIMARY KEY)"); });
+      EmTransacao(conexao,
+                  [&] { conexao.Execute("CREATE TABLE TTRAVA_ATUALIZACAO (CHAVE INTEGER NOT NULL PRIMARY KEY)"); });
     } catch (const db::DatabaseError&) {
       if (!TabelaExiste(conexao, kTabelaTrava)) throw;
     }
@@ -135,7 +137,33 @@ std::unique_ptr<TravaAtualizacao> TomarTrava(const db::ConnectionConfig& config,
   }
 }
 
+// A seed step: the statement once per record, bound by the header's names.
+void AplicarSemente(db::Connection& conexao, const SchemaScript& script) {
+  const std::vector<RegistroCsv> registros = LerCsv(script.csv, ';');
+  if (registros.empty()) throw std::runtime_error(Format("O arquivo da semente %s está vazio.", script.fileName));
+  std::vector<std::string> nomes;
+  for (const std::string& coluna : registros.front()) nomes.push_back(UpperAscii(TrimView(coluna)));
+  for (std::size_t i = 1; i < registros.size(); ++i) {
+    const RegistroCsv& registro = registros[i];
+    if (registro.size() != nomes.size()) {
+      throw std::runtime_error(Format("O registro %d da semente %s tem %d campos; o cabeçalho tem %d.",
+                                      static_cast<int>(i), script.fileName, static_cast<int>(registro.size()),
+                                      static_cast<int>(nomes.size())));
+    }
+    Parametros p;
+    for (std::size_t c = 0; c < nomes.size(); ++c) p.ParamByName(nomes[c]).SetText(registro[c]);
+    conexao.Execute(script.sql, &p);
+  }
+}
+
 void AplicarScript(db::Connection& conexao, const SchemaScript& script, int numero, const std::string& estacao) {
+  if (!script.csv.empty()) {
+    EmTransacao(conexao, [&] {
+      AplicarSemente(conexao, script);
+      GravarVersao(conexao, numero, estacao);
+    });
+    return;
+  }
   const std::string tabela = TabelaCriadaPor(script.sql);
   // The engine cannot write rows into a table created in the same
   // transaction, so the script that creates the version table commits

@@ -2,6 +2,12 @@
 // The database schema as an ordered list of scripts, one statement each,
 // embedded in the binary from the numbered files of schema/. Script n is
 // element n - 1; a database's version is the number of its last script.
+//
+// A seed step is a script whose first line is "-- semente: <file>", a
+// ";"-separated file with a header line, named from the repository's root:
+// its statement (an INSERT whose parameters are named after the header's
+// columns, upper-cased) runs once per record, prepared once, and every
+// record commits together with the step's version row.
 
 #include <string_view>
 #include <vector>
@@ -11,6 +17,8 @@ namespace kvt::core {
 struct SchemaScript {
   std::string_view fileName;
   std::string_view sql;
+  // The seed's records (header first); empty for a plain script.
+  std::string_view csv = {};
 };
 
 const std::vector<SchemaScript>& SchemaScripts();

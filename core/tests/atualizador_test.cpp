@@ -14,7 +14,9 @@ namespace {
 
 class AtualizadorTest : public teste::DatabaseTest {
  protected:
-  teste::TestSchema Schema() const override { return {"vazio", [](db::Connection&) {}}; }
+  teste::TestSchema Schema() const override {
+    return {"vazio", [](db::Connection&) {}};
+  }
 };
 
 TEST_F(AtualizadorTest, EmptyDatabaseIsBuiltAndAnUpToDateOneLeftAlone) {
@@ -33,7 +35,9 @@ TEST_F(AtualizadorTest, EmptyDatabaseIsBuiltAndAnUpToDateOneLeftAlone) {
   ASSERT_EQ(primeira.RecordCount(), 1u);
   EXPECT_EQ(primeira.AsInteger(0, 0), 0);
   EXPECT_EQ(primeira.AsText(0, 2), "estacao-teste");
-  EXPECT_EQ(conexao->ScalarInteger("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GNCONTROLE_ATUALIZACAO'"), 1);
+  EXPECT_EQ(
+      conexao->ScalarInteger("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GNCONTROLE_ATUALIZACAO'"),
+      1);
   EXPECT_EQ(conexao->ScalarInteger("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TGUSUARIOS'"), 1);
   // The built-in users: the master user keyed by the generator, the service account -1.
   EXPECT_EQ(conexao->ScalarText("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = 1"), "Tolvin");
@@ -68,6 +72,35 @@ TEST_F(AtualizadorTest, AFailedScriptLeavesTheLastWholeOneAndIsRetriedFirst) {
   EXPECT_EQ(r2.versaoInicial, 2);
   conexao->Execute("INSERT INTO TQUEBRADA (CHAVE) VALUES (NULL)");
   EXPECT_EQ(conexao->ScalarInteger("SELECT CHAVE FROM TQUEBRADA"), 1);
+}
+
+// A seed step's records go in with its version row, all or none: a record
+// the statement refuses leaves no record and no version, and the step runs
+// whole once mended.
+TEST_F(AtualizadorTest, ASeedStepCommitsEveryRecordWithItsVersionOrNone) {
+  auto conexao = pool().Acquire();
+  std::vector<SchemaScript> scripts(SchemaScripts().begin(), SchemaScripts().begin() + 2);
+  scripts.push_back({"00003_tsementes.sql",
+                     "CREATE TABLE TSEMENTES (CHAVE INTEGER NOT NULL, TCODIGO VARCHAR(4) NOT NULL, "
+                     "TDESCRICAO VARCHAR(20), PRIMARY KEY (CHAVE))"});
+  const std::string sql =
+      "INSERT INTO TSEMENTES (TCODIGO, TDESCRICAO) VALUES (CAST(:CODIGO AS VARCHAR(10)), UPPER(CAST(:DESCRICAO AS "
+      "VARCHAR(20))))";
+  const std::string ruim = "codigo;descricao\n1;um\n12345;longo demais\n";
+  scripts.push_back({"00004_semente_tsementes.sql", sql, ruim});
+  Progresso progresso;
+  const ResultadoAtualizacao r = AtualizarBancoDados(*conexao, "e", progresso, scripts);
+  EXPECT_FALSE(r.sucesso);
+  EXPECT_EQ(VersaoBancoDados(*conexao), 3);
+  EXPECT_EQ(conexao->ScalarInteger("SELECT COUNT(*) FROM TSEMENTES"), 0);
+
+  const std::string bom = "codigo;descricao\n1;\"um; dois\"\n2;três\n";
+  scripts[3].csv = bom;
+  const ResultadoAtualizacao r2 = AtualizarBancoDados(*conexao, "e", progresso, scripts);
+  ASSERT_TRUE(r2.sucesso) << r2.erro;
+  EXPECT_EQ(VersaoBancoDados(*conexao), 4);
+  EXPECT_EQ(conexao->ScalarText("SELECT TDESCRICAO FROM TSEMENTES WHERE TCODIGO = '1'"), "UM; DOIS");
+  EXPECT_EQ(conexao->ScalarText("SELECT TDESCRICAO FROM TSEMENTES WHERE TCODIGO = '2'"), "TRÊS");
 }
 
 TEST_F(AtualizadorTest, ADatabaseWithScriptsThisBinaryDoesNotKnowIsRefused) {
@@ -110,7 +143,8 @@ TEST_F(AtualizadorTest, AnUpgradeWaitsForAnotherServerUpgradingAndDoesNotRepeatI
     // The lock is the other server's: only the lines it would write are written here.
     terceira->Execute(std::string(todos[2].sql));
     terceira->Execute(
-        "INSERT INTO TCONTROLE_ATUALIZACAO (CHAVE, TESTACAO, NVERSAOANTERIOR, NVERSAOAPLICADA) VALUES (100, 'outro', 2, "
+        "INSERT INTO TCONTROLE_ATUALIZACAO (CHAVE, TESTACAO, NVERSAOANTERIOR, NVERSAOAPLICADA) VALUES (100, 'outro', "
+        "2, "
         "3)");
   }
   outro->Rollback();

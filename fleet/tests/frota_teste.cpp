@@ -9,6 +9,7 @@
 #include "people/registro_pessoas.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
+#include "testing/rest/dados_genericos_rest.h"
 #include "testing/rest/modulos_teste.h"
 
 namespace kvt::fleet::testes {
@@ -44,29 +45,8 @@ void FrotaServidorTeste::SetUp() {
                                                {"NVALOR_CAIXA_INICIAL", 100.0}});
 }
 
-namespace {
-
-// A delta of one row: the class, then each field as [value, type, size].
-std::string Delta(const std::string& classe, const json& campos) {
-  json valores = json::object();
-  for (const auto& [nome, valor] : campos.items()) {
-    if (valor.is_number_integer()) {
-      valores[nome] = json::array({valor, 0, 0});
-    } else if (valor.is_number()) {
-      valores[nome] = json::array({valor, 2, 0});
-    } else if (valor.is_null()) {
-      valores[nome] = json::array({nullptr, 0, 0});
-    } else {
-      valores[nome] = json::array({valor, 1, 250});
-    }
-  }
-  return json::array({json{{"ClasseServidor", classe}}, valores}).dump();
-}
-
-}  // namespace
-
 kvt::teste::RespostaRest FrotaServidorTeste::TentarInserir(const std::string& classe, const json& campos) {
-  return rest().Chamar("TServerMethods", "AcceptInserirDados", {}, Delta(classe, campos));
+  return kvt::teste::InserirRest(rest(), classe, campos);
 }
 
 int FrotaServidorTeste::Inserir(const std::string& classe, const json& campos) {
@@ -76,7 +56,7 @@ int FrotaServidorTeste::Inserir(const std::string& classe, const json& campos) {
 }
 
 kvt::teste::RespostaRest FrotaServidorTeste::Atualizar(const std::string& classe, int chave, const json& campos) {
-  return rest().Chamar("TServerMethods", "UpdateAtualizarDados", {std::to_string(chave)}, Delta(classe, campos));
+  return kvt::teste::AtualizarRest(rest(), classe, chave, campos);
 }
 
 kvt::teste::RespostaRest FrotaServidorTeste::Excluir(const std::string& classe, int chave) {
@@ -84,30 +64,15 @@ kvt::teste::RespostaRest FrotaServidorTeste::Excluir(const std::string& classe, 
 }
 
 kvt::teste::RespostaRest FrotaServidorTeste::Dados(const std::string& classeMetodo, const json& parametros) {
-  json lista = json::object();
-  for (const auto& [nome, valor] : parametros.items()) {
-    const int codigo = valor.is_number_integer() ? 0 : valor.is_boolean() ? 7 : valor.is_number() ? 2 : 1;
-    lista[nome] = json::array({valor.is_string() || valor.is_boolean() ? valor : json(valor.dump()), codigo, 0});
-  }
-  return rest().Chamar("TServerMethods", "GetDados",
-                       {classeMetodo, json::array({lista}).dump(), "False", "0", "False"});
+  return kvt::teste::DadosRest(rest(), classeMetodo, parametros);
 }
 
 std::vector<nlohmann::ordered_json> FrotaServidorTeste::Linhas(const std::string& classeMetodo,
                                                                const json& parametros) {
   const kvt::teste::RespostaRest r = Dados(classeMetodo, parametros);
   EXPECT_EQ(r.status, 200) << classeMetodo << ": " << r.corpo;
-  std::vector<nlohmann::ordered_json> linhas;
-  if (r.status != 200) return linhas;
-  const nlohmann::ordered_json dataset = nlohmann::ordered_json::parse(r.corpo);
-  std::vector<std::string> colunas;
-  for (const auto& [nome, _] : dataset[0].items()) colunas.push_back(nome);
-  for (const nlohmann::ordered_json& valores : dataset[1]) {
-    nlohmann::ordered_json linha = nlohmann::ordered_json::object();
-    for (std::size_t i = 0; i < colunas.size(); ++i) linha[colunas[i]] = valores[i];
-    linhas.push_back(std::move(linha));
-  }
-  return linhas;
+  if (r.status != 200) return {};
+  return kvt::teste::LinhasDataset(r.corpo);
 }
 
 void FrotaServidorTeste::Executar(const std::string& sql) {
