@@ -7,6 +7,7 @@
 #include "fleet/server/server_frota.h"
 #include "fleet/sheets/planilha_viagens.h"
 #include "fleet/vehicles/frota.h"
+#include "fleet/vehicles/marcacao_lancamento_frota_minima.h"
 #include "rest/registros.h"
 
 namespace kvt::fleet {
@@ -20,6 +21,7 @@ void RegistrarFrota(rest::Registros& registros) {
   RegistrarCadastrosFrota(tabelas);
   RegistrarAbastecimentos(tabelas);
   TdmServerFrota::Registrar(registros);
+  RegistrarMarcacaoMinimaLancamentoFrota();
 }
 
 }  // namespace kvt::fleet
