@@ -29,6 +29,7 @@
 #include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
 #include "bench/apoio/laco_medido.h"
+#include "bench/apoio/linhas_carga.h"
 #include "bench/apoio/rodadas_alternadas.h"
 #include "core/db/connection.h"
 #include "core/params/parametros.h"
@@ -61,14 +62,18 @@ class Banco : public kvt::bench::BancoPessoas {
       c.Execute("INSERT INTO TCONFIGFROTA (NCHEMPRESA) VALUES (" + std::to_string(empresa) + ")");
     }
     c.Execute("UPDATE TCONFIGFROTA SET LLANCAR_FINANCEIRO_MOTORISTA = 1 WHERE NCHEMPRESA = " + std::to_string(empresa));
-    motorista = Inserir(c, "TENTIDADES", "TDESCRICAO", "'Motorista da carga'");
-    veiculo = Inserir(c, "TFROTA", "TDESCRICAO, TPLACA, NCHEMPRESA, NKM", "'Carro', 'ABC1D23', " + N(empresa) + ", 0");
-    planilha = Inserir(c, "TPLANILHAS_VIAGENS", "TDESCRICAO, DDATA_PLANILHA, NTIPO_PERIODO_VIAGEM, NCHEMPRESA",
-                       "'Carga', CURRENT_DATE, 0, " + N(empresa));
-    const int bancoChave = Inserir(c, "TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco'");
-    contaBancaria = Inserir(c, "TCONTABANCARIA", "TDESCRICAO, LATIVA, NBANCO", "'Caixa', 'T', " + N(bancoChave));
-    tipoPagamento = Inserir(c, "TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO",
-                            "'Dinheiro', 1, 0, " + N(contaBancaria) + ", 1");
+    motorista = kvt::bench::InserirLinha(c, "TENTIDADES", "TDESCRICAO", "'Motorista da carga'");
+    veiculo = kvt::bench::InserirLinha(c, "TFROTA", "TDESCRICAO, TPLACA, NCHEMPRESA, NKM",
+                                       "'Carro', 'ABC1D23', " + N(empresa) + ", 0");
+    planilha = kvt::bench::InserirLinha(c, "TPLANILHAS_VIAGENS",
+                                        "TDESCRICAO, DDATA_PLANILHA, NTIPO_PERIODO_VIAGEM, NCHEMPRESA",
+                                        "'Carga', CURRENT_DATE, 0, " + N(empresa));
+    const int bancoChave = kvt::bench::InserirLinha(c, "TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco'");
+    contaBancaria =
+        kvt::bench::InserirLinha(c, "TCONTABANCARIA", "TDESCRICAO, LATIVA, NBANCO", "'Caixa', 'T', " + N(bancoChave));
+    tipoPagamento =
+        kvt::bench::InserirLinha(c, "TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO",
+                                 "'Dinheiro', 1, 0, " + N(contaBancaria) + ", 1");
     c.Commit();
   }
 
@@ -80,14 +85,14 @@ class Banco : public kvt::bench::BancoPessoas {
     const DateTime hoje = kvt::core::AgoraLocal().DatePart();
     std::deque<int> novas;
     for (int i = 0; i < quantidade; ++i) {
-      const int viagem =
-          Inserir(c, "TVIAGENS_PLANILHA_VIAGEM",
-                  "NCHPLANILHA_VIAGEM, NCHVEICULO, NCHFUNCIONARIO, TDESTINO, NVALOR, NHORA_INICIAL, NHORA_FINAL,"
-                  " NKM_INICIAL, NKM_FINAL, LTERMINOU_VIAGEM",
-                  N(planilha) + ", " + N(veiculo) + ", " + N(motorista) + ", 'Aeroporto', 120, 0.9, 0.05, " +
-                      N(i * 10) + ", " + N(i * 10 + 10) + ", 1");
-      const int condicao = Inserir(c, "TCONDICAO_PAGAMENTO_DOCUMENTO", "NVALOR, NVALORTOTAL, NQTD_PARCELAS",
-                                   "120, 120, " + N(kParcelas));
+      const int viagem = kvt::bench::InserirLinha(
+          c, "TVIAGENS_PLANILHA_VIAGEM",
+          "NCHPLANILHA_VIAGEM, NCHVEICULO, NCHFUNCIONARIO, TDESTINO, NVALOR, NHORA_INICIAL, NHORA_FINAL,"
+          " NKM_INICIAL, NKM_FINAL, LTERMINOU_VIAGEM",
+          N(planilha) + ", " + N(veiculo) + ", " + N(motorista) + ", 'Aeroporto', 120, 0.9, 0.05, " + N(i * 10) + ", " +
+              N(i * 10 + 10) + ", 1");
+      const int condicao = kvt::bench::InserirLinha(c, "TCONDICAO_PAGAMENTO_DOCUMENTO",
+                                                    "NVALOR, NVALORTOTAL, NQTD_PARCELAS", "120, 120, " + N(kParcelas));
       for (int p = 0; p < kParcelas; ++p) {
         Parametros v;
         v.ParamByName("VENCIMENTO").SetDate(hoje + 31 + 30 * p);
@@ -126,12 +131,6 @@ class Banco : public kvt::bench::BancoPessoas {
   int empresa = 0, motorista = 0, veiculo = 0, planilha = 0, contaBancaria = 0, tipoPagamento = 0;
 
  private:
-  static int Inserir(db::Connection& c, const std::string& tabela, const std::string& colunas,
-                     const std::string& valores) {
-    c.Execute("INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + valores + ")");
-    return static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM " + tabela));
-  }
-
   kvt::rest::RegistroModulos modulos_;
   std::mutex mutex_;
   std::deque<int> viagens_;
@@ -161,13 +160,6 @@ struct LacoPreparado {
       " TDESTINO, LCAPTACAO_EXTERNA, LVIAGEM_TERCEIRO) VALUES (:CHAVE, :NCHFUNCIONARIO, :TDESCRICAO, :NCHVEICULO,"
       " :NTIPO_LANCAMENTO, :DDATAHORA_LANCAMENTO, :DDATA_INICIAL, :DDATA_FINAL, :NVALOR, :NKM_INICIAL, :NKM_FINAL,"
       " :LLANCADO_FINANCEIRO, :TDESTINO, :LCAPTACAO_EXTERNA, :LVIAGEM_TERCEIRO)";
-  static constexpr const char* kInsertConta =
-      "INSERT INTO TCONTASRECEBER (CHAVE, TDESCRICAO, NVALOR, NJUROS, NDESCONTO, NACRESCIMOS, NVALORTOTAL, NSTATUS,"
-      " DTCADASTRO, DTVENCIMENTO, NPARCELA, NQTDPARCELA, NTIPOCOBRANCA, NCONTABANCARIA, NDOCORIGEM, LBOLETOEMMAOS,"
-      " NCHENTIDADE, NTIPODOCORIGEM, NCHEMPRESA, DTCOMPETENCIA) VALUES (:CHAVE, :TDESCRICAO, :NVALOR, :NJUROS,"
-      " :NDESCONTO, :NACRESCIMOS, :NVALORTOTAL, :NSTATUS, :DTCADASTRO, :DTVENCIMENTO, :NPARCELA, :NQTDPARCELA,"
-      " :NTIPOCOBRANCA, :NCONTABANCARIA, :NDOCORIGEM, :LBOLETOEMMAOS, :NCHENTIDADE, :NTIPODOCORIGEM, :NCHEMPRESA,"
-      " :DTCOMPETENCIA)";
   static constexpr const char* kConferir =
       "UPDATE TVIAGENS_PLANILHA_VIAGEM SET LCONFERIDA = :LCONFERIDA, NCHLANCAMENTO_FROTA = :NCHLANCAMENTO_FROTA"
       " WHERE CHAVE = :CHAVE";
@@ -211,29 +203,11 @@ struct LacoPreparado {
 
     for (int p = 0; p < kParcelas; ++p) {
       const std::int64_t chave = kvt::bench::GerarChave(conexao, "GNCONTASRECEBER");
-      Parametros c;
-      c.ParamByName("CHAVE").SetInteger(chave);
-      c.ParamByName("TDESCRICAO").SetText("Motorista da carga");
-      c.ParamByName("NVALOR").SetReal(kValorParcela);
-      c.ParamByName("NJUROS").SetReal(0);
-      c.ParamByName("NDESCONTO").SetReal(0);
-      c.ParamByName("NACRESCIMOS").SetReal(0);
-      c.ParamByName("NVALORTOTAL").SetReal(kValorParcela);
-      c.ParamByName("NSTATUS").SetInteger(1);
-      c.ParamByName("DTCADASTRO").SetDateTime(agora);
-      c.ParamByName("DTVENCIMENTO").SetDate(vencimentos[p]);
-      c.ParamByName("NPARCELA").SetInteger(p + 1);
-      c.ParamByName("NQTDPARCELA").SetInteger(kParcelas);
-      c.ParamByName("NTIPOCOBRANCA").SetInteger(banco.tipoPagamento);
-      c.ParamByName("NCONTABANCARIA").SetInteger(banco.contaBancaria);
-      c.ParamByName("NDOCORIGEM").SetInteger(lancamento);
-      c.ParamByName("LBOLETOEMMAOS").SetText("F");
-      c.ParamByName("NCHENTIDADE").SetInteger(banco.motorista);
-      c.ParamByName("NTIPODOCORIGEM").SetInteger(3);
-      c.ParamByName("NCHEMPRESA").SetInteger(banco.empresa);
-      c.ParamByName("DTCOMPETENCIA").SetDate(inicio.DatePart());
-      conexao.Execute(kInsertConta, &c);
-      kvt::bench::AuditarParametros(conexao, 2, "TCONTASRECEBER", chave, kInsertConta, c);
+      const Parametros c = kvt::bench::ParametrosContaReceber(
+          {chave, "Motorista da carga", kValorParcela, agora, vencimentos[p], p + 1, kParcelas, banco.tipoPagamento,
+           banco.contaBancaria, 3, static_cast<int>(lancamento), banco.motorista, banco.empresa, inicio.DatePart()});
+      conexao.Execute(kvt::bench::kInsertContaReceber, &c);
+      kvt::bench::AuditarParametros(conexao, 2, "TCONTASRECEBER", chave, kvt::bench::kInsertContaReceber, c);
     }
 
     Parametros t;

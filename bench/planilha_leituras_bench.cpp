@@ -20,6 +20,7 @@
 #include "bench/apoio/banco_pessoas.h"
 #include "bench/apoio/carga_http.h"
 #include "bench/apoio/laco_medido.h"
+#include "bench/apoio/linhas_carga.h"
 #include "bench/apoio/rodadas_alternadas.h"
 #include "bench/apoio/servidor_carga.h"
 #include "core/db/connection.h"
@@ -55,39 +56,42 @@ class Banco : public kvt::bench::BancoPessoas {
       c.Execute("INSERT INTO TCONFIGFROTA (NCHEMPRESA) VALUES (" + N(empresa) + ")");
     }
     c.Execute("UPDATE TCONFIGFROTA SET NVALOR_MINIMO_VIAGEM_FILA = 30 WHERE NCHEMPRESA = " + N(empresa));
-    planilha = Inserir(c, "TPLANILHAS_VIAGENS",
-                       "TDESCRICAO, DDATA_PLANILHA, NTIPO_PERIODO_VIAGEM, NCHEMPRESA, NVALOR_CAIXA_INICIAL",
-                       "'Carga', CURRENT_DATE, 0, " + N(empresa) + ", 100");
-    const int caixa = Inserir(c, "TENTIDADES", "TDESCRICAO", "'Caixa'");
-    const int auxiliar =
-        Inserir(c, "TAUXILIARES_PLANILHA_VIAGEM", "NCHPLANILHA_VIAGEM, NCHFUNCIONARIO, TDESCRICAO, NHORA_ENTRADA",
-                N(planilha) + ", " + N(caixa) + ", 'Caixa', 0.25");
-    const int justificativa = Inserir(c, "TJUSTIFICATIVAS_CAIXA", "TDESCRICAO, LSANGRIA", "'Vale', 1");
+    planilha = kvt::bench::InserirLinha(
+        c, "TPLANILHAS_VIAGENS", "TDESCRICAO, DDATA_PLANILHA, NTIPO_PERIODO_VIAGEM, NCHEMPRESA, NVALOR_CAIXA_INICIAL",
+        "'Carga', CURRENT_DATE, 0, " + N(empresa) + ", 100");
+    const int caixa = kvt::bench::InserirLinha(c, "TENTIDADES", "TDESCRICAO", "'Caixa'");
+    const int auxiliar = kvt::bench::InserirLinha(c, "TAUXILIARES_PLANILHA_VIAGEM",
+                                                  "NCHPLANILHA_VIAGEM, NCHFUNCIONARIO, TDESCRICAO, NHORA_ENTRADA",
+                                                  N(planilha) + ", " + N(caixa) + ", 'Caixa', 0.25");
+    const int justificativa = kvt::bench::InserirLinha(c, "TJUSTIFICATIVAS_CAIXA", "TDESCRICAO, LSANGRIA", "'Vale', 1");
     for (int i = 0; i < kFila; ++i) {
-      const int motorista = Inserir(c, "TENTIDADES", "TDESCRICAO", "'Motorista " + N(i) + "'");
-      const int veiculo =
-          Inserir(c, "TFROTA", "TDESCRICAO, TPLACA, NCHEMPRESA", "'Carro " + N(i) + "', 'ABC1D23', " + N(empresa));
-      Inserir(c, "TVEIC_MOT_PLANILHA_VIAGEM",
-              "NCHPLANILHA_VIAGEM, NCHVEICULO, NCHFUNCIONARIO, TDESCRICAO, NHORA_ENTRADA_REAL, LENTRADA, NPOSICAO_FILA",
-              N(planilha) + ", " + N(veiculo) + ", " + N(motorista) + ", 'Motorista', 0.25, 1, " + N(i + 1));
+      const int motorista = kvt::bench::InserirLinha(c, "TENTIDADES", "TDESCRICAO", "'Motorista " + N(i) + "'");
+      const int veiculo = kvt::bench::InserirLinha(c, "TFROTA", "TDESCRICAO, TPLACA, NCHEMPRESA",
+                                                   "'Carro " + N(i) + "', 'ABC1D23', " + N(empresa));
+      kvt::bench::InserirLinha(
+          c, "TVEIC_MOT_PLANILHA_VIAGEM",
+          "NCHPLANILHA_VIAGEM, NCHVEICULO, NCHFUNCIONARIO, TDESCRICAO, NHORA_ENTRADA_REAL, LENTRADA, NPOSICAO_FILA",
+          N(planilha) + ", " + N(veiculo) + ", " + N(motorista) + ", 'Motorista', 0.25, 1, " + N(i + 1));
       motoristas[i] = motorista;
       veiculos[i] = veiculo;
     }
     for (int i = 0; i < kViagens; ++i) {
       const int j = i % kFila;
-      Inserir(c, "TVIAGENS_PLANILHA_VIAGEM",
-              "NCHPLANILHA_VIAGEM, NCHVEICULO, NCHFUNCIONARIO, TDESTINO, NVALOR, NHORA_INICIAL, NHORA_FINAL,"
-              " LTERMINOU_VIAGEM, NVALOR_RECEBIDO_CAIXA, NCHAUXILIAR_PLANILHA_VIAGEM",
-              N(planilha) + ", " + N(veiculos[j]) + ", " + N(motoristas[j]) + ", 'Destino " + N(i) + "', " +
-                  N(20 + i % 50) + ", " + std::to_string(0.3 + i * 0.001) + ", " + std::to_string(0.32 + i * 0.001) +
-                  ", " + (i % 7 == 0 ? "0" : "1") + ", " + (i % 3 == 0 ? "10" : "0") + ", " + N(auxiliar));
+      kvt::bench::InserirLinha(
+          c, "TVIAGENS_PLANILHA_VIAGEM",
+          "NCHPLANILHA_VIAGEM, NCHVEICULO, NCHFUNCIONARIO, TDESTINO, NVALOR, NHORA_INICIAL, NHORA_FINAL,"
+          " LTERMINOU_VIAGEM, NVALOR_RECEBIDO_CAIXA, NCHAUXILIAR_PLANILHA_VIAGEM",
+          N(planilha) + ", " + N(veiculos[j]) + ", " + N(motoristas[j]) + ", 'Destino " + N(i) + "', " +
+              N(20 + i % 50) + ", " + std::to_string(0.3 + i * 0.001) + ", " + std::to_string(0.32 + i * 0.001) + ", " +
+              (i % 7 == 0 ? "0" : "1") + ", " + (i % 3 == 0 ? "10" : "0") + ", " + N(auxiliar));
     }
     for (int i = 0; i < kMovimentos; ++i) {
-      Inserir(c, "TMOV_CAIXA_PLANILHA_VIAGEM",
-              "NCHPLANILHA_VIAGEM, DDATA_HORA_LANCAMENTO, DDATA_HORA_MOVIMENTACAO, NTIPODOCORIGEM, NTIPO, NVALOR,"
-              " NCHJUSTIFICATIVA_CAIXA, NCHENTIDADE, NCHAUXILIAR_PLANILHA_VIAGEM",
-              N(planilha) + ", CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 28, 2, " + N(5 + i) + ", " + N(justificativa) +
-                  ", " + N(motoristas[i % kFila]) + ", " + N(auxiliar));
+      kvt::bench::InserirLinha(
+          c, "TMOV_CAIXA_PLANILHA_VIAGEM",
+          "NCHPLANILHA_VIAGEM, DDATA_HORA_LANCAMENTO, DDATA_HORA_MOVIMENTACAO, NTIPODOCORIGEM, NTIPO, NVALOR,"
+          " NCHJUSTIFICATIVA_CAIXA, NCHENTIDADE, NCHAUXILIAR_PLANILHA_VIAGEM",
+          N(planilha) + ", CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 28, 2, " + N(5 + i) + ", " + N(justificativa) + ", " +
+              N(motoristas[i % kFila]) + ", " + N(auxiliar));
     }
     c.Commit();
   }
@@ -95,12 +99,6 @@ class Banco : public kvt::bench::BancoPessoas {
   int planilha = 0;
 
  private:
-  static int Inserir(db::Connection& c, const std::string& tabela, const std::string& colunas,
-                     const std::string& valores) {
-    c.Execute("INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + valores + ")");
-    return static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM " + tabela));
-  }
-
   kvt::rest::RegistroModulos modulos_;
   int motoristas[kFila] = {};
   int veiculos[kFila] = {};
