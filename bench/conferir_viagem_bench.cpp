@@ -7,11 +7,11 @@
 // the data-access layer. Goal: at least 40% of the reference's rate.
 //
 // The trips (with their conditions) are made before each figure, outside
-// the time measured, as many as the figure can use. The posting is written
-// already flagged and the fleet's trigger raises the odometer, so the
-// module's saves of the flag and of the vehicle change nothing and write no
-// audit; the reference leaves them out too. Figures are trips per second,
-// in alternating rounds.
+// the time measured, as many as the figure can use, 400 to a sheet. The
+// posting is written already flagged and the fleet's trigger raises the
+// odometer, so the module's saves of the flag and of the vehicle change
+// nothing and write no audit; the reference leaves them out too. Figures
+// are trips per second, in alternating rounds.
 //
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
 // (default 3) (bench/apoio/rodadas_alternadas.h).
@@ -46,6 +46,7 @@ using kvt::core::Parametros;
 constexpr const char* kSenha = "senha de carga";
 constexpr int kParcelas = 3;
 constexpr double kValorParcela = 40;
+constexpr int kViagensPorPlanilha = 400;
 
 // A sheet with its company's fleet settings, a driver, a vehicle and a
 // receipt payment type, and trips made on demand, each with its condition.
@@ -65,9 +66,6 @@ class Banco : public kvt::bench::BancoPessoas {
     motorista = kvt::bench::InserirLinha(c, "TENTIDADES", "TDESCRICAO", "'Motorista da carga'");
     veiculo = kvt::bench::InserirLinha(c, "TFROTA", "TDESCRICAO, TPLACA, NCHEMPRESA, NKM",
                                        "'Carro', 'ABC1D23', " + N(empresa) + ", 0");
-    planilha = kvt::bench::InserirLinha(c, "TPLANILHAS_VIAGENS",
-                                        "TDESCRICAO, DDATA_PLANILHA, NTIPO_PERIODO_VIAGEM, NCHEMPRESA",
-                                        "'Carga', CURRENT_DATE, 0, " + N(empresa));
     const int bancoChave = kvt::bench::InserirLinha(c, "TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco'");
     contaBancaria =
         kvt::bench::InserirLinha(c, "TCONTABANCARIA", "TDESCRICAO, LATIVA, NBANCO", "'Caixa', 'T', " + N(bancoChave));
@@ -85,6 +83,14 @@ class Banco : public kvt::bench::BancoPessoas {
     const DateTime hoje = kvt::core::AgoraLocal().DatePart();
     std::deque<int> novas;
     for (int i = 0; i < quantidade; ++i) {
+      // A day's sheet holds a few hundred trips, as the dispatch's do.
+      if (planilha == 0 || viagensNaPlanilha_ == kViagensPorPlanilha) {
+        planilha = kvt::bench::InserirLinha(c, "TPLANILHAS_VIAGENS",
+                                            "TDESCRICAO, DDATA_PLANILHA, NTIPO_PERIODO_VIAGEM, NCHEMPRESA",
+                                            "'Carga', CURRENT_DATE, 0, " + N(empresa));
+        viagensNaPlanilha_ = 0;
+      }
+      ++viagensNaPlanilha_;
       const int viagem = kvt::bench::InserirLinha(
           c, "TVIAGENS_PLANILHA_VIAGEM",
           "NCHPLANILHA_VIAGEM, NCHVEICULO, NCHFUNCIONARIO, TDESTINO, NVALOR, NHORA_INICIAL, NHORA_FINAL,"
@@ -134,6 +140,7 @@ class Banco : public kvt::bench::BancoPessoas {
   kvt::rest::RegistroModulos modulos_;
   std::mutex mutex_;
   std::deque<int> viagens_;
+  int viagensNaPlanilha_ = 0;
 };
 
 // The module in process, one request context per trip as the dispatcher
