@@ -27,6 +27,7 @@
 #include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
 #include "bench/apoio/laco_medido.h"
+#include "bench/apoio/linhas_carga.h"
 #include "bench/apoio/rodadas_alternadas.h"
 #include "core/db/connection.h"
 #include "core/params/parametros.h"
@@ -61,12 +62,13 @@ class Banco : public kvt::bench::BancoPessoas {
     db::Connection c(config());
     c.StartTransaction();
     empresa = static_cast<int>(c.ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
-    entidade = Inserir(c, "TENTIDADES", "TDESCRICAO", "'Cliente da carga'");
-    const int bancoChave = Inserir(c, "TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco'");
-    contaBancaria =
-        Inserir(c, "TCONTABANCARIA", "TDESCRICAO, LATIVA, NBANCO", "'Caixa', 'T', " + std::to_string(bancoChave));
-    tipoPagamento = Inserir(c, "TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO",
-                            "'Dinheiro', 1, 0, " + std::to_string(contaBancaria) + ", 1");
+    entidade = kvt::bench::InserirLinha(c, "TENTIDADES", "TDESCRICAO", "'Cliente da carga'");
+    const int bancoChave = kvt::bench::InserirLinha(c, "TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco'");
+    contaBancaria = kvt::bench::InserirLinha(c, "TCONTABANCARIA", "TDESCRICAO, LATIVA, NBANCO",
+                                             "'Caixa', 'T', " + std::to_string(bancoChave));
+    tipoPagamento =
+        kvt::bench::InserirLinha(c, "TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO",
+                                 "'Dinheiro', 1, 0, " + std::to_string(contaBancaria) + ", 1");
     const DateTime hoje = kvt::core::AgoraLocal().DatePart();
     condicaoFutura = Condicao(c, hoje + 31, 30);
     condicaoVencida = Condicao(c, hoje - 30 * kParcelas, 30);
@@ -77,11 +79,6 @@ class Banco : public kvt::bench::BancoPessoas {
   int condicaoFutura = 0, condicaoVencida = 0;
 
  private:
-  static int Inserir(db::Connection& c, const std::string& tabela, const std::string& colunas,
-                     const std::string& valores) {
-    c.Execute("INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + valores + ")");
-    return static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM " + tabela));
-  }
   int Condicao(db::Connection& c, DateTime primeiro, int intervalo) {
     Parametros valores;
     valores.ParamByName("TOTAL").SetReal(kValorParcela * kParcelas);
@@ -130,13 +127,6 @@ struct LacoLancamento {
 
 // The same rows, statement by statement.
 struct LacoPreparado {
-  static constexpr const char* kInsertConta =
-      "INSERT INTO TCONTASRECEBER (CHAVE, TDESCRICAO, NVALOR, NJUROS, NDESCONTO, NACRESCIMOS, NVALORTOTAL, NSTATUS,"
-      " DTCADASTRO, DTVENCIMENTO, NPARCELA, NQTDPARCELA, NTIPOCOBRANCA, NCONTABANCARIA, NDOCORIGEM, LBOLETOEMMAOS,"
-      " NCHENTIDADE, NTIPODOCORIGEM, NCHEMPRESA, DTCOMPETENCIA) VALUES (:CHAVE, :TDESCRICAO, :NVALOR, :NJUROS,"
-      " :NDESCONTO, :NACRESCIMOS, :NVALORTOTAL, :NSTATUS, :DTCADASTRO, :DTVENCIMENTO, :NPARCELA, :NQTDPARCELA,"
-      " :NTIPOCOBRANCA, :NCONTABANCARIA, :NDOCORIGEM, :LBOLETOEMMAOS, :NCHENTIDADE, :NTIPODOCORIGEM, :NCHEMPRESA,"
-      " :DTCOMPETENCIA)";
   static constexpr const char* kInsertPagamento =
       "INSERT INTO TPAGAMENTOSRECEBIDOS (CHAVE, NCONTA, NTIPOCONTA, NTIPOPAGAMENTO, NVALOR, NCONTABANCARIA, LCHEQUE,"
       " LCARTAO) VALUES (:CHAVE, :NCONTA, :NTIPOCONTA, :NTIPOPAGAMENTO, :NVALOR, :NCONTABANCARIA, :LCHEQUE, :LCARTAO)";
@@ -169,29 +159,12 @@ struct LacoPreparado {
     conexao.StartTransaction();
     for (int i = 0; i < kParcelas; ++i) {
       const std::int64_t chave = Gerar("GNCONTASRECEBER");
-      Parametros c;
-      c.ParamByName("CHAVE").SetInteger(chave);
-      c.ParamByName("TDESCRICAO").SetText("Cliente da carga");
-      c.ParamByName("NVALOR").SetReal(kValorParcela);
-      c.ParamByName("NJUROS").SetReal(0);
-      c.ParamByName("NDESCONTO").SetReal(0);
-      c.ParamByName("NACRESCIMOS").SetReal(0);
-      c.ParamByName("NVALORTOTAL").SetReal(kValorParcela);
-      c.ParamByName("NSTATUS").SetInteger(1);
-      c.ParamByName("DTCADASTRO").SetDateTime(agora);
-      c.ParamByName("DTVENCIMENTO").SetDate(vencimentos[static_cast<std::size_t>(i)]);
-      c.ParamByName("NPARCELA").SetInteger(i + 1);
-      c.ParamByName("NQTDPARCELA").SetInteger(kParcelas);
-      c.ParamByName("NTIPOCOBRANCA").SetInteger(banco.tipoPagamento);
-      c.ParamByName("NCONTABANCARIA").SetInteger(banco.contaBancaria);
-      c.ParamByName("NDOCORIGEM").SetInteger(documento);
-      c.ParamByName("LBOLETOEMMAOS").SetText("F");
-      c.ParamByName("NCHENTIDADE").SetInteger(banco.entidade);
-      c.ParamByName("NTIPODOCORIGEM").SetInteger(12);
-      c.ParamByName("NCHEMPRESA").SetInteger(banco.empresa);
-      c.ParamByName("DTCOMPETENCIA").SetDate(DateTime::FromDate(2026, 12, 1));
-      conexao.Execute(kInsertConta, &c);
-      Auditar("TCONTASRECEBER", chave, 2, kInsertConta, c);
+      const Parametros c = kvt::bench::ParametrosContaReceber(
+          {chave, "Cliente da carga", kValorParcela, agora, vencimentos[static_cast<std::size_t>(i)], i + 1, kParcelas,
+           banco.tipoPagamento, banco.contaBancaria, 12, documento, banco.entidade, banco.empresa,
+           DateTime::FromDate(2026, 12, 1)});
+      conexao.Execute(kvt::bench::kInsertContaReceber, &c);
+      Auditar("TCONTASRECEBER", chave, 2, kvt::bench::kInsertContaReceber, c);
       if (!quitar) continue;
 
       const std::int64_t pagamento = Gerar("GNPAGAMENTOSRECEBIDOS");

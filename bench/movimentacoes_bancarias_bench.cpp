@@ -25,6 +25,7 @@
 
 #include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
+#include "bench/apoio/linhas_carga.h"
 #include "bench/apoio/rodadas_alternadas.h"
 #include "core/db/connection.h"
 #include "core/params/parametros.h"
@@ -63,18 +64,23 @@ class Banco : public kvt::bench::BancoPessoas {
     db::Connection c(config());
     c.StartTransaction();
     empresa = static_cast<int>(c.ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
-    for (int& conta : contas) conta = Inserir(c, "TCONTABANCARIA", "TDESCRICAO, LATIVA", "'Conta', 'T'");
-    operacao = Inserir(c, "TOPERACAOBANCARIA", "TDESCRICAO, NTIPO, NTIPOTAXA, NTAXA",
-                       "'Cartão', 1, 2, " + std::to_string(kTaxaOperacao));
-    tipoTaxa = Inserir(c, "TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, LATIVO", "'Tarifas', 2, 0, 1");
-    tipoCartao = Inserir(c, "TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, LATIVO", "'Cartão', 1, 2, 1");
+    for (int& conta : contas)
+      conta = kvt::bench::InserirLinha(c, "TCONTABANCARIA", "TDESCRICAO, LATIVA", "'Conta', 'T'");
+    operacao = kvt::bench::InserirLinha(c, "TOPERACAOBANCARIA", "TDESCRICAO, NTIPO, NTIPOTAXA, NTAXA",
+                                        "'Cartão', 1, 2, " + std::to_string(kTaxaOperacao));
+    tipoTaxa =
+        kvt::bench::InserirLinha(c, "TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, LATIVO", "'Tarifas', 2, 0, 1");
+    tipoCartao =
+        kvt::bench::InserirLinha(c, "TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, LATIVO", "'Cartão', 1, 2, 1");
     c.Execute("INSERT INTO TCONFIGFINANCEIRO (NCHEMPRESA, NTIPOPAGAMENTOTAXAOP_BANCARIAS) VALUES (" +
               std::to_string(empresa) + ", " + std::to_string(tipoTaxa) + ")");
-    const int entidade = Inserir(c, "TENTIDADES", "TDESCRICAO", "'Cliente'");
-    contaReceber = Inserir(c, "TCONTASRECEBER", "TDESCRICAO, NVALOR, NVALORTOTAL, NSTATUS, NCHENTIDADE, NCHEMPRESA",
-                           "'Venda', 100, 100, 2, " + std::to_string(entidade) + ", " + std::to_string(empresa));
-    pagamento = Inserir(c, "TPAGAMENTOSRECEBIDOS", "NCONTA, NTIPOCONTA, NTIPOPAGAMENTO, NVALOR, LCARTAO, LCHEQUE",
-                        std::to_string(contaReceber) + ", 1, " + std::to_string(tipoCartao) + ", 100, 'T', 'F'");
+    const int entidade = kvt::bench::InserirLinha(c, "TENTIDADES", "TDESCRICAO", "'Cliente'");
+    contaReceber = kvt::bench::InserirLinha(
+        c, "TCONTASRECEBER", "TDESCRICAO, NVALOR, NVALORTOTAL, NSTATUS, NCHENTIDADE, NCHEMPRESA",
+        "'Venda', 100, 100, 2, " + std::to_string(entidade) + ", " + std::to_string(empresa));
+    pagamento = kvt::bench::InserirLinha(
+        c, "TPAGAMENTOSRECEBIDOS", "NCONTA, NTIPOCONTA, NTIPOPAGAMENTO, NVALOR, LCARTAO, LCHEQUE",
+        std::to_string(contaReceber) + ", 1, " + std::to_string(tipoCartao) + ", 100, 'T', 'F'");
     const DateTime inicio = kvt::core::AgoraLocal().DatePart() - 365;
     for (const int conta : contas) {
       for (int i = 0; i < kMovimentosPorConta; ++i) {
@@ -113,11 +119,6 @@ class Banco : public kvt::bench::BancoPessoas {
   int contas[2] = {0, 0};
 
  private:
-  static int Inserir(db::Connection& c, const std::string& tabela, const std::string& colunas,
-                     const std::string& valores) {
-    c.Execute("INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + valores + ")");
-    return static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM " + tabela));
-  }
   kvt::rest::RegistroModulos modulos_;
 };
 

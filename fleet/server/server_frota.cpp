@@ -88,11 +88,14 @@ bool TdmServerFrota::UpdateInserirVeiculosMotoristasSemanaPassada(int aChavePlan
 
 void TdmServerFrota::Registrar(rest::Registros& registros) {
   using M = TdmServerFrota;
-  registros.modulos.Registrar<M>()
-      .Metodo<&M::AlterarPosicaoFilaPlanilha>("AlterarPosicaoFilaPlanilha")
+  auto classe = registros.modulos.Registrar<M>();
+  classe.Metodo<&M::AlterarPosicaoFilaPlanilha>("AlterarPosicaoFilaPlanilha")
       .Metodo<&M::UpdateObservacaoFila>("UpdateObservacaoFila")
       .Metodo<&M::UpdatePontoCaptacaoFila>("UpdatePontoCaptacaoFila")
       .Metodo<&M::UpdateInserirVeiculosMotoristasSemanaPassada>("UpdateInserirVeiculosMotoristasSemanaPassada");
+  RegistrarLancamentos(classe);
+  RegistrarCaixas(classe);
+  RegistrarVouchers(classe);
 }
 
 }  // namespace kvt::fleet

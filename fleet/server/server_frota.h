@@ -4,6 +4,11 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "core/types/date_time.h"
+#include "rest/registro_modulos.h"
+#include "rest/resultado_rest.h"
 #include "rest/server_methods.h"
 
 namespace kvt::rest {
@@ -27,7 +32,50 @@ class TdmServerFrota : public rest::TServerMethods {
   // and company; the copies are not on duty.
   bool UpdateInserirVeiculosMotoristasSemanaPassada(int aChavePlanilha);
 
+  // ---- bookings, trip posting, odometers and tolls ----
+  // Verifies a trip of a sheet: a fleet posting and, unless the vehicle is
+  // an outside one, its receivable, all in one transaction.
+  bool ConferirLancarViagemPlanilha(int AChaveViagemPlanilha);
+  // Every trip of the array or none.
+  bool UpdateConferirLancarViagensPlanilhaLote(const nlohmann::json& AListaChaveViagemPlanilha);
+  // Raises the vehicle's odometer to the reading; a lower one leaves it.
+  bool AtualizarKMVeiculo(int aChaveVeiculo, int aKMVeiculo);
+  // Copies the booking onto the chosen weekdays of the range; answers how
+  // many were made.
+  int ClonarAgendamento(int AChaveAgendamento, core::DateTime ADataInicial, core::DateTime ADataFinal, bool ADomingo,
+                        bool ASegunda, bool ATerca, bool AQuarta, bool AQuinta, bool ASexta, bool ASabado,
+                        bool AExcetoFeriados);
+  bool CancelarAgendamentoViagem(int AChaveAgendamento, const std::string& AMotivoCancelamento);
+  bool DesfazerLancamentoAgendamento(int AChaveAgendamento);
+  // Fills the missing tolls of the postings of the range from their
+  // destination cities.
+  void AjustarPedagiosViagens(core::DateTime ADataInicial, core::DateTime ADataFinal);
+
+  // ---- the cash boxes of a sheet ----
+  bool FecharCaixaPlanilha(int AChavePlanilha, const std::string& AJustificativaDivergencia);
+  bool DesfazerFechamentoCaixaPlanilha(int AChavePlanilha);
+  bool UpdateLancarSangriaCaixaPlanilhaViagem(int AChaveAuxiliarPlanilhaViagem, double AValor,
+                                              int AChaveJustificativaCaixa, int AChaveEntidade,
+                                              core::DateTime ADataReferencia);
+  bool UpdateLancarSuprimentoCaixaPlanilhaViagem(int AChaveAuxiliarPlanilhaViagem, double AValor,
+                                                 int AChaveJustificativaCaixa, int AChaveEntidade,
+                                                 core::DateTime ADataReferencia);
+  bool CaixaAuxiliarPodeSerReaberto(int aChavePlanilha, int aChaveCaixaAuxiliar);
+
+  // ---- commission advances, the driver's account, quotes ----
+  bool UpdateInformarDataAntecipacaoComissaoVouchers(const nlohmann::json& ALancamentosFrota,
+                                                     core::DateTime ADataAntecipacao);
+  bool UpdateDesfazerAntecipacaoComissaoVouchers(const nlohmann::json& ALancamentosFrota);
+  rest::ResultadoRest ContaCorrenteMotorista(int aChaveMotorista);
+  rest::ResultadoRest ContaCorrenteMotoristaPorData(int aChaveMotorista, core::DateTime ADataLimite);
+  bool UpdateEnviarEmailOrcamentoViagem(int AChaveAgendamento, const nlohmann::json& AHtmlEmail);
+
   static void Registrar(rest::Registros& registros);
+
+ private:
+  static void RegistrarLancamentos(rest::ClasseModulo<TdmServerFrota>& classe);
+  static void RegistrarCaixas(rest::ClasseModulo<TdmServerFrota>& classe);
+  static void RegistrarVouchers(rest::ClasseModulo<TdmServerFrota>& classe);
 };
 
 }  // namespace kvt::fleet

@@ -1,0 +1,74 @@
+#pragma once
+// Rows the write benchmarks set up and write by hand: a row of any table
+// with its key from the table's trigger, and the open receivable that
+// finance writes per instalment, as the reference loops write it with a
+// prepared statement.
+
+#include <cstdint>
+#include <string>
+
+#include "core/db/connection.h"
+#include "core/params/parametros.h"
+#include "core/types/date_time.h"
+
+namespace kvt::bench {
+
+// INSERT of the values (SQL text) into the columns; answers the new key.
+inline int InserirLinha(core::db::Connection& c, const std::string& tabela, const std::string& colunas,
+                        const std::string& valores) {
+  c.Execute("INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + valores + ")");
+  return static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM " + tabela));
+}
+
+inline constexpr const char* kInsertContaReceber =
+    "INSERT INTO TCONTASRECEBER (CHAVE, TDESCRICAO, NVALOR, NJUROS, NDESCONTO, NACRESCIMOS, NVALORTOTAL, NSTATUS,"
+    " DTCADASTRO, DTVENCIMENTO, NPARCELA, NQTDPARCELA, NTIPOCOBRANCA, NCONTABANCARIA, NDOCORIGEM, LBOLETOEMMAOS,"
+    " NCHENTIDADE, NTIPODOCORIGEM, NCHEMPRESA, DTCOMPETENCIA) VALUES (:CHAVE, :TDESCRICAO, :NVALOR, :NJUROS,"
+    " :NDESCONTO, :NACRESCIMOS, :NVALORTOTAL, :NSTATUS, :DTCADASTRO, :DTVENCIMENTO, :NPARCELA, :NQTDPARCELA,"
+    " :NTIPOCOBRANCA, :NCONTABANCARIA, :NDOCORIGEM, :LBOLETOEMMAOS, :NCHENTIDADE, :NTIPODOCORIGEM, :NCHEMPRESA,"
+    " :DTCOMPETENCIA)";
+
+// One open instalment of a posted document.
+struct ContaReceberCarga {
+  std::int64_t chave = 0;
+  std::string descricao;
+  double valor = 0;
+  core::DateTime cadastro;
+  core::DateTime vencimento;
+  int parcela = 0;
+  int quantidadeParcelas = 0;
+  int tipoCobranca = 0;
+  int contaBancaria = 0;
+  int tipoDocumentoOrigem = 0;
+  int documentoOrigem = 0;
+  int entidade = 0;
+  int empresa = 0;
+  core::DateTime competencia;
+};
+
+inline core::Parametros ParametrosContaReceber(const ContaReceberCarga& conta) {
+  core::Parametros c;
+  c.ParamByName("CHAVE").SetInteger(conta.chave);
+  c.ParamByName("TDESCRICAO").SetText(conta.descricao);
+  c.ParamByName("NVALOR").SetReal(conta.valor);
+  c.ParamByName("NJUROS").SetReal(0);
+  c.ParamByName("NDESCONTO").SetReal(0);
+  c.ParamByName("NACRESCIMOS").SetReal(0);
+  c.ParamByName("NVALORTOTAL").SetReal(conta.valor);
+  c.ParamByName("NSTATUS").SetInteger(1);
+  c.ParamByName("DTCADASTRO").SetDateTime(conta.cadastro);
+  c.ParamByName("DTVENCIMENTO").SetDate(conta.vencimento);
+  c.ParamByName("NPARCELA").SetInteger(conta.parcela);
+  c.ParamByName("NQTDPARCELA").SetInteger(conta.quantidadeParcelas);
+  c.ParamByName("NTIPOCOBRANCA").SetInteger(conta.tipoCobranca);
+  c.ParamByName("NCONTABANCARIA").SetInteger(conta.contaBancaria);
+  c.ParamByName("NDOCORIGEM").SetInteger(conta.documentoOrigem);
+  c.ParamByName("LBOLETOEMMAOS").SetText("F");
+  c.ParamByName("NCHENTIDADE").SetInteger(conta.entidade);
+  c.ParamByName("NTIPODOCORIGEM").SetInteger(conta.tipoDocumentoOrigem);
+  c.ParamByName("NCHEMPRESA").SetInteger(conta.empresa);
+  c.ParamByName("DTCOMPETENCIA").SetDate(conta.competencia);
+  return c;
+}
+
+}  // namespace kvt::bench

@@ -1,0 +1,295 @@
+// Verifying a trip of a trip sheet: TdmServerFrota.ConferirLancarViagemPlanilha
+// called in process, one trip per transaction, as the dispatcher's request
+// runs it: the fleet posting, a receivable per instalment of the trip's
+// 3-instalment condition through finance's posting API, the posting's
+// posted flag, the vehicle's odometer and the trip itself, every write
+// audited. The reference writes the same rows with prepared statements on
+// the data-access layer. Goal: at least 40% of the reference's rate.
+//
+// The trips (with their conditions) are made before each figure, outside
+// the time measured, as many as the figure can use, 400 to a sheet. The
+// posting is written already flagged and the fleet's trigger raises the
+// odometer, so the module's saves of the flag and of the vehicle change
+// nothing and write no audit; the reference leaves them out too. Figures
+// are trips per second, in alternating rounds.
+//
+// Options: --segundos=N (length of each figure, default 3), --rodadas=N
+// (default 3) (bench/apoio/rodadas_alternadas.h).
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "bench/apoio/auditoria_preparada.h"
+#include "bench/apoio/banco_pessoas.h"
+#include "bench/apoio/laco_medido.h"
+#include "bench/apoio/linhas_carga.h"
+#include "bench/apoio/rodadas_alternadas.h"
+#include "core/db/connection.h"
+#include "core/params/parametros.h"
+#include "finance/registro_financeiro.h"
+#include "fleet/registro_frota.h"
+#include "fleet/server/server_frota.h"
+
+namespace {
+
+namespace db = kvt::core::db;
+using kvt::core::DateTime;
+using kvt::core::Parametros;
+
+constexpr const char* kSenha = "senha de carga";
+constexpr int kParcelas = 3;
+constexpr double kValorParcela = 40;
+constexpr int kViagensPorPlanilha = 400;
+
+// A sheet with its company's fleet settings, a driver, a vehicle and a
+// receipt payment type, and trips made on demand, each with its condition.
+class Banco : public kvt::bench::BancoPessoas {
+ public:
+  Banco() : BancoPessoas("kvt-conferir-viagem", kSenha) {
+    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
+    kvt::finance::RegistrarFinanceiro(registros);
+    kvt::fleet::RegistrarFrota(registros);
+    db::Connection c(config());
+    c.StartTransaction();
+    empresa = static_cast<int>(c.ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
+    if (c.ScalarInteger("SELECT COUNT(*) FROM TCONFIGFROTA WHERE NCHEMPRESA = " + std::to_string(empresa)) == 0) {
+      c.Execute("INSERT INTO TCONFIGFROTA (NCHEMPRESA) VALUES (" + std::to_string(empresa) + ")");
+    }
+    c.Execute("UPDATE TCONFIGFROTA SET LLANCAR_FINANCEIRO_MOTORISTA = 1 WHERE NCHEMPRESA = " + std::to_string(empresa));
+    motorista = kvt::bench::InserirLinha(c, "TENTIDADES", "TDESCRICAO", "'Motorista da carga'");
+    veiculo = kvt::bench::InserirLinha(c, "TFROTA", "TDESCRICAO, TPLACA, NCHEMPRESA, NKM",
+                                       "'Carro', 'ABC1D23', " + N(empresa) + ", 0");
+    const int bancoChave = kvt::bench::InserirLinha(c, "TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco'");
+    contaBancaria =
+        kvt::bench::InserirLinha(c, "TCONTABANCARIA", "TDESCRICAO, LATIVA, NBANCO", "'Caixa', 'T', " + N(bancoChave));
+    tipoPagamento =
+        kvt::bench::InserirLinha(c, "TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO",
+                                 "'Dinheiro', 1, 0, " + N(contaBancaria) + ", 1");
+    c.Commit();
+  }
+
+  // Makes `quantidade` more trips, each with its 3-instalment condition due
+  // from next month on, ready to be taken by either side.
+  void PrepararViagens(int quantidade) {
+    db::Connection c(config());
+    c.StartTransaction();
+    const DateTime hoje = kvt::core::AgoraLocal().DatePart();
+    std::deque<int> novas;
+    for (int i = 0; i < quantidade; ++i) {
+      // A day's sheet holds a few hundred trips, as the dispatch's do.
+      if (planilha == 0 || viagensNaPlanilha_ == kViagensPorPlanilha) {
+        planilha = kvt::bench::InserirLinha(c, "TPLANILHAS_VIAGENS",
+                                            "TDESCRICAO, DDATA_PLANILHA, NTIPO_PERIODO_VIAGEM, NCHEMPRESA",
+                                            "'Carga', CURRENT_DATE, 0, " + N(empresa));
+        viagensNaPlanilha_ = 0;
+      }
+      ++viagensNaPlanilha_;
+      const int viagem = kvt::bench::InserirLinha(
+          c, "TVIAGENS_PLANILHA_VIAGEM",
+          "NCHPLANILHA_VIAGEM, NCHVEICULO, NCHFUNCIONARIO, TDESTINO, NVALOR, NHORA_INICIAL, NHORA_FINAL,"
+          " NKM_INICIAL, NKM_FINAL, LTERMINOU_VIAGEM",
+          N(planilha) + ", " + N(veiculo) + ", " + N(motorista) + ", 'Aeroporto', 120, 0.9, 0.05, " + N(i * 10) + ", " +
+              N(i * 10 + 10) + ", 1");
+      const int condicao = kvt::bench::InserirLinha(c, "TCONDICAO_PAGAMENTO_DOCUMENTO",
+                                                    "NVALOR, NVALORTOTAL, NQTD_PARCELAS", "120, 120, " + N(kParcelas));
+      for (int p = 0; p < kParcelas; ++p) {
+        Parametros v;
+        v.ParamByName("VENCIMENTO").SetDate(hoje + 31 + 30 * p);
+        c.Execute(
+            "INSERT INTO TPARCELAS_COND_PAGAMENTO_DOC (NCHCOND_PAGAMENTO_DOC, NPARCELA, NVALOR, NJUROS,"
+            " NACRESCIMOS, NDESCONTO, NVALORTOTAL, DDATA_VENCIMENTO, NCHTIPO_PAGAMENTO) VALUES (" +
+                N(condicao) + ", " + N(p + 1) + ", 40, 0, 0, 0, 40, :VENCIMENTO, " + N(tipoPagamento) + ")",
+            &v);
+      }
+      c.Execute(
+          "INSERT INTO TVINCULO_DOC_COND_PAG_DOC (NCHCOND_PAGAMENTO_DOC, NORIGEM_DOCUMENTO, NDOCUMENTO)"
+          " VALUES (" +
+          N(condicao) + ", 16, " + N(viagem) + ")");
+      novas.push_back(viagem);
+    }
+    c.Commit();
+    const std::lock_guard trava(mutex_);
+    viagens_.insert(viagens_.end(), novas.begin(), novas.end());
+  }
+
+  int ProximaViagem() {
+    const std::lock_guard trava(mutex_);
+    if (viagens_.empty()) throw std::runtime_error("no trip left to verify");
+    const int viagem = viagens_.front();
+    viagens_.pop_front();
+    return viagem;
+  }
+
+  std::size_t ViagensRestantes() {
+    const std::lock_guard trava(mutex_);
+    return viagens_.size();
+  }
+
+  static std::string N(int v) { return std::to_string(v); }
+
+  int empresa = 0, motorista = 0, veiculo = 0, planilha = 0, contaBancaria = 0, tipoPagamento = 0;
+
+ private:
+  kvt::rest::RegistroModulos modulos_;
+  std::mutex mutex_;
+  std::deque<int> viagens_;
+  int viagensNaPlanilha_ = 0;
+};
+
+// The module in process, one request context per trip as the dispatcher
+// makes them.
+struct LacoConferencia {
+  explicit LacoConferencia(Banco& b) : banco(b) {}
+  void Conferir() {
+    const auto ctx = banco.Contexto();
+    kvt::fleet::TdmServerFrota frota(*ctx);
+    if (!frota.ConferirLancarViagemPlanilha(banco.ProximaViagem())) throw std::runtime_error("trip not posted");
+  }
+  Banco& banco;
+};
+
+// The same rows, statement by statement.
+struct LacoPreparado {
+  static constexpr const char* kLerViagem =
+      "SELECT V.NKM_INICIAL, V.NKM_FINAL, V.NVALOR, V.NHORA_INICIAL, V.NHORA_FINAL, V.TDESTINO, P.DDATA_PLANILHA"
+      " FROM TVIAGENS_PLANILHA_VIAGEM V JOIN TPLANILHAS_VIAGENS P ON P.CHAVE = V.NCHPLANILHA_VIAGEM"
+      " WHERE V.CHAVE = :CHAVE";
+  static constexpr const char* kInsertLancamento =
+      "INSERT INTO TLANCAMENTO_FROTA (CHAVE, NCHFUNCIONARIO, TDESCRICAO, NCHVEICULO, NTIPO_LANCAMENTO,"
+      " DDATAHORA_LANCAMENTO, DDATA_INICIAL, DDATA_FINAL, NVALOR, NKM_INICIAL, NKM_FINAL, LLANCADO_FINANCEIRO,"
+      " TDESTINO, LCAPTACAO_EXTERNA, LVIAGEM_TERCEIRO) VALUES (:CHAVE, :NCHFUNCIONARIO, :TDESCRICAO, :NCHVEICULO,"
+      " :NTIPO_LANCAMENTO, :DDATAHORA_LANCAMENTO, :DDATA_INICIAL, :DDATA_FINAL, :NVALOR, :NKM_INICIAL, :NKM_FINAL,"
+      " :LLANCADO_FINANCEIRO, :TDESTINO, :LCAPTACAO_EXTERNA, :LVIAGEM_TERCEIRO)";
+  static constexpr const char* kConferir =
+      "UPDATE TVIAGENS_PLANILHA_VIAGEM SET LCONFERIDA = :LCONFERIDA, NCHLANCAMENTO_FROTA = :NCHLANCAMENTO_FROTA"
+      " WHERE CHAVE = :CHAVE";
+
+  explicit LacoPreparado(Banco& b) : banco(b), conexao(b.config()) {
+    const DateTime hoje = kvt::core::AgoraLocal().DatePart();
+    for (int p = 0; p < kParcelas; ++p) vencimentos[p] = hoje + 31 + 30 * p;
+  }
+
+  void Conferir() {
+    const int viagem = banco.ProximaViagem();
+    const DateTime agora = kvt::core::AgoraLocal();
+    conexao.StartTransaction();
+    Parametros v;
+    v.ParamByName("CHAVE").SetInteger(viagem);
+    db::RowSet linha = conexao.Query(kLerViagem, &v);
+    const double horaInicial = linha.AsReal(3);
+    const double horaFinal = linha.AsReal(4);
+    const DateTime dia = linha.AsDateTime(6).DatePart();
+    const DateTime inicio = dia + horaInicial;
+
+    const std::int64_t lancamento = kvt::bench::GerarChave(conexao, "GNLANCAMENTO_FROTA");
+    Parametros l;
+    l.ParamByName("CHAVE").SetInteger(lancamento);
+    l.ParamByName("NCHFUNCIONARIO").SetInteger(banco.motorista);
+    l.ParamByName("TDESCRICAO").SetText("Motorista da carga");
+    l.ParamByName("NCHVEICULO").SetInteger(banco.veiculo);
+    l.ParamByName("NTIPO_LANCAMENTO").SetInteger(1);
+    l.ParamByName("DDATAHORA_LANCAMENTO").SetDateTime(agora);
+    l.ParamByName("DDATA_INICIAL").SetDateTime(inicio);
+    l.ParamByName("DDATA_FINAL").SetDateTime(dia + horaFinal + (horaFinal < horaInicial ? 1.0 : 0.0));
+    l.ParamByName("NVALOR").SetReal(linha.AsReal(2));
+    l.ParamByName("NKM_INICIAL").SetInteger(linha.AsInteger(0));
+    l.ParamByName("NKM_FINAL").SetInteger(linha.AsInteger(1));
+    l.ParamByName("LLANCADO_FINANCEIRO").SetText("T");
+    l.ParamByName("TDESTINO").SetText(linha.AsText(5));
+    l.ParamByName("LCAPTACAO_EXTERNA").SetInteger(1);
+    l.ParamByName("LVIAGEM_TERCEIRO").SetInteger(0);
+    conexao.Execute(kInsertLancamento, &l);
+    kvt::bench::AuditarParametros(conexao, 2, "TLANCAMENTO_FROTA", lancamento, kInsertLancamento, l);
+
+    for (int p = 0; p < kParcelas; ++p) {
+      const std::int64_t chave = kvt::bench::GerarChave(conexao, "GNCONTASRECEBER");
+      const Parametros c = kvt::bench::ParametrosContaReceber(
+          {chave, "Motorista da carga", kValorParcela, agora, vencimentos[p], p + 1, kParcelas, banco.tipoPagamento,
+           banco.contaBancaria, 3, static_cast<int>(lancamento), banco.motorista, banco.empresa, inicio.DatePart()});
+      conexao.Execute(kvt::bench::kInsertContaReceber, &c);
+      kvt::bench::AuditarParametros(conexao, 2, "TCONTASRECEBER", chave, kvt::bench::kInsertContaReceber, c);
+    }
+
+    Parametros t;
+    t.ParamByName("LCONFERIDA").SetInteger(1);
+    t.ParamByName("NCHLANCAMENTO_FROTA").SetInteger(lancamento);
+    t.ParamByName("CHAVE").SetInteger(viagem);
+    conexao.Execute(kConferir, &t);
+    kvt::bench::AuditarParametros(conexao, 3, "TVIAGENS_PLANILHA_VIAGEM", viagem, kConferir, t);
+    conexao.Commit();
+  }
+
+  Banco& banco;
+  db::Connection conexao;
+  DateTime vencimentos[kParcelas];
+};
+
+long Linhas(db::Connection& c, const char* tabela) {
+  return static_cast<long>(c.ScalarInteger(std::string("SELECT COUNT(*) FROM ") + tabela));
+}
+
+void MostrarLinhas(db::Connection& c, const char* lado) {
+  std::printf("  %-10s postings %ld, receivables %ld, verified trips %ld, audit headers %ld\n", lado,
+              Linhas(c, "TLANCAMENTO_FROTA"), Linhas(c, "TCONTASRECEBER"),
+              static_cast<long>(c.ScalarInteger("SELECT COUNT(*) FROM TVIAGENS_PLANILHA_VIAGEM WHERE LCONFERIDA = 1")),
+              Linhas(c, "TAUDITORIAGERAL"));
+  const db::RowSet tabelas =
+      c.Query("SELECT LIST(TTABELA, ' ') FROM (SELECT TTABELA FROM TAUDITORIAGERAL ORDER BY CHAVE)");
+  std::printf("  %-10s audited: %s\n", "", tabelas.AsText(0).c_str());
+}
+
+// Trips for a figure of `segundos` at about the last rate seen, with room
+// to spare; the rest of a figure's trips stay for the next one.
+void Abastecer(Banco& banco, double taxaAnterior, double segundos) {
+  const double estimativa = std::max(1000.0, taxaAnterior * 1.5) * segundos + 100;
+  const auto faltam = static_cast<long>(estimativa) - static_cast<long>(banco.ViagensRestantes());
+  if (faltam > 0) banco.PrepararViagens(static_cast<int>(faltam));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
+  if (sodium_init() < 0) return 1;
+  Banco banco;
+  {
+    // One trip of each side first, to show what each writes.
+    banco.PrepararViagens(2);
+    db::Connection c(banco.config());
+    LacoConferencia(banco).Conferir();
+    MostrarLinhas(c, "module");
+    LacoPreparado(banco).Conferir();
+    MostrarLinhas(c, "+ loop");
+  }
+  std::printf(
+      "\nVerifying a trip (posting, 3 receivables, the trip), one transaction per trip, audit on, %.1f s per "
+      "figure:\n  measured: ConferirLancarViagemPlanilha in process; reference: prepared statements\n",
+      opcoes.segundos);
+  double taxaModulo = 0;
+  double taxaLaco = 0;
+  const bool ok = kvt::bench::CompararEmRodadas(
+      opcoes, "trips/s",
+      [&](double segundos) {
+        Abastecer(banco, taxaModulo, segundos);
+        taxaModulo = kvt::bench::RodarLaco<LacoConferencia>(
+            1, segundos, [&] { return std::make_unique<LacoConferencia>(banco); },
+            [](LacoConferencia& l) { l.Conferir(); });
+        return taxaModulo;
+      },
+      [&](double segundos) {
+        Abastecer(banco, taxaLaco, segundos);
+        taxaLaco = kvt::bench::RodarLaco<LacoPreparado>(
+            1, segundos, [&] { return std::make_unique<LacoPreparado>(banco); },
+            [](LacoPreparado& l) { l.Conferir(); });
+        return taxaLaco;
+      },
+      40);
+  return ok ? 0 : 1;
+}
