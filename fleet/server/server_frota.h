@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "rest/resultado_rest.h"
 #include "rest/server_methods.h"
 
 namespace kvt::rest {
@@ -26,6 +29,15 @@ class TdmServerFrota : public rest::TServerMethods {
   // Copies the roster of the last closed sheet of the same weekday, period
   // and company; the copies are not on duty.
   bool UpdateInserirVeiculosMotoristasSemanaPassada(int aChavePlanilha);
+
+  // ---- place search and custom routes ----
+  // The geocoder's places for a typed text (a JSON array of names): none
+  // for a blank text or a status other than 200.
+  rest::ResultadoRest AutoCompletarPesquisaLugar(const std::string& ATexto);
+  // A fixed destination holding a custom route ({"XML": ...}); its new key.
+  int UpdateInserirRotaModificada(const std::string& ADescricao, const std::string& AEnderecoMapa,
+                                  const nlohmann::json& AXMLRotaModificada);
+  bool UpdateAlterarRotaModificada(int AChaveDestinoFixo, const nlohmann::json& AXMLRotaModificada);
 
   static void Registrar(rest::Registros& registros);
 };
