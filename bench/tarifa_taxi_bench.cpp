@@ -6,11 +6,16 @@
 // route, each parsed with nlohmann-json) on kept-alive libcurl handles.
 // Goal: fares per second at least 60% of the raw loop's rate; p99 shown.
 //
-// Options: --segundos=N (length of each figure, default 5).
+// The figures are taken in alternating rounds, so that a change of the
+// machine's load touches both.
+//
+// Options: --segundos=N (length of each figure, default 5), --rodadas=N
+// (default 3).
 
 #include <curl/curl.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,9 +85,11 @@ struct LacoBruto {
 
 int main(int argc, char** argv) {
   double segundos = 5;
+  int rodadas = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--segundos=", 0) == 0) segundos = std::atof(arg.c_str() + 11);
+    if (arg.rfind("--rodadas=", 0) == 0) rodadas = std::max(1, std::atoi(arg.c_str() + 10));
   }
   if (sodium_init() < 0) return 1;
   curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -134,16 +141,29 @@ int main(int argc, char** argv) {
   pedido.segundos = 0.2;
   kvt::bench::CarregarHttp(pedido);
   pedido.segundos = segundos;
-  const kvt::bench::ResultadoCarga rest = kvt::bench::CarregarHttp(pedido);
-  const double bruto = kvt::bench::RodarLaco<LacoBruto>(
-      kClientes, segundos, [&] { return std::make_unique<LacoBruto>(mapa.Url()); }, [](LacoBruto& l) { l.Passo(); });
+  kvt::bench::ResultadoCarga rest;
+  double bruto = 0;
+  for (int r = 0; r < rodadas; ++r) {
+    const kvt::bench::ResultadoCarga rodada = kvt::bench::CarregarHttp(pedido);
+    rest.porSegundo += rodada.porSegundo / rodadas;
+    rest.p50Ms = std::max(rest.p50Ms, rodada.p50Ms);
+    rest.p99Ms = std::max(rest.p99Ms, rodada.p99Ms);
+    rest.erros += rodada.erros;
+    bruto += kvt::bench::RodarLaco<LacoBruto>(
+                 kClientes, segundos, [&] { return std::make_unique<LacoBruto>(mapa.Url()); },
+                 [](LacoBruto& l) { l.Passo(); }) /
+             rodadas;
+  }
   servidor.Parar();
   kvt::core::Log().Stop();
   std::error_code ignorado;
   std::filesystem::remove_all(pastaLog, ignorado);
 
   const double razao = bruto > 0 ? 100 * rest.porSegundo / bruto : 0;
-  std::printf("\nExecutive-taxi fares, %d clients, PoolMapa %d, %.0f s per figure:\n", kClientes, kClientes, segundos);
+  std::printf(
+      "\nExecutive-taxi fares, %d clients, PoolMapa %d, %d alternating rounds of %.0f s (mean rates, worst "
+      "p50/p99):\n",
+      kClientes, kClientes, rodadas, segundos);
   std::printf("  CalculaRota over REST: %.0f fares/s, p50 %.2f ms, p99 %.2f ms, errors %ld\n", rest.porSegundo,
               rest.p50Ms, rest.p99Ms, rest.erros);
   std::printf("  raw provider calls (2 geocodes + 1 route, parsed): %.0f trips/s\n", bruto);

@@ -17,7 +17,6 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
 #include "core/tables/alteracoes_tabelas.h"
-#include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/listas.h"
@@ -57,10 +56,17 @@ struct ExcecaoRota {
   std::string normalizada;
 };
 
+// A holiday on its day and month, every year (fixed) or in its year.
+struct FeriadoRota {
+  int dia = 0, mes = 0, ano = 0;
+  bool fixo = false;
+};
+
 struct DadosRotas {
   std::vector<CidadeRota> cidades;
   std::vector<EstadoRota> estados;
   std::vector<ExcecaoRota> excecoes;
+  std::vector<FeriadoRota> feriados;
 };
 
 // Text compared without accents and case.
@@ -122,13 +128,29 @@ DadosRotas CarregarDadosRotas(core::RequestContext& ctx) {
     const std::string descricao = Texto(x, "TDESCRICAO");
     if (!core::Trim(descricao).empty()) d.excecoes.push_back({descricao, Normalizar(descricao)});
   }
+  core::db::RowSet f =
+      ctx.Conexao().Query("SELECT NDIAFERIADO, NMESFERIADO, NANOFERIADO, LFIXO FROM TFERIADOS ORDER BY CHAVE");
+  for (f.First(); !f.Eof(); f.Next()) {
+    d.feriados.push_back(
+        {Inteiro(f, "NDIAFERIADO"), Inteiro(f, "NMESFERIADO"), Inteiro(f, "NANOFERIADO"), Flag(f, "LFIXO")});
+  }
   transacao.Commit();
   return d;
 }
 
 std::shared_ptr<const DadosRotas> Dados(core::RequestContext& ctx) {
   static Cache<int, DadosRotas> cache;
-  return cache.Obter(0, {"TCIDADES", "TESTADOS", "TEXCECOES_ROTA"}, [&ctx] { return CarregarDadosRotas(ctx); });
+  return cache.Obter(0, {"TCIDADES", "TESTADOS", "TEXCECOES_ROTA", "TFERIADOS"},
+                     [&ctx] { return CarregarDadosRotas(ctx); });
+}
+
+// The holidays' own rule (a fixed one every year, another in its year),
+// over the cached rows: a fare asks no query when nothing changed.
+bool EFeriado(const DadosRotas& d, core::DateTime data) {
+  const core::DateParts dia = data.Date();
+  return std::any_of(d.feriados.begin(), d.feriados.end(), [&dia](const FeriadoRota& f) {
+    return f.dia == dia.day && f.mes == dia.month && (f.fixo || f.ano == dia.year);
+  });
 }
 
 // ---- the company and its taxi settings, cached ----
@@ -355,15 +377,6 @@ DadosDestinoFixo LerDestinoFixo(core::RequestContext& ctx, int chave, std::strin
   return d;
 }
 
-bool EFeriado(core::RequestContext& ctx, core::DateTime data) {
-  core::Parametros p;
-  p.ParamByName("DATA").SetDateTime(data);
-  core::db::TransactionScope transacao(ctx.Conexao(), core::db::TransactionMode::ReadOnly);
-  const bool feriado = !core::ConsultarClasseMetodo(ctx, "TBD_Feriados.SQLDataEFeriado", &p).IsEmpty();
-  transacao.Commit();
-  return feriado;
-}
-
 // A custom route is kilobytes; anything far larger is refused.
 constexpr std::size_t kTamanhoMaximoXmlRota = 4 * 1024 * 1024;
 
@@ -534,7 +547,7 @@ ResultadoPesquisaRota PesquisarRota(core::RequestContext& ctx, RouteProvider& pr
   e.horasParadas = parametros.horasParadas;
   e.diaSemana = momento.DayOfWeek();
   e.hora = momento.Time().hour;
-  e.feriado = estado.aceitaBandeiraI && e.diaSemana != 1 && EFeriado(ctx, momento.DatePart());
+  e.feriado = estado.aceitaBandeiraI && e.diaSemana != 1 && EFeriado(*dados, momento);
   e.parcelado = parametros.parcelado;
   e.valorPedagio = estado.valorPedagio;
   e.aceitaBandeiraI = estado.aceitaBandeiraI;

@@ -76,7 +76,7 @@ class RotasTaxisTeste : public FrotaServidorTeste {
     saoPaulo_ = NovaCidade("São Paulo", 0);
     campinas_ = NovaCidade("Campinas", 8.5);
     // Every test has a database of its own: the searches' caches learn it.
-    for (const char* t : {"TCIDADES", "TESTADOS", "TEXCECOES_ROTA", "TEMPRESAS", "TCONFIGFROTA"}) {
+    for (const char* t : {"TCIDADES", "TESTADOS", "TEXCECOES_ROTA", "TFERIADOS", "TEMPRESAS", "TCONFIGFROTA"}) {
       core::NotificarAlteracao(t);
     }
   }
@@ -354,6 +354,22 @@ TEST_F(RotasTaxisTeste, PoolDeUmaVagaFazASegundaEsperarOuDesistir) {
   EXPECT_EQ(CalcularRota(outro, kPaulista, kCampinas).corpo, "{}");
   EXPECT_EQ(log.Contar("TempoEsperaMapa"), 1);
   EXPECT_NE(ocupada.get().corpo, "{}");
+}
+
+TEST_F(RotasTaxisTeste, FeriadoDaBandeiraIIEHorarioSemBandeiraNaoDaTarifa) {
+  EXPECT_EQ(CalcularRota(kPaulista, kCampinas).json.value("BANDEIRA", ""), "Bandeira I (R$ 3,00 / Km)");
+  Inserir("TBD_Feriados", {{"TDESCRICAO", "Feriado municipal"}, {"NDIAFERIADO", 6}, {"NMESFERIADO", 3}, {"LFIXO", 1}});
+  EXPECT_EQ(CalcularRota(kPaulista, kCampinas).json.value("BANDEIRA", ""), "Bandeira II (R$ 4,00 / Km)");
+
+  // Hour 10 outside both windows: "Bandeira indefinida" prices nothing.
+  Executar("UPDATE TCONFIGFROTA SET NTAXI_BI_SEGASEX_DAS = 6, NTAXI_BI_SEGASEX_ATE = 9, NTAXI_BII_SEGASEX_DAS = 20,"
+           " NTAXI_BII_SEGASEX_ATE = 23");
+  Executar("DELETE FROM TFERIADOS");
+  core::NotificarAlteracao("TCONFIGFROTA");
+  core::NotificarAlteracao("TFERIADOS");
+  kvt::teste::LinhasNovasDoLog log;
+  EXPECT_EQ(CalcularRota(kPaulista, kCampinas).corpo, "{}");
+  EXPECT_EQ(log.Contar("bandeira indefinida"), 1);
 }
 
 TEST_F(RotasTaxisTeste, ReajusteDoPedagioArredondaRegistraEChegaATarifa) {

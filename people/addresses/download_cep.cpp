@@ -41,9 +41,13 @@ void IniciarCurl() {
 
 RespostaUrl ObterUrl(const std::string& url, const LimitesDownload& limites) {
   IniciarCurl();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  // One handle per thread, reset for each GET: the connections it keeps
+  // alive serve the next GET to the same service (a fare makes three).
+  thread_local std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(nullptr, &curl_easy_cleanup);
+  if (!curl) curl.reset(curl_easy_init());
   if (!curl) throw std::runtime_error("libcurl não iniciou.");
   CURL* c = curl.get();
+  curl_easy_reset(c);
   Recebido recebido;
   recebido.limite = limites.tamanhoMaximo;
   const bool seguro = url.starts_with("https://");
