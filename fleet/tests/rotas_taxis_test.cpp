@@ -263,11 +263,16 @@ TEST_F(RotasTaxisTeste, ProvedorFalhandoDaObjetoVazioELinhaNoLog) {
     EXPECT_EQ(r.corpo, "{}") << c.nome;
     EXPECT_EQ(log.Contar("CalculaRota sem tarifa"), 1) << c.nome;
   }
-  // No provider configured: no fares.
-  DefinirConfiguracaoMapa({});
+  // No search slot, or no provider configured: no fares.
+  Configurar(mapa_->Url(), 0, std::chrono::seconds(30), std::chrono::seconds(5));
+  const std::size_t pedidos = mapa_->Contar("/");
   kvt::teste::LinhasNovasDoLog log;
   EXPECT_EQ(CalcularRota(kPaulista, kCampinas).corpo, "{}");
+  EXPECT_EQ(log.Contar("PoolMapa"), 1);
+  DefinirConfiguracaoMapa({});
+  EXPECT_EQ(CalcularRota(kPaulista, kCampinas).corpo, "{}");
   EXPECT_EQ(log.Contar("URLRotas"), 1);
+  EXPECT_EQ(mapa_->Contar("/"), pedidos);
 }
 
 TEST_F(RotasTaxisTeste, DestinoFixoComDistanciaNaoCobraOPrimeiroTrechoEUsaOsPontosDaRotaGuardada) {
