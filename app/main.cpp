@@ -31,6 +31,7 @@
 #include "core/db/engine.h"
 #include "core/log/server_log.h"
 #include "core/text/ascii.h"
+#include "fleet/routes/provedor_rotas.h"
 #include "nfe/services/component/configuracao_servidor_nfe.h"
 #include "people/addresses/consulta_cep.h"
 #include "server/console/acesso_console.h"
@@ -146,8 +147,35 @@ void ConfigurarNFe(const kvt::server::TINIWS& ini, bool avisar) {
   kvt::nfe::DefinirConfiguracaoServidorNFe(std::move(configuracao));
 }
 
+// The route provider of executive-taxi fares; at the service's start, a
+// line in the log says whether it answers (the key is never logged).
+void ConfigurarMapa(const kvt::server::TINIWS& ini, bool verificar) {
+  kvt::fleet::ConfiguracaoMapa mapa;
+  mapa.urlRotas = ini.URLRotas;
+  mapa.urlGeocodificador = ini.URLGeocodificador;
+  mapa.chave = ini.ChaveMapa;
+  mapa.poolMapa = ini.PoolMapa;
+  mapa.tempoEspera = std::chrono::seconds(ini.TempoEsperaMapa);
+  mapa.tempoLimite = std::chrono::seconds(ini.TempoLimiteMapa);
+  mapa.arquivoCA = ini.ArquivoCA;
+  kvt::fleet::DefinirConfiguracaoMapa(mapa);
+  if (!verificar) return;
+  if (mapa.urlRotas.empty() || mapa.urlGeocodificador.empty() || mapa.poolMapa <= 0) {
+    kvt::core::AddLog("Mapa: URLRotas, URLGeocodificador ou PoolMapa não configurados; CalculaRota responde {}.");
+    return;
+  }
+  try {
+    kvt::fleet::ProvedorRotasHttp(mapa).Matriz({{-23.5505, -46.6333}, {-23.5489, -46.6388}});
+    kvt::core::AddLog("Mapa: o serviço de rotas %s respondeu; %d pesquisas simultâneas.", mapa.urlRotas,
+                      mapa.poolMapa);
+  } catch (const std::exception& e) {
+    kvt::core::AddLog("Mapa: o serviço de rotas %s não respondeu: %s", mapa.urlRotas, e.what());
+  }
+}
+
 int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& sinais) {
   ConfigurarNFe(*kvt::server::INIWS(), true);
+  ConfigurarMapa(*kvt::server::INIWS(), true);
   kvt::server::PainelServidor painel(arquivo, executavel, std::cout);
   const int portaConsole = kvt::server::INIWS()->PortaConsole;
   if (portaConsole < 0 || portaConsole > 65535) {
@@ -261,6 +289,7 @@ int main(int argc, char** argv) {
     cep.limites.arquivoCA = ini.ArquivoCA;
     kvt::people::DefinirConfiguracaoConsultaCEP(cep);
     ConfigurarNFe(ini, false);
+    ConfigurarMapa(ini, false);
     using kvt::app::OperacaoLinhaComando;
     if (statusNFe) {
       codigo = kvt::app::StatusNFe(ini, std::cout);

@@ -92,7 +92,10 @@ void TdmServerFrota::Registrar(rest::Registros& registros) {
   classe.Metodo<&M::AlterarPosicaoFilaPlanilha>("AlterarPosicaoFilaPlanilha")
       .Metodo<&M::UpdateObservacaoFila>("UpdateObservacaoFila")
       .Metodo<&M::UpdatePontoCaptacaoFila>("UpdatePontoCaptacaoFila")
-      .Metodo<&M::UpdateInserirVeiculosMotoristasSemanaPassada>("UpdateInserirVeiculosMotoristasSemanaPassada");
+      .Metodo<&M::UpdateInserirVeiculosMotoristasSemanaPassada>("UpdateInserirVeiculosMotoristasSemanaPassada")
+      .Metodo<&M::AutoCompletarPesquisaLugar>("AutoCompletarPesquisaLugar")
+      .Metodo<&M::UpdateInserirRotaModificada>("UpdateInserirRotaModificada")
+      .Metodo<&M::UpdateAlterarRotaModificada>("UpdateAlterarRotaModificada");
   RegistrarLancamentos(classe);
   RegistrarCaixas(classe);
   RegistrarVouchers(classe);

@@ -70,6 +70,15 @@ class TdmServerFrota : public rest::TServerMethods {
   rest::ResultadoRest ContaCorrenteMotoristaPorData(int aChaveMotorista, core::DateTime ADataLimite);
   bool UpdateEnviarEmailOrcamentoViagem(int AChaveAgendamento, const nlohmann::json& AHtmlEmail);
 
+  // ---- place search and custom routes ----
+  // The geocoder's places for a typed text (a JSON array of names): none
+  // for a blank text or a status other than 200.
+  rest::ResultadoRest AutoCompletarPesquisaLugar(const std::string& ATexto);
+  // A fixed destination holding a custom route ({"XML": ...}); its new key.
+  int UpdateInserirRotaModificada(const std::string& ADescricao, const std::string& AEnderecoMapa,
+                                  const nlohmann::json& AXMLRotaModificada);
+  bool UpdateAlterarRotaModificada(int AChaveDestinoFixo, const nlohmann::json& AXMLRotaModificada);
+
   static void Registrar(rest::Registros& registros);
 
  private:

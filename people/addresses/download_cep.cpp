@@ -39,11 +39,15 @@ void IniciarCurl() {
 
 }  // namespace
 
-std::string BaixarUrl(const std::string& url, const LimitesDownload& limites) {
+RespostaUrl ObterUrl(const std::string& url, const LimitesDownload& limites) {
   IniciarCurl();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  // One handle per thread, reset for each GET: the connections it keeps
+  // alive serve the next GET to the same service (a fare makes three).
+  thread_local std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(nullptr, &curl_easy_cleanup);
+  if (!curl) curl.reset(curl_easy_init());
   if (!curl) throw std::runtime_error("libcurl não iniciou.");
   CURL* c = curl.get();
+  curl_easy_reset(c);
   Recebido recebido;
   recebido.limite = limites.tamanhoMaximo;
   const bool seguro = url.starts_with("https://");
@@ -68,8 +72,13 @@ std::string BaixarUrl(const std::string& url, const LimitesDownload& limites) {
   if (resultado != CURLE_OK) throw std::runtime_error(curl_easy_strerror(resultado));
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-  if (status != 200) throw std::runtime_error(core::Format("HTTP %d", status));
-  return std::move(recebido.corpo);
+  return {status, std::move(recebido.corpo)};
+}
+
+std::string BaixarUrl(const std::string& url, const LimitesDownload& limites) {
+  RespostaUrl resposta = ObterUrl(url, limites);
+  if (resposta.status != 200) throw std::runtime_error(core::Format("HTTP %d", resposta.status));
+  return std::move(resposta.corpo);
 }
 
 }  // namespace kvt::people

@@ -16,6 +16,15 @@ struct LimitesDownload {
   long redirecionamentos = 10;
 };
 
+// The status and body of any reply; no connection, a time-out, a body over
+// the limit or a redirect to plain HTTP from HTTPS raise std::runtime_error
+// with the cause.
+struct RespostaUrl {
+  long status = 0;
+  std::string corpo;
+};
+RespostaUrl ObterUrl(const std::string& url, const LimitesDownload& limites);
+
 // The body of a 200 reply. Any other outcome (no connection, time-out, a
 // status other than 200, a body over the limit, a redirect to plain HTTP
 // from HTTPS) raises std::runtime_error with the cause.

@@ -202,6 +202,11 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.IndiceBancoDados = InteiroVerificado(tree, "IndiceBancoDados", 2, -1);
   ini.CertificadoServidor = Flag(tree, "CertificadoServidor", "0");
   ini.PoolMapa = Inteiro(tree, kServidor, "PoolMapa", 0);
+  ini.URLRotas = Texto(tree, kServidor, "URLRotas", "");
+  ini.URLGeocodificador = Texto(tree, kServidor, "URLGeocodificador", "");
+  ini.ChaveMapa = Texto(tree, kServidor, "ChaveMapa", "");
+  ini.TempoEsperaMapa = Positivo(tree, "TempoEsperaMapa", ini.TempoEsperaMapa);
+  ini.TempoLimiteMapa = Positivo(tree, "TempoLimiteMapa", ini.TempoLimiteMapa);
 
   ini.EnderecoEscuta = Texto(tree, kServidor, "EnderecoEscuta", ini.EnderecoEscuta);
   ini.UsuarioMestre = Texto(tree, kServidor, "UsuarioMestre", ini.UsuarioMestre);
@@ -225,6 +230,7 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.URLConsultaCEP = Texto(tree, kServidor, "URLConsultaCEP", ini.URLConsultaCEP);
   // A sealed password in the file opens with the secrets key.
   if (core::ESegredoSelado(ini.SenhaBanco)) ini.SenhaBanco = AbrirSenhaSelada(ini, "SenhaBanco", ini.SenhaBanco);
+  if (core::ESegredoSelado(ini.ChaveMapa)) ini.ChaveMapa = AbrirSenhaSelada(ini, "ChaveMapa", ini.ChaveMapa);
 
   LerSecaoNFe(tree, ini);
 

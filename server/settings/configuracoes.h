@@ -33,6 +33,15 @@ struct TINIWS {
   int IndiceBancoDados = 0;
   bool CertificadoServidor = false;
   int PoolMapa = 0;
+  // The route provider of executive-taxi fares: an OSRM-compatible routing
+  // service and a Nominatim-compatible geocoder (either empty: no fares),
+  // their key (may be sealed; never logged), the wait for a free search
+  // slot and the limit of each call, in seconds.
+  std::string URLRotas;
+  std::string URLGeocodificador;
+  std::string ChaveMapa;
+  int TempoEsperaMapa = 30;
+  int TempoLimiteMapa = 10;
 
   // Settings of this server that the original kept as constants.
   std::string EnderecoEscuta;          // bind address; empty: every interface
