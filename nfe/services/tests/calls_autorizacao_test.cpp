@@ -9,6 +9,7 @@
 
 #include "nfe/services/calls/web_services.h"
 #include "nfe/services/component/kvt_dfe.h"
+#include "nfe/services/tests/servico_teste.h"
 #include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/nfe/escrita_nfe.h"
 #include "testing/nfe/esquema_nfe.h"
@@ -20,6 +21,32 @@ namespace {
 using teste::AutoridadeFiscalLocal;
 using teste::PkiTeste;
 using Falha = AutoridadeFiscalLocal::Falha;
+
+// A cancellation event for the key, signed and sent as it stands (the
+// event services are not this file's subject).
+class EnvioCancelamento : public teste_servico::TServicoTeste {
+ public:
+  EnvioCancelamento(TKVTDFe& componente, const AutoridadeFiscalLocal& autoridade, const std::string& chave,
+                    const std::string& nProt)
+      : TServicoTeste(componente) {
+    url = autoridade.Url("/ws/nferecepcaoevento4");
+    soapAction = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4/nfeRecepcaoEvento";
+    SemCabecalho();
+    dados =
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>7</idLote>"
+        "<evento versao=\"1.00\"><infEvento Id=\"ID110111" +
+        chave + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>" + chave.substr(6, 14) + "</CNPJ><chNFe>" + chave +
+        "</chNFe><dhEvento>2026-12-15T01:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+        "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+        "<descEvento>Cancelamento</descEvento><nProt>" +
+        nProt +
+        "</nProt><xJust>Cancelamento por erro de digitacao</xJust></detEvento></infEvento></evento>"
+        "</envEvento>";
+  }
+
+ protected:
+  void DefinirDadosMsg() override { AssinarDadosMsg(dados, "evento", "infEvento"); }
+};
 
 class ServicosNFe : public ::testing::Test {
  protected:
@@ -291,19 +318,51 @@ TEST_F(ServicosNFe, ConsultationReportsWhatTheAuthorityHolds) {
   EXPECT_EQ(consulta.Protocolo(), nProt);
   ExpectAutorizada(nota);
 
-  // Cancelled by an event: the cancellation's protocol; the note keeps its
-  // authorised document and protocol number, and takes the status.
+  // Cancelled by an event: the answer holds the protocol and the event,
+  // and the event's protocol is the situation's. The note keeps its
+  // authorised document and protocol number and takes the status; the
+  // document and its events go together into RetNFeDFe.
   componente_.Configuracoes().Geral().SetAtualizarXMLCancelado(true);
-  ASSERT_TRUE(autoridade_.CancelarComInfCanc(chave));
+  EnvioCancelamento cancelamento(componente_, autoridade_, chave, nProt);
+  cancelamento.Executar();
+  ASSERT_NE(cancelamento.RetWS().find("<cStat>135</cStat>"), std::string::npos) << cancelamento.RetWS();
+  ASSERT_TRUE(consulta.Executar());
+  EXPECT_EQ(consulta.cStat(), 101);
+  ASSERT_EQ(consulta.procEventoNFe().size(), 1u);
+  EXPECT_EQ(consulta.procEventoNFe()[0].tpEvento, "110111");
+  EXPECT_EQ(consulta.Protocolo(), consulta.procEventoNFe()[0].nProt);
+  EXPECT_NE(consulta.Protocolo(), nProt);
+  EXPECT_EQ(consulta.protNFe().nProt, nProt);
+  EXPECT_EQ(nota.cStat(), 101);
+  EXPECT_EQ(nota.NFe.procNFe.nProt, nProt);
+  EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal), std::vector<std::string>{});
+  EXPECT_TRUE(consulta.RetNFeDFe().starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFeDFe><procNFe"));
+  EXPECT_EQ(teste::Texto(consulta.RetNFeDFe(), "/NFeDFe/procEventoNFe/n:procEventoNFe/n:retEvento/n:infEvento/n:nProt"),
+            consulta.Protocolo());
+  EXPECT_EQ(teste::Texto(consulta.RetNFeDFe(), "/NFeDFe/procNFe/n:protNFe/n:infProt/n:nProt"), nProt);
+}
+
+// Cancelled the old way: the cancellation result stands beside the
+// protocol. With AtualizarXMLCancelado off only the note's status changes.
+TEST_F(ServicosNFe, ConsultationOfAnOldStyleCancellation) {
+  NotaFiscal& nota = Nota(1101);
+  ASSERT_TRUE(ws_.Envia(9, true, false));
+  const std::string autorizado = nota.XMLOriginal;
+  const std::string nProt = nota.NFe.procNFe.nProt;
+  ASSERT_TRUE(autoridade_.CancelarComInfCanc(nota.NumID()));
+  TNFeConsulta& consulta = ws_.Consulta();
+  consulta.SetNFeChave(nota.NumID());
   ASSERT_TRUE(consulta.Executar());
   EXPECT_EQ(consulta.cStat(), 101);
   EXPECT_EQ(consulta.retCancNFe().cStat, 101);
+  EXPECT_EQ(consulta.retCancNFe().chNFE, nota.NumID());
   EXPECT_EQ(consulta.Protocolo(), consulta.retCancNFe().nProt);
   EXPECT_NE(consulta.Protocolo(), nProt);
+  EXPECT_EQ(teste::QueixasDoEsquema("retConsSitNFe_v4.00.xsd", consulta.RetWS()), std::vector<std::string>{});
   EXPECT_EQ(nota.cStat(), 101);
   EXPECT_EQ(nota.NFe.procNFe.nProt, nProt);
-  EXPECT_EQ(teste::QueixasDoEsquema("retConsSitNFe_v4.00.xsd", consulta.RetWS()), std::vector<std::string>{});
-  EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal), std::vector<std::string>{});
+  EXPECT_EQ(nota.XMLOriginal, autorizado);
+  EXPECT_EQ(consulta.RetNFeDFe(), "");
 }
 
 }  // namespace
