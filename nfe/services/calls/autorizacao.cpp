@@ -145,11 +145,7 @@ TNFeRecepcao::TNFeRecepcao(TKVTDFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFe
 }
 
 void TNFeRecepcao::Clear() {
-  TNFeWebService::Clear();
-  FPStatus = stNFeRecepcao;
-  FPLayout = LayNfeRecepcao;
-  FPArqEnv = "env-lot";
-  FPArqResp = "rec";
+  Perfil(stNFeRecepcao, LayNfeRecepcao, "env-lot", "rec");
   Fversao.clear();
   FTMed = 0;
   FverAplic.clear();
@@ -172,8 +168,6 @@ void TNFeRecepcao::DefinirServicoEAction() {
   if (FPLayout == LayNfeRecepcao) {
     DefinirServico("NfeRecepcao2", "");
   } else if (FVersaoDF < ve400) {
-    FPServico.clear();
-    FPSoapAction.clear();
     DefinirServico("NfeAutorizacao", "");
   } else {
     DefinirServico("NFeAutorizacao4", "/nfeAutorizacaoLote");
@@ -303,11 +297,8 @@ std::string TNFeRecepcao::MontarPrefixoArquivo() {
 
 std::string TNFeConsultaRecibo::Recibo() const { return core::Trim(FRecibo); }
 
-void TNFeConsultaRecibo::LimparResultado() {
-  TNFeWebService::Clear();
-  FPLayout = LayNfeRetRecepcao;
-  FPArqEnv = "ped-rec";
-  FPArqResp = "pro-rec";
+void TNFeConsultaRecibo::LimparResultado(TStatusKVTNFe status) {
+  Perfil(status, LayNfeRetRecepcao, "ped-rec", "pro-rec");
   Fversao.clear();
   FverAplic.clear();
   FcStat = 0;
@@ -325,8 +316,6 @@ void TNFeConsultaRecibo::DefinirServicoEAction() {
   if (FPLayout == LayNfeRetRecepcao) {
     DefinirServico("NfeRetRecepcao2", "");
   } else if (FVersaoDF < ve400) {
-    FPServico.clear();
-    FPSoapAction.clear();
     DefinirServico("NfeRetAutorizacao", "");
   } else {
     DefinirServico("NFeRetAutorizacao4", "/nfeRetAutorizacaoLote");
@@ -378,8 +367,7 @@ TNFeRetRecepcao::TNFeRetRecepcao(TKVTDFe& AOwner, TNotasFiscais& ANotasFiscais)
 }
 
 void TNFeRetRecepcao::Clear() {
-  LimparResultado();
-  FPStatus = stNFeRetRecepcao;
+  LimparResultado(stNFeRetRecepcao);
   for (const std::string& chave : FChavesAnteriores) {
     if (NotaFiscal* nota = FNotasFiscais.PorChave(chave)) nota->LimparProtocolo();
   }
@@ -465,10 +453,7 @@ TNFeRecibo::TNFeRecibo(TKVTDFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFeCons
   TNFeRecibo::Clear();
 }
 
-void TNFeRecibo::Clear() {
-  LimparResultado();
-  FPStatus = stNFeRecibo;
-}
+void TNFeRecibo::Clear() { LimparResultado(stNFeRecibo); }
 
 bool TNFeRecibo::TratarResposta() { return LerRetorno(104); }
 

@@ -120,7 +120,7 @@ class TNFeConsultaRecibo : public TNFeServicoNotas {
   const TRetConsReciNFe& NFeRetorno() const { return *FNFeRetorno; }
 
  protected:
-  void LimparResultado();
+  void LimparResultado(TStatusKVTNFe status);
   void DefinirURL() override;
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;

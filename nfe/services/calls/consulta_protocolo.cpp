@@ -50,11 +50,7 @@ TNFeConsulta::TNFeConsulta(TKVTDFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFe
 }
 
 void TNFeConsulta::Clear() {
-  TNFeWebService::Clear();
-  FPStatus = stNFeConsulta;
-  FPLayout = LayNfeConsulta;
-  FPArqEnv = "ped-sit";
-  FPArqResp = "sit";
+  Perfil(stNFeConsulta, LayNfeConsulta, "ped-sit", "sit");
   FverAplic.clear();
   FcStat = 0;
   FXMotivo.clear();
@@ -87,11 +83,9 @@ void TNFeConsulta::DefinirURL() {
 }
 
 void TNFeConsulta::DefinirServicoEAction() {
-  const TGeralConfNFe& geral = FPConfiguracoesNFe.Geral();
-  if (geral.VersaoDF() >= ve400) {
+  if (FPConfiguracoesNFe.Geral().VersaoDF() >= ve400) {
     DefinirServico("NFeConsultaProtocolo4", "/nfeConsultaNF");
-  } else if (FPConfiguracoesNFe.WebServices().UFCodigo() == 29 && geral.ModeloDF() == moNFe &&
-             geral.VersaoDF() == ve310 && geral.FormaEmissao() == teNormal) {
+  } else if (NomesDaBahia()) {
     DefinirServico("NfeConsulta", "");
   } else {
     DefinirServico("NfeConsulta2", "");

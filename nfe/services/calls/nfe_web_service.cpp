@@ -87,12 +87,26 @@ std::string TNFeWebService::Wsdl(const std::string& servico) const {
 }
 
 void TNFeWebService::DefinirServico(const std::string& servico, const std::string& acao) {
-  if (FPConfiguracoesNFe.Geral().VersaoDF() < ve400) {
+  if (VersaoDoCabecalho() < ve400) {
     FPServico.clear();
     FPSoapAction.clear();
   }
   if (FPServico.empty()) FPServico = Wsdl(servico);
   if (FPSoapAction.empty()) FPSoapAction = acao.empty() ? FPServico : FPServico + acao;
+}
+
+bool TNFeWebService::NomesDaBahia() const {
+  const TGeralConfNFe& geral = FPConfiguracoesNFe.Geral();
+  return FPConfiguracoesNFe.WebServices().UFCodigo() == 29 && geral.ModeloDF() == moNFe && geral.VersaoDF() == ve310 &&
+         geral.FormaEmissao() == teNormal;
+}
+
+void TNFeWebService::Perfil(TStatusKVTNFe status, TLayOut layout, const char* arqEnv, const char* arqResp) {
+  TNFeWebService::Clear();
+  FPStatus = status;
+  FPLayout = layout;
+  FPArqEnv = arqEnv;
+  FPArqResp = arqResp;
 }
 
 std::string TNFeWebService::PrimeiraResposta(std::initializer_list<const char*> nomes) const {
@@ -131,11 +145,7 @@ std::string TNFeWebService::DataHora(core::DateTime valor, bool mesmoZerada) {
 // ---- Status ----------------------------------------------------------------
 
 void TNFeStatusServico::Clear() {
-  TNFeWebService::Clear();
-  FPStatus = stNFeStatusServico;
-  FPLayout = LayNfeStatusServico;
-  FPArqEnv = "ped-sta";
-  FPArqResp = "sta";
+  Perfil(stNFeStatusServico, LayNfeStatusServico, "ped-sta", "sta");
   Fversao.clear();
   FverAplic.clear();
   FcStat = 0;
@@ -151,11 +161,9 @@ void TNFeStatusServico::Clear() {
 void TNFeStatusServico::DefinirURL() { TNFeWebService::DefinirURL(); }
 
 void TNFeStatusServico::DefinirServicoEAction() {
-  const TGeralConfNFe& geral = FPConfiguracoesNFe.Geral();
-  if (geral.VersaoDF() >= ve400) {
+  if (FPConfiguracoesNFe.Geral().VersaoDF() >= ve400) {
     DefinirServico("NFeStatusServico4", "/nfeStatusServicoNF");
-  } else if (FPConfiguracoesNFe.WebServices().UFCodigo() == 29 && geral.ModeloDF() == moNFe &&
-             geral.VersaoDF() == ve310 && geral.FormaEmissao() == teNormal) {
+  } else if (NomesDaBahia()) {
     DefinirServico("NfeStatusServico", "/NfeStatusServicoNF");
   } else {
     DefinirServico("NfeStatusServico2", "");

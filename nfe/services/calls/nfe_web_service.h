@@ -53,8 +53,14 @@ class TNFeWebService : public TDFeWebService {
   std::string ChaveEstado(int cUF) const;
   // wsdl namespace + `servico`.
   std::string Wsdl(const std::string& servico) const;
-  // Layout 4.00 keeps a namespace or action the URL table gave.
+  // Layout 4.00 keeps a namespace or action the URL table gave; the older
+  // layouts always build both. An empty `acao` makes the namespace the action.
   void DefinirServico(const std::string& servico, const std::string& acao);
+  // The older layouts name some services apart for Bahia's NF-e of 3.10 in
+  // the normal emission form.
+  bool NomesDaBahia() const;
+  // What every service's Clear sets first.
+  void Perfil(TStatusKVTNFe status, TLayOut layout, const char* arqEnv, const char* arqResp);
   // The content of the first answer element of these names that is not empty.
   std::string PrimeiraResposta(std::initializer_list<const char*> nomes) const;
   // The request the writer built, when it raised no alert and the schema

@@ -367,3 +367,68 @@ TEST_F(ServicosNFe, ConsultationOfAnOldStyleCancellation) {
 
 }  // namespace
 }  // namespace kvt::nfe
+
+namespace kvt::nfe {
+namespace {
+
+// The SOAP header goes only before layout 4.00, and the notes' own version
+// decides it for a batch: envelopes caught before they leave.
+TEST(ServicosNFeCabecalho, HeaderOnlyBeforeLayout400) {
+  TKVTDFe componente;
+  TConfiguracoesNFe& c = componente.Configuracoes();
+  c.WebServices().SetUF("SP");
+  c.WebServices().SetAmbiente(taHomologacao);
+  c.WebServices().SetParams(
+      "[NFe_SP_H]\nNfeStatusServico_3.10=https://127.0.0.1:1/s3\nNfeStatusServico_4.00=https://127.0.0.1:1/s4\n"
+      "NfeAutorizacao_3.10=https://127.0.0.1:1/a3\nNfeAutorizacao_4.00=https://127.0.0.1:1/a4\n");
+  c.Geral().SetSalvar(false);
+  std::string enviado;
+  componente.OnTransmit = [&](const std::string& dados, const std::string&, const std::string&, const std::string&,
+                              std::string& resposta, int&, int&) {
+    enviado = dados;
+    const bool lote = dados.find("<enviNFe") != std::string::npos;
+    resposta = std::string(
+                   "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                   "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/x\">") +
+               (lote ? "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                       "<verAplic>T</verAplic><cStat>103</cStat><xMotivo>Lote recebido</xMotivo><cUF>35</cUF>"
+                       "<dhRecbto>2026-12-15T10:00:00-03:00</dhRecbto><infRec><nRec>351000000000001</nRec>"
+                       "<tMed>1</tMed></infRec></retEnviNFe>"
+                     : "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"3.10\"><tpAmb>2"
+                       "</tpAmb><verAplic>T</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo>"
+                       "<cUF>35</cUF><dhRecbto>2026-12-15T10:00:00-03:00</dhRecbto><tMed>1</tMed>"
+                       "</retConsStatServ>") +
+               "</nfeResultMsg></soap:Body></soap:Envelope>";
+  };
+
+  c.Geral().SetVersaoDF(ve310);
+  TNFeStatusServico status(componente);
+  ASSERT_TRUE(status.Executar()) << status.Msg();
+  EXPECT_NE(enviado.find("<soap12:Header><nfeCabecMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+                         "NfeStatusServico2\"><cUF>35</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg>"),
+            std::string::npos)
+      << enviado;
+  EXPECT_EQ(status.URL(), "https://127.0.0.1:1/s3");
+
+  c.Geral().SetVersaoDF(ve400);
+  ASSERT_TRUE(status.Executar());
+  EXPECT_EQ(enviado.find("Header"), std::string::npos) << enviado;
+
+  // A 4.00 note with 3.10 configured: the note decides.
+  c.Geral().SetVersaoDF(ve310);
+  TNotasFiscais notas;
+  NotaFiscal& nota = notas.Add();
+  nota.NFe = teste::NotaValida();
+  nota.NFe.Ide.tpAmb = taHomologacao;
+  nota.DefinirAssinada("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\"/></NFe>");
+  c.Arquivos().SetPathSchemas("/nenhuma");
+  TNFeRecepcao recepcao(componente, notas);
+  recepcao.SetLote("1");
+  ASSERT_TRUE(recepcao.Executar()) << recepcao.Msg();
+  EXPECT_EQ(enviado.find("Header"), std::string::npos) << enviado;
+  EXPECT_EQ(recepcao.URL(), "https://127.0.0.1:1/a4");
+  EXPECT_EQ(recepcao.Recibo(), "351000000000001");
+}
+
+}  // namespace
+}  // namespace kvt::nfe
