@@ -75,7 +75,11 @@ void TNFeConsulta::SetNFeChave(const std::string& valor) {
 void TNFeConsulta::DefinirURL() {
   if (!ValidarChaveAcesso(FNFeChave)) throw EKVTNFeException("Chave \"" + FNFeChave + "\" inválida.");
   bool ok = false;
-  const TnfeModeloDF modelo = StrToModeloDF(ok, ExtrairModeloChave(FNFeChave));
+  const std::string modeloChave = ExtrairModeloChave(FNFeChave);
+  const TnfeModeloDF modelo = StrToModeloDF(ok, modeloChave);
+  // Another document's key (a CT-e's 57) has no place in the NF-e service.
+  if (!ok)
+    throw EKVTNFeException("Chave \"" + FNFeChave + "\" inválida: modelo " + modeloChave + " não é NF-e nem NFC-e.");
   FcUF = ExtrairUFChave(FNFeChave);
   FTpAmb =
       FNotasFiscais.Count() == 0 ? FPConfiguracoesNFe.WebServices().Ambiente() : FNotasFiscais[0].NFe.Ide.tpAmb.Valor();

@@ -36,11 +36,13 @@ void TNFeWebService::MudarStatus(TStatusKVTNFe status) {
 void TNFeWebService::PrepararServico() {
   FOldSSLType = FPDFeOwner.SSL().SSLType();
   FOldHeaderElement = FPHeaderElement;
-  const TStatusKVTNFe status = [this] {
+  try {
     TDFeWebService::PrepararServico();
-    return FPStatus;
-  }();
-  MudarStatus(status);
+  } catch (...) {
+    FPStatus = stIdle;
+    throw;
+  }
+  MudarStatus(FPStatus);
   if (VersaoDoCabecalho() >= ve400) FPHeaderElement.clear();
 }
 

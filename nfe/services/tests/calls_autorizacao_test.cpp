@@ -107,6 +107,18 @@ TEST_F(ServicosNFe, StatusAnswers107AndCanSetTheWaitBeforeTheResult) {
   EXPECT_EQ(status.EnvelopeSoap().find("Header"), std::string::npos);
   EXPECT_EQ(status.Status(), stIdle);
   EXPECT_EQ(autoridade_.PedidosDe("consStatServ").at(0).queixa, "");
+
+  // A failed exchange raises the service's own text before the cause.
+  autoridade_.Programar("consStatServ", Falha::FalhaSoap);
+  try {
+    status.Executar();
+    ADD_FAILURE() << "no error";
+  } catch (const EKVTDFeException& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with(
+        "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n"))
+        << e.what();
+  }
+  EXPECT_EQ(status.Status(), stIdle);
 }
 
 // Asynchronous: received (103), in processing (105), processed (104) with
@@ -298,6 +310,13 @@ TEST_F(ServicosNFe, ConsultationReportsWhatTheAuthorityHolds) {
   } catch (const EKVTNFeException& e) {
     EXPECT_STREQ(e.what(), "Chave \"123\" inválida.");
   }
+
+  // A CT-e's key is valid but not the service's document: nothing is asked.
+  const std::size_t antes = autoridade_.Pedidos().size();
+  consulta.SetNFeChave("35190511222333000181570010000000011000000010");
+  EXPECT_THROW(consulta.Executar(), EKVTNFeException);
+  EXPECT_EQ(autoridade_.Pedidos().size(), antes);
+  EXPECT_EQ(consulta.Status(), stIdle);
 
   NotaFiscal& nota = Nota(1001);
   const std::string chave = nota.NumID();
