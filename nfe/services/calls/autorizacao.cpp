@@ -326,10 +326,7 @@ void TNFeConsultaRecibo::DefinirDadosMsg() {
   TConsReciNFe pedido;
   pedido.tpAmb = FTpAmb;
   pedido.nRec = FRecibo;
-  pedido.Versao = FPVersaoServico;
-  CopiarOpcoesGerador(pedido.Gerador.Opcoes);
-  const bool ok = pedido.GerarXML();
-  FPDadosMsg = PedidoAprovado(pedido.Gerador, ok, "consReciNFe");
+  FPDadosMsg = Gerar(pedido, "consReciNFe");
 }
 
 bool TNFeConsultaRecibo::LerRetorno(int sucesso) {

@@ -87,23 +87,14 @@ void TNFeConsulta::DefinirURL() {
 }
 
 void TNFeConsulta::DefinirServicoEAction() {
-  if (FPConfiguracoesNFe.Geral().VersaoDF() >= ve400) {
-    DefinirServico("NFeConsultaProtocolo4", "/nfeConsultaNF");
-  } else if (NomesDaBahia()) {
-    DefinirServico("NfeConsulta", "");
-  } else {
-    DefinirServico("NfeConsulta2", "");
-  }
+  EscolherServico("NFeConsultaProtocolo4", "/nfeConsultaNF", "NfeConsulta", "", "NfeConsulta2");
 }
 
 void TNFeConsulta::DefinirDadosMsg() {
   TConsSitNFe pedido;
   pedido.tpAmb = FTpAmb;
   pedido.chNFe = FNFeChave;
-  pedido.Versao = FPVersaoServico;
-  CopiarOpcoesGerador(pedido.Gerador.Opcoes);
-  const bool ok = pedido.GerarXML();
-  FPDadosMsg = PedidoAprovado(pedido.Gerador, ok, "consSitNFe");
+  FPDadosMsg = Gerar(pedido, "consSitNFe");
 }
 
 std::string TNFeConsulta::MontarCUFSoap() { return "<cUF>" + std::to_string(FcUF) + "</cUF>"; }

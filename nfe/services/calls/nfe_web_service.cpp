@@ -97,6 +97,17 @@ void TNFeWebService::DefinirServico(const std::string& servico, const std::strin
   if (FPSoapAction.empty()) FPSoapAction = acao.empty() ? FPServico : FPServico + acao;
 }
 
+void TNFeWebService::EscolherServico(const char* servico4, const char* acao4, const char* servicoBahia,
+                                     const char* acaoBahia, const char* servicoAntigo) {
+  if (FPConfiguracoesNFe.Geral().VersaoDF() >= ve400) {
+    DefinirServico(servico4, acao4);
+  } else if (NomesDaBahia()) {
+    DefinirServico(servicoBahia, acaoBahia);
+  } else {
+    DefinirServico(servicoAntigo, "");
+  }
+}
+
 bool TNFeWebService::NomesDaBahia() const {
   const TGeralConfNFe& geral = FPConfiguracoesNFe.Geral();
   return FPConfiguracoesNFe.WebServices().UFCodigo() == 29 && geral.ModeloDF() == moNFe && geral.VersaoDF() == ve310 &&
@@ -163,23 +174,15 @@ void TNFeStatusServico::Clear() {
 void TNFeStatusServico::DefinirURL() { TNFeWebService::DefinirURL(); }
 
 void TNFeStatusServico::DefinirServicoEAction() {
-  if (FPConfiguracoesNFe.Geral().VersaoDF() >= ve400) {
-    DefinirServico("NFeStatusServico4", "/nfeStatusServicoNF");
-  } else if (NomesDaBahia()) {
-    DefinirServico("NfeStatusServico", "/NfeStatusServicoNF");
-  } else {
-    DefinirServico("NfeStatusServico2", "");
-  }
+  EscolherServico("NFeStatusServico4", "/nfeStatusServicoNF", "NfeStatusServico", "/NfeStatusServicoNF",
+                  "NfeStatusServico2");
 }
 
 void TNFeStatusServico::DefinirDadosMsg() {
   TConsStatServ pedido;
   pedido.tpAmb = FPConfiguracoesNFe.WebServices().Ambiente();
   pedido.cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
-  pedido.Versao = FPVersaoServico;
-  CopiarOpcoesGerador(pedido.Gerador.Opcoes);
-  const bool ok = pedido.GerarXML();
-  FPDadosMsg = PedidoAprovado(pedido.Gerador, ok, "consStatServ");
+  FPDadosMsg = Gerar(pedido, "consStatServ");
 }
 
 bool TNFeStatusServico::TratarResposta() {

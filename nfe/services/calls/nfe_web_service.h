@@ -67,6 +67,20 @@ class TNFeWebService : public TDFeWebService {
   // folder's schema of `raiz` (when it holds one) accepts it; else
   // EKVTNFeException with the alerts or the validator's complaints.
   std::string PedidoAprovado(const TGerador& gerador, bool semAlertas, const std::string& raiz);
+  // The request of `pedido` (a writer of messages/) in the service's
+  // version and the settings' writer options, as PedidoAprovado passes it.
+  template <typename Pedido>
+  std::string Gerar(Pedido& pedido, const std::string& raiz) {
+    pedido.Versao = FPVersaoServico;
+    CopiarOpcoesGerador(pedido.Gerador.Opcoes);
+    const bool semAlertas = pedido.GerarXML();
+    return PedidoAprovado(pedido.Gerador, semAlertas, raiz);
+  }
+  // The service of layout 4.00 (`servico4`, `acao4`), else of Bahia's
+  // older names when they apply, else the older one (its namespace the
+  // action).
+  void EscolherServico(const char* servico4, const char* acao4, const char* servicoBahia, const char* acaoBahia,
+                       const char* servicoAntigo);
   // Reads the answer in FPRetWS; an answer that cannot be read raises an
   // uncertain outcome with the reader's reason.
   void LerResposta(TRespostaNFe& leitor, bool lida) const;
