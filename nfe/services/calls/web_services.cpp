@@ -38,6 +38,9 @@ bool TWebServices::Envia(int ALote, bool ASincrono, bool AZipado, const AoRecebe
 bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado, const AoReceberRecibo& aoReceber) {
   FEnviar.Clear();
   FRetorno.Clear();
+  // An earlier batch's key and protocol must not speak for this one.
+  FRetorno.SetChaveNFe({});
+  FRetorno.SetProtocolo({});
   FEnviar.SetLote(ALote);
   FEnviar.SetSincrono(ASincrono);
   FEnviar.SetZipado(AZipado);
@@ -117,9 +120,17 @@ bool TWebServices::Recuperar(const std::vector<NotaFiscal*>& duvidas, const std:
     FKVTNFe.FazerLog("ERRO: " + mensagem, tratado);
     throw EKVTNFeResultadoIncerto(mensagem, incertas);
   }
-  bool algumaConfirmada = false;
-  for (int i = 0; i < FNotasFiscais.Count(); ++i) algumaConfirmada = algumaConfirmada || FNotasFiscais[i].Confirmada();
-  if (!algumaConfirmada) Falhar("Nota(s) não confirmadas:\r\n" + naoConfirmadas);
+  const NotaFiscal* confirmada = nullptr;
+  for (int i = 0; i < FNotasFiscais.Count() && confirmada == nullptr; ++i) {
+    if (FNotasFiscais[i].Confirmada()) confirmada = &FNotasFiscais[i];
+  }
+  if (confirmada == nullptr) Falhar("Nota(s) não confirmadas:\r\n" + naoConfirmadas);
+  // The result service speaks for the batch to the callers that read it:
+  // a protocol recovered by consultation is the batch's protocol.
+  if (FRetorno.ChaveNFe().empty()) {
+    FRetorno.SetChaveNFe(confirmada->NumID());
+    FRetorno.SetProtocolo(confirmada->NFe.procNFe.nProt);
+  }
   return true;
 }
 

@@ -240,6 +240,8 @@ TEST_F(ServicosNFe, UncertainSendsAreSettledByConsultation) {
     EXPECT_EQ(autoridade_.PedidosDe("consSitNFe").size(), consultas + 1);
     if (caso.resultado == Autorizada) {
       ExpectAutorizada(nota);
+      EXPECT_EQ(ws_.Retorno().ChaveNFe(), nota.NumID());
+      EXPECT_EQ(ws_.Retorno().Protocolo(), nota.NFe.procNFe.nProt);
     } else {
       EXPECT_TRUE(nota.NFe.procNFe.nProt.empty());
     }
