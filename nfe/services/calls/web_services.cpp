@@ -45,8 +45,14 @@ bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado,
   FEnviar.SetSincrono(ASincrono);
   FEnviar.SetZipado(AZipado);
 
+  // What the notes say afterwards comes from this send's answers only.
   std::vector<NotaFiscal*> todas;
-  for (int i = 0; i < FNotasFiscais.Count(); ++i) todas.push_back(&FNotasFiscais[i]);
+  for (int i = 0; i < FNotasFiscais.Count(); ++i) {
+    NotaFiscal& nota = FNotasFiscais[i];
+    nota.LimparProtocolo();
+    nota.DigestDivergente = false;
+    todas.push_back(&nota);
+  }
 
   bool aceito = false;
   try {
@@ -60,7 +66,14 @@ bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado,
     if (FEnviar.cStat() == kDuplicidade) return Recuperar(todas, FEnviar.Msg());
     Falhar(FEnviar.Msg());
   }
-  if (ASincrono && (FEnviar.Recibo().empty() || FEnviar.NFeRetornoSincrono().cStat != 103)) return true;
+  if (ASincrono && (FEnviar.Recibo().empty() || FEnviar.NFeRetornoSincrono().cStat != 103)) {
+    // Authorised at once: the protocol is in its note, unless the answer
+    // named a key this batch does not hold.
+    for (const NotaFiscal* nota : todas) {
+      if (nota->Confirmada()) return true;
+    }
+    return Recuperar(todas, FEnviar.Msg());
+  }
 
   if (aoReceber) aoReceber(FEnviar.Recibo());
   FRetorno.SetRecibo(FEnviar.Recibo());
