@@ -12,7 +12,7 @@
 //
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
 // (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h);
-// --notas=N (signed notes prepared for each side, default 1500; when a
+// --notas=N (signed notes prepared for each side, default 2500; when a
 // side runs out it starts again, and the authority then answers duplicates).
 
 #include <curl/curl.h>
@@ -182,7 +182,7 @@ int LerNotas(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--notas=", 8) == 0) return std::max(1, std::atoi(argv[i] + 8));
   }
-  return 1500;
+  return 2500;
 }
 
 }  // namespace
