@@ -243,6 +243,7 @@ struct AutoridadeFiscalLocal::Estado {
     std::string nProt;
     std::string protNFe;
     std::vector<std::string> procEventos;
+    std::string retCancNFe;  // an old-style cancellation result (infCanc)
   };
   struct Lote {
     std::vector<std::string> protocolos;
@@ -432,7 +433,7 @@ struct AutoridadeFiscalLocal::Estado {
       xMotivo = cStat == 101   ? "Cancelamento de NF-e homologado"
                 : cStat == 151 ? "Cancelamento de NF-e homologado fora de prazo"
                                : MotivoDaSituacao(cStat);
-      resto = it->second.protNFe;
+      resto = it->second.protNFe + it->second.retCancNFe;
       for (const std::string& p : it->second.procEventos) resto += p;
     }
     return std::string("<retConsSitNFe xmlns=\"") + kNamespace + "\" versao=\"4.00\">" + Tag("tpAmb", tpAmb) +
@@ -711,6 +712,20 @@ void AutoridadeFiscalLocal::DefinirSituacao(const std::string& chave, int cStat)
 void AutoridadeFiscalLocal::DefinirSincronoComoAssincrono(bool assincrono) {
   std::lock_guard lock(estado_->mutex);
   estado_->sincronoComoAssincrono = assincrono;
+}
+
+bool AutoridadeFiscalLocal::CancelarComInfCanc(const std::string& chave) {
+  std::lock_guard lock(estado_->mutex);
+  const auto it = estado_->notas.find(chave);
+  if (it == estado_->notas.end()) return false;
+  Estado::Nota& nota = it->second;
+  nota.cStat = 101;
+  const std::string nProt = estado_->NovoNumero(chave.substr(0, 2));
+  nota.retCancNFe = "<retCancNFe versao=\"2.00\"><infCanc>" + Tag("tpAmb", "2") + Tag("verAplic", kVerAplic) +
+                    Tag("cStat", "101") + Tag("xMotivo", "Cancelamento de NF-e homologado") +
+                    Tag("cUF", chave.substr(0, 2)) + Tag("chNFe", chave) + Tag("dhRecbto", AgoraBrasilia()) +
+                    Tag("nProt", nProt) + "</infCanc></retCancNFe>";
+  return true;
 }
 
 void AutoridadeFiscalLocal::CancelarForaDoPrazo(const std::string& chave) {

@@ -90,6 +90,10 @@ class AutoridadeFiscalLocal {
   void DefinirSituacao(const std::string& chave, int cStat);
   // Synchronous batches answered as asynchronous ones (103 with a receipt).
   void DefinirSincronoComoAssincrono(bool assincrono);
+  // The authorised key cancelled the old way: consultation answers 101
+  // with the cancellation result (infCanc) beside the protocol. False when
+  // the authority holds no such key.
+  bool CancelarComInfCanc(const std::string& chave);
   // Cancellations of that key are registered out of time (155).
   void CancelarForaDoPrazo(const std::string& chave);
 

@@ -1,0 +1,66 @@
+#pragma once
+// The component's set of NF-e services and the authorisation of a batch
+// as its callers see it.
+//
+// Envia ends in one of three ways: true, every note the authority answered
+// holding its protocol (and an authorised one its nfeProc); an
+// EKVTNFeException (or the frame's EKVTDFeException) when the batch was
+// refused or never received, so that the notes may be corrected and sent
+// again; or EKVTNFeResultadoIncerto naming the keys whose fate is unknown,
+// which must be consulted later and never sent again meanwhile. Before
+// answering uncertain, each note in doubt is consulted by its key: an
+// authorised or denied note takes that protocol, one the authority does
+// not hold (217) was not received. Nothing is ever reported as authorised
+// without the authority's own protocol.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "nfe/model/fiscal/excecoes_dfe.h"
+#include "nfe/services/calls/autorizacao.h"
+#include "nfe/services/calls/consulta_protocolo.h"
+#include "nfe/services/calls/nfe_web_service.h"
+#include "nfe/services/calls/notas_fiscais.h"
+
+namespace kvt::nfe {
+
+class EKVTNFeResultadoIncerto : public EKVTNFeException {
+ public:
+  EKVTNFeResultadoIncerto(const std::string& mensagem, std::vector<std::string> chaves)
+      : EKVTNFeException(mensagem), Chaves(std::move(chaves)) {}
+  std::vector<std::string> Chaves;  // the notes to consult later
+};
+
+class TWebServices {
+ public:
+  // Run with the receipt of an accepted batch before its result is asked,
+  // so that the caller can record that the batch is with the authority.
+  using AoReceberRecibo = std::function<void(const std::string& Recibo)>;
+
+  TWebServices(TKVTDFe& AOwner, TNotasFiscais& ANotasFiscais);
+
+  TNFeStatusServico& StatusServico() { return FStatusServico; }
+  TNFeRecepcao& Enviar() { return FEnviar; }
+  TNFeRetRecepcao& Retorno() { return FRetorno; }
+  TNFeRecibo& Recibo() { return FRecibo; }
+  TNFeConsulta& Consulta() { return FConsulta; }
+
+  bool Envia(int ALote, bool ASincrono, bool AZipado, const AoReceberRecibo& aoReceber = {});
+  bool Envia(const std::string& ALote, bool ASincrono, bool AZipado, const AoReceberRecibo& aoReceber = {});
+
+ private:
+  // Consults each note of `duvidas` and decides the batch's outcome.
+  bool Recuperar(const std::vector<NotaFiscal*>& duvidas, const std::string& motivo);
+  [[noreturn]] void Falhar(const std::string& mensagem);
+
+  TKVTDFe& FKVTNFe;
+  TNotasFiscais& FNotasFiscais;
+  TNFeStatusServico FStatusServico;
+  TNFeRecepcao FEnviar;
+  TNFeRetRecepcao FRetorno;
+  TNFeRecibo FRecibo;
+  TNFeConsulta FConsulta;
+};
+
+}  // namespace kvt::nfe

@@ -1,0 +1,455 @@
+// The NF-e services against the local tax authority: status, a batch
+// authorised asynchronously, synchronously or zipped, the consultation by
+// key, and Envia's recovery when the outcome of a send is in doubt.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nfe/services/calls/web_services.h"
+#include "nfe/services/component/kvt_dfe.h"
+#include "nfe/services/tests/servico_teste.h"
+#include "testing/nfe/autoridade/autoridade_fiscal_local.h"
+#include "testing/nfe/escrita_nfe.h"
+#include "testing/nfe/esquema_nfe.h"
+#include "testing/pki_teste.h"
+
+namespace kvt::nfe {
+namespace {
+
+using teste::AutoridadeFiscalLocal;
+using teste::PkiTeste;
+using Falha = AutoridadeFiscalLocal::Falha;
+
+// A cancellation event for the key, signed and sent as it stands (the
+// event services are not this file's subject).
+class EnvioCancelamento : public teste_servico::TServicoTeste {
+ public:
+  EnvioCancelamento(TKVTDFe& componente, const AutoridadeFiscalLocal& autoridade, const std::string& chave,
+                    const std::string& nProt)
+      : TServicoTeste(componente) {
+    url = autoridade.Url("/ws/nferecepcaoevento4");
+    soapAction = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4/nfeRecepcaoEvento";
+    SemCabecalho();
+    dados =
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>7</idLote>"
+        "<evento versao=\"1.00\"><infEvento Id=\"ID110111" +
+        chave + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>" + chave.substr(6, 14) + "</CNPJ><chNFe>" + chave +
+        "</chNFe><dhEvento>2026-12-15T01:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+        "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+        "<descEvento>Cancelamento</descEvento><nProt>" +
+        nProt +
+        "</nProt><xJust>Cancelamento por erro de digitacao</xJust></detEvento></infEvento></evento>"
+        "</envEvento>";
+  }
+
+ protected:
+  void DefinirDadosMsg() override { AssinarDadosMsg(dados, "evento", "infEvento"); }
+};
+
+class ServicosNFe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const PkiTeste& pki = PkiTeste::Obter();
+    TConfiguracoesNFe& c = componente_.Configuracoes();
+    c.Certificados().SetDadosPFX(pki.empresa.DadosPFX());
+    c.Certificados().SetSenha(PkiTeste::kSenhaPFX);
+    c.WebServices().SetTimeOut(1500);
+    c.WebServices().SetUF("SP");
+    c.WebServices().SetAmbiente(taHomologacao);
+    c.WebServices().SetParams(autoridade_.TabelaServicos());
+    c.Geral().SetVersaoDF(ve400);
+    c.Geral().SetSalvar(false);
+    c.Arquivos().SetSalvar(false);
+    componente_.SSL().SetArquivoCA(pki.autoridade.string());
+    componente_.OnGerarLog = [this](const std::string& linha, bool&) { log_.push_back(linha); };
+    ws_.Retorno().Dormir = [this](unsigned ms) { esperas_.push_back(ms); };
+  }
+
+  // A valid note of number `nNF`, signed with the company's certificate.
+  NotaFiscal& Nota(int nNF) {
+    NotaFiscal& nota = notas_.Add();
+    nota.NFe = teste::NotaValida();
+    nota.NFe.Ide.nNF = nNF;
+    nota.NFe.Ide.tpAmb = taHomologacao;
+    TNFeW escritor = teste::Escritor(nota.NFe);
+    nota.Assinar(componente_, escritor);
+    return nota;
+  }
+
+  // The note carries the authority's protocol and an nfeProc the schema accepts.
+  void ExpectAutorizada(const NotaFiscal& nota, int cStat = 100) {
+    EXPECT_EQ(nota.cStat(), cStat) << nota.Msg;
+    EXPECT_EQ(nota.NFe.procNFe.nProt, autoridade_.Protocolo(nota.NumID()));
+    EXPECT_FALSE(nota.NFe.procNFe.nProt.empty());
+    EXPECT_EQ(nota.NFe.procNFe.digVal, nota.NFe.signature.DigestValue);
+    EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal), std::vector<std::string>{});
+  }
+
+  AutoridadeFiscalLocal autoridade_;
+  TKVTDFe componente_;
+  TNotasFiscais notas_;
+  TWebServices ws_{componente_, notas_};
+  std::vector<unsigned> esperas_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(ServicosNFe, StatusAnswers107AndCanSetTheWaitBeforeTheResult) {
+  componente_.Configuracoes().WebServices().SetAjustaAguardaConsultaRet(true);
+  TNFeStatusServico& status = ws_.StatusServico();
+  ASSERT_TRUE(status.Executar()) << status.Msg();
+  EXPECT_EQ(status.cStat(), 107);
+  EXPECT_EQ(status.cUF(), 35);
+  EXPECT_EQ(status.TMed(), 1);
+  EXPECT_EQ(componente_.Configuracoes().WebServices().AguardarConsultaRet(), 1000u);
+  // Layout 4.00 goes without the SOAP header; the status is idle again.
+  EXPECT_EQ(status.EnvelopeSoap().find("Header"), std::string::npos);
+  EXPECT_EQ(status.Status(), stIdle);
+  EXPECT_EQ(autoridade_.PedidosDe("consStatServ").at(0).queixa, "");
+
+  // A failed exchange raises the service's own text before the cause.
+  autoridade_.Programar("consStatServ", Falha::FalhaSoap);
+  try {
+    status.Executar();
+    ADD_FAILURE() << "no error";
+  } catch (const EKVTDFeException& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with(
+        "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n"))
+        << e.what();
+  }
+  EXPECT_EQ(status.Status(), stIdle);
+}
+
+// Asynchronous: received (103), in processing (105), processed (104) with
+// the note authorised; the caller hears of the receipt before the result
+// is asked for.
+TEST_F(ServicosNFe, AsynchronousBatchIsPolledUntilProcessed) {
+  autoridade_.DefinirConsultasEmProcessamento(1);
+  NotaFiscal& nota = Nota(301);
+  std::string recibo;
+  std::size_t consultasAntes = 99;
+  ASSERT_TRUE(ws_.Envia(17, false, false, [&](const std::string& r) {
+    recibo = r;
+    consultasAntes = autoridade_.PedidosDe("consReciNFe").size();
+  }));
+  EXPECT_EQ(recibo.size(), 15u);
+  EXPECT_EQ(recibo, ws_.Enviar().Recibo());
+  EXPECT_EQ(consultasAntes, 0u);
+  EXPECT_EQ(autoridade_.PedidosDe("consReciNFe").size(), 2u);
+  EXPECT_EQ(esperas_, std::vector<unsigned>{1000});
+  ExpectAutorizada(nota);
+  EXPECT_EQ(ws_.Retorno().ChaveNFe(), nota.NumID());
+  EXPECT_EQ(ws_.Retorno().Protocolo(), nota.NFe.procNFe.nProt);
+  const auto lote = autoridade_.PedidosDe("enviNFe").at(0);
+  EXPECT_EQ(lote.queixa, "");
+  EXPECT_NE(lote.mensagem.find("<idLote>17</idLote><indSinc>0</indSinc>"), std::string::npos);
+}
+
+// Each way a batch is sent and answered: the protocol reaches the note,
+// and the result service is asked only when the answer was a receipt.
+TEST_F(ServicosNFe, SynchronousZippedAndDeniedBatches) {
+  struct Caso {
+    const char* nome;
+    bool sincrono, zipado, sincronoComoAssincrono;
+    int situacao;
+    std::size_t consultasRecibo;
+  };
+  const Caso casos[] = {
+      {"synchronous, 104", true, false, false, 100, 0},
+      {"synchronous answered 103", true, false, true, 100, 1},
+      {"zipped", false, true, false, 100, 1},
+      {"denied, 301", true, false, false, 301, 0},
+  };
+  int nNF = 400;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    notas_.Clear();
+    NotaFiscal& nota = Nota(++nNF);
+    autoridade_.DefinirSituacao(nota.NumID(), caso.situacao);
+    autoridade_.DefinirSincronoComoAssincrono(caso.sincronoComoAssincrono);
+    const std::size_t antes = autoridade_.PedidosDe("consReciNFe").size();
+    ASSERT_TRUE(ws_.Envia("5", caso.sincrono, caso.zipado)) << ws_.Enviar().Msg();
+    ExpectAutorizada(nota, caso.situacao);
+    EXPECT_EQ(autoridade_.PedidosDe("consReciNFe").size() - antes, caso.consultasRecibo);
+    EXPECT_EQ(autoridade_.PedidosDe("enviNFe").back().compactada, caso.zipado);
+  }
+}
+
+TEST_F(ServicosNFe, RejectedBatchOrNoteIsAnErrorAndSafeToSendAgain) {
+  NotaFiscal& nota = Nota(501);
+  autoridade_.DefinirSituacao(nota.NumID(), 539);
+  try {
+    ws_.Envia(1, false, false);
+    ADD_FAILURE() << "accepted";
+  } catch (const EKVTNFeResultadoIncerto& e) {
+    ADD_FAILURE() << "uncertain: " << e.what();
+  } catch (const EKVTNFeException& e) {
+    EXPECT_NE(std::string(e.what()).find("Nota(s) não confirmadas:\r\n501->539-Rejeição"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(nota.cStat(), 539);
+  EXPECT_EQ(nota.XMLOriginal, nota.XMLAssinado);
+
+  // A batch number that is no number never leaves.
+  const std::size_t antes = autoridade_.Pedidos().size();
+  EXPECT_THROW(ws_.Envia("12a", false, false), EKVTDFeException);
+  EXPECT_THROW(ws_.Envia("1234567890123456", false, false), EKVTDFeException);
+  EXPECT_EQ(autoridade_.Pedidos().size(), antes);
+}
+
+// When the outcome of a send is in doubt the note is consulted by key
+// before anything else: what the authority holds decides, and a note is
+// never sent twice by the component.
+TEST_F(ServicosNFe, UncertainSendsAreSettledByConsultation) {
+  enum Resultado { Autorizada, NaoRecebida, Incerta };
+  struct Caso {
+    const char* nome;
+    Falha falhaEnvio;
+    bool falhaConsulta;
+    Resultado resultado;
+  };
+  const Caso casos[] = {
+      {"held before processing", Falha::AtrasarSemProcessar, false, NaoRecebida},
+      {"dropped after processing", Falha::CairAposProcessar, false, Autorizada},
+      {"held after processing", Falha::AtrasarAposProcessar, false, Autorizada},
+      {"unreadable answer", Falha::NaoXml, false, NaoRecebida},
+      {"dropped, consultation failing", Falha::CairAposProcessar, true, Incerta},
+  };
+  int nNF = 600;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    notas_.Clear();
+    NotaFiscal& nota = Nota(++nNF);
+    autoridade_.Programar("enviNFe", caso.falhaEnvio);
+    if (caso.falhaConsulta) autoridade_.Programar("consSitNFe", Falha::FalhaSoap);
+    const std::size_t envios = autoridade_.PedidosDe("enviNFe").size();
+    const std::size_t consultas = autoridade_.PedidosDe("consSitNFe").size();
+    Resultado obtido = Autorizada;
+    try {
+      ws_.Envia(2, false, false);
+    } catch (const EKVTNFeResultadoIncerto& e) {
+      obtido = Incerta;
+      EXPECT_EQ(e.Chaves, std::vector<std::string>{nota.NumID()});
+    } catch (const EKVTNFeException& e) {
+      obtido = NaoRecebida;
+      EXPECT_NE(std::string(e.what()).find("217"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(obtido, caso.resultado);
+    EXPECT_EQ(autoridade_.PedidosDe("enviNFe").size(), envios + 1);
+    EXPECT_EQ(autoridade_.PedidosDe("consSitNFe").size(), consultas + 1);
+    if (caso.resultado == Autorizada) {
+      ExpectAutorizada(nota);
+      EXPECT_EQ(ws_.Retorno().ChaveNFe(), nota.NumID());
+      EXPECT_EQ(ws_.Retorno().Protocolo(), nota.NFe.procNFe.nProt);
+    } else {
+      EXPECT_TRUE(nota.NFe.procNFe.nProt.empty());
+    }
+    if (caso.resultado == NaoRecebida) {
+      // Not received: the same note may go again, and is authorised.
+      ASSERT_TRUE(ws_.Envia(3, true, false));
+      ExpectAutorizada(nota);
+    }
+  }
+}
+
+// A note the authority already holds comes back as a duplicate (204); the
+// consultation recovers its protocol, synchronously and asynchronously.
+TEST_F(ServicosNFe, DuplicateIsRecoveredByConsultation) {
+  for (const bool sincrono : {true, false}) {
+    SCOPED_TRACE(sincrono ? "synchronous" : "asynchronous");
+    notas_.Clear();
+    NotaFiscal& nota = Nota(sincrono ? 701 : 702);
+    autoridade_.Programar("enviNFe", Falha::CairAposProcessar);
+    autoridade_.Programar("consSitNFe", Falha::FalhaSoap);
+    EXPECT_THROW(ws_.Envia(4, sincrono, false), EKVTNFeResultadoIncerto);
+    // Sent again by hand: the duplicate is consulted and recovered.
+    ASSERT_TRUE(ws_.Envia(5, sincrono, false));
+    ExpectAutorizada(nota);
+    EXPECT_EQ(autoridade_.PedidosDe("consSitNFe").back().queixa, "");
+  }
+}
+
+TEST_F(ServicosNFe, BatchStillInProcessAfterTheLastAttemptIsConsulted) {
+  componente_.Configuracoes().WebServices().SetTentativas(3);
+  componente_.Configuracoes().WebServices().SetIntervaloTentativas(2500);
+  componente_.Configuracoes().WebServices().SetAguardarConsultaRet(700);
+  autoridade_.DefinirConsultasEmProcessamento(10);
+  NotaFiscal& nota = Nota(801);
+  ASSERT_TRUE(ws_.Envia(6, false, false));
+  EXPECT_EQ(autoridade_.PedidosDe("consReciNFe").size(), 4u);
+  EXPECT_EQ(esperas_, (std::vector<unsigned>{700, 2500, 2500, 2500}));
+  EXPECT_EQ(autoridade_.PedidosDe("consSitNFe").size(), 1u);
+  const auto pedidos = autoridade_.Pedidos();
+  EXPECT_EQ(pedidos.back().raiz, "consSitNFe");
+  ExpectAutorizada(nota);
+}
+
+// The authority's digest differs from the note's: the protocol is kept and
+// the note flagged, without an error.
+TEST_F(ServicosNFe, DigestMismatchIsRecordedAndFlagged) {
+  NotaFiscal& nota = Nota(901);
+  const std::string digestEnviado = nota.NFe.signature.DigestValue;
+  nota.NFe.signature.DigestValue = "AAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+  ASSERT_TRUE(ws_.Envia(7, true, false));
+  EXPECT_TRUE(nota.DigestDivergente);
+  EXPECT_EQ(nota.Msg, "DigestValue do documento " + nota.NumID() + " não confere.");
+  EXPECT_EQ(nota.cStat(), 100);
+  EXPECT_EQ(nota.NFe.procNFe.digVal, digestEnviado);
+  EXPECT_NE(nota.XMLOriginal.find("<nfeProc"), std::string::npos);
+  bool logado = false;
+  for (const std::string& linha : log_) logado = logado || linha == nota.Msg;
+  EXPECT_TRUE(logado);
+}
+
+// Consultation by key: authorised, cancelled by an event, cancelled the
+// old way, unknown; the note held by the component follows.
+TEST_F(ServicosNFe, ConsultationReportsWhatTheAuthorityHolds) {
+  TNFeConsulta& consulta = ws_.Consulta();
+  EXPECT_THROW(consulta.SetNFeChave("35190511222333000181550010000001231123456789"), EKVTNFeException);
+  try {
+    consulta.SetNFeChave("123");
+  } catch (const EKVTNFeException& e) {
+    EXPECT_STREQ(e.what(), "Chave \"123\" inválida.");
+  }
+
+  // A CT-e's key is valid but not the service's document: nothing is asked.
+  const std::size_t antes = autoridade_.Pedidos().size();
+  consulta.SetNFeChave("35190511222333000181570010000000011000000010");
+  EXPECT_THROW(consulta.Executar(), EKVTNFeException);
+  EXPECT_EQ(autoridade_.Pedidos().size(), antes);
+  EXPECT_EQ(consulta.Status(), stIdle);
+
+  NotaFiscal& nota = Nota(1001);
+  const std::string chave = nota.NumID();
+  consulta.SetNFeChave(chave);
+  EXPECT_FALSE(consulta.Executar());
+  EXPECT_EQ(consulta.cStat(), 217);
+  EXPECT_EQ(nota.cStat(), 217);
+  EXPECT_EQ(nota.XMLOriginal, nota.XMLAssinado);
+
+  ASSERT_TRUE(ws_.Envia(8, true, false));
+  const std::string nProt = nota.NFe.procNFe.nProt;
+  nota.LimparProtocolo();
+  nota.XMLOriginal = nota.XMLAssinado;
+  consulta.SetNFeChave(" " + chave.substr(0, 20) + "." + chave.substr(20) + " ");
+  EXPECT_EQ(consulta.NFeChave(), chave);
+  ASSERT_TRUE(consulta.Executar());
+  EXPECT_EQ(consulta.cStat(), 100);
+  EXPECT_EQ(consulta.Protocolo(), nProt);
+  ExpectAutorizada(nota);
+
+  // Cancelled by an event: the answer holds the protocol and the event,
+  // and the event's protocol is the situation's. The note keeps its
+  // authorised document and protocol number and takes the status; the
+  // document and its events go together into RetNFeDFe.
+  componente_.Configuracoes().Geral().SetAtualizarXMLCancelado(true);
+  EnvioCancelamento cancelamento(componente_, autoridade_, chave, nProt);
+  cancelamento.Executar();
+  ASSERT_NE(cancelamento.RetWS().find("<cStat>135</cStat>"), std::string::npos) << cancelamento.RetWS();
+  ASSERT_TRUE(consulta.Executar());
+  EXPECT_EQ(consulta.cStat(), 101);
+  ASSERT_EQ(consulta.procEventoNFe().size(), 1u);
+  EXPECT_EQ(consulta.procEventoNFe()[0].tpEvento, "110111");
+  EXPECT_EQ(consulta.Protocolo(), consulta.procEventoNFe()[0].nProt);
+  EXPECT_NE(consulta.Protocolo(), nProt);
+  EXPECT_EQ(consulta.protNFe().nProt, nProt);
+  EXPECT_EQ(nota.cStat(), 101);
+  EXPECT_EQ(nota.NFe.procNFe.nProt, nProt);
+  EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal), std::vector<std::string>{});
+  EXPECT_TRUE(consulta.RetNFeDFe().starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFeDFe><procNFe"));
+  EXPECT_EQ(teste::Texto(consulta.RetNFeDFe(), "/NFeDFe/procEventoNFe/n:procEventoNFe/n:retEvento/n:infEvento/n:nProt"),
+            consulta.Protocolo());
+  EXPECT_EQ(teste::Texto(consulta.RetNFeDFe(), "/NFeDFe/procNFe/n:protNFe/n:infProt/n:nProt"), nProt);
+}
+
+// Cancelled the old way: the cancellation result stands beside the
+// protocol. With AtualizarXMLCancelado off only the note's status changes.
+TEST_F(ServicosNFe, ConsultationOfAnOldStyleCancellation) {
+  NotaFiscal& nota = Nota(1101);
+  ASSERT_TRUE(ws_.Envia(9, true, false));
+  const std::string autorizado = nota.XMLOriginal;
+  const std::string nProt = nota.NFe.procNFe.nProt;
+  ASSERT_TRUE(autoridade_.CancelarComInfCanc(nota.NumID()));
+  TNFeConsulta& consulta = ws_.Consulta();
+  consulta.SetNFeChave(nota.NumID());
+  ASSERT_TRUE(consulta.Executar());
+  EXPECT_EQ(consulta.cStat(), 101);
+  EXPECT_EQ(consulta.retCancNFe().cStat, 101);
+  EXPECT_EQ(consulta.retCancNFe().chNFE, nota.NumID());
+  EXPECT_EQ(consulta.Protocolo(), consulta.retCancNFe().nProt);
+  EXPECT_NE(consulta.Protocolo(), nProt);
+  EXPECT_EQ(teste::QueixasDoEsquema("retConsSitNFe_v4.00.xsd", consulta.RetWS()), std::vector<std::string>{});
+  EXPECT_EQ(nota.cStat(), 101);
+  EXPECT_EQ(nota.NFe.procNFe.nProt, nProt);
+  EXPECT_EQ(nota.XMLOriginal, autorizado);
+  EXPECT_EQ(consulta.RetNFeDFe(), "");
+}
+
+}  // namespace
+}  // namespace kvt::nfe
+
+namespace kvt::nfe {
+namespace {
+
+// The SOAP header goes only before layout 4.00, and the notes' own version
+// decides it for a batch: envelopes caught before they leave.
+TEST(ServicosNFeCabecalho, HeaderOnlyBeforeLayout400) {
+  TKVTDFe componente;
+  TConfiguracoesNFe& c = componente.Configuracoes();
+  c.WebServices().SetUF("SP");
+  c.WebServices().SetAmbiente(taHomologacao);
+  c.WebServices().SetParams(
+      "[NFe_SP_H]\nNfeStatusServico_3.10=https://127.0.0.1:1/s3\nNfeStatusServico_4.00=https://127.0.0.1:1/s4\n"
+      "NfeAutorizacao_3.10=https://127.0.0.1:1/a3\nNfeAutorizacao_4.00=https://127.0.0.1:1/a4\n");
+  c.Geral().SetSalvar(false);
+  std::string enviado;
+  componente.OnTransmit = [&](const std::string& dados, const std::string&, const std::string&, const std::string&,
+                              std::string& resposta, int&, int&) {
+    enviado = dados;
+    const bool lote = dados.find("<enviNFe") != std::string::npos;
+    resposta = std::string(
+                   "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                   "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/x\">") +
+               (lote ? "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                       "<verAplic>T</verAplic><cStat>103</cStat><xMotivo>Lote recebido</xMotivo><cUF>35</cUF>"
+                       "<dhRecbto>2026-12-15T10:00:00-03:00</dhRecbto><infRec><nRec>351000000000001</nRec>"
+                       "<tMed>1</tMed></infRec></retEnviNFe>"
+                     : "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"3.10\"><tpAmb>2"
+                       "</tpAmb><verAplic>T</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo>"
+                       "<cUF>35</cUF><dhRecbto>2026-12-15T10:00:00-03:00</dhRecbto><tMed>1</tMed>"
+                       "</retConsStatServ>") +
+               "</nfeResultMsg></soap:Body></soap:Envelope>";
+  };
+
+  c.Geral().SetVersaoDF(ve310);
+  TNFeStatusServico status(componente);
+  ASSERT_TRUE(status.Executar()) << status.Msg();
+  EXPECT_NE(enviado.find("<soap12:Header><nfeCabecMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+                         "NfeStatusServico2\"><cUF>35</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg>"),
+            std::string::npos)
+      << enviado;
+  EXPECT_EQ(status.URL(), "https://127.0.0.1:1/s3");
+
+  c.Geral().SetVersaoDF(ve400);
+  ASSERT_TRUE(status.Executar());
+  EXPECT_EQ(enviado.find("Header"), std::string::npos) << enviado;
+
+  // A 4.00 note with 3.10 configured: the note decides.
+  c.Geral().SetVersaoDF(ve310);
+  TNotasFiscais notas;
+  NotaFiscal& nota = notas.Add();
+  nota.NFe = teste::NotaValida();
+  nota.NFe.Ide.tpAmb = taHomologacao;
+  nota.DefinirAssinada("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\"/></NFe>");
+  c.Arquivos().SetPathSchemas("/nenhuma");
+  TNFeRecepcao recepcao(componente, notas);
+  recepcao.SetLote("1");
+  ASSERT_TRUE(recepcao.Executar()) << recepcao.Msg();
+  EXPECT_EQ(enviado.find("Header"), std::string::npos) << enviado;
+  EXPECT_EQ(recepcao.URL(), "https://127.0.0.1:1/a4");
+  EXPECT_EQ(recepcao.Recibo(), "351000000000001");
+}
+
+}  // namespace
+}  // namespace kvt::nfe
