@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/apoio/laco_medido.h"
+#include "bench/apoio/post_soap_tls.h"
 #include "bench/apoio/rodadas_alternadas.h"
 #include "nfe/services/calls/web_services.h"
 #include "nfe/services/component/kvt_dfe.h"
@@ -97,11 +98,6 @@ struct LacoEnvia {
   int lote = 0;
 };
 
-std::size_t Guardar(char* dados, std::size_t tamanho, std::size_t quantidade, void* destino) {
-  static_cast<std::string*>(destino)->append(dados, tamanho * quantidade);
-  return tamanho * quantidade;
-}
-
 std::string Envelope(const std::string& servico, const std::string& corpo) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope "
          "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg xmlns=\"" +
@@ -135,30 +131,10 @@ struct LacoReferencia {
   }
 
   std::string Postar(const std::string& url, const std::string& acao, const std::string& envelope) {
-    const PkiTeste& pki = PkiTeste::Obter();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    CURL* c = curl.get();
     const std::string tipo = "Content-Type: application/soap+xml; charset=utf-8; action=\"" + acao + "\"";
-    curl_slist* cabecalhos = curl_slist_append(nullptr, tipo.c_str());
-    std::string corpo;
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, envelope.c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(envelope.size()));
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_CAINFO, pki.autoridade.c_str());
-    curl_easy_setopt(c, CURLOPT_SSLCERT, pki.empresa.certificado.c_str());
-    curl_easy_setopt(c, CURLOPT_SSLKEY, pki.empresa.chave.c_str());
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 5000L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Guardar);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpo);
-    long status = 0;
-    const CURLcode r = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(cabecalhos);
-    if (r != CURLE_OK || status != 200) throw std::runtime_error("post failed");
-    return corpo;
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> cabecalhos(curl_slist_append(nullptr, tipo.c_str()),
+                                                                          &curl_slist_free_all);
+    return kvt::bench::PostarSoapTls(url, envelope, cabecalhos.get());
   }
 
   void Enviar() {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench/apoio/laco_medido.h"
+#include "bench/apoio/post_soap_tls.h"
 #include "bench/apoio/rodadas_alternadas.h"
 #include "nfe/services/component/kvt_dfe.h"
 #include "nfe/services/soap/dfe_web_service.h"
@@ -77,11 +78,6 @@ struct LacoFrame {
   TStatusBench servico;
 };
 
-std::size_t Guardar(char* dados, std::size_t tamanho, std::size_t quantidade, void* destino) {
-  static_cast<std::string*>(destino)->append(dados, tamanho * quantidade);
-  return tamanho * quantidade;
-}
-
 struct LacoReferencia {
   explicit LacoReferencia(std::string u) : url(std::move(u)) {
     envelope = std::string(
@@ -93,26 +89,8 @@ struct LacoReferencia {
   ~LacoReferencia() { curl_slist_free_all(cabecalhos); }
 
   void Enviar() {
-    const PkiTeste& pki = PkiTeste::Obter();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    CURL* c = curl.get();
-    corpo.clear();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, envelope.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_CAINFO, pki.autoridade.c_str());
-    curl_easy_setopt(c, CURLOPT_SSLCERT, pki.empresa.certificado.c_str());
-    curl_easy_setopt(c, CURLOPT_SSLKEY, pki.empresa.chave.c_str());
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 5000L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Guardar);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpo);
-    long status = 0;
-    if (curl_easy_perform(c) != CURLE_OK || curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-        status != 200 || corpo.find("<cStat>107</cStat>") == std::string::npos) {
-      throw std::runtime_error("post failed");
-    }
+    corpo = kvt::bench::PostarSoapTls(url, envelope, cabecalhos);
+    if (corpo.find("<cStat>107</cStat>") == std::string::npos) throw std::runtime_error("post failed");
   }
 
   std::string url;
