@@ -27,9 +27,13 @@
 #include "app/registro_aplicacao.h"
 #include "app/segredos_linha_comando.h"
 #include "app/status_nfe_linha_comando.h"
+#include "core/db/connection.h"
 #include "core/db/connection_config.h"
 #include "core/db/engine.h"
+#include "core/files/estacao.h"
 #include "core/log/server_log.h"
+#include "core/progress/progresso.h"
+#include "core/schema/atualizador.h"
 #include "core/text/ascii.h"
 #include "fleet/routes/provedor_rotas.h"
 #include "nfe/services/component/configuracao_servidor_nfe.h"
@@ -88,7 +92,20 @@ int CriarBancoDados(const kvt::server::TINIWS& ini) {
   config.database = caminho;
   config.user = ini.UsuarioBanco;
   config.password = ini.SenhaBanco;
-  kvt::core::db::CreateDatabase(config);
+  // The schema goes in before forced writes are on: its hundreds of script
+  // transactions would otherwise each wait for the disk. A database left
+  // behind a failed script is completed by the next start, as any other.
+  kvt::core::db::CreateDatabase(config, /*forcedWrites=*/false);
+  kvt::core::ResultadoAtualizacao r;
+  {
+    kvt::core::db::Connection conexao(config);
+    r = kvt::core::AtualizarBancoDados(conexao, kvt::core::ObterNomeEstacao(), kvt::core::ProgressoServidor());
+  }
+  kvt::core::db::SetForcedWrites(config, true);
+  if (!r.sucesso) {
+    std::cerr << r.erro << std::endl;
+    return kErroBanco;
+  }
   std::cout << "Banco de dados criado: " << caminho << std::endl;
   return 0;
 }

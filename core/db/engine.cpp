@@ -30,6 +30,14 @@ void CreateDatabase(const ConnectionConfig& config, bool forcedWrites) {
   attachment->detach(&status);
 }
 
+void SetForcedWrites(const ConnectionConfig& config, bool forcedWrites) {
+  fb::Status status;
+  AttachParams params(config, /*creating=*/false, forcedWrites);
+  Firebird::IAttachment* attachment =
+      fb::Provider()->attachDatabase(&status, config.database.c_str(), params.length(), params.data());
+  attachment->detach(&status);
+}
+
 namespace {
 
 // Marks the loaded engine plugin as never to be unloaded. The client's

@@ -4,7 +4,7 @@
 
 namespace kvt::core::db {
 
-AttachParams::AttachParams(const ConnectionConfig& config, bool creating, bool forcedWrites) {
+AttachParams::AttachParams(const ConnectionConfig& config, bool creating, std::optional<bool> forcedWrites) {
   bytes_ = fb::ParameterBlock(Firebird::IXpbBuilder::DPB, [&](fb::Status& status, Firebird::IXpbBuilder& dpb) {
     if (!config.user.empty()) dpb.insertString(&status, isc_dpb_user_name, config.user.c_str());
     if (!config.password.empty()) dpb.insertString(&status, isc_dpb_password, config.password.c_str());
@@ -20,8 +20,8 @@ AttachParams::AttachParams(const ConnectionConfig& config, bool creating, bool f
     if (creating) {
       dpb.insertString(&status, isc_dpb_set_db_charset, "UTF8");
       dpb.insertInt(&status, isc_dpb_page_size, 8192);
-      if (!forcedWrites) dpb.insertInt(&status, isc_dpb_force_write, 0);
     }
+    if (forcedWrites) dpb.insertInt(&status, isc_dpb_force_write, *forcedWrites ? 1 : 0);
   });
 }
 
