@@ -174,6 +174,15 @@ RowSet Connection::Query(std::string_view sql, const Parametros* params) {
   return rows;
 }
 
+RowSet Connection::Describe(std::string_view sql, const Parametros* params) {
+  RowSet rows;
+  Run([&](Firebird::ITransaction* t) {
+    DescribeQuery(state_->attachment, t, sql, params, rows, &state_->statements);
+    return 0;
+  });
+  return rows;
+}
+
 std::uint64_t Connection::Execute(std::string_view sql, const Parametros* params) {
   return Run(
       [&](Firebird::ITransaction* t) { return RunExecute(state_->attachment, t, sql, params, &state_->statements); });

@@ -52,6 +52,10 @@ class Connection {
   // ---- statements (":NAME" placeholders, bound from params) ----
   RowSet Query(std::string_view sql, const Parametros* params = nullptr);
   void Query(std::string_view sql, const Parametros* params, RowSet& into);
+  // The fields the query returns, with no rows, without running it: a
+  // parameterised text already prepared on this connection costs no call to
+  // the engine.
+  RowSet Describe(std::string_view sql, const Parametros* params = nullptr);
   // Answers the number of rows changed.
   std::uint64_t Execute(std::string_view sql, const Parametros* params = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -26,6 +27,8 @@ namespace kvt::core {
 namespace {
 
 constexpr const char* kClasseServidor = "ClasseServidor";
+// The parameter of the key of the row an update changes.
+constexpr const char* kChaveAlterada = "CHAVE_DO_REGISTRO_ALTERADO";
 
 // The class named by element 0 of a delta.
 const ClasseTabela& ClasseDoDelta(const nlohmann::ordered_json& delta) {
@@ -106,6 +109,17 @@ std::string SQLInsertChaveGerada(const db::Catalogue& catalogo, const std::strin
     valores += chave ? db::ChamadaGerador(catalogo, "GN" + tabela.substr(1), 1) : ":" + p.name;
   }
   return Format("INSERT INTO %s (%s) VALUES (%s) RETURNING CHAVE", tabela, Juntar(parametros, "", nullptr), valores);
+}
+
+// The update of SQLUpdate with the key as a parameter, so that one prepared
+// statement serves every row of the table (a key written into the text
+// would prepare the statement again for each row); nullopt when a column
+// of the update bears the parameter's name.
+std::optional<std::string> SQLUpdateChaveParametro(std::string_view tabela, const Parametros& parametros,
+                                                   Parametros& comChave) {
+  if (parametros.FindParam(kChaveAlterada)) return std::nullopt;
+  comChave = parametros;
+  return Format("UPDATE %s SET %s WHERE CHAVE = :%s", tabela, Juntar(parametros, "", " = :"), kChaveAlterada);
 }
 
 // Runs one generic write; a statement that does not prepare answers the
@@ -264,7 +278,12 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   const std::string sql = SQLUpdate(classe.NomeTabela(), chave, campos, parametros);
   ValidarCampos(ctx, classe, parametros);
   const GuardaContasInternas contasInternas(ctx, classe.NomeTabela());
-  if (Executar(ctx, sql, &parametros, "Ocorreu um erro ao preparar a query update da classe %s.", classe) == 0) {
+  // The audit records `sql`, the statement as the class writes it.
+  Parametros comChave;
+  const std::optional<std::string> executado = SQLUpdateChaveParametro(classe.NomeTabela(), parametros, comChave);
+  if (executado) comChave.Add(kChaveAlterada).SetInteger(chave);
+  if (Executar(ctx, executado ? *executado : sql, executado ? &comChave : &parametros,
+               "Ocorreu um erro ao preparar a query update da classe %s.", classe) == 0) {
     transacao.Rollback();
     return false;
   }

@@ -31,24 +31,36 @@ void TInteracaoTabela::ObterCampos(int chaveRegistro, const Parametros* parametr
   if (parametros) {
     for (const Parametro& p : *parametros) lista.Add(p.name) = p;
   }
-  ConectarTabela(nomeClasse_ + ".SQLCadastro", &lista);
   if (chaveRegistro != 0) {
+    ConectarTabela(nomeClasse_ + ".SQLCadastro", &lista);
     Alterar();
   } else {
+    // A new row reads nothing: its fields are those the text returns.
+    Conectar(nomeClasse_ + ".SQLCadastro", &lista);
+    AbrirVazio();
     Novo(true);
   }
 }
 
 void TInteracaoTabela::ConectarTabela(std::string classeMetodo, const Parametros* parametros) {
+  Conectar(std::move(classeMetodo), parametros);
+  Reabrir();
+}
+
+void TInteracaoTabela::Conectar(std::string classeMetodo, const Parametros* parametros) {
   classeMetodo_ = std::move(classeMetodo);
   ultimaChaveExcluida_ = 0;
   ultimaChaveInserida_ = 0;
   parametros_ = parametros ? *parametros : Parametros();
-  Reabrir();
 }
 
 void TInteracaoTabela::Reabrir() {
   cds_ = std::make_unique<TKVTClientDataSet>(ConsultarClasseMetodo(ctx_, classeMetodo_, &parametros_));
+  MapearColunas(colunas_, cds_->Linhas().Fields(), camposColunas_);
+}
+
+void TInteracaoTabela::AbrirVazio() {
+  cds_ = std::make_unique<TKVTClientDataSet>(DescreverClasseMetodo(ctx_, classeMetodo_, &parametros_));
   MapearColunas(colunas_, cds_->Linhas().Fields(), camposColunas_);
 }
 
@@ -81,14 +93,14 @@ bool TInteracaoTabela::Gravar(bool naoExecutarDepoisUpdate) {
   ultimaChaveInserida_ = 0;
   const std::size_t colChave = cds_->FieldIndex("CHAVE");
   if (cds_->Inserindo()) {
-    if (chaveAutoInc_ && cds_->FieldValue(colChave).AsInteger() == 0) {
-      novaChave_ = ObterProximaChave(ctx_, nomeTabela_);
-      cds_->SetFieldValue(colChave, Value(novaChave_));
-    }
+    // A key of 0 is taken from the table's generator by the insert itself.
+    const bool chaveGerada = cds_->FieldValue(colChave).AsInteger() == 0;
+    if (chaveGerada) cds_->SetFieldValue(colChave, Value(0));
     const std::string delta = MontarJSonDelta(cds_->Linhas().Fields(), cds_->ValoresOriginais(),
                                               cds_->ValoresAtuais(), nomeClasse_, false);
     cds_->Post();
     ultimaChaveInserida_ = InserirDados(ctx_, nlohmann::ordered_json::parse(delta));
+    if (chaveGerada && chaveAutoInc_) novaChave_ = ultimaChaveInserida_;
   } else {
     const int chave = static_cast<int>(cds_->FieldValue(colChave).AsInteger());
     const std::string delta = MontarJSonDelta(cds_->Linhas().Fields(), cds_->ValoresOriginais(),

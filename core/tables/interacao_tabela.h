@@ -122,6 +122,9 @@ class TInteracaoTabela {
   std::size_t Campo(EnumColuna auto coluna) const { return CampoDaColuna(static_cast<std::size_t>(coluna)); }
   std::size_t CampoDaColuna(std::size_t posicao) const;
   void ExigirAberto() const;
+  void Conectar(std::string classeMetodo, const Parametros* parametros);
+  // The row set of the text's fields with no row, read without running it.
+  void AbrirVazio();
 
   Value Ler(std::size_t campo) const;
   std::int32_t LerInteiro(std::size_t campo) const;

@@ -50,6 +50,14 @@ TKVTClientDataSet ConsultarClasseMetodo(RequestContext& ctx, std::string_view cl
   return cds;
 }
 
+TKVTClientDataSet DescreverClasseMetodo(RequestContext& ctx, std::string_view classeMetodo,
+                                        const Parametros* parametros) {
+  const SqlPreparado preparado = PrepararClasseMetodo(ctx, classeMetodo, parametros);
+  return TKVTClientDataSet(
+      ComFalhaPreparacao([&] { return ctx.Conexao().Describe(preparado.sql, &preparado.parametros); },
+                         "Ocorreu um erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo));
+}
+
 std::int32_t ObterInteiroClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
   return static_cast<std::int32_t>(PrimeiroValor(ctx, classeMetodo, parametros).AsInteger());
 }

@@ -41,6 +41,10 @@ void ExecutarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado);
 // The rows of the named SQL.
 TKVTClientDataSet ConsultarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo,
                                         const Parametros* parametros = nullptr);
+// The fields of the named SQL, with no rows, without running it; a text
+// the engine cannot prepare raises as ConsultarClasseMetodo does.
+TKVTClientDataSet DescreverClasseMetodo(RequestContext& ctx, std::string_view classeMetodo,
+                                        const Parametros* parametros = nullptr);
 // Field 0 of the first row; no row or NULL gives 0, 0.0, "" or false.
 std::int32_t ObterInteiroClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros = nullptr);
 double ObterRealClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros = nullptr);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/db/connection_pool.h"
+#include "core/db/database_error.h"
 #include "core/tests/db_test_schema.h"
 
 namespace kvt::core::db {
@@ -65,6 +68,40 @@ TEST_F(StatementCacheTest, InlineBlobsKeepEveryByte) {
   const RowSet rs = c->Query("SELECT BARQUIVO, MOBS FROM TTIPOS WHERE NCHAVE = :K", &p);
   EXPECT_EQ(rs.AsBytes(0, 0), bytes);
   EXPECT_EQ(rs.AsText(0, 1), "Observação\r\ncom acentos");
+}
+
+// Describing a query gives the fields its rows would have, every kind of
+// column alike, and runs nothing: a text that fails whenever it runs is
+// described all the same.
+TEST_F(StatementCacheTest, DescribeGivesTheFieldsOfAQueryWithoutRunningIt) {
+  auto c = pool().Acquire();
+  Parametros p;
+  p.ParamByName("K").SetInteger(7);
+  c->Execute("INSERT INTO TTIPOS (NCHAVE, CNOME) VALUES (:K, 'sete')", &p);
+  const std::string todos = "SELECT * FROM TTIPOS WHERE NCHAVE = :K";
+  for (int vez = 0; vez < 2; ++vez) {  // prepared now, then kept
+    const RowSet lido = c->Query(todos, &p);
+    const RowSet descrito = c->Describe(todos, &p);
+    ASSERT_EQ(lido.RecordCount(), 1u);
+    EXPECT_TRUE(descrito.IsEmpty());
+    ASSERT_EQ(descrito.FieldCount(), lido.FieldCount());
+    for (std::size_t f = 0; f < lido.FieldCount(); ++f) {
+      const FieldDef& a = lido.Field(f);
+      const FieldDef& b = descrito.Field(f);
+      EXPECT_EQ(std::tie(a.name, a.type, a.size, a.nullable, a.scale, a.relation, a.origin),
+                std::tie(b.name, b.type, b.size, b.nullable, b.scale, b.relation, b.origin))
+          << a.name;
+    }
+  }
+
+  Parametros zero;
+  zero.ParamByName("Z").SetInteger(0);
+  const std::string divide = "SELECT NCHAVE / CAST(:Z AS INTEGER) AS RAZAO FROM TTIPOS";
+  EXPECT_THROW(c->Query(divide, &zero), DatabaseError);
+  const RowSet razao = c->Describe(divide, &zero);
+  ASSERT_EQ(razao.FieldCount(), 1u);
+  EXPECT_EQ(razao.Field(0).name, "RAZAO");
+  EXPECT_THROW(c->Describe("SELECT NAO_EXISTE FROM TTIPOS WHERE NCHAVE = :K", &p), DatabaseError);
 }
 
 }  // namespace

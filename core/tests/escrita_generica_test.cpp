@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
@@ -175,6 +179,52 @@ TEST_F(EscritaGenericaTest, NoCallerNoAudit) {
   anonimo.reset();
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE TDESCRICAO = 'ivo'"), 0);
+}
+
+// A new row object reads nothing yet has the fields a read row has; the
+// rows it saves take their keys from the generator, and each insert and
+// update is audited with its own row's key, in the values and in the text.
+TEST_F(EscritaGenericaTest, RowObjectsWriteEachRowUnderItsOwnKey) {
+  const auto novo = AbrirTabela<TBD_Usuario>(ctx(), 0);
+  const auto lido = AbrirTabela<TBD_Usuario>(ctx(), TBD_Usuario::kChaveMestre);
+  EXPECT_TRUE(novo->Inserindo());
+  ASSERT_EQ(novo->CDS().FieldCount(), lido->CDS().FieldCount());
+  for (std::size_t f = 0; f < lido->CDS().FieldCount(); ++f) {
+    const db::FieldDef& a = lido->CDS().Field(f);
+    const db::FieldDef& b = novo->CDS().Field(f);
+    EXPECT_EQ(std::tie(a.name, a.type, a.size, a.scale), std::tie(b.name, b.type, b.size, b.scale)) << a.name;
+  }
+
+  const std::vector<std::string> nomes = {"kai", "lia", "mel"};
+  std::vector<int> chaves;
+  for (const std::string& nome : nomes) {
+    auto obj = AbrirTabela<TBD_Usuario>(ctx(), 0);
+    obj->SetDescricao(nome);
+    obj->SetAtivo(true);
+    ASSERT_TRUE(obj->Gravar()) << nome;
+    EXPECT_EQ(obj->NovaChave(), obj->UltimaChaveInserida());
+    EXPECT_EQ(obj->Chave(), obj->UltimaChaveInserida());
+    chaves.push_back(obj->UltimaChaveInserida());
+  }
+  EXPECT_LT(chaves[0], chaves[1]);
+  EXPECT_LT(chaves[1], chaves[2]);
+  for (std::size_t i = 0; i < nomes.size(); ++i) {
+    auto obj = AbrirTabela<TBD_Usuario>(ctx(), chaves[i]);
+    obj->SetDescricao(nomes[i] + "2");
+    ASSERT_TRUE(obj->Gravar()) << nomes[i];
+  }
+  db::Connection& c = ctx().Conexao();
+  for (std::size_t i = 0; i < nomes.size(); ++i) {
+    const std::string chave = std::to_string(chaves[i]);
+    EXPECT_EQ(AbrirTabela<TBD_Usuario>(ctx(), chaves[i])->Descricao(), nomes[i] + "2");
+    const std::string auditoria = " FROM TAUDITORIAGERAL A WHERE A.NCHAVETABELA = " + chave + " AND A.NTIPOLOG = ";
+    EXPECT_EQ(c.ScalarText("SELECT D.MVALOR FROM TDETALHES_AUDITORIA D WHERE D.TDESCRICAO = 'CHAVE' AND "
+                           "D.NCHAUDITORIAGERAL = (SELECT A.CHAVE" +
+                           auditoria + std::to_string(laInsercao) + ")"),
+              chave);
+    EXPECT_EQ(c.ScalarText("SELECT A.MDETALHES" + auditoria + std::to_string(laAlteracao)),
+              "UPDATE TUSUARIOS SET TDESCRICAO = :TDESCRICAO WHERE CHAVE = " + chave);
+  }
 }
 
 TEST_F(EscritaGenericaTest, RowObjectSavesThroughTheGenericWrites) {

@@ -181,6 +181,17 @@ void RunQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transac
   });
 }
 
+void DescribeQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
+                   const Parametros* params, RowSet& out, StatementCache* cache) {
+  fb::Status status;
+  WithStatement(status, attachment, transaction, sql, params, cache, [&](const PreparedStatement& p) {
+    fb::Ref<Firebird::IMessageMetadata> output(p.statement->getOutputMetadata(&status));
+    RowSetFiller filler(status, attachment, transaction, output.get(), out);
+    out.First();
+    return 0;
+  });
+}
+
 std::uint64_t RunExecute(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
                          std::string_view sql, const Parametros* params, StatementCache* cache) {
   fb::Status status;

@@ -72,6 +72,11 @@ class StatementCache {
 void RunQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
               const Parametros* params, RowSet& out, StatementCache* cache = nullptr);
 
+// Defines `out`'s fields as the statement would return them, with no rows,
+// without running it (a kept statement costs no call to the engine).
+void DescribeQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
+                   const Parametros* params, RowSet& out, StatementCache* cache = nullptr);
+
 // Runs a statement and answers the number of rows it changed.
 std::uint64_t RunExecute(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
                          std::string_view sql, const Parametros* params, StatementCache* cache = nullptr);
