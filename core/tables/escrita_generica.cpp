@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/context/request_context.h"
@@ -68,7 +69,9 @@ void AjustarValor(const db::ColumnInfo& coluna, Parametro& p, const ClasseTabela
 void ValidarCampos(RequestContext& ctx, const ClasseTabela& classe, Parametros& parametros) {
   const auto catalogo = ctx.Catalogo();
   const db::TableInfo* tabela = catalogo->FindTable(classe.NomeTabela());
-  if (!tabela) throw TExcecoesWebService("A tabela %s da classe %s não existe no banco de dados.", classe.NomeTabela(), classe.Nome());
+  if (!tabela)
+    throw TExcecoesWebService("A tabela %s da classe %s não existe no banco de dados.", classe.NomeTabela(),
+                              classe.Nome());
   for (Parametro& p : parametros) {
     const db::ColumnInfo* coluna = tabela->FindColumn(p.name);
     if (!coluna) throw TExcecoesWebService("O campo %s não pertence à tabela %s.", p.name, classe.NomeTabela());
@@ -129,6 +132,19 @@ std::uint64_t Executar(RequestContext& ctx, const std::string& sql, const Parame
   return ComFalhaPreparacao([&] { return ctx.Conexao().Execute(sql, parametros); }, mensagem, classe.Nome());
 }
 
+// Runs a write's statement; a unique key it breaks goes first to the
+// class's hook, which may answer the class's own message.
+template <typename Trabalho>
+decltype(auto) ComChaveUnica(RequestContext& ctx, const GanchosEscrita& ganchos, int chave,
+                             const nlohmann::ordered_json& delta, Trabalho&& trabalho) {
+  try {
+    return std::forward<Trabalho>(trabalho)();
+  } catch (const db::DatabaseError& e) {
+    if (e.ViolacaoChaveUnica() && ganchos.ChaveUnicaViolada) ganchos.ChaveUnicaViolada(ctx, chave, delta);
+    throw;
+  }
+}
+
 // Runs the insert and answers the new row's key, 0 when no row was
 // inserted. A key of 0 is taken from the table's generator by the insert
 // itself, which hands it back: one call to the engine instead of two. The
@@ -142,8 +158,8 @@ int Inserir(RequestContext& ctx, const ClasseTabela& classe, const std::string& 
     return Executar(ctx, sql, &parametros, kMensagem, classe) == 0 ? 0 : static_cast<int>(chave.value.AsInteger());
   }
   const std::string gerado = SQLInsertChaveGerada(*ctx.Catalogo(), classe.NomeTabela(), parametros);
-  const db::RowSet linha = ComFalhaPreparacao([&] { return ctx.Conexao().Query(gerado, &parametros); }, kMensagem,
-                                              classe.Nome());
+  const db::RowSet linha =
+      ComFalhaPreparacao([&] { return ctx.Conexao().Query(gerado, &parametros); }, kMensagem, classe.Nome());
   if (linha.IsEmpty()) return 0;
   chave.SetInteger(linha.AsInteger(0, 0));
   return static_cast<int>(linha.AsInteger(0, 0));
@@ -177,7 +193,8 @@ std::string SQLInsert(std::string_view tabela, const nlohmann::ordered_json& cam
                 Juntar(parametros, ":", nullptr));
 }
 
-std::string SQLUpdate(std::string_view tabela, int chave, const nlohmann::ordered_json& campos, Parametros& parametros) {
+std::string SQLUpdate(std::string_view tabela, int chave, const nlohmann::ordered_json& campos,
+                      Parametros& parametros) {
   CamposJSonToParametros(campos, parametros);
   return Format("UPDATE %s SET %s WHERE CHAVE = %d", tabela, Juntar(parametros, "", " = :"), chave);
 }
@@ -192,9 +209,8 @@ int ObterProximaChave(RequestContext& ctx, std::string_view tabela) {
   return static_cast<int>(db::NextGeneratorValue(ctx.Conexao(), *ctx.Catalogo(), "GN" + nome.substr(1), 1));
 }
 
-void GravarAuditoriaGeral(RequestContext& ctx, int usuario, std::string_view estacao, int tipo,
-                          std::string_view tabela, int chave, std::string_view detalhes,
-                          const Parametros* parametros, std::string_view classe) {
+void GravarAuditoriaGeral(RequestContext& ctx, int usuario, std::string_view estacao, int tipo, std::string_view tabela,
+                          int chave, std::string_view detalhes, const Parametros* parametros, std::string_view classe) {
   if (usuario == 0) return;
   CabecalhoAuditoria cabecalho;
   cabecalho.usuario = usuario;
@@ -238,7 +254,7 @@ int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta) {
   Parametros parametros;
   const std::string sql = SQLInsert(classe.NomeTabela(), CamposDoDelta(delta), parametros);
   ValidarCampos(ctx, classe, parametros);
-  const int novaChave = Inserir(ctx, classe, sql, parametros);
+  const int novaChave = ComChaveUnica(ctx, ganchos, 0, delta, [&] { return Inserir(ctx, classe, sql, parametros); });
   if (novaChave == 0) {
     transacao.Rollback();
     return 0;
@@ -282,8 +298,10 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   Parametros comChave;
   const std::optional<std::string> executado = SQLUpdateChaveParametro(classe.NomeTabela(), parametros, comChave);
   if (executado) comChave.Add(kChaveAlterada).SetInteger(chave);
-  if (Executar(ctx, executado ? *executado : sql, executado ? &comChave : &parametros,
-               "Ocorreu um erro ao preparar a query update da classe %s.", classe) == 0) {
+  if (ComChaveUnica(ctx, ganchos, chave, delta, [&] {
+        return Executar(ctx, executado ? *executado : sql, executado ? &comChave : &parametros,
+                        "Ocorreu um erro ao preparar a query update da classe %s.", classe);
+      }) == 0) {
     transacao.Rollback();
     return false;
   }
@@ -331,7 +349,8 @@ bool ControlarExclusaoRelacionados(RequestContext& ctx, std::string_view tabela,
   const db::RowSet dependentes = conexao.Query(
       "SELECT (SELECT I.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS I, RDB$RELATION_CONSTRAINTS R "
       "WHERE I.RDB$INDEX_NAME = R.RDB$INDEX_NAME AND R.RDB$CONSTRAINT_NAME = REF.RDB$CONSTRAINT_NAME) COLUNA, "
-      "(SELECT R.RDB$RELATION_NAME FROM RDB$RELATION_CONSTRAINTS R WHERE R.RDB$CONSTRAINT_NAME = REF.RDB$CONSTRAINT_NAME) TABELA "
+      "(SELECT R.RDB$RELATION_NAME FROM RDB$RELATION_CONSTRAINTS R WHERE R.RDB$CONSTRAINT_NAME = "
+      "REF.RDB$CONSTRAINT_NAME) TABELA "
       "FROM RDB$RELATION_CONSTRAINTS RC, RDB$REF_CONSTRAINTS REF "
       "WHERE RC.RDB$RELATION_NAME = :TABELA AND RC.RDB$CONSTRAINT_NAME = REF.RDB$CONST_NAME_UQ "
       "AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND REF.RDB$DELETE_RULE <> 'CASCADE'",
@@ -354,7 +373,8 @@ bool ControlarExclusaoRelacionados(RequestContext& ctx, std::string_view tabela,
     } else if (chaveTransferir == 0) {
       return false;
     } else {
-      conexao.Execute(Format("UPDATE %s SET %s = %d WHERE %s = %d", tabelaDependente, coluna, chaveTransferir, coluna, chave));
+      conexao.Execute(
+          Format("UPDATE %s SET %s = %d WHERE %s = %d", tabelaDependente, coluna, chaveTransferir, coluna, chave));
     }
   }
   for (const std::string& sql : exclusoes) conexao.Execute(sql);

@@ -31,6 +31,10 @@ struct GanchosEscrita {
   std::function<bool(RequestContext&, int chave, nlohmann::ordered_json& delta)> ConsistirUpdate;
   std::function<bool(RequestContext&, int chave)> DepoisInsert;
   std::function<bool(RequestContext&, int chave)> DepoisUpdate;
+  // The insert (key 0) or update of the delta broke a unique key, as a
+  // write racing another that passed the same check does: the class may
+  // raise its own message; when it returns, the engine's error goes on.
+  std::function<void(RequestContext&, int chave, const nlohmann::ordered_json& delta)> ChaveUnicaViolada;
 };
 
 class ClasseTabela {
@@ -64,9 +68,7 @@ class ClasseTabela {
   // ---- declaration, at registration ----
   template <typename T>
   ClasseTabela& Sql(std::string nome, std::string (T::*metodo)()) {
-    return AdicionarMetodo(std::move(nome), [metodo](TBaseTabelasBD& obj) {
-      return (static_cast<T&>(obj).*metodo)();
-    });
+    return AdicionarMetodo(std::move(nome), [metodo](TBaseTabelasBD& obj) { return (static_cast<T&>(obj).*metodo)(); });
   }
   ClasseTabela& AdicionarMetodo(std::string nome, MetodoSQL metodo);
   ClasseTabela& Ganchos(GanchosEscrita ganchos);

@@ -10,10 +10,18 @@ std::string JuntarCotacao(std::string_view alias, std::string_view moeda, std::s
          JuntarCotacaoEntre(alias, moeda, cf + ".NCHMOEDA_PADRAO", data);
 }
 
+// The quote row itself, found by the key of the latest quote of the pair at
+// or before the moment: an index lookup per row instead of a procedure call
+// per row, which made reports over many accounts slow. PRC_COTACAO_MOEDA
+// keeps the same rule for single lookups.
 std::string JuntarCotacaoEntre(std::string_view alias, std::string_view moeda, std::string_view moedaCotacao,
                                std::string_view data) {
-  return "LEFT JOIN PRC_COTACAO_MOEDA(" + std::string(moeda) + ", " + std::string(moedaCotacao) + ", " +
-         std::string(data) + ") " + std::string(alias) + " ON 1 = 1\r\n";
+  const std::string a(alias);
+  const std::string q = a + "_Q";
+  return "LEFT JOIN TCOTACOES_MOEDAS " + a + " ON " + a + ".CHAVE = (SELECT FIRST 1 " + q +
+         ".CHAVE FROM TCOTACOES_MOEDAS " + q + " WHERE " + q + ".NCHMOEDA_BASE = " + std::string(moeda) + " AND " + q +
+         ".NCHMOEDA_COTACAO = " + std::string(moedaCotacao) + " AND " + q +
+         ".DDATA_HORA_COTACAO <= " + std::string(data) + " ORDER BY " + q + ".DDATA_HORA_COTACAO DESC)\r\n";
 }
 
 std::string FatorCotacao(std::string_view alias) { return "COALESCE(" + std::string(alias) + ".NVALOR, 1)"; }

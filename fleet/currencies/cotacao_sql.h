@@ -12,9 +12,10 @@
 
 namespace kvt::fleet {
 
-// The quote row `alias` of PRC_COTACAO_MOEDA(moeda, the default currency of
-// `empresa`, data), joined so that it always yields one row: its NVALOR is
-// NULL when no quote holds at that moment. Each argument is an SQL
+// The quote row `alias` (of TCOTACOES_MOEDAS) of `moeda` in the default
+// currency of `empresa` valid at `data`, as PRC_COTACAO_MOEDA finds it: the
+// latest at or before that moment. Joined so that it always yields one row:
+// its NVALOR is NULL when no quote holds at that moment. Each argument is an SQL
 // expression of the statement's earlier tables.
 std::string JuntarCotacao(std::string_view alias, std::string_view moeda, std::string_view empresa,
                           std::string_view data);

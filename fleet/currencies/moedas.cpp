@@ -93,6 +93,13 @@ bool TBD_CotacoesMoedas::ConsistirUpdate(core::RequestContext& ctx, int chave, n
   return true;
 }
 
+// Two writes of the same quote at once both pass the check; the loser's
+// statement waits for the winner and then breaks ICOTACOES_MOEDAS. Checked
+// again, the winner's quote is now visible and answers the usual message.
+void TBD_CotacoesMoedas::ChaveUnicaViolada(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  ConsistirCotacao(ctx, chave, delta);
+}
+
 std::string TBD_CotacoesMoedas::SQLPesquisa() {
   DefinirAliasTabela("C");
   return "SELECT C.CHAVE, CAST(C.DDATA_HORA_COTACAO AS DATE) DATA_COTACAO, CAST(C.DDATA_HORA_COTACAO AS TIME) "
@@ -252,7 +259,9 @@ void RegistrarMoedas(core::RegistroTabelas& registro) {
   registro.Registrar<C>()
       .Sql("SQLCotacaoAtual", &C::SQLCotacaoAtual)
       .Sql("SQLCotacaoMoeda", &C::SQLCotacaoMoeda)
-      .Ganchos({.ConsistirInsert = &C::ConsistirInsert, .ConsistirUpdate = &C::ConsistirUpdate});
+      .Ganchos({.ConsistirInsert = &C::ConsistirInsert,
+                .ConsistirUpdate = &C::ConsistirUpdate,
+                .ChaveUnicaViolada = &C::ChaveUnicaViolada});
   registro.Registrar<TBD_Custos>().Sql("SQLDescricaoCusto", &TBD_Custos::SQLDescricaoCusto);
   registro.Registrar<TBD_PrevisaoCustosPacoteViagem>().Sql("SQLListaPrevisaoCustos",
                                                            &TBD_PrevisaoCustosPacoteViagem::SQLListaPrevisaoCustos);

@@ -53,6 +53,7 @@ class TBD_CotacoesMoedas : public core::TBaseTabelasBD {
   // second quote of the same pair at the same moment.
   static bool ConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta);
   static bool ConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta);
+  static void ChaveUnicaViolada(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta);
 
   std::string SQLPesquisa() override;
   std::string SQLCotacaoAtual();

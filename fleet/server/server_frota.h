@@ -62,7 +62,8 @@ class TdmServerFrota : public rest::TServerMethods {
                                                  core::DateTime ADataReferencia);
   bool CaixaAuxiliarPodeSerReaberto(int aChavePlanilha, int aChaveCaixaAuxiliar);
 
-  // ---- commission advances, the driver's account, quotes ----
+  // ---- voucher stamps, the driver's account, quotes ----
+  bool UpdateInformarDataEntregaVouchers(const nlohmann::json& AParcelasVouchers, core::DateTime ADataEntrega);
   bool UpdateInformarDataAntecipacaoComissaoVouchers(const nlohmann::json& ALancamentosFrota,
                                                      core::DateTime ADataAntecipacao);
   bool UpdateDesfazerAntecipacaoComissaoVouchers(const nlohmann::json& ALancamentosFrota);

@@ -1,7 +1,8 @@
-// Commission advances stamped on voucher trips, the driver's current
+// Voucher delivery dates and commission advances stamped on voucher trips, the driver's current
 // account, and the e-mail of a trip quote.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/db/transaction_scope.h"
@@ -14,6 +15,7 @@
 #include "core/text/format.h"
 #include "core/text/utf8.h"
 #include "core/types/regional.h"
+#include "finance/conditions/condicao_documento.h"
 #include "fleet/bookings/agendamento_passageiro.h"
 #include "fleet/server/chaves_json.h"
 #include "fleet/server/server_frota.h"
@@ -29,22 +31,33 @@ constexpr int kOrigemViagemPlanilha = 16;
 constexpr int kOrigemContaCorrenteMotorista = 36;
 constexpr int kOrigemTaxaSeguroMotorista = 37;
 
-bool AntecipacaoComissao(core::RequestContext& ctx, const nlohmann::json& lancamentos, const core::Value& data) {
-  const std::vector<int> chaves = LerChavesJson(lancamentos, "ALancamentosFrota");
+// Stamps one date column on every row of a JSON array of keys, all or none:
+// an unknown key or a refused save rolls the whole call back.
+template <typename Tabela>
+bool CarimbarData(core::RequestContext& ctx, const nlohmann::json& chavesJson, std::string_view argumento,
+                  const char* coluna, const core::Value& data, core::FormatText naoEncontrado,
+                  core::FormatText naoGravado) {
+  const std::vector<int> chaves = LerChavesJson(chavesJson, argumento);
   core::db::TransactionScope transacao(ctx.Conexao());
   for (const int chave : chaves) {
-    const auto lancamento = core::AbrirTabela<TBD_LancamentosFrota>(ctx, chave);
-    if (chave <= 0 || lancamento->Inserindo()) {
-      throw core::TExcecoesWebService("O lançamento da frota Nº %d não foi encontrado.", chave);
-    }
-    core::TKVTClientDataSet& cds = lancamento->CDS();
-    cds.SetFieldValue(cds.FieldIndex("DDATA_ANTECIPACAO_COMISSAO"), data);
-    if (!lancamento->Gravar()) {
-      throw core::TExcecoesWebService("Não foi possível gravar o lançamento da frota Nº %d.", chave);
-    }
+    const auto registro = core::AbrirTabela<Tabela>(ctx, chave);
+    if (chave <= 0 || registro->Inserindo()) throw core::TExcecoesWebService(naoEncontrado, chave);
+    core::TKVTClientDataSet& cds = registro->CDS();
+    cds.SetFieldValue(cds.FieldIndex(coluna), data);
+    if (!registro->Gravar()) throw core::TExcecoesWebService(naoGravado, chave);
   }
   transacao.Commit();
   return true;
+}
+
+bool AntecipacaoComissao(core::RequestContext& ctx, const nlohmann::json& lancamentos, const core::Value& data) {
+  return CarimbarData<TBD_LancamentosFrota>(ctx, lancamentos, "ALancamentosFrota", "DDATA_ANTECIPACAO_COMISSAO", data,
+                                            "O lançamento da frota Nº %d não foi encontrado.",
+                                            "Não foi possível gravar o lançamento da frota Nº %d.");
+}
+
+core::Value DataOuNulo(core::DateTime data) {
+  return data.Serial() == 0 ? core::Value() : core::Value::Timestamp(data);
 }
 
 nlohmann::ordered_json Movimento(int tipo, int documento, core::DateTime data, const std::string& descricao,
@@ -65,10 +78,16 @@ bool EnderecoUnico(const std::string& endereco) {
 
 }  // namespace
 
+bool TdmServerFrota::UpdateInformarDataEntregaVouchers(const nlohmann::json& AParcelasVouchers,
+                                                       core::DateTime ADataEntrega) {
+  return CarimbarData<finance::TBD_ParcelasCondicaoPagamentoDoc>(
+      Contexto(), AParcelasVouchers, "AParcelasVouchers", "DDATA_VOUCHER_ENTREGUE", DataOuNulo(ADataEntrega),
+      "A parcela Nº %d não foi encontrada.", "Não foi possível gravar a parcela Nº %d.");
+}
+
 bool TdmServerFrota::UpdateInformarDataAntecipacaoComissaoVouchers(const nlohmann::json& ALancamentosFrota,
                                                                    core::DateTime ADataAntecipacao) {
-  return AntecipacaoComissao(Contexto(), ALancamentosFrota,
-                             ADataAntecipacao.Serial() == 0 ? core::Value() : core::Value::Timestamp(ADataAntecipacao));
+  return AntecipacaoComissao(Contexto(), ALancamentosFrota, DataOuNulo(ADataAntecipacao));
 }
 
 bool TdmServerFrota::UpdateDesfazerAntecipacaoComissaoVouchers(const nlohmann::json& ALancamentosFrota) {
@@ -176,7 +195,8 @@ bool TdmServerFrota::UpdateEnviarEmailOrcamentoViagem(int AChaveAgendamento, con
 
 void TdmServerFrota::RegistrarVouchers(rest::ClasseModulo<TdmServerFrota>& classe) {
   using M = TdmServerFrota;
-  classe.Metodo<&M::UpdateInformarDataAntecipacaoComissaoVouchers>("UpdateInformarDataAntecipacaoComissaoVouchers")
+  classe.Metodo<&M::UpdateInformarDataEntregaVouchers>("UpdateInformarDataEntregaVouchers")
+      .Metodo<&M::UpdateInformarDataAntecipacaoComissaoVouchers>("UpdateInformarDataAntecipacaoComissaoVouchers")
       .Metodo<&M::UpdateDesfazerAntecipacaoComissaoVouchers>("UpdateDesfazerAntecipacaoComissaoVouchers")
       .Metodo<&M::ContaCorrenteMotorista>("ContaCorrenteMotorista")
       .Metodo<&M::ContaCorrenteMotoristaPorData>("ContaCorrenteMotoristaPorData")

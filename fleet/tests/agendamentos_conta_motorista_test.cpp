@@ -110,6 +110,42 @@ TEST_F(AgendamentosContaMotoristaTest, CommissionAdvancesAreStampedOnEveryPostin
   EXPECT_EQ(datas(), "- -");
 }
 
+TEST_F(AgendamentosContaMotoristaTest, VoucherDeliveryIsStampedOnEveryInstalmentOrNone) {
+  std::vector<int> parcelas;
+  for (const char* voucher : {"V-1", "V-2"}) {
+    Executar(std::string("INSERT INTO TPARCELAS_COND_PAGAMENTO_DOC (NPARCELA, NVALORTOTAL, TNUMERO_VOUCHER) VALUES (1, "
+                         "50, '") +
+             voucher + "')");
+    parcelas.push_back(static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TPARCELAS_COND_PAGAMENTO_DOC")));
+  }
+  const auto entregas = [this] {
+    return Texto(
+        "SELECT LIST(COALESCE(CAST(CAST(DDATA_VOUCHER_ENTREGUE AS DATE) AS VARCHAR(12)), '-'), ' ')"
+        " FROM (SELECT * FROM TPARCELAS_COND_PAGAMENTO_DOC ORDER BY CHAVE)");
+  };
+  ASSERT_EQ(
+      Resultado("UpdateInformarDataEntregaVouchers", {"10/04/2025"}, "[" + N(parcelas[1]) + "," + N(parcelas[0]) + "]"),
+      "[true]");
+  EXPECT_EQ(entregas(), "2025-04-10 2025-04-10");
+
+  // A later key that fails takes back the stamp already made on the first.
+  const struct {
+    const char* lista;
+    const char* erro;
+  } recusas[] = {
+      {", 987654]", "A parcela Nº 987654 não foi encontrada."},
+      {", 0]", "A parcela Nº 0 não foi encontrada."},
+      {", \"2;DROP\"]", "AParcelasVouchers"},
+      {", 1.5]", "AParcelasVouchers"},
+  };
+  for (const auto& recusa : recusas) {
+    const std::string resposta =
+        Resultado("UpdateInformarDataEntregaVouchers", {"20/04/2025"}, "[" + N(parcelas[0]) + recusa.lista);
+    EXPECT_NE(resposta.find(recusa.erro), std::string::npos) << recusa.lista << ": " << resposta;
+  }
+  EXPECT_EQ(entregas(), "2025-04-10 2025-04-10");
+}
+
 TEST_F(AgendamentosContaMotoristaTest, TheDriversAccountGathersHisMovementsUpToTheLimit) {
   const int motorista = NovoMotorista("Motorista");
   Executar("UPDATE TENTIDADES SET DDATA_ADMISSAO_FUNCIONARIO = '2025-01-01' WHERE CHAVE = " + N(motorista));

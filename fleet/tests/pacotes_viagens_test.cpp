@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "core/db/connection_pool.h"
 #include "fleet/tests/viagens_teste.h"
+#include "testing/espera.h"
 
 namespace kvt::fleet::testes {
 namespace {
@@ -61,6 +65,36 @@ TEST_F(PacotesViagensTest, AQuoteIsUniquePerPairAndMomentPositiveAndFoundAtItsMo
       EXPECT_NEAR(linhas[0]["FATOR"].get<double>(), 1 / c.valor.get<double>(), 1e-12);
     }
   }
+}
+
+// Two clients saving the same quote at once: both pass the check, and the
+// second's insert waits on the first's uncommitted row. Once the first
+// commits, the second gets the system's message, not the engine's.
+TEST_F(PacotesViagensTest, TheLoserOfTwoSimultaneousEqualQuotesGetsTheSystemsMessage) {
+  const json quote = {{"DDATA_HORA_COTACAO", "20/03/2025 09:30:00"},
+                      {"NCHMOEDA_BASE", dolar_},
+                      {"NCHMOEDA_COTACAO", 1},
+                      {"NVALOR", 5.7}};
+  core::db::ConnectionLease primeiro = pool().Acquire();
+  primeiro->StartTransaction();
+  primeiro->Execute(
+      "INSERT INTO TCOTACOES_MOEDAS (CHAVE, DDATA_HORA_COTACAO, NCHMOEDA_BASE, NCHMOEDA_COTACAO, NVALOR) VALUES "
+      "(GEN_ID(GNCOTACOES_MOEDAS, 1), '2025-03-20 09:30:00', " +
+      Texto(dolar_) + ", 1, 5.7)");
+
+  kvt::teste::RespostaRest segundo;
+  std::thread cliente([&] { segundo = TentarInserir("TBD_CotacoesMoedas", quote); });
+  // The server's insert is running, held by the first client's row.
+  const bool esperando = kvt::teste::EsperarAte([&] {
+    return Inteiro(
+               "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
+               "CURRENT_CONNECTION AND MON$SQL_TEXT STARTING WITH 'INSERT INTO TCOTACOES_MOEDAS'") > 0;
+  });
+  primeiro->Commit();
+  cliente.join();
+  ASSERT_TRUE(esperando);
+  EXPECT_EQ(segundo.status, 500) << segundo.corpo;
+  EXPECT_EQ(segundo.json.value("erro", ""), "Já existe uma cotação igual a essa cadastrada.");
 }
 
 TEST_F(PacotesViagensTest, APackageInDollarsCopiesItsItemsAndTakesItsGuidesAllOrNothing) {
