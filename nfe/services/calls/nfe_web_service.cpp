@@ -65,12 +65,16 @@ std::string TNFeWebService::ChaveEstado(int cUF) const {
 }
 
 void TNFeWebService::LerURL(TnfeModeloDF modelo, int cUF, TnfeTipoAmbiente ambiente, double versao) {
+  LerURL(modelo, ChaveEstado(cUF), ambiente, versao);
+}
+
+void TNFeWebService::LerURL(TnfeModeloDF modelo, const std::string& estado, TnfeTipoAmbiente ambiente, double versao) {
   FPVersaoServico.clear();
   FPURL.clear();
   FPServico.clear();
   FPSoapAction.clear();
-  FPDFeOwner.LerServicoDeParams(ModeloDFToPrefixo(modelo), ChaveEstado(cUF), ambiente, LayOutToServico(FPLayout),
-                                versao, FPURL, FPServico, FPSoapAction);
+  FPDFeOwner.LerServicoDeParams(ModeloDFToPrefixo(modelo), estado, ambiente, LayOutToServico(FPLayout), versao, FPURL,
+                                FPServico, FPSoapAction);
   FPVersaoServico = core::Format("%.2f", versao);
   for (char& c : FPVersaoServico) {
     if (c == ',') c = '.';
@@ -132,7 +136,11 @@ std::string TNFeWebService::PrimeiraResposta(std::initializer_list<const char*> 
 
 std::string TNFeWebService::PedidoAprovado(const TGerador& gerador, bool semAlertas, const std::string& raiz) {
   if (!semAlertas) throw EKVTNFeException(core::JuntarTextos(gerador.ListaDeAlertas, "\r\n"));
-  const std::string& xml = gerador.ArquivoFormatoXML;
+  ValidarPedido(gerador.ArquivoFormatoXML, raiz);
+  return gerador.ArquivoFormatoXML;
+}
+
+void TNFeWebService::ValidarPedido(const std::string& xml, const std::string& raiz) {
   const std::filesystem::path pasta = FPConfiguracoesNFe.Arquivos().PathSchemas();
   if (!pasta.empty()) {
     const std::filesystem::path schema = pasta / (raiz + "_v" + FPVersaoServico + ".xsd");
@@ -142,7 +150,6 @@ std::string TNFeWebService::PedidoAprovado(const TGerador& gerador, bool semAler
       if (!FPDFeOwner.SSL().Validar(xml, schema, queixas)) throw EKVTNFeException(queixas);
     }
   }
-  return xml;
 }
 
 void TNFeWebService::LerResposta(TRespostaNFe& leitor, bool lida) const {

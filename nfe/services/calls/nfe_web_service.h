@@ -49,6 +49,8 @@ class TNFeWebService : public TDFeWebService {
   // The service-URL lookup of FPLayout for that model, state and
   // environment; FPVersaoServico becomes the version found ("4.00").
   void LerURL(TnfeModeloDF modelo, int cUF, TnfeTipoAmbiente ambiente, double versao);
+  // The same for the table's state key as given (no contingency authoriser).
+  void LerURL(TnfeModeloDF modelo, const std::string& estado, TnfeTipoAmbiente ambiente, double versao);
   // "SVC-AN" or "SVC-RS" in those contingency forms, else the state.
   std::string ChaveEstado(int cUF) const;
   // wsdl namespace + `servico`.
@@ -67,6 +69,9 @@ class TNFeWebService : public TDFeWebService {
   // folder's schema of `raiz` (when it holds one) accepts it; else
   // EKVTNFeException with the alerts or the validator's complaints.
   std::string PedidoAprovado(const TGerador& gerador, bool semAlertas, const std::string& raiz);
+  // The schema check of PedidoAprovado alone, for a request that must be
+  // signed before its schema accepts it.
+  void ValidarPedido(const std::string& xml, const std::string& raiz);
   // The request of `pedido` (a writer of messages/) in the service's
   // version and the settings' writer options, as PedidoAprovado passes it.
   template <typename Pedido>

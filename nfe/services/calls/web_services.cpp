@@ -1,5 +1,7 @@
 #include "nfe/services/calls/web_services.h"
 
+#include "core/text/textos.h"
+#include "nfe/model/validators/validators.h"
 #include "nfe/services/component/kvt_dfe.h"
 #include "nfe/services/transport/transporte_https.h"
 
@@ -23,7 +25,8 @@ TWebServices::TWebServices(TKVTDFe& AOwner, TNotasFiscais& ANotasFiscais)
       FEnviar(AOwner, ANotasFiscais),
       FRetorno(AOwner, ANotasFiscais),
       FRecibo(AOwner, ANotasFiscais),
-      FConsulta(AOwner, ANotasFiscais) {}
+      FConsulta(AOwner, ANotasFiscais),
+      FInutilizacao(AOwner) {}
 
 void TWebServices::Falhar(const std::string& mensagem) {
   bool tratado = false;
@@ -145,6 +148,32 @@ bool TWebServices::Recuperar(const std::vector<NotaFiscal*>& duvidas, const std:
     FRetorno.SetProtocolo(confirmada->NFe.procNFe.nProt);
   }
   return true;
+}
+
+void TWebServices::Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo,
+                             int Serie, int NumeroInicial, int NumeroFinal) {
+  const std::string cnpj = core::SomenteNumeros(ACNPJ, false);
+  if (!ValidarCNPJ(cnpj)) Falhar("CNPJ: " + cnpj + ", inválido.");
+  FInutilizacao.SetCNPJ(cnpj);
+  FInutilizacao.SetModelo(Modelo);
+  FInutilizacao.SetSerie(Serie);
+  FInutilizacao.SetAno(Ano);
+  FInutilizacao.SetNumeroInicial(NumeroInicial);
+  FInutilizacao.SetNumeroFinal(NumeroFinal);
+  FInutilizacao.SetJustificativa(AJustificativa);
+  bool inutilizado = false;
+  try {
+    inutilizado = FInutilizacao.Executar();
+  } catch (const EKVTDFeResultadoIncerto& e) {
+    // The range may be voided already: asking again could only be refused
+    // or void it twice, so the caller looks before trying again.
+    const std::string mensagem = "Resultado incerto da inutilização " + FInutilizacao.ID() +
+                                 "; consulte a faixa antes de pedir de novo.\r\n" + e.what();
+    bool tratado = false;
+    FKVTNFe.FazerLog("ERRO: " + mensagem, tratado);
+    throw EKVTNFeResultadoIncerto(mensagem, {FInutilizacao.ID()});
+  }
+  if (!inutilizado) Falhar(FInutilizacao.Msg());
 }
 
 }  // namespace kvt::nfe

@@ -12,6 +12,11 @@
 // authorised or denied note takes that protocol, one the authority does
 // not hold (217) was not received. Nothing is ever reported as authorised
 // without the authority's own protocol.
+//
+// Inutiliza voids a range of numbers: it returns when the authority voided
+// it (the proof in Inutilizacao), raises its refusal otherwise, and an
+// answer lost after sending is EKVTNFeResultadoIncerto naming the
+// request's Id; the range is never asked again here.
 
 #include <functional>
 #include <string>
@@ -20,6 +25,7 @@
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/services/calls/autorizacao.h"
 #include "nfe/services/calls/consulta_protocolo.h"
+#include "nfe/services/calls/inutilizacao_numeracao.h"
 #include "nfe/services/calls/nfe_web_service.h"
 #include "nfe/services/calls/notas_fiscais.h"
 
@@ -45,9 +51,13 @@ class TWebServices {
   TNFeRetRecepcao& Retorno() { return FRetorno; }
   TNFeRecibo& Recibo() { return FRecibo; }
   TNFeConsulta& Consulta() { return FConsulta; }
+  TNFeInutilizacao& Inutilizacao() { return FInutilizacao; }
 
   bool Envia(int ALote, bool ASincrono, bool AZipado, const AoReceberRecibo& aoReceber = {});
   bool Envia(const std::string& ALote, bool ASincrono, bool AZipado, const AoReceberRecibo& aoReceber = {});
+  // ACNPJ may carry its punctuation; only its digits are sent.
+  void Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
+                 int NumeroInicial, int NumeroFinal);
 
  private:
   // Consults each note of `duvidas` and decides the batch's outcome.
@@ -61,6 +71,7 @@ class TWebServices {
   TNFeRetRecepcao FRetorno;
   TNFeRecibo FRecibo;
   TNFeConsulta FConsulta;
+  TNFeInutilizacao FInutilizacao;
 };
 
 }  // namespace kvt::nfe

@@ -1,6 +1,7 @@
 // The NF-e services against the local tax authority: status, a batch
 // authorised asynchronously, synchronously or zipped, the consultation by
-// key, and Envia's recovery when the outcome of a send is in doubt.
+// key, Envia's recovery when the outcome of a send is in doubt, and the
+// voiding of a range of numbers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/nfe/escrita_nfe.h"
 #include "testing/nfe/esquema_nfe.h"
+#include "testing/pasta_temporaria.h"
 #include "testing/pki_teste.h"
 
 namespace kvt::nfe {
@@ -449,6 +451,162 @@ TEST(ServicosNFeCabecalho, HeaderOnlyBeforeLayout400) {
   EXPECT_EQ(enviado.find("Header"), std::string::npos) << enviado;
   EXPECT_EQ(recepcao.URL(), "https://127.0.0.1:1/a4");
   EXPECT_EQ(recepcao.Recibo(), "351000000000001");
+}
+
+// ---- Voiding a range of numbers ---------------------------------------------
+
+constexpr const char* kCNPJFormatado = "11.222.333/0001-81";
+constexpr const char* kCNPJ = "11222333000181";
+
+// Voided (102): the request went signed and schema-valid with the CNPJ's
+// digits; the proof joins it to the answer, passes its schema and is
+// written, with the request and the answer, in the CNPJ's voiding folder.
+TEST_F(ServicosNFe, VoidingBuildsAndSavesTheProof) {
+  teste::PastaTemporaria pasta;
+  TConfiguracoesNFe& c = componente_.Configuracoes();
+  c.Arquivos().SetPathSalvar((pasta / "docs").string());
+  c.Arquivos().SetPathInu((pasta / "inu").string());
+  c.Arquivos().SetSepararPorCNPJ(true);
+  c.Arquivos().SetSalvar(true);
+  c.Geral().SetSalvar(true);
+
+  // Exactly fifteen characters once trimmed.
+  ws_.Inutiliza(kCNPJFormatado, "   Faixa pulada 15   ", 2026, 55, 1, 40, 42);
+
+  const TNFeInutilizacao& inu = ws_.Inutilizacao();
+  EXPECT_EQ(inu.cStat(), 102);
+  EXPECT_EQ(inu.Justificativa(), "Faixa pulada 15");
+  EXPECT_EQ(inu.ID(), std::string("ID3526") + kCNPJ + "55001000000040000000042");
+  EXPECT_FALSE(inu.Protocolo().empty());
+  const auto pedidos = autoridade_.PedidosDe("inutNFe");
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].queixa, "");
+  EXPECT_NE(pedidos[0].mensagem.find(std::string("<CNPJ>") + kCNPJ + "</CNPJ>"), std::string::npos);
+
+  EXPECT_EQ(teste::QueixasDoEsquema("procInutNFe_v4.00.xsd", inu.XML_ProcInutNFe()), std::vector<std::string>{});
+  EXPECT_NE(inu.XML_ProcInutNFe().find("<nProt>" + inu.Protocolo() + "</nProt>"), std::string::npos);
+  const std::filesystem::path pastaCnpj = pasta / "inu" / kCNPJ;
+  const std::string prefixo = inu.ID().substr(2);
+  EXPECT_EQ(std::filesystem::path(inu.NomeArquivo()), pastaCnpj / (prefixo + "-procInutNFe.xml"));
+  EXPECT_EQ(teste_servico::LerArquivo(inu.NomeArquivo()), inu.XML_ProcInutNFe());
+  // Request and answer files: the texts as they travelled, after a declaration.
+  EXPECT_TRUE(teste_servico::LerArquivo(pastaCnpj / (prefixo + "-ped-inu.xml")).ends_with(inu.DadosMsg()));
+  EXPECT_TRUE(teste_servico::LerArquivo(pastaCnpj / (prefixo + "-inu.xml")).ends_with(inu.RetWS()));
+}
+
+// Refused (the same range again: 563; a number already authorised: 241):
+// the authority's text is the error, and no proof is built or named.
+TEST_F(ServicosNFe, RefusedVoidingLeavesNoProof) {
+  teste::PastaTemporaria pasta;
+  TConfiguracoesNFe& c = componente_.Configuracoes();
+  c.Arquivos().SetPathSalvar((pasta / "docs").string());
+  c.Arquivos().SetPathInu((pasta / "inu").string());
+  c.Arquivos().SetSalvar(true);
+  const NotaFiscal& usada = Nota(75);
+  ASSERT_TRUE(ws_.Envia(1, true, false));
+  ASSERT_EQ(usada.cStat(), 100);
+  const int serie = usada.NFe.Ide.serie;
+  ws_.Inutiliza(kCNPJ, "Numeracao pulada no sistema", 2026, 55, serie, 70, 71);
+
+  struct Caso {
+    int inicio, fim, cStat;
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {70, 71, 563, "Já existe pedido de Inutilização com a mesma faixa"},
+      {74, 76, 241, "Um número da faixa já foi utilizado"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.cStat);
+    try {
+      ws_.Inutiliza(kCNPJ, "Numeracao pulada no sistema", 2026, 55, serie, caso.inicio, caso.fim);
+      ADD_FAILURE() << "no error";
+    } catch (const EKVTNFeResultadoIncerto& e) {
+      ADD_FAILURE() << e.what();
+    } catch (const EKVTNFeException& e) {
+      EXPECT_NE(std::string(e.what()).find(caso.motivo), std::string::npos) << e.what();
+    }
+    const TNFeInutilizacao& inu = ws_.Inutilizacao();
+    EXPECT_EQ(inu.cStat(), caso.cStat);
+    EXPECT_EQ(inu.Protocolo(), "");
+    EXPECT_EQ(inu.XML_ProcInutNFe(), "");
+    EXPECT_EQ(inu.NomeArquivo(), "");
+  }
+  // Only the first range's proof is on disk.
+  std::vector<std::string> provas;
+  for (const auto& entrada : std::filesystem::recursive_directory_iterator(pasta.Caminho())) {
+    if (entrada.path().string().ends_with("-procInutNFe.xml")) provas.push_back(entrada.path().filename().string());
+  }
+  std::string serie3 = std::to_string(serie);
+  serie3.insert(0, 3 - serie3.size(), '0');
+  EXPECT_EQ(provas, std::vector<std::string>{std::string("3526") + kCNPJ + "55" + serie3 +
+                                             "000000070000000071-procInutNFe.xml"});
+}
+
+// An answer lost or unreadable: uncertain, naming the request, never asked
+// again by the component; the authority may have voided the range.
+TEST_F(ServicosNFe, UncertainVoidingIsReportedNotRepeated) {
+  struct Caso {
+    const char* nome;
+    Falha falha;
+    bool voided;
+  };
+  const Caso casos[] = {
+      {"dropped after processing", Falha::CairAposProcessar, true},
+      {"held before processing", Falha::AtrasarSemProcessar, false},
+      {"unreadable answer", Falha::NaoXml, false},
+  };
+  int inicio = 100;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    inicio += 10;
+    autoridade_.Programar("inutNFe", caso.falha);
+    const std::size_t antes = autoridade_.PedidosDe("inutNFe").size();
+    try {
+      ws_.Inutiliza(kCNPJ, "Numeracao pulada no sistema", 2026, 55, 1, inicio, inicio);
+      ADD_FAILURE() << "no error";
+    } catch (const EKVTNFeResultadoIncerto& e) {
+      EXPECT_EQ(e.Chaves, std::vector<std::string>{ws_.Inutilizacao().ID()});
+    }
+    EXPECT_EQ(autoridade_.PedidosDe("inutNFe").size(), antes + 1);
+    EXPECT_EQ(ws_.Inutilizacao().XML_ProcInutNFe(), "");
+    // Asked again by the caller, the authority tells what happened.
+    bool voidedAgora = true;
+    try {
+      ws_.Inutiliza(kCNPJ, "Numeracao pulada no sistema", 2026, 55, 1, inicio, inicio);
+    } catch (const EKVTNFeException&) {
+      voidedAgora = false;
+    }
+    EXPECT_EQ(ws_.Inutilizacao().cStat(), caso.voided ? 563 : 102);
+    EXPECT_EQ(voidedAgora, !caso.voided);
+  }
+}
+
+// Bad input fails with its own message before anything is sent.
+TEST_F(ServicosNFe, VoidingRefusesBadInputBeforeSending) {
+  struct Caso {
+    const char* cnpj;
+    const char* justificativa;
+    int modelo, inicio, fim;
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {"11.222.333/0001-82", "Numeracao pulada no sistema", 55, 1, 2, "CNPJ: 11222333000182, inválido."},
+      {kCNPJ, "   ", 55, 1, 2, "Informar uma Justificativa para Inutilização"},
+      {kCNPJ, "   abc      ", 55, 1, 2, "deve ter no minimo 15 caracteres"},
+      {kCNPJ, "Numeracao pulada no sistema", 57, 1, 2, "Modelo Inválido: 57"},
+      {kCNPJ, "Numeracao pulada no sistema", 55, 9, 2, "O numero final não pode ser menor que o inicial"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.mensagem);
+    try {
+      ws_.Inutiliza(caso.cnpj, caso.justificativa, 2026, caso.modelo, 1, caso.inicio, caso.fim);
+      ADD_FAILURE() << "no error";
+    } catch (const EKVTDFeException& e) {
+      EXPECT_NE(std::string(e.what()).find(caso.mensagem), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(autoridade_.PedidosDe("inutNFe").size(), 0u);
 }
 
 }  // namespace
