@@ -69,9 +69,7 @@ void AjustarValor(const db::ColumnInfo& coluna, Parametro& p, const ClasseTabela
 void ValidarCampos(RequestContext& ctx, const ClasseTabela& classe, Parametros& parametros) {
   const auto catalogo = ctx.Catalogo();
   const db::TableInfo* tabela = catalogo->FindTable(classe.NomeTabela());
-  if (!tabela)
-    throw TExcecoesWebService("A tabela %s da classe %s não existe no banco de dados.", classe.NomeTabela(),
-                              classe.Nome());
+  if (!tabela) throw TExcecoesWebService("A tabela %s da classe %s não existe no banco de dados.", classe.NomeTabela(), classe.Nome());
   for (Parametro& p : parametros) {
     const db::ColumnInfo* coluna = tabela->FindColumn(p.name);
     if (!coluna) throw TExcecoesWebService("O campo %s não pertence à tabela %s.", p.name, classe.NomeTabela());
@@ -158,8 +156,8 @@ int Inserir(RequestContext& ctx, const ClasseTabela& classe, const std::string& 
     return Executar(ctx, sql, &parametros, kMensagem, classe) == 0 ? 0 : static_cast<int>(chave.value.AsInteger());
   }
   const std::string gerado = SQLInsertChaveGerada(*ctx.Catalogo(), classe.NomeTabela(), parametros);
-  const db::RowSet linha =
-      ComFalhaPreparacao([&] { return ctx.Conexao().Query(gerado, &parametros); }, kMensagem, classe.Nome());
+  const db::RowSet linha = ComFalhaPreparacao([&] { return ctx.Conexao().Query(gerado, &parametros); }, kMensagem,
+                                              classe.Nome());
   if (linha.IsEmpty()) return 0;
   chave.SetInteger(linha.AsInteger(0, 0));
   return static_cast<int>(linha.AsInteger(0, 0));
@@ -193,8 +191,7 @@ std::string SQLInsert(std::string_view tabela, const nlohmann::ordered_json& cam
                 Juntar(parametros, ":", nullptr));
 }
 
-std::string SQLUpdate(std::string_view tabela, int chave, const nlohmann::ordered_json& campos,
-                      Parametros& parametros) {
+std::string SQLUpdate(std::string_view tabela, int chave, const nlohmann::ordered_json& campos, Parametros& parametros) {
   CamposJSonToParametros(campos, parametros);
   return Format("UPDATE %s SET %s WHERE CHAVE = %d", tabela, Juntar(parametros, "", " = :"), chave);
 }
@@ -209,8 +206,9 @@ int ObterProximaChave(RequestContext& ctx, std::string_view tabela) {
   return static_cast<int>(db::NextGeneratorValue(ctx.Conexao(), *ctx.Catalogo(), "GN" + nome.substr(1), 1));
 }
 
-void GravarAuditoriaGeral(RequestContext& ctx, int usuario, std::string_view estacao, int tipo, std::string_view tabela,
-                          int chave, std::string_view detalhes, const Parametros* parametros, std::string_view classe) {
+void GravarAuditoriaGeral(RequestContext& ctx, int usuario, std::string_view estacao, int tipo,
+                          std::string_view tabela, int chave, std::string_view detalhes,
+                          const Parametros* parametros, std::string_view classe) {
   if (usuario == 0) return;
   CabecalhoAuditoria cabecalho;
   cabecalho.usuario = usuario;
@@ -349,8 +347,7 @@ bool ControlarExclusaoRelacionados(RequestContext& ctx, std::string_view tabela,
   const db::RowSet dependentes = conexao.Query(
       "SELECT (SELECT I.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS I, RDB$RELATION_CONSTRAINTS R "
       "WHERE I.RDB$INDEX_NAME = R.RDB$INDEX_NAME AND R.RDB$CONSTRAINT_NAME = REF.RDB$CONSTRAINT_NAME) COLUNA, "
-      "(SELECT R.RDB$RELATION_NAME FROM RDB$RELATION_CONSTRAINTS R WHERE R.RDB$CONSTRAINT_NAME = "
-      "REF.RDB$CONSTRAINT_NAME) TABELA "
+      "(SELECT R.RDB$RELATION_NAME FROM RDB$RELATION_CONSTRAINTS R WHERE R.RDB$CONSTRAINT_NAME = REF.RDB$CONSTRAINT_NAME) TABELA "
       "FROM RDB$RELATION_CONSTRAINTS RC, RDB$REF_CONSTRAINTS REF "
       "WHERE RC.RDB$RELATION_NAME = :TABELA AND RC.RDB$CONSTRAINT_NAME = REF.RDB$CONST_NAME_UQ "
       "AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND REF.RDB$DELETE_RULE <> 'CASCADE'",
@@ -373,8 +370,7 @@ bool ControlarExclusaoRelacionados(RequestContext& ctx, std::string_view tabela,
     } else if (chaveTransferir == 0) {
       return false;
     } else {
-      conexao.Execute(
-          Format("UPDATE %s SET %s = %d WHERE %s = %d", tabelaDependente, coluna, chaveTransferir, coluna, chave));
+      conexao.Execute(Format("UPDATE %s SET %s = %d WHERE %s = %d", tabelaDependente, coluna, chaveTransferir, coluna, chave));
     }
   }
   for (const std::string& sql : exclusoes) conexao.Execute(sql);
