@@ -69,6 +69,8 @@ class Parametros {
   std::string ParseSQL(std::string_view sql, bool doCreate);
 
   void Clear() { items_.clear(); }
+  // Takes back the parameter added last (one bound for a single statement).
+  void RemoverUltimo() { items_.pop_back(); }
   bool empty() const { return items_.empty(); }
   std::size_t size() const { return items_.size(); }
   Parametro& operator[](std::size_t i) { return items_[i]; }

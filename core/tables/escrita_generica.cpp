@@ -112,15 +112,12 @@ std::string SQLInsertChaveGerada(const db::Catalogue& catalogo, const std::strin
   return Format("INSERT INTO %s (%s) VALUES (%s) RETURNING CHAVE", tabela, Juntar(parametros, "", nullptr), valores);
 }
 
-// The update of SQLUpdate with the key as a parameter, so that one prepared
-// statement serves every row of the table (a key written into the text
-// would prepare the statement again for each row); nullopt when a column
-// of the update bears the parameter's name.
-std::optional<std::string> SQLUpdateChaveParametro(std::string_view tabela, const Parametros& parametros,
-                                                   Parametros& comChave) {
-  if (parametros.FindParam(kChaveAlterada)) return std::nullopt;
-  comChave = parametros;
-  return Format("UPDATE %s SET %s WHERE CHAVE = :%s", tabela, Juntar(parametros, "", " = :"), kChaveAlterada);
+// The SET list of an update, "COLUNA = :COLUNA" per field.
+std::string Atribuicoes(const Parametros& parametros) { return Juntar(parametros, "", " = :"); }
+
+// An update of one row: `chave` is the key written in or a parameter.
+std::string TextoUpdate(std::string_view tabela, std::string_view atribuicoes, std::string_view chave) {
+  return Format("UPDATE %s SET %s WHERE CHAVE = %s", tabela, atribuicoes, chave);
 }
 
 // Runs one generic write; a statement that does not prepare answers the
@@ -193,7 +190,7 @@ std::string SQLInsert(std::string_view tabela, const nlohmann::ordered_json& cam
 
 std::string SQLUpdate(std::string_view tabela, int chave, const nlohmann::ordered_json& campos, Parametros& parametros) {
   CamposJSonToParametros(campos, parametros);
-  return Format("UPDATE %s SET %s WHERE CHAVE = %d", tabela, Juntar(parametros, "", " = :"), chave);
+  return TextoUpdate(tabela, Atribuicoes(parametros), std::to_string(chave));
 }
 
 std::string SQLDelete(std::string_view tabela, int chave) {
@@ -289,17 +286,24 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
     return true;
   }
   Parametros parametros;
-  const std::string sql = SQLUpdate(classe.NomeTabela(), chave, campos, parametros);
+  CamposJSonToParametros(campos, parametros);
   ValidarCampos(ctx, classe, parametros);
   const GuardaContasInternas contasInternas(ctx, classe.NomeTabela());
-  // The audit records `sql`, the statement as the class writes it.
-  Parametros comChave;
-  const std::optional<std::string> executado = SQLUpdateChaveParametro(classe.NomeTabela(), parametros, comChave);
-  if (executado) comChave.Add(kChaveAlterada).SetInteger(chave);
-  if (ComChaveUnica(ctx, ganchos, chave, delta, [&] {
-        return Executar(ctx, executado ? *executado : sql, executado ? &comChave : &parametros,
-                        "Ocorreu um erro ao preparar a query update da classe %s.", classe);
-      }) == 0) {
+  // The audit records `sql`, the statement as the class writes it, with the
+  // key written in. The engine runs it with the key as a parameter, so that
+  // one prepared statement serves every row of the table; not when a field
+  // bears that parameter's name.
+  const std::string atribuicoes = Atribuicoes(parametros);
+  const std::string sql = TextoUpdate(classe.NomeTabela(), atribuicoes, std::to_string(chave));
+  const bool chaveParametro = parametros.FindParam(kChaveAlterada) == nullptr;
+  const std::string executado =
+      chaveParametro ? TextoUpdate(classe.NomeTabela(), atribuicoes, std::string(":") + kChaveAlterada) : sql;
+  if (chaveParametro) parametros.Add(kChaveAlterada).SetInteger(chave);
+  const std::uint64_t alteradas = ComChaveUnica(ctx, ganchos, chave, delta, [&] {
+    return Executar(ctx, executado, &parametros, "Ocorreu um erro ao preparar a query update da classe %s.", classe);
+  });
+  if (chaveParametro) parametros.RemoverUltimo();
+  if (alteradas == 0) {
     transacao.Rollback();
     return false;
   }
