@@ -12,18 +12,17 @@
 #include "nfe/services/calls/web_services.h"
 #include "nfe/services/component/kvt_dfe.h"
 #include "nfe/services/messages/documentos_compactados.h"
+#include "nfe/services/tests/componente_autoridade.h"
 #include "nfe/services/tests/mensagens_teste.h"
 #include "nfe/services/tests/servico_teste.h"
 #include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/nfe/documentos_nfe.h"
 #include "testing/pasta_temporaria.h"
-#include "testing/pki_teste.h"
 
 namespace kvt::nfe {
 namespace {
 
 using teste::AutoridadeFiscalLocal;
-using teste::PkiTeste;
 using teste_mensagens::Gzip;
 using teste_mensagens::Zip;
 using teste_mensagens::Zlib;
@@ -67,19 +66,8 @@ const std::string kIdEvento = "ID110111" + std::string(kChave) + "01";
 class OutrosServicos : public ::testing::Test {
  protected:
   void SetUp() override {
-    const PkiTeste& pki = PkiTeste::Obter();
-    TConfiguracoesNFe& c = componente_.Configuracoes();
-    c.Certificados().SetDadosPFX(pki.empresa.DadosPFX());
-    c.Certificados().SetSenha(PkiTeste::kSenhaPFX);
-    c.WebServices().SetTimeOut(5000);
-    c.WebServices().SetUF("SP");
-    c.WebServices().SetAmbiente(taHomologacao);
-    c.WebServices().SetParams(autoridade_.TabelaServicos());
-    c.Geral().SetVersaoDF(ve400);
-    c.Geral().SetSalvar(false);
-    c.Arquivos().SetSalvar(false);
-    c.Arquivos().SetPathSalvar(pasta_.Caminho().string());
-    componente_.SSL().SetArquivoCA(pki.autoridade.string());
+    teste_servico::PrepararParaAutoridade(componente_, autoridade_, 5000);
+    componente_.Configuracoes().Arquivos().SetPathSalvar(pasta_.Caminho().string());
     componente_.OnGerarLog = [this](const std::string& linha, bool&) { log_ += linha + "\n"; };
   }
 
@@ -212,6 +200,8 @@ TEST_F(OutrosServicos, DistributionListsAndWritesTheDocuments) {
                               AutoridadeFiscalLocal::Base64(Gzip(ResEvento(chaveEvento.substr(1)))));
   autoridade_.AdicionarDocZip("procEventoNFe_v1.00.xsd",
                               AutoridadeFiscalLocal::Base64(Gzip(ProcEvento("ID../../kvt-hostil"))));
+  // A document of a kind the service does not know lists nothing.
+  autoridade_.AdicionarDocZip("resCTe_v1.00.xsd", AutoridadeFiscalLocal::Base64(Gzip("<resCTe" + kNs + "/>")));
 
   const std::vector<std::string> nomes = {std::string(kChave) + "-resNFe.xml",
                                           "110110" + chaveEvento + "03-resEventoNFe.xml",
@@ -239,9 +229,9 @@ TEST_F(OutrosServicos, DistributionListsAndWritesTheDocuments) {
     dist.ultNSU = "0";
     ASSERT_TRUE(dist.Executar()) << dist.Msg();
     EXPECT_EQ(dist.retDistDFeInt().cStat, 138);
-    EXPECT_EQ(dist.retDistDFeInt().ultNSU, "000000000000007");
+    EXPECT_EQ(dist.retDistDFeInt().ultNSU, "000000000000008");
     EXPECT_EQ(dist.ListaArqs(), nomes);
-    EXPECT_EQ(dist.NomeArq(), "");  // the last document was left out
+    EXPECT_EQ(dist.NomeArq(), "");  // the last document listed nothing
     EXPECT_EQ(NomesDosArquivos(), caso.gravados);
     const auto pedido = autoridade_.PedidosDe("distDFeInt").back();
     EXPECT_EQ(pedido.queixa, "");
