@@ -26,7 +26,10 @@ TWebServices::TWebServices(TKVTDFe& AOwner, TNotasFiscais& ANotasFiscais)
       FRetorno(AOwner, ANotasFiscais),
       FRecibo(AOwner, ANotasFiscais),
       FConsulta(AOwner, ANotasFiscais),
-      FInutilizacao(AOwner) {}
+      FInutilizacao(AOwner),
+      FConsultaCadastro(AOwner),
+      FAdministrarCSCNFCe(AOwner),
+      FDistribuicaoDFe(AOwner) {}
 
 void TWebServices::Falhar(const std::string& mensagem) {
   bool tratado = false;

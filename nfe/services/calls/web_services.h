@@ -23,8 +23,11 @@
 #include <vector>
 
 #include "nfe/model/fiscal/excecoes_dfe.h"
+#include "nfe/services/calls/administrar_csc.h"
 #include "nfe/services/calls/autorizacao.h"
+#include "nfe/services/calls/consulta_cadastro.h"
 #include "nfe/services/calls/consulta_protocolo.h"
+#include "nfe/services/calls/distribuicao_dfe.h"
 #include "nfe/services/calls/inutilizacao_numeracao.h"
 #include "nfe/services/calls/nfe_web_service.h"
 #include "nfe/services/calls/notas_fiscais.h"
@@ -52,6 +55,9 @@ class TWebServices {
   TNFeRecibo& Recibo() { return FRecibo; }
   TNFeConsulta& Consulta() { return FConsulta; }
   TNFeInutilizacao& Inutilizacao() { return FInutilizacao; }
+  TNFeConsultaCadastro& ConsultaCadastro() { return FConsultaCadastro; }
+  TAdministrarCSCNFCe& AdministrarCSCNFCe() { return FAdministrarCSCNFCe; }
+  TDistribuicaoDFe& DistribuicaoDFe() { return FDistribuicaoDFe; }
 
   bool Envia(int ALote, bool ASincrono, bool AZipado, const AoReceberRecibo& aoReceber = {});
   bool Envia(const std::string& ALote, bool ASincrono, bool AZipado, const AoReceberRecibo& aoReceber = {});
@@ -72,6 +78,9 @@ class TWebServices {
   TNFeRecibo FRecibo;
   TNFeConsulta FConsulta;
   TNFeInutilizacao FInutilizacao;
+  TNFeConsultaCadastro FConsultaCadastro;
+  TAdministrarCSCNFCe FAdministrarCSCNFCe;
+  TDistribuicaoDFe FDistribuicaoDFe;
 };
 
 }  // namespace kvt::nfe

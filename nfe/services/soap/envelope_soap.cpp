@@ -43,6 +43,17 @@ const xmlNode* Corpo(const xmlDoc* documento) {
   return Filho(raiz, "Body");
 }
 
+// The child nodes of `elemento` as XML text; empty for none.
+std::string Conteudo(xmlDoc* documento, const xmlNode* elemento) {
+  if (elemento == nullptr) return {};
+  std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+  for (xmlNode* no = elemento->children; no != nullptr; no = no->next) {
+    xmlNodeDump(buffer.get(), documento, no, 0, 0);
+  }
+  return core::Trim(std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                                static_cast<std::size_t>(xmlBufferLength(buffer.get()))));
+}
+
 }  // namespace
 
 LeituraSoap LerEnvelopeSoap(std::string_view texto) {
@@ -74,13 +85,12 @@ std::string ConteudoDoElementoSoap(const LeituraSoap& leitura, std::string_view 
   xmlDoc* documento = leitura.documento.get();
   const xmlNode* corpo = Corpo(documento);
   const xmlNode* elemento = corpo != nullptr ? Descendente(corpo, nomeLocal) : nullptr;
-  if (elemento == nullptr) return {};
-  std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
-  for (xmlNode* no = elemento->children; no != nullptr; no = no->next) {
-    xmlNodeDump(buffer.get(), documento, no, 0, 0);
-  }
-  return core::Trim(std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                                static_cast<std::size_t>(xmlBufferLength(buffer.get()))));
+  return Conteudo(documento, elemento);
+}
+
+std::string ConteudoDoCorpoSoap(const LeituraSoap& leitura) {
+  if (!leitura.envelope || !leitura.documento) return {};
+  return Conteudo(leitura.documento.get(), Corpo(leitura.documento.get()));
 }
 
 std::string ConteudoDoElementoSoap(std::string_view texto, std::string_view nomeLocal) {

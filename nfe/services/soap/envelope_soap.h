@@ -29,5 +29,7 @@ LeituraSoap LerEnvelopeSoap(std::string_view texto);
 std::string ConteudoDoElementoSoap(const LeituraSoap& leitura, std::string_view nomeLocal);
 // The same from the text, read first.
 std::string ConteudoDoElementoSoap(std::string_view texto, std::string_view nomeLocal);
+// The content of the Body itself; empty when it was no envelope.
+std::string ConteudoDoCorpoSoap(const LeituraSoap& leitura);
 
 }  // namespace kvt::nfe

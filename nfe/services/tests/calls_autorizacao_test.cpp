@@ -10,18 +10,17 @@
 
 #include "nfe/services/calls/web_services.h"
 #include "nfe/services/component/kvt_dfe.h"
+#include "nfe/services/tests/componente_autoridade.h"
 #include "nfe/services/tests/servico_teste.h"
 #include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/nfe/escrita_nfe.h"
 #include "testing/nfe/esquema_nfe.h"
 #include "testing/pasta_temporaria.h"
-#include "testing/pki_teste.h"
 
 namespace kvt::nfe {
 namespace {
 
 using teste::AutoridadeFiscalLocal;
-using teste::PkiTeste;
 using Falha = AutoridadeFiscalLocal::Falha;
 
 // A cancellation event for the key, signed and sent as it stands (the
@@ -53,18 +52,7 @@ class EnvioCancelamento : public teste_servico::TServicoTeste {
 class ServicosNFe : public ::testing::Test {
  protected:
   void SetUp() override {
-    const PkiTeste& pki = PkiTeste::Obter();
-    TConfiguracoesNFe& c = componente_.Configuracoes();
-    c.Certificados().SetDadosPFX(pki.empresa.DadosPFX());
-    c.Certificados().SetSenha(PkiTeste::kSenhaPFX);
-    c.WebServices().SetTimeOut(1500);
-    c.WebServices().SetUF("SP");
-    c.WebServices().SetAmbiente(taHomologacao);
-    c.WebServices().SetParams(autoridade_.TabelaServicos());
-    c.Geral().SetVersaoDF(ve400);
-    c.Geral().SetSalvar(false);
-    c.Arquivos().SetSalvar(false);
-    componente_.SSL().SetArquivoCA(pki.autoridade.string());
+    teste_servico::PrepararParaAutoridade(componente_, autoridade_);
     componente_.OnGerarLog = [this](const std::string& linha, bool&) { log_.push_back(linha); };
     ws_.Retorno().Dormir = [this](unsigned ms) { esperas_.push_back(ms); };
   }

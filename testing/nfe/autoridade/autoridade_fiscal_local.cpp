@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -61,6 +62,12 @@ constexpr Servico kServicos[] = {
      "NfeConsultaCadastro", "4.00"},
     {"distDFeInt", "NFeDistribuicaoDFe", "nfeDistDFeInteresse", "distDFeInt_v1.01.xsd", "/ws/nfedistribuicaodfe",
      "NFeDistribuicaoDFe", "1.01"},
+    // The project's schema folder holds none of the security code's.
+    {"admCscNFCe", "CscNFCe", "admCscNFCe", nullptr, "/ws/cscnfce", "AdministrarCSCNFCe", "1.00"},
+    {"consNFeDest", "NfeConsultaDest", "nfeConsultaNFDest", "consNFeDest_v1.01.xsd", "/ws/nfeconsultadest",
+     "NfeConsultaDest", "1.01"},
+    {"downloadNFe", "NfeDownloadNF", "nfeDownloadNF", "downloadNFe_v1.00.xsd", "/ws/nfedownloadnf", "NfeDownloadNF",
+     "1.00"},
 };
 
 const Servico* ServicoDaRaiz(std::string_view raiz) {
@@ -274,6 +281,8 @@ struct AutoridadeFiscalLocal::Estado {
   std::vector<Faixa> faixas;
   std::set<std::string> eventos;  // key + type + sequence
   std::vector<Documento> documentos;
+  std::map<std::string, std::string> downloads;                                  // key -> nfeProc
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> cscs;  // CNPJ root -> (id, code)
   long long sequencia = 0;
   std::string queixaAssinatura;  // the last signature refused in this request
 
@@ -294,6 +303,7 @@ struct AutoridadeFiscalLocal::Estado {
   }
 
   std::string Validar(std::string_view mensagem, const char* schema) const {
+    if (schema == nullptr) return {};
     std::string erro;
     try {
       if (!nfe::ValidarSchemaXML(mensagem, pastaSchemas / schema, erro)) return erro.empty() ? "inválido" : erro;
@@ -637,6 +647,74 @@ struct AutoridadeFiscalLocal::Estado {
     return texto + "</retDistDFeInt>";
   }
 
+  std::string Csc(xmlNode* raiz) {
+    const std::string tpAmb = Campo(raiz, "tpAmb").empty() ? "2" : Campo(raiz, "tpAmb");
+    const std::string indOp = Campo(raiz, "indOp");
+    auto& codigos = cscs[Campo(raiz, "raizCNPJ")];
+    if (codigos.empty()) codigos.emplace_back("000001", "A1B2C3D4E5F6G7H8");
+    int cStat = 150;
+    std::string xMotivo = "Consulta CSC realizada com sucesso";
+    if (indOp == "2") {
+      char id[8];
+      std::snprintf(id, sizeof id, "%06zu", codigos.size() + 1);
+      codigos.emplace_back(id, "NOVO" + std::string(id) + "CSC000");
+      cStat = 151;
+      xMotivo = "Novo CSC gerado com sucesso";
+    } else if (indOp == "3") {
+      const std::pair<std::string, std::string> alvo{Campo(raiz, "idCsc"), Campo(raiz, "codigoCsc")};
+      const auto it = std::find(codigos.begin(), codigos.end(), alvo);
+      if (it == codigos.end()) {
+        cStat = 465;
+        xMotivo = "Rejeição: CSC não confere";
+      } else {
+        codigos.erase(it);
+        cStat = 152;
+        xMotivo = "CSC revogado com sucesso";
+      }
+    }
+    std::string texto = std::string("<retAdmCscNFCe xmlns=\"") + kNamespace + "\" versao=\"1.00\">" +
+                        Tag("tpAmb", tpAmb) + Tag("indOp", indOp) + Tag("cStat", std::to_string(cStat)) +
+                        Tag("xMotivo", xMotivo);
+    if (cStat == 150 || cStat == 151) {
+      for (const auto& [id, codigo] : codigos)
+        texto += "<dadosCsc>" + Tag("idCsc", id) + Tag("codigoCsc", codigo) + "</dadosCsc>";
+    }
+    return texto + "</retAdmCscNFCe>";
+  }
+
+  std::string ConsultaDestinadas(xmlNode* raiz, const std::string& queixa) {
+    const std::string tpAmb = Campo(raiz, "tpAmb").empty() ? "2" : Campo(raiz, "tpAmb");
+    const bool aceita = queixa.empty();
+    return std::string("<retConsNFeDest xmlns=\"") + kNamespace + "\" versao=\"1.01\">" + Tag("tpAmb", tpAmb) +
+           Tag("verAplic", kVerAplic) + Tag("cStat", aceita ? "137" : "215") +
+           Tag("xMotivo",
+               aceita ? "Nenhum documento localizado para o destinatário" : "Rejeição: Falha no schema XML") +
+           Tag("dhResp", AgoraBrasilia()) + Tag("indCont", "0") + Tag("ultNSU", "0") + "</retConsNFeDest>";
+  }
+
+  std::string Download(xmlNode* raiz, const std::string& queixa) {
+    const std::string tpAmb = Campo(raiz, "tpAmb").empty() ? "2" : Campo(raiz, "tpAmb");
+    std::string texto = std::string("<retDownloadNFe xmlns=\"") + kNamespace + "\" versao=\"1.00\">" +
+                        Tag("tpAmb", tpAmb) + Tag("verAplic", kVerAplic);
+    if (!queixa.empty()) {
+      return texto + Tag("cStat", "215") + Tag("xMotivo", "Rejeição: Falha no schema XML") +
+             Tag("dhResp", AgoraBrasilia()) + "</retDownloadNFe>";
+    }
+    texto += Tag("cStat", "139") + Tag("xMotivo", "Pedido de Download processado") + Tag("dhResp", AgoraBrasilia());
+    for (xmlNode* chave : Filhos(raiz, "chNFe")) {
+      const std::string ch = Texto(chave);
+      texto += "<retNFe>" + Tag("chNFe", ch);
+      if (const auto it = downloads.find(ch); it != downloads.end()) {
+        texto += Tag("cStat", "140") + Tag("xMotivo", "Download disponibilizado") + "<procNFeZip>" +
+                 core::Base64(AutoridadeFiscalLocal::Gzip(it->second)) + "</procNFeZip>";
+      } else {
+        texto += Tag("cStat", "632") + Tag("xMotivo", "Rejeição: NF-e indisponível para download");
+      }
+      texto += "</retNFe>";
+    }
+    return texto + "</retDownloadNFe>";
+  }
+
   std::string Responder(const std::string& raiz, xmlNode* mensagem, const std::string& queixa) {
     queixaAssinatura.clear();
     if (raiz == "consStatServ") {
@@ -654,6 +732,9 @@ struct AutoridadeFiscalLocal::Estado {
     if (raiz == "inutNFe") return Inutilizacao(mensagem, queixa);
     if (raiz == "envEvento") return Eventos(mensagem, queixa);
     if (raiz == "ConsCad") return Cadastro(mensagem, queixa);
+    if (raiz == "admCscNFCe") return Csc(mensagem);
+    if (raiz == "consNFeDest") return ConsultaDestinadas(mensagem, queixa);
+    if (raiz == "downloadNFe") return Download(mensagem, queixa);
     return Distribuicao(mensagem, queixa);
   }
 };
@@ -748,6 +829,11 @@ std::string AutoridadeFiscalLocal::AdicionarDocZip(std::string_view schema, std:
   return nsu;
 }
 
+void AutoridadeFiscalLocal::AdicionarDownload(const std::string& chave, std::string_view nfeProc) {
+  std::lock_guard lock(estado_->mutex);
+  estado_->downloads[chave] = std::string(nfeProc);
+}
+
 std::vector<AutoridadeFiscalLocal::Pedido> AutoridadeFiscalLocal::Pedidos() const {
   std::lock_guard lock(estado_->mutex);
   return estado_->pedidos;
@@ -793,6 +879,10 @@ ServidorTlsMutuo::Resposta AutoridadeFiscalLocal::Atender(const ServidorTlsMutuo
     return Resposta::FalhaSoap("Envelope SOAP inválido: " + pedido.queixa);
   }
   xmlNode* corpo = ProcurarDentro(xmlDocGetRootElement(envelope.get()), "Body");
+  {
+    xmlNode* elemento = nullptr;
+    pedido.corpo = PrimeiroFilhoElemento(corpo, &elemento);
+  }
   xmlNode* dados = ProcurarDentro(corpo, "nfeDadosMsg");
   xmlNode* zip = dados == nullptr ? ProcurarDentro(corpo, "nfeDadosMsgZip") : nullptr;
   std::string mensagem;

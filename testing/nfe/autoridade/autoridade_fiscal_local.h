@@ -24,6 +24,11 @@
 //                 (cancellation out of time), 573 (the same event again)
 //   ConsCad       111
 //   distDFeInt    138 with the documents the test added, 137 with none
+//   admCscNFCe    150 with the codes of the CNPJ root, 151 with a new one,
+//                 152 revoked (a code it does not hold: 465)
+//   consNFeDest   137 (none addressed to the company)
+//   downloadNFe   139 with a retNFe per key: 140 with the document the test
+//                 added (gzip), 632 for any other key
 //   other roots   215 when the schema refuses the message
 //
 // A test can script the next requests of a root: held past the client's
@@ -58,6 +63,7 @@ class AutoridadeFiscalLocal {
     std::string acao;      // the SOAP action the client gave
     std::string mensagem;  // the message (unzipped when it came zipped)
     std::string alvo;      // the path asked
+    std::string corpo;     // local name of the SOAP Body's element
     std::string queixa;    // why the message (or a signature in it) was refused; empty when accepted
     bool compactada = false;
   };
@@ -103,6 +109,10 @@ class AutoridadeFiscalLocal {
   // One whose docZip content the test gives as it stands (Base64 of any
   // bytes: zlib, zip, a bomb); `chave` lets a query by key find it.
   std::string AdicionarDocZip(std::string_view schema, std::string_view base64, std::string_view chave = {});
+
+  // A complete authorised document (nfeProc) the download service gives
+  // for that key.
+  void AdicionarDownload(const std::string& chave, std::string_view nfeProc);
 
   // What reached the authority, in order.
   std::vector<Pedido> Pedidos() const;
