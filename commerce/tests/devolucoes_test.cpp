@@ -203,6 +203,8 @@ TEST_F(DevolucoesTest, AFinishedReturnRefusesChangesAndBadInputIsAnErrorThatKeep
       {"price", atualizar("TBD_ItensDevolucao", item, {{"NVALOR_UNITARIO_VENDA", 1.0}}), finalizada},
       {"line moved out", atualizar("TBD_ItensDevolucao", item, {{"NCHDEVOLUCAO", aberta}}), finalizada},
       {"line deleted", Modulo("ExcluirItemDevolucao", item), finalizada},
+      {"line deleted generically",
+       rest().Chamar("TServerMethods", "CancelExcluirDados", {"TBD_ItensDevolucao", std::to_string(item)}), finalizada},
       {"open return abated",
        TentarInserir("TBD_AbatimentoDevolucaoDocumento", {{"NCHDEVOLUCAO", aberta}, {"NVALOR_ABATIDO", 1.0}}),
        "A devolução Nº " + std::to_string(aberta) + " não foi finalizada e não pode ser abatida."},

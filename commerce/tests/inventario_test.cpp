@@ -134,6 +134,9 @@ TEST_F(InventarioTest, CountsAddUpAndTheFinishAdjustsTheJournalByTheDifferences)
       {"count row changed",
        kvt::teste::AtualizarRest(rest(), "TBD_ProdutosInventario", contagem, {{"NQUANTIDADE_CONTADA", 9.0}}),
        jaFinalizado},
+      {"count row deleted",
+       rest().Chamar("TServerMethods", "CancelExcluirDados", {"TBD_ProdutosInventario", std::to_string(contagem)}),
+       jaFinalizado},
       {"stock changed", kvt::teste::AtualizarRest(rest(), "TBD_Inventarios", inventario_, {{"NCHESTOQUE", nullptr}}),
        "O inventário Nº " + std::to_string(inventario_) + " já foi finalizado e não pode ser alterado."},
   };
