@@ -99,29 +99,53 @@ bool ItemDepois(core::RequestContext& ctx, int chave) {
 }
 
 // An abatement uses credit the return has: the return is finished and the
-// value fits in what is left of it. The return's row is held meanwhile, so
-// that two abatements never both spend the same balance.
-bool AbatimentoConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
-  const core::Parametros campos = CamposDelta(delta);
-  const core::Parametro* devolucaoCampo = campos.FindParam("NCHDEVOLUCAO");
-  const int devolucao =
-      devolucaoCampo && !devolucaoCampo->IsNull() ? static_cast<int>(devolucaoCampo->value.AsInteger()) : 0;
+// value fits in what is left of it (`devolvido`: what the row being changed
+// had already taken from that return). The return's row is held meanwhile,
+// so that two abatements never both spend the same balance.
+void ConferirAbatimento(core::RequestContext& ctx, int devolucao, double valor, double devolvido) {
   if (devolucao == 0) throw core::TExcecoesWebService("A devolução do abatimento não foi informada.");
-  const core::Parametro* valorCampo = campos.FindParam("NVALOR_ABATIDO");
-  const double valor = valorCampo && !valorCampo->IsNull() ? valorCampo->value.AsReal() : 0.0;
   if (valor < 0) throw core::TExcecoesWebService("O valor abatido não pode ser negativo.");
   if (!TravarDevolucao(ctx, devolucao)) {
     throw core::TExcecoesWebService("A devolução Nº %d não foi finalizada e não pode ser abatida.", devolucao);
   }
   core::Parametros p;
   p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
-  const double saldo = core::ObterRealClasseMetodo(ctx, "TBD_Devolucoes.SQLSaldoDevolucao", &p);
+  const double saldo = core::ObterRealClasseMetodo(ctx, "TBD_Devolucoes.SQLSaldoDevolucao", &p) + devolvido;
   // Amounts are sums of doubles: a value equal to the balance to the
   // hundredth of a cent still fits.
   if (valor > saldo + 0.00005) {
     throw core::TExcecoesWebService("O valor abatido (%.2f) é maior que o saldo da devolução Nº %d (%.2f).", valor,
                                     devolucao, saldo);
   }
+}
+
+int InteiroCampo(const core::Parametro* campo) {
+  return campo && !campo->IsNull() ? static_cast<int>(campo->value.AsInteger()) : 0;
+}
+
+double RealCampo(const core::Parametro* campo) { return campo && !campo->IsNull() ? campo->value.AsReal() : 0.0; }
+
+bool AbatimentoConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
+  const core::Parametros campos = CamposDelta(delta);
+  ConferirAbatimento(ctx, InteiroCampo(campos.FindParam("NCHDEVOLUCAO")), RealCampo(campos.FindParam("NVALOR_ABATIDO")),
+                     0);
+  return true;
+}
+
+bool AbatimentoConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
+  const core::Parametros campos = CamposDelta(delta);
+  const core::Parametro* devolucaoCampo = campos.FindParam("NCHDEVOLUCAO");
+  const core::Parametro* valorCampo = campos.FindParam("NVALOR_ABATIDO");
+  if (!devolucaoCampo && !valorCampo) return true;
+  core::Parametros p;
+  p.ParamByName("CHAVE").SetInteger(chave);
+  const core::db::RowSet atual = ctx.Conexao().Query(
+      "SELECT NCHDEVOLUCAO, COALESCE(NVALOR_ABATIDO, 0) FROM TABATIMENTO_DEVOLUCAO_DOC WHERE CHAVE = :CHAVE", &p);
+  if (atual.IsEmpty()) return true;
+  const int devolucaoAtual = static_cast<int>(atual.AsInteger(0, 0));
+  const int devolucao = devolucaoCampo ? InteiroCampo(devolucaoCampo) : devolucaoAtual;
+  const double valor = valorCampo ? RealCampo(valorCampo) : atual.AsReal(0, 1);
+  ConferirAbatimento(ctx, devolucao, valor, devolucao == devolucaoAtual ? atual.AsReal(0, 1) : 0.0);
   return true;
 }
 
@@ -271,7 +295,7 @@ void RegistrarDevolucoes(core::RegistroTabelas& registro) {
       .Sql("SQLValoresTotaisItens", &I::SQLValoresTotaisItens);
   using A = TBD_AbatimentoDevolucaoDocumento;
   registro.Registrar<A>()
-      .Ganchos({.ConsistirInsert = &AbatimentoConsistirInsert})
+      .Ganchos({.ConsistirInsert = &AbatimentoConsistirInsert, .ConsistirUpdate = &AbatimentoConsistirUpdate})
       .Sql("SQLValorAbatidoDocumento", &A::SQLValorAbatidoDocumento);
 }
 

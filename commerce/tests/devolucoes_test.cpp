@@ -133,9 +133,19 @@ TEST_F(DevolucoesTest, AFinishedReturnPutsItsGoodsBackAndItsCreditIsAbatedUpToIt
             "O valor abatido (10,01) é maior que o saldo da devolução Nº " + std::to_string(devolucao) + " (10,00).");
   EXPECT_EQ(abater(-1, 501).status, 500);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TABATIMENTO_DEVOLUCAO_DOC WHERE NDOCORIGEM = 501"), 0);
-  // The whole balance can still be used.
-  EXPECT_EQ(abater(10, 501).status, 200);
+  // An abatement changed counts what it had taken as still available.
+  const int abatimento = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TABATIMENTO_DEVOLUCAO_DOC"));
+  EXPECT_EQ(
+      kvt::teste::AtualizarRest(rest(), "TBD_AbatimentoDevolucaoDocumento", abatimento, {{"NVALOR_ABATIDO", 15.01}})
+          .status,
+      500);
+  EXPECT_EQ(
+      kvt::teste::AtualizarRest(rest(), "TBD_AbatimentoDevolucaoDocumento", abatimento, {{"NVALOR_ABATIDO", 15.0}})
+          .status,
+      200);
   EXPECT_DOUBLE_EQ(Saldo(devolucao).get<double>(), 0.0);
+  // The whole balance is used: not a cent more.
+  EXPECT_EQ(abater(0.01, 501).status, 500);
 }
 
 TEST_F(DevolucoesTest, AFailedStockEntryKeepsNothingOfTheFinish) {
