@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "commerce/tests/comercio_teste.h"
 #include "core/enums/tipos.h"
+#include "testing/rest/cliente_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::commerce::testes {
@@ -249,6 +253,34 @@ TEST_F(DevolucoesTest, AFinishedReturnRefusesChangesAndBadInputIsAnErrorThatKeep
       atualizar("TBD_Devolucoes", devolucao, {{"TDESCRICAO", "Troca por defeito"}, {"NCHCLIENTE", cliente_}});
   EXPECT_EQ(descricao.status, 200) << descricao.corpo;
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TDEVOLUCOES WHERE TDESCRICAO = 'Troca por defeito'"), 1);
+}
+
+TEST_F(DevolucoesTest, TwoAbatementsOfTheSameCreditNeverBothWin) {
+  for (int rodada = 0; rodada < 3; ++rodada) {
+    const int devolucao = NovaDevolucao();
+    Inserir("TBD_ItensDevolucao", Item(devolucao, camisa_, 3, 5, loja_));
+    ASSERT_EQ(Modulo("FinalizarDevolucao", devolucao).json, json::array({true}));
+    std::atomic<int> aceitos{0};
+    std::atomic<int> recusados{0};
+    const auto abater = [&] {
+      kvt::teste::ClienteRest cliente(Porta(), kUsuario, kSenha);
+      const kvt::teste::RespostaRest r =
+          kvt::teste::InserirRest(cliente, "TBD_AbatimentoDevolucaoDocumento",
+                                  {{"NCHDEVOLUCAO", devolucao}, {"NDOCORIGEM", 900}, {"NVALOR_ABATIDO", 10.0}});
+      if (r.status == 200 && r.json[0].get<int>() != 0) {
+        ++aceitos;
+      } else if (r.status == 500) {
+        ++recusados;
+      }
+    };
+    std::thread a(abater);
+    std::thread b(abater);
+    a.join();
+    b.join();
+    EXPECT_EQ(aceitos.load(), 1) << "round " << rodada;
+    EXPECT_EQ(recusados.load(), 1) << "round " << rodada;
+    EXPECT_DOUBLE_EQ(Saldo(devolucao).get<double>(), 5.0) << "round " << rodada;
+  }
 }
 
 }  // namespace
