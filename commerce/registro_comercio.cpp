@@ -2,7 +2,11 @@
 
 #include "commerce/fiscal/server_fiscal.h"
 #include "commerce/fiscal/tabelas_fiscais.h"
+#include "commerce/inventory/inventarios.h"
+#include "commerce/inventory/server_inventario.h"
 #include "commerce/products/produtos.h"
+#include "commerce/returns/devolucoes.h"
+#include "commerce/returns/server_devolucoes.h"
 #include "commerce/stock/estoques.h"
 #include "commerce/stock/server_estoque.h"
 #include "rest/registros.h"
@@ -14,8 +18,12 @@ void RegistrarComercio(rest::Registros& registros) {
   RegistrarTabelasFiscais(tabelas);
   RegistrarProdutos(tabelas);
   RegistrarEstoques(tabelas);
+  RegistrarDevolucoes(tabelas);
+  RegistrarInventarios(tabelas);
   TdmServerFiscal::Registrar(registros);
   TdmServerEstoque::Registrar(registros);
+  TdmServerDevolucoes::Registrar(registros);
+  TdmServerInventario::Registrar(registros);
 }
 
 }  // namespace kvt::commerce

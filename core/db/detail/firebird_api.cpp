@@ -1,5 +1,6 @@
 #include "core/db/detail/firebird_api.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,17 @@ DatabaseError ErrorFrom(const Firebird::IStatus* status) {
   const std::vector<long> codes = GdsCodes(vector);
   const long gds = (vector[0] == isc_arg_gds) ? static_cast<long>(vector[1]) : 0;
   const int sqlCode = static_cast<int>(isc_sqlcode(vector));
+  // A schema exception raised with a text of ours ("exception N", "-NAME",
+  // "-text", "-At trigger ..."): the client sees that text alone.
+  if (gds == isc_except) {
+    std::vector<std::string> linhas;
+    for (std::size_t inicio = 0; inicio <= message.size();) {
+      const std::size_t fim = std::min(message.find('\n', inicio), message.size());
+      linhas.push_back(message.substr(inicio, fim - inicio));
+      inicio = fim + 1;
+    }
+    if (linhas.size() >= 3 && linhas[2].starts_with('-')) message = linhas[2].substr(1);
+  }
   return DatabaseError(message, sqlCode, gds, detail::NaturezaDoErro(sqlCode, codes));
 }
 

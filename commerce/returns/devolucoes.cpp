@@ -1,0 +1,302 @@
+#include "commerce/returns/devolucoes.h"
+
+#include <nlohmann/json.hpp>
+
+#include "commerce/documento_finalizado.h"
+#include "core/context/request_context.h"
+#include "core/db/database_error.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/params/parametros_sql.h"
+#include "core/sql/montagem_sql.h"
+#include "core/tables/registro_tabelas.h"
+#include "core/tables/sql_nomeado.h"
+#include "core/text/ascii.h"
+
+namespace kvt::commerce {
+
+using core::RedefinirInteiros;
+
+namespace {
+
+// The credit of the finished returns the condition selects: their items'
+// totals less what was abated from each, every return counted once;
+// NULL when no finished return matches.
+std::string SQLSaldo(std::string_view condicao) {
+  return "SELECT CASE WHEN COUNT(*) = 0 THEN NULL ELSE SUM(X.ITENS) - SUM(X.ABATIDO) END SALDO_DEVOLUCAO\r\n"
+         "  FROM (SELECT COALESCE((SELECT SUM(I.NVALOR_TOTAL) FROM TITENS_DEVOLUCAO I\r\n"
+         "                          WHERE I.NCHDEVOLUCAO = D.CHAVE), 0) ITENS,\r\n"
+         "               COALESCE((SELECT SUM(A.NVALOR_ABATIDO) FROM TABATIMENTO_DEVOLUCAO_DOC A\r\n"
+         "                          WHERE A.NCHDEVOLUCAO = D.CHAVE), 0) ABATIDO\r\n"
+         "          FROM TDEVOLUCOES D\r\n"
+         "         WHERE " +
+         std::string(condicao) + " AND COALESCE(D.LDEVOLUCAO_FINALIZADA, 0) = 1) X";
+}
+
+std::string MensagemFinalizada(int devolucao) {
+  return core::Format("A devolução Nº %d já foi finalizada e não pode ser alterada.", devolucao);
+}
+
+// 1 finished, 0 open, -1 no such return.
+int SituacaoDevolucao(core::RequestContext& ctx, int devolucao) {
+  core::Parametros p;
+  p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
+  const core::db::RowSet linha =
+      ctx.Conexao().Query("SELECT COALESCE(LDEVOLUCAO_FINALIZADA, 0) FROM TDEVOLUCOES WHERE CHAVE = :DEVOLUCAO", &p);
+  if (linha.IsEmpty()) return -1;
+  return linha.AsInteger(0, 0) == 1 ? 1 : 0;
+}
+
+// The return a write's delta names in NCHDEVOLUCAO (0 when it names none).
+int DevolucaoDoDelta(const nlohmann::ordered_json& delta) {
+  const core::Parametros campos = CamposDelta(delta);
+  const core::Parametro* devolucao = campos.FindParam("NCHDEVOLUCAO");
+  return devolucao && !devolucao->IsNull() ? static_cast<int>(devolucao->value.AsInteger()) : 0;
+}
+
+void RecusarSeFinalizada(core::RequestContext& ctx, int devolucao) {
+  if (devolucao != 0 && SituacaoDevolucao(ctx, devolucao) == 1) {
+    throw core::TExcecoesWebService("%s", MensagemFinalizada(devolucao));
+  }
+}
+
+bool DevolucaoConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
+  if (SituacaoDevolucao(ctx, chave) == 1) {
+    RecusarAlteracaoFinalizado(ctx, TBD_Devolucoes::kTabela, chave, delta, {"TDESCRICAO"}, MensagemFinalizada(chave));
+  }
+  return true;
+}
+
+bool DevolucaoDepois(core::RequestContext& ctx, int chave) {
+  TBD_Devolucoes::RecalcularValoresDevolucao(ctx, chave);
+  return true;
+}
+
+int DevolucaoDoItem(core::RequestContext& ctx, int item) {
+  core::Parametros p;
+  p.ParamByName("ITEM_DEVOLUCAO").SetInteger(item);
+  return core::ObterInteiroClasseMetodo(ctx, "TBD_ItensDevolucao.SQLDevolucaoItem", &p);
+}
+
+bool ItemConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
+  RecusarSeFinalizada(ctx, DevolucaoDoDelta(delta));
+  return true;
+}
+
+bool ItemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
+  const int atual = DevolucaoDoItem(ctx, chave);
+  if (atual != 0 && SituacaoDevolucao(ctx, atual) == 1) {
+    RecusarAlteracaoFinalizado(ctx, TBD_ItensDevolucao::kTabela, chave, delta, {}, MensagemFinalizada(atual));
+  }
+  const int destino = DevolucaoDoDelta(delta);
+  if (destino != atual) RecusarSeFinalizada(ctx, destino);
+  return true;
+}
+
+bool ItemDepois(core::RequestContext& ctx, int chave) {
+  const int devolucao = DevolucaoDoItem(ctx, chave);
+  if (devolucao != 0) TBD_Devolucoes::RecalcularValoresDevolucao(ctx, devolucao);
+  return true;
+}
+
+// An abatement uses credit the return has: the return is finished and the
+// value fits in what is left of it (`devolvido`: what the row being changed
+// had already taken from that return). The return's row is held meanwhile,
+// so that two abatements never both spend the same balance.
+void ConferirAbatimento(core::RequestContext& ctx, int devolucao, double valor, double devolvido) {
+  if (devolucao == 0) throw core::TExcecoesWebService("A devolução do abatimento não foi informada.");
+  if (valor < 0) throw core::TExcecoesWebService("O valor abatido não pode ser negativo.");
+  if (!TravarDevolucao(ctx, devolucao)) {
+    throw core::TExcecoesWebService("A devolução Nº %d não foi finalizada e não pode ser abatida.", devolucao);
+  }
+  core::Parametros p;
+  p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
+  const double saldo = core::ObterRealClasseMetodo(ctx, "TBD_Devolucoes.SQLSaldoDevolucao", &p) + devolvido;
+  // Amounts are sums of doubles: a value equal to the balance to the
+  // hundredth of a cent still fits.
+  if (valor > saldo + 0.00005) {
+    throw core::TExcecoesWebService("O valor abatido (%.2f) é maior que o saldo da devolução Nº %d (%.2f).", valor,
+                                    devolucao, saldo);
+  }
+}
+
+int InteiroCampo(const core::Parametro* campo) {
+  return campo && !campo->IsNull() ? static_cast<int>(campo->value.AsInteger()) : 0;
+}
+
+double RealCampo(const core::Parametro* campo) { return campo && !campo->IsNull() ? campo->value.AsReal() : 0.0; }
+
+bool AbatimentoConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
+  const core::Parametros campos = CamposDelta(delta);
+  ConferirAbatimento(ctx, InteiroCampo(campos.FindParam("NCHDEVOLUCAO")), RealCampo(campos.FindParam("NVALOR_ABATIDO")),
+                     0);
+  return true;
+}
+
+bool AbatimentoConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
+  const core::Parametros campos = CamposDelta(delta);
+  const core::Parametro* devolucaoCampo = campos.FindParam("NCHDEVOLUCAO");
+  const core::Parametro* valorCampo = campos.FindParam("NVALOR_ABATIDO");
+  if (!devolucaoCampo && !valorCampo) return true;
+  core::Parametros p;
+  p.ParamByName("CHAVE").SetInteger(chave);
+  const core::db::RowSet atual = ctx.Conexao().Query(
+      "SELECT NCHDEVOLUCAO, COALESCE(NVALOR_ABATIDO, 0) FROM TABATIMENTO_DEVOLUCAO_DOC WHERE CHAVE = :CHAVE", &p);
+  if (atual.IsEmpty()) return true;
+  const int devolucaoAtual = static_cast<int>(atual.AsInteger(0, 0));
+  const int devolucao = devolucaoCampo ? InteiroCampo(devolucaoCampo) : devolucaoAtual;
+  const double valor = valorCampo ? RealCampo(valorCampo) : atual.AsReal(0, 1);
+  ConferirAbatimento(ctx, devolucao, valor, devolucao == devolucaoAtual ? atual.AsReal(0, 1) : 0.0);
+  return true;
+}
+
+}  // namespace
+
+std::string TBD_Devolucoes::SQLPesquisa() {
+  DefinirAliasTabela("D");
+  const bool todas = ParametrosSql().FindParam("NAO_FINALIZADOS") != nullptr;
+  std::string sql = "SELECT D.CHAVE, D.NCHCLIENTE, D.TDESCRICAO, D.DDATAHORA_DEVOLUCAO\r\n  FROM TDEVOLUCOES D\r\n" +
+                    MontarFiltroPesquisa().ComWhere();
+  if (!todas) core::AdicionarCondicaoSQL(sql, "COALESCE(D.LDEVOLUCAO_FINALIZADA, 0) = 0");
+  return sql + "\r\n ORDER BY D.DDATAHORA_DEVOLUCAO DESC";
+}
+
+std::string TBD_Devolucoes::SQLSaldoDevolucao() {
+  RedefinirInteiros(ParametrosSql(), {"DEVOLUCAO"});
+  return SQLSaldo("D.CHAVE = :DEVOLUCAO");
+}
+
+std::string TBD_Devolucoes::SQLSaldoDevolucoes() {
+  RedefinirInteiros(ParametrosSql(), {"CLIENTE"});
+  return SQLSaldo("D.NCHCLIENTE = :CLIENTE");
+}
+
+void TBD_Devolucoes::RecalcularValoresDevolucao(core::RequestContext& ctx, int chaveDevolucao) {
+  TBD_ItensDevolucao::RecalcularValoresItens(ctx, chaveDevolucao);
+}
+
+std::string TBD_ItensDevolucao::SQLCadastro() {
+  core::Parametros& p = ParametrosSql();
+  RedefinirInteiros(p, {"DEVOLUCAO"});
+  std::string sql = MontarSelect("*") + MontarFiltroCadastro();
+  if (p.FindParam("DEVOLUCAO")) core::AdicionarCondicaoSQL(sql, "NCHDEVOLUCAO = :DEVOLUCAO");
+  return sql;
+}
+
+std::string TBD_ItensDevolucao::SQLPesquisa() {
+  DefinirAliasTabela("I");
+  RedefinirInteiros(ParametrosSql(), {"DEVOLUCAO"});
+  return "SELECT I.CHAVE, I.NCHPRODUTO, I.TCODIGO_PRODUTO, I.TDESCRICAO, I.NQUANTIDADE, I.TUNIDADE_MEDIDA, "
+         "I.NVALOR_TOTAL\r\n"
+         "  FROM TITENS_DEVOLUCAO I\r\n"
+         " WHERE I.NCHDEVOLUCAO = :DEVOLUCAO\r\n" +
+         MontarFiltroPesquisa().ComAnd() + "\r\n ORDER BY I.CHAVE DESC";
+}
+
+std::string TBD_ItensDevolucao::SQLListaItensDevolucao() {
+  RedefinirInteiros(ParametrosSql(), {"DEVOLUCAO"});
+  return "SELECT CHAVE, TCODIGO_PRODUTO, NCHPRODUTO, TDESCRICAO, NCHSUBESTOQUE, NVALOR_UNITARIO_VENDA, NQUANTIDADE,\r\n"
+         "       NCHUNIDADE_MEDIDA, (NVALOR_UNITARIO_VENDA * NQUANTIDADE) SUBTOTAL, TUNIDADE_MEDIDA, NVALOR_TOTAL\r\n"
+         "  FROM TITENS_DEVOLUCAO\r\n"
+         " WHERE NCHDEVOLUCAO = :DEVOLUCAO\r\n"
+         " ORDER BY CHAVE";
+}
+
+std::string TBD_ItensDevolucao::SQLChaveItensDevolucao() {
+  RedefinirInteiros(ParametrosSql(), {"DEVOLUCAO"});
+  return "SELECT CHAVE FROM TITENS_DEVOLUCAO WHERE NCHDEVOLUCAO = :DEVOLUCAO";
+}
+
+std::string TBD_ItensDevolucao::SQLDevolucaoItem() {
+  RedefinirInteiros(ParametrosSql(), {"ITEM_DEVOLUCAO"});
+  return "SELECT NCHDEVOLUCAO FROM TITENS_DEVOLUCAO WHERE CHAVE = :ITEM_DEVOLUCAO";
+}
+
+std::string TBD_ItensDevolucao::SQLValoresTotaisItens() {
+  RedefinirInteiros(ParametrosSql(), {"DEVOLUCAO"});
+  return "SELECT SUM(NQUANTIDADE) NQUANTIDADE, SUM(NVALOR_UNITARIO_VENDA * NQUANTIDADE) SOMA_VALOR_ITENS,\r\n"
+         "       COUNT(1) QTD_ITENS, SUM(NVALOR_TOTAL) NVALOR_TOTAL\r\n"
+         "  FROM TITENS_DEVOLUCAO\r\n"
+         " WHERE NCHDEVOLUCAO = :DEVOLUCAO";
+}
+
+void TBD_ItensDevolucao::RecalcularValoresItens(core::RequestContext& ctx, int chaveDevolucao) {
+  core::Parametros p;
+  p.ParamByName("DEVOLUCAO").SetInteger(chaveDevolucao);
+  core::TKVTClientDataSet itens = core::ConsultarClasseMetodo(ctx, "TBD_ItensDevolucao.SQLChaveItensDevolucao", &p);
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    TBD_ItensDevolucao item(ctx);
+    item.Carregar(itens.GetInt("CHAVE"));
+    if (item.Inserindo()) continue;
+    item.SetValorTotal(item.ValorUnitarioVenda() * item.Quantidade());
+    if (!item.Gravar(true)) {
+      throw core::TExcecoesWebService("Ocorreu um erro ao calcular o valor total dos itens da devolução Nº %d.",
+                                      chaveDevolucao);
+    }
+  }
+}
+
+std::string TBD_AbatimentoDevolucaoDocumento::SQLCadastro() {
+  core::Parametros& p = ParametrosSql();
+  RedefinirInteiros(p, {"TIPO_DOC", "DOCUMENTO"});
+  std::string sql = MontarSelect("*") + MontarFiltroCadastro();
+  if (p.FindParam("TIPO_DOC")) core::AdicionarCondicaoSQL(sql, "NTIPODOCORIGEM = :TIPO_DOC");
+  if (p.FindParam("DOCUMENTO")) core::AdicionarCondicaoSQL(sql, "NDOCORIGEM = :DOCUMENTO");
+  return sql;
+}
+
+std::string TBD_AbatimentoDevolucaoDocumento::SQLPesquisa() {
+  DefinirAliasTabela("A");
+  RedefinirInteiros(ParametrosSql(), {"TIPO_DOC", "DOCUMENTO"});
+  return "SELECT A.CHAVE, A.NCHDEVOLUCAO, A.NVALOR_ABATIDO\r\n"
+         "  FROM TABATIMENTO_DEVOLUCAO_DOC A\r\n"
+         " WHERE A.NTIPODOCORIGEM = :TIPO_DOC AND A.NDOCORIGEM = :DOCUMENTO\r\n" +
+         MontarFiltroPesquisa().ComAnd() + "\r\n ORDER BY A.CHAVE DESC";
+}
+
+std::string TBD_AbatimentoDevolucaoDocumento::SQLValorAbatidoDocumento() {
+  RedefinirInteiros(ParametrosSql(), {"TIPO_DOC", "DOCUMENTO"});
+  return "SELECT SUM(NVALOR_ABATIDO) VALOR_ABATIDO FROM TABATIMENTO_DEVOLUCAO_DOC\r\n"
+         " WHERE NTIPODOCORIGEM = :TIPO_DOC AND NDOCORIGEM = :DOCUMENTO";
+}
+
+bool TravarDevolucao(core::RequestContext& ctx, int chaveDevolucao) {
+  core::Parametros p;
+  p.ParamByName("DEVOLUCAO").SetInteger(chaveDevolucao);
+  core::db::RowSet linha;
+  try {
+    linha = ctx.Conexao().Query(
+        "SELECT COALESCE(LDEVOLUCAO_FINALIZADA, 0) FROM TDEVOLUCOES WHERE CHAVE = :DEVOLUCAO WITH LOCK", &p);
+  } catch (const core::db::DatabaseError& e) {
+    if (!e.ConflitoBloqueio()) throw;
+    throw core::TExcecoesWebService(
+        "A devolução Nº %d está sendo alterada por outro usuário. Tente novamente em instantes.", chaveDevolucao);
+  }
+  if (linha.IsEmpty()) throw core::TExcecoesWebService("A devolução Nº %d não foi encontrada.", chaveDevolucao);
+  return linha.AsInteger(0, 0) == 1;
+}
+
+void RegistrarDevolucoes(core::RegistroTabelas& registro) {
+  using D = TBD_Devolucoes;
+  registro.Registrar<D>()
+      .Ganchos({.ConsistirUpdate = &DevolucaoConsistirUpdate,
+                .DepoisInsert = &DevolucaoDepois,
+                .DepoisUpdate = &DevolucaoDepois})
+      .Sql("SQLSaldoDevolucao", &D::SQLSaldoDevolucao)
+      .Sql("SQLSaldoDevolucoes", &D::SQLSaldoDevolucoes);
+  using I = TBD_ItensDevolucao;
+  registro.Registrar<I>()
+      .Ganchos({.ConsistirInsert = &ItemConsistirInsert,
+                .ConsistirUpdate = &ItemConsistirUpdate,
+                .DepoisInsert = &ItemDepois,
+                .DepoisUpdate = &ItemDepois})
+      .Sql("SQLListaItensDevolucao", &I::SQLListaItensDevolucao)
+      .Sql("SQLChaveItensDevolucao", &I::SQLChaveItensDevolucao)
+      .Sql("SQLDevolucaoItem", &I::SQLDevolucaoItem)
+      .Sql("SQLValoresTotaisItens", &I::SQLValoresTotaisItens);
+  using A = TBD_AbatimentoDevolucaoDocumento;
+  registro.Registrar<A>()
+      .Ganchos({.ConsistirInsert = &AbatimentoConsistirInsert, .ConsistirUpdate = &AbatimentoConsistirUpdate})
+      .Sql("SQLValorAbatidoDocumento", &A::SQLValorAbatidoDocumento);
+}
+
+}  // namespace kvt::commerce
