@@ -3,6 +3,10 @@
 #include "commerce/fiscal/server_fiscal.h"
 #include "commerce/fiscal/tabelas_fiscais.h"
 #include "commerce/products/produtos.h"
+#include "commerce/sales/pedidos_venda.h"
+#include "commerce/sales/server_pedido_venda.h"
+#include "commerce/services/server_pessoas_documento.h"
+#include "commerce/services/servicos.h"
 #include "commerce/stock/estoques.h"
 #include "commerce/stock/server_estoque.h"
 #include "rest/registros.h"
@@ -16,6 +20,12 @@ void RegistrarComercio(rest::Registros& registros) {
   RegistrarEstoques(tabelas);
   TdmServerFiscal::Registrar(registros);
   TdmServerEstoque::Registrar(registros);
+  RegistrarServicos(tabelas);
+  RegistrarPedidosVenda(tabelas);
+  TdmServerVendedores::Registrar(registros);
+  TdmServerInstaladores::Registrar(registros);
+  TdmServerPedidoVenda::Registrar(registros);
+  RegistrarOrigemPedidoVenda();
 }
 
 }  // namespace kvt::commerce
