@@ -81,17 +81,9 @@ class Banco : public kvt::bench::BancoPessoas {
       InserirLinha(c, "TPRODUTOS_SUBESTOQUES", "NCHPRODUTO, NCHSUBESTOQUE, NCHUNIDADE_MEDIDA, NMETODO_MOVIMENTACAO",
                    N(produto) + ", " + N(subestoque) + ", " + N(unidade) + ", 0");
       for (int e = 0; e < kEntradas; ++e) {
-        Parametros d;
-        d.ParamByName("DATA").SetDateTime(DateTime::FromDate(2025, 1, 1) + e);
-        c.Execute(
-            "INSERT INTO TMOVIMENTACOES_ESTOQUES (DHMOVIMENTACAO_SISTEMA, DHMOVIMENTACAO_FISCAL, NCHPRODUTO,"
-            " NCHSUBESTOQUE, NTIPO_MOVIMENTACAO, NTIPO_DOCUMENTO, NCHITEM_DOCUMENTO, NCHUNIDADE_MEDIDA, NQUANTIDADE,"
-            " NVALOR_CUSTO, NVALOR_CUSTO_MEDIO, TNUMERO_LOTE, TNUMERO_SERIE) VALUES (:DATA, :DATA, " +
-                N(produto) + ", " + N(subestoque) + ", 0, 14, 1, " + N(unidade) + ", 1000000, 0, 0, '', '')",
-            &d);
-        if (e == 0)
-          primeirasEntradas.push_back(
-              static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM TMOVIMENTACOES_ESTOQUES")));
+        const int entrada = kvt::bench::InserirEntradaEstoque(c, produto, subestoque, unidade,
+                                                              DateTime::FromDate(2025, 1, 1) + e, 1000000);
+        if (e == 0) primeirasEntradas.push_back(entrada);
       }
       produtos.push_back(produto);
     }
@@ -251,14 +243,18 @@ int main(int argc, char** argv) {
   Banco banco;
   double segundosPorPedido = 0;
   {
-    // One order of each side first, to show that both write the same rows.
+    // Two orders of each side first, to show that both write the same rows.
     db::Connection c(banco.config());
-    banco.CriarPedidos(1);
+    banco.CriarPedidos(2);
+    LacoFinalizar(banco).Finalizar();
+    // The second finish, its statements prepared, sets the pace.
     const auto inicio = std::chrono::steady_clock::now();
     LacoFinalizar(banco).Finalizar();
     segundosPorPedido = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     MostrarLinhas(c, "finish");
-    LacoPreparado(banco).Finalizar();
+    LacoPreparado preparado(banco);
+    preparado.Finalizar();
+    preparado.Finalizar();
     MostrarLinhas(c, "+ loop");
   }
   std::printf(
@@ -268,8 +264,8 @@ int main(int argc, char** argv) {
   const bool ok = kvt::bench::CompararEmRodadas(
       opcoes, "orders/s",
       [&](double segundos) {
-        // Enough open orders for three times the first finish's pace.
-        banco.CriarPedidos(std::max(20, static_cast<int>(3 * segundos / segundosPorPedido) + 10));
+        // Enough open orders for four times that pace.
+        banco.CriarPedidos(std::max(20, static_cast<int>(4 * segundos / segundosPorPedido) + 10));
         const double taxa = kvt::bench::RodarLaco<LacoFinalizar>(
             1, segundos, [&] { return std::make_unique<LacoFinalizar>(banco); },
             [](LacoFinalizar& l) { l.Finalizar(); });

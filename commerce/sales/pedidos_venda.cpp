@@ -298,31 +298,50 @@ constexpr Linhas kServicos{"TBD_ServicosPedidoVenda.SQLChaveServicosPedido",
 // Each line's own discount brought up to date from the way it was given,
 // its share of the order-level discount (fraction f of what the line is
 // worth after its own discount) and its total; saved without the
-// after-update hook, which would recompute the order again.
+// after-update hook, which would recompute the order again. The lines are
+// read at once; only a line whose stored values differ is saved (a save of
+// equal values writes nothing anyway).
 template <typename T>
 void RecalcularLinhas(core::RequestContext& ctx, int pedido, double f, const Linhas& l) {
   Parametros p;
   p.ParamByName("PEDIDO").SetInteger(pedido);
-  core::TKVTClientDataSet chaves = core::ConsultarClasseMetodo(ctx, l.chaves, &p);
-  const double soma = chaves.IsEmpty() ? 0.0 : Real(Totais(ctx, l.totais, pedido), l.soma);
-  for (chaves.First(); !chaves.Eof(); chaves.Next()) {
-    T linha(ctx);
-    linha.ObterCampos(chaves.GetInt("CHAVE"));
-    if (linha.Inserindo()) continue;
-    core::TKVTClientDataSet& cds = linha.CDS();
-    const double bruto = Real(cds, "NVALOR_UNITARIO") * Real(cds, "NQUANTIDADE");
-    double percentual = Real(cds, "NPERC_DESCONTO");
-    double valor = Real(cds, "NVALOR_DESCONTO");
-    switch (cds.GetInt("NTIPO_ALTERACAO_DESCONTO")) {
+  const core::db::RowSet linhas =
+      ctx.Conexao().Query(std::string("SELECT CHAVE, NVALOR_UNITARIO, NQUANTIDADE, NPERC_DESCONTO, NVALOR_DESCONTO,"
+                                      " NVALOR_DESCONTO_PEDIDO, NVALOR_TOTAL, NTIPO_ALTERACAO_DESCONTO FROM ") +
+                              T::kTabela + " WHERE NCHPEDIDO_VENDA = :PEDIDO ORDER BY CHAVE",
+                          &p);
+  const auto real = [&](std::size_t linha, std::size_t coluna) {
+    const core::Value v = linhas.GetValue(linha, coluna);
+    return v.IsNull() ? 0.0 : v.AsReal();
+  };
+  // The gross sum over the lines, as SUM(NVALOR_UNITARIO * NQUANTIDADE).
+  double soma = 0;
+  for (std::size_t i = 0; i < linhas.RecordCount(); ++i) soma += real(i, 1) * real(i, 2);
+  for (std::size_t i = 0; i < linhas.RecordCount(); ++i) {
+    const double bruto = real(i, 1) * real(i, 2);
+    double percentual = real(i, 3);
+    double valor = real(i, 4);
+    const core::Value tipo = linhas.GetValue(i, 7);
+    switch (tipo.IsNull() ? 0 : tipo.AsInteger()) {
       case 1: valor = bruto * percentual / 100; break;
       case 2: percentual = bruto <= 0 ? 0 : valor * 100 / bruto; break;
       default: break;
     }
     const double descontoPedido = soma > 0 ? (bruto - valor) * f : 0;
+    const double total = bruto - valor - descontoPedido;
+    const auto igual = [&](std::size_t coluna, double novo) {
+      const core::Value v = linhas.GetValue(i, coluna);
+      return !v.IsNull() && v.AsReal() == novo;
+    };
+    if (igual(3, percentual) && igual(4, valor) && igual(5, descontoPedido) && igual(6, total)) continue;
+    T linha(ctx);
+    linha.ObterCampos(static_cast<int>(linhas.AsInteger(i, 0)));
+    if (linha.Inserindo()) continue;
+    core::TKVTClientDataSet& cds = linha.CDS();
     Definir(cds, "NPERC_DESCONTO", percentual);
     Definir(cds, "NVALOR_DESCONTO", valor);
     Definir(cds, "NVALOR_DESCONTO_PEDIDO", descontoPedido);
-    Definir(cds, "NVALOR_TOTAL", bruto - valor - descontoPedido);
+    Definir(cds, "NVALOR_TOTAL", total);
     if (linha.Gravar(true)) continue;
     if (l.servicos) {
       throw core::TExcecoesWebService("Ocorreu um erro ao calcular o valor total dos serviços do pedido Nº %d.",

@@ -1,6 +1,7 @@
 #include "commerce/sales/server_pedido_venda.h"
 
 #include <cmath>
+#include <map>
 
 #include "commerce/gravacao_comercio.h"
 #include "commerce/products/produtos.h"
@@ -38,15 +39,27 @@ int CondicaoPagamentoPedido(core::RequestContext& ctx, int pedido) {
                                         &p);
 }
 
-// What the order's sales took out of stock for the item and did not put
-// back: 0 while the item is in stock, negative while it is out.
-double SaidaLiquidaItem(core::RequestContext& ctx, int item) {
+// What the order's sales took out of stock for each item and did not put
+// back: none (0) while the item is in stock, negative while it is out.
+std::map<int, double> SaidasLiquidasItens(core::RequestContext& ctx, int pedido) {
   Parametros p;
-  p.ParamByName("ITEM").SetInteger(item);
-  return ctx.Conexao().ScalarReal(
-      "SELECT COALESCE(SUM(NQUANTIDADE), 0) FROM TMOVIMENTACOES_ESTOQUES\r\n"
-      " WHERE NTIPO_DOCUMENTO = 12 AND NCHITEM_DOCUMENTO = :ITEM",
+  p.ParamByName("PEDIDO").SetInteger(pedido);
+  const core::db::RowSet linhas = ctx.Conexao().Query(
+      "SELECT I.CHAVE, SUM(ME.NQUANTIDADE) FROM TITENS_PEDIDO_VENDA I\r\n"
+      "  JOIN TMOVIMENTACOES_ESTOQUES ME ON ME.NCHITEM_DOCUMENTO = I.CHAVE AND ME.NTIPO_DOCUMENTO = 12\r\n"
+      " WHERE I.NCHPEDIDO_VENDA = :PEDIDO\r\n"
+      " GROUP BY I.CHAVE",
       &p);
+  std::map<int, double> saidas;
+  for (std::size_t i = 0; i < linhas.RecordCount(); ++i) {
+    saidas[static_cast<int>(linhas.AsInteger(i, 0))] = linhas.AsReal(i, 1);
+  }
+  return saidas;
+}
+
+double SaidaLiquida(const std::map<int, double>& saidas, int item) {
+  const auto it = saidas.find(item);
+  return it == saidas.end() ? 0.0 : it->second;
 }
 
 bool PossuiContasReceber(core::RequestContext& ctx, int pedido) {
@@ -277,8 +290,9 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   // After a reversal only what is back in stock leaves again: an item
   // whose exit stands (finance undid only the posting) stays as it is.
   core::TKVTClientDataSet itens = ItensPedido(ctx, aChavePedidoVenda);
+  const std::map<int, double> saidas = SaidasLiquidasItens(ctx, aChavePedidoVenda);
   for (itens.First(); !itens.Eof(); itens.Next()) {
-    if (std::fabs(SaidaLiquidaItem(ctx, itens.GetInt("CHAVE"))) > 1e-9) continue;
+    if (std::fabs(SaidaLiquida(saidas, itens.GetInt("CHAVE"))) > 1e-9) continue;
     MovimentarItem(ctx, pedido, itens, -itens.GetExt("NQUANTIDADE"));
   }
 
@@ -306,8 +320,9 @@ bool TdmServerPedidoVenda::EstornarVendaFinalizada(int aChavePedidoVenda) {
     throw core::TExcecoesWebService("O pedido de venda Nº %d não está finalizado.", aChavePedidoVenda);
   }
   core::TKVTClientDataSet itens = ItensPedido(ctx, aChavePedidoVenda);
+  const std::map<int, double> saidas = SaidasLiquidasItens(ctx, aChavePedidoVenda);
   for (itens.First(); !itens.Eof(); itens.Next()) {
-    const double fora = SaidaLiquidaItem(ctx, itens.GetInt("CHAVE"));
+    const double fora = SaidaLiquida(saidas, itens.GetInt("CHAVE"));
     if (fora < -1e-9) MovimentarItem(ctx, pedido, itens, -fora);
   }
   pedido.SetVendaFinalizada(false);

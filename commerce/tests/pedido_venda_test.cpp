@@ -380,6 +380,22 @@ TEST_F(PedidoVendaTest, AFinishedOrderRefusesWritesAndKeepsNothingOfThem) {
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TITENS_PEDIDO_VENDA"), itens);
   EXPECT_DOUBLE_EQ(Saldo(produto, loja_), saldo);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TVINCULO_DOC_COND_PAG_DOC WHERE NCHCOND_PAGAMENTO_DOC = " + N(condicao)), 1);
+  // The reads of a finished order: its print row, its service lines with
+  // the executor, and the search that leaves finished orders out.
+  const auto impressao = Linhas("TBD_PedidosVenda.SQLDadosImpressao", {{"PEDIDO", pedido}});
+  ASSERT_EQ(impressao.size(), 1u);
+  EXPECT_TRUE(impressao[0].contains("ENDERECO"));
+  const auto servicos = Linhas("TBD_ServicosPedidoVenda.SQLListaServicosPedido", {{"PEDIDO", pedido}});
+  ASSERT_EQ(servicos.size(), 1u);
+  EXPECT_EQ(servicos[0]["EXECUTOR"], "Cliente");
+  const auto chaves = [&](const json& parametros) {
+    std::vector<int> lista;
+    for (const auto& linha : Linhas("TBD_PedidosVenda.SQLPesquisa", parametros)) lista.push_back(linha["CHAVE"]);
+    return lista;
+  };
+  EXPECT_EQ(chaves({{"NAO_FINALIZADOS", true}}), std::vector<int>{});
+  EXPECT_EQ(chaves(json::object()), std::vector<int>{pedido});
+
   // Observations stay writable; reversing an open order is refused.
   EXPECT_EQ(
       kvt::teste::AtualizarRest(rest(), "TBD_PedidosVenda", pedido, {{"MOBSERVACOES", "Entregar à tarde"}}).status,
