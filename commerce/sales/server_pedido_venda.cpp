@@ -186,6 +186,7 @@ int TdmServerPedidoVenda::InserirServicoPedido(int aChavePedido, int aChaveServi
   servico.ObterCampos(aChaveServico);
   if (servico.Inserindo()) return 0;
   const core::TKVTClientDataSet& s = servico.CDS();
+  // An executor of 0 is none chosen yet: the row names nobody.
   const int linha =
       InserirRegistro<TBD_ServicosPedidoVenda>(ctx, {{"NCHPEDIDO_VENDA", core::Value(aChavePedido)},
                                                      {"NCHSERVICO", core::Value(aChaveServico)},
@@ -196,12 +197,14 @@ int TdmServerPedidoVenda::InserirServicoPedido(int aChavePedido, int aChaveServi
                                                      {"NPERC_DESCONTO", core::Value(0.0)},
                                                      {"NVALOR_DESCONTO", core::Value(0.0)},
                                                      {"NTIPO_ALTERACAO_DESCONTO", core::Value(0)}});
-  const int executor = linha == 0 ? 0
-                                  : InserirRegistro<TBD_ExecutoresServicos>(
-                                        ctx, {{"NORIGEM_DOCUMENTO", core::Value(core::tdPedidoVenda)},
-                                              {"NCHSERVICO_DOCUMENTO", core::Value(linha)},
-                                              {"NCHSERVICO", core::Value(aChaveServico)},
-                                              {"NCHENTIDADE_SERVICO", core::Value(aChaveEntidadeExecutor)}});
+  const int executor =
+      linha == 0 ? 0
+                 : InserirRegistro<TBD_ExecutoresServicos>(
+                       ctx, {{"NORIGEM_DOCUMENTO", core::Value(core::tdPedidoVenda)},
+                             {"NCHSERVICO_DOCUMENTO", core::Value(linha)},
+                             {"NCHSERVICO", core::Value(aChaveServico)},
+                             {"NCHENTIDADE_SERVICO",
+                              aChaveEntidadeExecutor == 0 ? core::Value() : core::Value(aChaveEntidadeExecutor)}});
   const int resultado = executor != 0 ? linha : 0;
   transacao.Finish(resultado != 0);
   return resultado;

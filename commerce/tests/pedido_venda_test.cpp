@@ -156,6 +156,14 @@ TEST_F(PedidoVendaTest, ServicesGetTheirKeyAsCodeAndPeopleAttachToDocuments) {
                           {{"PEDIDO_VENDA", pedido}, {"ITEM_PEDIDO", itemB}});
   ASSERT_EQ(deB.size(), 1u);
   EXPECT_EQ(deB[0]["TCODIGO_PRODUTO"], "789B");
+
+  // A service line whose executor is not chosen yet names nobody.
+  const RespostaRest semExecutor = Pedido("InserirServicoPedido", {N(pedido), N(servico), "0", "2"});
+  ASSERT_EQ(semExecutor.status, 200) << semExecutor.corpo;
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TEXECUTORES_SERVICO WHERE NCHENTIDADE_SERVICO IS NULL AND "
+                    "NCHSERVICO_DOCUMENTO = " +
+                    N(semExecutor.json[0].get<int>())),
+            1);
 }
 
 // The order's arithmetic: a line's own discount, the order-level discount
