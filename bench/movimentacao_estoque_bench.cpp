@@ -24,6 +24,7 @@
 #include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
 #include "bench/apoio/laco_medido.h"
+#include "bench/apoio/linhas_carga.h"
 #include "bench/apoio/rodadas_alternadas.h"
 #include "commerce/registro_comercio.h"
 #include "commerce/stock/movimentacao_estoque.h"
@@ -65,15 +66,7 @@ class Banco : public kvt::bench::BancoPessoas {
       Inserir(c, "TPRODUTOS_SUBESTOQUES", "NCHPRODUTO, NCHSUBESTOQUE, NCHUNIDADE_MEDIDA, NMETODO_MOVIMENTACAO",
               std::to_string(produto) + ", " + std::to_string(subestoque) + ", " + std::to_string(unidade) + ", 0");
       for (int e = 0; e < kEntradas; ++e) {
-        Parametros d;
-        d.ParamByName("DATA").SetDateTime(DateTime::FromDate(2025, 1, 1) + e);
-        c.Execute(
-            "INSERT INTO TMOVIMENTACOES_ESTOQUES (DHMOVIMENTACAO_SISTEMA, DHMOVIMENTACAO_FISCAL, NCHPRODUTO,"
-            " NCHSUBESTOQUE, NTIPO_MOVIMENTACAO, NTIPO_DOCUMENTO, NCHITEM_DOCUMENTO, NCHUNIDADE_MEDIDA, NQUANTIDADE,"
-            " NVALOR_CUSTO, NVALOR_CUSTO_MEDIO, TNUMERO_LOTE, TNUMERO_SERIE) VALUES (:DATA, :DATA, " +
-                std::to_string(produto) + ", " + std::to_string(subestoque) + ", 0, 14, 1, " + std::to_string(unidade) +
-                ", 100000, 0, 0, '', '')",
-            &d);
+        kvt::bench::InserirEntradaEstoque(c, produto, subestoque, unidade, DateTime::FromDate(2025, 1, 1) + e, 100000);
       }
       produtos.push_back(produto);
     }

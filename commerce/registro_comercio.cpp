@@ -7,6 +7,10 @@
 #include "commerce/products/produtos.h"
 #include "commerce/returns/devolucoes.h"
 #include "commerce/returns/server_devolucoes.h"
+#include "commerce/sales/pedidos_venda.h"
+#include "commerce/sales/server_pedido_venda.h"
+#include "commerce/services/server_pessoas_documento.h"
+#include "commerce/services/servicos.h"
 #include "commerce/stock/estoques.h"
 #include "commerce/stock/server_estoque.h"
 #include "rest/registros.h"
@@ -24,6 +28,12 @@ void RegistrarComercio(rest::Registros& registros) {
   TdmServerEstoque::Registrar(registros);
   TdmServerDevolucoes::Registrar(registros);
   TdmServerInventario::Registrar(registros);
+  RegistrarServicos(tabelas);
+  RegistrarPedidosVenda(tabelas);
+  TdmServerVendedores::Registrar(registros);
+  TdmServerInstaladores::Registrar(registros);
+  TdmServerPedidoVenda::Registrar(registros);
+  RegistrarOrigemPedidoVenda();
 }
 
 }  // namespace kvt::commerce

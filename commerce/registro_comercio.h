@@ -1,7 +1,8 @@
 #pragma once
 // The commerce area's one registration entry point: fiscal tables,
-// products and prices, stocks and their journal. Called once at start, like
-// every area's.
+// products and prices, stocks and their journal, services and the people
+// of a document, sales orders and the orders' handler in finance. Called
+// once at start, like every area's.
 
 namespace kvt::rest {
 struct Registros;

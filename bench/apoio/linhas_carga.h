@@ -20,6 +20,23 @@ inline int InserirLinha(core::db::Connection& c, const std::string& tabela, cons
   return static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM " + tabela));
 }
 
+// A stock entry of the product in the sub-stock, as a goods receipt writes
+// it (no batch or serial), on that fiscal date; answers its key.
+inline int InserirEntradaEstoque(core::db::Connection& c, int produto, int subestoque, int unidade, core::DateTime data,
+                                 double quantidade) {
+  core::Parametros d;
+  d.ParamByName("DATA").SetDateTime(data);
+  d.ParamByName("QUANTIDADE").SetReal(quantidade);
+  c.Execute(
+      "INSERT INTO TMOVIMENTACOES_ESTOQUES (DHMOVIMENTACAO_SISTEMA, DHMOVIMENTACAO_FISCAL, NCHPRODUTO,"
+      " NCHSUBESTOQUE, NTIPO_MOVIMENTACAO, NTIPO_DOCUMENTO, NCHITEM_DOCUMENTO, NCHUNIDADE_MEDIDA, NQUANTIDADE,"
+      " NVALOR_CUSTO, NVALOR_CUSTO_MEDIO, TNUMERO_LOTE, TNUMERO_SERIE) VALUES (:DATA, :DATA, " +
+          std::to_string(produto) + ", " + std::to_string(subestoque) + ", 0, 14, 1, " + std::to_string(unidade) +
+          ", :QUANTIDADE, 0, 0, '', '')",
+      &d);
+  return static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM TMOVIMENTACOES_ESTOQUES"));
+}
+
 inline constexpr const char* kInsertContaReceber =
     "INSERT INTO TCONTASRECEBER (CHAVE, TDESCRICAO, NVALOR, NJUROS, NDESCONTO, NACRESCIMOS, NVALORTOTAL, NSTATUS,"
     " DTCADASTRO, DTVENCIMENTO, NPARCELA, NQTDPARCELA, NTIPOCOBRANCA, NCONTABANCARIA, NDOCORIGEM, LBOLETOEMMAOS,"

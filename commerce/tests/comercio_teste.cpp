@@ -7,6 +7,7 @@
 #include "commerce/registro_comercio.h"
 #include "core/db/transaction_scope.h"
 #include "core/tables/registro_tabelas.h"
+#include "finance/registro_financeiro.h"
 #include "people/registro_pessoas.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -23,6 +24,7 @@ const rest::RegistroModulos& ModulosComercio() {
     kvt::teste::RegistrarModulosParaTestes(*r);
     rest::Registros registros{core::Tabelas(), *r};
     people::RegistrarPessoas(registros);
+    finance::RegistrarFinanceiro(registros);
     RegistrarComercio(registros);
     return r;
   }();

@@ -196,6 +196,10 @@ TEST_F(ComissoesTest, TheFleetListsOverTheFleetsPostings) {
   banco().Executar("INSERT INTO TFROTA (CHAVE, TDESCRICAO, NCHEMPRESA) VALUES (1, 'Ônibus', " +
                    std::to_string(c_.empresa) + ")");
   const int outraEmpresa = banco().Inserir("TEMPRESAS", "TDESCRICAO", "'Outra empresa'");
+  // An item always names its product and unit.
+  const std::string produtoUnidade =
+      std::to_string(banco().Inserir("TPRODUTOS", "TDESCRICAO", "'Mala'")) + ", " +
+      std::to_string(banco().Inserir("TUNIDADES_MEDIDA", "TDESCRICAO, TUNIDADE", "'Unidade', 'UN'"));
   banco().Executar("INSERT INTO TFROTA (CHAVE, TDESCRICAO, NCHEMPRESA) VALUES (2, 'Outra', " +
                    std::to_string(outraEmpresa) + ")");
   const auto lancamento = [&](int chave, int veiculo, const char* valor, const char* pedagio, int comParceiro,
@@ -279,7 +283,8 @@ BEGIN
       LVENDA_FINALIZADA SMALLINT, DDHPEDIDO_VENDA TIMESTAMP)';
   IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TITENS_PEDIDO_VENDA')) THEN
     EXECUTE STATEMENT 'CREATE TABLE TITENS_PEDIDO_VENDA (CHAVE INTEGER NOT NULL PRIMARY KEY,
-      NCHPEDIDO_VENDA INTEGER, TDESCRICAO VARCHAR(200), NVALOR_TOTAL DOUBLE PRECISION)';
+      NCHPEDIDO_VENDA INTEGER, NCHPRODUTO INTEGER, NCHUNIDADE_MEDIDA INTEGER, TDESCRICAO VARCHAR(200),
+      NVALOR_TOTAL DOUBLE PRECISION)';
   IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TSERVICOS_PEDIDO_VENDA')) THEN
     EXECUTE STATEMENT 'CREATE TABLE TSERVICOS_PEDIDO_VENDA (CHAVE INTEGER NOT NULL PRIMARY KEY,
       NCHPEDIDO_VENDA INTEGER, TDESCRICAO VARCHAR(200), NVALOR_TOTAL DOUBLE PRECISION)';
@@ -307,15 +312,21 @@ TEST_F(ComissoesTest, TheProductAndServiceListsOfSalesOrders) {
   const int vendedor = funcionario("Vendedor", 8, "5");
   const int tecnico = funcionario("Técnico", 7, "10");
   const int outraEmpresa = banco().Inserir("TEMPRESAS", "TDESCRICAO", "'Outra empresa'");
+  // An item always names its product and unit.
+  const std::string produtoUnidade =
+      std::to_string(banco().Inserir("TPRODUTOS", "TDESCRICAO", "'Mala'")) + ", " +
+      std::to_string(banco().Inserir("TUNIDADES_MEDIDA", "TDESCRICAO, TUNIDADE", "'Unidade', 'UN'"));
   const auto pedido = [&](int chave, int empresa, int finalizado, const char* momento) {
     banco().Executar("INSERT INTO TPEDIDO_VENDA (CHAVE, NCHEMPRESA, LVENDA_FINALIZADA, DDHPEDIDO_VENDA) VALUES (" +
                      std::to_string(chave) + ", " + std::to_string(empresa) + ", " + std::to_string(finalizado) +
                      ", '" + momento + "')");
     banco().Executar("INSERT INTO TVENDEDORES_DOCUMENTO (CHAVE, NORIGEM_DOCUMENTO, NDOCUMENTO, NCHVENDEDOR) VALUES (" +
                      std::to_string(chave) + ", 12, " + std::to_string(chave) + ", " + std::to_string(vendedor) + ")");
-    banco().Executar("INSERT INTO TITENS_PEDIDO_VENDA (CHAVE, NCHPEDIDO_VENDA, TDESCRICAO, NVALOR_TOTAL) VALUES (" +
-                     std::to_string(chave * 10) + ", " + std::to_string(chave) + ", 'Mala " + std::to_string(chave) +
-                     "', 200)");
+    banco().Executar(
+        "INSERT INTO TITENS_PEDIDO_VENDA (CHAVE, NCHPEDIDO_VENDA, NCHPRODUTO, NCHUNIDADE_MEDIDA, TDESCRICAO, "
+        "NVALOR_TOTAL) VALUES (" +
+        std::to_string(chave * 10) + ", " + std::to_string(chave) + ", " + produtoUnidade + ", 'Mala " +
+        std::to_string(chave) + "', 200)");
     banco().Executar("INSERT INTO TSERVICOS_PEDIDO_VENDA (CHAVE, NCHPEDIDO_VENDA, TDESCRICAO, NVALOR_TOTAL) VALUES (" +
                      std::to_string(chave * 10) + ", " + std::to_string(chave) + ", 'Conserto " +
                      std::to_string(chave) + "', 50)");
@@ -326,8 +337,9 @@ TEST_F(ComissoesTest, TheProductAndServiceListsOfSalesOrders) {
   };
   pedido(1, c_.empresa, 1, "2026-05-10 10:00:00");
   banco().Executar(
-      "INSERT INTO TITENS_PEDIDO_VENDA (CHAVE, NCHPEDIDO_VENDA, TDESCRICAO, NVALOR_TOTAL) "
-      "VALUES (11, 1, 'Bolsa', 99.99)");
+      "INSERT INTO TITENS_PEDIDO_VENDA (CHAVE, NCHPEDIDO_VENDA, NCHPRODUTO, NCHUNIDADE_MEDIDA, TDESCRICAO, "
+      "NVALOR_TOTAL) VALUES (11, 1, " +
+      produtoUnidade + ", 'Bolsa', 99.99)");
   // A service of the order that someone else executed.
   banco().Executar(
       "INSERT INTO TSERVICOS_PEDIDO_VENDA (CHAVE, NCHPEDIDO_VENDA, TDESCRICAO, NVALOR_TOTAL) "

@@ -1,0 +1,282 @@
+// Finishing a sale: TdmServerPedidoVenda.FinalizarVenda of a 20-item order
+// with a 6-instalment payment condition, called in process as the
+// dispatcher calls it (one transaction: each item taken out of stock with
+// its sub-stock link locked and its entries read first in, first out, the
+// order flagged and recomputed, the receivables posted through finance,
+// every row audited), against a plain loop writing the same exit,
+// receivable, order and audit rows with prepared statements on the
+// data-access layer. Goal: at least 35% of the loop's rate. Each order is
+// written before its side's figure starts, so that only the finish is
+// measured. The rounds alternate, so that a change of the machine's load
+// touches both sides; figures are orders per second.
+//
+// Options: --segundos=N (length of each figure, default 3), --rodadas=N
+// (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h).
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/apoio/auditoria_preparada.h"
+#include "bench/apoio/banco_pessoas.h"
+#include "bench/apoio/laco_medido.h"
+#include "bench/apoio/linhas_carga.h"
+#include "bench/apoio/rodadas_alternadas.h"
+#include "commerce/registro_comercio.h"
+#include "commerce/sales/server_pedido_venda.h"
+#include "core/db/connection.h"
+#include "core/enums/tipos.h"
+#include "core/params/parametros.h"
+#include "finance/registro_financeiro.h"
+
+namespace {
+
+namespace db = kvt::core::db;
+using kvt::bench::InserirLinha;
+using kvt::core::DateTime;
+using kvt::core::Parametros;
+
+constexpr const char* kSenha = "senha de carga";
+constexpr int kItens = 20;
+constexpr int kParcelas = 6;
+constexpr int kEntradas = 10;
+constexpr double kPreco = 12.5;
+const DateTime kDataPedido = DateTime::FromDate(2026, 1, 10);
+
+std::string N(long v) { return std::to_string(v); }
+
+// Finance and commerce registered, a client, a cash receipt type, a unit,
+// a sub-stock and 20 products with 10 large entries each.
+class Banco : public kvt::bench::BancoPessoas {
+ public:
+  Banco() : BancoPessoas("kvt-finalizar-venda", kSenha) {
+    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
+    kvt::finance::RegistrarFinanceiro(registros);
+    kvt::commerce::RegistrarComercio(registros);
+    db::Connection c(config());
+    c.StartTransaction();
+    empresa = static_cast<int>(c.ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
+    cliente = InserirLinha(c, "TENTIDADES", "TDESCRICAO", "'Cliente da carga'");
+    const int banco = InserirLinha(c, "TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco'");
+    contaBancaria = InserirLinha(c, "TCONTABANCARIA", "TDESCRICAO, LATIVA, NBANCO", "'Caixa', 'T', " + N(banco));
+    tipoPagamento = InserirLinha(c, "TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO",
+                                 "'Dinheiro', 1, 0, " + N(contaBancaria) + ", 1");
+    unidade = InserirLinha(c, "TUNIDADES_MEDIDA", "TDESCRICAO, TUNIDADE", "'Unidade', 'UN'");
+    const int estoque =
+        InserirLinha(c, "TESTOQUES", "TDESCRICAO, NCHEMPRESA, LATIVO", "'Principal', " + N(empresa) + ", 1");
+    subestoque = InserirLinha(c, "TSUBESTOQUES",
+                              "TDESCRICAO, NCHESTOQUE, LATIVO, NCHUNIDADE_MEDIDA_PADRAO, NMETODO_MOVIMENTACAO_PADRAO",
+                              "'Loja', " + N(estoque) + ", 1, " + N(unidade) + ", 0");
+    for (int p = 0; p < kItens; ++p) {
+      const int produto = InserirLinha(c, "TPRODUTOS", "TDESCRICAO, TCODIGO_PRODUTO, TCODIGO_BARRAS",
+                                       "'Produto', 'P" + N(p) + "', '0000000" + N(p % 10) + "'");
+      InserirLinha(c, "TPRODUTOS_SUBESTOQUES", "NCHPRODUTO, NCHSUBESTOQUE, NCHUNIDADE_MEDIDA, NMETODO_MOVIMENTACAO",
+                   N(produto) + ", " + N(subestoque) + ", " + N(unidade) + ", 0");
+      for (int e = 0; e < kEntradas; ++e) {
+        const int entrada = kvt::bench::InserirEntradaEstoque(c, produto, subestoque, unidade,
+                                                              DateTime::FromDate(2025, 1, 1) + e, 1000000);
+        if (e == 0) primeirasEntradas.push_back(entrada);
+      }
+      produtos.push_back(produto);
+    }
+    c.Commit();
+  }
+
+  // Open orders of 20 items (one unit each) with their condition of 6
+  // instalments linked, written by hand for the finish to find.
+  void CriarPedidos(int quantidade) {
+    db::Connection c(config());
+    c.StartTransaction();
+    for (int i = 0; i < quantidade; ++i) {
+      const double total = kItens * kPreco;
+      const int pedido = InserirLinha(
+          c, "TPEDIDO_VENDA",
+          "NCHCLIENTE, NCHEMPRESA, TDESCRICAO, DDHPEDIDO_VENDA, NVALOR_VENDA, NPERC_DESCONTO, NVALOR_DESCONTO,"
+          " NVALOR_TOTAL, LVENDA_FINALIZADA, NVALOR_DESCONTO_PRODUTOS, NVALOR_DESCONTO_SERVICOS,"
+          " NTIPO_ALTERACAO_DESCONTO, NVALOR_DEVOLUCAO_ABATIDO",
+          N(cliente) + ", " + N(empresa) + ", 'Carga', '2026-01-10', " + N(static_cast<long>(total)) + ", 0, 0, " +
+              N(static_cast<long>(total)) + ", 0, 0, 0, 0, 0");
+      for (int p = 0; p < kItens; ++p) {
+        c.Execute(
+            "INSERT INTO TITENS_PEDIDO_VENDA (NCHPEDIDO_VENDA, NCHPRODUTO, TDESCRICAO, NCHUNIDADE_MEDIDA,"
+            " NVALOR_UNITARIO, NQUANTIDADE, NPERC_DESCONTO, NVALOR_DESCONTO, NVALOR_TOTAL, NVALOR_DESCONTO_PEDIDO,"
+            " NTIPO_ALTERACAO_DESCONTO, TCODIGO_PRODUTO, NCHSUBESTOQUE, TUNIDADE_MEDIDA) VALUES (" +
+            N(pedido) + ", " + N(produtos[static_cast<std::size_t>(p)]) + ", 'Produto', " + N(unidade) +
+            ", 12.5, 1, 0, 0, 12.5, 0, 0, 'P" + N(p) + "', " + N(subestoque) + ", 'UN')");
+      }
+      const int condicao = InserirLinha(c, "TCONDICAO_PAGAMENTO_DOCUMENTO", "NVALOR, NVALORTOTAL, NQTD_PARCELAS",
+                                        "250, 250, " + N(kParcelas));
+      for (int p = 0; p < kParcelas; ++p) {
+        Parametros v;
+        v.ParamByName("VENCIMENTO").SetDate(DateTime::FromDate(2027, 1, 10) + 30 * p);
+        c.Execute(
+            "INSERT INTO TPARCELAS_COND_PAGAMENTO_DOC (NCHCOND_PAGAMENTO_DOC, NPARCELA, NVALOR, NJUROS, NACRESCIMOS,"
+            " NDESCONTO, NVALORTOTAL, DDATA_VENCIMENTO, NCHTIPO_PAGAMENTO) VALUES (" +
+                N(condicao) + ", " + N(p + 1) + ", " + std::to_string(total / kParcelas) + ", 0, 0, 0, " +
+                std::to_string(total / kParcelas) + ", :VENCIMENTO, " + N(tipoPagamento) + ")",
+            &v);
+      }
+      InserirLinha(c, "TVINCULO_DOC_COND_PAG_DOC", "NORIGEM_DOCUMENTO, NDOCUMENTO, NCHCOND_PAGAMENTO_DOC",
+                   "12, " + N(pedido) + ", " + N(condicao));
+      std::lock_guard trava(mutex_);
+      abertos_.push_back(pedido);
+    }
+    c.Commit();
+  }
+
+  int ProximoPedido() {
+    std::lock_guard trava(mutex_);
+    if (abertos_.empty()) throw std::runtime_error("no open order left: raise the estimate");
+    const int pedido = abertos_.front();
+    abertos_.pop_front();
+    return pedido;
+  }
+  void DescartarPedidos() {
+    std::lock_guard trava(mutex_);
+    abertos_.clear();
+  }
+
+  int empresa = 0, cliente = 0, contaBancaria = 0, tipoPagamento = 0, unidade = 0, subestoque = 0;
+  std::vector<int> produtos;
+  std::vector<int> primeirasEntradas;
+
+ private:
+  kvt::rest::RegistroModulos modulos_;
+  std::mutex mutex_;
+  std::deque<int> abertos_;
+};
+
+struct LacoFinalizar {
+  explicit LacoFinalizar(Banco& b) : banco(b) {}
+  void Finalizar() {
+    const auto ctx = banco.Contexto();
+    kvt::commerce::TdmServerPedidoVenda modulo(*ctx);
+    if (!modulo.FinalizarVenda(banco.ProximoPedido())) throw std::runtime_error("the order was not finished");
+  }
+  Banco& banco;
+};
+
+// The same rows by hand: one exit row per item against its product's
+// oldest entry, the order's flag, one receivable per instalment, each
+// audited.
+struct LacoPreparado {
+  static constexpr const char* kInsertSaida =
+      "INSERT INTO TMOVIMENTACOES_ESTOQUES (CHAVE, DHMOVIMENTACAO_SISTEMA, DHMOVIMENTACAO_FISCAL, NCHPRODUTO,"
+      " NCHSUBESTOQUE, NTIPO_MOVIMENTACAO, NTIPO_DOCUMENTO, NCHITEM_DOCUMENTO, NCHUNIDADE_MEDIDA,"
+      " NQUANTIDADE, NVALOR_CUSTO, NVALOR_CUSTO_MEDIO, TNUMERO_LOTE, TNUMERO_SERIE, NCHMOVIMENTACAO_ENTRADA)"
+      " VALUES (:CHAVE, :DHMOVIMENTACAO_SISTEMA, :DHMOVIMENTACAO_FISCAL, :NCHPRODUTO, :NCHSUBESTOQUE,"
+      " :NTIPO_MOVIMENTACAO, :NTIPO_DOCUMENTO, :NCHITEM_DOCUMENTO, :NCHUNIDADE_MEDIDA, :NQUANTIDADE,"
+      " :NVALOR_CUSTO, :NVALOR_CUSTO_MEDIO, :TNUMERO_LOTE, :TNUMERO_SERIE, :NCHMOVIMENTACAO_ENTRADA)";
+  static constexpr const char* kFinalizar =
+      "UPDATE TPEDIDO_VENDA SET LVENDA_FINALIZADA = :LVENDA_FINALIZADA WHERE CHAVE = :CHAVE";
+
+  explicit LacoPreparado(Banco& b) : banco(b), conexao(b.config()) {}
+
+  void Finalizar() {
+    static std::atomic<int> documento{1000000};
+    const int pedido = ++documento;
+    const DateTime agora = kvt::core::AgoraLocal();
+    conexao.StartTransaction();
+    for (int p = 0; p < kItens; ++p) {
+      const std::int64_t chave = kvt::bench::GerarChave(conexao, "GNMOVIMENTACOES_ESTOQUES");
+      Parametros m;
+      m.ParamByName("CHAVE").SetInteger(chave);
+      m.ParamByName("DHMOVIMENTACAO_SISTEMA").SetDateTime(agora);
+      m.ParamByName("DHMOVIMENTACAO_FISCAL").SetDateTime(kDataPedido);
+      m.ParamByName("NCHPRODUTO").SetInteger(banco.produtos[static_cast<std::size_t>(p)]);
+      m.ParamByName("NCHSUBESTOQUE").SetInteger(banco.subestoque);
+      m.ParamByName("NTIPO_MOVIMENTACAO").SetInteger(0);
+      m.ParamByName("NTIPO_DOCUMENTO").SetInteger(kvt::core::tdPedidoVenda);
+      m.ParamByName("NCHITEM_DOCUMENTO").SetInteger(pedido * 100 + p);
+      m.ParamByName("NCHUNIDADE_MEDIDA").SetInteger(banco.unidade);
+      m.ParamByName("NQUANTIDADE").SetReal(-1);
+      m.ParamByName("NVALOR_CUSTO").SetReal(0);
+      m.ParamByName("NVALOR_CUSTO_MEDIO").SetReal(0);
+      m.ParamByName("TNUMERO_LOTE").SetText("");
+      m.ParamByName("TNUMERO_SERIE").SetText("");
+      m.ParamByName("NCHMOVIMENTACAO_ENTRADA").SetInteger(banco.primeirasEntradas[static_cast<std::size_t>(p)]);
+      conexao.Execute(kInsertSaida, &m);
+      kvt::bench::AuditarParametros(conexao, 2, "TMOVIMENTACOES_ESTOQUES", chave, kInsertSaida, m);
+    }
+    Parametros f;
+    f.ParamByName("LVENDA_FINALIZADA").SetInteger(1);
+    f.ParamByName("CHAVE").SetInteger(pedido);
+    conexao.Execute(kFinalizar, &f);
+    kvt::bench::AuditarParametros(conexao, 3, "TPEDIDO_VENDA", pedido, kFinalizar, f);
+    for (int i = 0; i < kParcelas; ++i) {
+      const std::int64_t chave = kvt::bench::GerarChave(conexao, "GNCONTASRECEBER");
+      const Parametros c = kvt::bench::ParametrosContaReceber(
+          {chave, "Cliente da carga", kItens * kPreco / kParcelas, agora, DateTime::FromDate(2027, 1, 10) + 30 * i,
+           i + 1, kParcelas, banco.tipoPagamento, banco.contaBancaria, kvt::core::tdPedidoVenda, pedido, banco.cliente,
+           banco.empresa, kDataPedido});
+      conexao.Execute(kvt::bench::kInsertContaReceber, &c);
+      kvt::bench::AuditarParametros(conexao, 2, "TCONTASRECEBER", chave, kvt::bench::kInsertContaReceber, c);
+    }
+    conexao.Commit();
+  }
+
+  Banco& banco;
+  db::Connection conexao;
+};
+
+long Linhas(db::Connection& c, const char* sql) { return static_cast<long>(c.ScalarInteger(sql)); }
+
+void MostrarLinhas(db::Connection& c, const char* lado) {
+  std::printf("  %-10s exits %ld, receivables %ld, audit headers %ld\n", lado,
+              Linhas(c, "SELECT COUNT(*) FROM TMOVIMENTACOES_ESTOQUES WHERE NQUANTIDADE < 0"),
+              Linhas(c, "SELECT COUNT(*) FROM TCONTASRECEBER"), Linhas(c, "SELECT COUNT(*) FROM TAUDITORIAGERAL"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
+  if (sodium_init() < 0) return 1;
+  Banco banco;
+  double segundosPorPedido = 0;
+  {
+    // Two orders of each side first, to show that both write the same rows.
+    db::Connection c(banco.config());
+    banco.CriarPedidos(2);
+    LacoFinalizar(banco).Finalizar();
+    // The second finish, its statements prepared, sets the pace.
+    const auto inicio = std::chrono::steady_clock::now();
+    LacoFinalizar(banco).Finalizar();
+    segundosPorPedido = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    MostrarLinhas(c, "finish");
+    LacoPreparado preparado(banco);
+    preparado.Finalizar();
+    preparado.Finalizar();
+    MostrarLinhas(c, "+ loop");
+  }
+  std::printf(
+      "\nFinishing an order of %d items and %d instalments, one transaction per order, %.1f s per figure:\n"
+      "  measured: FinalizarVenda in process; reference: prepared statements\n",
+      kItens, kParcelas, opcoes.segundos);
+  const bool ok = kvt::bench::CompararEmRodadas(
+      opcoes, "orders/s",
+      [&](double segundos) {
+        // Enough open orders for four times that pace.
+        banco.CriarPedidos(std::max(20, static_cast<int>(4 * segundos / segundosPorPedido) + 10));
+        const double taxa = kvt::bench::RodarLaco<LacoFinalizar>(
+            1, segundos, [&] { return std::make_unique<LacoFinalizar>(banco); },
+            [](LacoFinalizar& l) { l.Finalizar(); });
+        banco.DescartarPedidos();
+        return taxa;
+      },
+      [&](double segundos) {
+        return kvt::bench::RodarLaco<LacoPreparado>(
+            1, segundos, [&] { return std::make_unique<LacoPreparado>(banco); },
+            [](LacoPreparado& l) { l.Finalizar(); });
+      },
+      35);
+  return ok ? 0 : 1;
+}

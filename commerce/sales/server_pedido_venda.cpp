@@ -1,0 +1,384 @@
+#include "commerce/sales/server_pedido_venda.h"
+
+#include <cmath>
+#include <map>
+
+#include "commerce/gravacao_comercio.h"
+#include "commerce/products/produtos.h"
+#include "commerce/sales/pedidos_venda.h"
+#include "commerce/services/servicos.h"
+#include "commerce/stock/movimentacao_estoque.h"
+#include "core/context/request_context.h"
+#include "core/db/transaction_scope.h"
+#include "core/enums/tipos.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/system_tables/configuracoes.h"
+#include "core/tables/sql_nomeado.h"
+#include "finance/conditions/condicao_documento.h"
+#include "finance/origins/origens_documento.h"
+#include "finance/posting/server_financeiro.h"
+#include "rest/registro_modulos.h"
+#include "rest/registros.h"
+
+namespace kvt::commerce {
+
+using core::Parametros;
+using core::db::TransactionScope;
+
+namespace {
+
+constexpr int kContaReceber = 1;
+// Amounts closer than this are the same money.
+constexpr double kTolerancia = 0.009;
+
+int CondicaoPagamentoPedido(core::RequestContext& ctx, int pedido) {
+  Parametros p;
+  p.ParamByName("TIPODOC").SetInteger(core::tdPedidoVenda);
+  p.ParamByName("DOCUMENTO").SetInteger(pedido);
+  return core::ObterInteiroClasseMetodo(ctx, "TBD_VinculoDocumentosCondicaoPagamentoDoc.SQLCondicaoPagamentoDocumento",
+                                        &p);
+}
+
+// What the order's sales took out of stock for each item and did not put
+// back: none (0) while the item is in stock, negative while it is out.
+std::map<int, double> SaidasLiquidasItens(core::RequestContext& ctx, int pedido) {
+  Parametros p;
+  p.ParamByName("PEDIDO").SetInteger(pedido);
+  const core::db::RowSet linhas = ctx.Conexao().Query(
+      "SELECT I.CHAVE, SUM(ME.NQUANTIDADE) FROM TITENS_PEDIDO_VENDA I\r\n"
+      "  JOIN TMOVIMENTACOES_ESTOQUES ME ON ME.NCHITEM_DOCUMENTO = I.CHAVE AND ME.NTIPO_DOCUMENTO = 12\r\n"
+      " WHERE I.NCHPEDIDO_VENDA = :PEDIDO\r\n"
+      " GROUP BY I.CHAVE",
+      &p);
+  std::map<int, double> saidas;
+  for (std::size_t i = 0; i < linhas.RecordCount(); ++i) {
+    saidas[static_cast<int>(linhas.AsInteger(i, 0))] = linhas.AsReal(i, 1);
+  }
+  return saidas;
+}
+
+double SaidaLiquida(const std::map<int, double>& saidas, int item) {
+  const auto it = saidas.find(item);
+  return it == saidas.end() ? 0.0 : it->second;
+}
+
+bool PossuiContasReceber(core::RequestContext& ctx, int pedido) {
+  Parametros p;
+  p.ParamByName("PEDIDO").SetInteger(pedido);
+  return ctx.Conexao().ScalarInteger(
+             "SELECT COUNT(1) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = :PEDIDO", &p) > 0;
+}
+
+core::TKVTClientDataSet ItensPedido(core::RequestContext& ctx, int pedido) {
+  Parametros p;
+  p.ParamByName("PEDIDO").SetInteger(pedido);
+  return core::ConsultarClasseMetodo(ctx, "TBD_ItensPedidoVenda.SQLListaItensPedido", &p);
+}
+
+void MovimentarItem(core::RequestContext& ctx, const TBD_PedidosVenda& pedido, const core::TKVTClientDataSet& item,
+                    double quantidade) {
+  const bool ok = MovimentarEstoque(ctx, {.dataHoraFiscal = pedido.DataHoraPedido(),
+                                          .produto = item.GetInt("NCHPRODUTO"),
+                                          .subestoque = item.GetInt("NCHSUBESTOQUE"),
+                                          .tipoDocumento = core::tdPedidoVenda,
+                                          .itemDocumento = item.GetInt("CHAVE"),
+                                          .unidadeMedida = item.GetInt("NCHUNIDADE_MEDIDA"),
+                                          .quantidade = quantidade});
+  if (!ok) {
+    throw core::TExcecoesWebService("Erro ao realizar a baixa do estoque do produto %s.",
+                                    item.GetStr("TCODIGO_PRODUTO"));
+  }
+}
+
+void ExigirTipoDesconto(int tipo) {
+  if (tipo != 0 && tipo != 1) throw core::TExcecoesWebService("Tipo de desconto inválido.");
+}
+
+// A discount on one row of the order: a percentage (kind 0) or a value
+// (kind 1); the row's hooks record how it was given and recompute.
+template <typename T>
+bool AplicarDesconto(core::RequestContext& ctx, int chave, int tipo, double desconto) {
+  ExigirTipoDesconto(tipo);
+  if (!std::isfinite(desconto)) throw core::TExcecoesWebService("O desconto informado não é um número.");
+  TransactionScope transacao(ctx.Conexao());
+  T linha(ctx);
+  linha.ObterCampos(chave);
+  if (linha.Inserindo()) return false;
+  PreencherCampos(linha, {{tipo == 0 ? "NPERC_DESCONTO" : "NVALOR_DESCONTO", core::Value(desconto)}});
+  const bool ok = linha.Gravar();
+  transacao.Finish(ok);
+  return ok;
+}
+
+void ExigirQuantidade(double quantidade) {
+  if (!std::isfinite(quantidade)) throw core::TExcecoesWebService("A quantidade informada não é um número.");
+}
+
+}  // namespace
+
+int TdmServerPedidoVenda::InserirItemPedido(int aChavePedido, int aChaveProduto, int aTabelaPreco, double aQuantidade) {
+  core::RequestContext& ctx = Contexto();
+  ExigirQuantidade(aQuantidade);
+  TransactionScope transacao(ctx.Conexao());
+  TBD_Produtos produto(ctx);
+  produto.Carregar(aChaveProduto);
+  if (produto.Inserindo()) return 0;
+  const int tabela = aTabelaPreco != 0 ? aTabelaPreco : produto.CDS().GetInt("NCHTABELA_PRECO_LOJA");
+
+  Parametros ps;
+  ps.ParamByName("PRODUTO").SetInteger(aChaveProduto);
+  const core::TKVTClientDataSet situacao =
+      core::ConsultarClasseMetodo(ctx, "TBD_ProdutosSubestoques.SQLSituacaoProdutoSubestoque", &ps);
+  if (aQuantidade > (situacao.IsEmpty() ? 0.0 : situacao.GetExt("QTD"))) {
+    throw core::TExcecoesWebService("Quantidade insuficiente no estoque");
+  }
+
+  core::TKVTClientDataSet precos =
+      core::ConsultarClasseMetodo(ctx, "TBD_TabelaPrecoProduto.SQLPrecosVendaProduto", &ps);
+  for (precos.First(); !precos.Eof(); precos.Next()) {
+    if (precos.GetInt("NCHTABELA_PRECO") == tabela) break;
+  }
+  // A price row without a price is no price.
+  if (precos.Eof() || precos.IsNull(precos.FieldIndex("VALOR_TOTAL"))) return 0;
+
+  TBD_ItensPedidoVenda item(ctx);
+  item.Carregar(0);
+  item.SetPedido(aChavePedido);
+  item.SetProduto(aChaveProduto);
+  item.SetDescricaoProduto(produto.Descricao());
+  item.SetChaveUnidadeMedida(situacao.GetInt("NCHUNIDADE_MEDIDA"));
+  item.SetUnidadeMedida(situacao.GetStr("TUNIDADE"));
+  // The table's selling price with its discount as a percentage, so that
+  // the line comes to the table's final price.
+  item.SetValorUnitario(precos.GetExt("VALOR_VENDA"));
+  item.SetQuantidade(aQuantidade);
+  item.SetPercentualDesconto(precos.GetExt("PERC_DECONTO"));
+  item.SetValorDesconto(precos.GetExt("VALOR_DESCONTO"));
+  item.SetTipoAlteracaoDesconto(0);
+  item.SetCodigoProduto(produto.CodigoBarras());
+  item.SetTabelaPreco(tabela);
+  item.SetSubestoque(situacao.GetInt("NCHSUBESTOQUE"));
+  const int chave = item.Gravar() ? item.UltimaChaveInserida() : 0;
+  transacao.Finish(chave != 0);
+  return chave;
+}
+
+bool TdmServerPedidoVenda::ExcluirItemPedido(int aChaveItemPedido) {
+  core::RequestContext& ctx = Contexto();
+  TransactionScope transacao(ctx.Conexao());
+  TBD_ItensPedidoVenda item(ctx);
+  item.Carregar(aChaveItemPedido);
+  if (item.Inserindo()) return false;
+  const int pedido = item.Pedido();
+  ExigirPedidoAberto(ctx, pedido);
+  const bool ok = item.Excluir(false);
+  if (ok) TBD_PedidosVenda::RecalcularValoresPedido(ctx, pedido);
+  transacao.Finish(ok);
+  return ok;
+}
+
+int TdmServerPedidoVenda::InserirServicoPedido(int aChavePedido, int aChaveServico, int aChaveEntidadeExecutor,
+                                               double aQuantidade) {
+  core::RequestContext& ctx = Contexto();
+  ExigirQuantidade(aQuantidade);
+  TransactionScope transacao(ctx.Conexao());
+  TBD_Servicos servico(ctx);
+  servico.ObterCampos(aChaveServico);
+  if (servico.Inserindo()) return 0;
+  const core::TKVTClientDataSet& s = servico.CDS();
+  // An executor of 0 is none chosen yet: the row names nobody.
+  const int linha =
+      InserirRegistro<TBD_ServicosPedidoVenda>(ctx, {{"NCHPEDIDO_VENDA", core::Value(aChavePedido)},
+                                                     {"NCHSERVICO", core::Value(aChaveServico)},
+                                                     {"TDESCRICAO", core::Value(s.GetStr("TDESCRICAO"))},
+                                                     {"TCODIGO_SERVICO", core::Value(s.GetStr("TCODIGO_SERVICO"))},
+                                                     {"NVALOR_UNITARIO", core::Value(s.GetExt("NVALOR_SERVICO"))},
+                                                     {"NQUANTIDADE", core::Value(aQuantidade)},
+                                                     {"NPERC_DESCONTO", core::Value(0.0)},
+                                                     {"NVALOR_DESCONTO", core::Value(0.0)},
+                                                     {"NTIPO_ALTERACAO_DESCONTO", core::Value(0)}});
+  const int executor =
+      linha == 0 ? 0
+                 : InserirRegistro<TBD_ExecutoresServicos>(
+                       ctx, {{"NORIGEM_DOCUMENTO", core::Value(core::tdPedidoVenda)},
+                             {"NCHSERVICO_DOCUMENTO", core::Value(linha)},
+                             {"NCHSERVICO", core::Value(aChaveServico)},
+                             {"NCHENTIDADE_SERVICO",
+                              aChaveEntidadeExecutor == 0 ? core::Value() : core::Value(aChaveEntidadeExecutor)}});
+  const int resultado = executor != 0 ? linha : 0;
+  transacao.Finish(resultado != 0);
+  return resultado;
+}
+
+bool TdmServerPedidoVenda::ExcluirServicoPedido(int aChaveServicoPedido) {
+  core::RequestContext& ctx = Contexto();
+  TransactionScope transacao(ctx.Conexao());
+  TBD_ServicosPedidoVenda linha(ctx);
+  linha.ObterCampos(aChaveServicoPedido);
+  if (linha.Inserindo()) return false;
+  const int pedido = linha.CDS().GetInt("NCHPEDIDO_VENDA");
+  ExigirPedidoAberto(ctx, pedido);
+  Parametros p;
+  p.ParamByName("ORIGEM_DOCUMENTO").SetInteger(core::tdPedidoVenda);
+  p.ParamByName("SERVICO_DOCUMENTO").SetInteger(aChaveServicoPedido);
+  core::TKVTClientDataSet executores =
+      core::ConsultarClasseMetodo(ctx, "TBD_ExecutoresServicos.SQLGetChavePeloServicoDocumento", &p);
+  for (executores.First(); !executores.Eof(); executores.Next()) {
+    TBD_ExecutoresServicos executor(ctx);
+    executor.ObterCampos(executores.GetInt("CHAVE"));
+    // A row left behind would refuse the line's delete below.
+    if (!executor.Inserindo()) executor.Excluir(false);
+  }
+  const bool ok = linha.Excluir(false);
+  if (ok) TBD_PedidosVenda::RecalcularValoresPedido(ctx, pedido);
+  transacao.Finish(ok);
+  return ok;
+}
+
+bool TdmServerPedidoVenda::AplicarDescontoItem(int aChaveItemPedido, int aTipoDesconto, double aDesconto) {
+  return AplicarDesconto<TBD_ItensPedidoVenda>(Contexto(), aChaveItemPedido, aTipoDesconto, aDesconto);
+}
+
+bool TdmServerPedidoVenda::AplicarDescontoServico(int aChaveServicoPedido, int aTipoDesconto, double aDesconto) {
+  return AplicarDesconto<TBD_ServicosPedidoVenda>(Contexto(), aChaveServicoPedido, aTipoDesconto, aDesconto);
+}
+
+bool TdmServerPedidoVenda::AplicarDescontoPedido(int aChavePedidoVenda, int aTipoDesconto, double aDesconto) {
+  return AplicarDesconto<TBD_PedidosVenda>(Contexto(), aChavePedidoVenda, aTipoDesconto, aDesconto);
+}
+
+bool TdmServerPedidoVenda::RecalcularTotaisPedidoVenda(int aChavePedidoVenda) {
+  core::RequestContext& ctx = Contexto();
+  TransactionScope transacao(ctx.Conexao());
+  TBD_PedidosVenda::RecalcularValoresPedido(ctx, aChavePedidoVenda);
+  transacao.Commit();
+  return true;
+}
+
+bool TdmServerPedidoVenda::VincularCondicaoPagamento(int aChavePedidoVenda, int aChaveCondicaoPagamentoDoc) {
+  core::RequestContext& ctx = Contexto();
+  // The statement passes no hook, so the finished order is checked here.
+  ExigirPedidoAberto(ctx, aChavePedidoVenda);
+  Parametros p;
+  p.ParamByName("COND_PAG_DOC").SetInteger(aChaveCondicaoPagamentoDoc);
+  p.ParamByName("PEDIDO").SetInteger(aChavePedidoVenda);
+  core::ExecutarClasseMetodo(ctx, "TBD_PedidosVenda.SQLVincularCondicaoPagamento", &p);
+  return true;
+}
+
+bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
+  core::RequestContext& ctx = Contexto();
+  const int condicao = CondicaoPagamentoPedido(ctx, aChavePedidoVenda);
+  if (condicao == 0) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
+
+  TransactionScope transacao(ctx.Conexao());
+  TBD_PedidosVenda pedido(ctx);
+  pedido.Carregar(aChavePedidoVenda);
+  if (pedido.Inserindo()) return false;
+  // Finishing twice would take the stock out and post the receivables twice.
+  if (pedido.VendaFinalizada()) {
+    throw core::TExcecoesWebService("O pedido de venda Nº %d já foi finalizado.", aChavePedidoVenda);
+  }
+  finance::TBD_CondicaoPagamentoDocumento documento(ctx);
+  documento.Carregar(condicao);
+  if (std::fabs(documento.ValorTotal() - pedido.ValorTotal()) > kTolerancia) {
+    Parametros pr;
+    pr.ParamByName("COND_PAGAMENTO_DOC").SetInteger(condicao);
+    pr.ParamByName("VALOR").SetReal(pedido.ValorTotal());
+    core::ExecutarClasseMetodo(ctx, "TBD_CondicaoPagamentoDocumento.SQLRecalcularCondicaoParcelas", &pr);
+  }
+  core::TBD_ConfiguracoesVendas configuracao(ctx);
+  configuracao.Carregar(pedido.Empresa());
+
+  // After a reversal only what is back in stock leaves again: an item
+  // whose exit stands (finance undid only the posting) stays as it is.
+  core::TKVTClientDataSet itens = ItensPedido(ctx, aChavePedidoVenda);
+  const std::map<int, double> saidas = SaidasLiquidasItens(ctx, aChavePedidoVenda);
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    if (std::fabs(SaidaLiquida(saidas, itens.GetInt("CHAVE"))) > 1e-9) continue;
+    MovimentarItem(ctx, pedido, itens, -itens.GetExt("NQUANTIDADE"));
+  }
+
+  pedido.SetVendaFinalizada(true);
+  bool ok = pedido.Gravar();
+  // Receivables still there from before a stock-only reversal are not
+  // posted again.
+  if (ok && !PossuiContasReceber(ctx, aChavePedidoVenda)) {
+    ok = finance::TdmServerFinanceiro(ctx).LancarDocumentoFinanceiroEX2(
+        pedido.Empresa(), 0, kContaReceber, core::tdPedidoVenda, aChavePedidoVenda, pedido.Cliente(),
+        configuracao.GrupoContaVendas(), 0, pedido.DataHoraPedido().DatePart(),
+        configuracao.QuitarPedidoVendaAutomaticamente());
+  }
+  transacao.Finish(ok);
+  return ok;
+}
+
+bool TdmServerPedidoVenda::EstornarVendaFinalizada(int aChavePedidoVenda) {
+  core::RequestContext& ctx = Contexto();
+  TransactionScope transacao(ctx.Conexao());
+  TBD_PedidosVenda pedido(ctx);
+  pedido.Carregar(aChavePedidoVenda);
+  if (pedido.Inserindo()) return false;
+  if (!pedido.VendaFinalizada()) {
+    throw core::TExcecoesWebService("O pedido de venda Nº %d não está finalizado.", aChavePedidoVenda);
+  }
+  core::TKVTClientDataSet itens = ItensPedido(ctx, aChavePedidoVenda);
+  const std::map<int, double> saidas = SaidasLiquidasItens(ctx, aChavePedidoVenda);
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    const double fora = SaidaLiquida(saidas, itens.GetInt("CHAVE"));
+    if (fora < -1e-9) MovimentarItem(ctx, pedido, itens, -fora);
+  }
+  pedido.SetVendaFinalizada(false);
+  const bool ok = pedido.Gravar();
+  transacao.Finish(ok);
+  return ok;
+}
+
+void TdmServerPedidoVenda::Registrar(rest::Registros& registros) {
+  using M = TdmServerPedidoVenda;
+  registros.modulos.Registrar<M>()
+      .Metodo<&M::InserirItemPedido>("InserirItemPedido")
+      .Metodo<&M::ExcluirItemPedido>("ExcluirItemPedido")
+      .Metodo<&M::InserirServicoPedido>("InserirServicoPedido")
+      .Metodo<&M::ExcluirServicoPedido>("ExcluirServicoPedido")
+      .Metodo<&M::AplicarDescontoItem>("AplicarDescontoItem")
+      .Metodo<&M::AplicarDescontoServico>("AplicarDescontoServico")
+      .Metodo<&M::AplicarDescontoPedido>("AplicarDescontoPedido")
+      .Metodo<&M::RecalcularTotaisPedidoVenda>("RecalcularTotaisPedidoVenda")
+      .Metodo<&M::VincularCondicaoPagamento>("VincularCondicaoPagamento")
+      .Metodo<&M::FinalizarVenda>("FinalizarVenda")
+      .Metodo<&M::EstornarVendaFinalizada>("EstornarVendaFinalizada");
+}
+
+void RegistrarOrigemPedidoVenda() {
+  finance::ManipuladorOrigem m;
+  m.MarcarLancado = [](core::RequestContext& ctx, int documento, bool lancado) {
+    TBD_PedidosVenda pedido(ctx);
+    pedido.Carregar(documento);
+    if (pedido.Inserindo()) throw core::TExcecoesWebService("O pedido de venda Nº %d não foi encontrado.", documento);
+    pedido.SetVendaFinalizada(lancado);
+    return pedido.Gravar();
+  };
+  // Undoing the posting opens the order again; its stock stays out until
+  // the order's own reversal puts it back.
+  m.DesfazerLancamento = [](core::RequestContext& ctx, int documento) {
+    TBD_PedidosVenda pedido(ctx);
+    pedido.Carregar(documento);
+    if (pedido.Inserindo()) return true;
+    pedido.SetVendaFinalizada(false);
+    return pedido.Gravar();
+  };
+  m.Existe = [](core::RequestContext& ctx, int documento) {
+    TBD_PedidosVenda pedido(ctx);
+    pedido.Carregar(documento);
+    return !pedido.Inserindo();
+  };
+  m.Empresa = [](core::RequestContext& ctx, int documento) {
+    TBD_PedidosVenda pedido(ctx);
+    pedido.Carregar(documento);
+    return pedido.Inserindo() ? 0 : pedido.Empresa();
+  };
+  finance::Origens().Registrar(core::tdPedidoVenda, std::move(m));
+}
+
+}  // namespace kvt::commerce
