@@ -11,6 +11,7 @@
 #include "nfe/services/calls/web_services.h"
 #include "nfe/services/component/kvt_dfe.h"
 #include "nfe/services/tests/servico_teste.h"
+#include "nfe/services/tests/servicos_autoridade_teste.h"
 #include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/nfe/escrita_nfe.h"
 #include "testing/nfe/esquema_nfe.h"
@@ -23,6 +24,7 @@ namespace {
 using teste::AutoridadeFiscalLocal;
 using teste::PkiTeste;
 using Falha = AutoridadeFiscalLocal::Falha;
+using teste_servico::ServicosNFe;
 
 // A cancellation event for the key, signed and sent as it stands (the
 // event services are not this file's subject).
@@ -48,53 +50,6 @@ class EnvioCancelamento : public teste_servico::TServicoTeste {
 
  protected:
   void DefinirDadosMsg() override { AssinarDadosMsg(dados, "evento", "infEvento"); }
-};
-
-class ServicosNFe : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const PkiTeste& pki = PkiTeste::Obter();
-    TConfiguracoesNFe& c = componente_.Configuracoes();
-    c.Certificados().SetDadosPFX(pki.empresa.DadosPFX());
-    c.Certificados().SetSenha(PkiTeste::kSenhaPFX);
-    c.WebServices().SetTimeOut(1500);
-    c.WebServices().SetUF("SP");
-    c.WebServices().SetAmbiente(taHomologacao);
-    c.WebServices().SetParams(autoridade_.TabelaServicos());
-    c.Geral().SetVersaoDF(ve400);
-    c.Geral().SetSalvar(false);
-    c.Arquivos().SetSalvar(false);
-    componente_.SSL().SetArquivoCA(pki.autoridade.string());
-    componente_.OnGerarLog = [this](const std::string& linha, bool&) { log_.push_back(linha); };
-    ws_.Retorno().Dormir = [this](unsigned ms) { esperas_.push_back(ms); };
-  }
-
-  // A valid note of number `nNF`, signed with the company's certificate.
-  NotaFiscal& Nota(int nNF) {
-    NotaFiscal& nota = notas_.Add();
-    nota.NFe = teste::NotaValida();
-    nota.NFe.Ide.nNF = nNF;
-    nota.NFe.Ide.tpAmb = taHomologacao;
-    TNFeW escritor = teste::Escritor(nota.NFe);
-    nota.Assinar(componente_, escritor);
-    return nota;
-  }
-
-  // The note carries the authority's protocol and an nfeProc the schema accepts.
-  void ExpectAutorizada(const NotaFiscal& nota, int cStat = 100) {
-    EXPECT_EQ(nota.cStat(), cStat) << nota.Msg;
-    EXPECT_EQ(nota.NFe.procNFe.nProt, autoridade_.Protocolo(nota.NumID()));
-    EXPECT_FALSE(nota.NFe.procNFe.nProt.empty());
-    EXPECT_EQ(nota.NFe.procNFe.digVal, nota.NFe.signature.DigestValue);
-    EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal), std::vector<std::string>{});
-  }
-
-  AutoridadeFiscalLocal autoridade_;
-  TKVTDFe componente_;
-  TNotasFiscais notas_;
-  TWebServices ws_{componente_, notas_};
-  std::vector<unsigned> esperas_;
-  std::vector<std::string> log_;
 };
 
 TEST_F(ServicosNFe, StatusAnswers107AndCanSetTheWaitBeforeTheResult) {
