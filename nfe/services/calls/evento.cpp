@@ -203,7 +203,11 @@ void TNFeEnvEvento::ValidarLote(const std::string& assinado) {
   ValidarPedido(assinado, "envEvento");
   std::set<std::string> vistos;
   for (const TInfEventoCollectionItem& item : FLote.Evento) {
-    const char* schema = SchemaDoTipo(item.InfEvento.tpEvento);
+    const TInfEvento& ev = item.InfEvento;
+    // An NFC-e's EPEC has its own layout, which the NF-e schema of EPEC
+    // does not describe.
+    if (ev.tpEvento == teEPECNFe && ExtrairModeloChave(ev.chNFe) == "65") continue;
+    const char* schema = SchemaDoTipo(ev.tpEvento);
     if (schema != nullptr && vistos.insert(schema).second) ValidarPedido(assinado, schema);
   }
 }

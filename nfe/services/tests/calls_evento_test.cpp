@@ -90,19 +90,25 @@ TEST_F(Eventos, CancellationAndCorrectionLetterProofsAreValidAndSaved) {
   c.Arquivos().SetPathEvento(pasta.Caminho().string());
   c.Arquivos().SetSalvar(true);
   c.Geral().SetSalvar(true);
-  const NotaFiscal& nota = Autorizada(801);
+  const NotaFiscal& nota = Nota(801);
+  const NotaFiscal& atrasada = Nota(804);
+  ASSERT_TRUE(ws_.Envia(801, false, false)) << ws_.Retorno().Msg();
+  autoridade_.CancelarForaDoPrazo(atrasada.NumID());
 
   struct Caso {
     const char* nome;
     std::function<void()> preencher;
     const char* esquema;
     const char* trecho;
+    int cStat;
   };
   const Caso casos[] = {
       {"correction letter", [&] { CartaCorrecao(nota.NumID(), 1); }, "procCCeNFe_v1.00.xsd",
-       "<xCorrecao>Peso liquido &amp; bruto: 10 kg &amp; 12 kg</xCorrecao>"},
+       "<xCorrecao>Peso liquido &amp; bruto: 10 kg &amp; 12 kg</xCorrecao>", 135},
       {"cancellation", [&] { Cancelamento(nota); }, "procEventoCancNFe_v1.00.xsd",
-       "<xJust>Cancelamento por erro de digitacao</xJust>"},
+       "<xJust>Cancelamento por erro de digitacao</xJust>", 135},
+      {"cancellation out of time", [&] { Cancelamento(atrasada); }, "procEventoCancNFe_v1.00.xsd", "<cStat>155</cStat>",
+       155},
   };
   std::int64_t idLote = 30;
   for (const Caso& caso : casos) {
@@ -111,7 +117,7 @@ TEST_F(Eventos, CancellationAndCorrectionLetterProofsAreValidAndSaved) {
     caso.preencher();
     ASSERT_TRUE(ws_.EnviaEvento(++idLote)) << ws_.EnvEvento().Msg();
     const TInfEventoCollectionItem& item = Lote().at(0);
-    ExpectProva(item.RetInfEvento, caso.esquema);
+    ExpectProva(item.RetInfEvento, caso.esquema, caso.cStat);
     EXPECT_TRUE(Contem(item.RetInfEvento.XML, caso.trecho)) << item.RetInfEvento.XML;
     EXPECT_EQ(ws_.EventoNFe().idLote, idLote);
     EXPECT_EQ(item.InfEvento.id.size(), 54u);
@@ -156,8 +162,9 @@ TEST_F(Eventos, TwoEventsOfTheSameKeyEachTakeTheirOwnResult) {
 // national environment whatever the emission form.
 TEST_F(Eventos, BatchesGoWhereTheirTypeIsReceived) {
   std::string tabela;
-  for (const char* secao : {"NFe_SP_H", "NFe_SVC-AN_H", "NFe_AN_H"}) {
-    tabela += std::string("[") + secao + "]\nRecepcaoEvento_4.00=" + autoridade_.Url(std::string("/") + secao) + "\n";
+  for (const char* secao : {"NFe_SP_H", "NFe_SVC-AN_H", "NFe_AN_H", "NFCe_SP_H"}) {
+    const std::string url = autoridade_.Url(std::string("/") + secao);
+    tabela += std::string("[") + secao + "]\nRecepcaoEvento_4.00=" + url + "\nEventoEPEC_4.00=" + url + "/epec\n";
   }
   componente_.Configuracoes().WebServices().SetParams(tabela);
   const std::string chave = Chave("55", "000000901");
@@ -172,14 +179,28 @@ TEST_F(Eventos, BatchesGoWhereTheirTypeIsReceived) {
       {"correction letter, SVC-AN", teSVCAN, teCCe, "/NFe_SVC-AN_H"},
       {"manifestation, normal form", teNormal, teManifDestCiencia, "/NFe_AN_H"},
       {"manifestation, SVC-AN", teSVCAN, teManifDestCiencia, "/NFe_AN_H"},
+      {"EPEC of an NFC-e in São Paulo", teNormal, teEPECNFe, "/NFCe_SP_H/epec"},
   };
   int sequencia = 0;
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
     componente_.Configuracoes().Geral().SetFormaEmissao(caso.forma);
     Lote().clear();
+    componente_.Configuracoes().Geral().SetModeloDF(caso.tipo == teEPECNFe ? moNFCe : moNFe);
     if (caso.tipo == teCCe) {
       CartaCorrecao(chave, ++sequencia);
+    } else if (caso.tipo == teEPECNFe) {
+      TInfEvento& ev = Evento(teEPECNFe, Chave("65", "000000904"));
+      TDetEvento& d = ev.detEvento;
+      d.cOrgaoAutor = 35;
+      d.verAplic = "KVT 1.0";
+      d.dhEmi = core::DateTime::FromParts({2026, 12, 15}, {8, 0, 0});
+      d.tpNF = tnSaida;
+      d.IE = "110042490114";
+      d.dest.UF = "EX";
+      d.dest.idEstrangeiro = "AB12345";
+      d.vNF = core::Currency::FromUnits(1234500);
+      d.vICMS = core::Currency::FromUnits(222210);
     } else {
       Evento(caso.tipo, chave, ++sequencia).SetcOrgao(91);
     }
