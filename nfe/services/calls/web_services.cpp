@@ -236,7 +236,13 @@ bool TWebServices::RecuperarEventos(const std::vector<std::size_t>& duvidas, con
       // The event as the authority registered it, with the proof it keeps.
       TRetEventoNFe leitura;
       leitura.Leitor.SetArquivo(achado->XML);
-      if (leitura.LerXml() && !leitura.retEvento.empty()) {
+      const bool lida = leitura.LerXml() && !leitura.retEvento.empty();
+      if (lida && ev.tpEvento == teCCe && leitura.InfEvento.detEvento.xCorrecao != ev.detEvento.xCorrecao) {
+        // That sequence holds another correction: this one was refused and
+        // may go again with the next sequence.
+        continue;
+      }
+      if (lida) {
         item.RetInfEvento = leitura.retEvento.front();
         item.RetInfEvento.XML = achado->XML;
         FEnvEvento.GravarProva(ev, item.RetInfEvento);

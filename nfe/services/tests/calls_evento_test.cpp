@@ -230,6 +230,17 @@ TEST_F(Eventos, DuplicateEventIsTakenFromTheConsultation) {
   EXPECT_EQ(r.nProt, nProt);
   EXPECT_EQ(autoridade_.PedidosDe("consSitNFe").size(), 1u);
   EXPECT_EQ(autoridade_.PedidosDe("envEvento").size(), 2u);
+
+  // A correction letter whose sequence the authority holds with another
+  // text was not registered: the registered one is not taken for it.
+  Lote().clear();
+  CartaCorrecao(nota.NumID(), 1, "Correcao registrada primeiro");
+  ASSERT_TRUE(ws_.EnviaEvento(62));
+  Lote().clear();
+  CartaCorrecao(nota.NumID(), 1, "Outra correcao com a mesma sequencia");
+  EXPECT_THROW(ws_.EnviaEvento(63), EKVTNFeException);
+  EXPECT_EQ(Lote().at(0).RetInfEvento.cStat, 573);
+  EXPECT_TRUE(Lote().at(0).RetInfEvento.XML.empty());
 }
 
 // A send whose answer is lost is consulted, never repeated: an event the
