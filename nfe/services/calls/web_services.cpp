@@ -11,6 +11,7 @@ namespace {
 constexpr int kDuplicidade = 204;
 constexpr int kNaoConsta = 217;
 constexpr int kEmProcessamento = 105;
+constexpr int kEventoDuplicado = 573;
 
 std::string Linha(const NotaFiscal& nota) {
   return std::to_string(nota.NFe.Ide.nNF) + "->" + std::to_string(nota.cStat()) + "-" + nota.Msg + "\r\n";
@@ -29,12 +30,19 @@ TWebServices::TWebServices(TKVTDFe& AOwner, TNotasFiscais& ANotasFiscais)
       FInutilizacao(AOwner),
       FConsultaCadastro(AOwner),
       FAdministrarCSCNFCe(AOwner),
-      FDistribuicaoDFe(AOwner) {}
+      FDistribuicaoDFe(AOwner),
+      FEnvEvento(AOwner, FEventoNFe) {}
 
 void TWebServices::Falhar(const std::string& mensagem) {
   bool tratado = false;
   FKVTNFe.FazerLog("ERRO: " + mensagem, tratado);
   throw EKVTNFeException(mensagem);
+}
+
+void TWebServices::FalharIncerto(const std::string& mensagem, std::vector<std::string> chaves) {
+  bool tratado = false;
+  FKVTNFe.FazerLog("ERRO: " + mensagem, tratado);
+  throw EKVTNFeResultadoIncerto(mensagem, std::move(chaves));
 }
 
 bool TWebServices::Envia(int ALote, bool ASincrono, bool AZipado, const AoReceberRecibo& aoReceber) {
@@ -134,10 +142,8 @@ bool TWebServices::Recuperar(const std::vector<NotaFiscal*>& duvidas, const std:
   if (!incertas.empty()) {
     std::string chaves;
     for (const std::string& c : incertas) chaves += (chaves.empty() ? "" : ", ") + c;
-    const std::string mensagem =
-        "Resultado incerto do envio; consulte a(s) nota(s) antes de reenviar: " + chaves + "\r\n" + motivo;
-    FKVTNFe.FazerLog("ERRO: " + mensagem, tratado);
-    throw EKVTNFeResultadoIncerto(mensagem, incertas);
+    FalharIncerto("Resultado incerto do envio; consulte a(s) nota(s) antes de reenviar: " + chaves + "\r\n" + motivo,
+                  incertas);
   }
   const NotaFiscal* confirmada = nullptr;
   for (int i = 0; i < FNotasFiscais.Count() && confirmada == nullptr; ++i) {
@@ -170,13 +176,111 @@ void TWebServices::Inutiliza(const std::string& ACNPJ, const std::string& AJusti
   } catch (const EKVTDFeResultadoIncerto& e) {
     // The range may be voided already: asking again could only be refused
     // or void it twice, so the caller looks before trying again.
-    const std::string mensagem = "Resultado incerto da inutilização " + FInutilizacao.ID() +
-                                 "; consulte a faixa antes de pedir de novo.\r\n" + e.what();
-    bool tratado = false;
-    FKVTNFe.FazerLog("ERRO: " + mensagem, tratado);
-    throw EKVTNFeResultadoIncerto(mensagem, {FInutilizacao.ID()});
+    FalharIncerto("Resultado incerto da inutilização " + FInutilizacao.ID() +
+                      "; consulte a faixa antes de pedir de novo.\r\n" + e.what(),
+                  {FInutilizacao.ID()});
   }
   if (!inutilizado) Falhar(FInutilizacao.Msg());
+}
+
+// ---- Events ------------------------------------------------------------------
+
+bool TWebServices::EnviaEvento(std::int64_t ALote) {
+  FEnvEvento.Clear();
+  FEnvEvento.SetidLote(ALote);
+  // What the events say afterwards comes from this send's answers only.
+  std::vector<std::size_t> todos;
+  for (std::size_t i = 0; i < FEventoNFe.Evento.size(); ++i) {
+    FEventoNFe.Evento[i].RetInfEvento = TRetInfEvento();
+    todos.push_back(i);
+  }
+  bool processado = false;
+  try {
+    processado = FEnvEvento.Executar();
+  } catch (const EKVTDFeResultadoIncerto& e) {
+    return RecuperarEventos(todos, e.what());
+  }
+  if (!processado) Falhar(FEnvEvento.Msg());
+
+  // An event the authority says it holds already (perhaps from a send
+  // whose answer was lost), or left out of the answer, is consulted.
+  std::vector<std::size_t> duvidas;
+  for (const std::size_t i : todos) {
+    const int cStat = FEventoNFe.Evento[i].RetInfEvento.cStat;
+    if (cStat == kEventoDuplicado || cStat == 0) duvidas.push_back(i);
+  }
+  if (!duvidas.empty()) return RecuperarEventos(duvidas, FEnvEvento.Msg());
+  return ConcluirEventos({}, FEnvEvento.Msg());
+}
+
+bool TWebServices::RecuperarEventos(const std::vector<std::size_t>& duvidas, const std::string& motivo) {
+  bool tratado = false;
+  FKVTNFe.FazerLog("Resultado do lote de eventos incerto, consultando as notas: " + motivo, tratado);
+  std::vector<std::string> incertas;
+  for (const std::size_t i : duvidas) {
+    TInfEventoCollectionItem& item = FEventoNFe.Evento[i];
+    const TInfEvento& ev = item.InfEvento;
+    const std::string chave = core::SomenteNumeros(ev.chNFe, false);
+    try {
+      FConsulta.SetNFeChave(chave);
+      FConsulta.Executar();
+    } catch (const std::exception& e) {
+      FKVTNFe.FazerLog("Consulta de " + chave + " falhou: " + e.what(), tratado);
+      incertas.push_back(chave);
+      continue;
+    }
+    const TEventoConsultado* achado = nullptr;
+    for (const TEventoConsultado& c : FConsulta.procEventoNFe()) {
+      if (c.tpEvento == ev.TipoEvento() && c.nSeqEvento == ev.nSeqEvento && CstatEventoRegistrado(c.cStat)) {
+        achado = &c;
+      }
+    }
+    if (achado != nullptr) {
+      // The event as the authority registered it, with the proof it keeps.
+      TRetEventoNFe leitura;
+      leitura.Leitor.SetArquivo(achado->XML);
+      const bool lida = leitura.LerXml() && !leitura.retEvento.empty();
+      if (lida && ev.tpEvento == teCCe && leitura.InfEvento.detEvento.xCorrecao != ev.detEvento.xCorrecao) {
+        // That sequence holds another correction: this one was refused and
+        // may go again with the next sequence.
+        continue;
+      }
+      if (lida) {
+        item.RetInfEvento = leitura.retEvento.front();
+        item.RetInfEvento.XML = achado->XML;
+        FEnvEvento.GravarProva(ev, item.RetInfEvento);
+        continue;
+      }
+    }
+    // The authority knows the note and holds no such event: it never took
+    // this one. Otherwise (a note it does not know, or an event it calls
+    // a duplicate yet does not show) nothing can be told yet.
+    const bool notaConhecida = CstatProcessado(FConsulta.cStat()) || CstatCancelada(FConsulta.cStat());
+    if (notaConhecida && item.RetInfEvento.cStat != kEventoDuplicado) {
+      item.RetInfEvento = TRetInfEvento();
+      item.RetInfEvento.xMotivo = "Evento não consta na SEFAZ";
+      continue;
+    }
+    incertas.push_back(chave);
+  }
+  return ConcluirEventos(incertas, motivo);
+}
+
+bool TWebServices::ConcluirEventos(const std::vector<std::string>& incertas, const std::string& motivo) {
+  if (!incertas.empty()) {
+    std::string chaves;
+    for (const std::string& c : incertas) chaves += (chaves.empty() ? "" : ", ") + c;
+    FalharIncerto(
+        "Resultado incerto do envio de evento; consulte a(s) nota(s) antes de reenviar: " + chaves + "\r\n" + motivo,
+        incertas);
+  }
+  std::string naoRegistrados;
+  for (const TInfEventoCollectionItem& item : FEventoNFe.Evento) {
+    if (CstatEventoRegistrado(item.RetInfEvento.cStat)) return true;
+    naoRegistrados +=
+        item.InfEvento.id + "->" + std::to_string(item.RetInfEvento.cStat) + "-" + item.RetInfEvento.xMotivo + "\r\n";
+  }
+  Falhar("Evento(s) não registrado(s):\r\n" + naoRegistrados);
 }
 
 }  // namespace kvt::nfe

@@ -17,7 +17,18 @@
 // it (the proof in Inutilizacao), raises its refusal otherwise, and an
 // answer lost after sending is EKVTNFeResultadoIncerto naming the
 // request's Id; the range is never asked again here.
+//
+// EnviaEvento sends the batch of EventoNFe and gives each event its own
+// result in its RetInfEvento: true when the authority registered at least
+// one (135, 136, 155: its protocol and proof there); an EKVTNFeException
+// when it registered none (refused, or never received: the events may be
+// corrected and sent again); EKVTNFeResultadoIncerto naming the keys whose
+// events' fate is unknown. A send whose answer is lost, an event left
+// without a result, or one refused as already registered (573) is
+// consulted by key first, and the event the authority holds is taken from
+// the consultation with its proof; an event is never sent twice here.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +39,7 @@
 #include "nfe/services/calls/consulta_cadastro.h"
 #include "nfe/services/calls/consulta_protocolo.h"
 #include "nfe/services/calls/distribuicao_dfe.h"
+#include "nfe/services/calls/evento.h"
 #include "nfe/services/calls/inutilizacao_numeracao.h"
 #include "nfe/services/calls/nfe_web_service.h"
 #include "nfe/services/calls/notas_fiscais.h"
@@ -58,17 +70,26 @@ class TWebServices {
   TNFeConsultaCadastro& ConsultaCadastro() { return FConsultaCadastro; }
   TAdministrarCSCNFCe& AdministrarCSCNFCe() { return FAdministrarCSCNFCe; }
   TDistribuicaoDFe& DistribuicaoDFe() { return FDistribuicaoDFe; }
+  TEventoNFe& EventoNFe() { return FEventoNFe; }
+  TNFeEnvEvento& EnvEvento() { return FEnvEvento; }
 
   bool Envia(int ALote, bool ASincrono, bool AZipado, const AoReceberRecibo& aoReceber = {});
   bool Envia(const std::string& ALote, bool ASincrono, bool AZipado, const AoReceberRecibo& aoReceber = {});
   // ACNPJ may carry its punctuation; only its digits are sent.
   void Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
                  int NumeroInicial, int NumeroFinal);
+  bool EnviaEvento(std::int64_t ALote);
 
  private:
   // Consults each note of `duvidas` and decides the batch's outcome.
   bool Recuperar(const std::vector<NotaFiscal*>& duvidas, const std::string& motivo);
+  // Consults the keys of the events at `duvidas` (indexes into EventoNFe)
+  // and decides the batch's outcome.
+  bool RecuperarEventos(const std::vector<std::size_t>& duvidas, const std::string& motivo);
+  bool ConcluirEventos(const std::vector<std::string>& incertas, const std::string& motivo);
   [[noreturn]] void Falhar(const std::string& mensagem);
+  // Logs and raises an uncertain outcome for `chaves`.
+  [[noreturn]] void FalharIncerto(const std::string& mensagem, std::vector<std::string> chaves);
 
   TKVTDFe& FKVTNFe;
   TNotasFiscais& FNotasFiscais;
@@ -81,6 +102,8 @@ class TWebServices {
   TNFeConsultaCadastro FConsultaCadastro;
   TAdministrarCSCNFCe FAdministrarCSCNFCe;
   TDistribuicaoDFe FDistribuicaoDFe;
+  TEventoNFe FEventoNFe;
+  TNFeEnvEvento FEnvEvento;
 };
 
 }  // namespace kvt::nfe

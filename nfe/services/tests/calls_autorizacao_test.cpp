@@ -10,8 +10,8 @@
 
 #include "nfe/services/calls/web_services.h"
 #include "nfe/services/component/kvt_dfe.h"
-#include "nfe/services/tests/componente_autoridade.h"
 #include "nfe/services/tests/servico_teste.h"
+#include "nfe/services/tests/servicos_autoridade_teste.h"
 #include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/nfe/escrita_nfe.h"
 #include "testing/nfe/esquema_nfe.h"
@@ -22,6 +22,7 @@ namespace {
 
 using teste::AutoridadeFiscalLocal;
 using Falha = AutoridadeFiscalLocal::Falha;
+using teste_servico::ServicosNFe;
 
 // A cancellation event for the key, signed and sent as it stands (the
 // event services are not this file's subject).
@@ -47,42 +48,6 @@ class EnvioCancelamento : public teste_servico::TServicoTeste {
 
  protected:
   void DefinirDadosMsg() override { AssinarDadosMsg(dados, "evento", "infEvento"); }
-};
-
-class ServicosNFe : public ::testing::Test {
- protected:
-  void SetUp() override {
-    teste_servico::PrepararParaAutoridade(componente_, autoridade_);
-    componente_.OnGerarLog = [this](const std::string& linha, bool&) { log_.push_back(linha); };
-    ws_.Retorno().Dormir = [this](unsigned ms) { esperas_.push_back(ms); };
-  }
-
-  // A valid note of number `nNF`, signed with the company's certificate.
-  NotaFiscal& Nota(int nNF) {
-    NotaFiscal& nota = notas_.Add();
-    nota.NFe = teste::NotaValida();
-    nota.NFe.Ide.nNF = nNF;
-    nota.NFe.Ide.tpAmb = taHomologacao;
-    TNFeW escritor = teste::Escritor(nota.NFe);
-    nota.Assinar(componente_, escritor);
-    return nota;
-  }
-
-  // The note carries the authority's protocol and an nfeProc the schema accepts.
-  void ExpectAutorizada(const NotaFiscal& nota, int cStat = 100) {
-    EXPECT_EQ(nota.cStat(), cStat) << nota.Msg;
-    EXPECT_EQ(nota.NFe.procNFe.nProt, autoridade_.Protocolo(nota.NumID()));
-    EXPECT_FALSE(nota.NFe.procNFe.nProt.empty());
-    EXPECT_EQ(nota.NFe.procNFe.digVal, nota.NFe.signature.DigestValue);
-    EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal), std::vector<std::string>{});
-  }
-
-  AutoridadeFiscalLocal autoridade_;
-  TKVTDFe componente_;
-  TNotasFiscais notas_;
-  TWebServices ws_{componente_, notas_};
-  std::vector<unsigned> esperas_;
-  std::vector<std::string> log_;
 };
 
 TEST_F(ServicosNFe, StatusAnswers107AndCanSetTheWaitBeforeTheResult) {

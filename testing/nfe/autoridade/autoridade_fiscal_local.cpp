@@ -956,7 +956,12 @@ ServidorTlsMutuo::Resposta AutoridadeFiscalLocal::Atender(const ServidorTlsMutuo
   pedido.queixa = estado_->Validar(mensagem, servico->schema);
   if (pedido.queixa.empty() && pedido.raiz == "envEvento") {
     for (xmlNode* evento : Filhos(raiz, "evento")) {
-      const char* schema = SchemaDoEvento(Campo(ProcurarDentro(evento, "infEvento"), "tpEvento"));
+      xmlNode* inf = ProcurarDentro(evento, "infEvento");
+      // An NFC-e's EPEC has its own layout, which the NF-e schema of EPEC
+      // does not describe.
+      const std::string chave = Campo(inf, "chNFe");
+      const bool epecNFCe = Campo(inf, "tpEvento") == "110140" && chave.size() == 44 && chave.substr(20, 2) == "65";
+      const char* schema = epecNFCe ? nullptr : SchemaDoEvento(Campo(inf, "tpEvento"));
       if (schema != nullptr) pedido.queixa = estado_->Validar(mensagem, schema);
       if (!pedido.queixa.empty()) break;
     }
