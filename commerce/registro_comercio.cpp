@@ -2,7 +2,10 @@
 
 #include "commerce/fiscal/server_fiscal.h"
 #include "commerce/fiscal/tabelas_fiscais.h"
+#include "commerce/invoices/notas_fiscais.h"
 #include "commerce/products/produtos.h"
+#include "commerce/receiving/recebimentos.h"
+#include "commerce/receiving/server_recebimento.h"
 #include "commerce/stock/estoques.h"
 #include "commerce/stock/server_estoque.h"
 #include "rest/registros.h"
@@ -14,8 +17,11 @@ void RegistrarComercio(rest::Registros& registros) {
   RegistrarTabelasFiscais(tabelas);
   RegistrarProdutos(tabelas);
   RegistrarEstoques(tabelas);
+  RegistrarNotasFiscais(tabelas);
+  RegistrarRecebimentos(tabelas);
   TdmServerFiscal::Registrar(registros);
   TdmServerEstoque::Registrar(registros);
+  TdmServerRecebimentoProdutos::Registrar(registros);
 }
 
 }  // namespace kvt::commerce
