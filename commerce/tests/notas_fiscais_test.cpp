@@ -320,5 +320,39 @@ TEST_F(NotasFiscaisTest, CorrectionLettersTakeTheNextSequenceOnce) {
   EXPECT_EQ(Linhas("TBD_CartaCorrecaoNFE.SQLListaCartasCorrecaoNFE", {{"NOTA_FISCAL", nota}}).size(), 2u);
 }
 
+// The lists and searches the issuing screens run, as the clients call them.
+TEST_F(NotasFiscaisTest, ListsAndSearchesRun) {
+  const int nota = NovaNota(5, {{"TDEST_NOME", "Cliente"}});
+  const int item = Inserir("TBD_ItensNotaFiscal", ItemCompleto(nota));
+  Inserir("TBD_CartaCorrecaoNFE", {{"NCHNOTA_FISCAL", nota}, {"NSEQUENCIA", 1}, {"MCORRECAO", "a"}});
+  const auto pesquisa = Linhas("TBD_NotaFiscal.SQLPesquisa", {{"EMPRESA", empresa_}});
+  ASSERT_EQ(pesquisa.size(), 1u);
+  EXPECT_EQ(pesquisa[0]["TDEST_NOME"], "Cliente");
+  EXPECT_EQ(Linhas("TBD_CartaCorrecaoNFE.SQLPesquisa", {{"NOTA_FISCAL", nota}}).size(), 1u);
+  const auto itens = Linhas("TBD_ItensNotaFiscal.SQLItensNotaFiscal", {{"NOTA_FISCAL", nota}});
+  ASSERT_EQ(itens.size(), 1u);
+  EXPECT_EQ(itens[0]["CHAVE"], item);
+
+  // The product's fiscal data for the recipient's state only.
+  const int operacao = Inserir("TBD_OperacoesFiscais", {{"NCHCFOP_ENTRADA", cfop_},
+                                                        {"NCHCFOP_SAIDA", cfop_},
+                                                        {"NORIGEM_MERCADORIA", 0},
+                                                        {"NCST_ICMS_ENTRADA", 0},
+                                                        {"NCST_ICMS_SAIDA", 9},
+                                                        {"NCSOSN_ENTRADA", 0},
+                                                        {"NCSOSN_SAIDA", 0}});
+  Inserir("TBD_VinculoProdutosOperacoesFiscais", {{"NCHPRODUTO", produto_}, {"NCHOPERACAO_FISCAL", operacao}});
+  Inserir("TBD_AliquotasEstaduaisProdutos", {{"NCHPRODUTO", produto_}, {"NCHESTADO", 9001}, {"NALIQUOTA_ICMS", 18.0}});
+  const auto fiscais = Linhas("TBD_ItensNotaFiscal.SQLDadosFiscaisProduto", {{"PRODUTO", produto_}, {"ESTADO", 9001}});
+  ASSERT_EQ(fiscais.size(), 1u);
+  EXPECT_EQ(fiscais[0]["CFOP_SAIDA"], "5.102");
+  EXPECT_DOUBLE_EQ(fiscais[0]["NALIQUOTA_ICMS"].get<double>(), 18.0);
+  EXPECT_TRUE(Linhas("TBD_ItensNotaFiscal.SQLDadosFiscaisProduto", {{"PRODUTO", produto_}, {"ESTADO", 9002}}).empty());
+  for (const char* lista : {"TBD_NotaFiscal.SQLListaTipoNotaFiscal", "TBD_NotaFiscal.SQLListaTipoEmissao",
+                            "TBD_NotaFiscal.SQLListaFinalidade"}) {
+    EXPECT_EQ(kvt::teste::DadosRest(rest(), lista, json::object()).status, 200) << lista;
+  }
+}
+
 }  // namespace
 }  // namespace kvt::commerce::testes

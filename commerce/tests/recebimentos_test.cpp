@@ -271,5 +271,71 @@ TEST_F(RecebimentosTest, AFinishThatCannotPlaceEveryItemLeavesNothing) {
   EXPECT_EQ(Linha("TBD_RecebimentoProdutos", vazio)["LRECEBIMENTO_FINALIZADO"], 1);
 }
 
+TEST_F(RecebimentosTest, AGridProductReceivedAddsItsGridQuantities) {
+  const int grade = NovoProduto("Camiseta", {{"LCONTROLA_GRADE", 1}, {"TCODIGO_PRODUTO", "CAM"}});
+  const int p = Inserir("TBD_GradeProdutos", {{"TDESCRICAO", "P"}});
+  const int r = NovoRecebimento();
+  const int item = Inserir("TBD_ItensRecebimentoProdutos", {{"NCHRECEBIMENTO_PRODUTOS", r},
+                                                            {"NCHPRODUTO", grade},
+                                                            {"TCODIGO_PRODUTO", "CAM"},
+                                                            {"NCHUNIDADE_MEDIDA", unidade_},
+                                                            {"NCHSUBESTOQUE", loja_},
+                                                            {"NQUANTIDADE", 3.0},
+                                                            {"NVALOR_UNITARIO", 20.0}});
+  Inserir("TBD_GradeItensRecebimento", {{"NCHGRADE_PRODUTOS", p}, {"NCHITEM_RECEBIMENTO", item}, {"NQUANTIDADE", 3.0}});
+  const auto grades =
+      Linhas("TBD_GradeItensRecebimento.SQLVisualizacaoGradeItemRecebimento", {{"ITEM_RECEBIMENTO", item}});
+  ASSERT_EQ(grades.size(), 1u);
+  EXPECT_EQ(grades[0]["CHAVE_GRADE"], p);
+  ASSERT_EQ(Modulo("FinalizarRecebimento", {std::to_string(r)}).json, json::array({true}));
+  EXPECT_DOUBLE_EQ(ComercioServidorTeste::Real("SELECT NQUANTIDADE FROM TVINCULO_GRADE_PRODUTO WHERE NCHPRODUTO = " +
+                                               std::to_string(grade)),
+                   3.0);
+  // Its grid rows are closed with it.
+  const kvt::teste::RespostaRest r2 = TentarInserir(
+      "TBD_GradeItensRecebimento", {{"NCHGRADE_PRODUTOS", p}, {"NCHITEM_RECEBIMENTO", item}, {"NQUANTIDADE", 1.0}});
+  EXPECT_EQ(r2.status, 500) << r2.corpo;
+}
+
+// The lists and searches of receipts run as the clients call them: the
+// default search leaves finished receipts out.
+TEST_F(RecebimentosTest, ListsAndSearchesRun) {
+  const int aberto =
+      NovoRecebimento({{"NNUMERO_NOTA_FISCAL", 77}, {"NMODELO_NOTA_FISCAL", 55}, {"NSERIE_NOTA_FISCAL", 1}});
+  const int item = NovoItem(aberto, parafuso_, 2, 3.0);
+  const int fechado = NovoRecebimento();
+  ASSERT_EQ(Modulo("FinalizarRecebimento", {std::to_string(fechado)}).json, json::array({true}));
+  const auto chaves = [](const std::vector<nlohmann::ordered_json>& linhas) {
+    std::vector<int> c;
+    for (const auto& l : linhas) c.push_back(l["CHAVE"].get<int>());
+    return c;
+  };
+  EXPECT_EQ(chaves(Linhas("TBD_RecebimentoProdutos.SQLPesquisa")), std::vector<int>{aberto});
+  EXPECT_EQ(chaves(Linhas("TBD_RecebimentoProdutos.SQLPesquisa", {{"NAO_FINALIZADOS", 1}})).size(), 2u);
+  EXPECT_EQ(chaves(Linhas("TBD_ItensRecebimentoProdutos.SQLPesquisa", {{"RECEBIMENTO", aberto}})),
+            std::vector<int>{item});
+  EXPECT_EQ(chaves(Linhas("TBD_ItensRecebimentoProdutos.SQLCadastro", {{"CHAVE", 0}, {"RECEBIMENTO", aberto}})).size(),
+            0u);
+  const auto lista = Linhas("TBD_ItensRecebimentoProdutos.SQLListaItensRecebimento", {{"RECEBIMENTO", aberto}});
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_DOUBLE_EQ(lista[0]["SUBTOTAL"].get<double>(), 6.0);
+  const auto totais = Linhas("TBD_ItensRecebimentoProdutos.SQLValoresTotaisItens", {{"RECEBIMENTO", fechado}});
+  ASSERT_EQ(totais.size(), 1u);
+  EXPECT_TRUE(totais[0]["SOMA_VALOR_ITENS"].is_null());
+  // The supplier's invoice counts as received only for that supplier.
+  Executar("INSERT INTO TENTIDADES (CHAVE, TDESCRICAO, TCPF_CNPJ) VALUES (9001, 'Fornecedor Ltda', '11222333000181')");
+  const int fornecedor = 9001;
+  ASSERT_EQ(
+      kvt::teste::AtualizarRest(rest(), "TBD_RecebimentoProdutos", aberto, {{"NCHFORNECEDOR", fornecedor}}).status,
+      200);
+  const auto contagem = [&](const char* cnpj) {
+    const auto rows = Linhas("TBD_RecebimentoProdutos.SQLNotaFiscalJaCadastrada",
+                             {{"NUMERO_NF", 77}, {"MODELO", 55}, {"SERIE", 1}, {"CNPJ", cnpj}});
+    return rows.empty() ? json() : json(rows[0].begin().value());
+  };
+  EXPECT_EQ(contagem("11222333000181"), 1);
+  EXPECT_EQ(contagem("99888777000166"), 0);
+}
+
 }  // namespace
 }  // namespace kvt::commerce::testes
