@@ -14,6 +14,7 @@
 #include "core/json/parametros_json.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 
@@ -417,9 +418,23 @@ bool ItemNotaFiscalConsistirUpdate(core::RequestContext& ctx, int chave, nlohman
   return CompletarItemNotaFiscal(ctx, chave, delta);
 }
 
+void RecusarExclusaoNota(core::RequestContext& ctx, int chave) {
+  if (const std::optional<int> numero = NotaEncerrada(ctx, chave)) RecusarNotaEncerrada(*numero);
+}
+
+void RecusarExclusaoItem(core::RequestContext& ctx, int chave) {
+  core::Parametros p;
+  p.ParamByName("ITEM").SetInteger(chave);
+  RecusarExclusaoNota(ctx,
+                      static_cast<int>(ctx.Conexao().ScalarInteger(
+                          "SELECT COALESCE(MAX(NCHNOTA_FISCAL), 0) FROM TITENS_NOTA_FISCAL WHERE CHAVE = :ITEM", &p)));
+}
+
 }  // namespace
 
 void RegistrarNotasFiscais(core::RegistroTabelas& registro) {
+  core::RegistrarRecusaExclusao(TBD_NotaFiscal::kTabela, &RecusarExclusaoNota);
+  core::RegistrarRecusaExclusao(TBD_ItensNotaFiscal::kTabela, &RecusarExclusaoItem);
   using N = TBD_NotaFiscal;
   registro.Registrar<N>()
       .Ganchos({.ConsistirInsert = &NotaFiscalConsistirInsert,

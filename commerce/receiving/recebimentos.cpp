@@ -10,6 +10,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
@@ -309,9 +310,22 @@ bool GradeConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordere
   return GradeConsistirInsert(ctx, delta);
 }
 
+void RecusarExclusaoItem(core::RequestContext& ctx, int chave) {
+  ExigirRecebimentoAberto(ctx, RecebimentoDoItem(ctx, chave));
+}
+
+void RecusarExclusaoGrade(core::RequestContext& ctx, int chave) {
+  TBD_GradeItensRecebimento grade(ctx);
+  grade.Carregar(chave);
+  if (!grade.Inserindo()) RecusarExclusaoItem(ctx, grade.ItemRecebimento());
+}
+
 }  // namespace
 
 void RegistrarRecebimentos(core::RegistroTabelas& registro) {
+  core::RegistrarRecusaExclusao(TBD_RecebimentoProdutos::kTabela, &ExigirRecebimentoAberto);
+  core::RegistrarRecusaExclusao(TBD_ItensRecebimentoProdutos::kTabela, &RecusarExclusaoItem);
+  core::RegistrarRecusaExclusao(TBD_GradeItensRecebimento::kTabela, &RecusarExclusaoGrade);
   using R = TBD_RecebimentoProdutos;
   registro.Registrar<R>()
       .Ganchos({.ConsistirInsert = &RecebimentoConsistirInsert,

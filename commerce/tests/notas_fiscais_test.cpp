@@ -271,6 +271,7 @@ TEST_F(NotasFiscaisTest, ATransmittedOrCancelledInvoiceKeepsWhatItSaid) {
         Atualizar("TBD_NotaFiscal", nota, {{"NVALOR_TOTAL", 1.0}}),
         Atualizar("TBD_ItensNotaFiscal", item, {{"NQUANTIDADE", 9.0}}),
         TentarInserir("TBD_ItensNotaFiscal", ItemCompleto(nota)),
+        rest().Chamar("TServerMethods", "CancelExcluirDados", {"TBD_ItensNotaFiscal", std::to_string(item)}),
     };
     for (const kvt::teste::RespostaRest& r : recusas) {
       EXPECT_EQ(r.status, 500) << r.corpo;

@@ -220,6 +220,11 @@ TEST_F(RecebimentosTest, AFinishedReceiptIsInStockAndPricesAndStaysAsItWas) {
        fechado},
       {"reopen", kvt::teste::AtualizarRest(rest(), "TBD_RecebimentoProdutos", r, {{"LRECEBIMENTO_FINALIZADO", 0}}),
        fechado},
+      {"generic item delete",
+       rest().Chamar("TServerMethods", "CancelExcluirDados", {"TBD_ItensRecebimentoProdutos", std::to_string(a)}),
+       fechado},
+      {"generic receipt delete",
+       rest().Chamar("TServerMethods", "CancelExcluirDados", {"TBD_RecebimentoProdutos", std::to_string(r)}), fechado},
   };
   for (const Caso& c : casos) {
     EXPECT_EQ(c.resposta.status, 500) << c.nome << ": " << c.resposta.corpo;
