@@ -4,7 +4,10 @@
 #include "commerce/fiscal/tabelas_fiscais.h"
 #include "commerce/inventory/inventarios.h"
 #include "commerce/inventory/server_inventario.h"
+#include "commerce/invoices/notas_fiscais.h"
 #include "commerce/products/produtos.h"
+#include "commerce/receiving/recebimentos.h"
+#include "commerce/receiving/server_recebimento.h"
 #include "commerce/returns/devolucoes.h"
 #include "commerce/returns/server_devolucoes.h"
 #include "commerce/sales/pedidos_venda.h"
@@ -22,17 +25,20 @@ void RegistrarComercio(rest::Registros& registros) {
   RegistrarTabelasFiscais(tabelas);
   RegistrarProdutos(tabelas);
   RegistrarEstoques(tabelas);
-  RegistrarDevolucoes(tabelas);
-  RegistrarInventarios(tabelas);
-  TdmServerFiscal::Registrar(registros);
-  TdmServerEstoque::Registrar(registros);
-  TdmServerDevolucoes::Registrar(registros);
-  TdmServerInventario::Registrar(registros);
   RegistrarServicos(tabelas);
   RegistrarPedidosVenda(tabelas);
+  RegistrarDevolucoes(tabelas);
+  RegistrarInventarios(tabelas);
+  RegistrarNotasFiscais(tabelas);
+  RegistrarRecebimentos(tabelas);
+  TdmServerFiscal::Registrar(registros);
+  TdmServerEstoque::Registrar(registros);
   TdmServerVendedores::Registrar(registros);
   TdmServerInstaladores::Registrar(registros);
   TdmServerPedidoVenda::Registrar(registros);
+  TdmServerDevolucoes::Registrar(registros);
+  TdmServerInventario::Registrar(registros);
+  TdmServerRecebimentoProdutos::Registrar(registros);
   RegistrarOrigemPedidoVenda();
 }
 

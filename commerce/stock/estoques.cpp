@@ -76,6 +76,26 @@ std::string TBD_ProdutosSubestoques::SQLSituacaoProdutoSubestoque() {
          " ORDER BY S.TDESCRICAO";
 }
 
+std::string TBD_ProdutosSubestoques::SQLRelatorioEstoqueProdutos() {
+  RedefinirInteiros(ParametrosSql(), {"TABELA_PRECO"});
+  return "SELECT (SELECT FIRST 1 R.TDESCRICAO FROM TITENS_RECEBIMENTO_PRODUTOS IR\r\n"
+         "          JOIN TRECEBIMENTO_PRODUTOS R ON R.CHAVE = IR.NCHRECEBIMENTO_PRODUTOS\r\n"
+         "         WHERE IR.NCHPRODUTO = X.CHAVE\r\n"
+         "         ORDER BY R.DDHRECEBIMENTO DESC) FORNECEDOR,\r\n"
+         "       X.CHAVE, X.TCODIGO_PRODUTO, X.TDESCRICAO, X.QTD, X.TUNIDADE, X.VALOR_VENDA\r\n"
+         "  FROM (SELECT P.CHAVE, P.TCODIGO_PRODUTO, P.TDESCRICAO, SUM(ME.NQUANTIDADE) QTD, U.TUNIDADE,\r\n"
+         "               TP.VALOR_VENDA\r\n"
+         "          FROM TPRODUTOS P\r\n"
+         "          JOIN TPRODUTOS_SUBESTOQUES PS ON PS.NCHPRODUTO = P.CHAVE\r\n"
+         "          JOIN TMOVIMENTACOES_ESTOQUES ME ON ME.NCHPRODUTO = P.CHAVE AND ME.NCHSUBESTOQUE = "
+         "PS.NCHSUBESTOQUE\r\n"
+         "          JOIN TUNIDADES_MEDIDA U ON U.CHAVE = PS.NCHUNIDADE_MEDIDA\r\n"
+         "          JOIN VTABELA_PRECO_PRODUTO TP ON TP.NCHPRODUTO = P.CHAVE AND TP.NCHTABELA_PRECO = :TABELA_PRECO\r\n"
+         "         WHERE COALESCE(P.LATIVO, 0) = 1 AND COALESCE(P.LFORA_LINHA, 0) = 0\r\n"
+         "         GROUP BY P.CHAVE, P.TCODIGO_PRODUTO, P.TDESCRICAO, U.TUNIDADE, TP.VALOR_VENDA) X\r\n"
+         " ORDER BY 1, X.TDESCRICAO";
+}
+
 std::string TBD_MovimentacoesEstoques::SQLObterMovimentacoesEntradaParaBaixa() {
   core::Parametros& p = ParametrosSql();
   RedefinirInteiros(p, {"PRODUTO", "SUBESTOQUE"});
@@ -134,7 +154,8 @@ void RegistrarEstoques(core::RegistroTabelas& registro) {
       .Sql("SQLLocalizarSubEstoqueProduto", &PS::SQLLocalizarSubEstoqueProduto)
       .Sql("SQLQtdSubestoqueProduto", &PS::SQLQtdSubestoqueProduto)
       .Sql("SQLQtdEstoqueProduto", &PS::SQLQtdEstoqueProduto)
-      .Sql("SQLSituacaoProdutoSubestoque", &PS::SQLSituacaoProdutoSubestoque);
+      .Sql("SQLSituacaoProdutoSubestoque", &PS::SQLSituacaoProdutoSubestoque)
+      .Sql("SQLRelatorioEstoqueProdutos", &PS::SQLRelatorioEstoqueProdutos);
   registro.Registrar<TBD_MovimentacoesEstoques>().Sql(
       "SQLObterMovimentacoesEntradaParaBaixa", &TBD_MovimentacoesEstoques::SQLObterMovimentacoesEntradaParaBaixa);
 }

@@ -80,6 +80,9 @@ class TBD_ProdutosSubestoques : public core::TBaseTabelasBD {
   std::string SQLQtdSubestoqueProduto();
   std::string SQLQtdEstoqueProduto();
   std::string SQLSituacaoProdutoSubestoque();
+  // Active products in line with stock, by their latest supplier: the
+  // balance, the unit and the selling price of TABELA_PRECO.
+  std::string SQLRelatorioEstoqueProdutos();
 };
 
 class TBD_MovimentacoesEstoques : public core::TBaseTabelasBD {

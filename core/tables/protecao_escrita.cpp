@@ -10,6 +10,7 @@
 #include "core/json/resumo_delta.h"
 #include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/colunas_secretas.h"
+#include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 
 namespace kvt::core {
@@ -62,6 +63,7 @@ void ConferirDelta(RequestContext& ctx, const ClasseTabela& classe, nlohmann::or
 void ConferirExclusao(RequestContext& ctx, const ClasseTabela& classe, int chave) {
   RecusarExclusaoContaInterna(classe.NomeTabela(), chave);
   ExigirDireitoTabelaAcesso(ctx, classe.NomeTabela());
+  ConferirRecusaExclusao(ctx, classe.NomeTabela(), chave);
 }
 
 }  // namespace kvt::core

@@ -1,0 +1,156 @@
+#include "commerce/receiving/server_recebimento.h"
+
+#include <cmath>
+
+#include "commerce/receiving/recebimentos.h"
+#include "commerce/stock/movimentacao_estoque.h"
+#include "core/context/request_context.h"
+#include "core/db/transaction_scope.h"
+#include "core/enums/tipos.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/tables/sql_nomeado.h"
+#include "rest/registro_modulos.h"
+#include "rest/registros.h"
+
+namespace kvt::commerce {
+
+bool TdmServerRecebimentoProdutos::AplicarDescontoRecebimento(int aChaveRecebimento, int aTipoDesconto,
+                                                              double aDesconto) {
+  core::RequestContext& ctx = Contexto();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  TBD_RecebimentoProdutos recebimento(ctx);
+  recebimento.Carregar(aChaveRecebimento);
+  if (recebimento.Inserindo()) {
+    transacao.Rollback();
+    return false;
+  }
+  if (!std::isfinite(aDesconto)) throw core::TExcecoesWebService("O desconto informado não é um número.");
+  switch (aTipoDesconto) {
+    case 0: recebimento.SetPercentualDesconto(aDesconto); break;
+    case 1: recebimento.SetValorDesconto(aDesconto); break;
+    default: throw core::TExcecoesWebService("Tipo de desconto inválido.");
+  }
+  const bool gravado = recebimento.Gravar();
+  transacao.Finish(gravado);
+  return gravado;
+}
+
+bool TdmServerRecebimentoProdutos::ExcluirItemRecebimento(int aChaveItemRecebimento) {
+  core::RequestContext& ctx = Contexto();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  TBD_ItensRecebimentoProdutos item(ctx);
+  item.Carregar(aChaveItemRecebimento);
+  if (item.Inserindo()) {
+    transacao.Rollback();
+    return false;
+  }
+  const int recebimento = item.Recebimento();
+  ExigirRecebimentoAberto(ctx, recebimento);
+  if (!item.Excluir(false)) {
+    transacao.Rollback();
+    return false;
+  }
+  RecalcularValoresRecebimento(ctx, recebimento);
+  transacao.Commit();
+  return true;
+}
+
+bool TdmServerRecebimentoProdutos::RecalcularTotaisRecebimento(int aChaveRecebimento) {
+  core::RequestContext& ctx = Contexto();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  RecalcularValoresRecebimento(ctx, aChaveRecebimento);
+  transacao.Commit();
+  return true;
+}
+
+bool TdmServerRecebimentoProdutos::VincularCondicaoPagamento(int aChaveRecebimento, int aChaveCondicaoPagamentoDoc) {
+  core::RequestContext& ctx = Contexto();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  TBD_RecebimentoProdutos recebimento(ctx);
+  recebimento.Carregar(aChaveRecebimento);
+  // No receipt, nothing linked: the answer says so.
+  if (recebimento.Inserindo()) {
+    transacao.Rollback();
+    return false;
+  }
+  ExigirRecebimentoAberto(ctx, aChaveRecebimento);
+  core::Parametros p;
+  p.ParamByName("COND_PAG_DOC").SetInteger(aChaveCondicaoPagamentoDoc);
+  p.ParamByName("RECEBIMENTO").SetInteger(aChaveRecebimento);
+  core::ExecutarClasseMetodo(ctx, "TBD_RecebimentoProdutos.SQLVincularCondicaoPagamento", &p);
+  transacao.Commit();
+  return true;
+}
+
+bool TdmServerRecebimentoProdutos::FinalizarRecebimento(int aChaveRecebimento) {
+  core::RequestContext& ctx = Contexto();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  TBD_RecebimentoProdutos recebimento(ctx);
+  recebimento.Carregar(aChaveRecebimento);
+  if (recebimento.Inserindo()) {
+    throw core::TExcecoesWebService("O recebimento nº %d não foi encontrado.", aChaveRecebimento);
+  }
+  // Finishing twice would put the goods into stock twice.
+  if (recebimento.RecebimentoFinalizado()) throw core::TExcecoesWebService("O recebimento já foi finalizado.");
+  // The totals as the items now stand, so that every unit cost carries its
+  // share of the receipt discount.
+  RecalcularValoresRecebimento(ctx, aChaveRecebimento);
+  recebimento.Carregar(aChaveRecebimento);
+
+  core::Parametros p;
+  p.ParamByName("RECEBIMENTO").SetInteger(aChaveRecebimento);
+  core::TKVTClientDataSet itens =
+      core::ConsultarClasseMetodo(ctx, "TBD_ItensRecebimentoProdutos.SQLListaItensRecebimento", &p);
+  // A unit cost needs a quantity to spread the discounts over; nothing
+  // enters stock while any item lacks one.
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    if (!(itens.GetExt("NQUANTIDADE") > 0)) {
+      throw core::TExcecoesWebService("A quantidade do produto %s no recebimento deve ser maior que zero.",
+                                      itens.GetStr("TCODIGO_PRODUTO"));
+    }
+  }
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    const double quantidade = itens.GetExt("NQUANTIDADE");
+    const double valorCompra = itens.GetExt("NVALOR_UNITARIO") - itens.GetExt("NVALOR_DESCONTO") / quantidade -
+                               itens.GetExt("NVALOR_DESCONTO_RECEBIMENTO") / quantidade;
+    core::Parametros precos;
+    precos.ParamByName("VALOR_COMPRA").SetReal(valorCompra);
+    precos.ParamByName("VALOR_CUSTO").SetReal(valorCompra);
+    precos.ParamByName("PRODUTO").SetInteger(itens.GetInt("NCHPRODUTO"));
+    ctx.Conexao().Execute(
+        "UPDATE TTABELA_PRECO_PRODUTO T\r\n"
+        "   SET T.NVALOR_COMPRA = :VALOR_COMPRA,\r\n"
+        "       T.NVALOR_CUSTO = :VALOR_CUSTO\r\n"
+        " WHERE NCHPRODUTO = :PRODUTO",
+        &precos);
+    const bool entrou = MovimentarEstoque(ctx, {.dataHoraFiscal = recebimento.DataHoraRecebimento(),
+                                                .produto = itens.GetInt("NCHPRODUTO"),
+                                                .subestoque = itens.GetInt("NCHSUBESTOQUE"),
+                                                .tipoDocumento = core::tdRecebimento,
+                                                .itemDocumento = itens.GetInt("CHAVE"),
+                                                .unidadeMedida = itens.GetInt("NCHUNIDADE_MEDIDA"),
+                                                .quantidade = quantidade,
+                                                .numeroLote = "",
+                                                .numeroSerie = ""});
+    if (!entrou) {
+      throw core::TExcecoesWebService("Erro ao realizar a entrada no estoque do produto %s.",
+                                      itens.GetStr("TCODIGO_PRODUTO"));
+    }
+  }
+  recebimento.SetRecebimentoFinalizado(true);
+  const bool gravado = recebimento.Gravar();
+  transacao.Finish(gravado);
+  return gravado;
+}
+
+void TdmServerRecebimentoProdutos::Registrar(rest::Registros& registros) {
+  using M = TdmServerRecebimentoProdutos;
+  registros.modulos.Registrar<M>()
+      .Metodo<&M::AplicarDescontoRecebimento>("AplicarDescontoRecebimento")
+      .Metodo<&M::ExcluirItemRecebimento>("ExcluirItemRecebimento")
+      .Metodo<&M::RecalcularTotaisRecebimento>("RecalcularTotaisRecebimento")
+      .Metodo<&M::VincularCondicaoPagamento>("VincularCondicaoPagamento")
+      .Metodo<&M::FinalizarRecebimento>("FinalizarRecebimento");
+}
+
+}  // namespace kvt::commerce

@@ -1,0 +1,31 @@
+#pragma once
+// The goods-receipt module: discounts on a whole receipt, item deletions,
+// recalculations, the payment condition, and the finish that moves every
+// item into stock and makes its unit cost the product's purchase and cost
+// value in every price table.
+
+#include "rest/server_methods.h"
+
+namespace kvt::rest {
+struct Registros;
+}
+
+namespace kvt::commerce {
+
+class TdmServerRecebimentoProdutos : public rest::TServerMethods {
+ public:
+  static constexpr const char* kNome = "TdmServerRecebimentoProdutos";
+  using rest::TServerMethods::TServerMethods;
+
+  // Kind 0 sets the percentage, 1 the value.
+  bool AplicarDescontoRecebimento(int aChaveRecebimento, int aTipoDesconto, double aDesconto);
+  bool ExcluirItemRecebimento(int aChaveItemRecebimento);
+  bool RecalcularTotaisRecebimento(int aChaveRecebimento);
+  // 0 unlinks the condition.
+  bool VincularCondicaoPagamento(int aChaveRecebimento, int aChaveCondicaoPagamentoDoc);
+  bool FinalizarRecebimento(int aChaveRecebimento);
+
+  static void Registrar(rest::Registros& registros);
+};
+
+}  // namespace kvt::commerce
