@@ -254,22 +254,9 @@ int main(int argc, char** argv) {
       "audit on, %.1f s per figure:\n  measured: UpdateLancarDespesaPacoteViagem in process; reference: prepared "
       "statements\n",
       opcoes.segundos);
-  double taxaModulo = 0;
-  double taxaLaco = 0;
-  const bool ok = kvt::bench::CompararEmRodadas(
-      opcoes, "expenses/s",
-      [&](double segundos) {
-        Abastecer(banco, taxaModulo, segundos);
-        taxaModulo = kvt::bench::RodarLaco<LacoModulo>(
-            1, segundos, [&] { return std::make_unique<LacoModulo>(banco); }, [](LacoModulo& l) { l.Lancar(); });
-        return taxaModulo;
-      },
-      [&](double segundos) {
-        Abastecer(banco, taxaLaco, segundos);
-        taxaLaco = kvt::bench::RodarLaco<LacoPreparado>(
-            1, segundos, [&] { return std::make_unique<LacoPreparado>(banco); }, [](LacoPreparado& l) { l.Lancar(); });
-        return taxaLaco;
-      },
-      40);
+  const bool ok = kvt::bench::CompararLacos<LacoModulo, LacoPreparado>(
+      opcoes, "expenses/s", [&](double taxa, double segundos) { Abastecer(banco, taxa, segundos); },
+      [&] { return std::make_unique<LacoModulo>(banco); }, &LacoModulo::Lancar,
+      [&] { return std::make_unique<LacoPreparado>(banco); }, &LacoPreparado::Lancar, 40);
   return ok ? 0 : 1;
 }
