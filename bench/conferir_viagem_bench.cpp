@@ -272,24 +272,9 @@ int main(int argc, char** argv) {
       "\nVerifying a trip (posting, 3 receivables, the trip), one transaction per trip, audit on, %.1f s per "
       "figure:\n  measured: ConferirLancarViagemPlanilha in process; reference: prepared statements\n",
       opcoes.segundos);
-  double taxaModulo = 0;
-  double taxaLaco = 0;
-  const bool ok = kvt::bench::CompararEmRodadas(
-      opcoes, "trips/s",
-      [&](double segundos) {
-        Abastecer(banco, taxaModulo, segundos);
-        taxaModulo = kvt::bench::RodarLaco<LacoConferencia>(
-            1, segundos, [&] { return std::make_unique<LacoConferencia>(banco); },
-            [](LacoConferencia& l) { l.Conferir(); });
-        return taxaModulo;
-      },
-      [&](double segundos) {
-        Abastecer(banco, taxaLaco, segundos);
-        taxaLaco = kvt::bench::RodarLaco<LacoPreparado>(
-            1, segundos, [&] { return std::make_unique<LacoPreparado>(banco); },
-            [](LacoPreparado& l) { l.Conferir(); });
-        return taxaLaco;
-      },
-      40);
+  const bool ok = kvt::bench::CompararLacos<LacoConferencia, LacoPreparado>(
+      opcoes, "trips/s", [&](double taxa, double segundos) { Abastecer(banco, taxa, segundos); },
+      [&] { return std::make_unique<LacoConferencia>(banco); }, &LacoConferencia::Conferir,
+      [&] { return std::make_unique<LacoPreparado>(banco); }, &LacoPreparado::Conferir, 40);
   return ok ? 0 : 1;
 }

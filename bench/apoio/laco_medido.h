@@ -9,7 +9,10 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <string>
 #include <vector>
+
+#include "bench/apoio/rodadas_alternadas.h"
 
 namespace kvt::bench {
 
@@ -47,6 +50,35 @@ double RodarLaco(int threads, double segundos, const std::function<std::unique_p
   }
   if (falhou) return 0;
   return static_cast<double>(passos.load()) / std::chrono::duration<double>(Relogio::now() - inicio).count();
+}
+
+// A module's loop and its prepared-statement reference, one thread each,
+// compared in alternating rounds (rodadas_alternadas.h): before each figure
+// `abastecer` gets the side's last rate and the figure's seconds, to make
+// the rows the figure will use; `passoModulo` and `passoReferencia` do one
+// unit of work on a loop's state.
+template <typename Modulo, typename Referencia>
+bool CompararLacos(const OpcoesRodadas& opcoes, const std::string& unidade,
+                   const std::function<void(double, double)>& abastecer,
+                   const std::function<std::unique_ptr<Modulo>()>& novoModulo, void (Modulo::*passoModulo)(),
+                   const std::function<std::unique_ptr<Referencia>()>& novaReferencia,
+                   void (Referencia::*passoReferencia)(), double metaPorcento) {
+  double taxaModulo = 0;
+  double taxaReferencia = 0;
+  return CompararEmRodadas(
+      opcoes, unidade,
+      [&](double segundos) {
+        abastecer(taxaModulo, segundos);
+        taxaModulo = RodarLaco<Modulo>(1, segundos, novoModulo, [&](Modulo& l) { (l.*passoModulo)(); });
+        return taxaModulo;
+      },
+      [&](double segundos) {
+        abastecer(taxaReferencia, segundos);
+        taxaReferencia =
+            RodarLaco<Referencia>(1, segundos, novaReferencia, [&](Referencia& l) { (l.*passoReferencia)(); });
+        return taxaReferencia;
+      },
+      metaPorcento);
 }
 
 }  // namespace kvt::bench

@@ -45,6 +45,16 @@ inline constexpr const char* kInsertContaReceber =
     " :NTIPOCOBRANCA, :NCONTABANCARIA, :NDOCORIGEM, :LBOLETOEMMAOS, :NCHENTIDADE, :NTIPODOCORIGEM, :NCHEMPRESA,"
     " :DTCOMPETENCIA)";
 
+// The same row written into the payables, which have the receivables' columns.
+inline const std::string& InsertContaPagar() {
+  static const std::string sql = [] {
+    std::string s = kInsertContaReceber;
+    const std::string receber = "TCONTASRECEBER";
+    return s.replace(s.find(receber), receber.size(), "TCONTASPAGAR");
+  }();
+  return sql;
+}
+
 // One open instalment of a posted document.
 struct ContaReceberCarga {
   std::int64_t chave = 0;

@@ -55,11 +55,13 @@ void TInteracaoTabela::Conectar(std::string classeMetodo, const Parametros* para
 }
 
 void TInteracaoTabela::Reabrir() {
+  lerGravado_ = false;
   cds_ = std::make_unique<TKVTClientDataSet>(ConsultarClasseMetodo(ctx_, classeMetodo_, &parametros_));
   MapearColunas(colunas_, cds_->Linhas().Fields(), camposColunas_);
 }
 
 void TInteracaoTabela::AbrirVazio() {
+  lerGravado_ = false;
   cds_ = std::make_unique<TKVTClientDataSet>(DescreverClasseMetodo(ctx_, classeMetodo_, &parametros_));
   MapearColunas(colunas_, cds_->Linhas().Fields(), camposColunas_);
 }
@@ -82,7 +84,7 @@ bool TInteracaoTabela::Alterar() {
 }
 
 void TInteracaoTabela::Cancelar() {
-  if (cds_) cds_->Cancel();
+  if (Dados()) cds_->Cancel();
 }
 
 bool TInteracaoTabela::Gravar(bool naoExecutarDepoisUpdate) {
@@ -110,16 +112,16 @@ bool TInteracaoTabela::Gravar(bool naoExecutarDepoisUpdate) {
       ultimaChaveInserida_ = chave;
     }
   }
-  // The object then holds the saved row, or none when nothing was saved.
+  // The object then holds the saved row, or none when nothing was saved,
+  // as read when it is next used.
   parametros_.ParamByName("CHAVE").SetInteger(ultimaChaveInserida_);
-  Reabrir();
-  Alterar();
+  lerGravado_ = true;
   return ultimaChaveInserida_ != 0;
 }
 
 bool TInteracaoTabela::Excluir(bool excluirRelacionados) {
   int chave = chaveCreate_;
-  if (cds_ && !cds_->IsEmpty()) {
+  if (Dados() && !cds_->IsEmpty()) {
     cds_->Cancel();
     chave = static_cast<int>(cds_->FieldValue(cds_->FieldIndex("CHAVE")).AsInteger());
   }
@@ -171,7 +173,17 @@ TKVTClientDataSet& TInteracaoTabela::CDS() {
 }
 
 void TInteracaoTabela::ExigirAberto() const {
-  if (!cds_) throw std::logic_error(Format("O objeto (%s) não está conectado à sua tabela.", nomeClasse_));
+  if (!Dados()) throw std::logic_error(Format("O objeto (%s) não está conectado à sua tabela.", nomeClasse_));
+}
+
+const TKVTClientDataSet* TInteracaoTabela::Dados() const {
+  if (lerGravado_) {
+    // Reading the saved row changes what the object shows, not what it is.
+    auto& self = const_cast<TInteracaoTabela&>(*this);
+    self.Reabrir();
+    self.Alterar();
+  }
+  return cds_.get();
 }
 
 std::size_t TInteracaoTabela::CampoDaColuna(std::size_t posicao) const {

@@ -46,10 +46,10 @@ class TInteracaoTabela {
   void Cancelar();
 
   TKVTClientDataSet& CDS();
-  bool Editando() const { return cds_ && cds_->Editando(); }
-  bool Inserindo() const { return cds_ && cds_->Inserindo(); }
+  bool Editando() const { return Dados() && cds_->Editando(); }
+  bool Inserindo() const { return Dados() && cds_->Inserindo(); }
   bool Aberto() const { return cds_ != nullptr; }
-  bool Vazio() const { return !cds_ || cds_->Vazio(); }
+  bool Vazio() const { return !Dados() || cds_->Vazio(); }
   int NovaChave() const { return novaChave_; }
   int UltimaChaveExcluida() const { return ultimaChaveExcluida_; }
   int UltimaChaveInserida() const { return ultimaChaveInserida_; }
@@ -122,6 +122,9 @@ class TInteracaoTabela {
   std::size_t Campo(EnumColuna auto coluna) const { return CampoDaColuna(static_cast<std::size_t>(coluna)); }
   std::size_t CampoDaColuna(std::size_t posicao) const;
   void ExigirAberto() const;
+  // The row set, read again first when a save left it to be read (null
+  // when the object is not connected).
+  const TKVTClientDataSet* Dados() const;
   void Conectar(std::string classeMetodo, const Parametros* parametros);
   // The row set of the text's fields with no row, read without running it.
   void AbrirVazio();
@@ -142,6 +145,10 @@ class TInteracaoTabela {
   // none of that name); mapped again whenever the row set is read again.
   std::vector<int> camposColunas_;
   std::unique_ptr<TKVTClientDataSet> cds_;
+  // A save is followed by a read of the saved row, done when the object is
+  // next used: most objects are dropped once saved, and the read would be
+  // wasted on them.
+  bool lerGravado_ = false;
   Parametros parametros_;
   std::string classeMetodo_;
   bool chaveAutoInc_ = false;

@@ -74,9 +74,12 @@ std::string TBD_CondicaoPagamentoDocumento::SQLRemoverCondicoesDocumentos() {
 }
 
 std::string TBD_ParcelasCondicaoPagamentoDoc::SQLParcelasCondicaoPagamentoDoc() {
+  // "+ 0" keeps the engine from walking the payment type's index, which
+  // holds nearly every instalment: the condition's own index finds its few
+  // rows and each reaches its type by key.
   return "SELECT PCPD.*, TP.TDESCRICAO TIPO_PAGAMENTO\r\n"
          "  FROM TPARCELAS_COND_PAGAMENTO_DOC PCPD\r\n"
-         " INNER JOIN TTIPOSPAGAMENTO TP ON TP.CHAVE = PCPD.NCHTIPO_PAGAMENTO\r\n"
+         " INNER JOIN TTIPOSPAGAMENTO TP ON TP.CHAVE = PCPD.NCHTIPO_PAGAMENTO + 0\r\n"
          " WHERE PCPD.NCHCOND_PAGAMENTO_DOC = :COND_PAG_DOC\r\n"
          " ORDER BY PCPD.NPARCELA";
 }
