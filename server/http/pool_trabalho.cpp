@@ -1,6 +1,13 @@
 #include "server/http/pool_trabalho.h"
 
-#include <chrono>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -23,11 +30,16 @@ void Pausa() {
 }  // namespace
 
 PoolTrabalho::PoolTrabalho(std::size_t threads) {
+  aviso_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (aviso_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
   threads_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Laco(); });
 }
 
-PoolTrabalho::~PoolTrabalho() { Parar(); }
+PoolTrabalho::~PoolTrabalho() {
+  Parar();
+  ::close(aviso_);
+}
 
 void PoolTrabalho::Postar(std::function<void()> tarefa) {
   bool acordar = false;
@@ -35,12 +47,57 @@ void PoolTrabalho::Postar(std::function<void()> tarefa) {
     std::lock_guard lock(mutex_);
     if (parando_) return;
     fila_.push_back(std::move(tarefa));
-    pendentes_.fetch_add(1, std::memory_order_release);
+    pendentes_.fetch_add(1);
     // A thread still looking will take it; one about to sleep checks the
     // queue under the lock first.
     acordar = dormindo_ > 0 && procurando_.load(std::memory_order_acquire) == 0;
+    // With no thread looking or asleep, a thread waiting on a connection
+    // takes it. The count of pending tasks went up before this reads the
+    // count of waiting threads, and a waiting thread counts itself before it
+    // reads the pending tasks: one of the two sees the other.
+    if (dormindo_ == 0 && procurando_.load() == 0 && aguardando_.load() > 0) Avisar();
   }
   if (acordar) acordar_.notify_one();
+}
+
+void PoolTrabalho::Avisar() {
+  const std::uint64_t um = 1;
+  // Fails only when the counter is full: it is readable then anyway.
+  [[maybe_unused]] const ssize_t n = ::write(aviso_, &um, sizeof um);
+}
+
+void PoolTrabalho::ApagarAviso() {
+  std::uint64_t valor = 0;
+  [[maybe_unused]] const ssize_t n = ::read(aviso_, &valor, sizeof valor);
+}
+
+bool PoolTrabalho::AguardarLeitura(int descritor, std::chrono::steady_clock::time_point prazo) {
+  aguardando_.fetch_add(1);
+  struct Saida {
+    std::atomic<int>& aguardando;
+    ~Saida() { aguardando.fetch_sub(1); }
+  } saida{aguardando_};
+  pollfd descritores[2] = {{descritor, POLLIN, 0}, {aviso_, POLLIN, 0}};
+  for (;;) {
+    if (despertado_.load() || pendentes_.load() > 0) return false;
+    const auto resta = prazo - std::chrono::steady_clock::now();
+    if (resta <= std::chrono::steady_clock::duration::zero()) return false;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(resta).count();
+    const timespec espera{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    const int prontos = ::ppoll(descritores, 2, &espera, nullptr);
+    if (prontos < 0 && errno != EINTR) return false;
+    if (prontos <= 0) continue;
+    if (descritores[0].revents != 0) return true;
+    // Cleared before the pending tasks are looked at again, so that a task
+    // posted meanwhile is seen either in the count or in a fresh signal; a
+    // stop's signal stays for the other waiting threads.
+    if (descritores[1].revents != 0 && !despertado_.load()) ApagarAviso();
+  }
+}
+
+void PoolTrabalho::Despertar() {
+  despertado_.store(true);
+  Avisar();
 }
 
 bool PoolTrabalho::EsperarTarefa(std::function<void()>& tarefa) {

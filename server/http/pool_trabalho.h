@@ -5,8 +5,12 @@
 // and a new task wakes a sleeping thread only when no thread is looking.
 // Under a steady load most tasks are then taken without any wake-up, while
 // long requests (database work) still get every thread of the pool.
+// A thread between tasks may also wait a little on a descriptor of its own
+// (the next request of the connection it has just answered), but it lets go
+// of it as soon as a task waits that no other thread is free to take.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -25,12 +29,25 @@ class PoolTrabalho {
   PoolTrabalho& operator=(const PoolTrabalho&) = delete;
 
   void Postar(std::function<void()> tarefa);
+
+  // On one of the pool's threads, between tasks: waits until `descritor` has
+  // something to read (or is closed). False when `prazo` passes first, when a
+  // task waits that no other thread is free to take, or once Despertar() was
+  // called: the caller then gives back what it holds and returns to the pool.
+  bool AguardarLeitura(int descritor, std::chrono::steady_clock::time_point prazo);
+  // True when a task waits in the queue for a thread.
+  bool TarefaEsperando() const { return pendentes_.load() > 0; }
+  // Ends every AguardarLeitura now, and makes those that begin later return
+  // at once (a stop).
+  void Despertar();
   // Runs what is still queued, then ends the threads. Tasks posted later
   // are dropped.
   void Parar();
 
  private:
   void Laco();
+  void Avisar();
+  void ApagarAviso();
   bool EsperarTarefa(std::function<void()>& tarefa);
 
   std::mutex mutex_;
@@ -40,6 +57,11 @@ class PoolTrabalho {
   std::atomic<int> procurando_{0};  // threads looking for work without sleeping
   std::size_t dormindo_ = 0;
   bool parando_ = false;
+  // Threads in AguardarLeitura. They also wait on `aviso_` (an eventfd),
+  // which a task that finds no thread looking or asleep makes readable.
+  std::atomic<int> aguardando_{0};
+  std::atomic<bool> despertado_{false};
+  int aviso_ = -1;
   std::vector<std::thread> threads_;
 };
 

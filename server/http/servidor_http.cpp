@@ -99,11 +99,13 @@ struct Estado {
       : tratador(std::move(t)),
         admissor(std::move(a)),
         prazoCabecalho(c.prazoCabecalho),
+        esperaNoTrabalho(c.esperaNoTrabalho),
         conexoesPorEndereco(c.conexoesPorEndereco) {}
 
   TratadorHttp tratador;
   AdmissorHttp admissor;  // may be empty
   const std::chrono::seconds prazoCabecalho;
+  const std::chrono::microseconds esperaNoTrabalho;
   const std::size_t conexoesPorEndereco;
   std::atomic<bool> parando{false};
   // Told whenever a connection ends, so that a paused acceptor resumes.
@@ -222,18 +224,34 @@ class Conexao : public Fechavel {
   bool esperando_ = false;  // waiting for a request (or a handshake): nothing is lost by closing
 
   void LerRequisicao() {
+    NovaRequisicao();
+    AguardarCabecalho();
+  }
+
+ private:
+  void NovaRequisicao() {
     cabecalhoApenas_ = false;
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(kLimiteCabecalhos));
     // The most any route takes; the admitted route may take less.
     parser_->body_limit(kLimiteCorpo);
+  }
+
+  // Back from a worker that waited for the next request of this keep-alive
+  // connection and let go of it: the head (maybe begun) is read here.
+  void RetomarLeitura() {
+    if (estado_->parando) return Derivado().Encerrar();
+    AguardarCabecalho();
+  }
+
+  void AguardarCabecalho() {
     esperando_ = true;
     // A new connection runs on the deadline it was given at start, and a
     // request already begun (sent right behind the last one) on a fresh one.
     // Between requests of a keep-alive connection the client may think for
     // a while; the head's deadline starts when its next request begins.
     if (!atendeuAlguma_) return LerCabecalho();
-    if (buffer_.size() > 0) {
+    if (buffer_.size() > 0 || parser_->got_some()) {
       IniciarPrazoCabecalho();
       return LerCabecalho();
     }
@@ -252,7 +270,6 @@ class Conexao : public Fechavel {
                                        });
   }
 
- private:
   void LerCabecalho() {
     bhttp::async_read_header(Derivado().Fluxo(), buffer_, *parser_, [self = Eu()](beast::error_code ec, std::size_t) {
       self->Proteger([&] { self->AoLerCabecalho(ec); });
@@ -262,6 +279,26 @@ class Conexao : public Fechavel {
   void AoLerCabecalho(beast::error_code ec) {
     esperando_ = false;
     if (ec) return Falha(ec);
+    TomarCabecalho();
+    // No timer runs while the worker pool has the request: its time is its own.
+    Camada().expires_never();
+
+    // Without a body there is nothing to hold back: the handler judges the
+    // request as it serves it, in one trip to the worker pool.
+    if (!estado_->admissor || parser_->is_done()) return AoAdmitir(AdmissaoHttp{});
+    // A small body usually arrives with its head, in the same read: it is
+    // held already, so it is parsed now and the request, once admitted, runs
+    // on the worker that admitted it.
+    if (!LerCorpoDoBuffer(ec)) return Falha(ec);
+    // Otherwise the body waits until the request is admitted: a client who
+    // may not call must not make us read (and hold) it.
+    trabalho_.Postar([self = Eu()] {
+      if (self->AdmitirNoTrabalho()) self->Proteger([&] { self->AtenderNoTrabalho(); });
+    });
+  }
+
+  // What the handler is told of the head just parsed.
+  void TomarCabecalho() {
     const auto& cabecalho = parser_->get();
     req_ = {};
     req_.metodo = std::string(cabecalho.method_string());
@@ -273,40 +310,30 @@ class Conexao : public Fechavel {
     versao_ = cabecalho.version();
     manterAberta_ = cabecalho.keep_alive();
     cabecalhoApenas_ = cabecalho.method() == bhttp::verb::head;
-    // No timer runs while the worker pool has the request: its time is its own.
-    Camada().expires_never();
-
-    // Without a body there is nothing to hold back: the handler judges the
-    // request as it serves it, in one trip to the worker pool.
-    if (!estado_->admissor || parser_->is_done()) return AoAdmitir(std::move(req_), AdmissaoHttp{});
-    // A small body usually arrives with its head, in the same read: it is
-    // held already, so it is parsed now and the request, once admitted, runs
-    // on the worker that admitted it.
-    if (CorpoNoBuffer()) {
-      beast::error_code ec;
-      while (!parser_->is_done() && !ec) buffer_.consume(parser_->put(buffer_.data(), ec));
-      if (ec) return Falha(ec);
-    }
-    // Otherwise the body waits until the request is admitted: a client who
-    // may not call must not make us read (and hold) it.
-    trabalho_.Postar([self = Eu(), req = std::move(req_)]() mutable {
-      AdmissaoHttp admissao = self->Admitir(req);
-      if (self->parser_->is_done() && !admissao.recusa && !self->estado_->parando &&
-          self->parser_->content_length().value_or(0) <= admissao.limiteCorpo) {
-        self->req_ = std::move(req);
-        return self->Proteger([&] { self->AtenderNoTrabalho(); });
-      }
-      self->VoltarAoFio([self, req = std::move(req), admissao = std::move(admissao)]() mutable {
-        self->AoAdmitir(std::move(req), std::move(admissao));
-      });
-    });
   }
 
-  // True when the read buffer holds the whole body of a request whose length
-  // was declared.
-  bool CorpoNoBuffer() {
+  // When the read buffer holds the whole body of a request whose length was
+  // declared, it goes through the parser now. False with the error when the
+  // body is malformed.
+  bool LerCorpoDoBuffer(beast::error_code& ec) {
     const boost::optional<std::uint64_t> tamanho = parser_->content_length();
-    return tamanho && *tamanho <= buffer_.size();
+    if (!tamanho || *tamanho > buffer_.size()) return true;
+    while (!parser_->is_done() && !ec) buffer_.consume(parser_->put(buffer_.data(), ec));
+    return !ec;
+  }
+
+  // On a worker, for a request whose body follows its head: judges the head.
+  // True when its body came whole with it and it may run here at once;
+  // otherwise the rest (the refusal, or reading the body) goes on on the
+  // connection's strand.
+  bool AdmitirNoTrabalho() {
+    AdmissaoHttp admissao = Admitir(req_);
+    if (parser_->is_done() && !admissao.recusa && !estado_->parando &&
+        parser_->content_length().value_or(0) <= admissao.limiteCorpo) {
+      return true;
+    }
+    VoltarAoFio([self = Eu(), admissao = std::move(admissao)]() mutable { self->AoAdmitir(std::move(admissao)); });
+    return false;
   }
 
   // On a worker thread.
@@ -320,9 +347,8 @@ class Conexao : public Fechavel {
     }
   }
 
-  void AoAdmitir(RequisicaoHttp req, AdmissaoHttp admissao) {
+  void AoAdmitir(AdmissaoHttp admissao) {
     if (estado_->parando) return Derivado().Encerrar();
-    req_ = std::move(req);
     if (admissao.recusa) return Responder(std::move(*admissao.recusa), false);
     const boost::optional<std::uint64_t> tamanho = parser_->content_length();
     if (tamanho && *tamanho > admissao.limiteCorpo) return ResponderErro(413, kMensagemLimite);
@@ -397,17 +423,98 @@ class Conexao : public Fechavel {
 
   // On a worker thread, with the request's body read. Nothing else touches
   // the connection while a worker has its request (no read, no timer, a stop
-  // leaves it alone): the worker that made the reply starts writing it at
-  // once instead of waking an I/O thread for it. What the write does next
-  // comes back on the connection's strand.
+  // leaves it alone): the worker that made the reply writes it at once
+  // instead of waking an I/O thread for it, and on a plain connection it
+  // goes on with the client's next request while that one comes soon. What
+  // the worker does not finish goes on on the connection's strand.
   void AtenderNoTrabalho() {
-    req_.corpo = corpoDireto_ ? std::move(*corpoDireto_) : std::move(parser_->release().body());
-    corpoDireto_.reset();
-    parser_.reset();
-    req_.recebida = std::chrono::steady_clock::now();
-    RespostaHttp resposta = Atender(req_);
-    req_ = {};  // a large body is not held while the reply goes out
-    Responder(std::move(resposta), manterAberta_);
+    for (;;) {
+      req_.corpo = corpoDireto_ ? std::move(*corpoDireto_) : std::move(parser_->release().body());
+      corpoDireto_.reset();
+      parser_.reset();
+      req_.recebida = std::chrono::steady_clock::now();
+      RespostaHttp resposta = Atender(req_);
+      req_ = {};  // a large body is not held while the reply goes out
+      if (!ResponderNoTrabalho(std::move(resposta)) || !ProximaNoTrabalho()) return;
+    }
+  }
+
+  // On a worker. True when the reply went out whole and the connection stays
+  // open; otherwise what is left of the reply (or the connection's end) goes
+  // on on the strand.
+  bool ResponderNoTrabalho(RespostaHttp r) {
+    if (!Derivada::kSegueNoTrabalho || r.atrasoEnvio.count() > 0) {
+      Responder(std::move(r), manterAberta_);
+      return false;
+    }
+    MontarResposta(std::move(r), manterAberta_);
+    serializador_.emplace(resposta_);
+    // The socket does not block: what it does not take at once is left to
+    // an asynchronous write, as a client slow to read would otherwise hold
+    // the worker.
+    beast::error_code ec;
+    bhttp::write(Camada().socket(), *serializador_, ec);
+    if (ec == net::error::would_block || ec == net::error::try_again) {
+      EscreverResposta();
+      return false;
+    }
+    serializador_.reset();
+    if (ec || !resposta_.keep_alive()) {
+      VoltarAoFio([self = Eu()] { self->Derivado().Encerrar(); });
+      return false;
+    }
+    atendeuAlguma_ = true;
+    return true;
+  }
+
+  // On a worker, after a reply went out whole on a keep-alive connection:
+  // reads the client's next request here, waiting for it a little (not
+  // while another request needs a worker). True when it is ready to run
+  // here; otherwise the connection went back to the strand, to wait for the
+  // request there or to finish it.
+  bool ProximaNoTrabalho() {
+    NovaRequisicao();
+    // Other requests waiting for a worker come first: this client's next
+    // one (maybe here already) queues behind them through the strand.
+    if (trabalho_.TarefaEsperando()) return DevolverAoFio();
+    const auto prazo = std::chrono::steady_clock::now() + estado_->esperaNoTrabalho;
+    beast::error_code ec;
+    for (;;) {
+      if (buffer_.size() > 0) {
+        buffer_.consume(parser_->put(buffer_.data(), ec));
+        if (!ec) break;
+        if (ec != bhttp::error::need_more) return FalharNoFio(ec);
+        ec = {};
+      }
+      const std::size_t espaco = beast::read_size(buffer_, kLimiteCabecalhos);
+      if (espaco == 0 || estado_->parando) return DevolverAoFio();
+      const std::size_t lidos = Camada().socket().read_some(buffer_.prepare(espaco), ec);
+      buffer_.commit(lidos);
+      if (ec == net::error::would_block || ec == net::error::try_again) {
+        ec = {};
+        if (!trabalho_.AguardarLeitura(Camada().socket().native_handle(), prazo)) return DevolverAoFio();
+      } else if (ec) {
+        return FalharNoFio(ec);
+      }
+    }
+    TomarCabecalho();
+    if (estado_->parando) return DevolverAoFio();
+    if (parser_->is_done()) return true;
+    if (!estado_->admissor) {
+      VoltarAoFio([self = Eu()] { self->AoAdmitir(AdmissaoHttp{}); });
+      return false;
+    }
+    if (!LerCorpoDoBuffer(ec)) return FalharNoFio(ec);
+    return AdmitirNoTrabalho();
+  }
+
+  bool DevolverAoFio() {
+    VoltarAoFio([self = Eu()] { self->RetomarLeitura(); });
+    return false;
+  }
+  bool FalharNoFio(beast::error_code ec) {
+    VoltarAoFio([self = Eu(), ec] { self->Falha(ec); });
+    return false;
   }
 
   // On a worker thread.
@@ -439,6 +546,12 @@ class Conexao : public Fechavel {
 
   void Responder(RespostaHttp r, bool manterAberta) {
     if (r.atrasoEnvio.count() > 0) return ResponderDepois(std::move(r), manterAberta);
+    MontarResposta(std::move(r), manterAberta);
+    serializador_.emplace(resposta_);
+    EscreverResposta();
+  }
+
+  void MontarResposta(RespostaHttp r, bool manterAberta) {
     resposta_ = {};
     resposta_.version(versao_);
     resposta_.result(static_cast<unsigned>(r.status));
@@ -449,9 +562,14 @@ class Conexao : public Fechavel {
     resposta_.prepare_payload();
     // A HEAD reply tells the length of the body it does not carry.
     if (cabecalhoApenas_) resposta_.body().clear();
+  }
+
+  // Writes what the serializer still holds of the reply.
+  void EscreverResposta() {
     Camada().expires_after(kTempoTransferencia);
-    bhttp::async_write(Derivado().Fluxo(), resposta_, [self = Eu()](beast::error_code ec, std::size_t) {
+    bhttp::async_write(Derivado().Fluxo(), *serializador_, [self = Eu()](beast::error_code ec, std::size_t) {
       self->Proteger([&] {
+        self->serializador_.reset();
         if (ec || !self->resposta_.keep_alive()) return self->Derivado().Encerrar();
         self->atendeuAlguma_ = true;
         self->LerRequisicao();
@@ -488,6 +606,7 @@ class Conexao : public Fechavel {
   RequisicaoHttp req_;                      // the request being read, from its head on
   bhttp::response<bhttp::empty_body> continuar_;
   bhttp::response<bhttp::string_body> resposta_;
+  std::optional<bhttp::response_serializer<bhttp::string_body>> serializador_;  // of resposta_, while it goes out
   unsigned versao_ = 11;
   bool manterAberta_ = false;
   bool cabecalhoApenas_ = false;
@@ -497,7 +616,13 @@ class Conexao : public Fechavel {
 class ConexaoSimples : public Conexao<ConexaoSimples> {
  public:
   ConexaoSimples(std::shared_ptr<Estado> estado, PoolTrabalho& trabalho, std::string ip, tcp::socket socket)
-      : Conexao(std::move(estado), trabalho, std::move(ip)), fluxo_(std::move(socket)) {}
+      : Conexao(std::move(estado), trabalho, std::move(ip)), fluxo_(std::move(socket)) {
+    // The worker that answered a request writes its reply and reads the next
+    // request itself, and must never block on the socket for it.
+    fluxo_.socket().non_blocking(true);
+  }
+
+  static constexpr bool kSegueNoTrabalho = true;
 
   static auto Executor(const std::shared_ptr<ConexaoSimples>& c) { return c->fluxo_.get_executor(); }
   beast::tcp_stream& Fluxo() { return fluxo_; }
@@ -540,6 +665,10 @@ class ConexaoTls : public Conexao<ConexaoTls> {
   ConexaoTls(std::shared_ptr<Estado> estado, PoolTrabalho& trabalho, std::string ip, tcp::socket socket,
              ssl::context& tls)
       : Conexao(std::move(estado), trabalho, std::move(ip)), fluxo_(std::move(socket), tls) {}
+
+  // A TLS record cut short by a full socket cannot be taken up by an
+  // asynchronous write: replies and later requests go through the strand.
+  static constexpr bool kSegueNoTrabalho = false;
 
   static auto Executor(const std::shared_ptr<ConexaoTls>& c) { return c->fluxo_.get_executor(); }
   beast::ssl_stream<beast::tcp_stream>& Fluxo() { return fluxo_; }
@@ -744,6 +873,8 @@ void ServidorHttp::Parar() {
   if (!nucleo_) return;
   Nucleo& n = *nucleo_;
   n.estado->parando = true;
+  // Workers waiting for the next request of a connection let go of it.
+  n.trabalho.Despertar();
   net::post(n.aceitador.get_executor(), [&n] {
     beast::error_code ec;
     n.aceitador.close(ec);

@@ -45,6 +45,10 @@ struct ConfiguracaoHttp {
   // request head within this; a keep-alive connection may wait longer for
   // its next request, but once that one begins its head has this long too.
   std::chrono::seconds prazoCabecalho{10};
+  // How long the worker that answered a keep-alive client waits for its
+  // next request before giving the connection back to the I/O threads (it
+  // lets go at once when another request needs a worker). 0: never waits.
+  std::chrono::microseconds esperaNoTrabalho{2000};
   std::size_t threadsEntradaSaida = 0;  // 0: chosen from the number of cores
   std::size_t threadsTrabalho = 0;      // 0: chosen from the number of cores
 };

@@ -25,6 +25,16 @@ using namespace std::chrono_literals;
 // Set when a request for "/lento" reached the handler.
 std::atomic<bool> lentoChegou{false};
 
+// A reply far larger than a socket takes at once.
+const std::string& CorpoGrande() {
+  static const std::string corpo = [] {
+    std::string c;
+    for (int i = 0; c.size() < 16 * 1024 * 1024; ++i) c += std::to_string(i) + ',';
+    return c;
+  }();
+  return corpo;
+}
+
 // Answers what it received, so the tests see what the listener handed over.
 RespostaHttp Eco(const RequisicaoHttp& r) {
   if (r.alvo == "/lento") {
@@ -32,6 +42,7 @@ RespostaHttp Eco(const RequisicaoHttp& r) {
     std::this_thread::sleep_for(300ms);
   }
   if (r.alvo == "/falha") throw std::runtime_error("falhou");
+  if (r.alvo == "/grande") return {200, CorpoGrande(), kTipoJson, {}};
   return {200, r.metodo + " " + r.alvo + " [" + r.corpo + "] " + r.ip + " " + r.pragma, kTipoJson, {{"X-Teste", "1"}}};
 }
 
@@ -263,6 +274,100 @@ TEST_F(ServidorHttpTest, StopLetsTheRunningRequestAnswer) {
   EXPECT_TRUE(c.FechadaPeloServidor());
   EXPECT_FALSE(servidor_->Ativo());
   EXPECT_ANY_THROW(ClienteTeste(Porta()).Enviar("GET", "/ok", {}, {}, 2s));
+}
+
+// A keep-alive connection whose worker waits for its next request far
+// longer than any test takes: what the tests below see of such a connection
+// is then what the worker does with it.
+ConfiguracaoHttp TrabalhoEsperaMuito() {
+  ConfiguracaoHttp config;
+  config.threadsTrabalho = 1;
+  config.esperaNoTrabalho = std::chrono::minutes(10);
+  return config;
+}
+
+TEST_F(ServidorHttpTest, PipelinedRequestsAreAnsweredInOrder) {
+  Iniciar(TrabalhoEsperaMuito());
+  ClienteTeste c(Porta());
+  lentoChegou = false;
+  const RespostaTeste primeira = c.EnviarBruto(
+      "GET /lento HTTP/1.1\r\nHost: x\r\n\r\n"
+      "PUT /corpo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
+      "PUT /pedacos HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nde\r\n0\r\n\r\n"
+      "GET /fim HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(primeira.corpo, "GET /lento [] 127.0.0.1 ");
+  EXPECT_EQ(c.EnviarBruto("").corpo, "PUT /corpo [abc] 127.0.0.1 ");
+  EXPECT_EQ(c.EnviarBruto("").corpo, "PUT /pedacos [de] 127.0.0.1 ");
+  EXPECT_EQ(c.EnviarBruto("").corpo, "GET /fim [] 127.0.0.1 ");
+  EXPECT_FALSE(c.FechadaPeloServidor());
+}
+
+TEST_F(ServidorHttpTest, TheNextRequestOfAKeepAliveClientIsReadWhicheverWayItArrives) {
+  Iniciar(TrabalhoEsperaMuito());
+  struct Caso {
+    const char* nome;
+    std::string antes;   // sent first, without waiting
+    std::string depois;  // sent once `antes` is out, then the reply is read
+    std::string corpo;
+  };
+  const Caso casos[] = {
+      {"head cut in two", "GET /metade HTTP/1.1\r\nHo", "st: x\r\n\r\n", "GET /metade [] 127.0.0.1 "},
+      {"body after its head", "PUT /depois HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\n", "wxyz",
+       "PUT /depois [wxyz] 127.0.0.1 "},
+      {"chunked body in pieces", "PUT /ped HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nk",
+       "\r\n0\r\n\r\n", "PUT /ped [k] 127.0.0.1 "},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    ClienteTeste c(Porta());
+    ASSERT_EQ(c.Enviar("GET", "/primeira").status, 200);
+    c.EnviarParte(caso.antes);
+    const RespostaTeste r = c.EnviarBruto(caso.depois);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.corpo, caso.corpo);
+    EXPECT_EQ(c.Enviar("GET", "/seguinte").corpo, "GET /seguinte [] 127.0.0.1 ");
+  }
+}
+
+TEST_F(ServidorHttpTest, AMalformedNextRequestIsRefusedAndClosesOnlyItsConnection) {
+  Iniciar(TrabalhoEsperaMuito());
+  ClienteTeste c(Porta());
+  ASSERT_EQ(c.Enviar("GET", "/primeira").status, 200);
+  const RespostaTeste r = c.EnviarBruto("HELLO THERE\r\n\r\n");
+  EXPECT_EQ(r.status, 400);
+  EXPECT_TRUE(c.FechadaPeloServidor());
+  EXPECT_EQ(ClienteTeste(Porta()).Enviar("GET", "/ok").status, 200);
+}
+
+TEST_F(ServidorHttpTest, AnIdleKeepAliveClientDoesNotHoldTheOnlyWorker) {
+  Iniciar(TrabalhoEsperaMuito());
+  ClienteTeste ocioso(Porta());
+  ASSERT_EQ(ocioso.Enviar("GET", "/a").status, 200);
+  // The one worker waits for the idle client's next request; another
+  // client's request takes it from there.
+  ClienteTeste outro(Porta());
+  EXPECT_EQ(outro.Enviar("GET", "/b").corpo, "GET /b [] 127.0.0.1 ");
+  EXPECT_EQ(outro.Enviar("GET", "/c").corpo, "GET /c [] 127.0.0.1 ");
+  // And the idle connection, back with the I/O threads, is served again.
+  EXPECT_EQ(ocioso.Enviar("GET", "/d").corpo, "GET /d [] 127.0.0.1 ");
+}
+
+TEST_F(ServidorHttpTest, AReplyLargerThanTheSocketTakesGoesOutWholeAndTheConnectionGoesOn) {
+  Iniciar(TrabalhoEsperaMuito());
+  ClienteTeste c(Porta());
+  const RespostaTeste grande = c.Enviar("GET", "/grande");
+  EXPECT_EQ(grande.status, 200);
+  EXPECT_TRUE(grande.corpo == CorpoGrande()) << grande.corpo.size();
+  EXPECT_EQ(c.Enviar("GET", "/depois").corpo, "GET /depois [] 127.0.0.1 ");
+}
+
+TEST_F(ServidorHttpTest, StopClosesAConnectionWhoseWorkerWaitsForItsNextRequest) {
+  Iniciar(TrabalhoEsperaMuito());
+  ClienteTeste c(Porta());
+  ASSERT_EQ(c.Enviar("GET", "/a").status, 200);
+  servidor_->Parar();
+  EXPECT_TRUE(c.EsperarFechamento(teste::kEsperaGenerosa));
+  EXPECT_FALSE(servidor_->Ativo());
 }
 
 using teste::CertificadoTeste;
