@@ -10,6 +10,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
@@ -261,6 +262,11 @@ struct GanchosLinha {
     TBD_PedidosVenda::RecalcularValoresPedido(ctx, PedidoDaLinha(ctx, kClasseMetodo, kParametro, chave));
     return true;
   }
+  // A finished order's lines stay, whoever deletes them.
+  static void RecusarExclusao(core::RequestContext& ctx, int chave) {
+    const int pedido = PedidoDaLinha(ctx, kClasseMetodo, kParametro, chave);
+    if (pedido != 0) ExigirPedidoAberto(ctx, pedido);
+  }
 };
 
 constexpr char kPedidoItem[] = "TBD_ItensPedidoVenda.SQLPedidoItem";
@@ -421,6 +427,9 @@ void TBD_PedidosVenda::RecalcularValoresPedido(core::RequestContext& ctx, int ch
 }
 
 void RegistrarPedidosVenda(core::RegistroTabelas& registro) {
+  core::RegistrarRecusaExclusao(TBD_PedidosVenda::kTabela, &ExigirPedidoAberto);
+  core::RegistrarRecusaExclusao(TBD_ItensPedidoVenda::kTabela, &GanchosItem::RecusarExclusao);
+  core::RegistrarRecusaExclusao(TBD_ServicosPedidoVenda::kTabela, &GanchosServico::RecusarExclusao);
   core::GanchosEscrita pedido;
   pedido.ConsistirInsert = &PedidoConsistirInsert;
   pedido.ConsistirUpdate = &PedidoConsistirUpdate;

@@ -342,6 +342,53 @@ TEST_F(PedidoVendaTest, FinishReverseAndFinishAgainNeverDoubleStockOrReceivables
   EXPECT_NEAR(Receber(pedido), total, 1e-6);
 }
 
+// An invoice made of part of a finished order: the order finds the
+// invoice, counts the line still without one, and the invoice finds the
+// order's receivables for its payment group.
+TEST_F(PedidoVendaTest, AnInvoiceOfPartOfAnOrderFindsTheOrdersReceivables) {
+  const int a = ProdutoEmEstoque("A", 10, 5);
+  const int b = ProdutoEmEstoque("B", 4, 5);
+  const int pedido = NovoPedido();
+  const int itemA = Pedido("InserirItemPedido", {N(pedido), N(a), "0", "2"}).json[0].get<int>();
+  ASSERT_EQ(Pedido("InserirItemPedido", {N(pedido), N(b), "0", "1"}).status, 200);
+  const int condicao = Condicao(pedido, 24, 2);
+  EXPECT_TRUE(Verdadeiro(Pedido("VincularCondicaoPagamento", {N(pedido), N(condicao)})));
+  EXPECT_TRUE(Verdadeiro(Pedido("FinalizarVenda", {N(pedido)})));
+  auto pendentes = [&] {
+    const auto linhas = Linhas("TBD_PedidosVenda.SQLQtdItensPendentesNotaFiscal", {{"PEDIDO", pedido}});
+    return linhas.empty() ? -1 : linhas[0]["QTD_ITENS_SEM_NF"].get<int>();
+  };
+  EXPECT_EQ(pendentes(), 2);
+  EXPECT_TRUE(Linhas("TBD_PedidosVenda.SQLNotasFiscaisPedido", {{"PEDIDO", pedido}}).empty());
+
+  const int nota =
+      Inserir("TBD_NotaFiscal", {{"NCHEMPRESA", empresa_}, {"NMODELO", 55}, {"NSERIE", 1}, {"NNUMERO", 1}});
+  ASSERT_NE(nota, 0);
+  // The invoice's line and its link to the order's line, as issuing writes them.
+  Executar(
+      "INSERT INTO TITENS_NOTA_FISCAL (NCHNOTA_FISCAL, NCHPRODUTO, NCHUNIDADE_MEDIDA, NCHUNIDADE_TRIB, "
+      "NQUANTIDADE) VALUES (" +
+      N(nota) + ", " + N(a) + ", " + N(unidade_) + ", " + N(unidade_) + ", 2)");
+  Executar("INSERT INTO TITENS_PEDIDO_NF (NCHITEM_PEDIDO, NCHITEM_NOTA_FISCAL) SELECT " + N(itemA) +
+           ", MAX(CHAVE) FROM TITENS_NOTA_FISCAL");
+  EXPECT_EQ(pendentes(), 1);
+  const auto notas = Linhas("TBD_PedidosVenda.SQLNotasFiscaisPedido", {{"PEDIDO", pedido}});
+  ASSERT_EQ(notas.size(), 1u);
+  EXPECT_EQ(notas[0]["CHAVE"], nota);
+  // No payment received yet: each receivable at its own value and type.
+  const auto financeiro = Linhas("TBD_NotaFiscal.SQLFinanceiroNF", {{"NOTA_FISCAL", nota}});
+  ASSERT_EQ(financeiro.size(), 2u);
+  double soma = 0;
+  for (const auto& linha : financeiro) {
+    soma += linha["NVALOR"].get<double>();
+    EXPECT_EQ(linha["CHAVE_TIPO_PAGAMENTO"], tipoPagamento_);
+  }
+  EXPECT_NEAR(soma, Receber(pedido), 1e-6);
+  // A line of the order cannot point at an order line that does not exist.
+  EXPECT_ANY_THROW(
+      Executar("INSERT INTO TITENS_PEDIDO_NF (NCHITEM_PEDIDO, NCHITEM_NOTA_FISCAL) VALUES (999999, NULL)"));
+}
+
 TEST_F(PedidoVendaTest, AFinishedOrderRefusesWritesAndKeepsNothingOfThem) {
   const int produto = ProdutoEmEstoque("A", 10, 5);
   const int servico = Inserir("TBD_Servicos", {{"TDESCRICAO", "Serviço"}, {"NVALOR_SERVICO", 20.0}, {"LATIVO", 1}});
@@ -368,6 +415,12 @@ TEST_F(PedidoVendaTest, AFinishedOrderRefusesWritesAndKeepsNothingOfThem) {
       {"new item", Pedido("InserirItemPedido", {N(pedido), N(produto), "0", "1"}), finalizado},
       {"remove item", Pedido("ExcluirItemPedido", {N(item)}), finalizado},
       {"remove service", Pedido("ExcluirServicoPedido", {N(linhaServico)}), finalizado},
+      {"generic delete of the item",
+       rest().Chamar("TServerMethods", "CancelExcluirDados", {"TBD_ItensPedidoVenda", N(item)}), finalizado},
+      {"generic delete of the service",
+       rest().Chamar("TServerMethods", "CancelExcluirDados", {"TBD_ServicosPedidoVenda", N(linhaServico)}), finalizado},
+      {"generic delete of the order",
+       rest().Chamar("TServerMethods", "CancelExcluirDados", {"TBD_PedidosVenda", N(pedido)}), finalizado},
       {"order discount", Pedido("AplicarDescontoPedido", {N(pedido), "0", "50"}), finalizado},
       {"service discount", Pedido("AplicarDescontoServico", {N(linhaServico), "1", "5"}), finalizado},
       {"payment condition", Pedido("VincularCondicaoPagamento", {N(pedido), "0"}), finalizado},
@@ -386,6 +439,7 @@ TEST_F(PedidoVendaTest, AFinishedOrderRefusesWritesAndKeepsNothingOfThem) {
   EXPECT_EQ(Linha("TPEDIDO_VENDA", pedido), pedidoAntes);
   EXPECT_EQ(Linha("TITENS_PEDIDO_VENDA", item), itemAntes);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TITENS_PEDIDO_VENDA"), itens);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TSERVICOS_PEDIDO_VENDA WHERE CHAVE = " + N(linhaServico)), 1);
   EXPECT_DOUBLE_EQ(Saldo(produto, loja_), saldo);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TVINCULO_DOC_COND_PAG_DOC WHERE NCHCOND_PAGAMENTO_DOC = " + N(condicao)), 1);
   // The reads of a finished order: its print row, its service lines with
