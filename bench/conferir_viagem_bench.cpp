@@ -240,16 +240,12 @@ void MostrarLinhas(db::Connection& c, const char* lado) {
               Linhas(c, "TLANCAMENTO_FROTA"), Linhas(c, "TCONTASRECEBER"),
               static_cast<long>(c.ScalarInteger("SELECT COUNT(*) FROM TVIAGENS_PLANILHA_VIAGEM WHERE LCONFERIDA = 1")),
               Linhas(c, "TAUDITORIAGERAL"));
-  const db::RowSet tabelas =
-      c.Query("SELECT LIST(TTABELA, ' ') FROM (SELECT TTABELA FROM TAUDITORIAGERAL ORDER BY CHAVE)");
-  std::printf("  %-10s audited: %s\n", "", tabelas.AsText(0).c_str());
+  kvt::bench::MostrarTabelasAuditadas(c);
 }
 
-// Trips for a figure of `segundos` at about the last rate seen, with room
-// to spare; the rest of a figure's trips stay for the next one.
+// Trips for the next figure.
 void Abastecer(Banco& banco, double taxaAnterior, double segundos) {
-  const double estimativa = std::max(1000.0, taxaAnterior * 1.5) * segundos + 100;
-  const auto faltam = static_cast<long>(estimativa) - static_cast<long>(banco.ViagensRestantes());
+  const long faltam = kvt::bench::FaltamParaFigura(taxaAnterior, segundos, static_cast<long>(banco.ViagensRestantes()));
   if (faltam > 0) banco.PrepararViagens(static_cast<int>(faltam));
 }
 

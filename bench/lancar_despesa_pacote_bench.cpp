@@ -221,16 +221,13 @@ void MostrarLinhas(db::Connection& c, const char* lado) {
               Linhas(c, "SELECT COUNT(*) FROM TCONTASPAGAR"), c.ScalarReal("SELECT SUM(NVALOR) FROM TCONTASPAGAR"),
               Linhas(c, "SELECT COUNT(*) FROM TDESPESAS_PACOTE_VIAGEM WHERE LLANCADA = 1"),
               Linhas(c, "SELECT COUNT(*) FROM TAUDITORIAGERAL"));
-  const db::RowSet tabelas =
-      c.Query("SELECT LIST(TTABELA, ' ') FROM (SELECT TTABELA FROM TAUDITORIAGERAL ORDER BY CHAVE)");
-  std::printf("  %-10s audited: %s\n", "", tabelas.AsText(0).c_str());
+  kvt::bench::MostrarTabelasAuditadas(c);
 }
 
-// Expenses for a figure of `segundos` at about the last rate seen, with
-// room to spare; the rest of a figure's expenses stay for the next one.
+// Expenses for the next figure.
 void Abastecer(Banco& banco, double taxaAnterior, double segundos) {
-  const double estimativa = std::max(1000.0, taxaAnterior * 1.5) * segundos + 100;
-  const auto faltam = static_cast<long>(estimativa) - static_cast<long>(banco.DespesasRestantes());
+  const long faltam =
+      kvt::bench::FaltamParaFigura(taxaAnterior, segundos, static_cast<long>(banco.DespesasRestantes()));
   if (faltam > 0) banco.PrepararDespesas(static_cast<int>(faltam));
 }
 

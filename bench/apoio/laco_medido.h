@@ -2,14 +2,15 @@
 // A timed loop over several threads: the reference loops of the benchmarks,
 // which run the same database work the server does, without the server.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/apoio/rodadas_alternadas.h"
@@ -50,6 +51,14 @@ double RodarLaco(int threads, double segundos, const std::function<std::unique_p
   }
   if (falhou) return 0;
   return static_cast<double>(passos.load()) / std::chrono::duration<double>(Relogio::now() - inicio).count();
+}
+
+// How many more units a figure of `segundos` needs at about the last rate
+// seen, with room to spare, when `prontas` are already made; the rest of a
+// figure's units stay for the next one.
+inline long FaltamParaFigura(double taxaAnterior, double segundos, long prontas) {
+  const double estimativa = std::max(1000.0, taxaAnterior * 1.5) * segundos + 100;
+  return static_cast<long>(estimativa) - prontas;
 }
 
 // A module's loop and its prepared-statement reference, one thread each,

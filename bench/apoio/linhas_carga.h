@@ -5,6 +5,7 @@
 // prepared statement.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/db/connection.h"
@@ -12,6 +13,14 @@
 #include "core/types/date_time.h"
 
 namespace kvt::bench {
+
+// The audited tables in the order they were written, under the counts a
+// benchmark prints of what each side wrote.
+inline void MostrarTabelasAuditadas(core::db::Connection& c) {
+  const core::db::RowSet tabelas =
+      c.Query("SELECT LIST(TTABELA, ' ') FROM (SELECT TTABELA FROM TAUDITORIAGERAL ORDER BY CHAVE)");
+  std::printf("  %-10s audited: %s\n", "", tabelas.AsText(0).c_str());
+}
 
 // INSERT of the values (SQL text) into the columns; answers the new key.
 inline int InserirLinha(core::db::Connection& c, const std::string& tabela, const std::string& colunas,
