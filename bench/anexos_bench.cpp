@@ -63,6 +63,8 @@ constexpr std::size_t kBytesArquivo = 10u * 1024u * 1024u;
 constexpr double kMbArquivo = 10.0;
 // Clients send Base64 in lines of 76 characters.
 constexpr std::size_t kBytesPorLinha = 57;
+// What the REST client asks of its socket at each read.
+constexpr std::size_t kLeituraSocket = 64u * 1024u;
 
 // The Base64 lines of 10 MB of random bytes, each ended by CR LF.
 std::string LinhasBase64() {
@@ -196,6 +198,11 @@ struct LacoHttp {
   LacoHttp(Banco& b, const std::string& linhas, std::uint16_t porta)
       : banco(b), limpeza(b.config()), socket(io), autorizacao(kvt::bench::CabecalhoBasic(kUsuario, kSenha)) {
     socket.connect({boost::asio::ip::make_address("127.0.0.1"), porta});
+    socket.set_option(boost::asio::ip::tcp::no_delay(true));
+    // The parser takes a body out of the buffer as it comes, so the buffer
+    // never grows past its first read: left at its start it reads a 14 MB
+    // reply 512 bytes at a time.
+    buffer.reserve(kLeituraSocket);
     corpo = nlohmann::ordered_json::array({{{"Arquivo", linhas}}, {{"Icone", "aWNvbmU="}}}).dump();
   }
 

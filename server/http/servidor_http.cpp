@@ -392,7 +392,14 @@ class Conexao : public Fechavel {
     corpo.assign(static_cast<const char*>(buffer_.data().data()), noBuffer);
     buffer_.consume(noBuffer);
     corpo.resize(tamanho);
-    net::async_read(Derivado().Fluxo(), net::buffer(corpo.data() + noBuffer, tamanho - noBuffer),
+    // Asio's own conditions ask the socket for at most 64 KB a time, and a
+    // body of megabytes would then wait for hundreds of wake-ups of the I/O
+    // threads: each read asks for all that is missing.
+    const std::size_t falta = tamanho - noBuffer;
+    const auto ateOFim = [falta](const beast::error_code& ec, std::size_t lidos) -> std::size_t {
+      return ec ? 0 : falta - lidos;
+    };
+    net::async_read(Derivado().Fluxo(), net::buffer(corpo.data() + noBuffer, falta), ateOFim,
                     [self = Eu()](beast::error_code ec, std::size_t) {
                       self->Proteger([&] {
                         if (ec) return self->Falha(ec);
