@@ -50,9 +50,11 @@ struct LimiteChamadasBanco::ConexaoComVaga {
 LimiteChamadasBanco::LimiteChamadasBanco(std::size_t vagas)
     : vagas_(std::max<std::size_t>(1, vagas)), livres_(vagas_) {}
 
-std::size_t LimiteChamadasBanco::VagasPadrao() {
-  return std::max<std::size_t>(2, std::thread::hardware_concurrency() / 2);
-}
+// A place handed from one request to the next stays idle until the waiting
+// thread wakes, so a cap at the engine's best thread count leaves the engine
+// short of work at every hand-off; one place per core keeps it busy while
+// still holding the calls well below the number of workers.
+std::size_t LimiteChamadasBanco::VagasPadrao() { return std::max<std::size_t>(2, std::thread::hardware_concurrency()); }
 
 std::shared_ptr<core::db::Connection> LimiteChamadasBanco::Conexao(core::db::ConnectionPool& pool) {
   auto conexao = std::make_shared<ConexaoComVaga>(*this, pool);

@@ -34,7 +34,7 @@ class LimiteChamadasBanco {
   std::shared_ptr<core::db::Connection> Conexao(core::db::ConnectionPool& pool);
   std::size_t Vagas() const { return vagas_; }
 
-  // The default: half the cores (the engine's best pace here), at least two.
+  // The default: one per core, at least two.
   static std::size_t VagasPadrao();
 
  private:
