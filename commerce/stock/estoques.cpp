@@ -104,14 +104,15 @@ std::string TBD_MovimentacoesEstoques::SQLObterMovimentacoesEntradaParaBaixa() {
     const core::Parametro* texto = p.FindParam(nome);
     p.ParamByName(nome).SetText(texto && !texto->IsNull() ? texto->value.AsText() : std::string());
   }
+  // What is left of each entry comes from the exits' running total beside
+  // the journal, and the entries are found by the index on product,
+  // sub-stock and quantity: the read does not grow with the exits made.
   return "SELECT X.* FROM (\r\n"
-         "  SELECT ME.CHAVE,\r\n"
-         "         COALESCE(ME.NQUANTIDADE, 0) + COALESCE((SELECT SUM(S.NQUANTIDADE) FROM TMOVIMENTACOES_ESTOQUES S\r\n"
-         "                                                  WHERE S.NCHMOVIMENTACAO_ENTRADA = ME.CHAVE\r\n"
-         "                                                    AND S.NQUANTIDADE < 0), 0) NQUANTIDADE,\r\n"
+         "  SELECT ME.CHAVE, ME.NQUANTIDADE + COALESCE(B.NQUANTIDADE, 0) NQUANTIDADE,\r\n"
          "         ME.NCHUNIDADE_MEDIDA, ME.NCHCONVERSAO_UNIDADE, ME.DHMOVIMENTACAO_FISCAL, ME.NTIPO_DOCUMENTO\r\n"
          "    FROM TMOVIMENTACOES_ESTOQUES ME\r\n"
-         "   WHERE ME.NCHPRODUTO = :PRODUTO AND ME.NCHSUBESTOQUE = :SUBESTOQUE AND COALESCE(ME.NQUANTIDADE, 0) > 0\r\n"
+         "    LEFT JOIN TBAIXAS_ENTRADAS_ESTOQUE B ON B.NCHMOVIMENTACAO_ENTRADA = ME.CHAVE\r\n"
+         "   WHERE ME.NCHPRODUTO = :PRODUTO AND ME.NCHSUBESTOQUE = :SUBESTOQUE AND ME.NQUANTIDADE > 0\r\n"
          "     AND ME.TNUMERO_LOTE = :NUMERO_LOTE AND ME.TNUMERO_SERIE = :NUMERO_SERIE) X\r\n"
          " WHERE X.NQUANTIDADE > 0\r\n"
          " ORDER BY X.DHMOVIMENTACAO_FISCAL ASC, X.CHAVE ASC";

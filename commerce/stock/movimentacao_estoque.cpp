@@ -137,13 +137,18 @@ bool MovimentarEstoque(core::RequestContext& ctx, const MovimentoEstoque& m) {
 
   TravarLink(ctx, link, m.produto);
   // The balance read once the link is held, so that it counts every exit
-  // committed before.
+  // committed before. Every exit is tied to an entry of the same product
+  // and sub-stock, so the balance is the untied rows (entries, inventory
+  // counts) plus what the exits took from each entry: a read bounded by the
+  // entries, however long the journal of exits grows.
   core::Parametros p;
   p.ParamByName("PRODUTO").SetInteger(m.produto);
   p.ParamByName("SUBESTOQUE").SetInteger(m.subestoque);
   const double saldo = ctx.Conexao().ScalarReal(
-      "SELECT COALESCE(SUM(NQUANTIDADE), 0) FROM TMOVIMENTACOES_ESTOQUES\r\n"
-      " WHERE NCHPRODUTO = :PRODUTO AND NCHSUBESTOQUE = :SUBESTOQUE",
+      "SELECT COALESCE(SUM(ME.NQUANTIDADE), 0) + COALESCE(SUM(B.NQUANTIDADE), 0)\r\n"
+      "  FROM TMOVIMENTACOES_ESTOQUES ME\r\n"
+      "  LEFT JOIN TBAIXAS_ENTRADAS_ESTOQUE B ON B.NCHMOVIMENTACAO_ENTRADA = ME.CHAVE\r\n"
+      " WHERE ME.NCHPRODUTO = :PRODUTO AND ME.NCHSUBESTOQUE = :SUBESTOQUE AND ME.NCHMOVIMENTACAO_ENTRADA IS NULL",
       &p);
   if (saldo < -m.quantidade) {
     throw core::TExcecoesWebService("O produto %d - %s não possui quantidade suficiente no estoque.", m.produto,

@@ -131,6 +131,53 @@ TEST_F(EstoqueTest, AnInventoryAdjustmentDownIsOneRowWithoutEntry) {
   EXPECT_DOUBLE_EQ(Saldo(produto_, loja_), -1.0);
 }
 
+TEST_F(EstoqueTest, AnInventoryCountDownIsPartOfTheBalanceAnExitChecks) {
+  // The entry still holds 3, but the count took 2 more than that away.
+  Entrada("10/03/2025", 3, loja_);
+  EXPECT_TRUE(Verdadeiro(Movimentar("15/03/2025", produto_, loja_, kInventario, -2)));
+  const kvt::teste::RespostaRest r = Movimentar("20/03/2025", produto_, loja_, kVenda, -2);
+  EXPECT_EQ(r.status, 500) << r.corpo;
+  EXPECT_EQ(r.Erro(),
+            "O produto " + std::to_string(produto_) + " - Parafuso não possui quantidade suficiente no estoque.");
+  EXPECT_TRUE(Verdadeiro(Movimentar("20/03/2025", produto_, loja_, kVenda, -1)));
+  EXPECT_DOUBLE_EQ(Saldo(produto_, loja_), 0.0);
+}
+
+// What an exit finds left in each entry follows the journal whatever road
+// changes it: exits written, changed, moved to another entry or deleted.
+TEST_F(EstoqueTest, WhatIsLeftOfEachEntryFollowsEveryChangeOfItsExits) {
+  const int antiga = Entrada("10/03/2025", 10, loja_);
+  const int nova = Entrada("11/03/2025", 10, loja_);
+  EXPECT_TRUE(Verdadeiro(Movimentar("20/03/2025", produto_, loja_, kVenda, -3)));
+  EXPECT_TRUE(Verdadeiro(Movimentar("21/03/2025", produto_, loja_, kVenda, -12)));
+  const auto restantes = [&] {
+    std::vector<std::pair<int, double>> r;
+    for (const auto& linha :
+         ComercioServidorTeste::Linhas("TBD_MovimentacoesEstoques.SQLObterMovimentacoesEntradaParaBaixa",
+                                       {{"PRODUTO", produto_}, {"SUBESTOQUE", loja_}})) {
+      r.emplace_back(linha["CHAVE"].get<int>(), linha["NQUANTIDADE"].get<double>());
+    }
+    return r;
+  };
+  using Restantes = std::vector<std::pair<int, double>>;
+  EXPECT_EQ(restantes(), (Restantes{{nova, 5}}));
+  const std::string produto = std::to_string(produto_);
+  // The first exit gives back 2 of its 3; the 7 the second took from the
+  // old entry become 4 taken from the new one.
+  Executar("UPDATE TMOVIMENTACOES_ESTOQUES SET NQUANTIDADE = -1 WHERE NQUANTIDADE = -3 AND NCHPRODUTO = " + produto);
+  Executar("UPDATE TMOVIMENTACOES_ESTOQUES SET NQUANTIDADE = -4, NCHMOVIMENTACAO_ENTRADA = " + std::to_string(nova) +
+           " WHERE NQUANTIDADE = -7 AND NCHPRODUTO = " + produto);
+  EXPECT_EQ(restantes(), (Restantes{{antiga, 9}, {nova, 1}}));
+  Executar("DELETE FROM TMOVIMENTACOES_ESTOQUES WHERE NQUANTIDADE < 0 AND NCHMOVIMENTACAO_ENTRADA = " +
+           std::to_string(nova));
+  EXPECT_EQ(restantes(), (Restantes{{antiga, 9}, {nova, 10}}));
+  // The balance an exit checks agrees: 19 leave, the 20th is short.
+  EXPECT_EQ(Movimentar("22/03/2025", produto_, loja_, kVenda, -20).status, 500);
+  EXPECT_TRUE(Verdadeiro(Movimentar("22/03/2025", produto_, loja_, kVenda, -19)));
+  EXPECT_EQ(restantes(), Restantes{});
+  EXPECT_DOUBLE_EQ(Saldo(produto_, loja_), 0.0);
+}
+
 TEST_F(EstoqueTest, TwoExitsOfTheLastUnitsNeverBothWin) {
   for (int rodada = 0; rodada < 3; ++rodada) {
     Entrada("10/03/2025", 5, loja_);
