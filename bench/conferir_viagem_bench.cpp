@@ -22,12 +22,12 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
 #include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
+#include "bench/apoio/fila_chaves.h"
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/linhas_carga.h"
 #include "bench/apoio/rodadas_alternadas.h"
@@ -115,22 +115,12 @@ class Banco : public kvt::bench::BancoPessoas {
       novas.push_back(viagem);
     }
     c.Commit();
-    const std::lock_guard trava(mutex_);
-    viagens_.insert(viagens_.end(), novas.begin(), novas.end());
+    viagens_.Acrescentar(novas);
   }
 
-  int ProximaViagem() {
-    const std::lock_guard trava(mutex_);
-    if (viagens_.empty()) throw std::runtime_error("no trip left to verify");
-    const int viagem = viagens_.front();
-    viagens_.pop_front();
-    return viagem;
-  }
+  int ProximaViagem() { return viagens_.Proxima("no trip left to verify"); }
 
-  std::size_t ViagensRestantes() {
-    const std::lock_guard trava(mutex_);
-    return viagens_.size();
-  }
+  std::size_t ViagensRestantes() { return viagens_.Restantes(); }
 
   static std::string N(int v) { return std::to_string(v); }
 
@@ -138,8 +128,7 @@ class Banco : public kvt::bench::BancoPessoas {
 
  private:
   kvt::rest::RegistroModulos modulos_;
-  std::mutex mutex_;
-  std::deque<int> viagens_;
+  kvt::bench::FilaChaves viagens_;
   int viagensNaPlanilha_ = 0;
 };
 

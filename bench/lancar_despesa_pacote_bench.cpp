@@ -22,12 +22,12 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
 #include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
+#include "bench/apoio/fila_chaves.h"
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/linhas_carga.h"
 #include "bench/apoio/rodadas_alternadas.h"
@@ -111,22 +111,12 @@ class Banco : public kvt::bench::BancoPessoas {
       novas.push_back(despesa);
     }
     c.Commit();
-    const std::lock_guard trava(mutex_);
-    despesas_.insert(despesas_.end(), novas.begin(), novas.end());
+    despesas_.Acrescentar(novas);
   }
 
-  int ProximaDespesa() {
-    const std::lock_guard trava(mutex_);
-    if (despesas_.empty()) throw std::runtime_error("no expense left to post");
-    const int despesa = despesas_.front();
-    despesas_.pop_front();
-    return despesa;
-  }
+  int ProximaDespesa() { return despesas_.Proxima("no expense left to post"); }
 
-  std::size_t DespesasRestantes() {
-    const std::lock_guard trava(mutex_);
-    return despesas_.size();
-  }
+  std::size_t DespesasRestantes() { return despesas_.Restantes(); }
 
   static std::string N(int v) { return std::to_string(v); }
 
@@ -134,8 +124,7 @@ class Banco : public kvt::bench::BancoPessoas {
 
  private:
   kvt::rest::RegistroModulos modulos_;
-  std::mutex mutex_;
-  std::deque<int> despesas_;
+  kvt::bench::FilaChaves despesas_;
 };
 
 // The module in process, one request context per expense as the dispatcher
