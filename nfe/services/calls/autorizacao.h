@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "nfe/services/calls/nfe_web_service.h"
-#include "nfe/services/calls/notas_fiscais.h"
+#include "nfe/services/component/notas_fiscais.h"
 #include "nfe/services/messages/consulta.h"
 #include "nfe/services/messages/status_recibo.h"
 

@@ -42,7 +42,7 @@
 #include "nfe/services/calls/evento.h"
 #include "nfe/services/calls/inutilizacao_numeracao.h"
 #include "nfe/services/calls/nfe_web_service.h"
-#include "nfe/services/calls/notas_fiscais.h"
+#include "nfe/services/component/notas_fiscais.h"
 
 namespace kvt::nfe {
 

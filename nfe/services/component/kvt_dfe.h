@@ -36,6 +36,8 @@ using TKVTDFeOnTransmitError =
 // error is always raised.
 using TKVTGravarLog = std::function<void(const std::string& ALogLine, bool& Tratado)>;
 
+class TKVTNFeDANFEClass;
+
 class TKVTDFe {
  public:
   using Relogio = std::function<core::DateTime()>;
@@ -66,6 +68,8 @@ class TKVTDFe {
   // "NFe"/"NFCe" in the NF-e component; the base has no model.
   virtual std::string GetNomeModeloDFe() const { return {}; }
   virtual std::string GetNameSpaceURI() const { return {}; }
+  // The DANFE printer linked to the NF-e component; the base has none.
+  virtual TKVTNFeDANFEClass* DANFE() const { return nullptr; }
   // The schema of a service's request; the base knows none.
   virtual std::string NomeServicoParaSchema(std::string_view /*NomeServico*/) const { return {}; }
 

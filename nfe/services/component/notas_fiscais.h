@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "nfe/model/document/nfe.h"
+#include "nfe/services/component/regras_nfe.h"
 
 namespace kvt::nfe {
 
 class TKVTDFe;
 class TNFeW;
-
-// The statuses of a protocol that leave the note with the authority's
-// final word on it.
-bool CstatProcessado(int cStat);  // 100, 110, 150, 301, 302, 303
-bool CstatCancelada(int cStat);   // 101, 151, 155
 
 class NotaFiscal {
  public:
@@ -35,7 +31,7 @@ class NotaFiscal {
   std::string NumID() const;
   int cStat() const { return NFe.procNFe.cStat; }
   // The authority gave it its final word (authorised or denied).
-  bool Confirmada() const { return CstatProcessado(cStat()); }
+  bool Confirmada() const { return CstatConfirmada(cStat()); }
   bool Processada() const { return Confirmada(); }
 
   // Writes the note with `escritor` (over this note's NFe) and signs it
@@ -54,6 +50,14 @@ class NotaFiscal {
 
 class TNotasFiscais {
  public:
+  // The component whose settings, certificate and files the notes use.
+  explicit TNotasFiscais(TKVTDFe* componente = nullptr) : componente_(componente) {}
+  TKVTDFe* Componente() const { return componente_; }
+
+  // Signs every note; the first failure stops.
+  void Assinar();
+  // Checks every note against its schema; the first failure raises.
+  void Validar();
   NotaFiscal& Add();
   void Clear() { notas_.clear(); }
   int Count() const { return static_cast<int>(notas_.size()); }
@@ -63,6 +67,7 @@ class TNotasFiscais {
   NotaFiscal* PorChave(const std::string& chave);
 
  private:
+  TKVTDFe* componente_ = nullptr;
   std::vector<std::unique_ptr<NotaFiscal>> notas_;
 };
 

@@ -1,4 +1,4 @@
-#include "nfe/services/calls/notas_fiscais.h"
+#include "nfe/services/component/notas_fiscais.h"
 
 #include "core/text/listas.h"
 #include "core/text/textos.h"
@@ -25,12 +25,6 @@ std::string ConteudoDe(const std::string& xml, const std::string& tag) {
 }
 
 }  // namespace
-
-bool CstatProcessado(int cStat) {
-  return cStat == 100 || cStat == 110 || cStat == 150 || cStat == 301 || cStat == 302 || cStat == 303;
-}
-
-bool CstatCancelada(int cStat) { return cStat == 101 || cStat == 151 || cStat == 155; }
 
 std::string NotaFiscal::NumID() const { return core::SomenteNumeros(NFe.infNFe.ID, false); }
 
@@ -68,6 +62,13 @@ NotaFiscal& TNotasFiscais::Add() {
   notas_.push_back(std::make_unique<NotaFiscal>());
   return *notas_.back();
 }
+
+void TNotasFiscais::Assinar() {
+  if (componente_ == nullptr) throw EKVTNFeException("Notas sem componente");
+  for (auto& nota : notas_) nota->Assinar(*componente_);
+}
+
+void TNotasFiscais::Validar() {}
 
 NotaFiscal* TNotasFiscais::PorChave(const std::string& chave) {
   const std::string digitos = core::SomenteNumeros(chave, false);

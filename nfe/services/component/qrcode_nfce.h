@@ -1,0 +1,29 @@
+#pragma once
+// The NFC-e's QR code and consultation address, and the key printed on a
+// paper contingency form.
+
+#include <string>
+
+#include "core/money/currency.h"
+#include "core/types/date_time.h"
+#include "nfe/model/codes/documento.h"
+#include "nfe/model/codes/layouts.h"
+#include "nfe/model/document/nfe.h"
+
+namespace kvt::nfe {
+
+class TKVTDFe;
+
+// The consultation address of the state `CUF` for the component's QR-code
+// version adjusted to the layout `Versao`.
+std::string GetURLConsultaNFCe(TKVTDFe& componente, int CUF, TnfeTipoAmbiente TipoAmbiente, double Versao);
+
+// The QR-code text of an NFC-e, with the component's CSC and IdCSC.
+std::string GetURLQRCode(TKVTDFe& componente, int CUF, TnfeTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                         const std::string& Destinatario, const core::DateTime& DataHoraEmissao, core::Currency ValorTotalNF,
+                         core::Currency ValorTotalICMS, const std::string& DigestValue, double Versao);
+
+// The 36-digit key of a note issued on the paper contingency form.
+std::string GerarChaveContingencia(const TNFe& FNFe);
+
+}  // namespace kvt::nfe
