@@ -160,4 +160,8 @@ void TKVTDFe::GerarException(const std::string& Msg, const std::exception* E) {
   throw EKVTDFeException(texto);
 }
 
+void TKVTDFe::SetDANFE(TKVTNFeDANFEClass* ADANFE) {
+  if (ADANFE != nullptr) throw EKVTNFeException("KVTDANFE.NFE deve ser do tipo TKVTNFe");
+}
+
 }  // namespace kvt::nfe

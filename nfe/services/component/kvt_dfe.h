@@ -70,6 +70,9 @@ class TKVTDFe {
   virtual std::string GetNameSpaceURI() const { return {}; }
   // The DANFE printer linked to the NF-e component; the base has none.
   virtual TKVTNFeDANFEClass* DANFE() const { return nullptr; }
+  // Links a DANFE printer (the link is kept on both sides); only the NF-e
+  // component takes one: the base raises "KVTDANFE.NFE deve ser do tipo TKVTNFe".
+  virtual void SetDANFE(TKVTNFeDANFEClass* ADANFE);
   // The schema of a service's request; the base knows none.
   virtual std::string NomeServicoParaSchema(std::string_view /*NomeServico*/) const { return {}; }
 
