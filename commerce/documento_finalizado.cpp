@@ -6,6 +6,7 @@
 
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/campo_delta.h"
 #include "core/json/parametros_json.h"
 #include "core/text/ascii.h"
 
@@ -34,16 +35,10 @@ bool MesmoValor(const core::Value& novo, const core::Value& atual) {
 
 }  // namespace
 
-core::Parametros CamposDelta(const nlohmann::ordered_json& delta) {
-  core::Parametros campos;
-  if (delta.is_array() && delta.size() >= 2 && delta[1].is_object()) core::CamposJSonToParametros(delta[1], campos);
-  return campos;
-}
-
 void RecusarAlteracaoFinalizado(core::RequestContext& ctx, std::string_view tabela, int chave,
                                 const nlohmann::ordered_json& delta, std::initializer_list<std::string_view> livres,
                                 const std::string& mensagem) {
-  const core::Parametros campos = CamposDelta(delta);
+  const core::Parametros campos = core::ParametrosDoDelta(delta);
   if (campos.size() == 0) return;
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);

@@ -17,10 +17,6 @@ class RequestContext;
 
 namespace kvt::commerce {
 
-// The fields of a write delta ([{"ClasseServidor": ...}, {FIELD: [value,
-// code, size]}]) as typed parameters; none when the delta has no fields.
-core::Parametros CamposDelta(const nlohmann::ordered_json& delta);
-
 // Raises `mensagem` when the delta gives a column of the stored row of
 // `tabela` (a table name of ours) a value other than the stored one,
 // except for the columns named in `livres`.

@@ -6,6 +6,7 @@
 #include "core/context/request_context.h"
 #include "core/db/database_error.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
@@ -48,7 +49,7 @@ bool InventarioConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::o
 
 // The inventory a count row's write names (0 when it names none).
 int InventarioDoDelta(const nlohmann::ordered_json& delta) {
-  const core::Parametros campos = CamposDelta(delta);
+  const core::Parametros campos = core::ParametrosDoDelta(delta);
   const core::Parametro* inventario = campos.FindParam("NCHINVENTARIO");
   return inventario && !inventario->IsNull() ? static_cast<int>(inventario->value.AsInteger()) : 0;
 }

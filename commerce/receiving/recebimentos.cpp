@@ -8,6 +8,7 @@
 #include "commerce/linha_delta.h"
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/recusa_exclusao.h"
@@ -185,32 +186,19 @@ void RecalcularValoresRecebimento(core::RequestContext& ctx, int recebimento) {
 
 namespace {
 
-// The delta's field of that name (ASCII case ignored), or nullptr.
-nlohmann::ordered_json* CampoDelta(nlohmann::ordered_json& delta, std::string_view nome) {
-  if (!delta.is_array() || delta.size() < 2 || !delta[1].is_object()) return nullptr;
-  for (auto it = delta[1].begin(); it != delta[1].end(); ++it) {
-    if (core::UpperAscii(it.key()) == nome) return &it.value();
-  }
-  return nullptr;
-}
-
-bool ComValor(nlohmann::ordered_json* campo) {
-  return campo && campo->is_array() && !campo->empty() && !(*campo)[0].is_null();
-}
-
 // The code of what the client entered, when the write carries a discount.
 // The header prefers the value and takes back the codes a recalculation
 // left; an item prefers the percentage.
 void DefinirTipoAlteracaoDesconto(nlohmann::ordered_json& delta, bool cabecalho) {
-  nlohmann::ordered_json* valor = CampoDelta(delta, "NVALOR_DESCONTO");
-  nlohmann::ordered_json* percentual = CampoDelta(delta, "NPERC_DESCONTO");
+  nlohmann::ordered_json* valor = core::CampoDoDelta(delta, "NVALOR_DESCONTO");
+  nlohmann::ordered_json* percentual = core::CampoDoDelta(delta, "NPERC_DESCONTO");
   if (!valor && !percentual) return;
-  nlohmann::ordered_json* tipo = CampoDelta(delta, "NTIPO_ALTERACAO_DESCONTO");
+  nlohmann::ordered_json* tipo = core::CampoDoDelta(delta, "NTIPO_ALTERACAO_DESCONTO");
   if (!tipo) {
     delta[1]["NTIPO_ALTERACAO_DESCONTO"] = nlohmann::ordered_json::array({0, 0, 0});
-    tipo = CampoDelta(delta, "NTIPO_ALTERACAO_DESCONTO");
-    valor = CampoDelta(delta, "NVALOR_DESCONTO");
-    percentual = CampoDelta(delta, "NPERC_DESCONTO");
+    tipo = core::CampoDoDelta(delta, "NTIPO_ALTERACAO_DESCONTO");
+    valor = core::CampoDoDelta(delta, "NVALOR_DESCONTO");
+    percentual = core::CampoDoDelta(delta, "NPERC_DESCONTO");
   }
   if (!tipo->is_array() || tipo->empty()) *tipo = nlohmann::ordered_json::array({0, 0, 0});
   const nlohmann::ordered_json& atual = (*tipo)[0];
@@ -221,9 +209,13 @@ void DefinirTipoAlteracaoDesconto(nlohmann::ordered_json& delta, bool cabecalho)
   } else if (cabecalho && enviado == kDescontoPercentualCalculado) {
     codigo = kDescontoValor;
   } else if (cabecalho) {
-    codigo = ComValor(valor) ? kDescontoValor : ComValor(percentual) ? kDescontoPercentual : kDescontoNenhum;
+    codigo = core::CampoComValor(valor)        ? kDescontoValor
+             : core::CampoComValor(percentual) ? kDescontoPercentual
+                                               : kDescontoNenhum;
   } else {
-    codigo = ComValor(percentual) ? kDescontoPercentual : ComValor(valor) ? kDescontoValor : kDescontoNenhum;
+    codigo = core::CampoComValor(percentual) ? kDescontoPercentual
+             : core::CampoComValor(valor)    ? kDescontoValor
+                                             : kDescontoNenhum;
   }
   (*tipo)[0] = codigo;
 }
@@ -264,8 +256,8 @@ int RecebimentoDoItem(core::RequestContext& ctx, int item) {
 
 // The receipt a write of an item names (or the one it already belongs to).
 int RecebimentoDoDelta(nlohmann::ordered_json& delta) {
-  nlohmann::ordered_json* campo = CampoDelta(delta, "NCHRECEBIMENTO_PRODUTOS");
-  if (!ComValor(campo)) return 0;
+  nlohmann::ordered_json* campo = core::CampoDoDelta(delta, "NCHRECEBIMENTO_PRODUTOS");
+  if (!core::CampoComValor(campo)) return 0;
   const nlohmann::ordered_json& v = (*campo)[0];
   if (v.is_number_integer()) return v.get<int>();
   if (v.is_string()) {
@@ -296,8 +288,8 @@ bool ItemDepois(core::RequestContext& ctx, int chave) {
 }
 
 bool GradeConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
-  nlohmann::ordered_json* item = CampoDelta(delta, "NCHITEM_RECEBIMENTO");
-  if (ComValor(item) && (*item)[0].is_number_integer()) {
+  nlohmann::ordered_json* item = core::CampoDoDelta(delta, "NCHITEM_RECEBIMENTO");
+  if (core::CampoComValor(item) && (*item)[0].is_number_integer()) {
     ExigirRecebimentoAberto(ctx, RecebimentoDoItem(ctx, (*item)[0].get<int>()));
   }
   return true;

@@ -6,6 +6,7 @@
 #include "core/context/request_context.h"
 #include "core/db/database_error.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
@@ -48,7 +49,7 @@ int SituacaoDevolucao(core::RequestContext& ctx, int devolucao) {
 
 // The return a write's delta names in NCHDEVOLUCAO (0 when it names none).
 int DevolucaoDoDelta(const nlohmann::ordered_json& delta) {
-  const core::Parametros campos = CamposDelta(delta);
+  const core::Parametros campos = core::ParametrosDoDelta(delta);
   const core::Parametro* devolucao = campos.FindParam("NCHDEVOLUCAO");
   return devolucao && !devolucao->IsNull() ? static_cast<int>(devolucao->value.AsInteger()) : 0;
 }
@@ -126,14 +127,14 @@ int InteiroCampo(const core::Parametro* campo) {
 double RealCampo(const core::Parametro* campo) { return campo && !campo->IsNull() ? campo->value.AsReal() : 0.0; }
 
 bool AbatimentoConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
-  const core::Parametros campos = CamposDelta(delta);
+  const core::Parametros campos = core::ParametrosDoDelta(delta);
   ConferirAbatimento(ctx, InteiroCampo(campos.FindParam("NCHDEVOLUCAO")), RealCampo(campos.FindParam("NVALOR_ABATIDO")),
                      0);
   return true;
 }
 
 bool AbatimentoConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
-  const core::Parametros campos = CamposDelta(delta);
+  const core::Parametros campos = core::ParametrosDoDelta(delta);
   const core::Parametro* devolucaoCampo = campos.FindParam("NCHDEVOLUCAO");
   const core::Parametro* valorCampo = campos.FindParam("NVALOR_ABATIDO");
   if (!devolucaoCampo && !valorCampo) return true;

@@ -8,6 +8,7 @@
 #include "core/context/request_context.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/recusa_exclusao.h"
@@ -155,33 +156,16 @@ void ExigirPedidoAberto(core::RequestContext& ctx, int chavePedido) {
 
 namespace {
 
-// The field of a delta's fields object, its name matched ignoring case.
-ordered_json* CampoDelta(ordered_json& campos, std::string_view nome) {
-  for (auto it = campos.begin(); it != campos.end(); ++it) {
-    if (core::EqualsIgnoreAsciiCase(it.key(), nome)) return &it.value();
-  }
-  return nullptr;
-}
-
-ordered_json* CamposDelta(ordered_json& delta) {
-  if (!delta.is_array() || delta.size() < 2 || !delta[1].is_object()) return nullptr;
-  return &delta[1];
-}
-
-bool ValorNulo(const ordered_json& campo) {
-  return campo.is_array() ? campo.empty() || campo[0].is_null() : campo.is_null();
-}
-
 // How a line's or the order's own discount was given, decided by the
 // fields the write carries: a percentage wins over a value.
 void TipoAlteracaoDesconto(ordered_json& delta) {
-  ordered_json* campos = CamposDelta(delta);
+  ordered_json* campos = core::CamposDoDelta(delta);
   if (!campos) return;
-  ordered_json* percentual = CampoDelta(*campos, "NPERC_DESCONTO");
-  ordered_json* valor = CampoDelta(*campos, "NVALOR_DESCONTO");
+  ordered_json* percentual = core::CampoDoDelta(delta, "NPERC_DESCONTO");
+  ordered_json* valor = core::CampoDoDelta(delta, "NVALOR_DESCONTO");
   if (!percentual && !valor) return;
-  const int tipo = percentual && !ValorNulo(*percentual) ? 1 : valor && !ValorNulo(*valor) ? 2 : 0;
-  ordered_json* campoTipo = CampoDelta(*campos, "NTIPO_ALTERACAO_DESCONTO");
+  const int tipo = core::CampoComValor(percentual) ? 1 : core::CampoComValor(valor) ? 2 : 0;
+  ordered_json* campoTipo = core::CampoDoDelta(delta, "NTIPO_ALTERACAO_DESCONTO");
   if (!campoTipo) campoTipo = &((*campos)["NTIPO_ALTERACAO_DESCONTO"] = ordered_json::array({0, 0, 0}));
   if (campoTipo->is_array() && !campoTipo->empty()) {
     (*campoTipo)[0] = tipo;
@@ -200,18 +184,15 @@ constexpr std::array kCamposLinhaFixos{
 
 template <std::size_t N>
 bool AlteraAlgum(ordered_json& delta, const std::array<const char*, N>& nomes) {
-  ordered_json* campos = CamposDelta(delta);
-  if (!campos) return false;
   for (const char* nome : nomes) {
-    if (CampoDelta(*campos, nome)) return true;
+    if (core::CampoDoDelta(delta, nome)) return true;
   }
   return false;
 }
 
 int InteiroDelta(ordered_json& delta, std::string_view nome) {
-  ordered_json* campos = CamposDelta(delta);
-  ordered_json* campo = campos ? CampoDelta(*campos, nome) : nullptr;
-  if (!campo || ValorNulo(*campo)) return 0;
+  ordered_json* campo = core::CampoDoDelta(delta, nome);
+  if (!core::CampoComValor(campo)) return 0;
   const ordered_json& v = campo->is_array() ? (*campo)[0] : *campo;
   if (v.is_number_integer()) return v.get<int>();
   if (v.is_string()) return static_cast<int>(core::Value(v.get<std::string>()).AsInteger());

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "core/json/parametros_json.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 
@@ -12,20 +13,22 @@ namespace {
 using nlohmann::json;
 
 template <typename Json>
+auto FindField(Json& fields, std::string_view campo) {
+  auto found = fields.find(std::string(campo));
+  if (found != fields.end()) return found;
+  for (auto it = fields.begin(); it != fields.end(); ++it) {
+    if (EqualsIgnoreAsciiCase(it.key(), campo)) return it;
+  }
+  return fields.end();
+}
+
+template <typename Json>
 Json& FieldEntry(Json& delta, std::string_view campo) {
   if (!delta.is_array() || delta.size() < 2 || !delta[0].is_object() || !delta[1].is_object()) {
     throw std::invalid_argument("Delta inválido: faltam o objeto da classe ou o objeto dos campos.");
   }
   auto& fields = delta[1];
-  auto found = fields.find(std::string(campo));
-  if (found == fields.end()) {
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-      if (EqualsIgnoreAsciiCase(it.key(), campo)) {
-        found = it;
-        break;
-      }
-    }
-  }
+  auto found = FindField(fields, campo);
   if (found == fields.end()) throw std::invalid_argument(Format("O campo %s não existe no delta.", campo));
   if (!found->is_array() || found->empty()) {
     throw std::invalid_argument(Format("O campo %s do delta não tem valor.", campo));
@@ -40,6 +43,30 @@ json WholeNumberOrZero(const json& entry, std::size_t index) {
 }
 
 }  // namespace
+
+nlohmann::ordered_json* CamposDoDelta(nlohmann::ordered_json& delta) {
+  if (!delta.is_array() || delta.size() < 2 || !delta[1].is_object()) return nullptr;
+  return &delta[1];
+}
+
+nlohmann::ordered_json* CampoDoDelta(nlohmann::ordered_json& delta, std::string_view campo) {
+  nlohmann::ordered_json* campos = CamposDoDelta(delta);
+  if (campos == nullptr) return nullptr;
+  const auto found = FindField(*campos, campo);
+  return found == campos->end() ? nullptr : &*found;
+}
+
+bool CampoComValor(const nlohmann::ordered_json* entrada) {
+  if (entrada == nullptr) return false;
+  if (!entrada->is_array()) return !entrada->is_null();
+  return !entrada->empty() && !(*entrada)[0].is_null();
+}
+
+Parametros ParametrosDoDelta(const nlohmann::ordered_json& delta) {
+  Parametros campos;
+  if (delta.is_array() && delta.size() >= 2 && delta[1].is_object()) CamposJSonToParametros(delta[1], campos);
+  return campos;
+}
 
 json ObterValorCampoDelta(const json& delta, std::string_view campo) { return FieldEntry(delta, campo)[0]; }
 

@@ -5,7 +5,20 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
+#include "core/params/parametros.h"
+
 namespace kvt::core {
+
+// The delta's fields object; null when the delta has none.
+nlohmann::ordered_json* CamposDoDelta(nlohmann::ordered_json& delta);
+// A field of the delta's fields object, matched exactly first, then
+// ignoring the case of a to z; null when the delta has no such field.
+nlohmann::ordered_json* CampoDoDelta(nlohmann::ordered_json& delta, std::string_view campo);
+// Whether a field entry ([value, code, size], or a bare value) holds a
+// value other than NULL.
+bool CampoComValor(const nlohmann::ordered_json* entrada);
+// The delta's fields as typed parameters; none when it has no fields.
+Parametros ParametrosDoDelta(const nlohmann::ordered_json& delta);
 
 // The value (element 0) of the field in the delta's fields object. The
 // field name is matched exactly first, then ignoring the case of a to z.

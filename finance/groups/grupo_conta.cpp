@@ -4,6 +4,7 @@
 
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/campo_delta.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
@@ -62,9 +63,7 @@ std::string TBD_GrupoConta::SQLListaGrupoContaPai() {
 }
 
 bool TBD_GrupoConta::ConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
-  if (!delta.is_array() || delta.size() < 2 || !delta[1].is_object()) return true;
-  core::Parametros campos;
-  core::CamposJSonToParametros(delta[1], campos);
+  const core::Parametros campos = core::ParametrosDoDelta(delta);
   const Parametro* pai = campos.FindParam("NCHGRUPOCONTAPAI");
   if (!pai || pai->IsNull()) return true;
   core::Parametros p;

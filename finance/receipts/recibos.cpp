@@ -6,6 +6,7 @@
 #include "core/db/database_error.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/campo_delta.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros.h"
 #include "core/params/parametros_sql.h"
@@ -57,8 +58,7 @@ void ValidarReciboJaEmitido(core::RequestContext& ctx, int talao, int numero, in
 // The book and number a write leaves on the row: the delta's, and for an
 // update the stored ones where the delta names none.
 void Consistir(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
-  Parametros campos;
-  if (delta.is_array() && delta.size() >= 2 && delta[1].is_object()) core::CamposJSonToParametros(delta[1], campos);
+  const Parametros campos = core::ParametrosDoDelta(delta);
   int talao = Inteiro(campos, "NCHTALAO_RECIBO");
   int numero = Inteiro(campos, "NNUMERO_RECIBO");
   if (chave != 0 && (!campos.FindParam("NCHTALAO_RECIBO") || !campos.FindParam("NNUMERO_RECIBO"))) {

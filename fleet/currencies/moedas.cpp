@@ -5,6 +5,7 @@
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/campo_delta.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
@@ -21,8 +22,7 @@ namespace {
 // The quote as it will stand after the write: the delta's fields over the
 // stored row (none on insert).
 void ConsistirCotacao(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
-  Parametros campos;
-  if (delta.is_array() && delta.size() >= 2 && delta[1].is_object()) core::CamposJSonToParametros(delta[1], campos);
+  const Parametros campos = core::ParametrosDoDelta(delta);
   Parametros valores;
   if (chave != 0) {
     Parametros p;
