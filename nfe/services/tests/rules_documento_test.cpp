@@ -188,6 +188,43 @@ TEST(RegrasDocumento, HeaderCarriesTheNoteNumberAndEveryLineEndsInCrLf) {
             "724-Rejeição: NF-e sem o nome do destinatário\r\n");
 }
 
+// Each field the key is made of, changed after the key was composed.
+TEST(ChaveAcessoNota, EveryPartOfTheKeyIsComparedButNotTheCheckDigit) {
+  struct CasoChave {
+    std::string nome;
+    std::function<void(TNFe&)> mudar;
+    bool confere;
+  };
+  const CasoChave casos[] = {
+      {"unchanged", [](TNFe&) {}, true},
+      {"check digit", [](TNFe& n) { n.infNFe.ID.back() = n.infNFe.ID.back() == '0' ? '1' : '0'; }, true},
+      {"check digit missing", [](TNFe& n) { n.infNFe.ID.pop_back(); }, true},
+      {"state", [](TNFe& n) { n.Ide.cUF = 33; }, false},
+      {"year", [](TNFe& n) { n.Ide.dEmi = n.Ide.dEmi - 365; }, false},
+      {"month", [](TNFe& n) { n.Ide.dEmi = n.Ide.dEmi - 31; }, false},
+      {"emitter", [](TNFe& n) { n.Emit.CNPJCPF = "11444777000161"; }, false},
+      {"model", [](TNFe& n) { n.Ide.modelo = 65; }, false},
+      {"series", [](TNFe& n) { n.Ide.serie = 2; }, false},
+      {"series too long for its place", [](TNFe& n) { n.Ide.serie = 1001; }, false},
+      {"number", [](TNFe& n) { n.Ide.nNF = 124; }, false},
+      {"negative number", [](TNFe& n) { n.Ide.nNF = -123; }, false},
+      {"emission type", [](TNFe& n) { n.Ide.tpEmis = teContingencia; }, false},
+      {"numeric code", [](TNFe& n) { n.Ide.cNF = 12345679; }, false},
+      {"key cut short", [](TNFe& n) { n.infNFe.ID.resize(30); }, false},
+      {"no key", [](TNFe& n) { n.infNFe.ID.clear(); }, false},
+  };
+  for (const CasoChave& caso : casos) {
+    TNFe nfe = NotaSemQuebras(55, kAgora);
+    caso.mudar(nfe);
+    EXPECT_EQ(ConferirChaveAcesso(nfe), caso.confere) << caso.nome;
+  }
+  // A CPF issuer's key carries "000" and the CPF in the CNPJ's place.
+  TNFe cpf = NotaSemQuebras(55, kAgora);
+  cpf.Emit.CNPJCPF = kCPFValido;
+  ComporChaveAcesso(cpf);
+  EXPECT_TRUE(ConferirChaveAcesso(cpf));
+}
+
 // One change of the note (and, for some, of the settings) and every line
 // it must give, in order.
 struct Caso {
