@@ -1,0 +1,357 @@
+#include "nfe/services/rules/regras_itens.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "core/text/ascii.h"
+#include "nfe/model/codes/validacoes.h"
+#include "nfe/model/validators/validators.h"
+
+namespace kvt::nfe {
+
+namespace {
+
+using core::Currency;
+using core::TrimView;
+using Ctx = ContextoRegras;
+using Det = TDetCollectionItem;
+
+// The products of 128 bits keep the ICMS check exact for any amount.
+__extension__ typedef __int128 Largo;
+
+constexpr int kGLP = 210203001;  // the fuel code of liquefied petroleum gas
+constexpr std::string_view kSemGTIN = "SEM GTIN";
+// The operations an NFC-e may carry, as the authority lists them; the first
+// entry is a placeholder that no CFOP matches.
+constexpr std::string_view kCFOPsNFCe = "XXXX,5101,5102,5103,5104,5115,5401,5403,5405,5653,5656,5667,5933";
+
+// What an item rule looks at: the item once, or each of its batches or of
+// its medicines in their order.
+enum class ElementoItem { Item, Rastro, Med };
+
+struct RegraItem {
+  EscopoRegra Escopo;
+  bool SoLayout4;  // only notes of layout 4.00 on
+  ElementoItem Elemento;
+  bool NaPosicao;  // the message ends in "[nItem:" and takes the item's position
+  std::string_view Mensagem;
+  // `elemento` is the batch's or medicine's index; unused for the item.
+  bool (*Quebrada)(const Ctx&, const Det&, std::size_t elemento);
+};
+
+// A barcode given as such: something besides blanks, and not the text that
+// declares a product without one (compared as written).
+bool GTINInformado(std::string_view gtin) { return !TrimView(gtin).empty() && gtin != kSemGTIN; }
+
+// No barcode: blank, or the declaration of none (compared trimmed).
+bool SemGTIN(std::string_view gtin) {
+  const std::string_view aparado = TrimView(gtin);
+  return aparado.empty() || aparado == kSemGTIN;
+}
+
+// Whether the digits of `cfop` are one of the list's codes (no digits are none).
+bool CFOPPermitidoNFCe(std::string_view cfop) {
+  std::array<char, 4> digitos{};
+  std::size_t n = 0;
+  for (const char c : cfop) {
+    if (c < '0' || c > '9') continue;
+    if (n == digitos.size()) return false;  // longer than any code of the list
+    digitos[n++] = c;
+  }
+  if (n == 0) return false;
+  const std::string_view codigo(digitos.data(), n);
+  std::string_view resto = kCFOPsNFCe;
+  while (!resto.empty()) {
+    const std::size_t virgula = resto.find(',');
+    if (resto.substr(0, virgula) == codigo) return true;
+    if (virgula == std::string_view::npos) break;
+    resto.remove_prefix(virgula + 1);
+  }
+  return false;
+}
+
+// The ICMS of a taxed situation against base × rate / 100, the product
+// rounded half away from zero to nine decimals; more than a cent apart
+// breaks. Computed exactly in ten-thousandths, whatever the amounts.
+bool ICMSDifereDeBaseVezesAliquota(const TICMS& icms) {
+  // Units of 10^-4 times units of 10^-4, over 100: the exact product in 10^-10.
+  const Largo produto = static_cast<Largo>(icms.vBC.Units()) * icms.pICMS.Units();
+  Largo nove = produto / 10;  // in 10^-9, rounded below
+  const Largo resto = produto % 10;
+  if (resto >= 5) ++nove;
+  if (resto <= -5) --nove;
+  Largo diferenca = static_cast<Largo>(icms.vICMS.Units()) * 100000 - nove;
+  if (diferenca < 0) diferenca = -diferenca;
+  return diferenca > 10000000;  // one cent in 10^-9
+}
+
+bool ValorPositivo(Currency valor) { return valor > Currency(); }
+
+// The rows of every item, in the order the authority lists them; the
+// rows of one list (batches, medicines) that follow each other run per
+// element, all of them for the first element, then for the next.
+constexpr RegraItem kRegrasItem[] = {
+    {EscopoRegra::Todos, false, ElementoItem::Item, false, "777-Rejeição: Obrigatória a informação do NCM completo",
+     [](const Ctx&, const Det& d, std::size_t) {
+       const std::string_view ncm = TrimView(d.Prod.NCM);
+       return ncm != "00" && ncm.size() < 8;
+     }},
+
+    // NFC-e.
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false, "725-Rejeição: NFC-e com CFOP inválido",
+     [](const Ctx&, const Det& d, std::size_t) { return !CFOPPermitidoNFCe(d.Prod.CFOP); }},
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false,
+     "774-Rejeição: NFC-e com indicador de item não participante do total",
+     [](const Ctx&, const Det& d, std::size_t) { return d.Prod.IndTot == itNaoSomaTotalNFe; }},
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false, "736-Rejeição: NFC-e com grupo de Veículos novos",
+     [](const Ctx&, const Det& d, std::size_t) { return !d.Prod.veicProd.chassi.empty(); }},
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false, "737-Rejeição: NFC-e com grupo de Medicamentos",
+     [](const Ctx&, const Det& d, std::size_t) { return !d.Prod.med.empty(); }},
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false, "738-Rejeição: NFC-e com grupo de Armamentos",
+     [](const Ctx&, const Det& d, std::size_t) { return !d.Prod.arma.empty(); }},
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false, "348-Rejeição: NFC-e com grupo RECOPI",
+     [](const Ctx&, const Det& d, std::size_t) { return !d.Prod.nRECOPI.empty(); }},
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false, "766-Rejeição: NFC-e com CST 50-Suspensão",
+     [](const Ctx&, const Det& d, std::size_t) { return d.Imposto.ICMS.CST == cst50; }},
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false, "740-Rejeição: NFC-e com CST 51-Diferimento",
+     [](const Ctx&, const Det& d, std::size_t) { return d.Imposto.ICMS.CST == cst51; }},
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false, "741-Rejeição: NFC-e com Partilha de ICMS entre UF",
+     [](const Ctx&, const Det& d, std::size_t) {
+       return d.Imposto.ICMS.CST == cstPart10 || d.Imposto.ICMS.CST == cstPart90;
+     }},
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false, "742-Rejeição: NFC-e com grupo do IPI",
+     [](const Ctx&, const Det& d, std::size_t) {
+       const TIPI& ipi = d.Imposto.IPI;
+       const Currency zero;
+       return !ipi.cEnq.empty() || ipi.vBC != zero || ipi.qUnid != zero || ipi.vUnid != zero || ipi.pIPI != zero ||
+              ipi.vIPI != zero;
+     }},
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false, "743-Rejeição: NFC-e com grupo do II",
+     [](const Ctx&, const Det& d, std::size_t) {
+       const TII& ii = d.Imposto.II;
+       return ValorPositivo(ii.vBc) || ValorPositivo(ii.vDespAdu) || ValorPositivo(ii.vII) || ValorPositivo(ii.vIOF) ||
+              d.Prod.CFOP.starts_with('3');
+     }},
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false, "746-Rejeição: NFC-e com grupo do PIS-ST",
+     [](const Ctx&, const Det& d, std::size_t) {
+       const TPISST& st = d.Imposto.PISST;
+       return ValorPositivo(st.vBc) || ValorPositivo(st.pPis) || ValorPositivo(st.qBCProd) ||
+              ValorPositivo(st.vAliqProd) || ValorPositivo(st.vPIS);
+     }},
+    {EscopoRegra::NFCe, false, ElementoItem::Item, false, "749-Rejeição: NFC-e com grupo da COFINS-ST",
+     [](const Ctx&, const Det& d, std::size_t) {
+       const TCOFINSST& st = d.Imposto.COFINSST;
+       return ValorPositivo(st.vBC) || ValorPositivo(st.pCOFINS) || ValorPositivo(st.qBCProd) ||
+              ValorPositivo(st.vAliqProd) || ValorPositivo(st.vCOFINS);
+     }},
+
+    // NF-e of layout 4.00 on.
+    {EscopoRegra::NFe, true, ElementoItem::Item, true,
+     "856-Rejeição: Campo valor de partida não preenchido para produto GLP [nItem:",
+     [](const Ctx&, const Det& d, std::size_t) {
+       return d.Prod.comb.cProdANP == kGLP && d.Prod.comb.vPart <= Currency();
+     }},
+
+    // Every model.
+    {EscopoRegra::Todos, false, ElementoItem::Item, false,
+     "528-Rejeição: Valor do ICMS difere do produto BC e Alíquota",
+     [](const Ctx& c, const Det& d, std::size_t) {
+       const TnfeCSTIcms cst = d.Imposto.ICMS.CST;
+       return (cst == cst00 || cst == cst10 || cst == cst20 || cst == cst70) && c.NFe.Ide.finNFe == fnNormal &&
+              ICMSDifereDeBaseVezesAliquota(d.Imposto.ICMS);
+     }},
+    {EscopoRegra::Todos, false, ElementoItem::Item, false,
+     "625-Rejeição: Inscrição SUFRAMA deve ser informada na venda com isenção para ZFM",
+     [](const Ctx& c, const Det& d, std::size_t) {
+       return d.Imposto.ICMS.motDesICMS == mdiSuframa && c.NFe.Dest.ISUF.empty();
+     }},
+    {EscopoRegra::Todos, false, ElementoItem::Item, false,
+     "530-Rejeição: Operação com tributação de ISSQN sem informar a Inscrição Municipal",
+     [](const Ctx& c, const Det& d, std::size_t) {
+       const TISSQN& iss = d.Imposto.ISSQN;
+       return c.NFe.Emit.IM.empty() && (ValorPositivo(iss.vBC) || ValorPositivo(iss.vAliq) ||
+                                        ValorPositivo(iss.vISSQN) || iss.cMunFG > 0 || !iss.cListServ.empty());
+     }},
+    {EscopoRegra::Todos, false, ElementoItem::Item, false,
+     "287-Rejeição: Código Município do FG - ISSQN: dígito inválido",
+     [](const Ctx&, const Det& d, std::size_t) {
+       return d.Imposto.ISSQN.cMunFG > 0 && !ValidarCodigoMunicipio(d.Imposto.ISSQN.cMunFG);
+     }},
+
+    // Every model of layout 4.00 on.
+    {EscopoRegra::Todos, true, ElementoItem::Item, true, "611-Rejeição: GTIN (cEAN) inválido [nItem:",
+     [](const Ctx&, const Det& d, std::size_t) { return GTINInformado(d.Prod.cEAN) && !ValidarGTIN(d.Prod.cEAN); }},
+    {EscopoRegra::Todos, true, ElementoItem::Item, true, "882-Rejeição: GTIN (cEAN) com prefixo inválido [nItem:",
+     [](const Ctx&, const Det& d, std::size_t) {
+       return GTINInformado(d.Prod.cEAN) && !ValidarPrefixoGTIN(d.Prod.cEAN);
+     }},
+    {EscopoRegra::Todos, true, ElementoItem::Item, true,
+     "885-Rejeição: GTIN informado, mas não informado o GTIN da unidade tributável [nItem:",
+     [](const Ctx&, const Det& d, std::size_t) { return GTINInformado(d.Prod.cEAN) && SemGTIN(d.Prod.cEANTrib); }},
+    {EscopoRegra::Todos, true, ElementoItem::Item, true,
+     "612-Rejeição: GTIN da unidade tributável (cEANTrib) inválido [nItem:",
+     [](const Ctx&, const Det& d, std::size_t) {
+       return GTINInformado(d.Prod.cEANTrib) && !ValidarGTIN(d.Prod.cEANTrib);
+     }},
+    {EscopoRegra::Todos, true, ElementoItem::Item, true,
+     "884-Rejeição: GTIN da unidade tributável (cEANTrib) com prefixo inválido [nItem:",
+     [](const Ctx&, const Det& d, std::size_t) {
+       return GTINInformado(d.Prod.cEANTrib) && !ValidarPrefixoGTIN(d.Prod.cEANTrib);
+     }},
+    {EscopoRegra::Todos, true, ElementoItem::Item, true,
+     "886-Rejeição: GTIN da unidade tributável informado, mas não informado o GTIN [nItem:",
+     [](const Ctx&, const Det& d, std::size_t) { return GTINInformado(d.Prod.cEANTrib) && SemGTIN(d.Prod.cEAN); }},
+    {EscopoRegra::Todos, true, ElementoItem::Item, true,
+     "889-Rejeição: Obrigatória a informação do GTIN para o produto [nItem:",
+     [](const Ctx&, const Det& d, std::size_t) { return TrimView(d.Prod.cEAN).empty(); }},
+    {EscopoRegra::Todos, true, ElementoItem::Item, true,
+     "879-Rejeição: Informado item Produzido em Escala NÃO Relevante e não informado CNPJ do Fabricante [nItem:",
+     [](const Ctx&, const Det& d, std::size_t) {
+       return d.Prod.indEscala == ieNaoRelevante && d.Prod.CNPJFab.empty();
+     }},
+    {EscopoRegra::Todos, true, ElementoItem::Item, false, "489-Rejeição: CNPJFab informado inválido (DV ou zeros)",
+     [](const Ctx&, const Det& d, std::size_t) { return !d.Prod.CNPJFab.empty() && !ValidarCNPJ(d.Prod.CNPJFab); }},
+    {EscopoRegra::Todos, true, ElementoItem::Item, true,
+     "854-Rejeição: Unidade Tributável (tag:uTrib) incompatível com produto informado [nItem:",
+     [](const Ctx&, const Det& d, std::size_t) {
+       return d.Prod.comb.cProdANP == kGLP && !core::EqualsIgnoreAsciiCase(d.Prod.uTrib, "KG");
+     }},
+    {EscopoRegra::Todos, true, ElementoItem::Rastro, true,
+     "877-Rejeição: Data de fabricação maior que a data de processamento [nItem:",
+     [](const Ctx& c, const Det& d, std::size_t e) { return d.Prod.rastro[e].dFab > c.NFe.Ide.dEmi; }},
+    {EscopoRegra::Todos, true, ElementoItem::Rastro, true,
+     "870-Rejeição: Data de validade incompatível com data de fabricação [nItem:",
+     [](const Ctx&, const Det& d, std::size_t e) { return d.Prod.rastro[e].dFab > d.Prod.rastro[e].dVal; }},
+    {EscopoRegra::Todos, true, ElementoItem::Med, true,
+     "873-Rejeição: Operação com medicamentos e não informado os campos de rastreabilidade [nItem:",
+     [](const Ctx&, const Det& d, std::size_t e) {
+       return !d.Prod.med[e].cProdANVISA.empty() && d.Prod.rastro.empty();
+     }},
+    {EscopoRegra::Todos, true, ElementoItem::Item, true,
+     "461-Rejeição: Informado campos de percentual de GLP e/ou GLGNn e/ou GLGNi para produto diferente de GLP "
+     "[nItem:",
+     [](const Ctx&, const Det& d, std::size_t) {
+       const TComb& comb = d.Prod.comb;
+       return comb.cProdANP != kGLP &&
+              (ValorPositivo(comb.pGLP) || ValorPositivo(comb.pGNn) || ValorPositivo(comb.pGNi));
+     }},
+    {EscopoRegra::Todos, true, ElementoItem::Item, true,
+     "855-Rejeição: Somatório percentuais de GLP derivado do petróleo, GLGNn e GLGNi diferente de 100 [nItem:",
+     [](const Ctx&, const Det& d, std::size_t) {
+       const TComb& comb = d.Prod.comb;
+       return comb.cProdANP == kGLP && comb.pGLP + comb.pGNn + comb.pGNi != Currency::FromInteger(100);
+     }},
+};
+
+constexpr std::size_t kTotalRegrasItem = std::size(kRegrasItem);
+
+// How many elements a row looks at in `item`.
+std::size_t Elementos(ElementoItem elemento, const Det& item) {
+  switch (elemento) {
+    case ElementoItem::Item: return 1;
+    case ElementoItem::Rastro: return item.Prod.rastro.size();
+    case ElementoItem::Med: return item.Prod.med.size();
+  }
+  return 0;
+}
+
+void Quebrou(const RegraItem& regra, int posicao, ErrosRegras& erros) {
+  if (regra.NaPosicao) {
+    erros.AdicionarNaPosicao(regra.Mensagem, posicao);
+  } else {
+    erros.Adicionar(regra.Mensagem);
+  }
+}
+
+// The rows that apply to this note, chosen once for all its items.
+struct RegrasDaNota {
+  std::array<const RegraItem*, kTotalRegrasItem> regras{};
+  std::size_t total = 0;
+};
+
+RegrasDaNota EscolherRegras(const Ctx& contexto) {
+  RegrasDaNota escolhidas;
+  for (const RegraItem& regra : kRegrasItem) {
+    if (!RegraAplicaAoModelo(regra.Escopo, contexto.Modelo)) continue;
+    if (regra.SoLayout4 && contexto.Versao < 4) continue;
+    escolhidas.regras[escolhidas.total++] = &regra;
+  }
+  return escolhidas;
+}
+
+void AplicarRegrasItem(const RegrasDaNota& escolhidas, const Ctx& contexto, const Det& item, int posicao,
+                       ErrosRegras& erros) {
+  std::size_t i = 0;
+  while (i < escolhidas.total) {
+    const ElementoItem elemento = escolhidas.regras[i]->Elemento;
+    if (elemento == ElementoItem::Item) {
+      const RegraItem& regra = *escolhidas.regras[i++];
+      if (regra.Quebrada(contexto, item, 0)) Quebrou(regra, posicao, erros);
+      continue;
+    }
+    // The following rows of the same list, run per element.
+    std::size_t fim = i;
+    while (fim < escolhidas.total && escolhidas.regras[fim]->Elemento == elemento) ++fim;
+    const std::size_t elementos = Elementos(elemento, item);
+    for (std::size_t e = 0; e < elementos; ++e) {
+      for (std::size_t r = i; r < fim; ++r) {
+        if (escolhidas.regras[r]->Quebrada(contexto, item, e)) Quebrou(*escolhidas.regras[r], posicao, erros);
+      }
+    }
+    i = fim;
+  }
+}
+
+void Somar(const Ctx& contexto, const Det& item, ApuracaoItens& a) {
+  const TProd& p = item.Prod;
+  const TImposto& imp = item.Imposto;
+  a.vTotTrib += imp.vTotTrib;
+  a.vBC += imp.ICMS.vBC;
+  a.vICMS += imp.ICMS.vICMS;
+  a.vICMSDeson += imp.ICMS.vICMSDeson;
+  a.vBCST += imp.ICMS.vBCST;
+  a.vST += imp.ICMS.vICMSST;
+  // A service item (NCM "00") is no product, except in an adjustment.
+  if (p.NCM != "00" || contexto.NFe.Ide.finNFe == fnAjuste) a.vProd += p.vProd;
+  a.vFrete += p.vFrete;
+  a.vSeg += p.vSeg;
+  a.vDesc += p.vDesc;
+  a.vII += imp.II.vII;
+  a.vIPI += imp.IPI.vIPI;
+  a.vPIS += imp.PIS.vPIS;
+  a.vCOFINS += imp.COFINS.vCOFINS;
+  a.vOutro += p.vOutro;
+  a.vServ += imp.ISSQN.vBC;
+  a.vFCP += imp.ICMS.vFCP;
+  a.vFCPST += imp.ICMS.vFCPST;
+  a.vFCPSTRet += imp.ICMS.vFCPSTRet;
+  a.vIPIDevol += item.vIPIDevol;
+}
+
+void MarcarSinais(const Ctx& contexto, const Det& item, ApuracaoItens& a) {
+  const TProd& p = item.Prod;
+  if (p.veicProd.tpOP == toFaturamentoDireto) a.FaturamentoDireto = true;
+  if (p.CFOP.starts_with('3')) a.Importacao = true;
+  if (!a.CombustivelOutraUF && contexto.Versao >= 4 && !p.comb.UFcons.empty() &&
+      p.comb.UFcons != contexto.NFe.Emit.EnderEmit.UF) {
+    a.CombustivelOutraUF = true;
+  }
+}
+
+}  // namespace
+
+ApuracaoItens ValidarRegrasItens(const ContextoRegras& contexto, ErrosRegras& erros) {
+  const RegrasDaNota escolhidas = EscolherRegras(contexto);
+  ApuracaoItens apuracao;
+  int posicao = 0;
+  for (const Det& item : contexto.NFe.Det) {
+    AplicarRegrasItem(escolhidas, contexto, item, posicao, erros);
+    if (item.Prod.IndTot == itSomaTotalNFe) Somar(contexto, item, apuracao);
+    MarcarSinais(contexto, item, apuracao);
+    ++posicao;
+  }
+  return apuracao;
+}
+
+}  // namespace kvt::nfe
