@@ -2,65 +2,69 @@
 
 #include <string>
 
-#include "core/money/currency.h"
 #include "testing/nfe/nota_regras.h"
 
 namespace kvt::teste {
 
-using core::Currency;
 using namespace kvt::nfe;
 
-void TotalizarItens(TNFe& nfe) {
-  TICMSTot tot;
+SomasItens SomarItens(const TNFe& nfe) {
+  SomasItens somas;
+  TICMSTot& t = somas.Totais;
   for (const TDetCollectionItem& item : nfe.Det) {
     if (item.Prod.IndTot != itSomaTotalNFe) continue;
     const TProd& p = item.Prod;
     const TImposto& imp = item.Imposto;
-    tot.vTotTrib += imp.vTotTrib;
-    tot.vBC += imp.ICMS.vBC;
-    tot.vICMS += imp.ICMS.vICMS;
-    tot.vICMSDeson += imp.ICMS.vICMSDeson;
-    tot.vBCST += imp.ICMS.vBCST;
-    tot.vST += imp.ICMS.vICMSST;
-    if (p.NCM != "00" || nfe.Ide.finNFe == fnAjuste) tot.vProd += p.vProd;
-    tot.vFrete += p.vFrete;
-    tot.vSeg += p.vSeg;
-    tot.vDesc += p.vDesc;
-    tot.vII += imp.II.vII;
-    tot.vIPI += imp.IPI.vIPI;
-    tot.vPIS += imp.PIS.vPIS;
-    tot.vCOFINS += imp.COFINS.vCOFINS;
-    tot.vOutro += p.vOutro;
-    tot.vFCP += imp.ICMS.vFCP;
-    tot.vFCPST += imp.ICMS.vFCPST;
-    tot.vFCPSTRet += imp.ICMS.vFCPSTRet;
-    tot.vIPIDevol += item.vIPIDevol;
-    tot.vNF += imp.ISSQN.vBC;  // services count in the note's total
+    t.vTotTrib += imp.vTotTrib;
+    t.vBC += imp.ICMS.vBC;
+    t.vICMS += imp.ICMS.vICMS;
+    t.vICMSDeson += imp.ICMS.vICMSDeson;
+    t.vBCST += imp.ICMS.vBCST;
+    t.vST += imp.ICMS.vICMSST;
+    if (p.NCM != "00" || nfe.Ide.finNFe == fnAjuste) t.vProd += p.vProd;
+    t.vFrete += p.vFrete;
+    t.vSeg += p.vSeg;
+    t.vDesc += p.vDesc;
+    t.vII += imp.II.vII;
+    t.vIPI += imp.IPI.vIPI;
+    t.vPIS += imp.PIS.vPIS;
+    t.vCOFINS += imp.COFINS.vCOFINS;
+    t.vOutro += p.vOutro;
+    somas.vServ += imp.ISSQN.vBC;
+    t.vFCP += imp.ICMS.vFCP;
+    t.vFCPST += imp.ICMS.vFCPST;
+    t.vFCPSTRet += imp.ICMS.vFCPSTRet;
+    t.vIPIDevol += item.vIPIDevol;
   }
-  tot.vNF += tot.vST + tot.vProd + tot.vFrete + tot.vSeg + tot.vOutro + tot.vII + tot.vIPI + tot.vFCPST +
-             tot.vIPIDevol - tot.vDesc - tot.vICMSDeson;
+  return somas;
+}
+
+void TotalizarItens(TNFe& nfe) {
+  const SomasItens somas = SomarItens(nfe);
+  const TICMSTot& s = somas.Totais;
   TICMSTot& total = nfe.Total.ICMSTot;
   // The rules read these; the others stay as the note had them.
-  total.vTotTrib = tot.vTotTrib;
-  total.vBC = tot.vBC;
-  total.vICMS = tot.vICMS;
-  total.vICMSDeson = tot.vICMSDeson;
-  total.vBCST = tot.vBCST;
-  total.vST = tot.vST;
-  total.vProd = tot.vProd;
-  total.vFrete = tot.vFrete;
-  total.vSeg = tot.vSeg;
-  total.vDesc = tot.vDesc;
-  total.vII = tot.vII;
-  total.vIPI = tot.vIPI;
-  total.vPIS = tot.vPIS;
-  total.vCOFINS = tot.vCOFINS;
-  total.vOutro = tot.vOutro;
-  total.vFCP = tot.vFCP;
-  total.vFCPST = tot.vFCPST;
-  total.vFCPSTRet = tot.vFCPSTRet;
-  total.vIPIDevol = tot.vIPIDevol;
-  total.vNF = tot.vNF;
+  total.vTotTrib = s.vTotTrib;
+  total.vBC = s.vBC;
+  total.vICMS = s.vICMS;
+  total.vICMSDeson = s.vICMSDeson;
+  total.vBCST = s.vBCST;
+  total.vST = s.vST;
+  total.vProd = s.vProd;
+  total.vFrete = s.vFrete;
+  total.vSeg = s.vSeg;
+  total.vDesc = s.vDesc;
+  total.vII = s.vII;
+  total.vIPI = s.vIPI;
+  total.vPIS = s.vPIS;
+  total.vCOFINS = s.vCOFINS;
+  total.vOutro = s.vOutro;
+  total.vFCP = s.vFCP;
+  total.vFCPST = s.vFCPST;
+  total.vFCPSTRet = s.vFCPSTRet;
+  total.vIPIDevol = s.vIPIDevol;
+  total.vNF = s.vST + s.vProd + s.vFrete + s.vSeg + s.vOutro + s.vII + s.vIPI + somas.vServ + s.vFCPST + s.vIPIDevol -
+              s.vDesc - s.vICMSDeson;
 
   nfe.pag = {};
   TpagCollectionItem& pag = nfe.pag.Add();

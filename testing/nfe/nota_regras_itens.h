@@ -1,7 +1,9 @@
 #pragma once
 // Notes of many items that break none of the rules checked before sending,
-// for the rules' benchmarks and the tests of their sums.
+// and the items' sums worked out apart from the rules, for the rules' tests
+// and benchmarks.
 
+#include "core/money/currency.h"
 #include "core/types/date_time.h"
 #include "nfe/model/document/nfe.h"
 
@@ -12,9 +14,17 @@ namespace kvt::teste {
 // made to match.
 nfe::TNFe NotaSemQuebrasComItens(int modelo, int itens, core::DateTime agora);
 
-// The note's ICMS totals recomputed from its items that count in the total,
-// vNF included (no direct billing, no relieved ICMS added back), and one
-// cash payment of vNF with no change.
+// The twenty sums of the items that count in the total, in one plain loop:
+// the ICMS totals (vNF left at 0) and the services' base.
+struct SomasItens {
+  nfe::TICMSTot Totais;
+  core::Currency vServ;
+};
+SomasItens SomarItens(const nfe::TNFe& nfe);
+
+// The note's ICMS totals set to its items' sums, vNF included (no direct
+// billing, no relieved ICMS added back), and one cash payment of vNF with
+// no change.
 void TotalizarItens(nfe::TNFe& nfe);
 
 }  // namespace kvt::teste

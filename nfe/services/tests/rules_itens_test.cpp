@@ -146,6 +146,14 @@ TEST(RegrasItensTotais, EachRuleBrokenAloneGivesItsLine) {
          TotalizarItens(n);
        },
        {"528-Rejeição: Valor do ICMS difere do produto BC e Alíquota"}},
+      {"ICMS of a large base off by two cents",
+       55,
+       [](TNFe& n) {
+         Imp(n).ICMS.vBC = C(1000000);
+         Imp(n).ICMS.vICMS = C(180000.02);
+         TotalizarItens(n);
+       },
+       {"528-Rejeição: Valor do ICMS difere do produto BC e Alíquota"}},
       {"SUFRAMA relief without registration",
        55,
        [](TNFe& n) { Imp(n).ICMS.motDesICMS = mdiSuframa; },
@@ -416,6 +424,14 @@ TEST(RegrasItensTotais, PassesWhatOnlyLooksLikeABreak) {
        55,
        [](TNFe& n) {
          Imp(n).ICMS.vICMS = C(1.81);
+         TotalizarItens(n);
+       },
+       {}},
+      {"ICMS of a large base a cent off",
+       55,
+       [](TNFe& n) {
+         Imp(n).ICMS.vBC = C(1000000);
+         Imp(n).ICMS.vICMS = C(179999.99);
          TotalizarItens(n);
        },
        {}},
