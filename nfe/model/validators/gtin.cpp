@@ -76,21 +76,21 @@ bool PrefixoAlocado(unsigned prefixo) { return prefixo < kAlocados.size() && kAl
 enum class FalhaGTIN { Nenhuma, NaoNumerico, Tamanho, Digito };
 
 // Digits only, a GTIN length, and the GS1 check digit: weights 3 and 1
-// alternate from the rightmost digit before the check digit, which brings
-// the sum up to a multiple of ten. One pass over the code.
+// alternate from the rightmost digit before the check digit, and the check
+// digit brings the sum up to a multiple of ten. One pass over the code.
 FalhaGTIN Conferir(std::string_view codigo) {
   const std::size_t n = codigo.size();
   unsigned soma = 0;
+  bool digitos = true;
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned digito = static_cast<unsigned char>(codigo[i]) - unsigned{'0'};
-    if (digito > 9) return FalhaGTIN::NaoNumerico;
-    // Distance from the check digit: odd ones weigh 3, even ones 1.
-    const std::size_t distancia = n - 1 - i;
-    if (distancia > 0) soma += (distancia % 2 == 1) ? 3 * digito : digito;
+    digitos = digitos && digito <= 9;
+    // The check digit and every second digit before it weigh 1, the others 3.
+    soma += digito * (1 + 2 * ((n - 1 - i) & 1));
   }
+  if (!digitos) return FalhaGTIN::NaoNumerico;
   if (n != 8 && n != 12 && n != 13 && n != 14) return FalhaGTIN::Tamanho;
-  const unsigned verificador = (10 - soma % 10) % 10;
-  return verificador == static_cast<unsigned>(codigo.back() - '0') ? FalhaGTIN::Nenhuma : FalhaGTIN::Digito;
+  return soma % 10 == 0 ? FalhaGTIN::Nenhuma : FalhaGTIN::Digito;
 }
 
 }  // namespace

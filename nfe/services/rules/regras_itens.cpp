@@ -335,30 +335,41 @@ void AplicarRegrasItem(const RegrasDaNota& escolhidas, const Ctx& contexto, cons
   }
 }
 
+// soma + valor without a call per amount: the sums of a large note add
+// thousands of them. An overflow is left to Currency, which raises it.
+void Acumular(Currency& soma, Currency valor) {
+  std::int64_t resultado = 0;
+  if (__builtin_add_overflow(soma.Units(), valor.Units(), &resultado)) {
+    soma += valor;
+  } else {
+    soma = Currency::FromUnits(resultado);
+  }
+}
+
 void Somar(const Ctx& contexto, const Det& item, ApuracaoItens& a) {
   const TProd& p = item.Prod;
   const TImposto& imp = item.Imposto;
-  a.vTotTrib += imp.vTotTrib;
-  a.vBC += imp.ICMS.vBC;
-  a.vICMS += imp.ICMS.vICMS;
-  a.vICMSDeson += imp.ICMS.vICMSDeson;
-  a.vBCST += imp.ICMS.vBCST;
-  a.vST += imp.ICMS.vICMSST;
+  Acumular(a.vTotTrib, imp.vTotTrib);
+  Acumular(a.vBC, imp.ICMS.vBC);
+  Acumular(a.vICMS, imp.ICMS.vICMS);
+  Acumular(a.vICMSDeson, imp.ICMS.vICMSDeson);
+  Acumular(a.vBCST, imp.ICMS.vBCST);
+  Acumular(a.vST, imp.ICMS.vICMSST);
   // A service item (NCM "00") is no product, except in an adjustment.
-  if (std::string_view(p.NCM) != "00" || contexto.NFe.Ide.finNFe == fnAjuste) a.vProd += p.vProd;
-  a.vFrete += p.vFrete;
-  a.vSeg += p.vSeg;
-  a.vDesc += p.vDesc;
-  a.vII += imp.II.vII;
-  a.vIPI += imp.IPI.vIPI;
-  a.vPIS += imp.PIS.vPIS;
-  a.vCOFINS += imp.COFINS.vCOFINS;
-  a.vOutro += p.vOutro;
-  a.vServ += imp.ISSQN.vBC;
-  a.vFCP += imp.ICMS.vFCP;
-  a.vFCPST += imp.ICMS.vFCPST;
-  a.vFCPSTRet += imp.ICMS.vFCPSTRet;
-  a.vIPIDevol += item.vIPIDevol;
+  if (std::string_view(p.NCM) != "00" || contexto.NFe.Ide.finNFe == fnAjuste) Acumular(a.vProd, p.vProd);
+  Acumular(a.vFrete, p.vFrete);
+  Acumular(a.vSeg, p.vSeg);
+  Acumular(a.vDesc, p.vDesc);
+  Acumular(a.vII, imp.II.vII);
+  Acumular(a.vIPI, imp.IPI.vIPI);
+  Acumular(a.vPIS, imp.PIS.vPIS);
+  Acumular(a.vCOFINS, imp.COFINS.vCOFINS);
+  Acumular(a.vOutro, p.vOutro);
+  Acumular(a.vServ, imp.ISSQN.vBC);
+  Acumular(a.vFCP, imp.ICMS.vFCP);
+  Acumular(a.vFCPST, imp.ICMS.vFCPST);
+  Acumular(a.vFCPSTRet, imp.ICMS.vFCPSTRet);
+  Acumular(a.vIPIDevol, item.vIPIDevol);
 }
 
 void MarcarSinais(const Ctx& contexto, const Det& item, ApuracaoItens& a) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -566,6 +567,12 @@ TEST(RegrasItensTotais, TheWholeRunHeadsTheLinesWithTheNoteNumber) {
   const std::string texto = ValidarRegrasdeNegocios(nfe, configuracoes, kAgora);
   EXPECT_TRUE(texto.starts_with("Erro(s) nas Regras de negócios da nota: 123\r\n")) << texto;
   EXPECT_TRUE(texto.ends_with("\r\n531-Rejeição: Total da BC ICMS difere do somatório dos itens\r\n")) << texto;
+}
+
+TEST(RegrasItensTotais, ASumBeyondTheMoneysRangeRaisesInsteadOfWrapping) {
+  TNFe nfe = NotaSemQuebrasComItens(55, 2, kAgora);
+  for (TDetCollectionItem& item : nfe.Det) item.Prod.vFrete = Currency::FromUnits(INT64_MAX / 2 + 1);
+  EXPECT_THROW(Regras(nfe), core::CurrencyOverflow);
 }
 
 }  // namespace
