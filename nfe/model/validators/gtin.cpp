@@ -34,8 +34,11 @@ constexpr std::array kPrefixosGS1 = std::to_array<Faixa>({
 });
 
 // The code without its dots, slashes and dashes and without surrounding
-// blanks, the way it is judged.
+// blanks, the way it is judged; a code written without them is not copied.
 std::string_view Normalizar(std::string_view gtin, std::string& buffer) {
+  if (std::none_of(gtin.begin(), gtin.end(), [](char c) { return c == '.' || c == '/' || c == '-'; })) {
+    return core::TrimView(gtin);
+  }
   buffer.clear();
   for (const char c : gtin) {
     if (c != '.' && c != '/' && c != '-') buffer.push_back(c);
@@ -43,55 +46,76 @@ std::string_view Normalizar(std::string_view gtin, std::string& buffer) {
   return core::TrimView(buffer);
 }
 
-bool SoDigitos(std::string_view texto) {
-  return std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Weights 3 and 1 alternate from the rightmost digit before the check digit;
-// the check digit brings the sum up to a multiple of ten.
-bool ConfereDigitoGS1(std::string_view codigo) {
-  unsigned soma = 0;
-  unsigned peso = 3;
-  for (std::size_t i = codigo.size() - 1; i-- > 0;) {
-    soma += static_cast<unsigned>(codigo[i] - '0') * peso;
-    peso = 4 - peso;
-  }
-  const unsigned digito = (10 - soma % 10) % 10;
-  return digito == static_cast<unsigned>(codigo.back() - '0');
-}
-
+// The GS1 prefix of the code padded to 14 digits: digits 2-4, or digits 7-9
+// when the first six are zeros.
 unsigned PrefixoGS1(std::string_view codigo) {
-  std::string completo(14 - codigo.size(), '0');
-  completo += codigo;
-  const std::size_t inicio = completo.compare(0, 6, "000000") == 0 ? 6 : 1;
-  return static_cast<unsigned>((completo[inicio] - '0') * 100 + (completo[inicio + 1] - '0') * 10 +
-                               (completo[inicio + 2] - '0'));
+  const std::size_t zeros = 14 - codigo.size();
+  const auto digito = [&](std::size_t i) { return i < zeros ? 0u : static_cast<unsigned>(codigo[i - zeros] - '0'); };
+  std::size_t inicio = 6;
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (digito(i) != 0) {
+      inicio = 1;
+      break;
+    }
+  }
+  return digito(inicio) * 100 + digito(inicio + 1) * 10 + digito(inicio + 2);
 }
 
-bool PrefixoAlocado(unsigned prefixo) {
-  return std::any_of(kPrefixosGS1.begin(), kPrefixosGS1.end(),
-                     [prefixo](const Faixa& f) { return prefixo >= f.de && prefixo <= f.ate; });
+// The ranges above spread over the thousand prefixes, so that a code's
+// prefix is looked up at once.
+constexpr std::array<bool, 1000> kAlocados = [] {
+  std::array<bool, 1000> alocados{};
+  for (const Faixa& f : kPrefixosGS1) {
+    for (unsigned p = f.de; p <= f.ate; ++p) alocados[p] = true;
+  }
+  return alocados;
+}();
+
+bool PrefixoAlocado(unsigned prefixo) { return prefixo < kAlocados.size() && kAlocados[prefixo]; }
+
+enum class FalhaGTIN { Nenhuma, NaoNumerico, Tamanho, Digito };
+
+// Digits only, a GTIN length, and the GS1 check digit: weights 3 and 1
+// alternate from the rightmost digit before the check digit, and the check
+// digit brings the sum up to a multiple of ten. One pass over the code.
+FalhaGTIN Conferir(std::string_view codigo) {
+  const std::size_t n = codigo.size();
+  unsigned soma = 0;
+  bool digitos = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned digito = static_cast<unsigned char>(codigo[i]) - unsigned{'0'};
+    digitos = digitos && digito <= 9;
+    // The check digit and every second digit before it weigh 1, the others 3.
+    soma += digito * (1 + 2 * ((n - 1 - i) & 1));
+  }
+  if (!digitos) return FalhaGTIN::NaoNumerico;
+  if (n != 8 && n != 12 && n != 13 && n != 14) return FalhaGTIN::Tamanho;
+  return soma % 10 == 0 ? FalhaGTIN::Nenhuma : FalhaGTIN::Digito;
 }
 
 }  // namespace
 
 std::string MensagemValidacaoGTIN(std::string_view gtin) {
   std::string buffer;
-  const std::string_view codigo = Normalizar(gtin, buffer);
-  if (!SoDigitos(codigo)) return "Código GTIN inválido, o código GTIN deve conter somente números.";
-  const std::size_t n = codigo.size();
-  if (n != 8 && n != 12 && n != 13 && n != 14)
-    return "Código GTIN inválido, o código GTIN deve ter 8, 12, 13 ou 14 caracteres.";
-  if (!ConfereDigitoGS1(codigo)) return "Código GTIN inválido.";
+  switch (Conferir(Normalizar(gtin, buffer))) {
+    case FalhaGTIN::NaoNumerico: return "Código GTIN inválido, o código GTIN deve conter somente números.";
+    case FalhaGTIN::Tamanho: return "Código GTIN inválido, o código GTIN deve ter 8, 12, 13 ou 14 caracteres.";
+    case FalhaGTIN::Digito: return "Código GTIN inválido.";
+    case FalhaGTIN::Nenhuma: break;
+  }
   return {};
 }
 
-bool ValidarGTIN(std::string_view gtin) { return MensagemValidacaoGTIN(gtin).empty(); }
+bool ValidarGTIN(std::string_view gtin) {
+  std::string buffer;
+  return Conferir(Normalizar(gtin, buffer)) == FalhaGTIN::Nenhuma;
+}
 
 bool ValidarPrefixoGTIN(std::string_view gtin) {
-  if (!ValidarGTIN(gtin)) return false;
   std::string buffer;
-  const unsigned prefixo = PrefixoGS1(Normalizar(gtin, buffer));
+  const std::string_view codigo = Normalizar(gtin, buffer);
+  if (Conferir(codigo) != FalhaGTIN::Nenhuma) return false;
+  const unsigned prefixo = PrefixoGS1(codigo);
   return prefixo != 0 && PrefixoAlocado(prefixo);
 }
 
