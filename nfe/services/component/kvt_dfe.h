@@ -37,6 +37,7 @@ using TKVTDFeOnTransmitError =
 using TKVTGravarLog = std::function<void(const std::string& ALogLine, bool& Tratado)>;
 
 class TKVTNFeDANFEClass;
+class TNFe;
 
 class TKVTDFe {
  public:
@@ -73,6 +74,9 @@ class TKVTDFe {
   // Links a DANFE printer (the link is kept on both sides); only the NF-e
   // component takes one: the base raises "KVTDANFE.NFE deve ser do tipo TKVTNFe".
   virtual void SetDANFE(TKVTNFeDANFEClass* ADANFE);
+  // The model of the first loaded note, after which the DANFE names its PDF
+  // folder; null when none is loaded (the base loads no notes).
+  virtual const TNFe* PrimeiraNotaFiscal() const { return nullptr; }
   // The schema of a service's request; the base knows none.
   virtual std::string NomeServicoParaSchema(std::string_view /*NomeServico*/) const { return {}; }
 
