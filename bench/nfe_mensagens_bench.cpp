@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <libxml/tree.h>
 
-#include <chrono>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
@@ -107,21 +106,6 @@ void ReferenciaLibxml2(benchmark::State& state) {
 }
 BENCHMARK(ReferenciaLibxml2)->MinTime(kvt::bench::TempoMinimo(1.0))->Unit(benchmark::kMicrosecond);
 
-// Reads per second for `segundos`; 0 when a read failed.
-double Taxa(bool (*ler)(), double segundos) {
-  using Relogio = std::chrono::steady_clock;
-  const Relogio::time_point inicio = Relogio::now();
-  long leituras = 0;
-  double decorrido = 0;
-  do {
-    for (int i = 0; i < 20; ++i, ++leituras) {
-      if (!ler()) return 0;
-    }
-    decorrido = std::chrono::duration<double>(Relogio::now() - inicio).count();
-  } while (decorrido < segundos);
-  return static_cast<double>(leituras) / decorrido;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,8 +122,8 @@ int main(int argc, char** argv) {
         "and walk of the same fields\n",
         kProtocolos);
     const bool ok = kvt::bench::CompararEmRodadas(
-        opcoes, "reads/s", [](double s) { return Taxa(&Ler, s); }, [](double s) { return Taxa(&LerComLibxml2, s); },
-        50);
+        opcoes, "reads/s", [](double s) { return kvt::bench::TaxaDePassos(&Ler, s); },
+        [](double s) { return kvt::bench::TaxaDePassos(&LerComLibxml2, s); }, 50);
     return ok ? 0 : 1;
   }
 }

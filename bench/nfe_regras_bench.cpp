@@ -7,11 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "bench/apoio/fumaca.h"
-#include "bench/apoio/laco_medido.h"
 #include "bench/apoio/rodadas_alternadas.h"
 #include "bench/apoio/taxas_benchmark.h"
 #include "nfe/services/rules/regras_negocio.h"
@@ -79,10 +77,8 @@ BENCHMARK(BM_ReferenciaSomas500Itens)->MinTime(kvt::bench::TempoMinimo(1.0))->Un
 
 // Notes per second of `passo` for `segundos`; 0 when a step failed.
 double Taxa(bool (Nota::*passo)(), double segundos) {
-  bool falhou = false;
-  const double taxa = kvt::bench::RodarLaco<Nota>(
-      1, segundos, [] { return std::make_unique<Nota>(); }, [&](Nota& nota) { falhou = !(nota.*passo)() || falhou; });
-  return falhou ? 0 : taxa;
+  Nota nota;
+  return kvt::bench::TaxaDePassos([&] { return (nota.*passo)(); }, segundos);
 }
 
 }  // namespace

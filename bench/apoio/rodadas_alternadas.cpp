@@ -1,6 +1,7 @@
 #include "bench/apoio/rodadas_alternadas.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -43,6 +44,20 @@ bool CompararEmRodadas(const OpcoesRodadas& opcoes, const std::string& unidade,
   std::sort(razoes.begin(), razoes.end());
   std::printf("  median ratio %.1f%% (goal: at least %.0f%%)\n", razoes[razoes.size() / 2], metaPorcento);
   return ok;
+}
+
+double TaxaDePassos(const std::function<bool()>& passo, double segundos) {
+  using Relogio = std::chrono::steady_clock;
+  const Relogio::time_point inicio = Relogio::now();
+  long passos = 0;
+  double decorrido = 0;
+  do {
+    for (int i = 0; i < 20; ++i, ++passos) {
+      if (!passo()) return 0;
+    }
+    decorrido = std::chrono::duration<double>(Relogio::now() - inicio).count();
+  } while (decorrido < segundos);
+  return static_cast<double>(passos) / decorrido;
 }
 
 }  // namespace kvt::bench

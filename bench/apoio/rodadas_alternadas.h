@@ -24,4 +24,9 @@ bool CompararEmRodadas(const OpcoesRodadas& opcoes, const std::string& unidade,
                        const std::function<double(double)>& medir, const std::function<double(double)>& referencia,
                        double metaPorcento);
 
+// Steps of `passo` per second for `segundos`, at least twenty steps however
+// short the time (a smoke run still measures something); 0 when a step
+// answered false.
+double TaxaDePassos(const std::function<bool()>& passo, double segundos);
+
 }  // namespace kvt::bench

@@ -71,6 +71,15 @@ CodigoBarras JulgarCodigo(std::string_view gtin) {
   return codigo;
 }
 
+// Equality of two short codes compared in place, without a library call.
+bool MesmoTexto(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // Whether the digits of `cfop` are one of the list's codes (no digits are none).
 bool CFOPPermitidoNFCe(std::string_view cfop) {
   std::array<char, 4> digitos{};
@@ -395,7 +404,8 @@ ApuracaoItens ValidarRegrasItens(const ContextoRegras& contexto, ErrosRegras& er
     if (julgarCodigos) {
       analise.cEAN = JulgarCodigo(item.Prod.cEAN);
       // Most products carry the same barcode for both units.
-      analise.cEANTrib = item.Prod.cEANTrib == item.Prod.cEAN ? analise.cEAN : JulgarCodigo(item.Prod.cEANTrib);
+      analise.cEANTrib =
+          MesmoTexto(item.Prod.cEANTrib, item.Prod.cEAN) ? analise.cEAN : JulgarCodigo(item.Prod.cEANTrib);
     }
     AplicarRegrasItem(escolhidas, contexto, analise, posicao, erros);
     if (item.Prod.IndTot == itSomaTotalNFe) Somar(contexto, item, apuracao);
