@@ -225,6 +225,19 @@ TEST(ChaveAcessoNota, EveryPartOfTheKeyIsComparedButNotTheCheckDigit) {
   EXPECT_TRUE(ConferirChaveAcesso(cpf));
 }
 
+// A return, which pays nothing.
+void Devolucao(TNFe& n) {
+  n.Ide.finNFe = fnDevolucao;
+  for (TpagCollectionItem& pag : n.pag.Items) pag.tPag = fpSemPagamento;
+}
+
+// An interstate sale, to a recipient in another state.
+void Interestadual(TNFe& n) {
+  n.Ide.idDest = doInterestadual;
+  n.Dest.EnderDest.UF = "RJ";
+  n.Dest.EnderDest.cMun = 3304557;
+}
+
 // One change of the note (and, for some, of the settings) and every line
 // it must give, in order.
 struct Caso {
@@ -474,7 +487,7 @@ TEST(RegrasDocumento, ConsumerNoteRules) {
        {"712"}},
       {"with leaving date", 65, [](TNFe& n) { n.Ide.dSaiEnt = n.Ide.dEmi; }, {"705"}},
       {"entry", 65, [](TNFe& n) { n.Ide.tpNF = tnEntrada; }, {"706"}},
-      {"interstate", 65, [](TNFe& n) { n.Ide.idDest = doInterestadual; }, {"707"}},
+      {"interstate", 65, [](TNFe& n) { Interestadual(n); }, {"707"}},
       {"portrait DANFE", 65, [](TNFe& n) { n.Ide.tpImp = tiRetrato; }, {"709"}},
       {"electronic-message DANFE", 65, [](TNFe& n) { n.Ide.tpImp = tiMsgEletronica; }, {}},
       {"SCAN emission",
@@ -487,7 +500,7 @@ TEST(RegrasDocumento, ConsumerNoteRules) {
        [](TNFe& n) { n.Ide.tpEmis = teSVCRS; },
        {"783"},
        [](TConfiguracoesNFe& conf) { conf.Geral().SetFormaEmissao(teSVCRS); }},
-      {"devolution", 65, [](TNFe& n) { n.Ide.finNFe = fnDevolucao; }, {"715"}},
+      {"devolution", 65, [](TNFe& n) { Devolucao(n); }, {"715"}},
       {"not for the final consumer", 65, [](TNFe& n) { n.Ide.indFinal = cfNao; }, {"716"}},
       {"sold over the internet", 65, [](TNFe& n) { n.Ide.indPres = pcInternet; }, {"717"}},
       {"home delivery from a state that refuses it",
@@ -638,13 +651,13 @@ TEST(RegrasDocumento, NFeRules) {
          ref.nNF = 10;
        },
        {}},
-      {"devolution without reference", 55, [](TNFe& n) { n.Ide.finNFe = fnDevolucao; }, {"321"}},
+      {"devolution without reference", 55, [](TNFe& n) { Devolucao(n); }, {"321"}},
       {"home delivery", 55, [](TNFe& n) { n.Ide.indPres = pcEntregaDomicilio; }, {"794"}},
       {"recipient's CPF with a wrong digit", 55, [](TNFe& n) { n.Dest.CNPJCPF = kCPFInvalido; }, {"237"}},
       {"interstate without the recipient's document",
        55,
        [](TNFe& n) {
-         n.Ide.idDest = doInterestadual;
+         Interestadual(n);
          n.Dest.CNPJCPF = " ";
        },
        {"721"}},
@@ -797,7 +810,7 @@ TEST(RegrasDocumento, InvoiceAndDuplicateRules) {
       {"devolution's invoice is not checked",
        55,
        [](TNFe& n) {
-         n.Ide.finNFe = fnDevolucao;
+         Devolucao(n);
          n.Ide.NFref.emplace_back().refNFe = n.infNFe.ID.substr(3);
          Fatura(n, 20, 0, 20);
          Duplicata(n, "", -1, 1);
