@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/types/date_time.h"
+#include "nfe/model/codes/documento.h"
 #include "nfe/services/component/correio_dfe.h"
 #include "nfe/services/endpoints/tabela_servicos.h"
 #include "nfe/services/schemas/arquivos_schema.h"
@@ -73,6 +74,11 @@ class TKVTDFe {
   // Links a DANFE printer (the link is kept on both sides); only the NF-e
   // component takes one: the base raises "KVTDANFE.NFE deve ser do tipo TKVTNFe".
   virtual void SetDANFE(TKVTNFeDANFEClass* ADANFE);
+  // What the component is doing; the services set it while they run. The
+  // base keeps no status and tells OnStatusChange of every setting.
+  virtual void SetStatus(TStatusKVTNFe /*stNewStatus*/) {
+    if (OnStatusChange) OnStatusChange();
+  }
   // The schema of a service's request; the base knows none.
   virtual std::string NomeServicoParaSchema(std::string_view /*NomeServico*/) const { return {}; }
 
@@ -106,10 +112,11 @@ class TKVTDFe {
 
   // `sMensagem` is the body (HTML when it holds tags; a plain copy without
   // tags goes beside it); `StreamNFe`, when given, is attached as NomeArq.
-  void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
-                   const std::vector<std::string>* sMensagem = nullptr, const std::vector<std::string>* sCC = nullptr,
-                   const std::vector<std::string>* Anexos = nullptr, const std::string* StreamNFe = nullptr,
-                   const std::string& NomeArq = {}, const std::vector<std::string>* sReplyTo = nullptr);
+  virtual void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                           const std::vector<std::string>* sMensagem = nullptr,
+                           const std::vector<std::string>* sCC = nullptr,
+                           const std::vector<std::string>* Anexos = nullptr, const std::string* StreamNFe = nullptr,
+                           const std::string& NomeArq = {}, const std::vector<std::string>* sReplyTo = nullptr);
 
   void FazerLog(const std::string& Msg, bool& Tratado);
   // Logs "ERRO: " + the text (Msg, then CRLF and E's message) and raises it;
