@@ -12,20 +12,14 @@
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/services/component/danfe_base.h"
 #include "nfe/services/component/kvt_nfe.h"
+#include "nfe/services/tests/erro_chamada.h"
 
 namespace kvt::nfe {
 namespace {
 
 constexpr const char* kSemDanfe = "Componente DANFE não associado.";
 
-std::string Erro(const std::function<void()>& chamada) {
-  try {
-    chamada();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
+using teste_servico::Erro;
 
 TEST(ComponenteNFeIdentidade, NamesItsModelSchemasAndVersion) {
   TKVTNFe nfe;

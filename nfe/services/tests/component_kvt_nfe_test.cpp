@@ -16,6 +16,7 @@
 #include "nfe/services/component/danfe_base.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "nfe/services/tests/componente_autoridade.h"
+#include "nfe/services/tests/erro_chamada.h"
 #include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/nfe/escrita_nfe.h"
 #include "testing/nfe/esquema_nfe.h"
@@ -33,15 +34,7 @@ constexpr const char* kCorrecao = "Peso liquido correto: 10 kg";
 
 bool Contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
-// The message of what `chamada` raised; empty when it raised nothing.
-std::string Erro(const std::function<void()>& chamada) {
-  try {
-    chamada();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
+using teste_servico::Erro;
 
 class ComponenteNFe : public ::testing::Test {
  protected:
