@@ -30,7 +30,7 @@ void TNFeWebService::Clear() {
 
 void TNFeWebService::MudarStatus(TStatusKVTNFe status) {
   FPStatus = status;
-  if (FPDFeOwner.OnStatusChange) FPDFeOwner.OnStatusChange();
+  FPDFeOwner.SetStatus(status);
 }
 
 void TNFeWebService::PrepararServico() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/types/date_time.h"
+#include "nfe/model/codes/documento.h"
 #include "nfe/services/component/correio_dfe.h"
 #include "nfe/services/endpoints/tabela_servicos.h"
 #include "nfe/services/schemas/arquivos_schema.h"
@@ -77,6 +78,11 @@ class TKVTDFe {
   // The model of the first loaded note, after which the DANFE names its PDF
   // folder; null when none is loaded (the base loads no notes).
   virtual const TNFe* PrimeiraNotaFiscal() const { return nullptr; }
+  // What the component is doing; the services set it while they run. The
+  // base keeps no status and tells OnStatusChange of every setting.
+  virtual void SetStatus(TStatusKVTNFe /*stNewStatus*/) {
+    if (OnStatusChange) OnStatusChange();
+  }
   // The schema of a service's request; the base knows none.
   virtual std::string NomeServicoParaSchema(std::string_view /*NomeServico*/) const { return {}; }
 
@@ -110,10 +116,11 @@ class TKVTDFe {
 
   // `sMensagem` is the body (HTML when it holds tags; a plain copy without
   // tags goes beside it); `StreamNFe`, when given, is attached as NomeArq.
-  void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
-                   const std::vector<std::string>* sMensagem = nullptr, const std::vector<std::string>* sCC = nullptr,
-                   const std::vector<std::string>* Anexos = nullptr, const std::string* StreamNFe = nullptr,
-                   const std::string& NomeArq = {}, const std::vector<std::string>* sReplyTo = nullptr);
+  virtual void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                           const std::vector<std::string>* sMensagem = nullptr,
+                           const std::vector<std::string>* sCC = nullptr,
+                           const std::vector<std::string>* Anexos = nullptr, const std::string* StreamNFe = nullptr,
+                           const std::string& NomeArq = {}, const std::vector<std::string>* sReplyTo = nullptr);
 
   void FazerLog(const std::string& Msg, bool& Tratado);
   // Logs "ERRO: " + the text (Msg, then CRLF and E's message) and raises it;
