@@ -31,8 +31,11 @@ class ServicosNFe : public ::testing::Test {
     nota.NFe = teste::NotaValida();
     nota.NFe.Ide.nNF = nNF;
     nota.NFe.Ide.tpAmb = taHomologacao;
-    TNFeW escritor = teste::Escritor(nota.NFe);
-    nota.Assinar(componente_, escritor);
+    nota.NFe.Emit.CNPJCPF = teste::PkiTeste::kCNPJEmpresa;  // the certificate's company
+    const TNFeW escritor = teste::Escritor(nota.NFe);
+    nota.Escritor().Agora = escritor.Agora;
+    nota.Escritor().Sorteio = escritor.Sorteio;
+    nota.Assinar();
     return nota;
   }
 
@@ -42,12 +45,12 @@ class ServicosNFe : public ::testing::Test {
     EXPECT_EQ(nota.NFe.procNFe.nProt, autoridade_.Protocolo(nota.NumID()));
     EXPECT_FALSE(nota.NFe.procNFe.nProt.empty());
     EXPECT_EQ(nota.NFe.procNFe.digVal, nota.NFe.signature.DigestValue);
-    EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal), std::vector<std::string>{});
+    EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal()), std::vector<std::string>{});
   }
 
   teste::AutoridadeFiscalLocal autoridade_;
   TKVTDFe componente_;
-  TNotasFiscais notas_;
+  TNotasFiscais notas_{&componente_};
   TWebServices ws_{componente_, notas_};
   std::vector<unsigned> esperas_;
   std::vector<std::string> log_;
