@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
             [](LacoReferencia& l) { l.Enviar(); });
       },
       60);
-  if (notasEnvia.proxima > notasEnvia.notas.size() || envelopes.proximo > envelopes.lotes.size()) {
+  if (notasEnvia.proxima > static_cast<std::size_t>(notasEnvia.lista.Count()) ||
+      envelopes.proximo > envelopes.lotes.size()) {
     std::printf("  (notes reused: raise --notas for figures without duplicates)\n");
   }
   curl_global_cleanup();
