@@ -220,6 +220,22 @@ TEST_F(NotaArquivos, GravarXMLNamesTheFile) {
   EXPECT_FALSE(fs::exists(pasta_ / "SemChave"));
 }
 
+TEST_F(NotaArquivos, TheListSavesEveryNoteInOrder) {
+  Nota(64);
+  NotaFiscal& primeira = notas_.Insert(0);
+  Preencher(primeira, 63);
+  ASSERT_EQ(notas_[0].NFe.Ide.nNF, 63);
+  notas_.GerarNFe();
+  const fs::path lote = pasta_ / "Lote";
+  ASSERT_TRUE(notas_.GravarXML((lote / "").string()));
+  for (int i = 0; i < notas_.Count(); ++i) {
+    const NotaFiscal& nota = notas_[i];
+    EXPECT_EQ(fs::path(nota.NomeArq), lote / (nota.NumID() + "-nfe.xml"));
+    EXPECT_EQ(teste_servico::LerArquivo(nota.NomeArq), nota.XMLOriginal());
+  }
+  EXPECT_THROW(notas_.Insert(5), EKVTNFeException);
+}
+
 TEST_F(NotaArquivos, ASavedNoteWhoseKeyChangesGetsTheNewNameInItsFolder) {
   NotaFiscal& nota = Nota(61);
   ASSERT_TRUE(nota.GravarXML("", (pasta_ / "Antes").string()));
