@@ -60,21 +60,23 @@ void Configurar(TKVTDFe& componente, const AutoridadeFiscalLocal& autoridade) {
 
 // Signed notes, each under its own number; taken in turn by a loop.
 struct Notas {
-  std::vector<std::unique_ptr<NotaFiscal>> notas;
-  std::atomic<std::size_t> proxima{0};
+  kvt::nfe::TNotasFiscais lista;
 
-  Notas(TKVTDFe& componente, int quantidade, int primeiroNumero) {
+  Notas(TKVTDFe& componente, int quantidade, int primeiroNumero) : lista(&componente) {
     for (int i = 0; i < quantidade; ++i) {
-      auto nota = std::make_unique<NotaFiscal>();
-      nota->NFe = kvt::teste::NotaComItens(10);
-      nota->NFe.Ide.nNF = primeiroNumero + i;
-      nota->NFe.Ide.tpAmb = kvt::nfe::taHomologacao;
-      kvt::nfe::TNFeW escritor = kvt::teste::Escritor(nota->NFe);
-      nota->Assinar(componente, escritor);
-      notas.push_back(std::move(nota));
+      NotaFiscal& nota = lista.Add();
+      nota.NFe = kvt::teste::NotaComItens(10);
+      nota.NFe.Ide.nNF = primeiroNumero + i;
+      nota.NFe.Ide.tpAmb = kvt::nfe::taHomologacao;
+      nota.NFe.Emit.CNPJCPF = PkiTeste::kCNPJEmpresa;
+      const kvt::nfe::TNFeW escritor = kvt::teste::Escritor(nota.NFe);
+      nota.Escritor().Agora = escritor.Agora;
+      nota.Escritor().Sorteio = escritor.Sorteio;
+      nota.Assinar();
     }
   }
-  const NotaFiscal& Proxima() { return *notas[proxima++ % notas.size()]; }
+  const NotaFiscal& Proxima() { return lista[static_cast<int>(proxima++ % static_cast<std::size_t>(lista.Count()))]; }
+  std::atomic<std::size_t> proxima{0};
 };
 
 struct LacoEnvia {
@@ -87,8 +89,7 @@ struct LacoEnvia {
     NotaFiscal& nota = lista.Add();
     const NotaFiscal& origem = notas.Proxima();
     nota.NFe = origem.NFe;
-    nota.XMLAssinado = origem.XMLAssinado;
-    nota.XMLOriginal = origem.XMLOriginal;
+    nota.SetXMLOriginal(origem.XMLOriginal());
     if (!servicos.Envia(++lote, false, false) || nota.cStat() != 100) throw std::runtime_error("not authorised");
   }
   TKVTDFe componente;
@@ -109,12 +110,13 @@ struct Envelopes {
   std::vector<std::string> lotes;
   std::atomic<std::size_t> proximo{0};
 
-  explicit Envelopes(const Notas& notas) {
-    for (const auto& nota : notas.notas) {
+  explicit Envelopes(Notas& notas) {
+    for (int i = 0; i < notas.lista.Count(); ++i) {
+      const std::string& assinado = notas.lista[i].XMLAssinadoAtual();
       lotes.push_back(Envelope("NFeAutorizacao4",
                                "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1"
                                "</idLote><indSinc>0</indSinc>" +
-                                   nota->XMLAssinado + "</enviNFe>"));
+                                   assinado.substr(assinado.find("<NFe")) + "</enviNFe>"));
     }
   }
 };
@@ -133,7 +135,7 @@ struct LacoReferencia {
   std::string Postar(const std::string& url, const std::string& acao, const std::string& envelope) {
     const std::string tipo = "Content-Type: application/soap+xml; charset=utf-8; action=\"" + acao + "\"";
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> cabecalhos(curl_slist_append(nullptr, tipo.c_str()),
-                                                                          &curl_slist_free_all);
+                                                                           &curl_slist_free_all);
     return kvt::bench::PostarSoapTls(url, envelope, cabecalhos.get());
   }
 
@@ -193,7 +195,8 @@ int main(int argc, char** argv) {
             [](LacoReferencia& l) { l.Enviar(); });
       },
       60);
-  if (notasEnvia.proxima > notasEnvia.notas.size() || envelopes.proximo > envelopes.lotes.size()) {
+  if (notasEnvia.proxima > static_cast<std::size_t>(notasEnvia.lista.Count()) ||
+      envelopes.proximo > envelopes.lotes.size()) {
     std::printf("  (notes reused: raise --notas for figures without duplicates)\n");
   }
   curl_global_cleanup();

@@ -1,5 +1,7 @@
 #include "nfe/model/xml/trecho_xml.h"
 
+#include <algorithm>
+
 #include "nfe/model/xml/analise_xml.h"
 
 namespace kvt::nfe {
@@ -27,8 +29,15 @@ std::size_t FimDeMarcacao(std::string_view texto, std::size_t pos) {
   return depois(">");
 }
 
-// The end of a tag that starts at `pos`, skipping quoted attribute values
-// (which may hold ">"); just after its ">".
+// "NFe" and "nfe:NFe" both have the local name "NFe".
+bool NomeLocalIgual(std::string_view qualificado, std::string_view nome) {
+  if (!qualificado.ends_with(nome)) return false;
+  const std::string_view prefixo = qualificado.substr(0, qualificado.size() - nome.size());
+  return prefixo.empty() || (prefixo.back() == ':' && prefixo.find(':') == prefixo.size() - 1);
+}
+
+}  // namespace
+
 std::size_t FimDaTag(std::string_view texto, std::size_t pos) {
   char aspas = 0;
   for (std::size_t i = pos; i < texto.size(); ++i) {
@@ -41,17 +50,8 @@ std::size_t FimDaTag(std::string_view texto, std::size_t pos) {
       return i + 1;
     }
   }
-  return texto.size();
+  return std::string_view::npos;
 }
-
-// "NFe" and "nfe:NFe" both have the local name "NFe".
-bool NomeLocalIgual(std::string_view qualificado, std::string_view nome) {
-  if (!qualificado.ends_with(nome)) return false;
-  const std::string_view prefixo = qualificado.substr(0, qualificado.size() - nome.size());
-  return prefixo.empty() || (prefixo.back() == ':' && prefixo.find(':') == prefixo.size() - 1);
-}
-
-}  // namespace
 
 std::optional<TrechoXml> LocalizarElemento(std::string_view texto, std::string_view nome) {
   std::optional<std::size_t> inicio;
@@ -71,7 +71,7 @@ std::optional<TrechoXml> LocalizarElemento(std::string_view texto, std::string_v
       pos = fimNome;
       continue;
     }
-    const std::size_t fimTag = FimDaTag(texto, pos);
+    const std::size_t fimTag = std::min(FimDaTag(texto, pos), texto.size());
     const bool vazio = !fecha && fimTag >= 2 && texto[fimTag - 2] == '/';
     if (!inicio && !fecha) inicio = pos;
     if (inicio) {

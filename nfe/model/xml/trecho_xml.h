@@ -16,6 +16,10 @@ struct TrechoXml {
   std::size_t tamanho;  // up to and including the end tag's ">"
 };
 
+// Just after the ">" that ends the tag starting at `pos`, past quoted
+// attribute values (which may hold ">"); npos when the text ends first.
+std::size_t FimDaTag(std::string_view texto, std::size_t pos);
+
 // The first element whose local name is `nome` (with or without a
 // prefix) in a well-formed `texto`; comments, CDATA sections, processing
 // instructions and the declaration are skipped. nullopt when there is none.

@@ -20,13 +20,6 @@ namespace {
 constexpr std::size_t kLimiteLote = 512000;
 constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
-std::string SemDeclaracao(std::string xml) {
-  if (const auto inicio = xml.find("<?"); inicio != std::string::npos) {
-    if (const auto fim = xml.find("?>", inicio); fim != std::string::npos) xml.erase(inicio, fim + 2 - inicio);
-  }
-  return xml;
-}
-
 // The NFe element of a signed note, whatever surrounds it.
 std::string ElementoNFe(const std::string& xml) {
   const auto inicio = xml.find("<NFe");
@@ -118,7 +111,8 @@ void TNFeServicoNotas::ProtocoloNaNota(NotaFiscal& nota, const TProcNFe& protoco
   if (!CstatProcessado(protocolo.cStat)) return;
 
   TProcNFe nfeProc;
-  nfeProc.XML_NFe = SemDeclaracao(nota.XMLAssinado.empty() ? nota.XMLOriginal : nota.XMLAssinado);
+  // Only the NFe element: a note authorised before carries its old nfeProc.
+  nfeProc.XML_NFe = ElementoNFe(nota.XMLAssinadoAtual().empty() ? nota.XMLOriginal() : nota.XMLAssinadoAtual());
   nfeProc.XML_prot = XMLprotNFe;
   nfeProc.Versao = versao;
   CopiarOpcoesGerador(nfeProc.Gerador.Opcoes);
@@ -127,14 +121,14 @@ void TNFeServicoNotas::ProtocoloNaNota(NotaFiscal& nota, const TProcNFe& protoco
         "Falha ao montar o nfeProc de " + nota.NumID() + ": " +
         (nfeProc.Gerador.ListaDeAlertas.empty() ? std::string() : nfeProc.Gerador.ListaDeAlertas.front()));
   }
-  nota.XMLOriginal = nfeProc.Gerador.ArquivoFormatoXML;
+  nota.SetXMLOriginal(nfeProc.Gerador.ArquivoFormatoXML);
 
   TArquivosConfNFe& arquivos = FPConfiguracoesNFe.Arquivos();
   if (arquivos.Salvar() && (!arquivos.SalvarApenasNFeProcessadas() || nota.Processada())) {
     const TNFe& nfe = nota.NFe;
     const std::string pasta = FPConfiguracoesNFe.Arquivos().GetPathNFe(
         arquivos.EmissaoPathNFe() ? nfe.Ide.dEmi : FPDFeOwner.Agora(), nfe.Emit.CNPJCPF, nfe.Ide.modelo);
-    nota.NomeArq = FPDFeOwner.GravarArquivo(nota.NumID() + "-nfe.xml", nota.XMLOriginal, pasta).string();
+    nota.NomeArq = FPDFeOwner.GravarArquivo(nota.NumID() + "-nfe.xml", nota.XMLOriginal(), pasta).string();
   }
 }
 
@@ -190,7 +184,7 @@ void TNFeRecepcao::DefinirDadosMsg() {
   std::string notas;
   for (int i = 0; i < FNotasFiscais.Count(); ++i) {
     const NotaFiscal& nota = FNotasFiscais[i];
-    const std::string nfe = ElementoNFe(nota.XMLAssinado);
+    const std::string nfe = ElementoNFe(nota.XMLAssinadoAtual());
     if (nfe.empty()) throw EKVTNFeException("Nota " + nota.NumID() + " não assinada.");
     notas += nfe;
   }

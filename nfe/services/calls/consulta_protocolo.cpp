@@ -179,11 +179,11 @@ void TNFeConsulta::AtualizarNota(const TRetConsSitNFe& r, bool /*cancelada*/, bo
   if (canceladaNaAutoridade) nota->Msg = FPMsg;
 
   FRetNFeDFe.clear();
-  if (!FprocEventoNFe.empty() && nota->XMLOriginal.find("<nfeProc") != std::string::npos) {
+  if (!FprocEventoNFe.empty() && nota->XMLOriginal().find("<nfeProc") != std::string::npos) {
     std::string eventos;
     for (const TEventoConsultado& e : FprocEventoNFe) eventos += e.XML;
     FRetNFeDFe = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFeDFe><procNFe versao=\"" + Fversao + "\">" +
-                 ConteudoDaRaiz(nota->XMLOriginal, "nfeProc") + "</procNFe><procEventoNFe versao=\"" + Fversao + "\">" +
+                 ConteudoDaRaiz(nota->XMLOriginal(), "nfeProc") + "</procNFe><procEventoNFe versao=\"" + Fversao + "\">" +
                  eventos + "</procEventoNFe></NFeDFe>";
   }
 

@@ -14,13 +14,6 @@ constexpr int kMaximoEventosLote = static_cast<int>(TNFeEnvEvento::kMaximoEvento
 // This printer prints one document per job: the batch's first note only.
 constexpr const char* kDanfeUmaNotaPorVez = "TKVTNFeDANFERaveCB";
 
-// The printer's PDF folder, ending in "/"; empty when it names none.
-std::string PastaPDF(const TKVTNFeDANFEClass& danfe) {
-  std::string pasta = danfe.PathPDF();
-  if (!pasta.empty() && pasta.back() != '/') pasta += '/';
-  return pasta;
-}
-
 }  // namespace
 
 TKVTNFe::TKVTNFe(std::filesystem::path pastaBase, Relogio relogio)
@@ -302,7 +295,7 @@ void TKVTNFe::EnviarEmailEvento(const std::string& sPara, const std::string& sAs
   std::vector<std::string> anexos;
   if (Anexos != nullptr) anexos = *Anexos;
   ImprimirEventoPDF();
-  anexos.push_back(PastaPDF(danfe) + core::SomenteNumeros(EventoNFe().Evento.front().InfEvento.id, false) +
+  anexos.push_back(danfe.PathPDF() + core::SomenteNumeros(EventoNFe().Evento.front().InfEvento.id, false) +
                    "-procEventoNFe.pdf");
   EnviarEmail(sPara, sAssunto, sMensagem, sCC, &anexos, nullptr, {}, sReplyTo);
 }

@@ -144,7 +144,7 @@ TEST_F(ServicosNFe, RejectedBatchOrNoteIsAnErrorAndSafeToSendAgain) {
         << e.what();
   }
   EXPECT_EQ(nota.cStat(), 539);
-  EXPECT_EQ(nota.XMLOriginal, nota.XMLAssinado);
+  EXPECT_EQ(nota.XMLOriginal(), nota.XMLAssinadoAtual());
 
   // A batch number that is no number never leaves.
   const std::size_t antes = autoridade_.Pedidos().size();
@@ -251,7 +251,7 @@ TEST_F(ServicosNFe, DigestMismatchIsRecordedAndFlagged) {
   EXPECT_EQ(nota.Msg, "DigestValue do documento " + nota.NumID() + " não confere.");
   EXPECT_EQ(nota.cStat(), 100);
   EXPECT_EQ(nota.NFe.procNFe.digVal, digestEnviado);
-  EXPECT_NE(nota.XMLOriginal.find("<nfeProc"), std::string::npos);
+  EXPECT_NE(nota.XMLOriginal().find("<nfeProc"), std::string::npos);
   bool logado = false;
   for (const std::string& linha : log_) logado = logado || linha == nota.Msg;
   EXPECT_TRUE(logado);
@@ -281,12 +281,12 @@ TEST_F(ServicosNFe, ConsultationReportsWhatTheAuthorityHolds) {
   EXPECT_FALSE(consulta.Executar());
   EXPECT_EQ(consulta.cStat(), 217);
   EXPECT_EQ(nota.cStat(), 217);
-  EXPECT_EQ(nota.XMLOriginal, nota.XMLAssinado);
+  EXPECT_EQ(nota.XMLOriginal(), nota.XMLAssinadoAtual());
 
   ASSERT_TRUE(ws_.Envia(8, true, false));
   const std::string nProt = nota.NFe.procNFe.nProt;
   nota.LimparProtocolo();
-  nota.XMLOriginal = nota.XMLAssinado;
+  nota.SetXMLOriginal(nota.XMLAssinadoAtual());
   consulta.SetNFeChave(" " + chave.substr(0, 20) + "." + chave.substr(20) + " ");
   EXPECT_EQ(consulta.NFeChave(), chave);
   ASSERT_TRUE(consulta.Executar());
@@ -311,7 +311,7 @@ TEST_F(ServicosNFe, ConsultationReportsWhatTheAuthorityHolds) {
   EXPECT_EQ(consulta.protNFe().nProt, nProt);
   EXPECT_EQ(nota.cStat(), 101);
   EXPECT_EQ(nota.NFe.procNFe.nProt, nProt);
-  EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal), std::vector<std::string>{});
+  EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal()), std::vector<std::string>{});
   EXPECT_TRUE(consulta.RetNFeDFe().starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFeDFe><procNFe"));
   EXPECT_EQ(teste::Texto(consulta.RetNFeDFe(), "/NFeDFe/procEventoNFe/n:procEventoNFe/n:retEvento/n:infEvento/n:nProt"),
             consulta.Protocolo());
@@ -323,7 +323,7 @@ TEST_F(ServicosNFe, ConsultationReportsWhatTheAuthorityHolds) {
 TEST_F(ServicosNFe, ConsultationOfAnOldStyleCancellation) {
   NotaFiscal& nota = Nota(1101);
   ASSERT_TRUE(ws_.Envia(9, true, false));
-  const std::string autorizado = nota.XMLOriginal;
+  const std::string autorizado = nota.XMLOriginal();
   const std::string nProt = nota.NFe.procNFe.nProt;
   ASSERT_TRUE(autoridade_.CancelarComInfCanc(nota.NumID()));
   TNFeConsulta& consulta = ws_.Consulta();
@@ -337,7 +337,7 @@ TEST_F(ServicosNFe, ConsultationOfAnOldStyleCancellation) {
   EXPECT_EQ(teste::QueixasDoEsquema("retConsSitNFe_v4.00.xsd", consulta.RetWS()), std::vector<std::string>{});
   EXPECT_EQ(nota.cStat(), 101);
   EXPECT_EQ(nota.NFe.procNFe.nProt, nProt);
-  EXPECT_EQ(nota.XMLOriginal, autorizado);
+  EXPECT_EQ(nota.XMLOriginal(), autorizado);
   EXPECT_EQ(consulta.RetNFeDFe(), "");
 }
 
@@ -459,7 +459,9 @@ TEST_F(ServicosNFe, RefusedVoidingLeavesNoProof) {
   ASSERT_TRUE(ws_.Envia(1, true, false));
   ASSERT_EQ(usada.cStat(), 100);
   const int serie = usada.NFe.Ide.serie;
-  ws_.Inutiliza(kCNPJ, "Numeracao pulada no sistema", 2026, 55, serie, 70, 71);
+  // The range of the company that issued the note.
+  const std::string cnpj = usada.NFe.Emit.CNPJCPF;
+  ws_.Inutiliza(cnpj, "Numeracao pulada no sistema", 2026, 55, serie, 70, 71);
 
   struct Caso {
     int inicio, fim, cStat;
@@ -472,7 +474,7 @@ TEST_F(ServicosNFe, RefusedVoidingLeavesNoProof) {
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.cStat);
     try {
-      ws_.Inutiliza(kCNPJ, "Numeracao pulada no sistema", 2026, 55, serie, caso.inicio, caso.fim);
+      ws_.Inutiliza(cnpj, "Numeracao pulada no sistema", 2026, 55, serie, caso.inicio, caso.fim);
       ADD_FAILURE() << "no error";
     } catch (const EKVTNFeResultadoIncerto& e) {
       ADD_FAILURE() << e.what();
@@ -492,8 +494,7 @@ TEST_F(ServicosNFe, RefusedVoidingLeavesNoProof) {
   }
   std::string serie3 = std::to_string(serie);
   serie3.insert(0, 3 - serie3.size(), '0');
-  EXPECT_EQ(provas, std::vector<std::string>{std::string("3526") + kCNPJ + "55" + serie3 +
-                                             "000000070000000071-procInutNFe.xml"});
+  EXPECT_EQ(provas, std::vector<std::string>{"3526" + cnpj + "55" + serie3 + "000000070000000071-procInutNFe.xml"});
 }
 
 // An answer lost or unreadable: uncertain, naming the request, never asked

@@ -16,6 +16,7 @@
 #include "nfe/services/component/danfe_base.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "nfe/services/tests/componente_autoridade.h"
+#include "nfe/services/tests/nota_da_empresa.h"
 #include "nfe/services/tests/erro_chamada.h"
 #include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/nfe/escrita_nfe.h"
@@ -27,7 +28,7 @@ namespace {
 using teste::AutoridadeFiscalLocal;
 using Falha = AutoridadeFiscalLocal::Falha;
 
-constexpr const char* kCNPJ = "11222333000181";
+constexpr const char* kCNPJ = teste::PkiTeste::kCNPJEmpresa;  // the certificate's company, issuer of the notes
 constexpr const char* kNaoConsta = "Rejeição: NF-e não consta na base de dados da SEFAZ";
 constexpr const char* kJustificativa = "Cancelamento por erro de digitacao";
 constexpr const char* kCorrecao = "Peso liquido correto: 10 kg";
@@ -49,9 +50,7 @@ class ComponenteNFe : public ::testing::Test {
   // A valid note of number `nNF` in the component's list, not yet signed.
   static NotaFiscal& Nota(TKVTNFe& componente, int nNF) {
     NotaFiscal& nota = componente.NotasFiscais().Add();
-    nota.NFe = teste::NotaValida();
-    nota.NFe.Ide.nNF = nNF;
-    nota.NFe.Ide.tpAmb = taHomologacao;
+    teste_servico::PreencherNotaDaEmpresa(nota, nNF);
     return nota;
   }
   NotaFiscal& Nota(int nNF) { return Nota(nfe_, nNF); }
@@ -109,8 +108,8 @@ TEST_F(ComponenteNFe, SendAuthorisesTheNoteAndShowsEachStepOnce) {
   EXPECT_FALSE(nota.NFe.procNFe.nProt.empty());
   EXPECT_EQ(nota.NFe.procNFe.nProt, autoridade_.Protocolo(nota.NumID()));
   EXPECT_EQ(nfe_.WebServices().Retorno().ChaveNFe(), nota.NumID());
-  EXPECT_TRUE(Contem(nota.XMLOriginal.substr(0, 60), "<nfeProc ")) << nota.XMLOriginal.substr(0, 80);
-  EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal), std::vector<std::string>{});
+  EXPECT_TRUE(Contem(nota.XMLOriginal().substr(0, 60), "<nfeProc ")) << nota.XMLOriginal().substr(0, 80);
+  EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal()), std::vector<std::string>{});
   EXPECT_EQ(vistos, (std::vector<TStatusKVTNFe>{stNFeRecepcao, stIdle, stNFeRetRecepcao, stIdle}));
   EXPECT_EQ(nfe_.Status(), stIdle);
 }
@@ -133,7 +132,7 @@ TEST_F(ComponenteNFe, SendRefusesAnEmptyOrOversizedBatch) {
     for (int i = 0; i < caso.notas; ++i) Nota(2000 + i);
     EXPECT_EQ(Erro([&] { nfe_.Enviar(2000); }), caso.mensagem);
     EXPECT_EQ(Registros(caso.mensagem), 1);
-    for (int i = 0; i < nfe_.NotasFiscais().Count(); ++i) EXPECT_EQ(nfe_.NotasFiscais()[i].XMLAssinado, "");
+    for (int i = 0; i < nfe_.NotasFiscais().Count(); ++i) EXPECT_EQ(nfe_.NotasFiscais()[i].XMLAssinadoAtual(), "");
   }
   EXPECT_TRUE(autoridade_.Pedidos().empty());
 }
@@ -379,7 +378,7 @@ TEST_F(ComponenteNFe, CorrectionLetterGoesAsAnEvent) {
 // A range of the settings' model is voided once; asking again is refused
 // with the authority's reason.
 TEST_F(ComponenteNFe, VoidingOfARange) {
-  ASSERT_TRUE(nfe_.Inutilizar("11.222.333/0001-81", "Numeracao pulada por falha do sistema", 26, 1, 500, 510));
+  ASSERT_TRUE(nfe_.Inutilizar("12.345.678/0001-95", "Numeracao pulada por falha do sistema", 26, 1, 500, 510));
   EXPECT_EQ(nfe_.WebServices().Inutilizacao().cStat(), 102);
   EXPECT_FALSE(nfe_.WebServices().Inutilizacao().Protocolo().empty());
   const std::string pedido = autoridade_.PedidosDe("inutNFe").back().mensagem;

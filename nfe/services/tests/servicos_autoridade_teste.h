@@ -11,6 +11,7 @@
 #include "nfe/services/calls/web_services.h"
 #include "nfe/services/component/kvt_dfe.h"
 #include "nfe/services/tests/componente_autoridade.h"
+#include "nfe/services/tests/nota_da_empresa.h"
 #include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/nfe/escrita_nfe.h"
 #include "testing/nfe/esquema_nfe.h"
@@ -28,11 +29,8 @@ class ServicosNFe : public ::testing::Test {
   // A valid note of number `nNF`, signed with the company's certificate.
   NotaFiscal& Nota(int nNF) {
     NotaFiscal& nota = notas_.Add();
-    nota.NFe = teste::NotaValida();
-    nota.NFe.Ide.nNF = nNF;
-    nota.NFe.Ide.tpAmb = taHomologacao;
-    TNFeW escritor = teste::Escritor(nota.NFe);
-    nota.Assinar(componente_, escritor);
+    PreencherNotaDaEmpresa(nota, nNF);
+    nota.Assinar();
     return nota;
   }
 
@@ -42,12 +40,12 @@ class ServicosNFe : public ::testing::Test {
     EXPECT_EQ(nota.NFe.procNFe.nProt, autoridade_.Protocolo(nota.NumID()));
     EXPECT_FALSE(nota.NFe.procNFe.nProt.empty());
     EXPECT_EQ(nota.NFe.procNFe.digVal, nota.NFe.signature.DigestValue);
-    EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal), std::vector<std::string>{});
+    EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal()), std::vector<std::string>{});
   }
 
   teste::AutoridadeFiscalLocal autoridade_;
   TKVTDFe componente_;
-  TNotasFiscais notas_;
+  TNotasFiscais notas_{&componente_};
   TWebServices ws_{componente_, notas_};
   std::vector<unsigned> esperas_;
   std::vector<std::string> log_;

@@ -1,0 +1,179 @@
+// A note's XML: generation with the component's settings, signing,
+// schema and signature checks, and the business rules.
+
+#include "core/text/ascii.h"
+#include "nfe/model/codes/layouts.h"
+#include "nfe/model/fiscal/excecoes_dfe.h"
+#include "nfe/model/xml/leitor.h"
+#include "nfe/model/xml/trecho_xml.h"
+#include "nfe/services/component/kvt_dfe.h"
+#include "nfe/services/component/notas_fiscais.h"
+#include "nfe/services/component/qrcode_nfce.h"
+#include "nfe/services/rules/regras_negocio.h"
+
+namespace kvt::nfe {
+namespace {
+
+// The folder part of a file name, with its separator; empty when none.
+std::string PastaDe(const std::string& nome) {
+  const std::size_t barra = nome.find_last_of("/\\");
+  return barra == std::string::npos ? std::string() : nome.substr(0, barra + 1);
+}
+
+// The settings that shape the text, copied into the note's own writer at
+// every run: nothing process-wide is read or written.
+void CopiarConfiguracoes(const TConfiguracoesNFe& c, TNFeW& escritor, bool txt) {
+  TGeradorOpcoes& g = escritor.Gerador.Opcoes;
+  g.FormatoAlerta = c.Geral().FormatoAlerta();
+  g.RetirarAcentos = c.Geral().RetirarAcentos();
+  g.RetirarEspacos = c.Geral().RetirarEspacos();
+  g.IdentarXML = c.Geral().IdentarXML();
+  escritor.Opcoes.NormatizarMunicipios = c.Arquivos().NormatizarMunicipios();
+  escritor.Opcoes.PathArquivoMunicipios = c.Arquivos().PathArquivoMunicipios();
+  escritor.Opcoes.CamposFatObrigatorios = c.Geral().CamposFatObrigatorios();
+  escritor.Opcoes.GerarTXTSimultaneamente = txt;
+  escritor.FusoHorario = c.WebServices().TimeZoneConf();
+}
+
+std::string Linhas(const std::vector<std::string>& linhas) {
+  std::string texto;
+  for (const std::string& linha : linhas) {
+    if (!texto.empty()) texto += "\r\n";
+    texto += linha;
+  }
+  return texto;
+}
+
+}  // namespace
+
+void NotaFiscal::Gerar(bool txt) {
+  const std::string idAnterior = NFe.infNFe.ID;
+  CopiarConfiguracoes(Configuracoes(), escritor_, txt);
+  escritor_.GerarXml();
+  SetXMLOriginal(escritor_.Gerador.ArquivoFormatoXML);
+  if (!NomeArq.empty() && NFe.infNFe.ID != idAnterior) NomeArq = CalcularNomeArquivoCompleto({}, PastaDe(NomeArq));
+  alertas_ = Linhas(escritor_.Gerador.ListaDeAlertas);
+}
+
+std::string NotaFiscal::GerarXML() {
+  Gerar(false);
+  return xmlOriginal_;
+}
+
+std::string NotaFiscal::GerarTXT() {
+  Gerar(true);
+  return escritor_.Gerador.ArquivoFormatoTXT;
+}
+
+// The NFe element of the note's text, as a document of its own: the text's
+// declaration, then the element with the namespaces it takes from around
+// it (an nfeProc's protocol is left out).
+std::string NotaFiscal::DocumentoNFe() const {
+  const std::string& texto = xmlAssinado_.empty() ? xmlOriginal_ : xmlAssinado_;
+  TLeitor leitor;
+  leitor.SetArquivo(texto);
+  const std::optional<std::string> elemento = TextoOriginal(texto, "NFe");
+  if (!leitor.rExtrai(1, "NFe") || !elemento) {
+    throw EKVTNFeException("Nenhuma NF-e no XML da nota " + std::to_string(NFe.Ide.nNF));
+  }
+  std::string declaracao;
+  if (texto.starts_with("<?xml")) declaracao = texto.substr(0, texto.find("?>") + 2);
+  return declaracao + TLeitor::ComDeclaracoes(*elemento, leitor.DeclaracoesHerdadas());
+}
+
+void NotaFiscal::Assinar() {
+  TKVTDFe& componente = Componente();
+  TConfiguracoesNFe& c = componente.Configuracoes();
+  // The certificate must be the issuer's, whatever hook the facade has.
+  componente.SSL().ValidarCNPJCertificado(NFe.Emit.CNPJCPF);
+  const bool nfce = NFe.Ide.modelo == 65;
+  if (nfce && (c.Geral().CSC().Vazia() || core::Trim(c.Geral().IdCSC()).empty())) {
+    componente.GerarException("CSC e IdCSC devem ser informados para NFC-e");
+  }
+
+  const std::string lido = xmlLido_;
+  GerarXML();
+  std::string erro;
+  const bool mantida = !xmlAssinado_.empty() && componente.SSL().VerificarAssinatura(DocumentoNFe(), erro, "infNFe");
+  if (mantida) {
+    // The writer kept the signature: what was signed is unchanged. A note
+    // loaded so leaves as it came.
+    if (!lido.empty() && TextoOriginal(lido, "NFe") == TextoOriginal(xmlOriginal_, "NFe")) SetXMLOriginal(lido);
+  } else {
+    const std::string gerado = xmlOriginal_;
+    const std::string assinado = componente.SSL().Assinar(gerado, "NFe", "infNFe");
+    try {
+      SetXMLOriginal(assinado);
+      TLeitor leitor;
+      leitor.SetArquivo(xmlOriginal_);
+      leitor.SelecionarDocumento();
+      // The model holds the signature the text carries: the writer writes
+      // it back while it still signs the note.
+      NFe.signature.LerXML(leitor);
+      if (nfce) {
+        const std::string destinatario =
+            core::Trim(NFe.Dest.idEstrangeiro.empty() ? NFe.Dest.CNPJCPF : NFe.Dest.idEstrangeiro);
+        NFe.infNFeSupl.qrCode = GetURLQRCode(componente, NFe.Ide.cUF, NFe.Ide.tpAmb, NumID(), destinatario,
+                                             NFe.Ide.dEmi, NFe.Total.ICMSTot.vNF, NFe.Total.ICMSTot.vICMS,
+                                             NFe.signature.DigestValue, NFe.infNFe.Versao());
+        if (NFe.infNFe.Versao() + 1e-9 >= 4.0) {
+          NFe.infNFeSupl.urlChave = GetURLConsultaNFCe(componente, NFe.Ide.cUF, NFe.Ide.tpAmb, NFe.infNFe.Versao());
+        }
+        GerarXML();
+        if (xmlAssinado_.empty()) throw EKVTNFeException("A assinatura da NFC-e não foi mantida com o QR-Code");
+      }
+    } catch (...) {
+      // An NFC-e without its QR code must not pass for signed.
+      NFe.signature.Clear();
+      xmlOriginal_ = gerado;
+      xmlAssinado_.clear();
+      throw;
+    }
+  }
+  xmlAssinado_ = xmlOriginal_;
+
+  const TArquivosConfNFe& arquivos = c.Arquivos();
+  if (arquivos.Salvar() && !arquivos.SalvarApenasNFeProcessadas()) {
+    const std::string nome = NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq;
+    componente.GravarArquivo(std::filesystem::path(nome).filename().string(), xmlAssinado_,
+                             std::filesystem::path(nome).parent_path().string());
+  }
+}
+
+void NotaFiscal::Validar() {
+  TKVTDFe& componente = Componente();
+  const TConfiguracoesNFe& c = componente.Configuracoes();
+  bool ok = false;
+  const TnfeVersaoDF versao = DblToVersaoDF(ok, NFe.infNFe.Versao());
+  const TnfeModeloDF modelo = StrToModeloDF(ok, std::to_string(NFe.Ide.modelo));
+  const TLayOut layout = EhAutorizacao(versao, modelo, NFe.Ide.cUF) ? LayNfeAutorizacao : LayNfeRecepcao;
+  const std::string documento = DocumentoNFe();
+  const std::string esquema = GerarNomeArqSchema(componente, layout, NFe.infNFe.Versao());
+  std::string mensagem;
+  if (componente.SSL().Validar(documento, esquema, mensagem)) return;
+  erroValidacao_ = "Falha na validação dos dados da nota: " + std::to_string(NFe.Ide.nNF) + "\r\n" + alertas_;
+  erroValidacaoCompleto_ = erroValidacao_ + "\r\n" + mensagem;
+  throw EKVTNFeException(c.Geral().ExibirErroSchema() ? erroValidacaoCompleto_ : erroValidacao_);
+}
+
+bool NotaFiscal::VerificarAssinatura() {
+  std::string mensagem;
+  bool ok = false;
+  try {
+    ok = Componente().SSL().VerificarAssinatura(DocumentoNFe(), mensagem, "infNFe");
+  } catch (const std::exception& e) {
+    mensagem = e.what();
+  }
+  if (!ok)
+    erroValidacao_ = "Falha na validação da assinatura da nota: " + std::to_string(NFe.Ide.nNF) + "\r\n" + mensagem;
+  return ok;
+}
+
+bool NotaFiscal::ValidarRegrasdeNegocios() {
+  erroRegrasdeNegocios_.clear();
+  TKVTDFe& componente = Componente();
+  erroRegrasdeNegocios_ = nfe::ValidarRegrasdeNegocios(NFe, componente.Configuracoes(), componente.Agora());
+  return erroRegrasdeNegocios_.empty();
+}
+
+}  // namespace kvt::nfe
