@@ -11,7 +11,8 @@
 // Each step then removes its file and row, so the disk does not fill; both
 // loops pay for that alike. The figures are MB of attached file per second;
 // (a) and (b) run in interleaved rounds and their medians are compared.
-// Goal: (a) at least 50% of (b).
+// Goal: (a) at least 50% of (b). The same ratio by the process's CPU time
+// is printed too: on a busy machine it moves far less than the clock's.
 //
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
 // (rounds of (a) and (b), default 3).
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -248,11 +250,25 @@ struct LacoHttp {
 };
 
 // MB of attached file per second of `passo`, run for `segundos` and at least
-// once, timed from its first step (a 10 MB step may outlast a short run).
+// once, timed from its first step (a 10 MB step may outlast a short run):
+// per second of the clock, and per second of the process's processor time,
+// which other programs on a busy machine disturb far less.
+struct Figura {
+  double relogio = 0;
+  double processador = 0;
+};
+
+double SegundosProcessador() {
+  timespec agora{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &agora);
+  return static_cast<double>(agora.tv_sec) + static_cast<double>(agora.tv_nsec) / 1e9;
+}
+
 template <typename Laco>
-double MbPorSegundo(Laco& laco, double segundos) {
+Figura MbPorSegundo(Laco& laco, double segundos) {
   using Relogio = std::chrono::steady_clock;
   const auto inicio = Relogio::now();
+  const double inicioProcessador = SegundosProcessador();
   long passos = 0;
   double decorrido = 0;
   do {
@@ -260,7 +276,8 @@ double MbPorSegundo(Laco& laco, double segundos) {
     ++passos;
     decorrido = std::chrono::duration<double>(Relogio::now() - inicio).count();
   } while (decorrido < segundos);
-  return kMbArquivo * static_cast<double>(passos) / decorrido;
+  const double mb = kMbArquivo * static_cast<double>(passos);
+  return {mb / decorrido, mb / (SegundosProcessador() - inicioProcessador)};
 }
 
 double Mediana(std::vector<double> valores) {
@@ -288,23 +305,27 @@ int main(int argc, char** argv) {
 
   std::vector<double> emProcesso;
   std::vector<double> bruto;
+  std::vector<double> razaoProcessador;
   std::printf("\nAttach then fetch a 10 MB file (%.1f MB of Base64 lines), one client, %.1f s per figure:\n",
               static_cast<double>(linhas.size()) / (1024.0 * 1024.0), segundos);
-  std::printf("  %6s %22s %22s %8s\n", "round", "(a) in process MB/s", "(b) raw loop MB/s", "(a)/(b)");
+  std::printf("  %6s %22s %22s %8s %22s\n", "round", "(a) in process MB/s", "(b) raw loop MB/s", "(a)/(b)",
+              "(a)/(b) by CPU time");
   for (int r = 1; r <= rodadas; ++r) {
     LacoEmProcesso emProcessoLaco(banco, linhas);
-    const double a = MbPorSegundo(emProcessoLaco, segundos);
+    const Figura a = MbPorSegundo(emProcessoLaco, segundos);
     LacoBruto brutoLaco(banco, linhas);
-    const double b = MbPorSegundo(brutoLaco, segundos);
-    emProcesso.push_back(a);
-    bruto.push_back(b);
-    std::printf("  %6d %22.1f %22.1f %7.1f%%\n", r, a, b, b > 0 ? 100.0 * a / b : 0);
+    const Figura b = MbPorSegundo(brutoLaco, segundos);
+    emProcesso.push_back(a.relogio);
+    bruto.push_back(b.relogio);
+    razaoProcessador.push_back(b.processador > 0 ? 100.0 * a.processador / b.processador : 0);
+    std::printf("  %6d %22.1f %22.1f %7.1f%% %21.1f%%\n", r, a.relogio, b.relogio,
+                b.relogio > 0 ? 100.0 * a.relogio / b.relogio : 0, razaoProcessador.back());
   }
   double http = 0;
   {
     kvt::bench::ServidorCarga servidor(banco.pool(), banco.catalogo(), banco.modulosAnexos());
     LacoHttp laco(banco, linhas, servidor.Porta());
-    http = MbPorSegundo(laco, segundos);
+    http = MbPorSegundo(laco, segundos).relogio;
   }
   kvt::core::Log().Stop();
   std::error_code ignorado;
@@ -312,8 +333,8 @@ int main(int argc, char** argv) {
 
   const double a = Mediana(emProcesso);
   const double b = Mediana(bruto);
-  std::printf("  medians: (a) %.1f MB/s, (b) %.1f MB/s, (a)/(b) %.1f%% (goal: at least 50%%)\n", a, b,
-              b > 0 ? 100.0 * a / b : 0);
+  std::printf("  medians: (a) %.1f MB/s, (b) %.1f MB/s, (a)/(b) %.1f%% (goal: at least 50%%), by CPU time %.1f%%\n", a,
+              b, b > 0 ? 100.0 * a / b : 0, Mediana(razaoProcessador));
   std::printf("  (c) over REST on loopback: %.1f MB/s, %.1f%% of (b)\n", http, b > 0 ? 100.0 * http / b : 0);
   return a > 0 && b > 0 && http > 0 ? 0 : 1;
 }

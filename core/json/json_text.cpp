@@ -4,10 +4,14 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace kvt::core {
@@ -196,10 +200,50 @@ char* WriteJsonEscaped(char* out, std::string_view text, std::size_t& i, std::si
   return out;
 }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// 32 bytes at a time where the processor has AVX2; the same marks as
+// EscapeMask16. The index of the first marked byte, or where fewer than 32
+// bytes are left.
+[[gnu::target("avx2")]] std::size_t PlainRunEnd32(const char* d, std::size_t i, std::size_t n, bool& found) {
+  const __m256i below = _mm256_set1_epi8(0x20);
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  while (i + 32 <= n) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i marks =
+        _mm256_or_si256(_mm256_cmpgt_epi8(below, bytes),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, quote), _mm256_cmpeq_epi8(bytes, backslash)));
+    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(marks));
+    if (mask != 0) {
+      found = true;
+      return i + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+    i += 32;
+  }
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return has;
+}
+#endif
+
+}  // namespace
+
 std::size_t PlainJsonRunEnd(std::string_view text, std::size_t from) {
   const char* d = text.data();
   const std::size_t n = text.size();
   std::size_t i = from;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (n - i >= 32 && HasAvx2()) {
+    bool found = false;
+    i = PlainRunEnd32(d, i, n, found);
+    if (found) return i;
+  }
+#endif
 #if defined(__SSE2__)
   while (i + 16 <= n) {
     const unsigned mask = EscapeMask16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));

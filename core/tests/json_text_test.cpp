@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "core/json/json_text.h"
 #include "core/types/regional.h"
@@ -51,10 +52,20 @@ TEST(JsonTextTest, RealsUseFifteenDigitsAndAPoint) {
     const char* expected;
   };
   const Case cases[] = {
-      {0.0, "0"},          {-0.0, "0"},          {1.5, "1.5"},       {-2.25, "-2.25"},
-      {0.1, "0.1"},        {100.0, "100"},       {1.0 / 3, "0.333333333333333"},
-      {0.00001, "0.00001"}, {0.000001, "1E-6"},   {1.5e20, "1.5E20"}, {123456789012345.0, "123456789012345"},
-      {1234567890123456.0, "1.23456789012346E15"}, {-1e-7, "-1E-7"}, {12.3456789, "12.3456789"},
+      {0.0, "0"},
+      {-0.0, "0"},
+      {1.5, "1.5"},
+      {-2.25, "-2.25"},
+      {0.1, "0.1"},
+      {100.0, "100"},
+      {1.0 / 3, "0.333333333333333"},
+      {0.00001, "0.00001"},
+      {0.000001, "1E-6"},
+      {1.5e20, "1.5E20"},
+      {123456789012345.0, "123456789012345"},
+      {1234567890123456.0, "1.23456789012346E15"},
+      {-1e-7, "-1E-7"},
+      {12.3456789, "12.3456789"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -130,6 +141,21 @@ TEST(JsonTextTest, LongTextsKeepEveryCharacter) {
     const std::string out = Quoted(shifted);
     EXPECT_EQ(nlohmann::json::parse(out).get<std::string>(), std::string(shift, 'a') + expected) << shift;
   }
+}
+
+// Long runs are crossed many bytes at a time: the first byte that needs
+// escaping or starts a UTF-8 sequence is found wherever it falls.
+TEST(JsonTextTest, PlainRunsEndAtTheFirstByteThatStandsOut) {
+  for (const char marca : {'"', '\\', '\n', '\x01', '\x1F', '\x80', '\xC3', '\xFF'}) {
+    for (std::size_t desde = 0; desde < 3; ++desde) {
+      for (std::size_t posicao = desde; posicao <= 100; ++posicao) {
+        const std::string texto = std::string(posicao, 'a') + marca + std::string(40, 'b');
+        EXPECT_EQ(PlainJsonRunEnd(texto, desde), posicao) << static_cast<int>(marca) << " at " << posicao;
+      }
+    }
+  }
+  const std::string plano(100, ' ');
+  for (std::size_t desde = 0; desde <= plano.size(); ++desde) EXPECT_EQ(PlainJsonRunEnd(plano, desde), plano.size());
 }
 
 TEST(JsonTextTest, Integers) {

@@ -1,8 +1,11 @@
 #include "server/attachments/arquivo_anexo.h"
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "core/errors/excecoes_web_service.h"
 #include "server/attachments/texto_base64.h"
@@ -39,18 +42,28 @@ std::optional<std::string> RespostaArquivoAnexo(const std::filesystem::path& pas
   const std::filesystem::path caminho = CaminhoAnexo(pasta, chave);
   std::error_code erro;
   if (!std::filesystem::is_regular_file(caminho, erro)) return std::nullopt;
-  std::ifstream arquivo(caminho, std::ios::binary | std::ios::ate);
-  const auto tamanho = arquivo ? static_cast<std::size_t>(arquivo.tellg()) : 0;
-  // Read without filling first; the reply is then made in one pass over it.
-  const std::unique_ptr<char[]> conteudo(new char[tamanho]);
-  arquivo.seekg(0);
-  arquivo.read(conteudo.get(), static_cast<std::streamsize>(tamanho));
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> arquivo(std::fopen(caminho.c_str(), "rb"), &std::fclose);
   if (!arquivo) throw core::TExcecoesWebService(kFalhaLeitura);
+  const std::uintmax_t medido = std::filesystem::file_size(caminho, erro);
+  const std::size_t tamanho = erro ? 0 : static_cast<std::size_t>(medido);
   std::string resposta;
   // Each Base64 line of 76 characters gains its break as the four characters \r\n.
   resposta.reserve(tamanho + tamanho / 16 + 8);
   resposta += "[\"";
-  AcrescentarLinhasJson(resposta, std::string_view(conteudo.get(), tamanho));
+  // The file is read in pieces that stay in the cache while they are turned
+  // into the reply, instead of being copied whole into memory first.
+  std::vector<char> bloco(kBlocoLeituraAnexo);
+  std::size_t guardados = 0;  // bytes of the last piece that start the next one
+  for (;;) {
+    const std::size_t lidos = std::fread(bloco.data() + guardados, 1, bloco.size() - guardados, arquivo.get());
+    if (lidos == 0) break;
+    const std::size_t cheio = guardados + lidos;
+    const std::size_t tomados = AcrescentarPedacoLinhasJson(resposta, std::string_view(bloco.data(), cheio));
+    guardados = cheio - tomados;
+    std::memmove(bloco.data(), bloco.data() + tomados, guardados);
+  }
+  if (std::ferror(arquivo.get())) throw core::TExcecoesWebService(kFalhaLeitura);
+  AcrescentarLinhasJson(resposta, std::string_view(bloco.data(), guardados));
   resposta += "\"]";
   return resposta;
 }

@@ -3,6 +3,7 @@
 // the attached file's Base64 text in lines, each ended by CR LF. The name
 // comes from the key alone, never from what the client sent.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ std::filesystem::path PastaAnexos();
 void CriarPastaAnexos(const std::filesystem::path& pasta);
 
 std::filesystem::path CaminhoAnexo(const std::filesystem::path& pasta, int chave);
+
+// How much of an attachment's file is read at a time to make its reply.
+inline constexpr std::size_t kBlocoLeituraAnexo = 64u * 1024u;
 
 // The reply that carries the attachment's file: a JSON array of one string,
 // the file's lines each followed by CR LF; nothing when the file does not

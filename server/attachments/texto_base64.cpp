@@ -3,9 +3,16 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// Where the processor may have AVX2, its 32-byte compares are used when it has.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KVT_BASE64_AVX2 1
 #endif
 
 #include "core/json/json_text.h"
@@ -69,13 +76,17 @@ std::size_t ProximaQuebra(const char* d, std::size_t i, std::size_t n) {
 
 }  // namespace
 
-ExameBase64 ExaminarBase64(std::string_view texto) {
-  std::size_t digitos = 0;
+namespace {
+
+// Where a text's look goes on byte by byte, with what the blocks before it
+// found: `crPendente`, the byte before `i` is a CR whose LF is still to come.
+ExameBase64 ExaminarDesde(const char* d, std::size_t n, std::size_t i, std::size_t digitos, bool crlf,
+                          bool crPendente) {
+  if (crPendente) {
+    crlf = crlf && i < n && d[i] == '\n';
+    if (crlf) ++i;
+  }
   std::size_t preenchimento = 0;
-  bool crlf = true;
-  const char* d = texto.data();
-  const std::size_t n = texto.size();
-  std::size_t i = 0;
   while (i < n) {
     if (preenchimento == 0 && i + 16 <= n) {
       const std::size_t corrida = DigitosNoBloco(d + i);
@@ -108,6 +119,104 @@ ExameBase64 ExaminarBase64(std::string_view texto) {
   return exame;
 }
 
+#if defined(__SSE2__)
+// One bit per byte of a block: digits of the alphabet, CR, LF.
+struct Mascaras {
+  std::uint32_t digitos;
+  std::uint32_t cr;
+  std::uint32_t lf;
+};
+
+struct Bloco16 {
+  static constexpr unsigned kLargura = 16;
+  [[gnu::always_inline]] static inline Mascaras Ler(const char* p) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed compares: bytes from 0x80 are negative and fall outside every range.
+    const __m128i maiusculas =
+        _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('A' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('Z' + 1), b));
+    const __m128i minusculas =
+        _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('a' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), b));
+    const __m128i algarismos =
+        _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), b));
+    const __m128i sinais = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('+')), _mm_cmpeq_epi8(b, _mm_set1_epi8('/')));
+    const __m128i digitos = _mm_or_si128(_mm_or_si128(maiusculas, minusculas), _mm_or_si128(algarismos, sinais));
+    return {static_cast<std::uint32_t>(_mm_movemask_epi8(digitos)),
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\r')))),
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))))};
+  }
+};
+
+#if defined(KVT_BASE64_AVX2)
+struct Bloco32 {
+  static constexpr unsigned kLargura = 32;
+  // Inlined by the caller that flattens it (ExaminarAvx2).
+  [[gnu::target("avx2")]] static Mascaras Ler(const char* p) {
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i maiusculas = _mm256_and_si256(_mm256_cmpgt_epi8(b, _mm256_set1_epi8('A' - 1)),
+                                                _mm256_cmpgt_epi8(_mm256_set1_epi8('Z' + 1), b));
+    const __m256i minusculas = _mm256_and_si256(_mm256_cmpgt_epi8(b, _mm256_set1_epi8('a' - 1)),
+                                                _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), b));
+    const __m256i algarismos = _mm256_and_si256(_mm256_cmpgt_epi8(b, _mm256_set1_epi8('0' - 1)),
+                                                _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), b));
+    const __m256i sinais =
+        _mm256_or_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('+')), _mm256_cmpeq_epi8(b, _mm256_set1_epi8('/')));
+    const __m256i digitos =
+        _mm256_or_si256(_mm256_or_si256(maiusculas, minusculas), _mm256_or_si256(algarismos, sinais));
+    return {static_cast<std::uint32_t>(_mm256_movemask_epi8(digitos)),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('\r')))),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('\n'))))};
+  }
+};
+#endif
+
+// Whole blocks of digits and line breaks are taken at once: their digits
+// counted, and each CR checked to be followed by an LF (across blocks too)
+// and each LF preceded by a CR. The first block with anything else
+// (padding, the end) and what follows are looked at byte by byte.
+template <typename Bloco>
+ExameBase64 ExaminarEmBlocos(const char* d, std::size_t n) {
+  constexpr unsigned w = Bloco::kLargura;
+  constexpr std::uint32_t kTodos = w == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << w) - 1;
+  std::size_t i = 0;
+  std::size_t digitos = 0;
+  std::uint32_t quebrasErradas = 0;
+  std::uint32_t crPendente = 0;
+  while (i + w <= n) {
+    const Mascaras m = Bloco::Ler(d + i);
+    if ((m.digitos | m.cr | m.lf) != kTodos) break;
+    digitos += static_cast<std::size_t>(std::popcount(m.digitos));
+    quebrasErradas |= (((m.cr << 1) | crPendente) & kTodos) ^ m.lf;
+    crPendente = m.cr >> (w - 1);
+    i += w;
+  }
+  return ExaminarDesde(d, n, i, digitos, quebrasErradas == 0, crPendente != 0);
+}
+
+#if defined(KVT_BASE64_AVX2)
+[[gnu::target("avx2,popcnt"), gnu::flatten]] ExameBase64 ExaminarAvx2(const char* d, std::size_t n) {
+  return ExaminarEmBlocos<Bloco32>(d, n);
+}
+
+bool TemAvx2() {
+  static const bool tem = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"));
+  return tem;
+}
+#endif
+#endif
+
+}  // namespace
+
+ExameBase64 ExaminarBase64(std::string_view texto) {
+#if defined(KVT_BASE64_AVX2)
+  if (TemAvx2()) return ExaminarAvx2(texto.data(), texto.size());
+#endif
+#if defined(__SSE2__)
+  return ExaminarEmBlocos<Bloco16>(texto.data(), texto.size());
+#else
+  return ExaminarDesde(texto.data(), texto.size(), 0, 0, true, false);
+#endif
+}
+
 std::string LinhasComCRLF(std::string_view texto) {
   std::string linhas;
   linhas.reserve(texto.size() + 2);
@@ -122,9 +231,21 @@ std::string LinhasComCRLF(std::string_view texto) {
   return linhas;
 }
 
-void AcrescentarLinhasJson(std::string& destino, std::string_view texto) {
-  const char* d = texto.data();
-  const std::size_t n = texto.size();
+namespace {
+
+// Appends the JSON of the lines of d[0, n): each line escaped, then "\r\n";
+// with `fecharUltima` false, a last line that does not end in the text goes
+// on in the next piece and gets no break here. Lines are gathered in a small
+// buffer that stays in the cache and reaches `destino` in large appends.
+void AcrescentarLinhas(std::string& destino, const char* d, std::size_t n, bool fecharUltima) {
+  char saida[16 * 1024];
+  char* p = saida;
+  const auto despejar = [&] {
+    destino.append(saida, static_cast<std::size_t>(p - saida));
+    p = saida;
+  };
+  const auto sobra = [&] { return static_cast<std::size_t>(saida + sizeof saida - p); };
+  const std::string_view texto(d, n);
   std::size_t inicio = 0;
   while (inicio < n) {
     // A Base64 line needs no escaping: it is copied as it is; a line with
@@ -132,14 +253,51 @@ void AcrescentarLinhasJson(std::string& destino, std::string_view texto) {
     std::size_t fim = core::PlainJsonRunEnd(texto, inicio);
     if (fim < n && !EhQuebra(d[fim])) {
       fim = ProximaQuebra(d, fim, n);
+      despejar();
       core::AppendJsonStringContents(destino, texto.substr(inicio, fim - inicio));
     } else {
-      destino.append(d + inicio, fim - inicio);
+      const std::size_t tamanho = fim - inicio;
+      if (tamanho + 4 > sobra()) despejar();
+      if (tamanho + 4 > sobra()) {
+        destino.append(d + inicio, tamanho);
+      } else {
+        std::memcpy(p, d + inicio, tamanho);
+        p += tamanho;
+      }
     }
-    destino += "\\r\\n";
+    if (fim == n && !fecharUltima) break;
+    if (sobra() < 4) despejar();
+    std::memcpy(p, "\\r\\n", 4);
+    p += 4;
     const bool crlf = fim + 1 < n && d[fim] == '\r' && d[fim + 1] == '\n';
     inicio = fim + (crlf ? 2 : 1);
   }
+  despejar();
+}
+
+// Where a piece that more text follows can be cut: before its last byte,
+// before a final CR (whose LF may come next) and before a UTF-8 sequence the
+// cut would split, so that every line break and character is seen whole.
+std::size_t CorteDoPedaco(const char* d, std::size_t n) {
+  if (n == 0) return 0;
+  std::size_t corte = n - 1;
+  std::size_t j = corte;
+  while (j > 0 && corte - j < 3 && (static_cast<unsigned char>(d[j - 1]) & 0xC0) == 0x80) --j;
+  if (j > 0 && static_cast<unsigned char>(d[j - 1]) >= 0xC0) corte = j - 1;
+  if (corte > 0 && d[corte - 1] == '\r') --corte;
+  return corte;
+}
+
+}  // namespace
+
+void AcrescentarLinhasJson(std::string& destino, std::string_view texto) {
+  AcrescentarLinhas(destino, texto.data(), texto.size(), true);
+}
+
+std::size_t AcrescentarPedacoLinhasJson(std::string& destino, std::string_view pedaco) {
+  const std::size_t corte = CorteDoPedaco(pedaco.data(), pedaco.size());
+  AcrescentarLinhas(destino, pedaco.data(), corte, false);
+  return corte;
 }
 
 }  // namespace kvt::server

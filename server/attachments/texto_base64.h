@@ -4,6 +4,7 @@
 // Attachments are megabytes of text: each routine here makes one pass over
 // it, sixteen bytes at a time where it can.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,10 @@ std::string LinhasComCRLF(std::string_view texto);
 // Appends the JSON string contents (escaped, without quotes) of
 // LinhasComCRLF(texto).
 void AcrescentarLinhasJson(std::string& destino, std::string_view texto);
+// The same for a text read piece by piece (a file): appends what can be told
+// of `pedaco` without what follows it and returns how many of its bytes that
+// took (all but a few at its end); the rest starts the next piece, and the
+// last piece goes to AcrescentarLinhasJson.
+std::size_t AcrescentarPedacoLinhasJson(std::string& destino, std::string_view pedaco);
 
 }  // namespace kvt::server
