@@ -56,6 +56,25 @@ xmlNodePtr PrepararDocumento(xmlDocPtr doc, bool removerAssinatura) {
   return assinatura;
 }
 
+// xmlsec writes every certificate the key carries (the chain too); a note
+// carries only its signer's, as the schema wants.
+void SoOCertificadoDoSignatario(xmlNodePtr assinatura) {
+  xmlNodePtr dados = xmlSecFindNode(assinatura, xmlSecNodeX509Data, xmlSecDSigNs);
+  if (dados == nullptr) return;
+  bool primeiro = true;
+  for (xmlNodePtr no = dados->children; no != nullptr;) {
+    xmlNodePtr proximo = no->next;
+    if (no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, xmlSecNodeX509Certificate)) {
+      if (!primeiro) {
+        xmlUnlinkNode(no);
+        xmlFreeNode(no);
+      }
+      primeiro = false;
+    }
+    no = proximo;
+  }
+}
+
 }  // namespace
 
 std::string AssinarDireto(const std::string& xml, const std::string& id) {
@@ -74,6 +93,7 @@ std::string AssinarDireto(const std::string& xml, const std::string& id) {
   const bool ok = xmlSecDSigCtxSign(contexto, modelo) >= 0;
   contexto->signKey = nullptr;  // lent, not given: the key is made once
   xmlSecDSigCtxDestroy(contexto);
+  SoOCertificadoDoSignatario(modelo);
   xmlChar* texto = nullptr;
   int tamanho = 0;
   xmlDocDumpMemoryEnc(doc, &texto, &tamanho, "UTF-8");
