@@ -200,7 +200,14 @@ bool TAdmCSCNFCe::GerarXML() {
   if (indOP == ioRevogaCSC) {
     Gerador.wGrupo("dadosCsc");
     Gerador.wCampo(tcStr, "AP07", "idCsc", 6, 6, 1, InteiroParaTextoZeros(idCsc, 6), "Identificador do CSC");
+    const std::size_t alertasAntes = Gerador.ListaDeAlertas.size();
     Gerador.wCampo(tcStr, "AP08", "codigoCsc", 16, 16, 1, codigoCsc, "Código do CSC");
+    // The code is a secret: an alert on it names the field, never its text.
+    for (std::size_t i = alertasAntes; i < Gerador.ListaDeAlertas.size() && !codigoCsc.empty(); ++i) {
+      std::string& alerta = Gerador.ListaDeAlertas[i];
+      for (std::size_t pos; (pos = alerta.find(codigoCsc)) != std::string::npos;)
+        alerta.replace(pos, codigoCsc.size(), "***");
+    }
     Gerador.wGrupo("/dadosCsc");
   }
   return FecharRaiz("admCscNFCe");

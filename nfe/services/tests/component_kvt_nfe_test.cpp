@@ -16,8 +16,8 @@
 #include "nfe/services/component/danfe_base.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "nfe/services/tests/componente_autoridade.h"
-#include "nfe/services/tests/nota_da_empresa.h"
 #include "nfe/services/tests/erro_chamada.h"
+#include "nfe/services/tests/nota_da_empresa.h"
 #include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/nfe/escrita_nfe.h"
 #include "testing/nfe/esquema_nfe.h"
@@ -419,6 +419,14 @@ TEST_F(ComponenteNFe, DistributionAndSecurityCodes) {
   // A refusal raises the authority's reason.
   EXPECT_EQ(Erro([&] { nfe_.AdministrarCSC("11222333", ioRevogaCSC, 9, "ZZZZZZZZZZZZZZZZ"); }),
             "Rejeição: CSC não confere");
+  // A code of the wrong size is refused before sending, and the secret is
+  // neither in the error nor in the log.
+  const std::size_t pedidos = autoridade_.PedidosDe("admCscNFCe").size();
+  const std::string curto = Erro([&] { nfe_.AdministrarCSC("11222333", ioRevogaCSC, 9, "SEGREDO1234"); });
+  EXPECT_FALSE(curto.empty());
+  EXPECT_FALSE(Contem(curto, "SEGREDO1234")) << curto;
+  for (const std::string& linha : log_) EXPECT_FALSE(Contem(linha, "SEGREDO1234")) << linha;
+  EXPECT_EQ(autoridade_.PedidosDe("admCscNFCe").size(), pedidos);
 }
 
 // The services the authority withdrew answer with the way to use instead;
