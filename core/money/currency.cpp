@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -55,6 +56,16 @@ void CheckDecimals(int decimals) {
 
 void CheckFinite(double value) {
   if (!std::isfinite(value)) throw CurrencyOverflow("Valor monetário fora do intervalo permitido.");
+}
+
+// The whole number nearest to a double, halves to the even one, taken from
+// the double as it is: 12.5 gives 12, 100.49999999999999 (1.005 × 100)
+// gives 100.
+double WholeHalfToEven(double value) {
+  double whole = std::floor(value);
+  const double rest = value - whole;
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+  return whole;
 }
 
 // Units of the shortest decimal text that reads back as `value`, rounded
@@ -113,10 +124,19 @@ Currency Currency::FromDoubleHalfEven(double value) {
   CheckFinite(value);
   const double scaled = value * kScale;
   if (!(std::fabs(scaled) < 9223372036854775808.0)) throw CurrencyOverflow("Valor monetário fora do intervalo permitido.");
-  double whole = std::floor(scaled);
-  const double rest = scaled - whole;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-  return FromUnits(Narrow(static_cast<Wide>(whole)));
+  return FromUnits(Narrow(static_cast<Wide>(WholeHalfToEven(scaled))));
+}
+
+double ArredondarMeioPar(double valor, int decimais) {
+  static constexpr double kEscalas[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+  if (decimais < 0 || decimais >= static_cast<int>(std::size(kEscalas))) {
+    throw std::invalid_argument("Número de casas decimais inválido para arredondamento.");
+  }
+  CheckFinite(valor);
+  const double escala = kEscalas[decimais];
+  // Dividing (not multiplying by 10^-N, which has no exact double) gives
+  // the double nearest to the rounded decimal itself.
+  return WholeHalfToEven(valor * escala) / escala;
 }
 
 Currency Currency::Parse(std::string_view original, const RegionalFormat& regional) {

@@ -100,4 +100,13 @@ inline Currency operator*(std::int64_t factor, Currency value) { return value * 
 template <std::floating_point F>
 Currency operator*(F, Currency) = delete;
 
+// The value times 10^decimais (0-10) in double precision, rounded to the
+// nearest whole number with halves to even, and brought back to that many
+// decimals: how the fiscal documents round the DOUBLE PRECISION columns
+// they read before converting them (FromDoubleHalfEven). The product is
+// taken as the double it is: 0.125 gives 0.12 and 0.375 gives 0.38 at two
+// decimals (exact halves), but 1.005 gives 1.0 (its product is just below
+// the half). A value that is not finite throws CurrencyOverflow.
+double ArredondarMeioPar(double valor, int decimais);
+
 }  // namespace kvt::core

@@ -58,6 +58,38 @@ TEST(CurrencyTest, FromDoubleHalfEvenIsTheBinaryProductRoundedToEven) {
   }
 }
 
+TEST(CurrencyTest, ArredondarMeioParRoundsTheScaledDoubleToEven) {
+  struct Case {
+    double value;
+    int decimals;
+    double expected;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {0.125, 2, 0.12},      // 12.5 exactly: to the even 12
+      {0.375, 2, 0.38},      // 37.5: to 38
+      {-0.125, 2, -0.12},
+      {2.5, 0, 2.0},
+      {3.5, 0, 4.0},
+      {1.005, 2, 1.0},       // the product is 100.49999999999999, below the half
+      {1.015, 2, 1.01},      // 101.49999999999999
+      {1.2345, 4, 1.2345},   // nothing to round at four decimals
+      {1.2345, 2, 1.23},
+      {0.00005, 4, 0.0},     // 0.5 exactly: to 0
+      {0.00015, 4, 0.0001},  // 1.4999999999999998
+      {7.0, 2, 7.0},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(ArredondarMeioPar(c.value, c.decimals), c.expected) << c.value << " " << c.decimals;
+  }
+  // Rounded, then converted the model's way.
+  EXPECT_EQ(Currency::FromDoubleHalfEven(ArredondarMeioPar(0.125, 2)), Currency(0.12));
+  EXPECT_THROW(ArredondarMeioPar(1.0, -1), std::invalid_argument);
+  EXPECT_THROW(ArredondarMeioPar(1.0, 11), std::invalid_argument);
+  EXPECT_THROW(ArredondarMeioPar(std::numeric_limits<double>::quiet_NaN(), 2), CurrencyOverflow);
+}
+
 TEST(CurrencyTest, OutOfRangeValuesThrow) {
   EXPECT_THROW(Currency(1e15), CurrencyOverflow);
   EXPECT_THROW(Currency(-1e300), CurrencyOverflow);
