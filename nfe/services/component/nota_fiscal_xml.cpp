@@ -68,8 +68,11 @@ std::string NotaFiscal::GerarTXT() {
 // The NFe element of the note's text, as a document of its own: the text's
 // declaration, then the element with the namespaces it takes from around
 // it (an nfeProc's protocol is left out).
-std::string NotaFiscal::DocumentoNFe() const {
+const std::string& NotaFiscal::DocumentoNFe() const {
   const std::string& texto = xmlAssinado_.empty() ? xmlOriginal_ : xmlAssinado_;
+  // Validation and the signature check run one after the other on the same
+  // text: the element is cut out (a full parse) once per text.
+  if (!documentoNFe_.empty() && texto == fonteDocumentoNFe_) return documentoNFe_;
   TLeitor leitor;
   leitor.SetArquivo(texto);
   const std::optional<std::string> elemento = TextoOriginal(texto, "NFe");
@@ -78,7 +81,9 @@ std::string NotaFiscal::DocumentoNFe() const {
   }
   std::string declaracao;
   if (texto.starts_with("<?xml")) declaracao = texto.substr(0, texto.find("?>") + 2);
-  return declaracao + TLeitor::ComDeclaracoes(*elemento, leitor.DeclaracoesHerdadas());
+  documentoNFe_ = declaracao + TLeitor::ComDeclaracoes(*elemento, leitor.DeclaracoesHerdadas());
+  fonteDocumentoNFe_ = texto;
+  return documentoNFe_;
 }
 
 void NotaFiscal::Assinar() {
@@ -104,8 +109,11 @@ void NotaFiscal::Assinar() {
     const std::string assinado = componente.SSL().Assinar(gerado, "NFe", "infNFe");
     try {
       SetXMLOriginal(assinado);
+      // Only the signature is read: its own element (which declares its
+      // namespace) spares a parse of the whole note.
       TLeitor leitor;
-      leitor.SetArquivo(xmlOriginal_);
+      std::optional<std::string> assinatura = TextoOriginal(xmlOriginal_, "Signature");
+      leitor.SetArquivo(assinatura ? std::move(*assinatura) : xmlOriginal_);
       leitor.SelecionarDocumento();
       // The model holds the signature the text carries: the writer writes
       // it back while it still signs the note.
@@ -147,7 +155,7 @@ void NotaFiscal::Validar() {
   const TnfeVersaoDF versao = DblToVersaoDF(ok, NFe.infNFe.Versao());
   const TnfeModeloDF modelo = StrToModeloDF(ok, std::to_string(NFe.Ide.modelo));
   const TLayOut layout = EhAutorizacao(versao, modelo, NFe.Ide.cUF) ? LayNfeAutorizacao : LayNfeRecepcao;
-  const std::string documento = DocumentoNFe();
+  const std::string& documento = DocumentoNFe();
   const std::string esquema = GerarNomeArqSchema(componente, layout, NFe.infNFe.Versao());
   std::string mensagem;
   if (componente.SSL().Validar(documento, esquema, mensagem)) return;

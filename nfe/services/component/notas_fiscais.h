@@ -132,7 +132,7 @@ class NotaFiscal {
  private:
   TKVTDFe& Componente() const;
   TConfiguracoesNFe& Configuracoes() const;
-  std::string DocumentoNFe() const;
+  const std::string& DocumentoNFe() const;
   // Runs the writer with the settings; `txt` also writes the TXT layout.
   void Gerar(bool txt);
 
@@ -146,6 +146,9 @@ class NotaFiscal {
   std::string erroValidacao_;
   std::string erroValidacaoCompleto_;
   std::string erroRegrasdeNegocios_;
+  // The last NFe element cut out, and the text it was cut from.
+  mutable std::string documentoNFe_;
+  mutable std::string fonteDocumentoNFe_;
 };
 
 class TNotasFiscais {
