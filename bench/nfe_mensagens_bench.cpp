@@ -109,21 +109,10 @@ BENCHMARK(ReferenciaLibxml2)->MinTime(kvt::bench::TempoMinimo(1.0))->Unit(benchm
 }  // namespace
 
 int main(int argc, char** argv) {
-  kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  kvt::bench::RodarComTaxas();
-  benchmark::Shutdown();
-  // The figure against its reference in alternating rounds, so that the
-  // load of the machine weighs on both alike.
-  {
-    opcoes.segundos = kvt::bench::TempoMinimo(opcoes.segundos);
-    std::printf(
-        "\nbatch results of %d protocols read per second (TRetConsReciNFe) against bare libxml2 parse "
-        "and walk of the same fields\n",
-        kProtocolos);
-    const bool ok = kvt::bench::CompararEmRodadas(
-        opcoes, "reads/s", [](double s) { return kvt::bench::TaxaDePassos(&Ler, s); },
-        [](double s) { return kvt::bench::TaxaDePassos(&LerComLibxml2, s); }, 50);
-    return ok ? 0 : 1;
-  }
+  return kvt::bench::RodarEComparar(
+      argc, argv,
+      "batch results of " + std::to_string(kProtocolos) +
+          " protocols read per second (TRetConsReciNFe) against bare libxml2 parse and walk of the same fields",
+      "reads/s", [](double s) { return kvt::bench::TaxaDePassos(&Ler, s); },
+      [](double s) { return kvt::bench::TaxaDePassos(&LerComLibxml2, s); }, 50);
 }

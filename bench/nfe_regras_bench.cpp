@@ -84,19 +84,10 @@ double Taxa(bool (Nota::*passo)(), double segundos) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  kvt::bench::RodarComTaxas();
-  benchmark::Shutdown();
-  // The figure against its reference in alternating rounds, so that the
-  // load of the machine weighs on both alike.
-  opcoes.segundos = kvt::bench::TempoMinimo(opcoes.segundos);
-  std::printf(
-      "\nbusiness rules of a %d-item note checked per second (ValidarRegrasdeNegocios) against a plain loop "
-      "adding up the twenty sums of its items\n",
-      kItens);
-  const bool ok = kvt::bench::CompararEmRodadas(
-      opcoes, "notes/s", [](double s) { return Taxa(&Nota::Validar, s); },
-      [](double s) { return Taxa(&Nota::Somar, s); }, 30);
-  return ok ? 0 : 1;
+  return kvt::bench::RodarEComparar(
+      argc, argv,
+      "business rules of a " + std::to_string(kItens) +
+          "-item note checked per second (ValidarRegrasdeNegocios) against a plain loop adding up the twenty sums "
+          "of its items",
+      "notes/s", [](double s) { return Taxa(&Nota::Validar, s); }, [](double s) { return Taxa(&Nota::Somar, s); }, 30);
 }

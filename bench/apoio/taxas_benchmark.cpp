@@ -1,7 +1,11 @@
 #include "bench/apoio/taxas_benchmark.h"
 
+#include "bench/apoio/fumaca.h"
+#include "bench/apoio/rodadas_alternadas.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace kvt::bench {
@@ -30,6 +34,20 @@ std::map<std::string, double> RodarComTaxas() {
   RateReporter reporter;
   ::benchmark::RunSpecifiedBenchmarks(&reporter);
   return reporter.rates;
+}
+
+int RodarEComparar(int argc, char** argv, const std::string& titulo, const std::string& unidade,
+                   const std::function<double(double)>& medir, const std::function<double(double)>& referencia,
+                   double metaPorcento) {
+  OpcoesRodadas opcoes = LerOpcoesRodadas(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RodarComTaxas();
+  benchmark::Shutdown();
+  // The figure against its reference in alternating rounds, so that the
+  // load of the machine weighs on both alike.
+  opcoes.segundos = TempoMinimo(opcoes.segundos);
+  std::printf("\n%s\n", titulo.c_str());
+  return CompararEmRodadas(opcoes, unidade, medir, referencia, metaPorcento) ? 0 : 1;
 }
 
 }  // namespace kvt::bench
