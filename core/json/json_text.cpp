@@ -1,5 +1,7 @@
 #include "core/json/json_text.h"
 
+#include "core/text/processador.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -224,11 +226,6 @@ namespace {
   }
   return i;
 }
-
-bool HasAvx2() {
-  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return has;
-}
 #endif
 
 }  // namespace
@@ -238,7 +235,7 @@ std::size_t PlainJsonRunEnd(std::string_view text, std::size_t from) {
   const std::size_t n = text.size();
   std::size_t i = from;
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (n - i >= 32 && HasAvx2()) {
+  if (n - i >= 32 && ProcessadorTemAvx2()) {
     bool found = false;
     i = PlainRunEnd32(d, i, n, found);
     if (found) return i;

@@ -16,6 +16,7 @@
 #endif
 
 #include "core/json/json_text.h"
+#include "core/text/processador.h"
 
 namespace kvt::server {
 namespace {
@@ -196,11 +197,6 @@ ExameBase64 ExaminarEmBlocos(const char* d, std::size_t n) {
 [[gnu::target("avx2,popcnt"), gnu::flatten]] ExameBase64 ExaminarAvx2(const char* d, std::size_t n) {
   return ExaminarEmBlocos<Bloco32>(d, n);
 }
-
-bool TemAvx2() {
-  static const bool tem = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"));
-  return tem;
-}
 #endif
 #endif
 
@@ -208,7 +204,7 @@ bool TemAvx2() {
 
 ExameBase64 ExaminarBase64(std::string_view texto) {
 #if defined(KVT_BASE64_AVX2)
-  if (TemAvx2()) return ExaminarAvx2(texto.data(), texto.size());
+  if (core::ProcessadorTemAvx2()) return ExaminarAvx2(texto.data(), texto.size());
 #endif
 #if defined(__SSE2__)
   return ExaminarEmBlocos<Bloco16>(texto.data(), texto.size());
