@@ -10,41 +10,13 @@
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/services/component/danfe_base.h"
 #include "nfe/services/component/kvt_dfe.h"
+#include "nfe/services/component/kvt_nfe.h"
 #include "testing/pasta_temporaria.h"
 
 namespace kvt::nfe {
 namespace {
 
 using ::testing::HasSubstr;
-
-// A component that takes a DANFE the way the NF-e component does: the
-// same value does nothing; otherwise it stores the new one, tells the old
-// one (when it still points here) to let go, and links the new one back.
-class ComponenteComDANFE : public TKVTDFe {
- public:
-  using TKVTDFe::TKVTDFe;
-  ~ComponenteComDANFE() override {
-    if (danfe_ != nullptr) {
-      TKVTNFeDANFEClass* danfe = danfe_;
-      danfe_ = nullptr;
-      danfe->SetKVTNFe(nullptr);
-    }
-  }
-  TKVTNFeDANFEClass* DANFE() const override { return danfe_; }
-  void SetDANFE(TKVTNFeDANFEClass* danfe) override {
-    if (danfe == danfe_) return;
-    TKVTNFeDANFEClass* const anterior = danfe_;
-    danfe_ = danfe;
-    if (anterior != nullptr && anterior->KVTNFe() == this) anterior->SetKVTNFe(nullptr);
-    if (danfe != nullptr) danfe->SetKVTNFe(this);
-  }
-  const TNFe* PrimeiraNotaFiscal() const override { return notas.empty() ? nullptr : &notas.front(); }
-
-  std::vector<TNFe> notas;
-
- private:
-  TKVTNFeDANFEClass* danfe_ = nullptr;
-};
 
 TEST(DANFEFormatacao, NumbersAndItemLines) {
   TKVTNFeDANFEClass danfe;
@@ -243,7 +215,7 @@ TEST(DANFEImpressao, TheBaseHasNoPrinter) {
 
 TEST(DANFELigacao, TheBaseComponentRefusesAndTheLinkStaysAsItWas) {
   TKVTDFe base;
-  ComponenteComDANFE nfe;
+  TKVTNFe nfe;
   TKVTNFeDANFEClass danfe;
   try {
     danfe.SetKVTNFe(&base);
@@ -260,8 +232,8 @@ TEST(DANFELigacao, TheBaseComponentRefusesAndTheLinkStaysAsItWas) {
 }
 
 TEST(DANFELigacao, EitherSideKeepsTheOtherInStep) {
-  ComponenteComDANFE primeiro;
-  ComponenteComDANFE segundo;
+  TKVTNFe primeiro;
+  TKVTNFe segundo;
   TKVTNFeDANFEClass danfe;
 
   danfe.SetKVTNFe(&primeiro);
@@ -292,7 +264,7 @@ TEST(DANFELigacao, EitherSideKeepsTheOtherInStep) {
   EXPECT_EQ(primeiro.DANFE(), nullptr);
 
   {
-    ComponenteComDANFE passageiro;
+    TKVTNFe passageiro;
     danfe.SetKVTNFe(&passageiro);
   }
   // A component that goes leaves its DANFE unlinked.
@@ -311,7 +283,7 @@ TEST(DANFEPastaPDF, FolderRules) {
   EXPECT_EQ(danfe.PathPDF(), (pasta / "pdf").string() + "/");
 
   const core::DateTime hoje = core::DateTime::FromParts({2025, 2, 10}, {9, 0, 0});
-  ComponenteComDANFE componente(pasta.Caminho(), [hoje] { return hoje; });
+  TKVTNFe componente(pasta.Caminho(), [hoje] { return hoje; });
   TArquivosConfNFe& arquivos = componente.Configuracoes().Arquivos();
   arquivos.SetSepararPorCNPJ(true);
   arquivos.SetSepararPorMes(true);
@@ -328,7 +300,7 @@ TEST(DANFEPastaPDF, FolderRules) {
   nota.Ide.modelo = 65;
   nota.Ide.dEmi = core::DateTime::FromDate(2024, 3, 7);
   nota.Emit.CNPJCPF = "11222333000181";
-  componente.notas.push_back(nota);
+  componente.NotasFiscais().Add().NFe = nota;
   // Dated today unless the settings ask for the date of issue.
   EXPECT_EQ(danfe.PathPDF(), (pasta / "pdf/11222333000181/202502/NFCe").string() + "/");
   arquivos.SetEmissaoPathNFe(true);
