@@ -27,6 +27,7 @@
 #include "app/registro_aplicacao.h"
 #include "app/segredos_linha_comando.h"
 #include "app/status_nfe_linha_comando.h"
+#include "commerce/invoices/configuracao_emissao_nfe.h"
 #include "core/db/connection.h"
 #include "core/db/connection_config.h"
 #include "core/db/engine.h"
@@ -162,6 +163,11 @@ void ConfigurarNFe(const kvt::server::TINIWS& ini, bool avisar) {
   configuracao.proxyUsuario = nfe.ProxyUsuarioNFe;
   configuracao.proxySenha.Definir(nfe.ProxySenhaNFe);
   kvt::nfe::DefinirConfiguracaoServidorNFe(std::move(configuracao));
+  kvt::commerce::ConfiguracaoEmissaoNFe emissao;
+  emissao.baseTeste = ini.BaseTeste;
+  emissao.pastaXMLs = ini.PastaXMLs;
+  emissao.contaEmailNFe = ini.ContaEmailNFe;
+  kvt::commerce::DefinirConfiguracaoEmissaoNFe(emissao);
 }
 
 // The route provider of executive-taxi fares; at the service's start, a

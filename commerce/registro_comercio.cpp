@@ -5,6 +5,7 @@
 #include "commerce/inventory/inventarios.h"
 #include "commerce/inventory/server_inventario.h"
 #include "commerce/invoices/notas_fiscais.h"
+#include "commerce/invoices/server_nota_fiscal.h"
 #include "commerce/products/produtos.h"
 #include "commerce/receiving/recebimentos.h"
 #include "commerce/receiving/server_recebimento.h"
@@ -39,6 +40,7 @@ void RegistrarComercio(rest::Registros& registros) {
   TdmServerDevolucoes::Registrar(registros);
   TdmServerInventario::Registrar(registros);
   TdmServerRecebimentoProdutos::Registrar(registros);
+  TdmServerNotaFiscal::Registrar(registros);
   RegistrarOrigemPedidoVenda();
 }
 

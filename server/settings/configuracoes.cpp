@@ -225,6 +225,8 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   LerLimitesLogin(tree, ini);
   ini.ArquivoChaveSegredos = NaPastaBase(ini, Texto(tree, kServidor, "ArquivoChaveSegredos", "kvtserver.chave"));
   ini.PastaAnexos = NaPastaBase(ini, Texto(tree, kServidor, "PastaAnexos", "Attachments"));
+  ini.PastaXMLs = NaPastaBase(ini, Texto(tree, kServidor, "PastaXMLs", "XLMs"));
+  ini.ContaEmailNFe = Inteiro(tree, kServidor, "ContaEmailNFe", ini.ContaEmailNFe);
   ini.ArquivoCA = Texto(tree, kServidor, "ArquivoCA", "");
   if (!ini.ArquivoCA.empty()) ini.ArquivoCA = NaPastaBase(ini, ini.ArquivoCA).string();
   ini.URLConsultaCEP = Texto(tree, kServidor, "URLConsultaCEP", ini.URLConsultaCEP);

@@ -73,6 +73,10 @@ struct TINIWS {
   // are under the base folder.
   std::filesystem::path ArquivoChaveSegredos;
   std::filesystem::path PastaAnexos;
+  // The archive of issued NF-e documents' XML, and the e-mail account
+  // (TCONTAS_EMAIL key) the invoice mail goes out through.
+  std::filesystem::path PastaXMLs;
+  int ContaEmailNFe = 1;
   std::string ArquivoCA;
   // The postal-code service: the 8 digits and "/xml" follow.
   std::string URLConsultaCEP = "https://viacep.com.br/ws/";

@@ -1,0 +1,31 @@
+#include "commerce/invoices/configuracao_emissao_nfe.h"
+
+#include <mutex>
+#include <utility>
+
+namespace kvt::commerce {
+namespace {
+
+std::mutex& MutexConfiguracao() {
+  static std::mutex m;
+  return m;
+}
+
+ConfiguracaoEmissaoNFe& Atual() {
+  static ConfiguracaoEmissaoNFe atual;
+  return atual;
+}
+
+}  // namespace
+
+void DefinirConfiguracaoEmissaoNFe(ConfiguracaoEmissaoNFe configuracao) {
+  const std::lock_guard trava(MutexConfiguracao());
+  Atual() = std::move(configuracao);
+}
+
+ConfiguracaoEmissaoNFe ConfiguracaoEmissaoNFeAtual() {
+  const std::lock_guard trava(MutexConfiguracao());
+  return Atual();
+}
+
+}  // namespace kvt::commerce

@@ -1,0 +1,24 @@
+#pragma once
+// What the server's settings file says of issuing NF-e, set once when the
+// service starts and read by every issuing request: whether the database
+// is a test one (documents go to homologation), the archive folder of the
+// issued documents' XML ("PastaXMLs") and the e-mail account the invoice
+// mail goes out through ("ContaEmailNFe").
+
+#include <filesystem>
+
+namespace kvt::commerce {
+
+struct ConfiguracaoEmissaoNFe {
+  bool baseTeste = true;
+  std::filesystem::path pastaXMLs = "XLMs";  // the server makes it absolute, under its base folder
+  int contaEmailNFe = 1;
+  // Milliseconds before the first query of a batch's result (the tests and
+  // benchmarks take 0 against the local tax authority).
+  unsigned aguardarConsultaRetMs = 15000;
+};
+
+void DefinirConfiguracaoEmissaoNFe(ConfiguracaoEmissaoNFe configuracao);
+ConfiguracaoEmissaoNFe ConfiguracaoEmissaoNFeAtual();
+
+}  // namespace kvt::commerce

@@ -1,0 +1,53 @@
+#pragma once
+// Issuing NF-e in a test: everything of NotaFiscalTeste, plus the local
+// tax authority (mutual TLS, the project's schemas) that every component
+// the server makes now reaches through its service table and CA, the
+// company's test certificate kept in the database under its serial with
+// the company's sealed password, an archive folder of the test's own, a
+// local SMTP server with the e-mail account the invoice mail goes out
+// through, and invoices of the certificate's company that the authority
+// authorises.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "commerce/invoices/configuracao_emissao_nfe.h"
+#include "commerce/tests/nota_fiscal_teste.h"
+#include "nfe/services/component/configuracao_servidor_nfe.h"
+#include "testing/nfe/autoridade/autoridade_fiscal_local.h"
+#include "testing/pasta_temporaria.h"
+#include "testing/servidor_smtp_local.h"
+
+namespace kvt::commerce::testes {
+
+class EmissaoNFeTeste : public NotaFiscalTeste {
+ protected:
+  static constexpr const char* kEmailDestinatario = "cliente@kvt.test";
+  static constexpr const char* kEmailTeste = "teste@kvt.test";  // "EmailDestinatarioTeste"
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // An invoice of the certificate's company (homologation, SP) with
+  // `itens` items that the authority accepts as it stands; `campos`
+  // replace or add header columns.
+  int NotaEmissao(int numero, int itens = 1, const nlohmann::json& campos = nlohmann::json::object());
+
+  // The archive folder's file `nome`; empty when missing.
+  std::string ArquivoXML(const std::string& nome) const;
+
+  // The e-mail account the invoice mail goes out through (key 1, the
+  // local SMTP server), created by SetUp.
+  static constexpr int kContaEmail = 1;
+
+  kvt::teste::AutoridadeFiscalLocal autoridade_;
+  kvt::teste::ServidorSmtpLocal smtp_;
+  kvt::teste::PastaTemporaria pasta_{"kvt-emissao-nfe"};
+
+ private:
+  nfe::ConfiguracaoServidorNFe servidorAntes_;
+  ConfiguracaoEmissaoNFe emissaoAntes_;
+};
+
+}  // namespace kvt::commerce::testes
