@@ -44,5 +44,15 @@ TEST_F(ComponenteEmissaoTest, ACompanyWithoutSerialOrPasswordLeavesTheCertificat
   }
 }
 
+// The fixture's authorised invoice is what the other issuing tests start
+// from: stored with its key and the authority's nfeProc, archived.
+TEST_F(ComponenteEmissaoTest, TheFixturesAuthorisedInvoiceIsStoredAndArchived) {
+  std::string acesso;
+  const int nota = NotaAutorizada(501, &acesso);
+  EXPECT_EQ(Inteiro("SELECT LTRANSMITIDA FROM TNOTA_FISCAL WHERE CHAVE = " + std::to_string(nota)), 1);
+  EXPECT_FALSE(autoridade_.Protocolo(acesso).empty());
+  EXPECT_NE(ArquivoXML(acesso + "-nfe.xml").find("<protNFe"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kvt::commerce::testes

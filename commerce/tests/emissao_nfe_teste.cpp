@@ -4,9 +4,15 @@
 #include <iterator>
 #include <string>
 
+#include "commerce/invoices/componente_nfe.h"
+#include "commerce/invoices/montagem_nfe.h"
+#include "commerce/invoices/notas_fiscais.h"
+#include "core/db/transaction_scope.h"
 #include "core/mail/email.h"
+#include "core/params/parametros.h"
 #include "core/security/segredos_selados.h"
 #include "nfe/services/certificates/repositorio_certificados.h"
+#include "nfe/services/component/kvt_nfe.h"
 #include "testing/pki_teste.h"
 
 namespace kvt::commerce::testes {
@@ -65,6 +71,37 @@ int EmissaoNFeTeste::NotaEmissao(int numero, int itens, const json& campos) {
   const int nota = NovaNota(numero, cabecalho);
   for (int i = 0; i < itens; ++i) NovoItem(nota, json::object());
   return nota;
+}
+
+int EmissaoNFeTeste::NotaAutorizada(int numero, std::string* chaveAcesso) {
+  const int chave = NotaEmissao(numero);
+  TBD_NotaFiscal nota(ctx());
+  nota.ObterCampos(chave);
+  auto componente = CriarComponenteNFe(ctx());
+  ConfigurarCertificadoDaEmpresa(ctx(), *componente, empresa_);
+  nfe::NotaFiscal& documento = componente->NotasFiscais().Add();
+  const NFeMontada montada = MontarNFe(ctx(), nota, documento.NFe, ctx().Agora(), true);
+  documento.NFe.infNFe.SetVersao(4.0);
+  componente->Configuracoes().WebServices().SetUF(montada.ufWebServices);
+  EXPECT_TRUE(componente->Enviar(chave)) << documento.Msg;
+  const std::string acesso = componente->WebServices().Retorno().ChaveNFe();
+  EXPECT_EQ(acesso.size(), 44u);
+  EXPECT_TRUE(documento.GravarXML("", (pasta_ / "XLMs").string()));
+  const std::string xml = ArquivoXML(acesso + "-nfe.xml");
+  EXPECT_NE(xml.find("<nfeProc"), std::string::npos);
+  core::Parametros p;
+  p.ParamByName("ACESSO").SetText(acesso);
+  p.ParamByName("EMISSAO").SetDateTime(montada.emissao);
+  p.ParamByName("XML").SetMemo(xml);
+  p.ParamByName("CHAVE").SetInteger(chave);
+  core::db::TransactionScope t(ctx().Conexao());
+  ctx().Conexao().Execute(
+      "UPDATE TNOTA_FISCAL SET TCHAVE_ACESSO = :ACESSO, DDATA_HORA_EMISSAO = :EMISSAO, MXML = :XML, LASSINADA = 1, "
+      "LTRANSMITIDA = 1 WHERE CHAVE = :CHAVE",
+      &p);
+  t.Commit();
+  if (chaveAcesso) *chaveAcesso = acesso;
+  return chave;
 }
 
 std::string EmissaoNFeTeste::ArquivoXML(const std::string& nome) const {

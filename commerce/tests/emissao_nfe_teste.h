@@ -34,6 +34,12 @@ class EmissaoNFeTeste : public NotaFiscalTeste {
   // replace or add header columns.
   int NotaEmissao(int numero, int itens = 1, const nlohmann::json& campos = nlohmann::json::object());
 
+  // An invoice of NotaEmissao authorised by the authority and stored as
+  // the server stores a transmitted one: key, emission time, XML (the
+  // archive's "<key>-nfe.xml" and MXML), signed and transmitted. Answers
+  // the invoice key; its access key in `chaveAcesso` when given.
+  int NotaAutorizada(int numero, std::string* chaveAcesso = nullptr);
+
   // The archive folder's file `nome`; empty when missing.
   std::string ArquivoXML(const std::string& nome) const;
 
