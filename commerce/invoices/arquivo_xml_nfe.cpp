@@ -1,7 +1,9 @@
 #include "commerce/invoices/arquivo_xml_nfe.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "commerce/invoices/configuracao_emissao_nfe.h"
@@ -86,9 +88,24 @@ void GravarArquivoXML(const std::string& nome, std::string_view texto) {
 }
 
 std::string LerArquivoXML(const std::string& nome) {
-  std::ifstream entrada(PastaXMLs() / nome, std::ios::binary);
-  if (!entrada) return {};
-  return std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+  // One read of the file's whole size: the period's listing reads
+  // thousands of these.
+  const std::string caminho = (PastaXMLs() / nome).string();
+  std::FILE* arquivo = std::fopen(caminho.c_str(), "rb");
+  if (!arquivo) return {};
+  std::string texto;
+  struct stat estado {};
+  if (fstat(fileno(arquivo), &estado) == 0 && estado.st_size > 0) {
+    texto.resize(static_cast<std::size_t>(estado.st_size));
+    texto.resize(std::fread(texto.data(), 1, texto.size(), arquivo));
+  }
+  // A file still growing, or one whose size the system does not give.
+  char resto[4096];
+  for (std::size_t lido; (lido = std::fread(resto, 1, sizeof resto, arquivo)) > 0;) texto.append(resto, lido);
+  const bool falhou = std::ferror(arquivo) != 0;
+  std::fclose(arquivo);
+  if (falhou) throw core::TExcecoesWebService("Não foi possível ler o arquivo %s no servidor.", nome);
+  return texto;
 }
 
 }  // namespace kvt::commerce
