@@ -16,20 +16,27 @@
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
 // (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h).
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+// Boost.Asio as packaged uses std::exchange without including <utility>.
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <ctime>
 #include "bench/apoio/banco_pessoas.h"
 #include "bench/apoio/carga_http.h"
 #include "bench/apoio/linhas_carga.h"
@@ -217,36 +224,51 @@ class LacoRest {
     buffer_.reserve(64 * 1024);
   }
 
-  std::string Listar() {
+  // The reply's body, read straight into a buffer kept from call to call.
+  const std::string& Listar() {
     bhttp::request<bhttp::empty_body> pedido{bhttp::verb::get, alvo_, 11};
     pedido.set(bhttp::field::host, "127.0.0.1");
     pedido.set(bhttp::field::authorization, autorizacao_);
     pedido.keep_alive(true);
     bhttp::write(socket_, pedido);
-    bhttp::response_parser<bhttp::string_body> leitor;
-    leitor.body_limit(boost::none);
-    bhttp::read(socket_, buffer_, leitor);
-    if (leitor.get().result_int() != 200) throw std::runtime_error("over REST: " + leitor.get().body());
-    return leitor.release().body();
+    bhttp::response_parser<bhttp::empty_body> leitor;
+    leitor.body_limit(std::uint64_t{1} << 40);
+    bhttp::read_header(socket_, buffer_, leitor);
+    const auto tamanho = leitor.content_length();
+    if (!tamanho) throw std::runtime_error("over REST: a reply without Content-Length");
+    corpo_.resize(static_cast<std::size_t>(*tamanho));
+    // What came with the header, then the rest from the socket.
+    const std::size_t junto = std::min(buffer_.size(), corpo_.size());
+    boost::asio::buffer_copy(boost::asio::buffer(corpo_.data(), junto), buffer_.data());
+    buffer_.consume(junto);
+    boost::asio::read(socket_, boost::asio::buffer(corpo_.data() + junto, corpo_.size() - junto));
+    if (leitor.get().result_int() != 200) throw std::runtime_error("over REST: " + corpo_);
+    return corpo_;
   }
 
  private:
   boost::asio::io_context io_;
   boost::asio::ip::tcp::socket socket_;
   boost::beast::flat_buffer buffer_;
+  std::string corpo_;
   std::string alvo_;
   std::string autorizacao_;
 };
 
-// The plain loop: two prepared queries, one fread per file, the JSON
+// The plain loop: two prepared queries, one read per file, the JSON
 // written by hand.
 class LacoDireto {
  public:
-  explicit LacoDireto(const Banco& banco) : conexao_(banco.config()), pasta_((banco.pasta() / "XLMs").string() + "/") {
+  explicit LacoDireto(const Banco& banco)
+      : conexao_(banco.config()), pasta_(::open((banco.pasta() / "XLMs").c_str(), O_RDONLY | O_DIRECTORY)) {
     periodo_.ParamByName("EMPRESA").SetInteger(banco.empresa);
     periodo_.ParamByName("DATA_INICIAL").SetDate(kDia);
     periodo_.ParamByName("DATA_FINAL").SetDate(kDia);
   }
+
+  ~LacoDireto() { ::close(pasta_); }
+  LacoDireto(const LacoDireto&) = delete;
+  LacoDireto& operator=(const LacoDireto&) = delete;
 
   std::string Listar() {
     conexao_.StartTransaction();
@@ -309,24 +331,40 @@ class LacoDireto {
  private:
   // The file into arquivo_; false when it is missing or empty.
   bool Ler(const std::string& nome) {
-    std::FILE* f = std::fopen((pasta_ + nome).c_str(), "rb");
-    if (!f) return false;
+    const int f = ::openat(pasta_, nome.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f < 0) return false;
     struct stat estado {};
-    fstat(fileno(f), &estado);
+    fstat(f, &estado);
     arquivo_.resize(static_cast<std::size_t>(estado.st_size));
-    arquivo_.resize(std::fread(arquivo_.data(), 1, arquivo_.size(), f));
-    std::fclose(f);
+    const ssize_t n = ::read(f, arquivo_.data(), arquivo_.size());
+    ::close(f);
+    arquivo_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return !arquivo_.empty();
   }
 
   db::Connection conexao_;
-  std::string pasta_;
+  int pasta_;  // the archive folder, open: each name is looked up in it alone
   Parametros periodo_;
   db::RowSet notas_;
   db::RowSet cartas_;
   std::unordered_map<std::int64_t, std::vector<int>> porNota_;
   std::string arquivo_;
 };
+
+// Milliseconds of this process's processor time per call of `passo`, over
+// `segundos` of the clock: on a busy machine it moves far less than the
+// clock's figures (the server's threads are this process's too).
+double MsProcessadorPorPasso(const std::function<bool()>& passo, double segundos) {
+  const auto agora = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  const double inicio = agora();
+  const double rodou = kvt::bench::TaxaDePassos(passo, segundos);
+  const double passos = rodou * segundos;
+  return passos > 0 ? (agora() - inicio) / passos : 0;
+}
 
 }  // namespace
 
@@ -351,10 +389,18 @@ int main(int argc, char** argv) {
           "\nXMLsNotasFiscaisPeriodo of %d archived invoices (%.1f MB of JSON) over REST on loopback, against "
           "two prepared queries, the files read and the JSON written in a plain loop:\n",
           kNotas, static_cast<double>(viaRest.size()) / (1024.0 * 1024.0));
+      // The server's worker threads each make their memory for a listing of
+      // this size on their first calls: they are warmed first, as a running
+      // server's are.
+      kvt::bench::TaxaDePassos([&] { return !rest.Listar().empty(); }, opcoes.segundos);
       const bool ok = kvt::bench::CompararEmRodadas(
           opcoes, "listings/s",
           [&](double s) { return kvt::bench::TaxaDePassos([&] { return !rest.Listar().empty(); }, s); },
           [&](double s) { return kvt::bench::TaxaDePassos([&] { return !direto.Listar().empty(); }, s); }, 70);
+      const double cpuRest = MsProcessadorPorPasso([&] { return !rest.Listar().empty(); }, opcoes.segundos);
+      const double cpuDireto = MsProcessadorPorPasso([&] { return !direto.Listar().empty(); }, opcoes.segundos);
+      std::printf("  by processor time: REST %.1f ms, plain loop %.1f ms a listing: %.1f%%\n", cpuRest, cpuDireto,
+                  cpuRest > 0 ? 100.0 * cpuDireto / cpuRest : 0);
       saida = ok ? 0 : 1;
     }
   }

@@ -9,7 +9,7 @@
 #include "core/db/connection.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
-#include "core/json/json_buffer.h"
+#include "core/json/json_text.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
@@ -81,54 +81,80 @@ rest::ResultadoRest TdmServerNotaFiscal::XMLsNotasFiscaisPeriodo(int AEmpresa, c
   periodo.ParamByName("DATA_FINAL").SetDate(ADataFinal.DatePart());
   core::TKVTClientDataSet notas = core::ConsultarClasseMetodo(ctx, "TBD_NotaFiscal.SQLNotasFiscaisPeriodo", &periodo);
   const std::map<int, std::vector<int>> cartas = CartasCorrecaoPeriodo(ctx, periodo);
-  PastaXMLs();  // the folder's error before any file
+  const PastaArquivoXML pasta;
 
+  // The documents of each invoice with a sound key: the NF-e file, the
+  // letters newest first, the cancellation when it was cancelled.
+  struct Documentos {
+    std::string acesso;
+    std::string nfe;
+    std::vector<std::string> cartas;
+    std::string cancelamento;  // empty unless cancelled
+    std::string protocolo;
+  };
+  std::vector<Documentos> lista;
   const std::size_t campoChave = notas.FieldIndex("CHAVE");
   const std::size_t campoAcesso = notas.FieldIndex("TCHAVE_ACESSO");
   const std::size_t campoCancelada = notas.FieldIndex("LCANCELADA");
   const std::size_t campoProtocolo = notas.FieldIndex("TPROTOCOLO_CANCELAMENTO");
-  std::string json;
-  {
-    core::JsonBuffer saida(json);
-    saida.Put('[');
-    bool primeira = true;
-    for (notas.First(); !notas.Eof(); notas.Next()) {
-      const std::string acesso = core::Trim(notas.FieldValue(campoAcesso).AsText());
-      // A row without a sound key has no file in the archive.
-      if (!nfe::ValidarChaveAcesso(acesso)) continue;
-      const std::string nfe = LerXMLNFe(acesso);
-      if (nfe.empty()) continue;
-      saida.Put(primeira ? "{" : ",{");
-      primeira = false;
-      saida.String(acesso);
-      saida.Put(":[");
-      saida.String(nfe);
-      const auto letras = cartas.find(static_cast<int>(notas.FieldValue(campoChave).AsInteger()));
-      if (letras != cartas.end()) {
-        for (int sequencia : letras->second) {
-          const std::string carta = LerXMLCCe(acesso, sequencia);
-          if (carta.empty()) continue;
-          saida.Put(',');
-          saida.String(carta);
-        }
-      }
-      if (notas.FieldValue(campoCancelada).AsInteger() == 1) {
-        const std::string cancelamento = LerXMLCancelamento(acesso);
-        if (cancelamento.empty()) {
-          saida.Put("]}");
-          continue;
-        }
-        saida.Put(',');
-        saida.String(cancelamento);
-        saida.Put("],\"protocolo_cancelamento\":");
-        saida.String(core::Trim(notas.FieldValue(campoProtocolo).AsText()));
-        saida.Put('}');
-      } else {
-        saida.Put("],\"protocolo_cancelamento\":\"\"}");
-      }
+  // The JSON is written into a string sized once for the files: a period
+  // runs to megabytes, and a string grown step by step would be copied over
+  // and over.
+  std::uintmax_t tamanho = 2;
+  for (notas.First(); !notas.Eof(); notas.Next()) {
+    Documentos d;
+    d.acesso = core::Trim(notas.FieldValue(campoAcesso).AsText());
+    // A row without a sound key has no file in the archive.
+    if (!nfe::ValidarChaveAcesso(d.acesso)) continue;
+    d.nfe = NomeArquivoNFe(d.acesso);
+    const auto letras = cartas.find(static_cast<int>(notas.FieldValue(campoChave).AsInteger()));
+    if (letras != cartas.end()) {
+      for (int sequencia : letras->second) d.cartas.push_back(NomeArquivoCCe(sequencia, d.acesso));
     }
-    saida.Put(']');
+    if (notas.FieldValue(campoCancelada).AsInteger() == 1) {
+      d.cancelamento = NomeArquivoCancelamento(d.acesso);
+      d.protocolo = core::Trim(notas.FieldValue(campoProtocolo).AsText());
+    }
+    tamanho += d.acesso.size() + d.protocolo.size() + 64;
+    // Each attribute's quotes get a backslash.
+    const auto somar = [&](const std::string& nome) {
+      const std::uintmax_t bytes = pasta.Tamanho(nome);
+      tamanho += bytes + bytes / 8 + 3;
+    };
+    somar(d.nfe);
+    for (const std::string& carta : d.cartas) somar(carta);
+    if (!d.cancelamento.empty()) somar(d.cancelamento);
+    lista.push_back(std::move(d));
   }
+
+  std::string json;
+  json.reserve(static_cast<std::size_t>(tamanho));
+  json += '[';
+  std::string texto;
+  for (const Documentos& d : lista) {
+    if (!pasta.Ler(d.nfe, texto)) continue;
+    json += json.size() == 1 ? "{" : ",{";
+    core::AppendJsonString(json, d.acesso);
+    json += ":[";
+    core::AppendJsonString(json, texto);
+    for (const std::string& carta : d.cartas) {
+      if (!pasta.Ler(carta, texto)) continue;
+      json += ',';
+      core::AppendJsonString(json, texto);
+    }
+    if (d.cancelamento.empty()) {
+      json += "],\"protocolo_cancelamento\":\"\"}";
+    } else if (pasta.Ler(d.cancelamento, texto)) {
+      json += ',';
+      core::AppendJsonString(json, texto);
+      json += "],\"protocolo_cancelamento\":";
+      core::AppendJsonString(json, d.protocolo);
+      json += '}';
+    } else {
+      json += "]}";
+    }
+  }
+  json += ']';
   return rest::ResultadoRest::Json(std::move(json));
 }
 
