@@ -32,6 +32,16 @@ std::string LerXMLCCe(const std::string& chaveAcesso, int sequencia) {
   return chaveAcesso.empty() ? std::string() : LerArquivoXML(NomeArquivoCCe(sequencia, chaveAcesso));
 }
 
+// The invoice of a method that needs its documents: one not transmitted
+// yet has none.
+DadosNotaArquivo NotaTransmitida(core::RequestContext& ctx, int chave) {
+  DadosNotaArquivo nota = LerDadosNotaArquivo(ctx, chave);
+  if (nota.chaveAcesso.empty()) {
+    throw core::TExcecoesWebService("A nota fiscal nº %d ainda não foi transmitida.", nota.numero);
+  }
+  return nota;
+}
+
 // The correction letters' sequences of the invoices of a period, newest
 // letter first, by invoice: one query for the whole period rather than one
 // per invoice.
@@ -160,7 +170,7 @@ rest::ResultadoRest TdmServerNotaFiscal::XMLsNotasFiscaisPeriodo(int AEmpresa, c
 
 bool TdmServerNotaFiscal::GravarXMLBD(int ANotaFiscal) {
   core::RequestContext& ctx = Contexto();
-  const DadosNotaArquivo dados = LerDadosNotaArquivo(ctx, ANotaFiscal);
+  const DadosNotaArquivo dados = NotaTransmitida(ctx, ANotaFiscal);
   const std::string nome = NomeArquivoNFe(dados.chaveAcesso);
   std::error_code erro;
   if (!std::filesystem::is_regular_file(PastaXMLs() / nome, erro)) {
@@ -178,7 +188,7 @@ bool TdmServerNotaFiscal::GravarXMLBD(int ANotaFiscal) {
 }
 
 bool TdmServerNotaFiscal::EnviarEmailNFe(int ANotaFiscal, const std::string& AEmailDestino) {
-  const DadosNotaArquivo nota = LerDadosNotaArquivo(Contexto(), ANotaFiscal);
+  const DadosNotaArquivo nota = NotaTransmitida(Contexto(), ANotaFiscal);
   const bool cancelada = nota.cancelada && !nota.protocoloCancelamento.empty();
   EmailNFe email;
   email.assunto = core::Format("NFe%s Nº %d", cancelada ? " CANCELADA" : "", nota.numero);
@@ -189,7 +199,7 @@ bool TdmServerNotaFiscal::EnviarEmailNFe(int ANotaFiscal, const std::string& AEm
 }
 
 bool TdmServerNotaFiscal::EnviarEmailCancelamentoNFe(int ANotaFiscal, const std::string& AEmailDestino) {
-  const DadosNotaArquivo nota = LerDadosNotaArquivo(Contexto(), ANotaFiscal);
+  const DadosNotaArquivo nota = NotaTransmitida(Contexto(), ANotaFiscal);
   EmailNFe email;
   email.assunto = core::Format("Cancelamento - NFe Nº %d", nota.numero);
   email.corpo = core::Format("Segue anexo o XML de cancelamento da NFe Nº %d, chave de acesso Nº %s.", nota.numero,
@@ -204,7 +214,7 @@ bool TdmServerNotaFiscal::EnviarEmailCCe(int AChaveCCe, const std::string& AEmai
   const core::db::RowSet carta = Contexto().Conexao().Query(
       "SELECT NCHNOTA_FISCAL, NSEQUENCIA FROM TCARTAS_CORRECAO_NFE WHERE CHAVE = :CHAVE", &p);
   if (carta.IsEmpty()) throw core::TExcecoesWebService("Carta de correção %d não encontrada.", AChaveCCe);
-  const DadosNotaArquivo nota = LerDadosNotaArquivo(Contexto(), static_cast<int>(carta.AsInteger(0, 0)));
+  const DadosNotaArquivo nota = NotaTransmitida(Contexto(), static_cast<int>(carta.AsInteger(0, 0)));
   const int sequencia = static_cast<int>(carta.AsInteger(0, 1));
   EmailNFe email;
   email.assunto = core::Format("CCe - NFe Nº %d", nota.numero);

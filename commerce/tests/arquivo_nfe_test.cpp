@@ -212,6 +212,7 @@ TEST_F(ArquivoNFeTest, AMailThatCannotGoOutIsAnErrorAndNothingIsSent) {
   std::string acesso;
   const int nota = NotaAutorizada(605, &acesso);
   const std::string chave = std::to_string(nota);
+  const int aberta = NotaEmissao(606);
   struct Caso {
     const char* nome;
     std::function<void()> preparar;
@@ -245,6 +246,11 @@ TEST_F(ArquivoNFeTest, AMailThatCannotGoOutIsAnErrorAndNothingIsSent) {
        "o arquivo CANCELAMENTO_" + acesso + ".xml não existe no servidor"},
       {"no correction letter", [] {}, "EnviarEmailCCe", {"999", ""}, "Carta de correção 999 não encontrada."},
       {"no invoice", [] {}, "EnviarEmailNFe", {"999999", ""}, "Nota fiscal 999999 não encontrada."},
+      {"not transmitted",
+       [] {},
+       "EnviarEmailNFe",
+       {std::to_string(aberta), ""},
+       "A nota fiscal nº 606 ainda não foi transmitida."},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -301,6 +307,8 @@ TEST_F(ArquivoNFeTest, GravarXMLBDCopiesTheFileIntoTheRowByteForByte) {
   ASSERT_NE(MXML(nota), xml);
   EXPECT_EQ(Chamar("GravarXMLBD", {chave}).CorpoOuErro(), "[true]");
   EXPECT_EQ(MXML(nota), xml);
+  EXPECT_EQ(Chamar("GravarXMLBD", {std::to_string(NotaEmissao(609))}).Erro(),
+            "A nota fiscal nº 609 ainda não foi transmitida.");
 
   std::filesystem::remove(pasta_ / "XLMs" / (acesso + "-nfe.xml"));
   const kvt::teste::RespostaRest r = Chamar("GravarXMLBD", {chave});
