@@ -1,7 +1,11 @@
 #include "commerce/invoices/arquivo_xml_nfe.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "commerce/invoices/configuracao_emissao_nfe.h"
@@ -85,10 +89,55 @@ void GravarArquivoXML(const std::string& nome, std::string_view texto) {
   }
 }
 
+namespace {
+
+// The file `nome` (of the folder `pasta`, an open descriptor) into `texto`.
+bool LerArquivo(int pasta, const std::string& nome, std::string& texto) {
+  texto.clear();
+  const int arquivo = ::openat(pasta, nome.c_str(), O_RDONLY | O_CLOEXEC);
+  if (arquivo < 0) return false;
+  struct stat estado {};
+  // One read of the file's whole size; then on to the end, for a file that
+  // grew meanwhile or whose size the system does not give.
+  std::size_t lido = 0;
+  texto.resize(fstat(arquivo, &estado) == 0 && estado.st_size > 0 ? static_cast<std::size_t>(estado.st_size) : 4096);
+  bool falhou = false;
+  for (;;) {
+    if (lido == texto.size()) texto.resize(texto.size() * 2);
+    const ssize_t n = ::read(arquivo, texto.data() + lido, texto.size() - lido);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      falhou = n < 0;
+      break;
+    }
+    lido += static_cast<std::size_t>(n);
+  }
+  ::close(arquivo);
+  texto.resize(lido);
+  if (falhou) throw core::TExcecoesWebService("Não foi possível ler o arquivo %s no servidor.", nome);
+  return !texto.empty();
+}
+
+}  // namespace
+
 std::string LerArquivoXML(const std::string& nome) {
-  std::ifstream entrada(PastaXMLs() / nome, std::ios::binary);
-  if (!entrada) return {};
-  return std::string(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+  std::string texto;
+  PastaArquivoXML().Ler(nome, texto);
+  return texto;
+}
+
+PastaArquivoXML::PastaArquivoXML() : pasta_(::open(PastaXMLs().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (pasta_ < 0) throw core::TExcecoesWebService("Não foi possível criar a pasta de XMLs no servidor.");
+}
+
+PastaArquivoXML::~PastaArquivoXML() { ::close(pasta_); }
+
+bool PastaArquivoXML::Ler(const std::string& nome, std::string& texto) const { return LerArquivo(pasta_, nome, texto); }
+
+std::uintmax_t PastaArquivoXML::Tamanho(const std::string& nome) const {
+  struct stat estado {};
+  if (::fstatat(pasta_, nome.c_str(), &estado, 0) != 0 || estado.st_size < 0) return 0;
+  return static_cast<std::uintmax_t>(estado.st_size);
 }
 
 }  // namespace kvt::commerce
