@@ -78,24 +78,57 @@ nfe::TInfEvento& NovoEvento(nfe::TKVTNFe& componente, const std::string& chaveAc
   return evento;
 }
 
-// The cancellation columns of the invoice, saved; the save's outcome.
-bool GravarCancelamento(TBD_NotaFiscal& nota, core::DateTime momento, std::string_view motivo,
-                        const std::string& protocolo, const std::string& prova) {
-  PreencherCampos(nota, {{"LCANCELADA", core::Value(1)},
-                         {"DDATA_HORA_CANCELAMENTO", core::Value::Timestamp(momento)},
-                         {"TMOTIVO_CANCELAMENTO", core::Value(MotivoCancelamentoGravado(motivo))},
-                         {"TPROTOCOLO_CANCELAMENTO", core::Value(protocolo)},
-                         {"MXML_CANCELAMENTO", core::Value(prova)}});
-  return nota.Gravar();
+// What is kept of a registered event: the authority's whole answer and
+// the proof, each in its archive file, and the row.
+struct EventoRegistrado {
+  core::DateTime momento;
+  std::string_view texto;  // the reason or the correction
+  std::string_view protocolo;
+  std::string_view prova;
+  std::string_view resposta;
+};
+
+// A mail after an event was stored: a failure is only logged, the event
+// stays stored.
+template <typename Envio>
+void EnviarAposGravar(Envio envio) {
+  try {
+    envio();
+  } catch (const std::exception& e) {
+    core::AddLog("%s: %s", NomeClasseExcecao(e), std::string(e.what()));
+  }
 }
 
-int GravarCartaCorrecao(core::RequestContext& ctx, int chaveNota, core::DateTime momento, const std::string& correcao,
-                        const std::string& prova, int sequencia) {
-  return InserirRegistro<TBD_CartaCorrecaoNFE>(ctx, {{"NCHNOTA_FISCAL", core::Value(chaveNota)},
-                                                     {"DDATA_HORA_CORRECAO", core::Value::Timestamp(momento)},
-                                                     {"MCORRECAO", core::Value(correcao)},
-                                                     {"MXML_CORRECAO", core::Value(prova)},
-                                                     {"NSEQUENCIA", core::Value(sequencia)}});
+// Archives the cancellation and stores it in the invoice; when saved, the
+// cancellation mail. The save's outcome.
+bool GuardarCancelamento(TdmServerNotaFiscal& modulo, TBD_NotaFiscal& nota, int chaveNota,
+                         const std::string& chaveAcesso, const EventoRegistrado& e) {
+  GravarArquivoXML(NomeArquivoRetornoCancelamento(chaveAcesso), e.resposta);
+  GravarArquivoXML(NomeArquivoCancelamento(chaveAcesso), e.prova);
+  PreencherCampos(nota, {{"LCANCELADA", core::Value(1)},
+                         {"DDATA_HORA_CANCELAMENTO", core::Value::Timestamp(e.momento)},
+                         {"TMOTIVO_CANCELAMENTO", core::Value(MotivoCancelamentoGravado(e.texto))},
+                         {"TPROTOCOLO_CANCELAMENTO", core::Value(e.protocolo)},
+                         {"MXML_CANCELAMENTO", core::Value(e.prova)}});
+  const bool gravada = nota.Gravar();
+  if (gravada) EnviarAposGravar([&] { modulo.EnviarEmailCancelamentoNFe(chaveNota, ""); });
+  return gravada;
+}
+
+// Archives the letter of that sequence and stores its row; when saved, the
+// letter's mail. True when saved.
+bool GuardarCartaCorrecao(TdmServerNotaFiscal& modulo, int chaveNota, const std::string& chaveAcesso, int sequencia,
+                          const EventoRegistrado& e) {
+  GravarArquivoXML(NomeArquivoRetornoCCe(sequencia, chaveAcesso), e.resposta);
+  GravarArquivoXML(NomeArquivoCCe(sequencia, chaveAcesso), e.prova);
+  const int carta = InserirRegistro<TBD_CartaCorrecaoNFE>(modulo.Contexto(),
+                                                          {{"NCHNOTA_FISCAL", core::Value(chaveNota)},
+                                                           {"DDATA_HORA_CORRECAO", core::Value::Timestamp(e.momento)},
+                                                           {"MCORRECAO", core::Value(e.texto)},
+                                                           {"MXML_CORRECAO", core::Value(e.prova)},
+                                                           {"NSEQUENCIA", core::Value(sequencia)}});
+  if (carta != 0) EnviarAposGravar([&] { modulo.EnviarEmailCCe(carta, ""); });
+  return carta != 0;
 }
 
 }  // namespace
@@ -106,8 +139,7 @@ bool TdmServerNotaFiscal::UpdateCancelarNotaFiscal(int ANotaFiscal, const std::s
   CarregarNota(nota, ANotaFiscal);
   ExigirCancelavel(nota);
   const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
-  const std::string arquivo = NomeArquivoCancelamento(chaveAcesso);
-  const std::string arquivoRetorno = NomeArquivoRetornoCancelamento(chaveAcesso);
+  ExigirChaveAcesso(chaveAcesso);
   const std::string autorizado = XMLAutorizado(nota, chaveAcesso);
   const int empresa = nota.CDS().GetInt("NCHEMPRESA");
   const std::string cnpj = CNPJEmpresa(ctx, empresa);
@@ -127,17 +159,12 @@ bool TdmServerNotaFiscal::UpdateCancelarNotaFiscal(int ANotaFiscal, const std::s
 
   // The proof of the cancellation is what the row and its file keep; the
   // authority's whole answer stays beside it.
-  GravarArquivoXML(arquivoRetorno, componente->WebServices().EnvEvento().RetornoWS());
-  GravarArquivoXML(arquivo, resultado.XML);
-  const bool gravada = GravarCancelamento(nota, momento, AJustificativa, resultado.nProt, resultado.XML);
-  if (gravada) {
-    try {
-      EnviarEmailCancelamentoNFe(ANotaFiscal, "");
-    } catch (const std::exception& e) {
-      core::AddLog("%s: %s", NomeClasseExcecao(e), std::string(e.what()));
-    }
-  }
-  return gravada;
+  return GuardarCancelamento(*this, nota, ANotaFiscal, chaveAcesso,
+                             {.momento = momento,
+                              .texto = AJustificativa,
+                              .protocolo = resultado.nProt,
+                              .prova = resultado.XML,
+                              .resposta = componente->WebServices().EnvEvento().RetornoWS()});
 }
 
 bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int ANotaFiscal, core::DateTime ADataHoraCancelamento,
@@ -150,24 +177,17 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int ANotaFiscal, core
   CarregarNota(nota, ANotaFiscal);
   ExigirCancelavel(nota);
   const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
-  const std::string arquivo = NomeArquivoCancelamento(chaveAcesso);
-  const std::string arquivoRetorno = NomeArquivoRetornoCancelamento(chaveAcesso);
+  ExigirChaveAcesso(chaveAcesso);
   ExigirProtocoloEvento(AProtocolocoCancelamento);
   ExigirProvaEvento(AXMLCancelamento, chaveAcesso, nfe::teCancelamento, 1);
   ExigirRespostaEvento(AXMLRetorno);
 
-  GravarArquivoXML(arquivoRetorno, AXMLRetorno);
-  GravarArquivoXML(arquivo, AXMLCancelamento);
-  const bool gravada =
-      GravarCancelamento(nota, ADataHoraCancelamento, AMotivoCancelamento, AProtocolocoCancelamento, AXMLCancelamento);
-  if (gravada) {
-    try {
-      EnviarEmailCancelamentoNFe(ANotaFiscal, "");
-    } catch (const std::exception& e) {
-      core::AddLog("%s: %s", NomeClasseExcecao(e), std::string(e.what()));
-    }
-  }
-  return gravada;
+  return GuardarCancelamento(*this, nota, ANotaFiscal, chaveAcesso,
+                             {.momento = ADataHoraCancelamento,
+                              .texto = AMotivoCancelamento,
+                              .protocolo = AProtocolocoCancelamento,
+                              .prova = AXMLCancelamento,
+                              .resposta = AXMLRetorno});
 }
 
 bool TdmServerNotaFiscal::UpdateCartaCorrecaoNotaFiscal(int ANotaFiscal, const std::string& ACorrecao) {
@@ -180,8 +200,7 @@ bool TdmServerNotaFiscal::UpdateCartaCorrecaoNotaFiscal(int ANotaFiscal, const s
   p.ParamByName("NOTA_FISCAL").SetInteger(ANotaFiscal);
   int sequencia = core::ObterInteiroClasseMetodo(ctx, "TBD_CartaCorrecaoNFE.SQLProximaSequencia", &p);
   if (sequencia == 0) sequencia = 1;
-  const std::string arquivo = NomeArquivoCCe(sequencia, chaveAcesso);
-  const std::string arquivoRetorno = NomeArquivoRetornoCCe(sequencia, chaveAcesso);
+  ExigirChaveAcesso(chaveAcesso);
   const int empresa = nota.CDS().GetInt("NCHEMPRESA");
   const std::string cnpj = CNPJEmpresa(ctx, empresa);
 
@@ -193,17 +212,12 @@ bool TdmServerNotaFiscal::UpdateCartaCorrecaoNotaFiscal(int ANotaFiscal, const s
   evento.detEvento.SetxCondUso({});  // the fixed condition of use
   const nfe::TRetInfEvento& resultado = EnviarEventoDaNota(ctx, *componente, ANotaFiscal);
 
-  GravarArquivoXML(arquivoRetorno, componente->WebServices().EnvEvento().RetornoWS());
-  GravarArquivoXML(arquivo, resultado.XML);
-  const int carta = GravarCartaCorrecao(ctx, ANotaFiscal, momento, ACorrecao, resultado.XML, sequencia);
-  if (carta != 0) {
-    try {
-      EnviarEmailCCe(carta, "");
-    } catch (const std::exception& e) {
-      core::AddLog("%s: %s", NomeClasseExcecao(e), std::string(e.what()));
-    }
-  }
-  return carta != 0;
+  return GuardarCartaCorrecao(*this, ANotaFiscal, chaveAcesso, sequencia,
+                              {.momento = momento,
+                               .texto = ACorrecao,
+                               .protocolo = resultado.nProt,
+                               .prova = resultado.XML,
+                               .resposta = componente->WebServices().EnvEvento().RetornoWS()});
 }
 
 bool TdmServerNotaFiscal::UpdateGravarDadosCCe(int ANotaFiscal, core::DateTime ADataHoraEvento,
@@ -217,22 +231,16 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCCe(int ANotaFiscal, core::DateTime A
   if (ASequenciaEvento < 1 || ASequenciaEvento > 20) {
     throw TExcecoesWebService("Sequência de carta de correção inválida: %d", ASequenciaEvento);
   }
-  const std::string arquivo = NomeArquivoCCe(ASequenciaEvento, chaveAcesso);
-  const std::string arquivoRetorno = NomeArquivoRetornoCCe(ASequenciaEvento, chaveAcesso);
+  ExigirChaveAcesso(chaveAcesso);
   ExigirProvaEvento(AXMLCorrecao, chaveAcesso, nfe::teCCe, ASequenciaEvento);
   ExigirRespostaEvento(AXMLRetorno);
 
-  GravarArquivoXML(arquivoRetorno, AXMLRetorno);
-  GravarArquivoXML(arquivo, AXMLCorrecao);
-  const int carta = GravarCartaCorrecao(ctx, ANotaFiscal, ADataHoraEvento, ACorrecao, AXMLCorrecao, ASequenciaEvento);
-  if (carta != 0) {
-    try {
-      EnviarEmailCCe(carta, "");
-    } catch (const std::exception& e) {
-      core::AddLog("%s: %s", NomeClasseExcecao(e), std::string(e.what()));
-    }
-  }
-  return carta != 0;
+  return GuardarCartaCorrecao(*this, ANotaFiscal, chaveAcesso, ASequenciaEvento,
+                              {.momento = ADataHoraEvento,
+                               .texto = ACorrecao,
+                               .protocolo = {},
+                               .prova = AXMLCorrecao,
+                               .resposta = AXMLRetorno});
 }
 
 int TdmServerNotaFiscal::UpdateInutilizarNumeracaoNFe(int AEmpresa, const std::string& AJustificativa, int AModelo,
