@@ -1,33 +1,287 @@
-#include "commerce/invoices/server_nota_fiscal.h"
+// Events of an authorised invoice (cancellation, correction letters), the
+// voiding of unused numbers and the consultation of a key. Every key,
+// protocol and sequence is checked, and the invoice's state too, before a
+// file is named or the authority contacted; each event goes as a new batch
+// of its invoice. What the authority registers is archived and stored
+// (the proof of the event, the whole answer beside it), then mailed; a
+// mail that fails after that is only logged.
 
+#include "commerce/gravacao_comercio.h"
+#include "commerce/invoices/arquivo_xml_nfe.h"
+#include "commerce/invoices/componente_nfe.h"
+#include "commerce/invoices/eventos_nfe.h"
+#include "commerce/invoices/notas_fiscais.h"
+#include "commerce/invoices/server_nota_fiscal.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/log/server_log.h"
+#include "core/params/parametros.h"
+#include "core/tables/sql_nomeado.h"
+#include "nfe/services/component/kvt_nfe.h"
 
 namespace kvt::commerce {
+namespace {
 
-bool TdmServerNotaFiscal::UpdateCancelarNotaFiscal(int, const std::string&) {
-  throw core::TExcecoesWebService("CancelarNotaFiscal não implementado.");
+using core::TExcecoesWebService;
+
+// The invoice row, open for editing; an unknown key is a REST error.
+void CarregarNota(TBD_NotaFiscal& nota, int chave) {
+  nota.ObterCampos(chave);
+  if (nota.Inserindo() || nota.Vazio()) throw TExcecoesWebService("Nota fiscal %d não encontrada.", chave);
 }
 
-bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int, core::DateTime, const std::string&, const std::string&,
-                                                           const std::string&, const std::string&) {
-  throw core::TExcecoesWebService("GravarDadosCancelamentoNFe não implementado.");
+void ExigirCancelavel(TBD_NotaFiscal& nota) {
+  const core::TKVTClientDataSet& d = nota.CDS();
+  if (!d.GetBln("LTRANSMITIDA")) {
+    throw TExcecoesWebService("A nota fiscal não pode ser cancelada porque a mesma ainda não foi transmitida.");
+  }
+  if (d.GetBln("LCANCELADA")) {
+    throw TExcecoesWebService("A nota fiscal não pode ser cancelada porque a mesma já está cancelada.");
+  }
 }
 
-bool TdmServerNotaFiscal::UpdateCartaCorrecaoNotaFiscal(int, const std::string&) {
-  throw core::TExcecoesWebService("CartaCorrecaoNotaFiscal não implementado.");
+void ExigirCorrigivel(TBD_NotaFiscal& nota) {
+  const core::TKVTClientDataSet& d = nota.CDS();
+  if (!d.GetBln("LTRANSMITIDA")) {
+    throw TExcecoesWebService(
+        "Não é possível gerar uma carta de correção para uma nota fiscal que não foi transmitida.");
+  }
+  if (d.GetBln("LCANCELADA")) {
+    throw TExcecoesWebService("A carta de correção não pode ser gerada porque a nota fiscal está cancelada.");
+  }
 }
 
-bool TdmServerNotaFiscal::UpdateGravarDadosCCe(int, core::DateTime, const std::string&, int, const std::string&,
-                                               const std::string&) {
-  throw core::TExcecoesWebService("GravarDadosCCe não implementado.");
+// The authorised document of the invoice: the archive's file, else the
+// copy the row keeps. Without either, no cancellation can name its
+// authorisation, so nothing is sent.
+std::string XMLAutorizado(TBD_NotaFiscal& nota, const std::string& chaveAcesso) {
+  std::string xml = LerArquivoXML(NomeArquivoNFe(chaveAcesso));
+  if (xml.empty()) xml = nota.CDS().GetStr("MXML");
+  if (xml.empty()) {
+    throw TExcecoesWebService("O XML autorizado da nota fiscal nº %d não foi encontrado no servidor.",
+                              nota.CDS().GetInt("NNUMERO"));
+  }
+  return xml;
 }
 
-int TdmServerNotaFiscal::UpdateInutilizarNumeracaoNFe(int, const std::string&, int, int, int, int, int) {
-  throw core::TExcecoesWebService("InutilizarNumeracaoNFe não implementado.");
+// A new event in the component's (emptied) batch, the fields both kinds
+// share already set.
+nfe::TInfEvento& NovoEvento(nfe::TKVTNFe& componente, const std::string& chaveAcesso, const std::string& cnpj,
+                            core::DateTime momento, nfe::TnfeTpEvento tipo, int sequencia) {
+  componente.EventoNFe().Evento.clear();
+  nfe::TInfEvento& evento = componente.EventoNFe().Evento.emplace_back().InfEvento;
+  evento.chNFe = chaveAcesso;
+  evento.CNPJ = cnpj;
+  evento.dhEvento = momento;
+  evento.tpEvento = tipo;
+  evento.nSeqEvento = sequencia;
+  evento.versaoEvento = "1.00";
+  return evento;
 }
 
-std::string TdmServerNotaFiscal::ConsultarNFe(int, const std::string&) {
-  throw core::TExcecoesWebService("ConsultarNFe não implementado.");
+// What is kept of a registered event: the authority's whole answer and
+// the proof, each in its archive file, and the row.
+struct EventoRegistrado {
+  core::DateTime momento;
+  std::string_view texto;  // the reason or the correction
+  std::string_view protocolo;
+  std::string_view prova;
+  std::string_view resposta;
+};
+
+// A mail after an event was stored: a failure is only logged, the event
+// stays stored.
+template <typename Envio>
+void EnviarAposGravar(Envio envio) {
+  try {
+    envio();
+  } catch (const std::exception& e) {
+    core::AddLog("%s: %s", NomeClasseExcecao(e), std::string(e.what()));
+  }
+}
+
+// Archives the cancellation and stores it in the invoice; when saved, the
+// cancellation mail. The save's outcome.
+bool GuardarCancelamento(TdmServerNotaFiscal& modulo, TBD_NotaFiscal& nota, int chaveNota,
+                         const std::string& chaveAcesso, const EventoRegistrado& e) {
+  GravarArquivoXML(NomeArquivoRetornoCancelamento(chaveAcesso), e.resposta);
+  GravarArquivoXML(NomeArquivoCancelamento(chaveAcesso), e.prova);
+  PreencherCampos(nota, {{"LCANCELADA", core::Value(1)},
+                         {"DDATA_HORA_CANCELAMENTO", core::Value::Timestamp(e.momento)},
+                         {"TMOTIVO_CANCELAMENTO", core::Value(MotivoCancelamentoGravado(e.texto))},
+                         {"TPROTOCOLO_CANCELAMENTO", core::Value(e.protocolo)},
+                         {"MXML_CANCELAMENTO", core::Value(e.prova)}});
+  const bool gravada = nota.Gravar();
+  if (gravada) EnviarAposGravar([&] { modulo.EnviarEmailCancelamentoNFe(chaveNota, ""); });
+  return gravada;
+}
+
+// Archives the letter of that sequence and stores its row; when saved, the
+// letter's mail. True when saved.
+bool GuardarCartaCorrecao(TdmServerNotaFiscal& modulo, int chaveNota, const std::string& chaveAcesso, int sequencia,
+                          const EventoRegistrado& e) {
+  GravarArquivoXML(NomeArquivoRetornoCCe(sequencia, chaveAcesso), e.resposta);
+  GravarArquivoXML(NomeArquivoCCe(sequencia, chaveAcesso), e.prova);
+  const int carta = InserirRegistro<TBD_CartaCorrecaoNFE>(modulo.Contexto(),
+                                                          {{"NCHNOTA_FISCAL", core::Value(chaveNota)},
+                                                           {"DDATA_HORA_CORRECAO", core::Value::Timestamp(e.momento)},
+                                                           {"MCORRECAO", core::Value(e.texto)},
+                                                           {"MXML_CORRECAO", core::Value(e.prova)},
+                                                           {"NSEQUENCIA", core::Value(sequencia)}});
+  if (carta != 0) EnviarAposGravar([&] { modulo.EnviarEmailCCe(carta, ""); });
+  return carta != 0;
+}
+
+}  // namespace
+
+bool TdmServerNotaFiscal::UpdateCancelarNotaFiscal(int ANotaFiscal, const std::string& AJustificativa) {
+  core::RequestContext& ctx = Contexto();
+  TBD_NotaFiscal nota(ctx);
+  CarregarNota(nota, ANotaFiscal);
+  ExigirCancelavel(nota);
+  const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
+  ExigirChaveAcesso(chaveAcesso);
+  const std::string autorizado = XMLAutorizado(nota, chaveAcesso);
+  const int empresa = nota.CDS().GetInt("NCHEMPRESA");
+  const std::string cnpj = CNPJEmpresa(ctx, empresa);
+
+  auto componente = CriarComponenteNFe(ctx);
+  ConfigurarCertificadoDaEmpresa(ctx, *componente, empresa);
+  componente->NotasFiscais().Clear();
+  if (!componente->NotasFiscais().LoadFromString(autorizado)) {
+    throw TExcecoesWebService("O XML autorizado da nota fiscal nº %d não pôde ser lido.", nota.CDS().GetInt("NNUMERO"));
+  }
+
+  const core::DateTime momento = ctx.Agora();
+  nfe::TInfEvento& evento = NovoEvento(*componente, chaveAcesso, cnpj, momento, nfe::teCancelamento, 1);
+  evento.detEvento.versao = "1.00";
+  evento.detEvento.xJust = AJustificativa;
+  const nfe::TRetInfEvento& resultado = EnviarEventoDaNota(ctx, *componente, ANotaFiscal);
+
+  // The proof of the cancellation is what the row and its file keep; the
+  // authority's whole answer stays beside it.
+  return GuardarCancelamento(*this, nota, ANotaFiscal, chaveAcesso,
+                             {.momento = momento,
+                              .texto = AJustificativa,
+                              .protocolo = resultado.nProt,
+                              .prova = resultado.XML,
+                              .resposta = componente->WebServices().EnvEvento().RetornoWS()});
+}
+
+bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int ANotaFiscal, core::DateTime ADataHoraCancelamento,
+                                                           const std::string& AMotivoCancelamento,
+                                                           const std::string& AProtocolocoCancelamento,
+                                                           const std::string& AXMLCancelamento,
+                                                           const std::string& AXMLRetorno) {
+  core::RequestContext& ctx = Contexto();
+  TBD_NotaFiscal nota(ctx);
+  CarregarNota(nota, ANotaFiscal);
+  ExigirCancelavel(nota);
+  const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
+  ExigirChaveAcesso(chaveAcesso);
+  ExigirProtocoloEvento(AProtocolocoCancelamento);
+  ExigirProvaEvento(AXMLCancelamento, chaveAcesso, nfe::teCancelamento, 1);
+  ExigirRespostaEvento(AXMLRetorno);
+
+  return GuardarCancelamento(*this, nota, ANotaFiscal, chaveAcesso,
+                             {.momento = ADataHoraCancelamento,
+                              .texto = AMotivoCancelamento,
+                              .protocolo = AProtocolocoCancelamento,
+                              .prova = AXMLCancelamento,
+                              .resposta = AXMLRetorno});
+}
+
+bool TdmServerNotaFiscal::UpdateCartaCorrecaoNotaFiscal(int ANotaFiscal, const std::string& ACorrecao) {
+  core::RequestContext& ctx = Contexto();
+  TBD_NotaFiscal nota(ctx);
+  CarregarNota(nota, ANotaFiscal);
+  ExigirCorrigivel(nota);
+  const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
+  core::Parametros p;
+  p.ParamByName("NOTA_FISCAL").SetInteger(ANotaFiscal);
+  int sequencia = core::ObterInteiroClasseMetodo(ctx, "TBD_CartaCorrecaoNFE.SQLProximaSequencia", &p);
+  if (sequencia == 0) sequencia = 1;
+  ExigirChaveAcesso(chaveAcesso);
+  const int empresa = nota.CDS().GetInt("NCHEMPRESA");
+  const std::string cnpj = CNPJEmpresa(ctx, empresa);
+
+  auto componente = CriarComponenteNFe(ctx);
+  ConfigurarCertificadoDaEmpresa(ctx, *componente, empresa);
+  const core::DateTime momento = ctx.Agora();
+  nfe::TInfEvento& evento = NovoEvento(*componente, chaveAcesso, cnpj, momento, nfe::teCCe, sequencia);
+  evento.detEvento.xCorrecao = ACorrecao;
+  evento.detEvento.SetxCondUso({});  // the fixed condition of use
+  const nfe::TRetInfEvento& resultado = EnviarEventoDaNota(ctx, *componente, ANotaFiscal);
+
+  return GuardarCartaCorrecao(*this, ANotaFiscal, chaveAcesso, sequencia,
+                              {.momento = momento,
+                               .texto = ACorrecao,
+                               .protocolo = resultado.nProt,
+                               .prova = resultado.XML,
+                               .resposta = componente->WebServices().EnvEvento().RetornoWS()});
+}
+
+bool TdmServerNotaFiscal::UpdateGravarDadosCCe(int ANotaFiscal, core::DateTime ADataHoraEvento,
+                                               const std::string& ACorrecao, int ASequenciaEvento,
+                                               const std::string& AXMLCorrecao, const std::string& AXMLRetorno) {
+  core::RequestContext& ctx = Contexto();
+  TBD_NotaFiscal nota(ctx);
+  CarregarNota(nota, ANotaFiscal);
+  ExigirCorrigivel(nota);
+  const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
+  if (ASequenciaEvento < 1 || ASequenciaEvento > 20) {
+    throw TExcecoesWebService("Sequência de carta de correção inválida: %d", ASequenciaEvento);
+  }
+  ExigirChaveAcesso(chaveAcesso);
+  ExigirProvaEvento(AXMLCorrecao, chaveAcesso, nfe::teCCe, ASequenciaEvento);
+  ExigirRespostaEvento(AXMLRetorno);
+
+  return GuardarCartaCorrecao(*this, ANotaFiscal, chaveAcesso, ASequenciaEvento,
+                              {.momento = ADataHoraEvento,
+                               .texto = ACorrecao,
+                               .protocolo = {},
+                               .prova = AXMLCorrecao,
+                               .resposta = AXMLRetorno});
+}
+
+int TdmServerNotaFiscal::UpdateInutilizarNumeracaoNFe(int AEmpresa, const std::string& AJustificativa, int AModelo,
+                                                      int ASerie, int AAno, int ANumeroInicial, int ANumeroFinal) {
+  core::RequestContext& ctx = Contexto();
+  const std::string cnpj = CNPJEmpresa(ctx, AEmpresa);
+  auto componente = CriarComponenteNFe(ctx);
+  ConfigurarCertificadoDaEmpresa(ctx, *componente, AEmpresa);
+
+  // A refusal raises here, and nothing is stored.
+  nfe::TNFeInutilizacao& servico = componente->WebServices().Inutilizacao();
+  componente->WebServices().Inutiliza(cnpj, AJustificativa, AAno, AModelo, ASerie, ANumeroInicial, ANumeroFinal);
+  const std::string arquivo = NomeArquivoInutilizacao(servico.Protocolo());
+
+  const int chave = InserirRegistro<TBD_InutilizacaoNumeracaoNFe>(
+      ctx, {{"NCHEMPRESA", core::Value(AEmpresa)},
+            {"TDESCRICAO", core::Value(AJustificativa)},
+            {"NMODELO", core::Value(AModelo)},
+            {"NSERIE", core::Value(ASerie)},
+            {"NNUMERO_INICIAL", core::Value(ANumeroInicial)},
+            {"NNUMERO_FINAL", core::Value(ANumeroFinal)},
+            {"NANO", core::Value(AAno)},
+            {"DDATA_HORA_INUTILIZACAO", core::Value::Timestamp(ctx.Agora())},
+            {"NSTATUS", core::Value(servico.cStat())},
+            {"TPROTOCOLO", core::Value(servico.Protocolo())}});
+  if (chave != 0) GravarArquivoXML(arquivo, servico.RetornoWS());
+  return chave;
+}
+
+std::string TdmServerNotaFiscal::ConsultarNFe(int AEmpresa, const std::string& AChaveAcesso) {
+  core::RequestContext& ctx = Contexto();
+  const std::string arquivo = NomeArquivoConsulta(AChaveAcesso);
+  auto componente = CriarComponenteNFe(ctx);
+  ConfigurarCertificadoDaEmpresa(ctx, *componente, AEmpresa);
+  componente->NotasFiscais().Clear();
+  nfe::TNFeConsulta& consulta = componente->WebServices().Consulta();
+  consulta.SetNFeChave(AChaveAcesso);
+  consulta.Executar();
+  const std::string resposta = consulta.RetornoWS();
+  GravarArquivoXML(arquivo, resposta);
+  return resposta;
 }
 
 void TdmServerNotaFiscal::RegistrarEventos(rest::ClasseModulo<TdmServerNotaFiscal>& classe) {

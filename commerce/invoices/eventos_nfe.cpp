@@ -1,0 +1,118 @@
+#include "commerce/invoices/eventos_nfe.h"
+
+#include "commerce/invoices/notas_fiscais.h"
+#include "core/context/request_context.h"
+#include "core/db/connection.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/log/server_log.h"
+#include "core/params/parametros.h"
+#include "core/text/textos.h"
+#include "core/text/utf8.h"
+#include "nfe/model/xml/analise_xml.h"
+#include "nfe/services/calls/evento.h"
+#include "nfe/services/component/kvt_nfe.h"
+#include "nfe/services/messages/eventos.h"
+#include "nfe/services/ssl/assinatura_xml.h"
+#include "nfe/services/transport/transporte_https.h"
+
+namespace kvt::commerce {
+
+using core::TExcecoesWebService;
+
+std::string MotivoCancelamentoGravado(std::string_view motivo) {
+  return std::string(core::TrechoCaracteres(motivo, 0, kTamanhoMotivoCancelamento));
+}
+
+ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe::TnfeTpEvento tipo, int sequencia) {
+  const std::string invalido = nfe::MotivoXmlInvalido(xml);
+  if (!invalido.empty()) throw TExcecoesWebService("O XML do evento não é válido: %s", invalido);
+
+  nfe::TRetEventoNFe leitura;
+  leitura.Leitor.SetArquivo(std::string(xml));
+  if (!leitura.LerXml() || leitura.InfEvento.chNFe.empty()) {
+    throw TExcecoesWebService("O XML informado não é um evento de NF-e. %s", leitura.MsgErro);
+  }
+  const nfe::TInfEvento& evento = leitura.InfEvento;
+  if (evento.chNFe != chave) {
+    throw TExcecoesWebService("O evento do XML é da chave de acesso %s, não da nota fiscal (%s).", evento.chNFe,
+                              std::string(chave));
+  }
+  if (evento.tpEvento != tipo) {
+    throw TExcecoesWebService("O XML informado não é um evento de %s.", nfe::DescricaoTipoEvento(tipo));
+  }
+  if (evento.nSeqEvento != sequencia) {
+    throw TExcecoesWebService("A sequência do evento do XML (%d) não é a informada (%d).", evento.nSeqEvento,
+                              sequencia);
+  }
+  std::string erro;
+  if (!nfe::VerificarAssinaturaXML(xml, {.docElement = "evento", .infElement = "infEvento"}, erro)) {
+    throw TExcecoesWebService("A assinatura do XML do evento não confere: %s", erro);
+  }
+
+  // The authority's result for this very event, carried beside it.
+  const nfe::TRetInfEvento* resultado = nullptr;
+  for (const nfe::TRetInfEvento& r : leitura.retEvento) {
+    if ((r.chNFe.empty() || r.chNFe == chave) && r.tpEvento == tipo && r.nSeqEvento == sequencia) resultado = &r;
+  }
+  if (resultado == nullptr) throw TExcecoesWebService("O XML do evento não traz o retorno da SEFAZ para o evento.");
+  if (!nfe::CstatEventoRegistrado(resultado->cStat)) {
+    throw TExcecoesWebService("O evento não foi registrado pela SEFAZ: %d - %s", resultado->cStat, resultado->xMotivo);
+  }
+  return {.cStat = resultado->cStat, .sequencia = resultado->nSeqEvento, .protocolo = resultado->nProt};
+}
+
+void ExigirRespostaEvento(std::string_view xml) {
+  const std::string invalido = nfe::MotivoXmlInvalido(xml);
+  if (!invalido.empty()) throw TExcecoesWebService("O XML de retorno do evento não é válido: %s", invalido);
+}
+
+void ExigirProtocoloEvento(std::string_view protocolo) {
+  const bool digitos = !protocolo.empty() && core::SomenteNumeros(protocolo, false).size() == protocolo.size();
+  if (!digitos) throw TExcecoesWebService("Protocolo inválido: %s", std::string(protocolo.substr(0, 60)));
+}
+
+namespace {
+
+[[noreturn]] void RecusarEvento(const nfe::TRetInfEvento& resultado, const std::string& resposta) {
+  throw TExcecoesWebService("%s\r\n--XML--\r\n%s", resultado.xMotivo, resposta);
+}
+
+}  // namespace
+
+const nfe::TRetInfEvento& EnviarEventoDaNota(core::RequestContext& ctx, nfe::TKVTNFe& componente, int chaveNota) {
+  const int lote = CriarLoteNFe(ctx, chaveNota);
+  nfe::TNFeEnvEvento& envio = componente.WebServices().EnvEvento();
+  const nfe::TRetInfEvento& resultado = componente.EventoNFe().Evento.front().RetInfEvento;
+  try {
+    componente.EnviarEvento(lote);
+  } catch (const nfe::EKVTNFeResultadoIncerto&) {
+    throw;
+  } catch (const nfe::EKVTDFeResultadoIncerto&) {
+    throw;
+  } catch (const std::exception&) {
+    // Refused: with the authority's reason when it answered this event.
+    if (resultado.cStat == 0 || envio.RetWS().empty()) throw;
+    core::AddLog("%s", envio.RetWS());
+    RecusarEvento(resultado, envio.RetWS());
+  }
+  core::AddLog("%s", envio.RetWS());
+  if (!nfe::CstatEventoRegistrado(resultado.cStat)) RecusarEvento(resultado, envio.RetWS());
+  return resultado;
+}
+
+std::string CNPJEmpresa(core::RequestContext& ctx, int chaveEmpresa) {
+  core::Parametros p;
+  p.ParamByName("CHAVE").SetInteger(chaveEmpresa);
+  const core::db::RowSet linha = ctx.Conexao().Query("SELECT TCNPJ FROM TEMPRESAS WHERE CHAVE = :CHAVE", &p);
+  if (linha.IsEmpty()) throw TExcecoesWebService("Empresa %d não encontrada.", chaveEmpresa);
+  return core::SomenteNumeros(linha.AsText(0, 0), false);
+}
+
+std::string NomeClasseExcecao(const std::exception& e) {
+  if (dynamic_cast<const TExcecoesWebService*>(&e)) return "TExcecoesWebService";
+  if (dynamic_cast<const nfe::EKVTNFeException*>(&e)) return "EKVTNFeException";
+  if (dynamic_cast<const nfe::EKVTDFeException*>(&e)) return "EKVTDFeException";
+  return "Exception";
+}
+
+}  // namespace kvt::commerce

@@ -1,0 +1,66 @@
+#pragma once
+// What the issuing module's events share: the proof of a registered event
+// (procEventoNFe: the signed evento beside the authority's retEvento) is
+// what the server keeps of a cancellation or a correction letter, so a
+// proof a client hands over is stored only when it is one: guarded XML,
+// the invoice's own key and the event's type and sequence, a signature
+// that verifies and a status the authority registers (135, 136, 155).
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "nfe/model/codes/eventos.h"
+
+namespace kvt::nfe {
+class TKVTNFe;
+struct TRetInfEvento;
+}  // namespace kvt::nfe
+
+namespace kvt::core {
+class RequestContext;
+}
+
+namespace kvt::commerce {
+
+// At most this many characters of a cancellation's reason are kept.
+inline constexpr std::size_t kTamanhoMotivoCancelamento = 256;
+
+// The first kTamanhoMotivoCancelamento characters (not bytes) of `motivo`.
+std::string MotivoCancelamentoGravado(std::string_view motivo);
+
+// What a checked proof says.
+struct ProvaEvento {
+  int cStat = 0;
+  int sequencia = 0;
+  std::string protocolo;
+};
+
+// Accepts `xml` as the proof of an event of type `tipo` and sequence
+// `sequencia` for the access key `chave`; anything else is a REST error
+// saying why (nothing is written).
+ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe::TnfeTpEvento tipo, int sequencia);
+
+// The authority's answer a client hands over beside a proof: any XML that
+// parses the guarded way; else a REST error.
+void ExigirRespostaEvento(std::string_view xml);
+
+// A protocol a client gives: digits only.
+void ExigirProtocoloEvento(std::string_view protocolo);
+
+// Sends the one event of the component's batch as a new batch of the
+// invoice `chaveNota` and answers its result when the authority
+// registered it. A refusal the authority answered is the REST error of
+// its reason, CR LF, "--XML--", CR LF and the reply document; an outcome
+// the component could not tell (the event may be registered) and any
+// failure before an answer raise as they come.
+const nfe::TRetInfEvento& EnviarEventoDaNota(core::RequestContext& ctx, nfe::TKVTNFe& componente, int chaveNota);
+
+// The company's CNPJ (digits); an unknown company is a REST error.
+std::string CNPJEmpresa(core::RequestContext& ctx, int chaveEmpresa);
+
+// The name a failure is logged under ("%s: %s" with its message).
+std::string NomeClasseExcecao(const std::exception& e);
+
+}  // namespace kvt::commerce

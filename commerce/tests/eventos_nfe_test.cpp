@@ -1,0 +1,450 @@
+// Events of an authorised invoice, number voiding and consultation, called
+// over HTTP against the local tax authority: a cancellation (in time or
+// out of it) stores the authority's proof in the row and the archive; a
+// cancellation the authority already holds is stored from its record;
+// correction letters are numbered 1, 2, ... and a refused one stores
+// nothing and answers the reason with the reply; a voided range is kept
+// with its company and archived by protocol, a refused one leaves nothing;
+// a consultation answers and archives the authority's answer. Bad keys
+// and invoices in the wrong state are refused before anything reaches the
+// authority; what a client hands over to be stored is stored only when it
+// is the authority's proof of that invoice's event.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commerce/invoices/componente_nfe.h"
+#include "commerce/tests/emissao_nfe_teste.h"
+#include "core/db/connection.h"
+#include "nfe/services/calls/evento.h"
+#include "nfe/services/component/kvt_nfe.h"
+#include "testing/pki_teste.h"
+
+namespace kvt::commerce::testes {
+namespace {
+
+using kvt::teste::PkiTeste;
+using kvt::teste::RespostaRest;
+
+constexpr const char* kModulo = "TdmServerNotaFiscal";
+constexpr const char* kJustificativa = "Cliente desistiu da compra após a emissão";
+// As the event carries it: the NF-e texts go without accents.
+constexpr const char* kJustificativaEscrita = "Cliente desistiu da compra apos a emissao";
+constexpr const char* kQuando = "15/12/2026 10:30:00";
+
+// The text of an element in `xml` (the first one); empty when absent.
+std::string Elemento(const std::string& xml, const std::string& nome) {
+  const std::string abre = "<" + nome + ">";
+  const std::size_t inicio = xml.find(abre);
+  if (inicio == std::string::npos) return {};
+  const std::size_t fim = xml.find("</" + nome + ">", inicio);
+  return xml.substr(inicio + abre.size(), fim - inicio - abre.size());
+}
+
+// The authority's part of a proof (after the signed event).
+std::string Resultado(const std::string& prova) {
+  const std::size_t inicio = prova.find("<retEvento");
+  return inicio == std::string::npos ? std::string() : prova.substr(inicio);
+}
+
+// What a client that sends an event by itself hands over to be stored.
+struct EventoDoCliente {
+  std::string prova;     // procEventoNFe
+  std::string resposta;  // the authority's whole answer
+  std::string protocolo;
+};
+
+class EventosNFeTest : public EmissaoNFeTeste {
+ protected:
+  RespostaRest Chamar(const std::string& metodo, const std::vector<std::string>& segmentos) {
+    return rest().Chamar(kModulo, metodo, segmentos);
+  }
+
+  std::string Texto(const std::string& sql) {
+    const core::db::RowSet linhas = conexao().Query(sql);
+    return linhas.IsEmpty() ? std::string() : linhas.AsText(0, 0);
+  }
+  std::string DaNota(int nota, const std::string& coluna) {
+    return Texto("SELECT " + coluna + " FROM TNOTA_FISCAL WHERE CHAVE = " + std::to_string(nota));
+  }
+
+  bool Existe(const std::string& arquivo) const { return std::filesystem::exists(pasta_ / "XLMs" / arquivo); }
+
+  // The batch of the last event sent is one of the invoice's batches.
+  void LoteDoUltimoEventoEDaNota(int nota) {
+    const auto pedidos = autoridade_.PedidosDe("envEvento");
+    ASSERT_FALSE(pedidos.empty());
+    const std::string lote = Elemento(pedidos.back().mensagem, "idLote");
+    ASSERT_FALSE(lote.empty());
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TVINCULO_LOTE_NFE WHERE NCHLOTE_NFE = " + lote +
+                      " AND NCHNOTA_FISCAL = " + std::to_string(nota)),
+              1);
+  }
+
+  // An event sent by a component of the test, as a client would.
+  EventoDoCliente EnviarPeloCliente(const std::string& acesso, nfe::TnfeTpEvento tipo, int sequencia,
+                                    const std::string& texto) {
+    auto componente = CriarComponenteNFe(ctx());
+    ConfigurarCertificadoDaEmpresa(ctx(), *componente, empresa_);
+    nfe::TInfEvento& ev = componente->EventoNFe().Evento.emplace_back().InfEvento;
+    ev.chNFe = acesso;
+    ev.CNPJ = PkiTeste::kCNPJEmpresa;
+    ev.dhEvento = ctx().Agora();
+    ev.tpEvento = tipo;
+    ev.nSeqEvento = sequencia;
+    ev.versaoEvento = "1.00";
+    if (tipo == nfe::teCancelamento) {
+      ev.detEvento.versao = "1.00";
+      ev.detEvento.xJust = texto;
+      ev.detEvento.nProt = autoridade_.Protocolo(acesso);
+    } else {
+      ev.detEvento.xCorrecao = texto;
+      ev.detEvento.SetxCondUso({});
+    }
+    EXPECT_TRUE(componente->EnviarEvento(900000 + sequencia));
+    const nfe::TRetInfEvento& r = componente->EventoNFe().Evento.front().RetInfEvento;
+    return {r.XML, componente->WebServices().EnvEvento().RetornoWS(), r.nProt};
+  }
+};
+
+TEST_F(EventosNFeTest, ACancellationTheAuthorityRegistersIsStoredWithItsProofAndArchived) {
+  struct Caso {
+    const char* nome;
+    bool foraDoPrazo;
+    bool semArquivoNFe;  // only the row's copy of the authorised document left
+    const char* cStatEvento;
+    const char* cStatConsulta;
+  };
+  const Caso casos[] = {
+      {"in time", false, false, "135", "101"},
+      {"out of time", true, false, "155", "151"},
+      {"archive file missing", false, true, "135", "101"},
+  };
+  int numero = 700;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    std::string acesso;
+    const int nota = NotaAutorizada(++numero, &acesso);
+    if (caso.foraDoPrazo) autoridade_.CancelarForaDoPrazo(acesso);
+    if (caso.semArquivoNFe) std::filesystem::remove(pasta_ / "XLMs" / (acesso + "-nfe.xml"));
+
+    const RespostaRest r = Chamar("UpdateCancelarNotaFiscal", {std::to_string(nota), kJustificativa});
+    ASSERT_EQ(r.status, 200) << r.corpo;
+    EXPECT_EQ(r.json, nlohmann::json::array({true}));
+    LoteDoUltimoEventoEDaNota(nota);
+
+    const std::string prova = DaNota(nota, "MXML_CANCELAMENTO");
+    EXPECT_NE(prova.find("<procEventoNFe"), std::string::npos) << prova;
+    EXPECT_EQ(Elemento(Resultado(prova), "cStat"), caso.cStatEvento);
+    EXPECT_EQ(Elemento(prova, "xJust"), kJustificativaEscrita);
+    EXPECT_EQ(DaNota(nota, "LCANCELADA"), "1");
+    EXPECT_EQ(DaNota(nota, "TMOTIVO_CANCELAMENTO"), kJustificativa);
+    EXPECT_EQ(DaNota(nota, "TPROTOCOLO_CANCELAMENTO"), Elemento(Resultado(prova), "nProt"));
+    EXPECT_EQ(ArquivoXML("CANCELAMENTO_" + acesso + ".xml"), prova);
+    const std::string resposta = ArquivoXML("CANCELAMENTO_RET_" + acesso + ".xml");
+    EXPECT_NE(resposta.find("retEnvEvento"), std::string::npos) << resposta;
+    EXPECT_NE(resposta.find("Envelope"), std::string::npos) << "the whole answer is archived";
+
+    // The authority now holds the invoice cancelled, and says so to a
+    // consultation, whose answer is archived.
+    const RespostaRest consulta = Chamar("ConsultarNFe", {std::to_string(empresa_), acesso});
+    ASSERT_EQ(consulta.status, 200) << consulta.corpo;
+    const std::string texto = consulta.json.at(0).get<std::string>();
+    EXPECT_EQ(Elemento(texto, "cStat"), caso.cStatConsulta) << texto;
+    EXPECT_EQ(ArquivoXML("CONSULTA_" + acesso + ".xml"), texto);
+  }
+}
+
+// The server lost what it stored (or its answer never came back): sending
+// the same cancellation again is answered 573, and the cancellation the
+// authority holds is stored from its own record.
+TEST_F(EventosNFeTest, ACancellationTheAuthorityAlreadyHoldsIsStoredFromItsRecord) {
+  std::string acesso;
+  const int nota = NotaAutorizada(720, &acesso);
+  const EventoDoCliente enviado = EnviarPeloCliente(acesso, nfe::teCancelamento, 1, kJustificativa);
+
+  const RespostaRest r = Chamar("UpdateCancelarNotaFiscal", {std::to_string(nota), kJustificativa});
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  EXPECT_NE(ArquivoXML("CANCELAMENTO_RET_" + acesso + ".xml").find("<cStat>573</cStat>"), std::string::npos);
+  EXPECT_EQ(DaNota(nota, "LCANCELADA"), "1");
+  EXPECT_EQ(DaNota(nota, "TPROTOCOLO_CANCELAMENTO"), enviado.protocolo);
+  EXPECT_NE(DaNota(nota, "MXML_CANCELAMENTO").find(enviado.protocolo), std::string::npos);
+}
+
+TEST_F(EventosNFeTest, EventsOfAnInvoiceInTheWrongStateOrWithoutItsDocumentAreRefusedBeforeContact) {
+  const int naoTransmitida = NotaEmissao(730);
+  std::string acesso;
+  const int cancelada = NotaAutorizada(731, &acesso);
+  Executar("UPDATE TNOTA_FISCAL SET LCANCELADA = 1 WHERE CHAVE = " + std::to_string(cancelada));
+  std::string acessoSemXML;
+  const int semXML = NotaAutorizada(732, &acessoSemXML);
+  std::filesystem::remove(pasta_ / "XLMs" / (acessoSemXML + "-nfe.xml"));
+  Executar("UPDATE TNOTA_FISCAL SET MXML = NULL WHERE CHAVE = " + std::to_string(semXML));
+  const int chaveRuim = NotaAutorizada(733);
+  Executar("UPDATE TNOTA_FISCAL SET TCHAVE_ACESSO = '35261212345678000195550010000007331000007339' WHERE CHAVE = " +
+           std::to_string(chaveRuim));
+
+  struct Caso {
+    const char* metodo;
+    int nota;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {"UpdateCancelarNotaFiscal", naoTransmitida,
+       "A nota fiscal não pode ser cancelada porque a mesma ainda não foi transmitida."},
+      {"UpdateCancelarNotaFiscal", cancelada, "A nota fiscal não pode ser cancelada porque a mesma já está cancelada."},
+      {"UpdateCancelarNotaFiscal", semXML, "O XML autorizado da nota fiscal nº 732 não foi encontrado no servidor."},
+      {"UpdateCancelarNotaFiscal", chaveRuim, "Chave de acesso inválida: 35261212345678000195550010000007331000007339"},
+      {"UpdateCancelarNotaFiscal", 987654, "Nota fiscal 987654 não encontrada."},
+      {"UpdateCartaCorrecaoNotaFiscal", naoTransmitida,
+       "Não é possível gerar uma carta de correção para uma nota fiscal que não foi transmitida."},
+      {"UpdateCartaCorrecaoNotaFiscal", cancelada,
+       "A carta de correção não pode ser gerada porque a nota fiscal está cancelada."},
+      {"UpdateCartaCorrecaoNotaFiscal", chaveRuim,
+       "Chave de acesso inválida: 35261212345678000195550010000007331000007339"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(std::string(caso.metodo) + " " + std::to_string(caso.nota));
+    const RespostaRest r = Chamar(caso.metodo, {std::to_string(caso.nota), "Texto da correção da nota fiscal"});
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.Erro(), caso.erro);
+  }
+  EXPECT_TRUE(autoridade_.PedidosDe("envEvento").empty());
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE"), 0);
+  EXPECT_EQ(DaNota(naoTransmitida, "COALESCE(LCANCELADA, 0)"), "0");
+  EXPECT_FALSE(Existe("CANCELAMENTO_" + acessoSemXML + ".xml"));
+}
+
+TEST_F(EventosNFeTest, CorrectionLettersAreNumberedAndARefusedOneStoresNothing) {
+  std::string acesso;
+  const int nota = NotaAutorizada(740, &acesso);
+  struct Carta {
+    std::string texto;
+    std::string escrito;  // as the event carries it
+  };
+  const Carta correcoes[] = {{"Endereço de entrega: Rua das Flores, 100", "Endereco de entrega: Rua das Flores, 100"},
+                             {"Placa do veiculo: ABC1D23", "Placa do veiculo: ABC1D23"}};
+  for (int sequencia = 1; sequencia <= 2; ++sequencia) {
+    SCOPED_TRACE(sequencia);
+    const std::string& correcao = correcoes[sequencia - 1].texto;
+    const RespostaRest r = Chamar("UpdateCartaCorrecaoNotaFiscal", {std::to_string(nota), correcao});
+    ASSERT_EQ(r.status, 200) << r.corpo;
+    EXPECT_EQ(r.json, nlohmann::json::array({true}));
+    LoteDoUltimoEventoEDaNota(nota);
+    const std::string onde = " FROM TCARTAS_CORRECAO_NFE WHERE NCHNOTA_FISCAL = " + std::to_string(nota) +
+                             " AND NSEQUENCIA = " + std::to_string(sequencia);
+    EXPECT_EQ(Texto("SELECT MCORRECAO" + onde), correcao);
+    const std::string prova = Texto("SELECT MXML_CORRECAO" + onde);
+    EXPECT_NE(prova.find("<procEventoNFe"), std::string::npos) << prova;
+    EXPECT_EQ(Elemento(prova, "xCorrecao"), correcoes[sequencia - 1].escrito);
+    EXPECT_EQ(Elemento(Resultado(prova), "cStat"), "135");
+    const std::string seq = std::to_string(sequencia);
+    EXPECT_EQ(ArquivoXML("CCE_" + seq + "_" + acesso + ".xml"), prova);
+    EXPECT_NE(ArquivoXML("CCE_" + seq + "_RET_" + acesso + ".xml").find("retEnvEvento"), std::string::npos);
+  }
+
+  // The second letter's row lost: the next letter takes sequence 2 again,
+  // which the authority holds with another text (573). Nothing is stored
+  // and the files of letter 2 stay as they were.
+  const std::string prova2 = ArquivoXML("CCE_2_" + acesso + ".xml");
+  Executar("DELETE FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2");
+  const RespostaRest recusada =
+      Chamar("UpdateCartaCorrecaoNotaFiscal", {std::to_string(nota), "Outra correção qualquer"});
+  EXPECT_EQ(recusada.status, 500);
+  const std::string erro = recusada.Erro();
+  EXPECT_EQ(erro.rfind("Rejeição: Duplicidade de Evento\r\n--XML--\r\n<retEnvEvento", 0), 0u) << erro;
+  EXPECT_NE(erro.find("<cStat>573</cStat>"), std::string::npos) << erro;
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"), 0);
+  EXPECT_EQ(ArquivoXML("CCE_2_" + acesso + ".xml"), prova2);
+
+  // The same letter sent again is the one the authority holds: it is
+  // stored from the authority's record under its sequence.
+  const RespostaRest repetida = Chamar("UpdateCartaCorrecaoNotaFiscal", {std::to_string(nota), correcoes[1].texto});
+  ASSERT_EQ(repetida.status, 200) << repetida.corpo;
+  EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"), correcoes[1].texto);
+}
+
+TEST_F(EventosNFeTest, AVoidedRangeIsKeptWithItsCompanyAndARefusedOneLeavesNothing) {
+  const std::string empresa = std::to_string(empresa_);
+  const std::string justificativa = "Números pulados por falha no sistema emissor";
+  const RespostaRest r =
+      Chamar("UpdateInutilizarNumeracaoNFe", {empresa, justificativa, "55", "1", "26", "900", "905"});
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  const int chave = r.json.at(0).get<int>();
+  ASSERT_GT(chave, 0);
+  const std::string onde = " FROM TINUTILIZACAO_NUMERACAO_NFE WHERE CHAVE = " + std::to_string(chave);
+  EXPECT_EQ(Texto("SELECT NCHEMPRESA" + onde), empresa);
+  EXPECT_EQ(Texto("SELECT TDESCRICAO" + onde), justificativa);
+  EXPECT_EQ(Texto("SELECT NSTATUS" + onde), "102");
+  EXPECT_EQ(Texto("SELECT NMODELO || '/' || NSERIE || '/' || NANO || '/' || NNUMERO_INICIAL || '-' || "
+                  "NNUMERO_FINAL" +
+                  onde),
+            "55/1/26/900-905");
+  const std::string protocolo = Texto("SELECT TPROTOCOLO" + onde);
+  ASSERT_FALSE(protocolo.empty());
+  const std::string arquivo = ArquivoXML("INUTILIZACAO_" + protocolo + ".xml");
+  EXPECT_EQ(Elemento(arquivo, "nProt"), protocolo);
+  EXPECT_EQ(Elemento(arquivo, "cStat"), "102");
+
+  // A range holding an authorised number (241) and the same range again
+  // (563) are refused with the authority's reason; nothing is stored.
+  NotaAutorizada(950);
+  struct Caso {
+    const char* inicio;
+    const char* fim;
+    const char* motivo;
+  };
+  const Caso recusas[] = {
+      {"948", "952", "Rejeição: Um número da faixa já foi utilizado"},
+      {"900", "905", "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização"},
+  };
+  for (const Caso& caso : recusas) {
+    SCOPED_TRACE(caso.inicio);
+    const RespostaRest recusa =
+        Chamar("UpdateInutilizarNumeracaoNFe", {empresa, justificativa, "55", "1", "26", caso.inicio, caso.fim});
+    EXPECT_EQ(recusa.status, 500);
+    EXPECT_NE(recusa.Erro().find(caso.motivo), std::string::npos) << recusa.Erro();
+  }
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TINUTILIZACAO_NUMERACAO_NFE"), 1);
+  int arquivos = 0;
+  for (const auto& f : std::filesystem::directory_iterator(pasta_ / "XLMs")) {
+    arquivos += f.path().filename().string().starts_with("INUTILIZACAO_") ? 1 : 0;
+  }
+  EXPECT_EQ(arquivos, 1);
+}
+
+TEST_F(EventosNFeTest, AConsultationAnswersAndArchivesAndABadKeyNeverLeaves) {
+  const std::string empresa = std::to_string(empresa_);
+  // A valid key the authority does not know: its answer, archived.
+  const std::string desconhecida = "35261212345678000195550010000009991000009991";
+  const RespostaRest r = Chamar("ConsultarNFe", {empresa, desconhecida});
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  const std::string resposta = r.json.at(0).get<std::string>();
+  EXPECT_EQ(Elemento(resposta, "cStat"), "217") << resposta;
+  EXPECT_EQ(ArquivoXML("CONSULTA_" + desconhecida + ".xml"), resposta);
+
+  const std::string ruins[] = {"123", "35261212345678000195550010000009991000009995", "../../etc/passwd",
+                               "3526121234567800019555001000000999100000999A"};
+  for (const std::string& chave : ruins) {
+    SCOPED_TRACE(chave);
+    const RespostaRest recusa = Chamar("ConsultarNFe", {empresa, chave});
+    EXPECT_EQ(recusa.status, 500);
+    EXPECT_EQ(recusa.Erro(), "Chave de acesso inválida: " + chave);
+  }
+  EXPECT_EQ(autoridade_.PedidosDe("consSitNFe").size(), 1u);
+}
+
+TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenItIsTheAuthoritysProofOfThatInvoice) {
+  std::string acesso;
+  const int nota = NotaAutorizada(760, &acesso);
+  std::string outroAcesso;
+  const int outra = NotaAutorizada(761, &outroAcesso);
+  const EventoDoCliente cancelamento = EnviarPeloCliente(acesso, nfe::teCancelamento, 1, kJustificativa);
+  const EventoDoCliente daOutra = EnviarPeloCliente(outroAcesso, nfe::teCancelamento, 1, kJustificativa);
+  const EventoDoCliente carta = EnviarPeloCliente(acesso, nfe::teCCe, 1, "Correção do endereço de entrega");
+  ASSERT_FALSE(cancelamento.prova.empty());
+
+  auto trocar = [](std::string texto, const std::string& de, const std::string& para) {
+    const std::size_t pos = texto.find(de);
+    EXPECT_NE(pos, std::string::npos) << de;
+    return pos == std::string::npos ? texto : texto.replace(pos, de.size(), para);
+  };
+  struct Caso {
+    const char* nome;
+    int nota;
+    std::string protocolo;
+    std::string prova;
+    std::string resposta;
+    std::string erro;  // the start of the error
+  };
+  const Caso casos[] = {
+      {"no XML", nota, cancelamento.protocolo, "não é XML", cancelamento.resposta, "O XML do evento não é válido"},
+      {"with a DTD", nota, cancelamento.protocolo, "<!DOCTYPE x [<!ENTITY e \"x\">]>" + cancelamento.prova,
+       cancelamento.resposta, "O XML do evento não é válido"},
+      {"another invoice's proof", nota, daOutra.protocolo, daOutra.prova, daOutra.resposta,
+       "O evento do XML é da chave de acesso " + outroAcesso},
+      {"a correction letter", nota, carta.protocolo, carta.prova, carta.resposta, "O XML informado não é um evento de"},
+      {"a changed justification", nota, cancelamento.protocolo,
+       trocar(cancelamento.prova, "Cliente desistiu", "Cliente insistiu"), cancelamento.resposta,
+       "A assinatura do XML do evento não confere"},
+      {"a status the authority does not register", nota, cancelamento.protocolo,
+       trocar(cancelamento.prova, "<cStat>135</cStat>", "<cStat>573</cStat>"), cancelamento.resposta,
+       "O evento não foi registrado pela SEFAZ: 573"},
+      {"a protocol that is no number", nota, "1'; DROP", cancelamento.prova, cancelamento.resposta,
+       "Protocolo inválido: 1'; DROP"},
+      {"an answer that is no XML", nota, cancelamento.protocolo, cancelamento.prova, "<a>",
+       "O XML de retorno do evento não é válido"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const RespostaRest r =
+        Chamar("UpdateGravarDadosCancelamentoNFe",
+               {std::to_string(caso.nota), kQuando, kJustificativa, caso.protocolo, caso.prova, caso.resposta});
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.Erro().rfind(caso.erro, 0), 0u) << r.Erro();
+  }
+  EXPECT_EQ(DaNota(nota, "COALESCE(LCANCELADA, 0)"), "0");
+  EXPECT_FALSE(Existe("CANCELAMENTO_" + acesso + ".xml"));
+  EXPECT_FALSE(Existe("CANCELAMENTO_RET_" + acesso + ".xml"));
+
+  // The proof of this invoice: stored, the reason cut to 256 characters.
+  std::string motivo;  // 320 characters
+  for (int i = 0; i < 80; ++i) motivo += "ção ";
+  const RespostaRest r = Chamar(
+      "UpdateGravarDadosCancelamentoNFe",
+      {std::to_string(nota), kQuando, motivo, cancelamento.protocolo, cancelamento.prova, cancelamento.resposta});
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  EXPECT_EQ(r.json, nlohmann::json::array({true}));
+  EXPECT_EQ(DaNota(nota, "LCANCELADA"), "1");
+  EXPECT_EQ(DaNota(nota, "TMOTIVO_CANCELAMENTO"), std::string(motivo, 0, 64 * std::string("ção ").size()));
+  EXPECT_EQ(DaNota(nota, "TPROTOCOLO_CANCELAMENTO"), cancelamento.protocolo);
+  EXPECT_EQ(DaNota(nota, "MXML_CANCELAMENTO"), cancelamento.prova);
+  EXPECT_EQ(ArquivoXML("CANCELAMENTO_" + acesso + ".xml"), cancelamento.prova);
+  EXPECT_EQ(ArquivoXML("CANCELAMENTO_RET_" + acesso + ".xml"), cancelamento.resposta);
+  EXPECT_EQ(DaNota(outra, "COALESCE(LCANCELADA, 0)"), "0");
+}
+
+TEST_F(EventosNFeTest, AClientsCorrectionLetterIsStoredOnlyWithItsOwnSequence) {
+  std::string acesso;
+  const int nota = NotaAutorizada(770, &acesso);
+  const std::string correcao = "Correção do endereço de entrega";
+  const EventoDoCliente carta = EnviarPeloCliente(acesso, nfe::teCCe, 1, correcao);
+  const EventoDoCliente cancelamento = EnviarPeloCliente(acesso, nfe::teCancelamento, 1, kJustificativa);
+
+  struct Caso {
+    const char* nome;
+    const char* sequencia;
+    std::string prova;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {"another sequence", "2", carta.prova, "A sequência do evento do XML (1) não é a informada (2)."},
+      {"no sequence", "0", carta.prova, "Sequência de carta de correção inválida: 0"},
+      {"a cancellation", "1", cancelamento.prova, "O XML informado não é um evento de"},
+      {"no XML", "1", "", "O XML do evento não é válido"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const RespostaRest r = Chamar(
+        "UpdateGravarDadosCCe", {std::to_string(nota), kQuando, correcao, caso.sequencia, caso.prova, carta.resposta});
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.Erro().rfind(caso.erro, 0), 0u) << r.Erro();
+  }
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE"), 0);
+  EXPECT_FALSE(Existe("CCE_1_" + acesso + ".xml"));
+
+  const RespostaRest r =
+      Chamar("UpdateGravarDadosCCe", {std::to_string(nota), kQuando, correcao, "1", carta.prova, carta.resposta});
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  EXPECT_EQ(r.json, nlohmann::json::array({true}));
+  EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1"), correcao);
+  EXPECT_EQ(Texto("SELECT MXML_CORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1"), carta.prova);
+  EXPECT_EQ(ArquivoXML("CCE_1_" + acesso + ".xml"), carta.prova);
+  EXPECT_EQ(ArquivoXML("CCE_1_RET_" + acesso + ".xml"), carta.resposta);
+}
+
+}  // namespace
+}  // namespace kvt::commerce::testes
