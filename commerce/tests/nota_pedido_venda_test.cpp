@@ -528,5 +528,33 @@ TEST_F(NotaPedidoVendaTest, DrawnAndTransmittedAtOnceTheInvoiceIsAuthorisedAndSt
   EXPECT_NE(Texto("TNOTA_FISCAL", "MXML", nota).find("<nfeProc"), std::string::npos);
 }
 
+// From the send on the invoice stays stored whatever came back: the
+// authority failed the batch, the client is told which invoice it was, and
+// that invoice keeps its number and its items, untransmitted.
+TEST_F(NotaPedidoVendaTest, FromTheSendOnTheInvoiceStaysStoredWhateverCameBack) {
+  const int produto = Produto("A", 10, kCST00, 18);
+  std::vector<int> itens;
+  const int pedido = NovoPedido(cliente_, {{produto, 2}}, &itens);
+  Finalizar(pedido);
+  const int numero = ProximoNumero();
+  autoridade_.Programar("enviNFe", kvt::teste::AutoridadeFiscalLocal::Falha::FalhaSoap);
+
+  const RespostaRest r = Gerar(pedido, ItensEscolhidos(pedido, {}), true, true);
+  if (r.Erro().find("TransmitirNotaFiscal não implementado") != std::string::npos) {
+    GTEST_SKIP() << "needs transmission";
+  }
+  EXPECT_EQ(r.status, 500);
+  EXPECT_FALSE(autoridade_.PedidosDe("enviNFe").empty());
+  const int nota =
+      static_cast<int>(Inteiro("SELECT COALESCE(MAX(CHAVE), 0) FROM TNOTA_FISCAL WHERE NNUMERO = " + N(numero) +
+                               " AND NCHEMPRESA = " + N(empresa_)));
+  ASSERT_NE(nota, 0);
+  EXPECT_EQ(r.Erro().rfind("A nota fiscal de chave " + N(nota) + " foi gravada, mas não foi transmitida: ", 0), 0u)
+      << r.Erro();
+  EXPECT_NE(Texto("TNOTA_FISCAL", "LTRANSMITIDA", nota), "1");
+  EXPECT_EQ(ItensNotaDoItemPedido(itens[0]), 1);
+  EXPECT_EQ(ProximoNumero(), numero + 1);
+}
+
 }  // namespace
 }  // namespace kvt::commerce::testes
