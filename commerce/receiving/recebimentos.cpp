@@ -15,6 +15,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
+#include "core/text/textos.h"
 
 namespace kvt::commerce {
 
@@ -32,10 +33,14 @@ std::string TBD_RecebimentoProdutos::SQLPesquisa() {
 
 std::string TBD_RecebimentoProdutos::SQLNotaFiscalJaCadastrada() {
   RedefinirInteiros(ParametrosSql(), {"NUMERO_NF", "MODELO", "SERIE"});
+  // The supplier by the digits of its CPF/CNPJ, however either side was
+  // punctuated.
+  core::Parametro& cnpj = ParametrosSql().ParamByName("CNPJ");
+  cnpj.SetText(core::SomenteNumeros(cnpj.value.AsText(), false));
   return "SELECT COUNT(1) FROM TRECEBIMENTO_PRODUTOS R\r\n"
          " INNER JOIN TENTIDADES E ON E.CHAVE = R.NCHFORNECEDOR\r\n"
          " WHERE R.NNUMERO_NOTA_FISCAL = :NUMERO_NF AND R.NMODELO_NOTA_FISCAL = :MODELO\r\n"
-         "   AND R.NSERIE_NOTA_FISCAL = :SERIE AND E.TCPF_CNPJ = :CNPJ";
+         "   AND R.NSERIE_NOTA_FISCAL = :SERIE AND E.TCPF_CNPJ_NUMEROS = :CNPJ";
 }
 
 std::string TBD_RecebimentoProdutos::SQLVincularCondicaoPagamento() {
@@ -89,6 +94,14 @@ std::string TBD_ItensRecebimentoProdutos::SQLValoresTotaisItens() {
 std::string TBD_ItensRecebimentoProdutos::SQLChaveItensRecebimento() {
   RedefinirInteiros(ParametrosSql(), {"RECEBIMENTO"});
   return "SELECT CHAVE FROM TITENS_RECEBIMENTO_PRODUTOS WHERE NCHRECEBIMENTO_PRODUTOS = :RECEBIMENTO";
+}
+
+std::string TBD_ItensRecebimentoProdutos::SQLProdutoCodigoFornecedor() {
+  RedefinirInteiros(ParametrosSql(), {"FORNECEDOR"});
+  return "SELECT FIRST 1 I.NCHPRODUTO FROM TITENS_RECEBIMENTO_PRODUTOS I\r\n"
+         " INNER JOIN TRECEBIMENTO_PRODUTOS R ON R.CHAVE = I.NCHRECEBIMENTO_PRODUTOS\r\n"
+         " WHERE R.NCHFORNECEDOR = :FORNECEDOR AND I.TCODIGO_PRODUTO = :CODIGO\r\n"
+         " ORDER BY I.CHAVE DESC";
 }
 
 std::string TBD_ItensRecebimentoProdutos::SQLRecebimentoItem() {
@@ -335,7 +348,8 @@ void RegistrarRecebimentos(core::RegistroTabelas& registro) {
       .Sql("SQLListaItensRecebimento", &I::SQLListaItensRecebimento)
       .Sql("SQLValoresTotaisItens", &I::SQLValoresTotaisItens)
       .Sql("SQLChaveItensRecebimento", &I::SQLChaveItensRecebimento)
-      .Sql("SQLRecebimentoItem", &I::SQLRecebimentoItem);
+      .Sql("SQLRecebimentoItem", &I::SQLRecebimentoItem)
+      .Sql("SQLProdutoCodigoFornecedor", &I::SQLProdutoCodigoFornecedor);
   using G = TBD_GradeItensRecebimento;
   registro.Registrar<G>()
       .Ganchos({.ConsistirInsert = &GradeConsistirInsert, .ConsistirUpdate = &GradeConsistirUpdate})

@@ -173,6 +173,9 @@ class TBD_ItensRecebimentoProdutos : public core::TBaseTabelasBD {
   std::string SQLValoresTotaisItens();
   std::string SQLChaveItensRecebimento();
   std::string SQLRecebimentoItem();
+  // The product last received under the supplier's own code CODIGO from
+  // supplier FORNECEDOR: a supplier's code means nothing for another one.
+  std::string SQLProdutoCodigoFornecedor();
 };
 
 class TBD_GradeItensRecebimento : public core::TBaseTabelasBD {

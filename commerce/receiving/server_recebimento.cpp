@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "commerce/receiving/importacao_xml_nfe.h"
 #include "commerce/receiving/recebimentos.h"
 #include "commerce/stock/movimentacao_estoque.h"
 #include "core/context/request_context.h"
@@ -143,6 +144,14 @@ bool TdmServerRecebimentoProdutos::FinalizarRecebimento(int aChaveRecebimento) {
   return gravado;
 }
 
+int TdmServerRecebimentoProdutos::UpdateImportarXML(int AEmpresa, const std::string& AXML) {
+  return ImportarXMLNFe(Contexto(), AEmpresa, AXML);
+}
+
+bool TdmServerRecebimentoProdutos::UpdateCadastrarProdutosXML(int AEmpresa, const std::string& AXML) {
+  return CadastrarProdutosXMLNFe(Contexto(), AEmpresa, AXML);
+}
+
 void TdmServerRecebimentoProdutos::Registrar(rest::Registros& registros) {
   using M = TdmServerRecebimentoProdutos;
   registros.modulos.Registrar<M>()
@@ -150,7 +159,9 @@ void TdmServerRecebimentoProdutos::Registrar(rest::Registros& registros) {
       .Metodo<&M::ExcluirItemRecebimento>("ExcluirItemRecebimento")
       .Metodo<&M::RecalcularTotaisRecebimento>("RecalcularTotaisRecebimento")
       .Metodo<&M::VincularCondicaoPagamento>("VincularCondicaoPagamento")
-      .Metodo<&M::FinalizarRecebimento>("FinalizarRecebimento");
+      .Metodo<&M::FinalizarRecebimento>("FinalizarRecebimento")
+      .Metodo<&M::UpdateImportarXML>("UpdateImportarXML")
+      .Metodo<&M::UpdateCadastrarProdutosXML>("UpdateCadastrarProdutosXML");
 }
 
 }  // namespace kvt::commerce

@@ -2,7 +2,10 @@
 // The goods-receipt module: discounts on a whole receipt, item deletions,
 // recalculations, the payment condition, and the finish that moves every
 // item into stock and makes its unit cost the product's purchase and cost
-// value in every price table.
+// value in every price table; and the import of a supplier's NF-e XML
+// into a new receipt.
+
+#include <string>
 
 #include "rest/server_methods.h"
 
@@ -24,6 +27,10 @@ class TdmServerRecebimentoProdutos : public rest::TServerMethods {
   // 0 unlinks the condition.
   bool VincularCondicaoPagamento(int aChaveRecebimento, int aChaveCondicaoPagamentoDoc);
   bool FinalizarRecebimento(int aChaveRecebimento);
+  // The new receipt's key.
+  int UpdateImportarXML(int AEmpresa, const std::string& AXML);
+  // True when the document has items (its missing products registered).
+  bool UpdateCadastrarProdutosXML(int AEmpresa, const std::string& AXML);
 
   static void Registrar(rest::Registros& registros);
 };

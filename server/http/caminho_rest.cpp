@@ -95,6 +95,10 @@ std::string CaminhoParaLog(std::string_view caminho) {
     const std::optional<std::string> decodificado = DecodificarPercentual(pedaco);
     if (indice >= 2 && (!decodificado || PareceJson(*decodificado))) {
       saida += kParametrosOmitidos;
+    } else if (indice >= 2 && pedaco.size() > kTamanhoMaximoArgumentoLog) {
+      // A whole document sent as an argument (an XML): its size tells
+      // enough, its content does not belong in the log.
+      saida += "(" + std::to_string(pedaco.size()) + " bytes)";
     } else {
       saida += pedaco;
     }

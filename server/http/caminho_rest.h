@@ -39,9 +39,11 @@ CaminhoSeparado SepararCaminhoRest(std::string_view caminho);
 
 // The path as the request trace shows it: arguments holding JSON (the
 // parameters of a query, which may carry personal data) are replaced by a
-// placeholder.
+// placeholder, and an argument longer than kTamanhoMaximoArgumentoLog
+// bytes (as sent) by its length.
 std::string CaminhoParaLog(std::string_view caminho);
 
 inline constexpr std::string_view kParametrosOmitidos = "(parâmetros omitidos)";
+inline constexpr std::size_t kTamanhoMaximoArgumentoLog = 200;
 
 }  // namespace kvt::server::http

@@ -47,7 +47,7 @@ TEST(CaminhoRestTest, PiecesAreSplitBeforeTheyAreDecoded) {
 TEST(CaminhoRestTest, TheLogFormHidesJsonArgumentsOnly) {
   const std::string omitidos(kParametrosOmitidos);
   struct Caso {
-    const char* caminho;
+    std::string caminho;
     std::string esperado;
   };
   const Caso casos[] = {
@@ -57,6 +57,11 @@ TEST(CaminhoRestTest, TheLogFormHidesJsonArgumentsOnly) {
       {"/kvt/rest/C/M/01%2F02%2F2024/", "/kvt/rest/C/M/01%2F02%2F2024/"},
       {"/kvt/rest/%5BC%5D/%7BM%7D", "/kvt/rest/%5BC%5D/%7BM%7D"},
       {"/", "/"},
+      // A document sent whole: its length only; the class and method stay.
+      {"/kvt/rest/C/UpdateImportarXML/1/" + std::string(kTamanhoMaximoArgumentoLog + 1, 'x'),
+       "/kvt/rest/C/UpdateImportarXML/1/(" + std::to_string(kTamanhoMaximoArgumentoLog + 1) + " bytes)"},
+      {"/kvt/rest/C/M/" + std::string(kTamanhoMaximoArgumentoLog, 'x'),
+       "/kvt/rest/C/M/" + std::string(kTamanhoMaximoArgumentoLog, 'x')},
   };
   for (const Caso& caso : casos) EXPECT_EQ(CaminhoParaLog(caso.caminho), caso.esperado) << caso.caminho;
 }

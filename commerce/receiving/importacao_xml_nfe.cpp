@@ -1,0 +1,414 @@
+#include "commerce/receiving/importacao_xml_nfe.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "commerce/fiscal/tabelas_fiscais.h"
+#include "commerce/gravacao_comercio.h"
+#include "commerce/products/produtos.h"
+#include "commerce/receiving/recebimentos.h"
+#include "core/context/request_context.h"
+#include "core/db/database_error.h"
+#include "core/db/transaction_scope.h"
+#include "core/enums/tipos_cadastro.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/system_tables/configuracoes.h"
+#include "core/tables/sql_nomeado.h"
+#include "core/text/ascii.h"
+#include "core/text/endereco.h"
+#include "core/text/textos.h"
+#include "core/text/utf8.h"
+#include "nfe/model/validators/validators.h"
+#include "nfe/services/component/danfe_base.h"
+#include "nfe/services/component/kvt_nfe.h"
+#include "people/addresses/consulta_cep.h"
+#include "people/addresses/enderecos_entidades.h"
+#include "people/companies/empresa.h"
+#include "people/persons/cadastro_entidade.h"
+#include "people/persons/relacionamento_entidades.h"
+
+namespace kvt::commerce {
+namespace {
+
+using core::TExcecoesWebService;
+
+constexpr int kTipoEntidadeFornecedor = 1;
+constexpr int kRegimeNormal = 2;  // TnfeCRT crtRegimeNormal
+constexpr int kTipoPessoaFisica = 0;
+constexpr int kTipoPessoaJuridica = 1;
+
+// The component of one import: no certificate and no web services, only
+// the reader and the signature check.
+struct DocumentoImportado {
+  std::unique_ptr<nfe::TKVTNFe> componente = std::make_unique<nfe::TKVTNFe>();
+  nfe::NotaFiscal* nota = nullptr;
+  const nfe::TNFe& NFe() const { return nota->NFe; }
+};
+
+// Reads the text (the reader refuses a DTD, a text that is not XML and one
+// above its size limit, with its own message) and accepts only a document
+// whose signature verifies: a note changed after its issuer signed it is
+// not the note the authority authorised.
+DocumentoImportado LerDocumento(std::string_view xml) {
+  DocumentoImportado d;
+  if (!d.componente->NotasFiscais().LoadFromString(xml)) {
+    throw TExcecoesWebService("Não foi possível ler o XML. Possívelmente a estrutura do mesmo está errada.");
+  }
+  d.nota = &d.componente->NotasFiscais()[0];
+  if (!d.nota->VerificarAssinatura()) {
+    throw TExcecoesWebService("A assinatura digital do XML não é válida: o documento não pode ser importado.");
+  }
+  return d;
+}
+
+core::Parametros Parametro(const char* nome, core::Value valor) {
+  core::Parametros p;
+  p.ParamByName(nome).value = std::move(valor);
+  return p;
+}
+
+int Inteiro(core::RequestContext& ctx, std::string_view classeMetodo, const core::Parametros& p) {
+  return core::ObterInteiroClasseMetodo(ctx, classeMetodo, &p);
+}
+
+// "SEM GTIN" (what a note writes for goods without one) or a code whose
+// check digit fails is no barcode: it would tie unrelated products together.
+bool CodigoBarrasValido(std::string_view ean) { return !ean.empty() && nfe::ValidarGTIN(ean); }
+
+// The product of an item: by a valid barcode; else by the supplier's code,
+// among the products this supplier delivered before under it (another
+// supplier's code, or the shop's own, names something else); else, for an
+// item without a code, by its exact description.
+int LocalizarProduto(core::RequestContext& ctx, const nfe::TProd& prod, int fornecedor) {
+  const std::string ean = core::Trim(prod.cEAN);
+  if (CodigoBarrasValido(ean)) {
+    return Inteiro(ctx, "TBD_Produtos.SQLLocalizaProdutoPorCodigoBarras", Parametro("CODIGO_BARRAS", ean));
+  }
+  const std::string codigo = core::Trim(prod.cProd);
+  if (!codigo.empty()) {
+    if (fornecedor == 0) return 0;
+    core::Parametros p = Parametro("CODIGO", codigo);
+    p.ParamByName("FORNECEDOR").SetInteger(fornecedor);
+    return Inteiro(ctx, "TBD_ItensRecebimentoProdutos.SQLProdutoCodigoFornecedor", p);
+  }
+  return Inteiro(ctx, "TBD_Produtos.SQLLocalizaProdutoPorDescricao", Parametro("DESCRICAO", prod.xProd));
+}
+
+int CadastrarProduto(core::RequestContext& ctx, const nfe::TProd& prod, int tabelaPreco, int ncm) {
+  const std::string ean = core::Trim(prod.cEAN);
+  TBD_Produtos produto(ctx);
+  produto.ObterCampos(0);
+  PreencherCampos(produto, {{"TDESCRICAO", prod.xProd},
+                            {"TCODIGO_PRODUTO", prod.cProd},
+                            {"TCODIGO_BARRAS", CodigoBarrasValido(ean) ? core::Value(ean) : core::Value()},
+                            {"NCHTABELA_PRECO_LOJA", tabelaPreco},
+                            {"NQTD_ETIQUETA_IMPRESSA", 0},
+                            {"TDESCRICAO_ETIQUETA", core::TrechoCaracteres(prod.xProd, 0, 40)},
+                            {"LATIVO", 1},
+                            {"LFORA_LINHA", 0},
+                            {"NTIPO_PRODUTO", 0},
+                            {"LCONTROLA_LOTE", 0},
+                            {"LCONTROLA_NUMERO_SERIE", 0},
+                            {"NCOMPRIMENTO", 0.0},
+                            {"NALTURA", 0.0},
+                            {"NLARGURA", 0.0},
+                            {"NPESO", 0.0},
+                            {"NDIAMETRO", 0.0},
+                            {"NCHNCM", ncm != 0 ? core::Value(ncm) : core::Value()}});
+  if (!produto.Gravar()) throw TExcecoesWebService("Ocorreu um erro ao gravar o produto no banco de dados.");
+  return produto.UltimaChaveInserida();
+}
+
+int TabelaPrecoPadrao(core::RequestContext& ctx, int empresa) {
+  core::TBD_ConfiguracoesVendas configuracao(ctx);
+  configuracao.Carregar(empresa);
+  return configuracao.TabelaPrecoPadrao();
+}
+
+// The CFOP's key, registered when missing; `entrada` asks for the entry
+// form of an exit code.
+int LocalizarCadastrarCFOP(core::RequestContext& ctx, std::string_view cfop, bool entrada) {
+  std::string codigo = core::SomenteNumeros(cfop, false);
+  if (entrada) codigo = CFOPEntrada(codigo);
+  if (const int chave = Inteiro(ctx, "TBD_CFOP.SQLLocalizaCFOP", Parametro("CFOP", codigo))) return chave;
+  const int chave = InserirRegistro<TBD_CFOP>(ctx, {{"TDESCRICAO", codigo}, {"TCFOP", codigo}});
+  if (chave == 0) throw TExcecoesWebService("Ocorreu um erro ao cadastrar a CFOP %s.", codigo);
+  return chave;
+}
+
+int LocalizarCadastrarNCM(core::RequestContext& ctx, const nfe::TProd& prod) {
+  if (const int chave = Inteiro(ctx, "TBD_NCM.SQLNCMExiste", Parametro("NCM", prod.NCM))) return chave;
+  return InserirRegistro<TBD_NCM>(ctx, {{"TDESCRICAO", prod.NCM}, {"TNCM", prod.NCM}, {"TEX_TIPI", prod.EXTIPI}});
+}
+
+// The ICMS rate of the product in the buyer's state, written once.
+void GravarAliquotaEstadual(core::RequestContext& ctx, int produto, const std::string& uf, const nfe::TICMS& icms) {
+  const int estado = Inteiro(ctx, "TBD_Estados.SQLLocalizarEstado", Parametro("SIGLA", uf));
+  if (estado == 0) return;
+  core::Parametros p = Parametro("UF", uf);
+  p.ParamByName("PRODUTO").SetInteger(produto);
+  if (Inteiro(ctx, "TBD_AliquotasEstaduaisProdutos.SQLAliquotaEstadualExiste", p) != 0) return;
+  const int chave = InserirRegistro<TBD_AliquotasEstaduaisProdutos>(
+      ctx,
+      {{"NCHPRODUTO", produto},
+       {"NCHESTADO", estado},
+       {"NALIQUOTA_ICMS", icms.pICMS.ToDouble()},
+       {"NMVA_ICMS", icms.pMVAST.ToDouble()},
+       {"NDETERMINACAO_BASE_ICMS", static_cast<int>(static_cast<nfe::TnfeDeterminacaoBaseIcms>(icms.modBC))},
+       {"NDETERMINACAO_BASE_ICMS_ST", static_cast<int>(static_cast<nfe::TnfeDeterminacaoBaseIcmsST>(icms.modBCST))}});
+  if (chave == 0) throw TExcecoesWebService("Ocorreu um erro ao gravar a alíquota estadual do produto.");
+}
+
+// The product's purchase operation: the entry CFOP with the item's CSOSN,
+// CST and origin, linked once.
+void VincularOperacaoFiscal(core::RequestContext& ctx, int produto, const nfe::TProd& prod, const nfe::TICMS& icms,
+                            bool regimeNormal) {
+  const std::string cfopEntrada = CFOPEntrada(core::SomenteNumeros(prod.CFOP, false));
+  const int csosn = static_cast<int>(icms.CSOSN);
+  const int cst = static_cast<int>(icms.CST);
+  const int origem = static_cast<int>(static_cast<nfe::TnfeOrigemMercadoria>(icms.orig));
+  core::Parametros busca = Parametro("CFOP", cfopEntrada);
+  busca.ParamByName("PRODUTO").SetInteger(produto);
+  busca.ParamByName("CSOSN").SetInteger(csosn);
+  busca.ParamByName("CST_ICMS").SetInteger(cst);
+  busca.ParamByName("ORIGEM_MERCADORIA").SetInteger(origem);
+  if (Inteiro(ctx, "TBD_VinculoProdutosOperacoesFiscais.SQLLocalizaOperacaoFiscalCompraProduto", busca) != 0) return;
+
+  const int cfopEntradaChave = LocalizarCadastrarCFOP(ctx, prod.CFOP, true);
+  // A company outside the normal regime sells what it bought under the
+  // simplified regime's 5102 / CSOSN 102.
+  const int cfopSaidaChave = LocalizarCadastrarCFOP(ctx, regimeNormal ? prod.CFOP : "5102", false);
+  const int csosnSaida = regimeNormal ? csosn : static_cast<int>(nfe::csosn102);
+  const int cstSaida = regimeNormal ? cst : static_cast<int>(nfe::cstVazio);
+  core::Parametros op;
+  op.ParamByName("CHAVE_CFOP_ENTRADA").SetInteger(cfopEntradaChave);
+  op.ParamByName("CHAVE_CFOP_SAIDA").SetInteger(cfopSaidaChave);
+  op.ParamByName("CST_ICMS_ENTRADA").SetInteger(cst);
+  op.ParamByName("CST_ICMS_SAIDA").SetInteger(cstSaida);
+  op.ParamByName("CSOSN_ENTRADA").SetInteger(csosn);
+  op.ParamByName("CSOSN_SAIDA").SetInteger(csosnSaida);
+  int operacao = Inteiro(ctx, "TBD_OperacoesFiscais.SQLLocalizaOperacaoFiscal", op);
+  if (operacao == 0) {
+    operacao = InserirRegistro<TBD_OperacoesFiscais>(ctx, {{"NCHCFOP_ENTRADA", cfopEntradaChave},
+                                                           {"NCHCFOP_SAIDA", cfopSaidaChave},
+                                                           {"NCST_ICMS_ENTRADA", cst},
+                                                           {"NCST_ICMS_SAIDA", cstSaida},
+                                                           {"NCSOSN_ENTRADA", csosn},
+                                                           {"NCSOSN_SAIDA", csosnSaida},
+                                                           {"NORIGEM_MERCADORIA", origem}});
+    if (operacao == 0) throw TExcecoesWebService("Ocorreu um erro ao gravar a operação fiscal.");
+  }
+  // The operation found may carry another origin than the lookup asked
+  // for; its link to the product may already stand.
+  core::Parametros vinculo;
+  vinculo.ParamByName("PRODUTO").SetInteger(produto);
+  vinculo.ParamByName("OPERACAO").SetInteger(operacao);
+  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TVINCULO_PRODUTOS_OP_FISCAIS\r\n"
+                                  " WHERE NCHPRODUTO = :PRODUTO AND NCHOPERACAO_FISCAL = :OPERACAO",
+                                  &vinculo) != 0) {
+    return;
+  }
+  if (InserirRegistro<TBD_VinculoProdutosOperacoesFiscais>(
+          ctx, {{"NCHOPERACAO_FISCAL", operacao}, {"NCHPRODUTO", produto}}) == 0) {
+    throw TExcecoesWebService("Ocorreu um erro ao tentar gravar a operação fiscal do produto.");
+  }
+}
+
+int LocalizarCadastrarUnidade(core::RequestContext& ctx, const std::string& unidade) {
+  if (const int chave = Inteiro(ctx, "TBD_UnidadesMedida.SQLChaveUnidade", Parametro("UNIDADE", unidade))) {
+    return chave;
+  }
+  const int chave = InserirRegistro<TBD_UnidadesMedida>(
+      ctx, {{"TDESCRICAO", unidade}, {"TUNIDADE", unidade}, {"NQTD_CASAS_DECIMAIS", 2}});
+  if (chave == 0) {
+    throw TExcecoesWebService("Ocorreu um erro ao gravar a unidade de medida \"%s\" no banco de dados.", unidade);
+  }
+  return chave;
+}
+
+// The supplier's address from the document, its places by the postal-code
+// lookup.
+void CadastrarEnderecoFornecedor(core::RequestContext& ctx, int fornecedor, const nfe::TenderEmit& e) {
+  const core::TTipoLogradouro tipo = core::ObterTipoLogradouro(e.xLgr);
+  const std::string logradouro = core::Trim(core::RemoverTipoLogradouro(e.xLgr, tipo));
+  const std::string cep = CEPOitoDigitos(e.CEP);
+  people::TConsultaCEP consulta(ctx);
+  const people::TInformacoesCEP info = consulta.ConsultarCEP(cep);
+  const people::TInformacoesCEP_BD lugares = consulta.ObterCadastrarDadosCEP(info);
+
+  people::TBD_EnderecosEntidades endereco(ctx);
+  endereco.Carregar(0);
+  endereco.SetEntidade(fornecedor);
+  endereco.SetTipoEndereco(core::tendComercial);
+  endereco.SetTipoLogradouro(tipo);
+  endereco.SetLogradouro(logradouro);
+  endereco.SetNumero(e.nro);
+  endereco.SetComplemento(e.xCpl);
+  endereco.SetCEP(cep);
+  endereco.SetBairro(lugares.Bairro);
+  endereco.SetCidade(lugares.Localidade);
+  endereco.SetEstado(lugares.UF);
+  endereco.SetPais(lugares.Pais);
+  endereco.SetEnderecoGoogleMaps(std::string(core::DescricoesTipoLogradouro[static_cast<std::size_t>(tipo)]) + " " +
+                                 logradouro + ", " + e.nro + ", " + info.Bairro + ", " + info.Localidade + ", " +
+                                 info.UF + ", Brasil");
+  if (!endereco.Gravar()) throw TExcecoesWebService("Ocorreu um erro ao gravar o endereço do fornecedor da NFe.");
+}
+
+// The supplier's key: found by its CPF/CNPJ, else registered with its
+// category and address.
+int LocalizarCadastrarFornecedor(core::RequestContext& ctx, const nfe::TNFe& nfe, const std::string& documento) {
+  if (const int chave = Inteiro(ctx, "TBD_CadastroEntidade.SQLChaveByCpfCnpj", Parametro("CPF_CNPJ", documento))) {
+    return chave;
+  }
+  const nfe::TEmit& emit = nfe.Emit;
+  people::TBD_CadastroEntidade pessoa(ctx);
+  pessoa.Carregar(0);
+  pessoa.SetDescricao(emit.xNome);
+  pessoa.SetNomeFantasia(emit.xFant);
+  pessoa.SetTipoPessoa(core::SomenteNumeros(emit.CNPJCPF, false).size() == 11 ? kTipoPessoaFisica
+                                                                              : kTipoPessoaJuridica);
+  pessoa.SetCPF_CNPJ(documento);
+  pessoa.SetRG_IE(emit.IE);
+  pessoa.SetBloqueado(false);
+  pessoa.SetTelefone(emit.EnderEmit.fone);
+  if (!pessoa.Gravar()) throw TExcecoesWebService("Ocorreu um erro ao gravar o fornecedor da NFe no banco de dados.");
+  const int fornecedor = pessoa.UltimaChaveInserida();
+
+  people::TBD_RelacionamentoEntidades relacao(ctx);
+  relacao.Carregar(0);
+  relacao.SetChaveEntidade(fornecedor);
+  relacao.SetTipoEntidade(kTipoEntidadeFornecedor);
+  if (!relacao.Gravar()) throw TExcecoesWebService("Ocorreu um erro ao realizar o relacionamento do fornecedor.");
+
+  CadastrarEnderecoFornecedor(ctx, fornecedor, emit.EnderEmit);
+  return fornecedor;
+}
+
+constexpr const char* kNotaJaCadastrada = "A nota fiscal do XML já foi cadastrada no sistema anteriormente.";
+
+// The receipt header; a receipt of the same supplier's note saved meanwhile
+// by another request breaks the unique index and is the same refusal.
+int GravarRecebimento(core::RequestContext& ctx, const nfe::NotaFiscal& nota, int fornecedor) {
+  const nfe::TNFe& nfe = nota.NFe;
+  people::TBD_CadastroEntidade pessoa(ctx);
+  pessoa.Carregar(fornecedor);
+  TBD_RecebimentoProdutos recebimento(ctx);
+  recebimento.Carregar(0);
+  recebimento.SetFornecedor(fornecedor);
+  recebimento.SetDescricaoFornecedor(pessoa.Descricao());
+  recebimento.SetDataHoraRecebimento(nfe.Ide.dEmi);
+  PreencherCampos(recebimento, {{"NNUMERO_NOTA_FISCAL", nfe.Ide.nNF},
+                                {"NMODELO_NOTA_FISCAL", nfe.Ide.modelo},
+                                {"NSERIE_NOTA_FISCAL", nfe.Ide.serie},
+                                {"MXML", nota.XMLOriginal()}});
+  try {
+    if (!recebimento.Gravar()) throw TExcecoesWebService("Ocorreu um erro ao gravar o recebimento.");
+  } catch (const core::db::DatabaseError& e) {
+    if (e.ViolacaoChaveUnica() || e.ConflitoBloqueio()) throw TExcecoesWebService(kNotaJaCadastrada);
+    throw;
+  }
+  return recebimento.UltimaChaveInserida();
+}
+
+}  // namespace
+
+std::string CFOPEntrada(std::string_view cfop) {
+  std::string codigo(cfop);
+  if (codigo.empty()) return codigo;
+  switch (codigo[0]) {
+    case '5': codigo[0] = '1'; break;
+    case '6': codigo[0] = '2'; break;
+    case '7': codigo[0] = '3'; break;
+    default: break;
+  }
+  return codigo;
+}
+
+std::string CEPOitoDigitos(int cep) {
+  char texto[16];
+  std::snprintf(texto, sizeof texto, "%08d", cep);
+  return texto;
+}
+
+int ImportarXMLNFe(core::RequestContext& ctx, int empresa, std::string_view xml) {
+  const DocumentoImportado documento = LerDocumento(xml);
+  const nfe::TNFe& nfe = documento.NFe();
+  const std::string cpfCnpj = nfe::FormatarCNPJouCPF(nfe.Emit.CNPJCPF);
+
+  core::db::TransactionScope transacao(ctx.Conexao());
+  // Checked in the transaction that writes the receipt; the unique index
+  // on (supplier, number, model, series) refuses what a concurrent import
+  // wrote after this look.
+  core::Parametros repetida = Parametro("CNPJ", cpfCnpj);
+  repetida.ParamByName("NUMERO_NF").SetInteger(nfe.Ide.nNF);
+  repetida.ParamByName("MODELO").SetInteger(nfe.Ide.modelo);
+  repetida.ParamByName("SERIE").SetInteger(nfe.Ide.serie);
+  if (Inteiro(ctx, "TBD_RecebimentoProdutos.SQLNotaFiscalJaCadastrada", repetida) > 0) {
+    throw TExcecoesWebService(kNotaJaCadastrada);
+  }
+
+  people::TBD_Empresa dadosEmpresa(ctx);
+  dadosEmpresa.Carregar(empresa);
+  if (dadosEmpresa.Inserindo()) throw TExcecoesWebService("Não foi possível localizar a empresa %d.", empresa);
+  const std::string cnpjEmpresa = core::SomenteNumeros(dadosEmpresa.CNPJ(), false);
+  if (cnpjEmpresa.empty() || core::SomenteNumeros(nfe.Dest.CNPJCPF, false) != cnpjEmpresa) {
+    throw TExcecoesWebService("A empresa destinatária da NFe não é a mesma empresa cadastrada no sistema.");
+  }
+  const bool regimeNormal = dadosEmpresa.Regime() == kRegimeNormal;
+
+  const int fornecedor = LocalizarCadastrarFornecedor(ctx, nfe, cpfCnpj);
+  const int recebimento = GravarRecebimento(ctx, *documento.nota, fornecedor);
+
+  const int tabelaPreco = TabelaPrecoPadrao(ctx, empresa);
+  core::TBD_ConfiguracoesEstoques estoques(ctx);
+  estoques.Carregar(empresa);
+  const int subestoque = estoques.SubestoquePadrao();
+
+  for (const nfe::TDetCollectionItem& det : nfe.Det) {
+    const nfe::TProd& prod = det.Prod;
+    const nfe::TICMS& icms = det.Imposto.ICMS;
+    const int ncm = LocalizarCadastrarNCM(ctx, prod);
+    int produto = LocalizarProduto(ctx, prod, fornecedor);
+    if (produto == 0) produto = CadastrarProduto(ctx, prod, tabelaPreco, ncm);
+    GravarAliquotaEstadual(ctx, produto, nfe.Dest.EnderDest.UF, icms);
+    VincularOperacaoFiscal(ctx, produto, prod, icms, regimeNormal);
+
+    TBD_ItensRecebimentoProdutos item(ctx);
+    item.Carregar(0);
+    PreencherCampos(item, {{"NCHRECEBIMENTO_PRODUTOS", recebimento},
+                           {"NCHPRODUTO", produto},
+                           {"TCODIGO_PRODUTO", prod.cProd},
+                           {"TDESCRICAO", prod.xProd},
+                           {"NCHUNIDADE_MEDIDA", LocalizarCadastrarUnidade(ctx, prod.uCom)},
+                           {"TUNIDADE_MEDIDA", prod.uCom},
+                           {"NVALOR_UNITARIO", prod.vUnCom},
+                           {"NQUANTIDADE", prod.qCom.ToDouble()},
+                           {"NCHSUBESTOQUE", subestoque != 0 ? core::Value(subestoque) : core::Value()}});
+    if (!item.Gravar())
+      throw TExcecoesWebService("Ocorreu um erro ao gravar o item \"%s - %s\".", prod.cProd, prod.xProd);
+  }
+  transacao.Commit();
+  return recebimento;
+}
+
+bool CadastrarProdutosXMLNFe(core::RequestContext& ctx, int empresa, std::string_view xml) {
+  const DocumentoImportado documento = LerDocumento(xml);
+  const nfe::TNFe& nfe = documento.NFe();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  if (nfe.Det.empty()) {
+    transacao.Rollback();
+    return false;
+  }
+  // Only a supplier already registered has codes of its own to match.
+  const int fornecedor = Inteiro(ctx, "TBD_CadastroEntidade.SQLChaveByCpfCnpj",
+                                 Parametro("CPF_CNPJ", nfe::FormatarCNPJouCPF(nfe.Emit.CNPJCPF)));
+  const int tabelaPreco = TabelaPrecoPadrao(ctx, empresa);
+  for (const nfe::TDetCollectionItem& det : nfe.Det) {
+    if (LocalizarProduto(ctx, det.Prod, fornecedor) == 0) CadastrarProduto(ctx, det.Prod, tabelaPreco, 0);
+  }
+  transacao.Commit();
+  return true;
+}
+
+}  // namespace kvt::commerce
