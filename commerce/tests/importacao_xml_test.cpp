@@ -188,6 +188,13 @@ TEST_F(ImportacaoXMLTest, ImportsOnceAndFindsTheSupplierAndItsProductsTheNextTim
     EXPECT_EQ(repetida.Erro(), kRepetida);
   }
   EXPECT_EQ(Escritos(), antes);
+  // The database itself holds one receipt per supplier note, whoever writes.
+  const kvt::teste::RespostaRest manual = TentarInserir("TBD_RecebimentoProdutos", {{"NCHFORNECEDOR", fornecedor},
+                                                                                    {"NNUMERO_NOTA_FISCAL", 123},
+                                                                                    {"NMODELO_NOTA_FISCAL", 55},
+                                                                                    {"NSERIE_NOTA_FISCAL", 1}});
+  EXPECT_EQ(manual.status, 500) << manual.corpo;
+  EXPECT_EQ(Escritos(), antes);
 
   // The next note of the supplier: the same supplier, products and links.
   const int r2 = Recebimento(Importar(Assinada(NotaFornecedor(124))));
