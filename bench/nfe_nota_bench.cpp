@@ -3,9 +3,9 @@
 // check the business rules), in notes per second. The reference, measured in
 // the same run on the same document and key, is the bare steps: the writer
 // alone, xmlsec signing, libxml2's schema validation and xmlsec verification.
-// The difference is what the note adds: regenerating before signing, reading
-// the signature back, cutting the NFe element out, the guarded parses, the
-// rules.
+// The difference is what the note adds: checking at signing that nothing
+// the writer reads changed since GerarXML, reading the signature back, the
+// guarded parses, the certificate taken from the signature, the rules.
 
 #include <benchmark/benchmark.h>
 

@@ -47,7 +47,8 @@ class TNFeW {
   // writer: no other document's setting can change it mid-run.
   TTimeZoneConf FusoHorario;
   // Today's date for the checks of numbers that carry a year (DI, RE,
-  // drawback). The machine's clock unless a test pins it.
+  // drawback): only its year is read. The machine's clock unless a test
+  // pins it.
   Relogio Agora;
   // Source of the numeric code cNF of a note without one; cryptographic
   // unless a test pins it.

@@ -23,6 +23,8 @@ class TGeradorOpcoes {
   TnfeTagAssinatura GerarTagAssinatura() const { return taSomenteSeAssinada; }
   bool ValidarInscricoes() const { return false; }             // IE and SUFRAMA checks
   bool ValidarListaServicos() const { return false; }          // service-list code check of ISSQN
+
+  bool operator==(const TGeradorOpcoes&) const = default;
 };
 
 }  // namespace kvt::nfe::nfeNFeW

@@ -42,6 +42,8 @@ class TTimeZoneConf {
   // Throws std::invalid_argument for a zone the tz database does not know.
   void SetZona(std::string_view zona);
 
+  bool operator==(const TTimeZoneConf&) const = default;
+
  private:
   TTimeZoneModoDeteccao modo_ = tzSistema;
   std::string timeZoneStr_;

@@ -59,6 +59,8 @@ struct TGeradorOpcoes {
   bool TagVaziaNoFormatoResumido = true;  // empty mandatory element as <tag/>
   std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
   std::string QuebraLinha;                // carried for the configuration; not used here
+
+  bool operator==(const TGeradorOpcoes&) const = default;
 };
 
 class TGerador {

@@ -1,6 +1,7 @@
 // A note's XML: generation with the component's settings, signing,
 // schema and signature checks, and the business rules.
 
+#include "core/context/request_context.h"
 #include "core/text/ascii.h"
 #include "nfe/model/codes/layouts.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
@@ -35,6 +36,11 @@ void CopiarConfiguracoes(const TConfiguracoesNFe& c, TNFeW& escritor, bool txt) 
   escritor.FusoHorario = c.WebServices().TimeZoneConf();
 }
 
+// The year the writer's checks would take now: all they read of its clock.
+int AnoDoEscritor(const TNFeW& escritor) {
+  return (escritor.Agora ? escritor.Agora() : core::AgoraLocal()).Date().year;
+}
+
 std::string Linhas(const std::vector<std::string>& linhas) {
   std::string texto;
   for (const std::string& linha : linhas) {
@@ -48,6 +54,7 @@ std::string Linhas(const std::vector<std::string>& linhas) {
 
 void NotaFiscal::Gerar(bool txt) {
   const std::string idAnterior = NFe.infNFe.ID;
+  escritaAnterior_.reset();
   CopiarConfiguracoes(Configuracoes(), escritor_, txt);
   escritor_.GerarXml();
   SetXMLOriginal(escritor_.Gerador.ArquivoFormatoXML);
@@ -56,8 +63,59 @@ void NotaFiscal::Gerar(bool txt) {
 }
 
 std::string NotaFiscal::GerarXML() {
+  const int ano = AnoDoEscritor(escritor_);
   Gerar(false);
+  // A clock that turned the year during the run leaves its year unknown.
+  if (AnoDoEscritor(escritor_) == ano) {
+    const TGerador& g = escritor_.Gerador;
+    escritaAnterior_ = EscritaAnterior{NFe,
+                                       g.Opcoes,
+                                       g.Prefixo,
+                                       g.FIgnorarTagNivel,
+                                       escritor_.Opcoes,
+                                       escritor_.FusoHorario,
+                                       ano,
+                                       xmlOriginal_,
+                                       !xmlAssinado_.empty()};
+  }
   return xmlOriginal_;
+}
+
+bool NotaFiscal::MesmosAjustes(const EscritaAnterior& anterior) const {
+  const TGerador& g = escritor_.Gerador;
+  return g.Opcoes == anterior.gerador && g.Prefixo == anterior.prefixo &&
+         g.FIgnorarTagNivel == anterior.ignorarTagNivel && escritor_.Opcoes == anterior.opcoes &&
+         escritor_.FusoHorario == anterior.fuso && AnoDoEscritor(escritor_) == anterior.ano;
+}
+
+void NotaFiscal::GerarXMLSeMudou() {
+  CopiarConfiguracoes(Configuracoes(), escritor_, false);
+  const EscritaAnterior* anterior = escritaAnterior_ ? &*escritaAnterior_ : nullptr;
+  // A run that draws a numeric code, or reads the municipality files, may
+  // write something else from the same reads.
+  const bool reescrever = anterior == nullptr || escritor_.Opcoes.NormatizarMunicipios || NFe.Ide.cNF == 0 ||
+                          NFe.Ide.cNF == -1 || !MesmosAjustes(*anterior) || xmlOriginal_ != anterior->texto ||
+                          !(NFe == anterior->modelo);
+  if (reescrever) {
+    GerarXML();
+    return;
+  }
+  // The run's text is the note's text still; only the signed text may have
+  // been set apart since, and a run would set it back.
+  xmlAssinado_ = anterior->assinado ? xmlOriginal_ : std::string();
+}
+
+void NotaFiscal::LembrarDocumentoNFe() {
+  const std::size_t fimDeclaracao = xmlOriginal_.starts_with("<?xml") ? xmlOriginal_.find("?>") : std::string::npos;
+  const std::size_t inicio = fimDeclaracao == std::string::npos ? 0 : fimDeclaracao + 2;
+  const std::string_view raiz = std::string_view(xmlOriginal_).substr(inicio);
+  // A well-formed text that starts with the NFe element and ends with an end
+  // tag of that name has no other element around it: the element and its
+  // declaration are all there is.
+  if ((raiz.starts_with("<NFe ") || raiz.starts_with("<NFe>")) && raiz.ends_with("</NFe>")) {
+    documentoNFe_ = xmlOriginal_;
+    fonteDocumentoNFe_ = xmlOriginal_;
+  }
 }
 
 std::string NotaFiscal::GerarTXT() {
@@ -97,7 +155,7 @@ void NotaFiscal::Assinar() {
   }
 
   const std::string lido = xmlLido_;
-  GerarXML();
+  GerarXMLSeMudou();
   std::string erro;
   const bool mantida = !xmlAssinado_.empty() && componente.SSL().VerificarAssinatura(DocumentoNFe(), erro, "infNFe");
   if (mantida) {
@@ -109,6 +167,7 @@ void NotaFiscal::Assinar() {
     const std::string assinado = componente.SSL().Assinar(gerado, "NFe", "infNFe");
     try {
       SetXMLOriginal(assinado);
+      LembrarDocumentoNFe();
       // Only the signature is read: its own element (which declares its
       // namespace) spares a parse of the whole note.
       TLeitor leitor;

@@ -10,6 +10,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,6 +136,30 @@ class NotaFiscal {
   const std::string& DocumentoNFe() const;
   // Runs the writer with the settings; `txt` also writes the TXT layout.
   void Gerar(bool txt);
+  // GerarXML, unless the last run was GerarXML's and read exactly what a
+  // run now would read: then its text stands as it is.
+  void GerarXMLSeMudou();
+  // Takes a signed text that is the serialisation of a parsed document as
+  // its own NFe document when the NFe element is its root.
+  void LembrarDocumentoNFe();
+
+  // What the writer read in the last run of GerarXML (the model as the run
+  // left it, the writer's settings, the year of its clock) and the text it
+  // wrote: the same reads give the same text.
+  struct EscritaAnterior {
+    TNFe modelo;
+    TGeradorOpcoes gerador;
+    std::string prefixo;
+    std::string ignorarTagNivel;
+    nfeNFeW::TGeradorOpcoes opcoes;
+    TTimeZoneConf fuso;
+    int ano = 0;
+    std::string texto;
+    bool assinado = false;  // whether the text carries a signature
+  };
+  // The writer's settings and clock as a run would read them now, the
+  // model aside.
+  bool MesmosAjustes(const EscritaAnterior& anterior) const;
 
   TNotasFiscais* lista_;
   TNFeW escritor_{NFe};
@@ -146,6 +171,7 @@ class NotaFiscal {
   std::string erroValidacao_;
   std::string erroValidacaoCompleto_;
   std::string erroRegrasdeNegocios_;
+  std::optional<EscritaAnterior> escritaAnterior_;
   // The last NFe element cut out, and the text it was cut from.
   mutable std::string documentoNFe_;
   mutable std::string fonteDocumentoNFe_;

@@ -11,6 +11,7 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -240,6 +241,50 @@ ChaveXmlSec ChaveDeAssinatura(X509* certificado, EVP_PKEY* chave) {
   return resultado;
 }
 
+// The public keys of the last certificates met in signatures, by their
+// exact DER bytes. Decoding a certificate costs OpenSSL more than checking a
+// note's signature with it, and the notes checked come from a handful of
+// signers. Only public keys are kept; a certificate not kept is decoded as
+// ever.
+class ChavesDeCertificados {
+ public:
+  // The certificate's public key (a reference of the caller's own); null
+  // when the bytes are no certificate.
+  ChavePtr Obter(std::string_view der) {
+    {
+      std::lock_guard guarda(trava_);
+      for (auto it = chaves_.begin(); it != chaves_.end(); ++it) {
+        if (it->first != der) continue;
+        EVP_PKEY_up_ref(it->second.get());
+        ChavePtr chave(it->second.get());
+        if (it != chaves_.begin()) chaves_.splice(chaves_.begin(), chaves_, it);
+        return chave;
+      }
+    }
+    const unsigned char* inicio = reinterpret_cast<const unsigned char*>(der.data());
+    X509Ptr certificado(d2i_X509(nullptr, &inicio, static_cast<long>(der.size())));
+    if (!certificado) return nullptr;
+    ChavePtr publica(X509_get_pubkey(certificado.get()));
+    if (!publica) return nullptr;
+    EVP_PKEY_up_ref(publica.get());
+    ChavePtr guardada(publica.get());
+    std::lock_guard guarda(trava_);
+    chaves_.emplace_front(std::string(der), std::move(guardada));
+    if (chaves_.size() > kGuardadas) chaves_.pop_back();
+    return publica;
+  }
+
+ private:
+  static constexpr std::size_t kGuardadas = 16;
+  std::mutex trava_;
+  std::list<std::pair<std::string, ChavePtr>> chaves_;  // the last used first
+};
+
+ChavesDeCertificados& ChavesConhecidas() {
+  static ChavesDeCertificados chaves;
+  return chaves;
+}
+
 // The certificate KeyInfo carries, as an xmlsec key of its public key.
 ChaveXmlSec ChaveDoCertificadoLevado(xmlNode* assinatura, std::string& erro) {
   xmlNode* no = FilhoDSig(FilhoDSig(FilhoDSig(assinatura, "KeyInfo"), "X509Data"), "X509Certificate");
@@ -250,15 +295,16 @@ ChaveXmlSec ChaveDoCertificadoLevado(xmlNode* assinatura, std::string& erro) {
   }
   xmlSecSize tamanho = 0;
   const bool decodificado = xmlSecBase64DecodeInPlace(base64.get(), &tamanho) == 0;
-  const unsigned char* inicio = base64.get();
-  X509Ptr certificado(decodificado && tamanho > 0 ? d2i_X509(nullptr, &inicio, static_cast<long>(tamanho)) : nullptr);
-  EVP_PKEY* publica = certificado ? X509_get_pubkey(certificado.get()) : nullptr;
-  xmlSecKeyDataPtr dados = publica != nullptr ? xmlSecOpenSSLEvpKeyAdopt(publica) : nullptr;
+  ChavePtr publica =
+      decodificado && tamanho > 0
+          ? ChavesConhecidas().Obter(std::string_view(reinterpret_cast<const char*>(base64.get()), tamanho))
+          : nullptr;
+  xmlSecKeyDataPtr dados = publica ? xmlSecOpenSSLEvpKeyAdopt(publica.get()) : nullptr;
   if (dados == nullptr) {
-    EVP_PKEY_free(publica);
     erro = "Certificado Digital da assinatura inválido";
     return nullptr;
   }
+  publica.release();  // adopted by `dados`
   ChaveXmlSec chave(xmlSecKeyCreate());
   if (!chave || xmlSecKeySetValue(chave.get(), dados) < 0) {
     xmlSecKeyDataDestroy(dados);

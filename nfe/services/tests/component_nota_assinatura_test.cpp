@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,118 @@ TEST_F(NotaAssinada, PrintingNeedsADanfe) {
     }
   }
 }
+
+// Whatever changes between generating a note and signing it is signed: the
+// note signed then is the note that had the change before it was generated.
+// Signatures of the same content are the same (RSA PKCS#1 v1.5), so the two
+// signed texts must be equal byte for byte.
+struct MudancaAntesDeAssinar {
+  const char* nome;
+  std::function<void(NotaFiscal&, TKVTDFe&, TNotasFiscais&)> mudar;
+  bool mudaOTexto;     // the signed text differs from that of a note left alone
+  bool mudaOsAlertas;  // the writer's alerts differ from those of a note left alone
+};
+
+std::ostream& operator<<(std::ostream& saida, const MudancaAntesDeAssinar& m) { return saida << m.nome; }
+
+class MudancaEntreGerarEAssinar : public NotasDoComponente,
+                                  public ::testing::WithParamInterface<MudancaAntesDeAssinar> {
+ protected:
+  // A note with an accented text and an import declaration of 2026, which
+  // the writer takes as valid while its clock says 2026.
+  NotaFiscal& NotaComDI() {
+    NotaFiscal& nota = Nota(60);
+    nota.NFe.Ide.natOp = "VENDA DE PRODUÇÃO";
+    TDICollectionItem di;
+    di.nDi = "260000000001";
+    di.dDi = AgoraDoTeste();
+    di.dDesemb = AgoraDoTeste();
+    di.xLocDesemb = "SANTOS";
+    di.UFDesemb = "SP";
+    di.cExportador = "EXP1";
+    nota.NFe.Det.at(0).Prod.DI.push_back(di);
+    return nota;
+  }
+};
+
+TEST_P(MudancaEntreGerarEAssinar, IsSignedAsIfMadeBeforeGenerating) {
+  const MudancaAntesDeAssinar& mudanca = GetParam();
+  NotaFiscal& intacta = NotaComDI();
+  intacta.Assinar();
+  const std::string textoIntacto = intacta.XMLAssinadoAtual();
+  const std::string alertasIntactos = intacta.Alertas();
+
+  NotaFiscal& depois = NotaComDI();
+  depois.GerarXML();
+  mudanca.mudar(depois, componente_, notas_);
+  depois.Assinar();
+
+  NotaFiscal& antes = NotaComDI();
+  mudanca.mudar(antes, componente_, notas_);
+  antes.Assinar();
+
+  EXPECT_EQ(depois.XMLAssinadoAtual(), antes.XMLAssinadoAtual());
+  EXPECT_EQ(depois.XMLOriginal(), antes.XMLOriginal());
+  EXPECT_EQ(depois.Alertas(), antes.Alertas());
+  EXPECT_TRUE(depois.NFe == antes.NFe);
+  EXPECT_EQ(depois.XMLAssinadoAtual() != textoIntacto, mudanca.mudaOTexto);
+  EXPECT_EQ(depois.Alertas() != alertasIntactos, mudanca.mudaOsAlertas) << depois.Alertas();
+  EXPECT_TRUE(depois.VerificarAssinatura()) << depois.ErroValidacao();
+  std::string saida;
+  EXPECT_EQ(VerificarComXmlsec1(depois.XMLAssinadoAtual(), &saida), 0) << saida;
+}
+
+core::DateTime Em2030() { return core::DateTime::FromDate(2030, 1, 2); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Mudancas, MudancaEntreGerarEAssinar,
+    ::testing::Values(
+        MudancaAntesDeAssinar{"nothing", [](NotaFiscal&, TKVTDFe&, TNotasFiscais&) {}, false, false},
+        MudancaAntesDeAssinar{"model", [](NotaFiscal& n, TKVTDFe&, TNotasFiscais&) { n.NFe.Ide.natOp = "OUTRA"; }, true,
+                              false},
+        MudancaAntesDeAssinar{"model item",
+                              [](NotaFiscal& n, TKVTDFe&, TNotasFiscais&) { n.NFe.Det.at(0).infAdProd = "LOTE 7"; },
+                              true, false},
+        MudancaAntesDeAssinar{
+            "accents setting",
+            [](NotaFiscal&, TKVTDFe& c, TNotasFiscais&) { c.Configuracoes().Geral().SetRetirarAcentos(false); }, true,
+            false},
+        MudancaAntesDeAssinar{
+            "indentation setting",
+            [](NotaFiscal&, TKVTDFe& c, TNotasFiscais&) { c.Configuracoes().Geral().SetIdentarXML(true); }, true,
+            false},
+        MudancaAntesDeAssinar{"time zone setting",
+                              [](NotaFiscal&, TKVTDFe& c, TNotasFiscais&) {
+                                TTimeZoneConf& fuso = c.Configuracoes().WebServices().TimeZoneConf();
+                                fuso.SetModoDeteccao(tzManual);
+                                fuso.SetTimeZoneStr("-05:00");
+                              },
+                              true, false},
+        MudancaAntesDeAssinar{
+            "writer option",
+            [](NotaFiscal& n, TKVTDFe&, TNotasFiscais&) { n.Escritor().Gerador.Opcoes.DecimalChar = ','; }, true, true},
+        MudancaAntesDeAssinar{"writer clock year",
+                              [](NotaFiscal& n, TKVTDFe&, TNotasFiscais&) { n.Escritor().Agora = Em2030; }, false,
+                              true},
+        MudancaAntesDeAssinar{
+            "text replaced", [](NotaFiscal& n, TKVTDFe&, TNotasFiscais&) { n.SetXMLOriginal("<NFe/>"); }, false, false},
+        // A signed text of another note, set as this one's: signing must not
+        // take its signature as this note's.
+        MudancaAntesDeAssinar{"signed text of another note",
+                              [](NotaFiscal& n, TKVTDFe&, TNotasFiscais& notas) {
+                                NotaFiscal& outra = notas.Add();
+                                teste_servico::PreencherNotaDaEmpresa(outra, 61);
+                                outra.Assinar();
+                                n.SetXMLAssinado(outra.XMLAssinadoAtual());
+                              },
+                              false, false}),
+    [](const ::testing::TestParamInfo<MudancaAntesDeAssinar>& info) {
+      std::string nome = info.param.nome;
+      for (char& c : nome) {
+        if (c == ' ') c = '_';
+      }
+      return nome;
+    });
 
 }  // namespace
 }  // namespace kvt::nfe::teste_nota

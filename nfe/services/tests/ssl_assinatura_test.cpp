@@ -208,8 +208,8 @@ TEST(AssinaturaXml, OnlyTheOneReferenceToTheNamedElementWithTheUsualTransformsIs
       {"signed by someone else's key", trocar(certificado, certificadoExpirado), "SignatureValue"},
       {"no certificate", trocar(certificado, ""), "Certificado Digital não encontrado na assinatura"},
       {"no signature", semAssinatura, "Assinatura não encontrada"},
-      {"the Id also on an element outside the signed one",
-       trocar("</infNFe>", "</infNFe><x xml:id=\"" + id + "\"/>"), "aparece mais de uma vez"},
+      {"the Id also on an element outside the signed one", trocar("</infNFe>", "</infNFe><x xml:id=\"" + id + "\"/>"),
+       "aparece mais de uma vez"},
       {"malformed", assinado.substr(0, 100), "XML mal formado"},
   };
   for (const Caso& caso : casos) {
@@ -217,6 +217,52 @@ TEST(AssinaturaXml, OnlyTheOneReferenceToTheNamedElementWithTheUsualTransformsIs
     std::string erro;
     EXPECT_FALSE(ssl.VerificarAssinatura(caso.xml, erro, "infNFe"));
     EXPECT_NE(erro.find(caso.mensagem), std::string::npos) << erro;
+  }
+}
+
+TEST(AssinaturaXml, EachSignersKeyChecksOnlyItsOwnSignaturesWhenBothAreKnown) {
+  TDFeSSL empresa = FachadaDaEmpresa();
+  TDFeSSL estranho;
+  estranho.SetDadosPFX(PkiTeste::Obter().clienteEstranho.DadosPFX());
+  estranho.SetSenha(TSenhaProtegida(PkiTeste::kSenhaPFX));
+  const std::string daEmpresa = AssinarNFe(empresa, doc::ElementoNFe(1));
+  const std::string doEstranho = AssinarNFe(estranho, doc::ElementoNFe(1));
+  const std::string certificadoEmpresa = empresa.DadosCertificado().DERBase64;
+  const std::string certificadoEstranho = estranho.DadosCertificado().DERBase64;
+  const auto trocar = [](std::string texto, const std::string& de, const std::string& para) {
+    const std::size_t p = texto.find(de);
+    EXPECT_NE(p, std::string::npos);
+    if (p != std::string::npos) texto.replace(p, de.size(), para);
+    return texto;
+  };
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    std::string mensagem;  // empty: the signature holds
+  };
+  const std::vector<Caso> casos = {
+      {"the company's", daEmpresa, ""},
+      {"the stranger's", doEstranho, ""},
+      {"the company's with the stranger's certificate", trocar(daEmpresa, certificadoEmpresa, certificadoEstranho),
+       "SignatureValue"},
+      {"the stranger's with the company's certificate", trocar(doEstranho, certificadoEstranho, certificadoEmpresa),
+       "SignatureValue"},
+      {"the company's certificate cut short",
+       trocar(daEmpresa, certificadoEmpresa, certificadoEmpresa.substr(0, certificadoEmpresa.size() - 8)),
+       "Certificado Digital da assinatura inválido"},
+      {"no certificate at all", trocar(daEmpresa, certificadoEmpresa, "QUJDRA=="),
+       "Certificado Digital da assinatura inválido"},
+  };
+  // Twice: the second round meets both keys already known.
+  for (int rodada = 0; rodada < 2; ++rodada) {
+    for (const Caso& caso : casos) {
+      SCOPED_TRACE(std::string(caso.nome) + ", round " + std::to_string(rodada));
+      std::string erro;
+      EXPECT_EQ(empresa.VerificarAssinatura(caso.xml, erro, "infNFe"), caso.mensagem.empty()) << erro;
+      if (!caso.mensagem.empty()) {
+        EXPECT_NE(erro.find(caso.mensagem), std::string::npos) << erro;
+      }
+    }
   }
 }
 
