@@ -1,28 +1,69 @@
-#include "commerce/invoices/server_nota_fiscal.h"
+#include <exception>
 
+#include "commerce/invoices/notas_fiscais.h"
+#include "commerce/invoices/server_nota_fiscal.h"
+#include "commerce/invoices/transmissao_nfe.h"
+#include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/log/server_log.h"
+#include "core/params/parametros.h"
+#include "core/tables/sql_nomeado.h"
 
 namespace kvt::commerce {
+namespace {
 
-bool TdmServerNotaFiscal::UpdateTransmitirNotaFiscal(int) {
-  throw core::TExcecoesWebService("TransmitirNotaFiscal não implementado.");
+// Mails the authorised invoice to its recipient. The invoice is stored
+// already: a mail that cannot go is logged and does not undo it.
+void EnviarEmailAutorizada(TdmServerNotaFiscal& modulo, int nota, const std::string& chaveAcesso) {
+  try {
+    modulo.EnviarEmailNFe(nota, "");
+  } catch (const std::exception& e) {
+    core::AddLog("NF-e %s autorizada e gravada; o e-mail ao destinatário não foi enviado: %s", chaveAcesso, e.what());
+  }
 }
 
-std::string TdmServerNotaFiscal::UpdateGerarXMLNFe(int) {
-  throw core::TExcecoesWebService("GerarXMLNFe não implementado.");
+}  // namespace
+
+bool TdmServerNotaFiscal::UpdateTransmitirNotaFiscal(int ANotaFiscal) {
+  const std::string chaveAcesso = TransmitirNFe(Contexto(), ANotaFiscal);
+  EnviarEmailAutorizada(*this, ANotaFiscal, chaveAcesso);
+  return true;
 }
 
-bool TdmServerNotaFiscal::UpdateGravarDadosTransmissao(int, core::DateTime, int, const std::string&,
-                                                       const std::string&) {
-  throw core::TExcecoesWebService("GravarDadosTransmissao não implementado.");
+std::string TdmServerNotaFiscal::UpdateGerarXMLNFe(int ANotaFiscal) { return GerarXMLNFe(Contexto(), ANotaFiscal); }
+
+bool TdmServerNotaFiscal::UpdateGravarDadosTransmissao(int ANotaFiscal, core::DateTime ADataHoraEmissao, int AStatus,
+                                                       const std::string& AChaveNFe, const std::string& AXMLNFe) {
+  const bool resultado =
+      GravarDadosTransmissaoNFe(Contexto(), ANotaFiscal, ADataHoraEmissao, AStatus, AChaveNFe, AXMLNFe);
+  if (!AChaveNFe.empty()) EnviarEmailAutorizada(*this, ANotaFiscal, AChaveNFe);
+  return resultado;
 }
 
-int TdmServerNotaFiscal::UpdateCriarLoteNFe(int) { throw core::TExcecoesWebService("CriarLoteNFe não implementado."); }
-
-int TdmServerNotaFiscal::ProximoNumeroNFe(int, int, int) {
-  throw core::TExcecoesWebService("ProximoNumeroNFe não implementado.");
+int TdmServerNotaFiscal::UpdateCriarLoteNFe(int ANotaFiscal) {
+  core::db::TransactionScope t(Contexto().Conexao());
+  core::Parametros p;
+  p.ParamByName("CHAVE").SetInteger(ANotaFiscal);
+  if (Contexto().Conexao().Query("SELECT 1 FROM TNOTA_FISCAL WHERE CHAVE = :CHAVE", &p).IsEmpty()) {
+    throw core::TExcecoesWebService("Nota fiscal %d não encontrada.", ANotaFiscal);
+  }
+  const int lote = CriarLoteNFe(Contexto(), ANotaFiscal);
+  t.Commit();
+  return lote;
 }
 
+int TdmServerNotaFiscal::ProximoNumeroNFe(int AEmpresa, int AModelo, int ASerie) {
+  // Numbers run per model and series (the invoices' unique index): the
+  // next one of that series leaves no gap that would have to be voided.
+  core::Parametros p;
+  p.ParamByName("EMPRESA").SetInteger(AEmpresa);
+  p.ParamByName("MODELO").SetInteger(AModelo);
+  p.ParamByName("SERIE").SetInteger(ASerie);
+  const int proximo = core::ObterInteiroClasseMetodo(Contexto(), "TBD_NotaFiscal.SQLProximoNumeroNF", &p);
+  return proximo == 0 ? 1 : proximo;
+}
+
+// Signing happens inside the transmission; nothing is signed apart.
 bool TdmServerNotaFiscal::AssinarNotaFiscal(int) { return false; }
 
 void TdmServerNotaFiscal::RegistrarTransmissao(rest::ClasseModulo<TdmServerNotaFiscal>& classe) {

@@ -1,0 +1,451 @@
+#include "commerce/invoices/transmissao_nfe.h"
+
+#include <optional>
+#include <typeinfo>
+
+#include "commerce/invoices/arquivo_xml_nfe.h"
+#include "commerce/invoices/componente_nfe.h"
+#include "commerce/invoices/configuracao_emissao_nfe.h"
+#include "commerce/invoices/montagem_nfe.h"
+#include "commerce/invoices/notas_fiscais.h"
+#include "core/context/request_context.h"
+#include "core/db/database_error.h"
+#include "core/db/transaction_scope.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/log/server_log.h"
+#include "core/params/parametros.h"
+#include "core/tables/sql_nomeado.h"
+#include "core/text/ascii.h"
+#include "core/text/format.h"
+#include "nfe/services/calls/web_services.h"
+#include "nfe/services/component/kvt_nfe.h"
+
+namespace kvt::commerce {
+namespace {
+
+// The authority holds no document of that key.
+constexpr int kNaoConsta = 217;
+
+// Result polling of one send: a few attempts, so that the send ends well
+// within the time it claimed the invoice for.
+constexpr int kTentativasConsulta = 3;
+constexpr unsigned kIntervaloConsultaMs = 2000;
+// Beyond the transport's own limits: the database writes of the road.
+constexpr double kFolgaSegundos = 30;
+
+bool Autorizada(int cStat) { return cStat == 100 || cStat == 150; }
+
+// The invoice row as the road needs it.
+struct LinhaNota {
+  int chave = 0;
+  int numero = 0;
+  int serie = 0;
+  int modelo = 0;
+  int empresa = 0;
+  bool transmitida = false;
+  bool cancelada = false;
+  bool assinada = false;
+  std::string chaveAcesso;
+  std::string xml;
+  std::string uf;
+  std::optional<core::DateTime> transmissaoAte;
+
+  // Its signed document may be with the authority.
+  bool Pendente() const { return assinada && !chaveAcesso.empty() && !xml.empty(); }
+};
+
+[[noreturn]] void RecusarSendoTransmitida(int numero) {
+  throw core::TExcecoesWebService(
+      "A nota fiscal nº %d está sendo transmitida por outra requisição. Aguarde o resultado e tente novamente.",
+      numero);
+}
+
+LinhaNota LerNota(core::RequestContext& ctx, int chave, bool travar) {
+  core::Parametros p;
+  p.ParamByName("CHAVE").SetInteger(chave);
+  std::string sql =
+      "SELECT NNUMERO, NSERIE, NMODELO, NCHEMPRESA, COALESCE(LTRANSMITIDA, 0), COALESCE(LCANCELADA, 0),\r\n"
+      "       COALESCE(LASSINADA, 0), TCHAVE_ACESSO, MXML, DTRANSMISSAO_ATE, TUF\r\n"
+      "  FROM TNOTA_FISCAL WHERE CHAVE = :CHAVE";
+  if (travar) sql += " WITH LOCK";
+  core::db::RowSet r;
+  try {
+    r = ctx.Conexao().Query(sql, &p);
+  } catch (const core::db::DatabaseError& e) {
+    if (!travar || !e.ConflitoBloqueio()) throw;
+    // Another request holds the row: it is claiming the invoice to send it.
+    RecusarSendoTransmitida(LerNota(ctx, chave, false).numero);
+  }
+  if (r.IsEmpty()) throw core::TExcecoesWebService("Nota fiscal %d não encontrada.", chave);
+  LinhaNota n;
+  n.chave = chave;
+  n.numero = static_cast<int>(r.AsInteger(0, 0));
+  n.serie = static_cast<int>(r.AsInteger(0, 1));
+  n.modelo = static_cast<int>(r.AsInteger(0, 2));
+  n.empresa = static_cast<int>(r.AsInteger(0, 3));
+  n.transmitida = r.AsInteger(0, 4) == 1;
+  n.cancelada = r.AsInteger(0, 5) == 1;
+  n.assinada = r.AsInteger(0, 6) == 1;
+  n.chaveAcesso = core::Trim(r.AsText(0, 7));
+  n.xml = r.AsText(0, 8);
+  if (!r.IsNull(0, 9)) n.transmissaoAte = r.AsDateTime(0, 9);
+  n.uf = core::Trim(r.AsText(0, 10));
+  return n;
+}
+
+void ExigirNotaAberta(const LinhaNota& n) {
+  if (n.cancelada) throw core::TExcecoesWebService("A nota fiscal nº %d está cancelada.", n.numero);
+  if (n.transmitida) throw core::TExcecoesWebService("A nota fiscal nº %d já foi transmitida.", n.numero);
+}
+
+// The invoice's batch; one is made and linked when the invoice has none,
+// so that the stamp of the send always lands on a batch of the invoice.
+int LoteDaNota(core::RequestContext& ctx, int chave) {
+  core::Parametros p;
+  p.ParamByName("NOTA_FISCAL").SetInteger(chave);
+  const int lote = core::ObterInteiroClasseMetodo(ctx, "TBD_VinculoLoteNFE.SQLLocalizaLoteNFE", &p);
+  return lote != 0 ? lote : CriarLoteNFe(ctx, chave);
+}
+
+// Runs `sql` and requires that it changed exactly one row.
+void ExecutarUmaLinha(core::RequestContext& ctx, const char* sql, const core::Parametros& p, const std::string& erro) {
+  if (ctx.Conexao().Execute(sql, &p) != 1) throw core::TExcecoesWebService("%s", erro);
+}
+
+void CarimbarLote(core::RequestContext& ctx, int lote, int status) {
+  core::Parametros p;
+  p.ParamByName("AGORA").SetDateTime(ctx.Agora());
+  p.ParamByName("STATUS").SetInteger(status);
+  p.ParamByName("LOTE").SetInteger(lote);
+  ExecutarUmaLinha(ctx, "UPDATE TLOTES_NFE SET DDATA_HORA_TRANSMISSAO = :AGORA, NSTATUS = :STATUS WHERE CHAVE = :LOTE",
+                   p, "Não foi possível gravar o lote " + std::to_string(lote) + " da nota fiscal.");
+}
+
+// Commits the work of a transaction scope, and the connection's
+// transaction with it when the scope only joined one: what was written is
+// about to reach the authority and must survive whatever happens next.
+void ConfirmarAntesDoEnvio(core::RequestContext& ctx, core::db::TransactionScope& t) {
+  t.Commit();
+  if (ctx.Conexao().InTransaction()) ctx.Conexao().Commit();
+}
+
+// Runs `escrever` in a transaction of its own and commits it.
+template <typename F>
+void EmTransacao(core::RequestContext& ctx, F&& escrever) {
+  core::db::TransactionScope t(ctx.Conexao());
+  escrever();
+  ConfirmarAntesDoEnvio(ctx, t);
+}
+
+// The longest a send may last, from the component's limits: the first
+// wait, the polling, and the transport's time-out for every exchange (the
+// send, each poll and a consultation before and after).
+double DuracaoMaximaDias(nfe::TKVTNFe& componente) {
+  const nfe::TWebServicesConf& ws = componente.Configuracoes().WebServices();
+  const double ms = static_cast<double>(ws.AguardarConsultaRet()) +
+                    static_cast<double>(ws.Tentativas()) * ws.IntervaloTentativas() +
+                    static_cast<double>(ws.TimeOut()) * (ws.Tentativas() + 4);
+  return (ms / 1000.0 + kFolgaSegundos) / 86400.0;
+}
+
+std::string NomeClasse(const std::exception& e) {
+  if (dynamic_cast<const nfe::EKVTNFeResultadoIncerto*>(&e)) return "EKVTNFeResultadoIncerto";
+  if (dynamic_cast<const nfe::EKVTNFeException*>(&e)) return "EKVTNFeException";
+  if (dynamic_cast<const nfe::EKVTDFeException*>(&e)) return "EKVTDFeException";
+  if (dynamic_cast<const core::TExcecoesWebService*>(&e)) return "TExcecoesWebService";
+  return "Exception";
+}
+
+// Adds the invoice's document to the component, assembled from its rows,
+// with the settings it travels under.
+NFeMontada MontarDocumento(core::RequestContext& ctx, nfe::TKVTNFe& componente, int chave) {
+  TBD_NotaFiscal nota(ctx);
+  nota.ObterCampos(chave);
+  nfe::NotaFiscal& documento = componente.NotasFiscais().Add();
+  const NFeMontada montada = MontarNFe(ctx, nota, documento.NFe, ctx.Agora(), ConfiguracaoEmissaoNFeAtual().baseTeste);
+  documento.NFe.infNFe.SetVersao(4.0);
+  componente.Configuracoes().WebServices().SetUF(montada.ufWebServices);
+  componente.Configuracoes().Geral().SetFormaEmissao(montada.formaEmissao);
+  return montada;
+}
+
+// Generates, signs and checks the assembled document; each failure is
+// the message the clients know.
+void AssinarEConferir(nfe::TKVTNFe& componente) {
+  nfe::TNotasFiscais& notas = componente.NotasFiscais();
+  notas.GerarNFe();
+  notas.Assinar();
+  try {
+    notas.Validar();
+  } catch (const std::exception& e) {
+    throw core::TExcecoesWebService("%s: %s\r\nErro: %s\r\nDetalhes: %s", NomeClasse(e), e.what(),
+                                    notas[0].ErroValidacao(), notas[0].ErroValidacaoCompleto());
+  }
+  std::string erros;
+  if (!notas.VerificarAssinatura(erros)) throw core::TExcecoesWebService("%s", erros);
+  if (!notas.ValidarRegrasdeNegocios(erros)) throw core::TExcecoesWebService("%s", erros);
+}
+
+// A stored document back in the component, as it was signed.
+nfe::NotaFiscal& CarregarDocumento(nfe::TKVTNFe& componente, const std::string& xml) {
+  nfe::TNotasFiscais& notas = componente.NotasFiscais();
+  notas.Clear();
+  try {
+    notas.LoadFromString(xml);
+  } catch (const std::exception& e) {
+    throw core::TExcecoesWebService("O XML da NF-e não pôde ser lido: %s", e.what());
+  }
+  if (notas.Count() != 1) throw core::TExcecoesWebService("O XML deve conter exatamente uma NF-e.");
+  return notas[0];
+}
+
+// The authorised document stored: the batch stamped, the invoice row
+// signed and transmitted with its key, emission, nfeProc and the totals the
+// document carries; committed. Then archived: a file that cannot be written
+// is logged, the document stays in MXML.
+void ArmazenarAutorizada(core::RequestContext& ctx, int chave, int lote, int status, nfe::NotaFiscal& documento,
+                         const std::string& chaveAcesso, core::DateTime emissao) {
+  const std::string xml = documento.XMLOriginal();
+  const nfe::TICMSTot& t = documento.NFe.Total.ICMSTot;
+  EmTransacao(ctx, [&] {
+    CarimbarLote(ctx, lote, status);
+    core::Parametros p;
+    p.ParamByName("ACESSO").SetText(chaveAcesso);
+    p.ParamByName("EMISSAO").SetDateTime(emissao);
+    p.ParamByName("XML").SetMemo(xml);
+    p.ParamByName("VBC").SetReal(t.vBC.ToDouble());
+    p.ParamByName("VICMS").SetReal(t.vICMS.ToDouble());
+    p.ParamByName("VBCST").SetReal(t.vBCST.ToDouble());
+    p.ParamByName("VST").SetReal(t.vST.ToDouble());
+    p.ParamByName("VPROD").SetReal(t.vProd.ToDouble());
+    p.ParamByName("VFRETE").SetReal(t.vFrete.ToDouble());
+    p.ParamByName("VSEG").SetReal(t.vSeg.ToDouble());
+    p.ParamByName("VDESC").SetReal(t.vDesc.ToDouble());
+    p.ParamByName("VII").SetReal(t.vII.ToDouble());
+    p.ParamByName("VIPI").SetReal(t.vIPI.ToDouble());
+    p.ParamByName("VPIS").SetReal(t.vPIS.ToDouble());
+    p.ParamByName("VCOFINS").SetReal(t.vCOFINS.ToDouble());
+    p.ParamByName("VOUTRO").SetReal(t.vOutro.ToDouble());
+    p.ParamByName("VNF").SetReal(t.vNF.ToDouble());
+    p.ParamByName("VTOTTRIB").SetReal(t.vTotTrib.ToDouble());
+    p.ParamByName("CHAVE").SetInteger(chave);
+    ExecutarUmaLinha(ctx,
+                     "UPDATE TNOTA_FISCAL SET TCHAVE_ACESSO = :ACESSO, DDATA_HORA_EMISSAO = :EMISSAO, MXML = :XML,\r\n"
+                     "       LASSINADA = 1, LTRANSMITIDA = 1, DTRANSMISSAO_ATE = NULL,\r\n"
+                     "       NBASE_CALCULO_ICMS = :VBC, NVALOR_ICMS = :VICMS, NBASE_CALCULO_ST = :VBCST,\r\n"
+                     "       NVALOR_ST = :VST, NVALOR_TOTAL_PRODUTOS = :VPROD, NVALOR_FRETE = :VFRETE,\r\n"
+                     "       NVALOR_SEGURO = :VSEG, NVALOR_DESCONTO = :VDESC, NVALOR_II = :VII, NVALOR_IPI = :VIPI,\r\n"
+                     "       NVALOR_PIS = :VPIS, NVALOR_COFINS = :VCOFINS, NVALOR_OUTROS = :VOUTRO,\r\n"
+                     "       NVALOR_TOTAL = :VNF, NVALOR_TOTAL_TRIBUTOS = :VTOTTRIB\r\n"
+                     " WHERE CHAVE = :CHAVE",
+                     p, "Não foi possível gravar a nota fiscal " + std::to_string(chave) + ".");
+  });
+  try {
+    GravarArquivoXML(NomeArquivoNFe(chaveAcesso), xml);
+  } catch (const std::exception& e) {
+    core::AddLog("NF-e %s autorizada e gravada no banco; o arquivo XML não foi gravado: %s", chaveAcesso, e.what());
+  }
+}
+
+// The send claimed, not finished: the claim is let go so that a later call
+// may consult the authority; with `limpar` the pending document goes too
+// (the authority refused it, the invoice is open for correction).
+void EncerrarTentativa(core::RequestContext& ctx, int chave, bool limpar) {
+  core::Parametros p;
+  p.ParamByName("CHAVE").SetInteger(chave);
+  EmTransacao(ctx, [&] {
+    ctx.Conexao().Execute(limpar ? "UPDATE TNOTA_FISCAL SET DTRANSMISSAO_ATE = NULL, LASSINADA = 0, "
+                                   "TCHAVE_ACESSO = NULL, MXML = NULL WHERE CHAVE = :CHAVE"
+                                 : "UPDATE TNOTA_FISCAL SET DTRANSMISSAO_ATE = NULL WHERE CHAVE = :CHAVE",
+                          &p);
+  });
+}
+
+enum class Desfecho { Autorizada, Recusada, Pendente };
+
+struct Resultado {
+  Desfecho desfecho = Desfecho::Pendente;
+  std::string mensagem;
+};
+
+// The "Envio NFe" text of a batch that ended without an authorised note.
+std::string TextoRetorno(nfe::TKVTNFe& componente) {
+  nfe::TNFeRetRecepcao& r = componente.WebServices().Retorno();
+  return core::Format(
+      "Envio NFe\r\ntpAmb: %s\r\nverAplic: %s\r\ncStat: %s\r\ncUF: %s\r\nxMotivo: %s\r\ncMsg: %s\r\nxMsg: %s\r\n"
+      "Recibo: %s\r\nProtocolo: %s",
+      std::to_string(componente.Configuracoes().WebServices().AmbienteCodigo()), r.verAplic(),
+      std::to_string(r.cStat()), std::to_string(r.cUF()), r.xMotivo(), std::to_string(r.cMsg()), r.xMsg(), r.Recibo(),
+      r.Protocolo());
+}
+
+// Sends the component's one document as batch `lote`, the receipt
+// committed on the batch before the result is asked.
+Resultado Enviar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote) {
+  nfe::NotaFiscal& documento = componente.NotasFiscais()[0];
+  bool recebido = false;
+  try {
+    // Signed and checked already (or loaded as it was stored): it leaves
+    // exactly as committed, never generated again under a new key.
+    componente.WebServices().Envia(lote, false, false, [&](const std::string& recibo) {
+      core::Parametros p;
+      p.ParamByName("RECIBO").SetText(recibo);
+      p.ParamByName("LOTE").SetInteger(lote);
+      EmTransacao(ctx, [&] {
+        ExecutarUmaLinha(ctx, "UPDATE TLOTES_NFE SET TRECIBO = :RECIBO WHERE CHAVE = :LOTE", p,
+                         "Não foi possível gravar o recibo do lote " + std::to_string(lote) + ".");
+      });
+      recebido = true;
+    });
+  } catch (const nfe::EKVTNFeResultadoIncerto& e) {
+    return {Desfecho::Pendente, e.what()};
+  } catch (const nfe::EKVTDFeException& e) {
+    // Refused, unless the authority does not know the document (217) or it
+    // took the batch and nothing says what became of the document.
+    const int cStat = documento.cStat();
+    if (cStat == kNaoConsta || (recebido && cStat == 0)) return {Desfecho::Pendente, e.what()};
+    return {Desfecho::Recusada, NomeClasse(e) + ": " + e.what()};
+  } catch (const std::exception& e) {
+    // The batch may be with the authority (the receipt could not be kept).
+    return {Desfecho::Pendente, e.what()};
+  }
+  if (Autorizada(documento.cStat())) return {Desfecho::Autorizada, {}};
+  return {Desfecho::Recusada, TextoRetorno(componente)};
+}
+
+// A pending document: what the authority holds of its key decides; one it
+// does not know is sent again as it was stored.
+Resultado Retomar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote) {
+  nfe::NotaFiscal& documento = componente.NotasFiscais()[0];
+  int cStat = 0;
+  std::string motivo;
+  try {
+    nfe::TNFeConsulta& consulta = componente.WebServices().Consulta();
+    consulta.SetNFeChave(documento.NumID());
+    consulta.Executar();
+    cStat = consulta.cStat();
+    motivo = consulta.XMotivo();
+  } catch (const std::exception& e) {
+    return {Desfecho::Pendente, e.what()};
+  }
+  if (Autorizada(cStat)) return {Desfecho::Autorizada, {}};
+  if (cStat == kNaoConsta) return Enviar(ctx, componente, lote);
+  return {Desfecho::Pendente, std::to_string(cStat) + " - " + motivo};
+}
+
+}  // namespace
+
+std::string TransmitirNFe(core::RequestContext& ctx, int chave) {
+  std::unique_ptr<nfe::TKVTNFe> componente = CriarComponenteNFe(ctx);
+  nfe::TWebServicesConf& ws = componente->Configuracoes().WebServices();
+  ws.SetTentativas(kTentativasConsulta);
+  ws.SetIntervaloTentativas(kIntervaloConsultaMs);
+
+  // Claimed under the row lock; the pending document committed before it
+  // leaves.
+  LinhaNota n;
+  int lote = 0;
+  core::DateTime emissao;
+  {
+    core::db::TransactionScope t(ctx.Conexao());
+    n = LerNota(ctx, chave, true);
+    ExigirNotaAberta(n);
+    const core::DateTime agora = ctx.Agora();
+    if (n.transmissaoAte && *n.transmissaoAte > agora) RecusarSendoTransmitida(n.numero);
+    ConfigurarCertificadoDaEmpresa(ctx, *componente, n.empresa);
+    lote = LoteDaNota(ctx, chave);
+    core::Parametros p;
+    p.ParamByName("CHAVE").SetInteger(chave);
+    p.ParamByName("ATE").SetDateTime(agora + DuracaoMaximaDias(*componente));
+    if (n.Pendente()) {
+      nfe::NotaFiscal& documento = CarregarDocumento(*componente, n.xml);
+      ws.SetUF(n.uf);
+      componente->Configuracoes().Geral().SetFormaEmissao(documento.NFe.Ide.tpEmis);
+      emissao = documento.NFe.Ide.dEmi;
+      ctx.Conexao().Execute("UPDATE TNOTA_FISCAL SET DTRANSMISSAO_ATE = :ATE WHERE CHAVE = :CHAVE", &p);
+    } else {
+      emissao = MontarDocumento(ctx, *componente, chave).emissao;
+      AssinarEConferir(*componente);
+      nfe::NotaFiscal& documento = componente->NotasFiscais()[0];
+      n.chaveAcesso = documento.NumID();
+      p.ParamByName("ACESSO").SetText(n.chaveAcesso);
+      p.ParamByName("XML").SetMemo(documento.XMLAssinado());
+      ctx.Conexao().Execute(
+          "UPDATE TNOTA_FISCAL SET DTRANSMISSAO_ATE = :ATE, TCHAVE_ACESSO = :ACESSO, MXML = :XML, LASSINADA = 1 "
+          "WHERE CHAVE = :CHAVE",
+          &p);
+    }
+    ConfirmarAntesDoEnvio(ctx, t);
+  }
+
+  const Resultado r = n.Pendente() ? Retomar(ctx, *componente, lote) : Enviar(ctx, *componente, lote);
+  switch (r.desfecho) {
+    case Desfecho::Autorizada: {
+      nfe::NotaFiscal& documento = componente->NotasFiscais()[0];
+      ArmazenarAutorizada(ctx, chave, lote, documento.cStat(), documento, n.chaveAcesso, emissao);
+      return n.chaveAcesso;
+    }
+    case Desfecho::Recusada: EncerrarTentativa(ctx, chave, true); throw core::TExcecoesWebService("%s", r.mensagem);
+    case Desfecho::Pendente: break;
+  }
+  EncerrarTentativa(ctx, chave, false);
+  throw core::TExcecoesWebService(
+      "A nota fiscal nº %d ficou pendente: o resultado do envio da NF-e %s não é conhecido. Transmita-a de novo "
+      "para consultar a SEFAZ; ela não será gerada de novo.\r\n%s",
+      n.numero, n.chaveAcesso, r.mensagem);
+}
+
+std::string GerarXMLNFe(core::RequestContext& ctx, int chave) {
+  const LinhaNota n = LerNota(ctx, chave, false);
+  std::unique_ptr<nfe::TKVTNFe> componente = CriarComponenteNFe(ctx);
+  ConfigurarCertificadoDaEmpresa(ctx, *componente, n.empresa);
+  MontarDocumento(ctx, *componente, chave);
+  componente->NotasFiscais().GerarNFe();
+  return componente->NotasFiscais()[0].GerarXML();
+}
+
+bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, core::DateTime emissao, int status,
+                               const std::string& chaveAcesso, const std::string& xml) {
+  const std::string acesso = core::Trim(chaveAcesso);
+  if (acesso.empty()) {
+    EmTransacao(ctx, [&] {
+      LerNota(ctx, chave, true);
+      CarimbarLote(ctx, LoteDaNota(ctx, chave), status);
+    });
+    return true;
+  }
+
+  // Checked before anything is written: the document must be this
+  // invoice's, under the key given, signed and authorised.
+  ExigirChaveAcesso(acesso);
+  const LinhaNota antes = LerNota(ctx, chave, false);
+  ExigirNotaAberta(antes);
+  std::unique_ptr<nfe::TKVTNFe> componente = CriarComponenteNFe(ctx);
+  nfe::NotaFiscal& documento = CarregarDocumento(*componente, xml);
+  const nfe::TIde& ide = documento.NFe.Ide;
+  if (documento.NumID() != acesso || (!antes.chaveAcesso.empty() && antes.chaveAcesso != acesso)) {
+    throw core::TExcecoesWebService("O XML enviado não é o da NF-e de chave %s da nota fiscal nº %d.", acesso,
+                                    antes.numero);
+  }
+  if (ide.nNF != antes.numero || ide.serie != antes.serie || ide.modelo != antes.modelo) {
+    throw core::TExcecoesWebService("O XML enviado não é o da nota fiscal nº %d.", antes.numero);
+  }
+  if (!documento.VerificarAssinatura()) {
+    throw core::TExcecoesWebService("A assinatura do XML da NF-e não confere: %s", documento.ErroValidacao());
+  }
+  const nfe::TProcNFe& proc = documento.NFe.procNFe;
+  if (!Autorizada(proc.cStat) || proc.chNFe != acesso || proc.nProt.empty()) {
+    throw core::TExcecoesWebService("O XML enviado não traz a autorização da NF-e %s (status %d).", acesso, proc.cStat);
+  }
+
+  int lote = 0;
+  EmTransacao(ctx, [&] {
+    const LinhaNota n = LerNota(ctx, chave, true);
+    ExigirNotaAberta(n);
+    lote = LoteDaNota(ctx, chave);
+  });
+  ArmazenarAutorizada(ctx, chave, lote, status, documento, acesso, emissao);
+  return true;
+}
+
+}  // namespace kvt::commerce

@@ -1,0 +1,61 @@
+#pragma once
+// The road of an invoice to the tax authority, from the server or from a
+// client that signed and sent it itself.
+//
+// An invoice goes through three states: open (editable), pending (its
+// signed document, key and LASSINADA committed: the document may be with
+// the authority) and transmitted (the authority's nfeProc stored with
+// LTRANSMITIDA). Once pending, the same signed document is the only one
+// that may ever go: a new one would carry a new key for the same number,
+// which the authority refuses as a duplicate. So a pending invoice is first
+// consulted by its key; authorised there it is stored as if the batch
+// result had said so, unknown there (217) its stored document is sent
+// again, anything else leaves it pending.
+//
+// Two sends of one invoice never overlap: the send claims the invoice
+// under its row lock (SELECT ... WITH LOCK in a short transaction) by
+// writing how long the send may last (DTRANSMISSAO_ATE); a second send
+// that finds the claim in force is refused at once instead of waiting for
+// the first to reach the authority. The transaction ends before any
+// contact with the authority, so no database transaction is held while the
+// authority answers; the claim outlives a crashed server only until its
+// time is over. Polling for the batch result is bounded so that the send
+// always ends within its claim.
+//
+// Each step that the authority's answer depends on is committed before the
+// next contact: the pending document before the send, the batch's receipt
+// (TLOTES_NFE.TRECIBO) before polling, the authorised state before the
+// archive file and the e-mail.
+
+#include <string>
+
+#include "core/types/date_time.h"
+
+namespace kvt::core {
+class RequestContext;
+}
+
+namespace kvt::commerce {
+
+// Sends invoice `chave` (or settles a pending one) and stores it authorised
+// and archived; answers the access key. A refusal raises the authority's
+// reasons and leaves the invoice open; an outcome that is not known raises
+// a REST error saying that the invoice is pending. Must not run inside a
+// transaction the caller still wants to roll back: the pending document is
+// committed, with whatever the connection's transaction holds, before the
+// document leaves, because from then on its number is used.
+std::string TransmitirNFe(core::RequestContext& ctx, int chave);
+
+// The NF-e XML of invoice `chave`, generated and not signed; nothing is
+// stored.
+std::string GerarXMLNFe(core::RequestContext& ctx, int chave);
+
+// Stores what a client that transmitted invoice `chave` itself sends back:
+// the batch stamped with `status`; with a key, the authorised document
+// `xml` (it must read safely, be this invoice's, under that key, with a
+// signature that verifies and the authority's protocol of status 100 or
+// 150) stored and archived. False never: a refusal raises.
+bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, core::DateTime emissao, int status,
+                               const std::string& chaveAcesso, const std::string& xml);
+
+}  // namespace kvt::commerce

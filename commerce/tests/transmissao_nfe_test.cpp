@@ -1,0 +1,395 @@
+// Transmission of invoices over HTTP to the local tax authority: an
+// authorised invoice is stored, archived and never sent twice; a refusal
+// leaves it open; an outcome the server does not know leaves it pending,
+// and the next call settles it by consulting the key and, when the
+// authority does not know it, by sending the very same signed document.
+// The client road stores only an authorised document of the invoice.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commerce/invoices/componente_nfe.h"
+#include "commerce/invoices/montagem_nfe.h"
+#include "commerce/invoices/notas_fiscais.h"
+#include "commerce/tests/emissao_nfe_teste.h"
+#include "core/log/server_log.h"
+#include "core/params/parametros.h"
+#include "nfe/services/component/kvt_nfe.h"
+#include "testing/espera.h"
+#include "testing/nfe/esquema_nfe.h"
+
+namespace kvt::commerce::testes {
+namespace {
+
+using Falha = kvt::teste::AutoridadeFiscalLocal::Falha;
+using kvt::teste::RespostaRest;
+
+constexpr const char* kModulo = "TdmServerNotaFiscal";
+constexpr const char* kIEEmitente = "110042490114";
+
+class TransmissaoNFeTest : public EmissaoNFeTeste {
+ protected:
+  // An invoice that also passes the rules checked before sending (the
+  // emitter's state registration valid in SP).
+  int Nota(int numero, int itens = 1) { return NotaEmissao(numero, itens, {{"TEMIT_IE", kIEEmitente}}); }
+
+  RespostaRest Transmitir(int nota) {
+    return rest().Chamar(kModulo, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
+  }
+
+  std::string Texto(const std::string& coluna, int nota) {
+    return ctx().Conexao().ScalarText("SELECT " + coluna + " FROM TNOTA_FISCAL WHERE CHAVE = " + std::to_string(nota));
+  }
+  int Flag(const std::string& coluna, int nota) {
+    return static_cast<int>(
+        Inteiro("SELECT COALESCE(" + coluna + ", 0) FROM TNOTA_FISCAL WHERE CHAVE = " + std::to_string(nota)));
+  }
+  int Lote(int nota) {
+    return static_cast<int>(
+        Inteiro("SELECT MAX(NCHLOTE_NFE) FROM TVINCULO_LOTE_NFE WHERE NCHNOTA_FISCAL = " + std::to_string(nota)));
+  }
+
+  // Authorised and stored as a transmitted invoice must be: key, nfeProc
+  // in the row and in the archive (schema-valid), batch stamped with the
+  // status and the receipt, no claim left.
+  void ExpectArmazenada(int nota, const std::string& chave) {
+    EXPECT_EQ(Flag("LTRANSMITIDA", nota), 1);
+    EXPECT_EQ(Flag("LASSINADA", nota), 1);
+    EXPECT_EQ(Texto("TCHAVE_ACESSO", nota), chave);
+    EXPECT_EQ(
+        Inteiro("SELECT COUNT(*) FROM TNOTA_FISCAL WHERE DTRANSMISSAO_ATE IS NULL AND CHAVE = " + std::to_string(nota)),
+        1);
+    const std::string xml = Texto("MXML", nota);
+    EXPECT_NE(xml.find("<nfeProc"), std::string::npos);
+    EXPECT_NE(xml.find("<nProt>" + autoridade_.Protocolo(chave) + "</nProt>"), std::string::npos);
+    EXPECT_EQ(ArquivoXML(chave + "-nfe.xml"), xml);
+    EXPECT_EQ(kvt::teste::QueixasDoEsquema("procNFe_v4.00.xsd", xml), std::vector<std::string>{});
+    const std::string lote = std::to_string(Lote(nota));
+    EXPECT_EQ(Inteiro("SELECT NSTATUS FROM TLOTES_NFE WHERE DDATA_HORA_TRANSMISSAO IS NOT NULL AND CHAVE = " + lote),
+              100);
+  }
+
+  // The signature value of the NF-e in an authority request.
+  static std::string Assinatura(const std::string& mensagem) {
+    const std::size_t de = mensagem.find("<SignatureValue>");
+    const std::size_t ate = mensagem.find("</SignatureValue>");
+    return de == std::string::npos || ate == std::string::npos ? "" : mensagem.substr(de, ate - de);
+  }
+
+  // The invoice left pending by a send whose fate the server does not
+  // know: its signed document and key kept, not transmitted. Its key.
+  std::string ExpectPendente(const RespostaRest& r, int nota) {
+    EXPECT_EQ(r.status, 500);
+    EXPECT_NE(r.Erro().find("ficou pendente"), std::string::npos) << r.Erro();
+    EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
+    EXPECT_EQ(Flag("LASSINADA", nota), 1);
+    const std::string chave = Texto("TCHAVE_ACESSO", nota);
+    EXPECT_EQ(chave.size(), 44u);
+    EXPECT_NE(Texto("MXML", nota).find("<Signature"), std::string::npos);
+    EXPECT_EQ(ArquivoXML(chave + "-nfe.xml"), "");
+    return chave;
+  }
+
+  // An invoice authorised by the authority as a client that sends by
+  // itself would have it, nothing stored: its nfeProc and key.
+  std::string AutorizadaPeloCliente(int nota, std::string& chave) {
+    TBD_NotaFiscal linha(ctx());
+    linha.ObterCampos(nota);
+    auto componente = CriarComponenteNFe(ctx());
+    ConfigurarCertificadoDaEmpresa(ctx(), *componente, empresa_);
+    nfe::NotaFiscal& documento = componente->NotasFiscais().Add();
+    const NFeMontada montada = MontarNFe(ctx(), linha, documento.NFe, ctx().Agora(), true);
+    documento.NFe.infNFe.SetVersao(4.0);
+    componente->Configuracoes().WebServices().SetUF(montada.ufWebServices);
+    EXPECT_TRUE(componente->Enviar(nota)) << documento.Msg;
+    chave = documento.NumID();
+    return documento.XMLOriginal();
+  }
+};
+
+TEST_F(TransmissaoNFeTest, AnAuthorisedInvoiceIsStoredArchivedAndNeverSentAgain) {
+  const int nota = Nota(501, 3);
+  // No mail account: the mail after the authorisation fails, is logged,
+  // and the invoice stays transmitted.
+  Executar("DELETE FROM TCONTAS_EMAIL");
+  Executar("UPDATE TNOTA_FISCAL SET NVALOR_TOTAL = 999 WHERE CHAVE = " + std::to_string(nota));
+  const std::uint64_t linhaLog = core::Log().LastSequence();
+
+  const RespostaRest r = Transmitir(nota);
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  EXPECT_EQ(r.json, nlohmann::json::array({true}));
+  ASSERT_EQ(autoridade_.PedidosDe("enviNFe").size(), 1u);
+  const std::string chave = Texto("TCHAVE_ACESSO", nota);
+  ASSERT_EQ(chave.size(), 44u);
+  ExpectArmazenada(nota, chave);
+  EXPECT_FALSE(
+      ctx().Conexao().ScalarText("SELECT TRECIBO FROM TLOTES_NFE WHERE CHAVE = " + std::to_string(Lote(nota))).empty());
+  // The row's totals are the document's own, whatever the row said.
+  const std::string xml = Texto("MXML", nota);
+  const std::size_t vNF = xml.find("<vNF>");
+  ASSERT_NE(vNF, std::string::npos);
+  EXPECT_DOUBLE_EQ(Real("SELECT NVALOR_TOTAL FROM TNOTA_FISCAL WHERE CHAVE = " + std::to_string(nota)),
+                   std::stod(xml.substr(vNF + 5)));
+  bool mailLogado = false;
+  for (const core::LogLine& l : core::Log().LinesAfter(linhaLog)) {
+    mailLogado = mailLogado || (l.text.find(chave) != std::string::npos && l.text.find("e-mail") != std::string::npos);
+  }
+  EXPECT_TRUE(mailLogado);
+
+  const RespostaRest de_novo = Transmitir(nota);
+  EXPECT_EQ(de_novo.status, 500);
+  EXPECT_EQ(de_novo.Erro(), "A nota fiscal nº 501 já foi transmitida.");
+  EXPECT_EQ(autoridade_.PedidosDe("enviNFe").size(), 1u);
+}
+
+TEST_F(TransmissaoNFeTest, ClosedOrClaimedInvoicesAreRefusedBeforeAnyContact) {
+  struct Caso {
+    const char* nome;
+    const char* alteracao;
+    const char* erro;
+  };
+  const Caso casos[] = {
+      {"cancelled", "LCANCELADA = 1", "A nota fiscal nº %d está cancelada."},
+      {"transmitted", "LTRANSMITIDA = 1", "A nota fiscal nº %d já foi transmitida."},
+      {"being sent", "DTRANSMISSAO_ATE = DATEADD(1 DAY TO CURRENT_TIMESTAMP)",
+       "A nota fiscal nº %d está sendo transmitida por outra requisição. Aguarde o resultado e tente novamente."},
+  };
+  int numero = 600;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const int nota = Nota(++numero);
+    Executar(std::string("UPDATE TNOTA_FISCAL SET ") + caso.alteracao + " WHERE CHAVE = " + std::to_string(nota));
+    const RespostaRest r = Transmitir(nota);
+    EXPECT_EQ(r.status, 500);
+    char esperado[200];
+    std::snprintf(esperado, sizeof esperado, caso.erro, numero);
+    EXPECT_EQ(r.Erro(), esperado);
+  }
+  EXPECT_TRUE(autoridade_.Pedidos().empty());
+  EXPECT_EQ(Transmitir(987654).Erro(), "Nota fiscal 987654 não encontrada.");
+
+  // A claim whose time is over (a server that stopped mid-send) does not
+  // stop the next send.
+  const int nota = Nota(++numero);
+  Executar("UPDATE TNOTA_FISCAL SET DTRANSMISSAO_ATE = DATEADD(-1 MINUTE TO CURRENT_TIMESTAMP) WHERE CHAVE = " +
+           std::to_string(nota));
+  const RespostaRest r = Transmitir(nota);
+  EXPECT_EQ(r.status, 200) << r.Erro();
+}
+
+// The authority never took the batch (its answer unreadable, the key
+// unknown there): the invoice stays pending, and the next call sends the
+// same signed document, which the authority then authorises.
+TEST_F(TransmissaoNFeTest, APendingInvoiceUnknownToTheAuthorityGoesAgainAsStored) {
+  const int nota = Nota(502);
+  autoridade_.Programar("enviNFe", Falha::NaoXml);
+  const std::string chave = ExpectPendente(Transmitir(nota), nota);
+  const std::string assinado = Texto("MXML", nota);
+
+  const RespostaRest r = Transmitir(nota);
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  const auto envios = autoridade_.PedidosDe("enviNFe");
+  ASSERT_EQ(envios.size(), 2u);
+  EXPECT_FALSE(Assinatura(envios[0].mensagem).empty());
+  EXPECT_EQ(Assinatura(envios[1].mensagem), Assinatura(envios[0].mensagem));
+  EXPECT_NE(assinado.find(Assinatura(envios[0].mensagem)), std::string::npos);
+  ExpectArmazenada(nota, chave);
+}
+
+// A refusal of the authority (here 539: the number used under another key)
+// ends with its reasons, clears the pending document and leaves the
+// invoice open: corrected or not, it goes again under a new key.
+TEST_F(TransmissaoNFeTest, ARefusalLeavesTheInvoiceOpenWithTheAuthoritysReasons) {
+  const int nota = Nota(503);
+  autoridade_.Programar("enviNFe", Falha::NaoXml);
+  const std::string chave = ExpectPendente(Transmitir(nota), nota);
+  autoridade_.DefinirSituacao(chave, 539);
+
+  const RespostaRest r = Transmitir(nota);
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(r.Erro().rfind("EKVTNFeException: ", 0), 0u) << r.Erro();
+  EXPECT_NE(r.Erro().find("539-Rejeição"), std::string::npos) << r.Erro();
+  EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
+  EXPECT_EQ(Flag("LASSINADA", nota), 0);
+  EXPECT_EQ(Texto("TCHAVE_ACESSO", nota), "");
+  EXPECT_EQ(Texto("MXML", nota), "");
+  EXPECT_EQ(ArquivoXML(chave + "-nfe.xml"), "");
+
+  const RespostaRest de_novo = Transmitir(nota);
+  ASSERT_EQ(de_novo.status, 200) << de_novo.Erro();
+  const std::string nova = Texto("TCHAVE_ACESSO", nota);
+  EXPECT_NE(nova, chave);
+  ExpectArmazenada(nota, nova);
+}
+
+// The authority authorised the document but its answer was lost and the
+// consultation failed too: pending. The next call consults the key and
+// stores the authorisation; the document went out once, under one key.
+TEST_F(TransmissaoNFeTest, ALostReplyEndsAuthorisedAfterConsultationWithoutASecondSend) {
+  const int nota = Nota(504, 2);
+  autoridade_.Programar("enviNFe", Falha::CairAposProcessar);
+  autoridade_.Programar("consSitNFe", Falha::FalhaSoap);
+  const std::string chave = ExpectPendente(Transmitir(nota), nota);
+  EXPECT_FALSE(autoridade_.Protocolo(chave).empty());
+
+  const RespostaRest r = Transmitir(nota);
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  EXPECT_EQ(autoridade_.PedidosDe("enviNFe").size(), 1u);
+  ExpectArmazenada(nota, chave);
+}
+
+// An authority that does not answer at all (held until it goes away): the
+// invoice stays pending, its claim let go.
+TEST_F(TransmissaoNFeTest, AnAuthorityThatNeverAnswersLeavesTheInvoicePending) {
+  const int nota = Nota(505);
+  autoridade_.Programar("enviNFe", Falha::AtrasarSemProcessar);
+  std::optional<RespostaRest> r;
+  std::thread envio([&] {
+    kvt::teste::ClienteRest cliente(Porta(), kUsuario, kSenha);
+    r = cliente.Chamar(kModulo, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
+  });
+  ASSERT_TRUE(kvt::teste::EsperarAte([&] { return !autoridade_.PedidosDe("enviNFe").empty(); }));
+  autoridade_.Parar();
+  envio.join();
+  ASSERT_TRUE(r.has_value());
+  ExpectPendente(*r, nota);
+  EXPECT_EQ(
+      Inteiro("SELECT COUNT(*) FROM TNOTA_FISCAL WHERE DTRANSMISSAO_ATE IS NULL AND CHAVE = " + std::to_string(nota)),
+      1);
+}
+
+// Two requests sending one invoice at once: one document goes out and is
+// stored; the other request is refused.
+TEST_F(TransmissaoNFeTest, ConcurrentSendsOfOneInvoiceSendOneDocument) {
+  const int nota = Nota(506, 2);
+  std::vector<RespostaRest> respostas(2);
+  std::vector<std::thread> envios;
+  for (RespostaRest& resposta : respostas) {
+    envios.emplace_back([&resposta, this, nota] {
+      kvt::teste::ClienteRest cliente(Porta(), kUsuario, kSenha);
+      resposta = cliente.Chamar(kModulo, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
+    });
+  }
+  for (std::thread& t : envios) t.join();
+  int autorizadas = 0;
+  for (const RespostaRest& r : respostas) {
+    if (r.status == 200) {
+      ++autorizadas;
+    } else {
+      const std::string erro = r.Erro();
+      EXPECT_TRUE(erro == "A nota fiscal nº 506 já foi transmitida." ||
+                  erro.find("está sendo transmitida") != std::string::npos)
+          << erro;
+    }
+  }
+  EXPECT_EQ(autorizadas, 1);
+  EXPECT_EQ(autoridade_.PedidosDe("enviNFe").size(), 1u);
+  ExpectArmazenada(nota, Texto("TCHAVE_ACESSO", nota));
+}
+
+TEST_F(TransmissaoNFeTest, TheClientsAuthorisedDocumentIsStoredOnlyWhenItIsTheInvoices) {
+  const int nota = Nota(510);
+  const int outra = Nota(511);
+  std::string chave, chaveOutra;
+  const std::string xml = AutorizadaPeloCliente(nota, chave);
+  const std::string xmlOutra = AutorizadaPeloCliente(outra, chaveOutra);
+  std::string adulterado = xml;
+  const std::size_t nome = adulterado.find("EMPRESA TESTE");
+  ASSERT_NE(nome, std::string::npos);
+  adulterado.replace(nome, 7, "EMPRESO");
+  std::string semProtocolo = xml.substr(0, xml.find("<protNFe"));
+  semProtocolo = semProtocolo.substr(semProtocolo.find("<NFe "));
+
+  struct Caso {
+    const char* nome;
+    std::string chave;
+    std::string xml;
+    const char* erro;
+  };
+  const Caso casos[] = {
+      {"another invoice's document", chaveOutra, xmlOutra, "O XML enviado não é o da nota fiscal nº 510."},
+      {"a key that is not the document's", chaveOutra, xml, "O XML enviado não é o da NF-e de chave"},
+      {"a broken signature", chave, adulterado, "A assinatura do XML da NF-e não confere"},
+      {"no authorisation", chave, semProtocolo, "O XML enviado não traz a autorização da NF-e"},
+      {"not XML", chave, "isto não é XML", "O XML da NF-e não pôde ser lido"},
+      {"a DTD", chave, "<!DOCTYPE x [<!ENTITY a \"b\">]><nfeProc/>", "O XML da NF-e não pôde ser lido"},
+      {"an invalid key", "1234", xml, "Chave de acesso inválida: 1234"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const RespostaRest r = rest().Chamar(kModulo, "UpdateGravarDadosTransmissao",
+                                         {std::to_string(nota), "15/12/2026 10:30:00", "100", caso.chave, caso.xml});
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.Erro().rfind(caso.erro, 0), 0u) << r.Erro();
+    EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
+    EXPECT_EQ(Texto("MXML", nota), "");
+  }
+  EXPECT_EQ(ArquivoXML(chave + "-nfe.xml"), "");
+
+  const RespostaRest r = rest().Chamar(kModulo, "UpdateGravarDadosTransmissao",
+                                       {std::to_string(nota), "15/12/2026 10:30:00", "100", chave, xml});
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  EXPECT_EQ(r.json, nlohmann::json::array({true}));
+  ExpectArmazenada(nota, chave);
+  EXPECT_EQ(ctx()
+                .Conexao()
+                .ScalarText("SELECT DDATA_HORA_EMISSAO FROM TNOTA_FISCAL WHERE CHAVE = " + std::to_string(nota))
+                .substr(0, 16),
+            "15/12/2026 10:30");
+}
+
+// Without a key only the batch is stamped with the status the client got.
+TEST_F(TransmissaoNFeTest, StoringWithoutAKeyOnlyStampsTheBatch) {
+  const int nota = Nota(512);
+  const RespostaRest r = rest().Chamar(kModulo, "UpdateGravarDadosTransmissao",
+                                       {std::to_string(nota), "15/12/2026 10:30:00", "539", "", ""});
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  EXPECT_EQ(r.json, nlohmann::json::array({true}));
+  EXPECT_EQ(Inteiro("SELECT NSTATUS FROM TLOTES_NFE WHERE DDATA_HORA_TRANSMISSAO IS NOT NULL AND CHAVE = " +
+                    std::to_string(Lote(nota))),
+            539);
+  EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
+  EXPECT_EQ(Flag("LASSINADA", nota), 0);
+}
+
+TEST_F(TransmissaoNFeTest, GeneratedXmlIsUnsignedAndStoresNothing) {
+  const int nota = Nota(520, 2);
+  const RespostaRest r = rest().Chamar(kModulo, "UpdateGerarXMLNFe", {std::to_string(nota)});
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  const std::string xml = r.json.at(0).get<std::string>();
+  EXPECT_NE(xml.find("<infNFe"), std::string::npos);
+  EXPECT_NE(xml.find("<nNF>520</nNF>"), std::string::npos);
+  EXPECT_EQ(xml.find("<Signature"), std::string::npos);
+  EXPECT_EQ(Flag("LASSINADA", nota), 0);
+  EXPECT_EQ(Texto("TCHAVE_ACESSO", nota), "");
+  EXPECT_EQ(Texto("MXML", nota), "");
+  EXPECT_TRUE(autoridade_.Pedidos().empty());
+}
+
+TEST_F(TransmissaoNFeTest, NumbersBatchesAndSigningApart) {
+  const std::string empresa = std::to_string(empresa_);
+  auto Proximo = [&](const char* modelo, const char* serie) {
+    const RespostaRest r = rest().Chamar(kModulo, "ProximoNumeroNFe", {empresa, modelo, serie});
+    EXPECT_EQ(r.status, 200) << r.Erro();
+    return r.json.at(0).get<int>();
+  };
+  EXPECT_EQ(Proximo("55", "1"), 1);
+  const int nota = Nota(530);
+  EXPECT_EQ(Proximo("55", "1"), 531);
+  EXPECT_EQ(Proximo("55", "2"), 1);
+
+  const RespostaRest lote = rest().Chamar(kModulo, "UpdateCriarLoteNFe", {std::to_string(nota)});
+  ASSERT_EQ(lote.status, 200) << lote.Erro();
+  EXPECT_EQ(Lote(nota), lote.json.at(0).get<int>());
+  EXPECT_EQ(rest().Chamar(kModulo, "UpdateCriarLoteNFe", {"987654"}).Erro(), "Nota fiscal 987654 não encontrada.");
+
+  const RespostaRest assinar = rest().Chamar(kModulo, "AssinarNotaFiscal", {std::to_string(nota)});
+  EXPECT_EQ(assinar.json, nlohmann::json::array({false}));
+}
+
+}  // namespace
+}  // namespace kvt::commerce::testes
