@@ -48,8 +48,8 @@ void ConfigurarCertificadoNFe(nfe::TKVTNFe& componente, const std::string& numer
 void ConfigurarCertificadoDaEmpresa(core::RequestContext& ctx, nfe::TKVTNFe& componente, int chaveEmpresa) {
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(chaveEmpresa);
-  const core::db::RowSet linha = ctx.Conexao().Query(
-      "SELECT TNUMERO_SERIE_CERTIFICADO, TSENHA_CERTIFICADO FROM TEMPRESAS WHERE CHAVE = :CHAVE", &p);
+  const core::db::RowSet linha =
+      ctx.Conexao().Query("SELECT TNUMERO_SERIE_CERTIFICADO, TSENHA_CERTIFICADO FROM TEMPRESAS WHERE CHAVE = :CHAVE", &p);
   if (linha.IsEmpty()) throw core::TExcecoesWebService("Empresa %d não encontrada.", chaveEmpresa);
   ConfigurarCertificadoNFe(componente, linha.AsText(0, 0), linha.AsText(0, 1));
 }

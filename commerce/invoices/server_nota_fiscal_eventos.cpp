@@ -8,8 +8,9 @@ bool TdmServerNotaFiscal::UpdateCancelarNotaFiscal(int, const std::string&) {
   throw core::TExcecoesWebService("CancelarNotaFiscal não implementado.");
 }
 
-bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int, core::DateTime, const std::string&, const std::string&,
-                                                           const std::string&, const std::string&) {
+bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int, core::DateTime, const std::string&,
+                                                           const std::string&, const std::string&,
+                                                           const std::string&) {
   throw core::TExcecoesWebService("GravarDadosCancelamentoNFe não implementado.");
 }
 
