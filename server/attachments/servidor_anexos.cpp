@@ -21,11 +21,11 @@ constexpr const char kIcone[] = "ícone do anexo";
 // The Base64 text of an argument: the value of the object's first pair,
 // whatever its name. `oQue` names the argument in the messages; `exame`,
 // when given, receives what the check found.
-const std::string& TextoBase64(const nlohmann::ordered_json& objeto, const char* oQue, ExameBase64* exame = nullptr) {
-  if (objeto.empty() || !objeto.begin()->is_string()) {
+std::string_view TextoBase64(const rest::TextoDoObjeto& objeto, const char* oQue, ExameBase64* exame = nullptr) {
+  if (!objeto.EhTexto()) {
     throw core::TExcecoesWebService("O primeiro par do objeto do %s deve trazer o seu texto em Base64.", oQue);
   }
-  const std::string& texto = objeto.begin()->get_ref<const std::string&>();
+  const std::string_view texto = objeto.Texto();
   const ExameBase64 visto = ExaminarBase64(texto);
   if (!visto.base64) throw core::TExcecoesWebService("O texto do %s não está em Base64.", oQue);
   if (exame) *exame = visto;
@@ -45,11 +45,12 @@ std::string EntreAspas(const std::string& nome) {
 }  // namespace
 
 bool TdmServerAnexos::UpdateAnexarArquivoBase64(const std::string& ANomeArquivo, int ALocalArquivo, int AChaveRegistro,
-                                                const nlohmann::ordered_json& AArquivoBase64,
-                                                const nlohmann::ordered_json& AIconeArquivoBase64) {
+                                                const rest::TextoDoObjeto& AArquivoBase64,
+                                                const rest::TextoDoObjeto& AIconeArquivoBase64) {
   ExameBase64 exame;
-  const std::string& arquivo = TextoBase64(AArquivoBase64, kArquivo, &exame);
-  const std::string icone = AIconeArquivoBase64.empty() ? std::string() : TextoBase64(AIconeArquivoBase64, kIcone);
+  const std::string_view arquivo = TextoBase64(AArquivoBase64, kArquivo, &exame);
+  const std::string icone =
+      AIconeArquivoBase64.Vazio() ? std::string() : std::string(TextoBase64(AIconeArquivoBase64, kIcone));
   const std::filesystem::path pasta = PastaAnexos();
   CriarPastaAnexos(pasta);
 
