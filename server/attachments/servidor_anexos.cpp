@@ -1,7 +1,7 @@
 #include "server/attachments/servidor_anexos.h"
 
 #include <filesystem>
-#include <optional>
+#include <memory>
 
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
@@ -72,12 +72,12 @@ bool TdmServerAnexos::UpdateAnexarArquivoBase64(const std::string& ANomeArquivo,
 rest::ResultadoRest TdmServerAnexos::GetAnexoBase64(int AChaveAnexo) {
   const auto anexo = core::AbrirTabela<TBD_Anexos>(Contexto(), AChaveAnexo);
   if (AChaveAnexo == 0 || anexo->Chave() != AChaveAnexo) return rest::ResultadoRest::Texto({});
-  // Megabytes of text: the reply is made straight from the file.
-  std::optional<std::string> resposta = RespostaArquivoAnexo(PastaAnexos(), AChaveAnexo);
+  // Megabytes of text: the reply is made from the file as it goes out.
+  std::unique_ptr<rest::CorpoEmPedacos> resposta = RespostaArquivoAnexo(PastaAnexos(), AChaveAnexo);
   if (!resposta) {
     throw core::TExcecoesWebService("O arquivo %s não foi encontrado no servidor.", EntreAspas(anexo->NomeArquivo()));
   }
-  return rest::ResultadoRest::Json(std::move(*resposta));
+  return rest::ResultadoRest::Pedacos(std::move(resposta));
 }
 
 bool TdmServerAnexos::ExcluirAnexo(int AChaveAnexo) {
