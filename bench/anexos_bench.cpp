@@ -3,7 +3,8 @@
 //   (a) AnexarArquivoBase64 then AnexoBase64 called in process through the
 //       module registry, as a request runs them (the body read, the row
 //       saved through the audited generic insert, the file written and
-//       renamed, the reply shaped as JSON), without HTTP and login;
+//       renamed, the reply shaped as JSON piece by piece as a connection
+//       takes it), without HTTP and login;
 //   (b) a plain C++ loop: the same Base64 lines written to a file, a
 //       prepared insert of the row committed, the file read back;
 //   (c) the same two calls over REST on loopback (the HTTP figure), one
@@ -29,6 +30,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,7 @@
 #include "rest/memoria_corpos.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
+#include "rest/resultado_rest.h"
 #include "server/attachments/servidor_anexos.h"
 #include "server/settings/configuracoes_globais.h"
 
@@ -123,17 +126,30 @@ struct LacoEmProcesso {
     corpo.reserve(corpo.size() + kvt::rest::kFolgaCorpoJson);
   }
 
-  std::string Chamar(const kvt::rest::MetodoRest& metodo, std::vector<std::string> segmentos,
-                     const std::string& corpoChamada) {
+  kvt::rest::ResultadoRest Chamar(const kvt::rest::MetodoRest& metodo, std::vector<std::string> segmentos,
+                                  const std::string& corpoChamada) {
     const auto ctx = banco.Contexto();
     const auto modulo = classe.Criar(*ctx);
-    return metodo.invocar(*modulo, kvt::rest::ArgumentosRest(std::move(segmentos), &corpoChamada)).TomarCorpo();
+    return metodo.invocar(*modulo, kvt::rest::ArgumentosRest(std::move(segmentos), &corpoChamada));
+  }
+
+  // The bytes of a reply, a body in pieces taken piece by piece as the listener sends it.
+  static std::size_t Bytes(kvt::rest::ResultadoRest resultado) {
+    const std::unique_ptr<kvt::rest::CorpoEmPedacos> pedacos = resultado.TomarPedacos();
+    if (!pedacos) return resultado.Corpo().size();
+    std::size_t bytes = 0;
+    for (std::string_view pedaco = pedacos->Proximo(); !pedaco.empty(); pedaco = pedacos->Proximo()) {
+      bytes += pedaco.size();
+    }
+    return bytes;
   }
 
   void Passo() {
-    if (Chamar(anexar, {"arquivo.bin", "1", "15"}, corpo) != "[true]") throw std::runtime_error("not attached");
+    if (Chamar(anexar, {"arquivo.bin", "1", "15"}, corpo).TomarCorpo() != "[true]") {
+      throw std::runtime_error("not attached");
+    }
     const std::int64_t chave = Limpeza().ScalarInteger("SELECT MAX(CHAVE) FROM TANEXOS");
-    if (Chamar(buscar, {std::to_string(chave)}, {}).size() < kBytesArquivo) throw std::runtime_error("not fetched");
+    if (Bytes(Chamar(buscar, {std::to_string(chave)}, {})) < kBytesArquivo) throw std::runtime_error("not fetched");
     Remover(chave);
   }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -76,8 +77,17 @@ class Leitura {
     // past its end; otherwise simdjson copies it first.
     const bool copiar = corpo.capacity() - corpo.size() < simdjson::SIMDJSON_PADDING;
     thread_local dom::parser mantido(kCorpoMaximoMantido);
-    dom::parser* leitor = &mantido;
-    if (texto_.size() > kCorpoMaximoMantido) leitor = &avulso_.emplace();
+    // What was read stays in the parser while this lives: a reading made
+    // meanwhile on the same thread (a call inside a method) gets its own.
+    thread_local bool mantidoEmUso = false;
+    dom::parser* leitor = nullptr;
+    if (texto_.size() <= kCorpoMaximoMantido && !mantidoEmUso) {
+      leitor = &mantido;
+      emUso_ = &mantidoEmUso;
+      mantidoEmUso = true;
+    } else {
+      leitor = &avulso_.emplace();
+    }
     const simdjson::error_code erro = leitor->parse(texto_.data(), texto_.size(), copiar).get(raiz_);
     if (erro == simdjson::SUCCESS) return;
     if (erro == simdjson::DEPTH_ERROR) {
@@ -92,6 +102,12 @@ class Leitura {
     numeroLongo_ = true;
   }
 
+  ~Leitura() {
+    if (emUso_) *emUso_ = false;
+  }
+  Leitura(const Leitura&) = delete;
+  Leitura& operator=(const Leitura&) = delete;
+
   // False for a body left to nlohmann-json.
   bool Lida() const { return !numeroLongo_; }
   dom::element Raiz() const { return raiz_; }
@@ -100,6 +116,7 @@ class Leitura {
  private:
   std::string_view texto_;
   std::optional<dom::parser> avulso_;
+  bool* emUso_ = nullptr;  // the thread's parser, taken by this
   dom::element raiz_;
   bool numeroLongo_ = false;
 };
@@ -129,5 +146,67 @@ void ConferirCorpoJson(const std::string& corpo) {
     throw core::TExcecoesWebService(kCorpoNaoJson);
   }
 }
+
+namespace {
+
+// The first pair of an object as a view of the text the reading holds; a
+// name given twice keeps its last value, at its first place.
+TextoDoObjeto PrimeiroPar(dom::object objeto) {
+  auto par = objeto.begin();
+  if (par == objeto.end()) return {};
+  const std::string_view nome = par.key();
+  dom::element valor = par.value();
+  for (auto outro = ++objeto.begin(); outro != objeto.end(); ++outro) {
+    if (outro.key() == nome) valor = outro.value();
+  }
+  if (!valor.is_string()) return TextoDoObjeto(false, {});
+  return TextoDoObjeto(true, valor.get_string().value_unsafe());
+}
+
+}  // namespace
+
+// The body is read once by simdjson and each object's first text is handed
+// over from what it read, instead of being copied again into a JSON value.
+struct TextosDoCorpo::Leitura {
+  std::optional<rest::Leitura> simd;
+  std::vector<nlohmann::ordered_json> objetos;  // a body left to nlohmann-json
+};
+
+TextosDoCorpo::TextosDoCorpo(const std::string& corpo, std::size_t quantidade)
+    : leitura_(std::make_unique<Leitura>()), textos_(quantidade) {
+  if (leitura_->simd.emplace(corpo).Lida()) {
+    const dom::element raiz = leitura_->simd->Raiz();
+    if (raiz.is_object()) {
+      textos_[0] = PrimeiroPar(raiz.get_object().value_unsafe());
+      return;
+    }
+    if (raiz.is_array()) {
+      const dom::array itens = raiz.get_array().value_unsafe();
+      bool objetos = itens.size() <= quantidade;
+      for (dom::element item : itens) objetos = objetos && item.is_object();
+      if (objetos) {
+        std::size_t i = 0;
+        for (dom::element item : itens) textos_[i++] = PrimeiroPar(item.get_object().value_unsafe());
+        return;
+      }
+    }
+  }
+  // Any other shape gets the message of the rule; a body simdjson left
+  // (an integer beyond 64 bits) is read into JSON values.
+  leitura_->simd.reset();
+  leitura_->objetos = ObjetosDoCorpo(corpo, quantidade);
+  for (std::size_t i = 0; i < quantidade; ++i) {
+    const nlohmann::ordered_json& objeto = leitura_->objetos[i];
+    if (objeto.empty()) {
+      textos_[i] = TextoDoObjeto();
+    } else if (objeto.begin()->is_string()) {
+      textos_[i] = TextoDoObjeto(true, objeto.begin()->get_ref<const std::string&>());
+    } else {
+      textos_[i] = TextoDoObjeto(false, {});
+    }
+  }
+}
+
+TextosDoCorpo::~TextosDoCorpo() = default;
 
 }  // namespace kvt::rest

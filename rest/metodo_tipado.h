@@ -15,7 +15,9 @@
 //     const&), parsed, or CorpoRequisicao, its text. A method that takes
 //     several JSON objects takes each as nlohmann::ordered_json: the body is
 //     an array of them in declaration order, or one object, the first, the
-//     others then empty (ObjetosDoCorpo);
+//     others then empty (ObjetosDoCorpo); a method that takes a long text in
+//     each object (a file's Base64) takes each as TextoDoObjeto instead, the
+//     text handed over without a copy (TextosDoCorpo);
 //   - core::RequestContext& and the module itself (a reference to the class
 //     registered or one of its bases), which clients do not send.
 // Results: void ([]), bool, int, std::int64_t, double, std::string,
@@ -68,7 +70,8 @@ template <typename T>
 struct Argumento {
   static_assert(kSemTraducao<T>,
                 "a REST method parameter is std::string, std::string_view, int, std::int64_t, bool, double, "
-                "core::DateTime, core::Currency, a JSON body, CorpoRequisicao, core::RequestContext& or the module");
+                "core::DateTime, core::Currency, a JSON body, TextoDoObjeto, CorpoRequisicao, core::RequestContext& or "
+                "the module");
 };
 
 // A kind converted from its segment's text.
@@ -121,6 +124,13 @@ struct Argumento<nlohmann::json> : ArgumentoJson<nlohmann::json, LerCorpoJson> {
 template <>
 struct Argumento<nlohmann::ordered_json> : ArgumentoJson<nlohmann::ordered_json, LerCorpoJsonOrdenado> {};
 
+// Read with the method's other objects, all at once (TextosDoCorpo).
+template <>
+struct Argumento<TextoDoObjeto> {
+  static constexpr Origem kOrigem = Origem::Corpo;
+  static constexpr TipoArgumento kTipo = TipoArgumento::CorpoJson;
+};
+
 template <>
 struct Argumento<CorpoRequisicao> {
   static constexpr Origem kOrigem = Origem::Corpo;
@@ -145,6 +155,16 @@ requires std::is_base_of_v<TServerMethods, T>
 struct Argumento<T> {
   static constexpr Origem kOrigem = Origem::Chamada;
   static T& Ler(TServerMethods& modulo, const ArgumentosRest&, std::size_t) { return static_cast<T&>(modulo); }
+};
+
+// What the method is handed for a parameter of kind T.
+template <typename T>
+struct TipoValor {
+  using Tipo = decltype(Argumento<T>::Ler(std::declval<TServerMethods&>(), std::declval<const ArgumentosRest&>(), 0));
+};
+template <>
+struct TipoValor<TextoDoObjeto> {
+  using Tipo = TextoDoObjeto;
 };
 
 // One trait per result kind: the reply body of a value.
@@ -219,7 +239,7 @@ class MetodoTipado<M, Funcao, std::tuple<P...>> {
   template <typename T>
   using Argumento = tipado::Argumento<std::remove_cvref_t<T>>;
   template <typename T>
-  using Valor = decltype(Argumento<T>::Ler(std::declval<TServerMethods&>(), std::declval<const ArgumentosRest&>(), 0));
+  using Valor = typename tipado::TipoValor<std::remove_cvref_t<T>>::Tipo;
   using Valores = std::tuple<Valor<P>...>;
 
   static_assert(std::is_void_v<Classe> || std::is_base_of_v<Classe, M>,
@@ -258,13 +278,21 @@ class MetodoTipado<M, Funcao, std::tuple<P...>> {
   template <typename T>
   static constexpr bool kForaDoCorpoOuObjeto =
       Argumento<T>::kOrigem != tipado::Origem::Corpo || std::is_same_v<std::remove_cvref_t<T>, nlohmann::ordered_json>;
-  static_assert(kCorpos < 2 || (kForaDoCorpoOuObjeto<P> && ...),
+  template <typename T>
+  static constexpr bool kTexto = std::is_same_v<std::remove_cvref_t<T>, TextoDoObjeto>;
+  static constexpr bool kLeTextos = (kTexto<P> || ...);
+  static_assert(kLeTextos || kCorpos < 2 || (kForaDoCorpoOuObjeto<P> && ...),
                 "a method that takes several JSON objects takes each as nlohmann::ordered_json");
+  static_assert(!kLeTextos || ((Argumento<P>::kOrigem != tipado::Origem::Corpo || kTexto<P>)&&...),
+                "a method that takes a TextoDoObjeto takes each of its JSON objects so");
 
   template <std::size_t... I>
-  static Valores Ler(TServerMethods& modulo, const ArgumentosRest& argumentos, std::index_sequence<I...>) {
+  static Valores Ler(TServerMethods& modulo, const ArgumentosRest& argumentos, const TextosDoCorpo* textos,
+                     std::index_sequence<I...>) {
     // A braced list reads left to right: the first bad segment is the one reported.
-    if constexpr (kCorpos > 1) {
+    if constexpr (kLeTextos) {
+      return Valores{LerComTextos<P, I>(modulo, argumentos, *textos)...};
+    } else if constexpr (kCorpos > 1) {
       // One parse of the body serves every object.
       std::vector<nlohmann::ordered_json> objetos = ObjetosDoCorpo(argumentos.Corpo(), kCorpos);
       return Valores{LerComObjetos<P, I>(modulo, argumentos, objetos)...};
@@ -278,6 +306,15 @@ class MetodoTipado<M, Funcao, std::tuple<P...>> {
                                 std::vector<nlohmann::ordered_json>& objetos) {
     if constexpr (Argumento<T>::kOrigem == tipado::Origem::Corpo) {
       return std::move(objetos[kObjetos[I]]);
+    } else {
+      return Argumento<T>::Ler(modulo, argumentos, kSegmentos[I]);
+    }
+  }
+
+  template <typename T, std::size_t I>
+  static Valor<T> LerComTextos(TServerMethods& modulo, const ArgumentosRest& argumentos, const TextosDoCorpo& textos) {
+    if constexpr (Argumento<T>::kOrigem == tipado::Origem::Corpo) {
+      return textos[kObjetos[I]];
     } else {
       return Argumento<T>::Ler(modulo, argumentos, kSegmentos[I]);
     }
@@ -308,15 +345,18 @@ class MetodoTipado<M, Funcao, std::tuple<P...>> {
     return tipos;
   }
 
-  // True when the body is read into JSON values (which checks it).
+  // True when the body is read into JSON values or texts (which checks it).
   static constexpr bool LeCorpoJson() {
-    return ((std::is_same_v<std::remove_cvref_t<P>, nlohmann::json> ||
-             std::is_same_v<std::remove_cvref_t<P>, nlohmann::ordered_json>) ||
-            ...);
+    return kLeTextos || ((std::is_same_v<std::remove_cvref_t<P>, nlohmann::json> ||
+                          std::is_same_v<std::remove_cvref_t<P>, nlohmann::ordered_json>) ||
+                         ...);
   }
 
   static ResultadoRest Invocar(TServerMethods& modulo, const ArgumentosRest& argumentos) {
-    Valores valores = Ler(modulo, argumentos, std::index_sequence_for<P...>{});
+    // The texts point into the body and what this reading holds, kept until the method returns.
+    std::optional<TextosDoCorpo> textos;
+    if constexpr (kLeTextos) textos.emplace(argumentos.Corpo(), kCorpos);
+    Valores valores = Ler(modulo, argumentos, textos ? &*textos : nullptr, std::index_sequence_for<P...>{});
     if constexpr (std::is_void_v<Retorno>) {
       Chamar(modulo, std::move(valores));
       return ResultadoRest::Nenhum();

@@ -32,10 +32,25 @@ ResultadoRest ResultadoRest::Texto(const std::string& valor) {
   return ResultadoRest(std::move(out));
 }
 
-ResultadoRest ResultadoRest::DataHora(core::DateTime valor) {
-  return Texto(core::Regional().FormatDateTime(valor));
-}
+ResultadoRest ResultadoRest::DataHora(core::DateTime valor) { return Texto(core::Regional().FormatDateTime(valor)); }
 
 ResultadoRest ResultadoRest::Nulo() { return ResultadoRest("[null]"); }
+
+ResultadoRest ResultadoRest::Pedacos(std::unique_ptr<CorpoEmPedacos> pedacos) {
+  ResultadoRest resultado{std::string()};
+  resultado.pedacos_ = std::move(pedacos);
+  return resultado;
+}
+
+std::string ResultadoRest::TomarCorpo() {
+  if (pedacos_) return JuntarPedacos(*TomarPedacos());
+  return std::move(corpo_);
+}
+
+std::string JuntarPedacos(CorpoEmPedacos& pedacos) {
+  std::string corpo;
+  for (std::string_view pedaco = pedacos.Proximo(); !pedaco.empty(); pedaco = pedacos.Proximo()) corpo += pedaco;
+  return corpo;
+}
 
 }  // namespace kvt::rest

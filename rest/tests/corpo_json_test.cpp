@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "rest/corpo_json.h"
 #include "rest/registro_modulos.h"
@@ -16,6 +17,16 @@
 
 namespace kvt::rest {
 namespace {
+
+// The first pair of an object, told alike whichever kind the method took it as.
+std::string Descrever(const TextoDoObjeto& objeto) {
+  if (objeto.Vazio()) return "{}";
+  return objeto.EhTexto() ? "<" + std::string(objeto.Texto()) + ">" : "(não texto)";
+}
+std::string Descrever(const nlohmann::ordered_json& objeto) {
+  if (objeto.empty()) return "{}";
+  return objeto.begin()->is_string() ? "<" + objeto.begin()->get<std::string>() + ">" : "(não texto)";
+}
 
 // Each method answers the JSON it was given, written back as text.
 class TModuloCorpoJson : public TServerMethods {
@@ -29,6 +40,11 @@ class TModuloCorpoJson : public TServerMethods {
   std::string UpdateTexto(CorpoRequisicao corpo) { return corpo.texto; }
   std::string UpdateDois(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
     return a.dump() + " " + b.dump();
+  }
+  // The first pairs of two objects, read as texts in place and as JSON values.
+  std::string UpdateTextos(const TextoDoObjeto& a, const TextoDoObjeto& b) { return Descrever(a) + " " + Descrever(b); }
+  std::string UpdatePrimeirosPares(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
+    return Descrever(a) + " " + Descrever(b);
   }
   // The kind nlohmann-json gives an integer: u (unsigned), i (signed) or f.
   std::string UpdateTipos(const nlohmann::json& corpo) {
@@ -47,6 +63,8 @@ const RegistroModulos& ModulosCorpoJson() {
         .Metodo<&M::UpdateOrdenadoPorNome>("UpdateOrdenadoPorNome")
         .Metodo<&M::UpdateTexto>("UpdateTexto")
         .Metodo<&M::UpdateDois>("UpdateDois")
+        .Metodo<&M::UpdateTextos>("UpdateTextos")
+        .Metodo<&M::UpdatePrimeirosPares>("UpdatePrimeirosPares")
         .Metodo<&M::UpdateTipos>("UpdateTipos");
     return true;
   }();
@@ -155,6 +173,102 @@ TEST_F(CorpoJsonTest, SeveralObjectsAndLongTextsComeThroughWhole) {
   EXPECT_EQ(Enviar("UpdateDois", R"([{"a":"\u00e9"}])"), "{\"a\":\"é\"} {}");
   EXPECT_EQ(Enviar("UpdateDois", R"([{"a":1},{"b":"\ud83d"}])"), kNaoJson);
   EXPECT_EQ(Enviar("UpdateOrdenado", "[\"curto\"]"), "[\"curto\"]");
+}
+
+// A method taking texts in place sees what one taking JSON values sees, and
+// refuses what it refuses with the same message: every tricky body above,
+// each also as the value of an object's pairs, and the shapes, escapes and
+// endings around an object's text.
+TEST_F(CorpoJsonTest, TextsTakenInPlaceAreTheFirstPairsTheJsonValuesGive) {
+  struct Caso {
+    std::string corpo;
+    std::string esperado;  // what both answer; empty: not checked beyond their agreement
+  };
+  std::vector<Caso> casos = {
+      {R"([{"a":"QUJD"},{"b":"aWNv"}])", "<QUJD> <aWNv>"},
+      {R"({"a":"QUJD"})", "<QUJD> {}"},
+      {R"([{"a":"QUJD"}])", "<QUJD> {}"},
+      {"[]", "{} {}"},
+      {"[{},{}]", "{} {}"},
+      {R"({"a":""})", "<> {}"},
+      {" \r\n\t[ { \"a\" :\t\"QUJD\" \r\n, \"b\" : 1 } , {\"c\":\"x\"}\n]\n ", "<QUJD> <x>"},
+      {"\xEF\xBB\xBF{\"a\":\"QUJD\"}", "<QUJD> {}"},
+      // escapes decoded wherever they are
+      {R"({"a":"QUJD\r\nRUZH\r\n"})", "<QUJD\r\nRUZH\r\n> {}"},
+      {R"({"a":"\"\\\/\b\f\t\u00e9\ud83d\ude00"})", "<\"\\/\b\f\té😀> {}"},
+      {R"({"a":"x\\"})", "<x\\> {}"},
+      {R"({"a":"x\""})", ""},
+      {R"({"a":"\ud83d"})", kNaoJson},
+      {R"({"a":"x","b":"\ud83d"})", kNaoJson},
+      {R"([{"a":"x"},{"b":[1,{"c":"\x"}]}])", kNaoJson},
+      {"{\"a\":\"x\x01\"}", kNaoJson},
+      {"{\"a\":\"\xC3\x28\"}", kNaoJson},
+      // the first pair's value of another kind, and the other values checked
+      {R"([{"a":1,"b":"x"},{"c":null}])", "(não texto) (não texto)"},
+      {R"([{"a":[1,{"b":"x"}],"c":"y"}])", "(não texto) {}"},
+      {R"({"a":"x","n":18446744073709551616,"m":-1.5e3,"t":true,"f":false,"z":null})", "<x> {}"},
+      {R"({"a":"x","n":1e400})", kNaoJson},
+      {R"({"a":"x","n":01})", kNaoJson},
+      {R"({"a":"x","t":tru})", kNaoJson},
+      {R"({"a":"x","z":nul})", kNaoJson},
+      // a name given twice keeps its last value at its first place
+      {R"({"a":"x","b":1,"a":"y"})", "<y> {}"},
+      {R"({"a":"x","a":2})", "(não texto) {}"},
+      {R"({"b":1,"a":"x","a":"y"})", "(não texto) {}"},
+      // shapes the rule refuses, and bodies that are no JSON
+      {R"("QUJD")", ""},
+      {R"(["QUJD"])", ""},
+      {R"([{"a":"x"},2])", ""},
+      {R"([{"a":"x"},{},{}])", ""},
+      {"null", ""},
+      {"", kNaoJson},
+      {R"([{"a":"x"})", kNaoJson},
+      {R"([{"a":"x"}]])", kNaoJson},
+      {R"({"a":"x"}})", kNaoJson},
+      {R"({"a":"x")", kNaoJson},
+      {R"({"a":"x)", kNaoJson},
+      {R"([{"a":"x"},])", kNaoJson},
+      {R"([{"a":"x"},{})", kNaoJson},
+      {R"({"a":"x" "b":1})", kNaoJson},
+      {R"({"a" "x"})", kNaoJson},
+      {R"({"a":"x",})", kNaoJson},
+      {R"({"a":"x"} x)", kNaoJson},
+      {R"({"a":"x"}{})", kNaoJson},
+      {std::string("{\"a\":\"x\"}\0", 10), kNaoJson},
+      {"{\"a\":\"x\",\"b\":" + Aninhado(kProfundidadeCorpoJson + 1) + "}",
+       "erro: O corpo da requisição passa de 1024 níveis de arrays e objetos."},
+      {"{\"a\":\"x\",\"b\":" + Aninhado(kProfundidadeCorpoJson - 1) + "}", "<x> {}"},
+  };
+  // Long texts, with escapes throughout and without any.
+  std::string comEscapes;
+  std::string semEscapes;
+  for (int i = 0; i < 40000; ++i) {
+    comEscapes += "QUJDRA==\"\\/é😀\r\n";
+    semEscapes += "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0";
+  }
+  for (const std::string& longo : {comEscapes, semEscapes}) {
+    casos.push_back(
+        {nlohmann::ordered_json::array({{{"Arquivo", longo}}, {{"Icone", "aWNv"}}}).dump(), "<" + longo + "> <aWNv>"});
+  }
+  // Every tricky body of the first test, as the value of the first pair and of a later one.
+  for (const std::string& valor :
+       {std::string(R"("\"\\\/\b\f\n\r\t\u00e9\u0000z")"), std::string(R"("\ud83d\u0041")"),
+        std::string("\"\xED\xA0\x80\""), std::string("[18446744073709551616]"), std::string("[1.]"),
+        std::string("[+1]"), std::string("[truex]"), std::string("[1,]"), std::string("[1 2]"),
+        std::string(R"({"b":1,"b":2})"), std::string("-"), std::string("1.5e-400"), std::string("-0.0"),
+        std::string("[NaN]")}) {
+    casos.push_back({"{\"a\":" + valor + "}", ""});
+    casos.push_back({"[{\"a\":\"x\",\"b\":" + valor + "},{\"c\":" + valor + "}]", ""});
+  }
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(
+        nlohmann::json(caso.corpo.substr(0, 120)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    const std::string emValores = Enviar("UpdatePrimeirosPares", caso.corpo);
+    EXPECT_EQ(Enviar("UpdateTextos", caso.corpo), emValores);
+    if (!caso.esperado.empty()) {
+      EXPECT_EQ(emValores, caso.esperado);
+    }
+  }
 }
 
 }  // namespace

@@ -38,34 +38,61 @@ std::filesystem::path CaminhoAnexo(const std::filesystem::path& pasta, int chave
   return pasta / (std::to_string(chave) + ".att");
 }
 
-std::optional<std::string> RespostaArquivoAnexo(const std::filesystem::path& pasta, int chave) {
+namespace {
+
+// The reply of RespostaArquivoAnexo, a piece per block of the file read.
+class PedacosArquivoAnexo : public rest::CorpoEmPedacos {
+ public:
+  explicit PedacosArquivoAnexo(std::FILE* arquivo) : arquivo_(arquivo, &std::fclose), bloco_(kBlocoLeituraAnexo) {
+    // Each Base64 line of 76 characters gains its break as the four characters \r\n.
+    pedaco_.reserve(kBlocoLeituraAnexo + kBlocoLeituraAnexo / 16 + 8);
+  }
+
+  std::string_view Proximo() override {
+    pedaco_.clear();
+    if (fim_) return {};
+    if (!comecou_) {
+      pedaco_ += "[\"";
+      comecou_ = true;
+    }
+    // A block that gives nothing yet (a break cut at its end) is followed by the next one.
+    while (!fim_ && pedaco_.size() <= 2) {
+      const std::size_t lidos = std::fread(bloco_.data() + guardados_, 1, bloco_.size() - guardados_, arquivo_.get());
+      if (lidos == 0) {
+        if (std::ferror(arquivo_.get())) throw core::TExcecoesWebService(kFalhaLeitura);
+        AcrescentarLinhasJson(pedaco_, std::string_view(bloco_.data(), guardados_));
+        pedaco_ += "\"]";
+        fim_ = true;
+        break;
+      }
+      const std::size_t cheio = guardados_ + lidos;
+      const std::size_t tomados = AcrescentarPedacoLinhasJson(pedaco_, std::string_view(bloco_.data(), cheio));
+      guardados_ = cheio - tomados;
+      std::memmove(bloco_.data(), bloco_.data() + tomados, guardados_);
+    }
+    return pedaco_;
+  }
+
+ private:
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> arquivo_;
+  // The file is read in blocks that stay in the cache while they are turned
+  // into the reply.
+  std::vector<char> bloco_;
+  std::size_t guardados_ = 0;  // bytes of the last block that start the next one
+  std::string pedaco_;
+  bool comecou_ = false;
+  bool fim_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<rest::CorpoEmPedacos> RespostaArquivoAnexo(const std::filesystem::path& pasta, int chave) {
   const std::filesystem::path caminho = CaminhoAnexo(pasta, chave);
   std::error_code erro;
-  if (!std::filesystem::is_regular_file(caminho, erro)) return std::nullopt;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> arquivo(std::fopen(caminho.c_str(), "rb"), &std::fclose);
+  if (!std::filesystem::is_regular_file(caminho, erro)) return nullptr;
+  std::FILE* arquivo = std::fopen(caminho.c_str(), "rb");
   if (!arquivo) throw core::TExcecoesWebService(kFalhaLeitura);
-  const std::uintmax_t medido = std::filesystem::file_size(caminho, erro);
-  const std::size_t tamanho = erro ? 0 : static_cast<std::size_t>(medido);
-  std::string resposta;
-  // Each Base64 line of 76 characters gains its break as the four characters \r\n.
-  resposta.reserve(tamanho + tamanho / 16 + 8);
-  resposta += "[\"";
-  // The file is read in pieces that stay in the cache while they are turned
-  // into the reply, instead of being copied whole into memory first.
-  std::vector<char> bloco(kBlocoLeituraAnexo);
-  std::size_t guardados = 0;  // bytes of the last piece that start the next one
-  for (;;) {
-    const std::size_t lidos = std::fread(bloco.data() + guardados, 1, bloco.size() - guardados, arquivo.get());
-    if (lidos == 0) break;
-    const std::size_t cheio = guardados + lidos;
-    const std::size_t tomados = AcrescentarPedacoLinhasJson(resposta, std::string_view(bloco.data(), cheio));
-    guardados = cheio - tomados;
-    std::memmove(bloco.data(), bloco.data() + tomados, guardados);
-  }
-  if (std::ferror(arquivo.get())) throw core::TExcecoesWebService(kFalhaLeitura);
-  AcrescentarLinhasJson(resposta, std::string_view(bloco.data(), guardados));
-  resposta += "\"]";
-  return resposta;
+  return std::make_unique<PedacosArquivoAnexo>(arquivo);
 }
 
 GravacaoAnexo::GravacaoAnexo(const std::filesystem::path& pasta, int chave, std::string_view base64, bool emLinhasCRLF)

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "rest/resultado_rest.h"
 
 namespace kvt::server {
 
@@ -25,9 +27,11 @@ std::filesystem::path CaminhoAnexo(const std::filesystem::path& pasta, int chave
 inline constexpr std::size_t kBlocoLeituraAnexo = 64u * 1024u;
 
 // The reply that carries the attachment's file: a JSON array of one string,
-// the file's lines each followed by CR LF; nothing when the file does not
-// exist.
-std::optional<std::string> RespostaArquivoAnexo(const std::filesystem::path& pasta, int chave);
+// the file's lines each followed by CR LF; null when the file does not
+// exist. It is made from the file a block at a time as it goes out, never
+// whole in memory; the file is open from here on, so one replaced or
+// removed meanwhile leaves a reply under way as it began.
+std::unique_ptr<rest::CorpoEmPedacos> RespostaArquivoAnexo(const std::filesystem::path& pasta, int chave);
 
 // A new attachment's file, written all or nothing with the row that names
 // it: the text goes to a temporary file first; Publicar() gives it the

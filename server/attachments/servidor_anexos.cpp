@@ -1,7 +1,7 @@
 #include "server/attachments/servidor_anexos.h"
 
 #include <filesystem>
-#include <optional>
+#include <memory>
 
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
@@ -21,11 +21,11 @@ constexpr const char kIcone[] = "ícone do anexo";
 // The Base64 text of an argument: the value of the object's first pair,
 // whatever its name. `oQue` names the argument in the messages; `exame`,
 // when given, receives what the check found.
-const std::string& TextoBase64(const nlohmann::ordered_json& objeto, const char* oQue, ExameBase64* exame = nullptr) {
-  if (objeto.empty() || !objeto.begin()->is_string()) {
+std::string_view TextoBase64(const rest::TextoDoObjeto& objeto, const char* oQue, ExameBase64* exame = nullptr) {
+  if (!objeto.EhTexto()) {
     throw core::TExcecoesWebService("O primeiro par do objeto do %s deve trazer o seu texto em Base64.", oQue);
   }
-  const std::string& texto = objeto.begin()->get_ref<const std::string&>();
+  const std::string_view texto = objeto.Texto();
   const ExameBase64 visto = ExaminarBase64(texto);
   if (!visto.base64) throw core::TExcecoesWebService("O texto do %s não está em Base64.", oQue);
   if (exame) *exame = visto;
@@ -45,11 +45,12 @@ std::string EntreAspas(const std::string& nome) {
 }  // namespace
 
 bool TdmServerAnexos::UpdateAnexarArquivoBase64(const std::string& ANomeArquivo, int ALocalArquivo, int AChaveRegistro,
-                                                const nlohmann::ordered_json& AArquivoBase64,
-                                                const nlohmann::ordered_json& AIconeArquivoBase64) {
+                                                const rest::TextoDoObjeto& AArquivoBase64,
+                                                const rest::TextoDoObjeto& AIconeArquivoBase64) {
   ExameBase64 exame;
-  const std::string& arquivo = TextoBase64(AArquivoBase64, kArquivo, &exame);
-  const std::string icone = AIconeArquivoBase64.empty() ? std::string() : TextoBase64(AIconeArquivoBase64, kIcone);
+  const std::string_view arquivo = TextoBase64(AArquivoBase64, kArquivo, &exame);
+  const std::string icone =
+      AIconeArquivoBase64.Vazio() ? std::string() : std::string(TextoBase64(AIconeArquivoBase64, kIcone));
   const std::filesystem::path pasta = PastaAnexos();
   CriarPastaAnexos(pasta);
 
@@ -71,12 +72,12 @@ bool TdmServerAnexos::UpdateAnexarArquivoBase64(const std::string& ANomeArquivo,
 rest::ResultadoRest TdmServerAnexos::GetAnexoBase64(int AChaveAnexo) {
   const auto anexo = core::AbrirTabela<TBD_Anexos>(Contexto(), AChaveAnexo);
   if (AChaveAnexo == 0 || anexo->Chave() != AChaveAnexo) return rest::ResultadoRest::Texto({});
-  // Megabytes of text: the reply is made straight from the file.
-  std::optional<std::string> resposta = RespostaArquivoAnexo(PastaAnexos(), AChaveAnexo);
+  // Megabytes of text: the reply is made from the file as it goes out.
+  std::unique_ptr<rest::CorpoEmPedacos> resposta = RespostaArquivoAnexo(PastaAnexos(), AChaveAnexo);
   if (!resposta) {
     throw core::TExcecoesWebService("O arquivo %s não foi encontrado no servidor.", EntreAspas(anexo->NomeArquivo()));
   }
-  return rest::ResultadoRest::Json(std::move(*resposta));
+  return rest::ResultadoRest::Pedacos(std::move(resposta));
 }
 
 bool TdmServerAnexos::ExcluirAnexo(int AChaveAnexo) {

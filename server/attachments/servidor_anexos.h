@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "rest/corpo_json.h"
 #include "rest/resultado_rest.h"
 #include "rest/server_methods.h"
 
@@ -24,10 +23,11 @@ class TdmServerAnexos : public rest::TServerMethods {
   // AArquivoBase64, the icon's that of AIconeArquivoBase64 (empty: no
   // icon). The row and the file "<key>.att" are kept together or not at
   // all; the text is checked before anything is written. False when the
-  // row is not saved.
+  // row is not saved. The file's text (megabytes) is taken where it lies in
+  // the request body.
   bool UpdateAnexarArquivoBase64(const std::string& ANomeArquivo, int ALocalArquivo, int AChaveRegistro,
-                                 const nlohmann::ordered_json& AArquivoBase64,
-                                 const nlohmann::ordered_json& AIconeArquivoBase64);
+                                 const rest::TextoDoObjeto& AArquivoBase64,
+                                 const rest::TextoDoObjeto& AIconeArquivoBase64);
   // The Base64 lines of the attachment, each followed by CR LF; an empty
   // text when no row has the key.
   // The file's text as a one-element array, as a string result is sent.

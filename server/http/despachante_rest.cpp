@@ -14,6 +14,7 @@
 #include "core/types/regional.h"
 #include "rest/corpo_json.h"
 #include "rest/registro_modulos.h"
+#include "rest/resultado_rest.h"
 #include "rest/server_methods.h"
 #include "server/http/caminho_rest.h"
 
@@ -210,7 +211,14 @@ RespostaHttp DespachanteRest::Executar(const RequisicaoHttp& req, std::string_vi
   try {
     rest::ResultadoRest resultado = metodo->invocar(*modulo, argumentos);
     modulo.reset();
-    return {200, resultado.TomarCorpo(), kTipoJson, {}};
+    RespostaHttp resposta{200, {}, kTipoJson, {}};
+    // A body in pieces goes out after the module (and its connection) is let go.
+    if (resultado.EmPedacos()) {
+      resposta.pedacos = resultado.TomarPedacos();
+    } else {
+      resposta.corpo = resultado.TomarCorpo();
+    }
+    return resposta;
   } catch (const rest::ArgumentoInvalido& e) {
     // The method never ran: a malformed call, answered without the log
     // line of a failed method.
@@ -269,7 +277,17 @@ RespostaHttp DespachanteRest::Atender(const RequisicaoHttp& req) {
 }
 
 RespostaHttp DespachanteRest::AtenderComo(const core::UsuarioServidor& usuario, const RequisicaoHttp& req) {
-  return Processar(req, &usuario);
+  RespostaHttp resposta = Processar(req, &usuario);
+  // An in-process caller reads the body as text.
+  if (resposta.pedacos) {
+    try {
+      resposta.corpo = rest::JuntarPedacos(*resposta.pedacos);
+    } catch (const std::exception& e) {
+      resposta = RespostaErro(500, e.what());
+    }
+    resposta.pedacos.reset();
+  }
+  return resposta;
 }
 
 RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::UsuarioServidor* conhecido) {

@@ -3,12 +3,17 @@
 // only the listener's own source deals with the HTTP library.
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/context/request_context.h"
+
+namespace kvt::rest {
+class CorpoEmPedacos;
+}
 
 namespace kvt::server::http {
 
@@ -19,7 +24,7 @@ struct RequisicaoHttp {
   std::string pragma;       // the Pragma header (the session travels there)
   std::string host;         // the Host header (the console refuses names other than loopback ones)
   std::string corpo;
-  std::string ip;           // the caller's address
+  std::string ip;  // the caller's address
   // The caller, when the request's head was authenticated before its body
   // was read: the call does not log in again.
   std::optional<core::UsuarioServidor> chamador;
@@ -36,6 +41,10 @@ struct RespostaHttp {
   // its own, no thread waits): a client refused for guessing cannot ask again
   // at the speed of the network.
   std::chrono::milliseconds atrasoEnvio{0};
+  // A body made piece by piece (a file of megabytes), in place of `corpo`:
+  // the listener sends each piece as the socket takes the ones before it,
+  // in chunks (HTTP/1.0 and HEAD get it whole, with its length).
+  std::shared_ptr<rest::CorpoEmPedacos> pedacos;
 };
 
 // Content type of every REST reply.

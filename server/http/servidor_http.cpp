@@ -11,9 +11,11 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <list>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -25,6 +27,7 @@
 #include "core/text/format.h"
 #include "rest/corpo_json.h"
 #include "rest/memoria_corpos.h"
+#include "rest/resultado_rest.h"
 #include "server/http/pool_trabalho.h"
 
 namespace kvt::server::http {
@@ -185,9 +188,10 @@ class Conexao : public Fechavel {
   void Fechar() override {
     net::post(Derivada::Executor(Eu()), [self = Eu()] {
       // A request being run keeps its connection until its reply is
-      // written; the reply then closes it.
+      // written; the reply then closes it. A reply in pieces (a client may
+      // have stopped reading it) is cut short.
       self->Proteger([&] {
-        if (self->esperando_) self->Camada().close();
+        if (self->esperando_ || self->pedacosNoFio_) self->Camada().close();
       });
     });
   }
@@ -221,7 +225,8 @@ class Conexao : public Fechavel {
     Responder({503, core::CorpoErroJson(kMensagemLimiteEndereco), kTipoJson, {}}, false);
   }
 
-  bool esperando_ = false;  // waiting for a request (or a handshake): nothing is lost by closing
+  bool esperando_ = false;     // waiting for a request (or a handshake): nothing is lost by closing
+  bool pedacosNoFio_ = false;  // a reply in pieces goes out on the strand
 
   void LerRequisicao() {
     NovaRequisicao();
@@ -450,9 +455,14 @@ class Conexao : public Fechavel {
   // open; otherwise what is left of the reply (or the connection's end) goes
   // on on the strand.
   bool ResponderNoTrabalho(RespostaHttp r) {
+    JuntarPedacosSeNecessario(r);
     if (!Derivada::kSegueNoTrabalho || r.atrasoEnvio.count() > 0) {
       Responder(std::move(r), manterAberta_);
       return false;
+    }
+    if (r.pedacos) {
+      PrepararPedacos(r, manterAberta_);
+      return EscreverPedacosNoTrabalho();
     }
     MontarResposta(std::move(r), manterAberta_);
     serializador_.emplace(resposta_);
@@ -553,6 +563,11 @@ class Conexao : public Fechavel {
 
   void Responder(RespostaHttp r, bool manterAberta) {
     if (r.atrasoEnvio.count() > 0) return ResponderDepois(std::move(r), manterAberta);
+    JuntarPedacosSeNecessario(r);
+    if (r.pedacos) {
+      PrepararPedacos(r, manterAberta);
+      return VoltarAoFio([self = Eu()] { self->EscreverPedacos(); });
+    }
     MontarResposta(std::move(r), manterAberta);
     serializador_.emplace(resposta_);
     EscreverResposta();
@@ -582,6 +597,112 @@ class Conexao : public Fechavel {
         self->LerRequisicao();
       });
     });
+  }
+
+  // A body in pieces goes out in chunks, which HTTP/1.0 does not know; a
+  // HEAD reply tells the length of the body it does not carry: for these
+  // the pieces are joined into one body.
+  void JuntarPedacosSeNecessario(RespostaHttp& r) {
+    if (!r.pedacos || (versao_ >= 11 && !cabecalhoApenas_)) return;
+    r.corpo = rest::JuntarPedacos(*r.pedacos);
+    r.pedacos.reset();
+  }
+
+  // The head of a reply whose body follows in chunks, as the first bytes to send.
+  void PrepararPedacos(RespostaHttp& r, bool manterAberta) {
+    bhttp::response<bhttp::empty_body> cabecalho;
+    cabecalho.version(versao_);
+    cabecalho.result(static_cast<unsigned>(r.status));
+    if (!r.tipoConteudo.empty()) cabecalho.set(bhttp::field::content_type, r.tipoConteudo);
+    for (const auto& [nome, valor] : r.cabecalhos) cabecalho.set(nome, valor);
+    cabecalho.keep_alive(manterAberta && !estado_->parando);
+    cabecalho.chunked(true);
+    manterAposPedacos_ = cabecalho.keep_alive();
+    std::ostringstream texto;
+    texto << cabecalho.base();
+    saida_ = std::move(texto).str();
+    enviados_ = 0;
+    ultimoPedaco_ = false;
+    pedacos_ = std::move(r.pedacos);
+  }
+
+  // The next piece as a chunk, or the last chunk once the body is whole.
+  void ProximoPedaco() {
+    const std::string_view pedaco = pedacos_->Proximo();
+    saida_.clear();
+    enviados_ = 0;
+    if (pedaco.empty()) {
+      saida_ = "0\r\n\r\n";
+      ultimoPedaco_ = true;
+      return;
+    }
+    char tamanho[24];
+    const int n = std::snprintf(tamanho, sizeof tamanho, "%zx\r\n", pedaco.size());
+    saida_.append(tamanho, static_cast<std::size_t>(n)).append(pedaco).append("\r\n");
+  }
+
+  void LiberarPedacos() {
+    pedacos_.reset();
+    std::string().swap(saida_);
+  }
+
+  // On a worker: sends the reply in pieces while the socket takes them at
+  // once. True when it went out whole and the connection stays open;
+  // otherwise the rest (or the connection's end) goes on on the strand, as a
+  // client slow to read, or one that stopped, must not hold the worker.
+  bool EscreverPedacosNoTrabalho() {
+    beast::error_code ec;
+    for (;;) {
+      if (enviados_ == saida_.size()) {
+        if (ultimoPedaco_) break;
+        ProximoPedaco();
+      }
+      enviados_ += Camada().socket().write_some(net::buffer(saida_.data() + enviados_, saida_.size() - enviados_), ec);
+      if (ec == net::error::would_block || ec == net::error::try_again) {
+        VoltarAoFio([self = Eu()] { self->EscreverPedacos(); });
+        return false;
+      }
+      if (ec) {
+        LiberarPedacos();
+        VoltarAoFio([self = Eu()] { self->Derivado().Encerrar(); });
+        return false;
+      }
+    }
+    LiberarPedacos();
+    if (!manterAposPedacos_) {
+      VoltarAoFio([self = Eu()] { self->Derivado().Encerrar(); });
+      return false;
+    }
+    atendeuAlguma_ = true;
+    return true;
+  }
+
+  // On the strand: sends what is left of the reply in pieces, each write
+  // with its own deadline, so that a client that stopped reading is let go.
+  void EscreverPedacos() {
+    pedacosNoFio_ = true;
+    if (estado_->parando) return TerminarPedacos(false);
+    if (enviados_ == saida_.size()) {
+      if (ultimoPedaco_) return TerminarPedacos(true);
+      ProximoPedaco();
+    }
+    Camada().expires_after(kTempoTransferencia);
+    net::async_write(Derivado().Fluxo(), net::buffer(saida_.data() + enviados_, saida_.size() - enviados_),
+                     [self = Eu()](beast::error_code ec, std::size_t n) {
+                       self->Proteger([&] {
+                         self->enviados_ += n;
+                         if (ec) return self->TerminarPedacos(false);
+                         self->EscreverPedacos();
+                       });
+                     });
+  }
+
+  void TerminarPedacos(bool inteira) {
+    pedacosNoFio_ = false;
+    LiberarPedacos();
+    if (!inteira || !manterAposPedacos_ || estado_->parando) return Derivado().Encerrar();
+    atendeuAlguma_ = true;
+    LerRequisicao();
   }
 
   void ResponderDepois(RespostaHttp r, bool manterAberta) {
@@ -614,6 +735,13 @@ class Conexao : public Fechavel {
   bhttp::response<bhttp::empty_body> continuar_;
   bhttp::response<bhttp::string_body> resposta_;
   std::optional<bhttp::response_serializer<bhttp::string_body>> serializador_;  // of resposta_, while it goes out
+  // A reply in pieces while it goes out: the bytes to send now (its head, or
+  // a chunk), how many of them went, whether they end the body.
+  std::shared_ptr<rest::CorpoEmPedacos> pedacos_;
+  std::string saida_;
+  std::size_t enviados_ = 0;
+  bool ultimoPedaco_ = false;
+  bool manterAposPedacos_ = false;
   unsigned versao_ = 11;
   bool manterAberta_ = false;
   bool cabecalhoApenas_ = false;

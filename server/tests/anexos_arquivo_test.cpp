@@ -3,6 +3,8 @@
 // whole file at once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +22,13 @@ std::string Linhas(std::size_t tamanho) {
   while (linhas.size() < tamanho) linhas += std::string(76, 'Q') + "\r\n";
   linhas.resize(tamanho);
   return linhas;
+}
+
+// The reply as the connection sends it: its pieces, joined.
+std::optional<std::string> Resposta(const std::filesystem::path& pasta, int chave) {
+  const std::unique_ptr<rest::CorpoEmPedacos> pedacos = RespostaArquivoAnexo(pasta, chave);
+  if (!pedacos) return std::nullopt;
+  return rest::JuntarPedacos(*pedacos);
 }
 
 TEST(ArquivoAnexoTest, WhatCrossesTheEndOfAPieceIsRepliedAsFromTheWholeFile) {
@@ -47,7 +56,7 @@ TEST(ArquivoAnexoTest, WhatCrossesTheEndOfAPieceIsRepliedAsFromTheWholeFile) {
         std::string inteiro = "[\"";
         AcrescentarLinhasJson(inteiro, conteudo);
         inteiro += "\"]";
-        EXPECT_EQ(RespostaArquivoAnexo(pasta.Caminho(), chave), inteiro);
+        EXPECT_EQ(Resposta(pasta.Caminho(), chave), inteiro);
         // Valid text comes out as its lines, each ended by CR LF.
         if (marca.utf8Valido) {
           EXPECT_EQ(inteiro, nlohmann::json::array({LinhasComCRLF(conteudo)}).dump());
@@ -106,9 +115,9 @@ TEST(ArquivoAnexoTest, FilesOfWholePiecesEmptyOrMissing) {
   for (const std::string& conteudo : conteudos) {
     SCOPED_TRACE(conteudo.size());
     pasta.Gravar(std::to_string(++chave) + ".att", conteudo);
-    EXPECT_EQ(RespostaArquivoAnexo(pasta.Caminho(), chave), nlohmann::json::array({LinhasComCRLF(conteudo)}).dump());
+    EXPECT_EQ(Resposta(pasta.Caminho(), chave), nlohmann::json::array({LinhasComCRLF(conteudo)}).dump());
   }
-  EXPECT_EQ(RespostaArquivoAnexo(pasta.Caminho(), 999), std::nullopt);
+  EXPECT_EQ(Resposta(pasta.Caminho(), 999), std::nullopt);
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "server/http/servidor_http.h"
 #include "server/settings/configuracoes_globais.h"
 #include "server/tests/api_teste.h"
+#include "testing/espera.h"
+#include "testing/rest/cliente_http_teste.h"
 #include "testing/test_database.h"
 
 namespace kvt::server::testes {
@@ -139,8 +143,8 @@ TEST_F(ApiAnexosTest, LinesAreKeptAndFetchedEachEndedByCrLf) {
   std::string longo;
   std::string longoGravado;
   for (int i = 0; i < 700; ++i) {
-    const std::string linha = i % 2 ? "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0"
-                                    : "NTY3ODkrLwAA";
+    const std::string linha =
+        i % 2 ? "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0" : "NTY3ODkrLwAA";
     longo += linha + (i % 3 ? "\r\n" : "\n");
     longoGravado += linha + "\r\n";
   }
@@ -238,6 +242,57 @@ TEST_F(ApiAnexosTest, ARowWhoseFileIsGoneNamesTheFileQuoted) {
   EXPECT_EQ(r.status, 500);
   EXPECT_EQ(r.Erro(), "O arquivo 'd''água.pdf' não foi encontrado no servidor.");
   EXPECT_EQ(rest().Get("TdmServerAnexos", "AnexoBase64", {"x"}).status, 500);
+}
+
+// A file far larger than the sockets' buffers goes out in chunks made from
+// it as the client reads; an HTTP/1.0 client, which knows no chunks, gets it
+// whole with its length; and clients that stop reading hold neither a worker
+// nor, once they leave, their connection.
+TEST_F(ApiAnexosTest, ALargeFileGoesOutInPiecesAndAClientThatStopsReadingHoldsNothing) {
+  ASSERT_EQ(Anexar("grande.bin", Corpo(kArquivo, "")).CorpoOuErro(), "[true]");
+  const int chave = UltimaChave();
+  std::string linhas;
+  while (linhas.size() < 24u * 1024u * 1024u) linhas += std::string(76, 'Q') + "\r\n";
+  std::ofstream(pasta_ / "Attachments" / (std::to_string(chave) + ".att"), std::ios::binary | std::ios::trunc)
+      << linhas;
+  const std::string esperado = ordered_json::array({linhas}).dump();
+  const std::string alvo = teste::ClienteRest::Caminho("TdmServerAnexos", "AnexoBase64", {std::to_string(chave)});
+  const teste::Cabecalhos credenciais = {{"Authorization", teste::Basic(kUsuario, kSenha)}};
+
+  teste::ClienteTeste cliente(Porta());
+  const teste::RespostaTeste emPedacos = cliente.Enviar("GET", alvo, credenciais);
+  EXPECT_EQ(emPedacos.status, 200);
+  EXPECT_EQ(emPedacos.Cabecalho("transfer-encoding"), "chunked");
+  EXPECT_EQ(emPedacos.Cabecalho("content-type"), "application/json; charset=utf-8");
+  EXPECT_TRUE(emPedacos.corpo == esperado) << emPedacos.corpo.size() << " bytes";
+  // The same connection goes on.
+  EXPECT_EQ(
+      cliente.Enviar("GET", teste::ClienteRest::Caminho("TdmServerAnexos", "ExcluirAnexo", {"0"}), credenciais).corpo,
+      "[false]");
+
+  teste::ClienteTeste antigo(Porta());
+  const teste::RespostaTeste inteira = antigo.EnviarBruto(
+      "GET " + alvo + " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: " + teste::Basic(kUsuario, kSenha) + "\r\n\r\n");
+  EXPECT_EQ(inteira.status, 200);
+  EXPECT_EQ(inteira.Cabecalho("transfer-encoding"), "");
+  EXPECT_EQ(inteira.Cabecalho("content-length"), std::to_string(esperado.size()));
+  EXPECT_TRUE(inteira.corpo == esperado) << inteira.corpo.size() << " bytes";
+
+  // More clients stop reading than the server has workers.
+  const std::size_t abertas = servidor().ConexoesAbertas();
+  std::vector<std::unique_ptr<teste::ClienteTeste>> parados;
+  for (int i = 0; i < 6; ++i) {
+    parados.push_back(std::make_unique<teste::ClienteTeste>(Porta()));
+    parados.back()->EnviarParte("GET " + alvo + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " +
+                                teste::Basic(kUsuario, kSenha) + "\r\n\r\n");
+  }
+  EXPECT_TRUE(teste::EsperarAte([&] { return servidor().ConexoesAbertas() == abertas + parados.size(); }));
+  // Others are served meanwhile, a file fetched whole among them.
+  EXPECT_EQ(Excluir(0), "[false]");
+  EXPECT_TRUE(cliente.Enviar("GET", alvo, credenciais).corpo == esperado);
+  for (auto& parado : parados) parado->Fechar();
+  EXPECT_TRUE(teste::EsperarAte([&] { return servidor().ConexoesAbertas() == abertas; }));
+  EXPECT_EQ(Excluir(chave), "[true]");
 }
 
 }  // namespace
