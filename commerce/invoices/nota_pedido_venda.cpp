@@ -6,14 +6,10 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "commerce/gravacao_comercio.h"
-#include "commerce/invoices/componente_nfe.h"
-#include "commerce/invoices/configuracao_emissao_nfe.h"
-#include "commerce/invoices/montagem_nfe.h"
 #include "commerce/invoices/notas_fiscais.h"
 #include "core/context/request_context.h"
 #include "core/db/row_set.h"
@@ -21,7 +17,6 @@
 #include "core/json/dataset_json.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
-#include "nfe/services/component/kvt_nfe.h"
 
 namespace kvt::commerce {
 
@@ -376,29 +371,6 @@ int GravarNotaFiscalPedidoVenda(core::RequestContext& ctx, int pedido, const std
                               {"NVALOR_OUTROS", core::Value(totais.outros)},
                               {"NVALOR_TOTAL_TRIBUTOS", core::Value(0.0)}});
   return cabecalho.Gravar() ? chaveNota : 0;
-}
-
-void ConferirEnvioNFe(core::RequestContext& ctx, int notaFiscal) {
-  TBD_NotaFiscal nota(ctx);
-  nota.ObterCampos(notaFiscal);
-  std::unique_ptr<nfe::TKVTNFe> componente = CriarComponenteNFe(ctx);
-  ConfigurarCertificadoDaEmpresa(ctx, *componente, nota.CDS().GetInt("NCHEMPRESA"));
-  nfe::NotaFiscal& documento = componente->NotasFiscais().Add();
-  const NFeMontada montada = MontarNFe(ctx, nota, documento.NFe, ctx.Agora(), ConfiguracaoEmissaoNFeAtual().baseTeste);
-  documento.NFe.infNFe.SetVersao(4.0);
-  componente->Configuracoes().WebServices().SetUF(montada.ufWebServices);
-  componente->Configuracoes().Geral().SetFormaEmissao(montada.formaEmissao);
-  componente->NotasFiscais().GerarNFe();
-  componente->NotasFiscais().Assinar();
-  try {
-    componente->NotasFiscais().Validar();
-  } catch (const std::exception& e) {
-    throw core::TExcecoesWebService("%s: %s\r\nErro: %s\r\nDetalhes: %s", "EKVTNFeException", e.what(),
-                                    documento.ErroValidacao(), documento.ErroValidacaoCompleto());
-  }
-  std::string erros;
-  if (!componente->NotasFiscais().VerificarAssinatura(erros)) throw core::TExcecoesWebService("%s", erros);
-  if (!componente->NotasFiscais().ValidarRegrasdeNegocios(erros)) throw core::TExcecoesWebService("%s", erros);
 }
 
 }  // namespace kvt::commerce

@@ -29,11 +29,4 @@ std::vector<int> ItensSelecionadosPedido(const nlohmann::ordered_json& itens);
 // raises TExcecoesWebService.
 int GravarNotaFiscalPedidoVenda(core::RequestContext& ctx, int pedido, const std::vector<int>& itens);
 
-// Prepares the invoice's NF-e exactly as its transmission will, short of
-// sending it: assembled, generated, signed with the company's certificate,
-// checked against the schema, its signature and the business rules. Any
-// fault raises TExcecoesWebService, so that a caller can keep nothing of an
-// invoice that could never leave.
-void ConferirEnvioNFe(core::RequestContext& ctx, int notaFiscal);
-
 }  // namespace kvt::commerce

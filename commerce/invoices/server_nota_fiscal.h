@@ -41,8 +41,10 @@ class TdmServerNotaFiscal : public rest::TServerMethods {
   int ProximoNumeroNFe(int AEmpresa, int AModelo, int ASerie);
   bool AssinarNotaFiscal(int ANotaFiscal);
 
-  // ---- invoice from a sales order (the items travel as the JSON body) ----
-  int UpdateGerarNotaFiscalPedidoVenda(int APedidoVenda, const nlohmann::json& AItens, bool AAssinar,
+  // ---- invoice from a sales order ----
+  // The items travel as the JSON body, read with its order kept: a
+  // dataset's rows follow the order of its columns.
+  int UpdateGerarNotaFiscalPedidoVenda(int APedidoVenda, const nlohmann::ordered_json& AItens, bool AAssinar,
                                        bool ATransmitir);
 
   // ---- events, voiding, consultation ----

@@ -1,13 +1,15 @@
 #include <exception>
+#include <memory>
 
+#include "commerce/invoices/componente_nfe.h"
 #include "commerce/invoices/nota_pedido_venda.h"
 #include "commerce/invoices/server_nota_fiscal.h"
+#include "commerce/invoices/transmissao_nfe.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "nfe/services/component/kvt_nfe.h"
 
 namespace kvt::commerce {
-
-namespace {
 
 // The invoice and, when asked, its transmission. Where the transaction
 // ends is what keeps both promises: an invoice that fails before anything
@@ -22,9 +24,9 @@ namespace {
 //    untransmitted for correction, an authorisation is never undone.
 // A caller that already holds a transaction keeps it: nothing is committed
 // or rolled back here, the caller decides.
-int GerarNotaFiscalPedidoVenda(TdmServerNotaFiscal& modulo, int APedidoVenda, const nlohmann::ordered_json& AItens,
-                               bool AAssinar, bool ATransmitir) {
-  core::RequestContext& ctx = modulo.Contexto();
+int TdmServerNotaFiscal::UpdateGerarNotaFiscalPedidoVenda(int APedidoVenda, const nlohmann::ordered_json& AItens,
+                                                          bool AAssinar, bool ATransmitir) {
+  core::RequestContext& ctx = Contexto();
   const std::vector<int> itens = ItensSelecionadosPedido(AItens);
   const bool transmitir = AAssinar && ATransmitir;
 
@@ -34,12 +36,14 @@ int GerarNotaFiscalPedidoVenda(TdmServerNotaFiscal& modulo, int APedidoVenda, co
     transacao.Finish(nota != 0);
     return nota;
   }
-  if (!transacao.OwnsTransaction()) return modulo.UpdateTransmitirNotaFiscal(nota) ? nota : 0;
+  if (!transacao.OwnsTransaction()) return UpdateTransmitirNotaFiscal(nota) ? nota : 0;
 
-  ConferirEnvioNFe(ctx, nota);
+  // A document that could never leave is refused while the invoice can
+  // still be rolled back.
+  PrepararNFe(ctx, *CriarComponenteNFe(ctx), nota);
   transacao.Commit();
   try {
-    return modulo.UpdateTransmitirNotaFiscal(nota) ? nota : 0;
+    return UpdateTransmitirNotaFiscal(nota) ? nota : 0;
   } catch (const std::exception& e) {
     // The invoice stays: the client must learn which one it was.
     throw core::TExcecoesWebService("A nota fiscal de chave %d foi gravada, mas não foi transmitida: %s", nota,
@@ -47,19 +51,8 @@ int GerarNotaFiscalPedidoVenda(TdmServerNotaFiscal& modulo, int APedidoVenda, co
   }
 }
 
-}  // namespace
-
-int TdmServerNotaFiscal::UpdateGerarNotaFiscalPedidoVenda(int APedidoVenda, const nlohmann::json& AItens, bool AAssinar,
-                                                          bool ATransmitir) {
-  // In-process callers hand rows by column name; a dataset's columns only
-  // keep their order in the ordered body the REST method reads.
-  return GerarNotaFiscalPedidoVenda(*this, APedidoVenda, nlohmann::ordered_json(AItens), AAssinar, ATransmitir);
-}
-
 void TdmServerNotaFiscal::RegistrarPedido(rest::ClasseModulo<TdmServerNotaFiscal>& classe) {
-  // The items travel as a dataset JSON whose rows follow the order of its
-  // columns: the body is read with its order kept.
-  classe.Metodo<&GerarNotaFiscalPedidoVenda>("UpdateGerarNotaFiscalPedidoVenda");
+  classe.Metodo<&TdmServerNotaFiscal::UpdateGerarNotaFiscalPedidoVenda>("UpdateGerarNotaFiscalPedidoVenda");
 }
 
 }  // namespace kvt::commerce

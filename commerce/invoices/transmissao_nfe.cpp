@@ -352,7 +352,13 @@ std::string TransmitirNFe(core::RequestContext& ctx, int chave) {
     ExigirNotaAberta(n);
     const core::DateTime agora = ctx.Agora();
     if (n.transmissaoAte && *n.transmissaoAte > agora) RecusarSendoTransmitida(n.numero);
-    ConfigurarCertificadoDaEmpresa(ctx, *componente, n.empresa);
+    // A new document is prepared and checked before anything is written
+    // for it; a pending one leaves as it was stored.
+    if (n.Pendente()) {
+      ConfigurarCertificadoDaEmpresa(ctx, *componente, n.empresa);
+    } else {
+      emissao = PrepararNFe(ctx, *componente, chave).emissao;
+    }
     lote = LoteDaNota(ctx, chave);
     core::Parametros p;
     p.ParamByName("CHAVE").SetInteger(chave);
@@ -364,8 +370,6 @@ std::string TransmitirNFe(core::RequestContext& ctx, int chave) {
       emissao = documento.NFe.Ide.dEmi;
       ctx.Conexao().Execute("UPDATE TNOTA_FISCAL SET DTRANSMISSAO_ATE = :ATE WHERE CHAVE = :CHAVE", &p);
     } else {
-      emissao = MontarDocumento(ctx, *componente, chave).emissao;
-      AssinarEConferir(*componente);
       nfe::NotaFiscal& documento = componente->NotasFiscais()[0];
       n.chaveAcesso = documento.NumID();
       p.ParamByName("ACESSO").SetText(n.chaveAcesso);
@@ -393,6 +397,13 @@ std::string TransmitirNFe(core::RequestContext& ctx, int chave) {
       "A nota fiscal nº %d ficou pendente: o resultado do envio da NF-e %s não é conhecido. Transmita-a de novo "
       "para consultar a SEFAZ; ela não será gerada de novo.\r\n%s",
       n.numero, n.chaveAcesso, r.mensagem);
+}
+
+NFeMontada PrepararNFe(core::RequestContext& ctx, nfe::TKVTNFe& componente, int chave) {
+  ConfigurarCertificadoDaEmpresa(ctx, componente, LerNota(ctx, chave, false).empresa);
+  const NFeMontada montada = MontarDocumento(ctx, componente, chave);
+  AssinarEConferir(componente);
+  return montada;
 }
 
 std::string GerarXMLNFe(core::RequestContext& ctx, int chave) {

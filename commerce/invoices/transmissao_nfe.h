@@ -29,10 +29,14 @@
 
 #include <string>
 
+#include "commerce/invoices/montagem_nfe.h"
 #include "core/types/date_time.h"
 
 namespace kvt::core {
 class RequestContext;
+}
+namespace kvt::nfe {
+class TKVTNFe;
 }
 
 namespace kvt::commerce {
@@ -45,6 +49,15 @@ namespace kvt::commerce {
 // committed, with whatever the connection's transaction holds, before the
 // document leaves, because from then on its number is used.
 std::string TransmitirNFe(core::RequestContext& ctx, int chave);
+
+// Prepares invoice `chave`'s NF-e in `componente` (a new one from
+// CriarComponenteNFe) exactly as its send does, short of sending: the
+// company's certificate set, the document assembled from the invoice's
+// rows, generated, signed and checked against the schema, its signature and
+// the business rules. Nothing is stored. Each fault raises
+// TExcecoesWebService with the message the clients know, so a caller can
+// refuse, before anything is kept, an invoice that could never leave.
+NFeMontada PrepararNFe(core::RequestContext& ctx, nfe::TKVTNFe& componente, int chave);
 
 // The NF-e XML of invoice `chave`, generated and not signed; nothing is
 // stored.

@@ -516,9 +516,6 @@ TEST_F(NotaPedidoVendaTest, DrawnAndTransmittedAtOnceTheInvoiceIsAuthorisedAndSt
   const int pedido = NovoPedido(cliente_, {{produto, 2}}, &itens);
   Finalizar(pedido);
   const RespostaRest r = Gerar(pedido, ItensEscolhidos(pedido, {}), true, true);
-  if (r.status == 500 && r.Erro().find("TransmitirNotaFiscal não implementado") != std::string::npos) {
-    GTEST_SKIP() << "needs transmission";
-  }
   const int nota = Gerada(r);
   ASSERT_NE(nota, 0);
   EXPECT_EQ(Texto("TNOTA_FISCAL", "LTRANSMITIDA", nota), "1");
@@ -540,9 +537,6 @@ TEST_F(NotaPedidoVendaTest, FromTheSendOnTheInvoiceStaysStoredWhateverCameBack) 
   autoridade_.Programar("enviNFe", kvt::teste::AutoridadeFiscalLocal::Falha::FalhaSoap);
 
   const RespostaRest r = Gerar(pedido, ItensEscolhidos(pedido, {}), true, true);
-  if (r.Erro().find("TransmitirNotaFiscal não implementado") != std::string::npos) {
-    GTEST_SKIP() << "needs transmission";
-  }
   EXPECT_EQ(r.status, 500);
   EXPECT_FALSE(autoridade_.PedidosDe("enviNFe").empty());
   const int nota =
