@@ -54,7 +54,7 @@ class Cenario : public kvt::commerce::testes::EmissaoNFeTeste {
     Executar("DELETE FROM TCONTAS_EMAIL");
   }
   void Encerrar() { TearDown(); }
-  int Nota(int itens) { return NotaEmissao(++numero_, itens, {{"TEMIT_IE", "110042490114"}}); }
+  int Nota(int itens) { return NotaEmissao(++numero_, itens); }
   kvt::teste::RespostaRest Transmitir(int nota) {
     return rest().Chamar("TdmServerNotaFiscal", "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
   }

@@ -217,23 +217,41 @@ constexpr std::array<std::string_view, 11> kAlteraveisAposTransmissao = {"LASSIN
                                                                          "MINFO_ADICIONAIS_FISCO",
                                                                          "TDEST_EMAIL"};
 
-// The invoice's number when it was transmitted or cancelled; nullopt while
-// it is still open (or does not exist).
-std::optional<int> NotaEncerrada(core::RequestContext& ctx, int nota) {
+// What may change on a pending invoice: its signed document may be at the
+// authority and is sent again as stored, so its flags and XML belong to
+// the transmission road alone.
+constexpr std::array<std::string_view, 3> kAlteraveisPendente = {"MINFO_COMPLEMENTARES", "MINFO_ADICIONAIS_FISCO",
+                                                                 "TDEST_EMAIL"};
+
+// An invoice no generic write may change: transmitted or cancelled, or
+// pending (signed, its key stored, not transmitted: the authority may
+// hold it).
+struct Encerrada {
+  int numero = 0;
+  bool pendente = false;
+};
+
+std::optional<Encerrada> NotaEncerrada(core::RequestContext& ctx, int nota) {
   if (nota == 0) return std::nullopt;
   core::Parametros p;
   p.ParamByName("NOTA").SetInteger(nota);
   const core::db::RowSet linha = ctx.Conexao().Query(
-      "SELECT NNUMERO FROM TNOTA_FISCAL WHERE CHAVE = :NOTA\r\n"
-      "   AND (COALESCE(LTRANSMITIDA, 0) = 1 OR COALESCE(LCANCELADA, 0) = 1)",
+      "SELECT NNUMERO, CASE WHEN COALESCE(LTRANSMITIDA, 0) = 1 OR COALESCE(LCANCELADA, 0) = 1 THEN 0 ELSE 1 END\r\n"
+      "  FROM TNOTA_FISCAL WHERE CHAVE = :NOTA\r\n"
+      "   AND (COALESCE(LTRANSMITIDA, 0) = 1 OR COALESCE(LCANCELADA, 0) = 1\r\n"
+      "        OR (COALESCE(LASSINADA, 0) = 1 AND COALESCE(TCHAVE_ACESSO, '') <> ''))",
       &p);
   if (linha.IsEmpty()) return std::nullopt;
-  return static_cast<int>(linha.AsInteger(0, 0));
+  return Encerrada{static_cast<int>(linha.AsInteger(0, 0)), linha.AsInteger(0, 1) == 1};
 }
 
-[[noreturn]] void RecusarNotaEncerrada(int numero) {
+[[noreturn]] void RecusarNotaEncerrada(const Encerrada& nota) {
+  if (nota.pendente) {
+    throw core::TExcecoesWebService(
+        "A nota fiscal nº %d ficou pendente na transmissão e não pode ser alterada; transmita-a de novo.", nota.numero);
+  }
   throw core::TExcecoesWebService("A nota fiscal nº %d já foi transmitida ou cancelada e não pode ser alterada.",
-                                  numero);
+                                  nota.numero);
 }
 
 // The texts of one place (country, district, city, state) read by key; a
@@ -290,12 +308,16 @@ void CompletarLugares(core::RequestContext& ctx, LinhaDelta& linha, const std::s
 
 bool CompletarNotaFiscal(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
   if (chave != 0) {
-    if (const std::optional<int> numero = NotaEncerrada(ctx, chave)) {
+    if (const std::optional<Encerrada> encerrada = NotaEncerrada(ctx, chave)) {
       LinhaDelta linha(ctx, TBD_NotaFiscal::kNome, chave, delta);
       for (const std::string& campo : linha.CamposAlterados()) {
         bool permitido = false;
-        for (std::string_view livre : kAlteraveisAposTransmissao) permitido = permitido || campo == livre;
-        if (!permitido) RecusarNotaEncerrada(*numero);
+        if (encerrada->pendente) {
+          for (std::string_view livre : kAlteraveisPendente) permitido = permitido || campo == livre;
+        } else {
+          for (std::string_view livre : kAlteraveisAposTransmissao) permitido = permitido || campo == livre;
+        }
+        if (!permitido) RecusarNotaEncerrada(*encerrada);
       }
       linha.SubstituirDelta(delta);
       return true;
@@ -348,12 +370,13 @@ bool CompletarItemNotaFiscal(core::RequestContext& ctx, int chave, nlohmann::ord
   LinhaDelta linha(ctx, TBD_ItensNotaFiscal::kNome, chave, delta);
   // An item of an invoice that left, or moved into one, changes nothing.
   if (chave != 0) {
-    if (const std::optional<int> numero = NotaEncerrada(ctx, static_cast<int>(linha.Original("NCHNOTA_FISCAL")))) {
-      RecusarNotaEncerrada(*numero);
+    if (const std::optional<Encerrada> encerrada =
+            NotaEncerrada(ctx, static_cast<int>(linha.Original("NCHNOTA_FISCAL")))) {
+      RecusarNotaEncerrada(*encerrada);
     }
   }
   const int nota = static_cast<int>(linha.Inteiro("NCHNOTA_FISCAL"));
-  if (const std::optional<int> numero = NotaEncerrada(ctx, nota)) RecusarNotaEncerrada(*numero);
+  if (const std::optional<Encerrada> encerrada = NotaEncerrada(ctx, nota)) RecusarNotaEncerrada(*encerrada);
 
   if (chave == 0) {
     core::Parametros p;
@@ -419,7 +442,7 @@ bool ItemNotaFiscalConsistirUpdate(core::RequestContext& ctx, int chave, nlohman
 }
 
 void RecusarExclusaoNota(core::RequestContext& ctx, int chave) {
-  if (const std::optional<int> numero = NotaEncerrada(ctx, chave)) RecusarNotaEncerrada(*numero);
+  if (const std::optional<Encerrada> encerrada = NotaEncerrada(ctx, chave)) RecusarNotaEncerrada(*encerrada);
 }
 
 void RecusarExclusaoItem(core::RequestContext& ctx, int chave) {

@@ -7,9 +7,7 @@
 #include "commerce/invoices/componente_nfe.h"
 #include "commerce/invoices/montagem_nfe.h"
 #include "commerce/invoices/notas_fiscais.h"
-#include "core/db/transaction_scope.h"
 #include "core/mail/email.h"
-#include "core/params/parametros.h"
 #include "core/security/segredos_selados.h"
 #include "nfe/services/certificates/repositorio_certificados.h"
 #include "nfe/services/component/kvt_nfe.h"
@@ -17,8 +15,8 @@
 
 namespace kvt::commerce::testes {
 
-using nlohmann::json;
 using kvt::teste::PkiTeste;
+using nlohmann::json;
 
 void EmissaoNFeTeste::SetUp() {
   NotaFiscalTeste::SetUp();
@@ -46,14 +44,15 @@ void EmissaoNFeTeste::SetUp() {
   // company pointing at it with its sealed password.
   nfe::ImportarCertificado(conexao(), pki.empresa.DadosPFX(), nfe::TSenhaProtegida(PkiTeste::kSenhaPFX));
   Executar("UPDATE TEMPRESAS SET TNUMERO_SERIE_CERTIFICADO = '" + pki.empresa.numeroSerie +
-           "', TSENHA_CERTIFICADO = '" + core::SelarSegredo(PkiTeste::kSenhaPFX) +
-           "', TCNPJ = '" + PkiTeste::kCNPJEmpresa + "', TNOMEFANTASIA = 'Parafusos Paulistas' WHERE CHAVE = " +
-           std::to_string(empresa_));
+           "', TSENHA_CERTIFICADO = '" + core::SelarSegredo(PkiTeste::kSenhaPFX) + "', TCNPJ = '" +
+           PkiTeste::kCNPJEmpresa +
+           "', TNOMEFANTASIA = 'Parafusos Paulistas' WHERE CHAVE = " + std::to_string(empresa_));
 
-  Executar("INSERT INTO TCONTAS_EMAIL (CHAVE, TDESCRICAO, TEMAIL, TSERVIDOR_SMTP, NPORTA, LSSL, NTIPO_TLS, "
-           "LEXIGIR_LOGON_SPA) VALUES (" +
-           std::to_string(kContaEmail) + ", 'NF-e', 'nfe@kvt.test', '127.0.0.1', " + std::to_string(smtp_.Porta()) +
-           ", 0, 0, 0)");
+  Executar(
+      "INSERT INTO TCONTAS_EMAIL (CHAVE, TDESCRICAO, TEMAIL, TSERVIDOR_SMTP, NPORTA, LSSL, NTIPO_TLS, "
+      "LEXIGIR_LOGON_SPA) VALUES (" +
+      std::to_string(kContaEmail) + ", 'NF-e', 'nfe@kvt.test', '127.0.0.1', " + std::to_string(smtp_.Porta()) +
+      ", 0, 0, 0)");
 }
 
 void EmissaoNFeTeste::TearDown() {
@@ -66,6 +65,7 @@ void EmissaoNFeTeste::TearDown() {
 int EmissaoNFeTeste::NotaEmissao(int numero, int itens, const json& campos) {
   json cabecalho = {{"TEMIT_CNPJ", PkiTeste::kCNPJEmpresa},
                     {"TEMIT_NOME", "EMPRESA TESTE"},
+                    {"TEMIT_IE", kIEEmitente},
                     {"TDEST_EMAIL", kEmailDestinatario}};
   for (const auto& [k, v] : campos.items()) cabecalho[k] = v;
   const int nota = NovaNota(numero, cabecalho);
@@ -75,33 +75,37 @@ int EmissaoNFeTeste::NotaEmissao(int numero, int itens, const json& campos) {
 
 int EmissaoNFeTeste::NotaAutorizada(int numero, std::string* chaveAcesso) {
   const int chave = NotaEmissao(numero);
-  TBD_NotaFiscal nota(ctx());
-  nota.ObterCampos(chave);
+  // The mail the transmission sends after the authorisation finds no
+  // account (it is logged): the tests' SMTP server holds only the mail
+  // they send themselves.
+  const ConfiguracaoEmissaoNFe emissao = ConfiguracaoEmissaoNFeAtual();
+  ConfiguracaoEmissaoNFe semConta = emissao;
+  semConta.contaEmailNFe = 0;
+  DefinirConfiguracaoEmissaoNFe(semConta);
+  const kvt::teste::RespostaRest r =
+      rest().Chamar("TdmServerNotaFiscal", "UpdateTransmitirNotaFiscal", {std::to_string(chave)});
+  DefinirConfiguracaoEmissaoNFe(emissao);
+  EXPECT_EQ(r.status, 200) << r.Erro();
+  EXPECT_EQ(r.json, json::array({true}));
+  const std::string acesso =
+      ctx().Conexao().ScalarText("SELECT TCHAVE_ACESSO FROM TNOTA_FISCAL WHERE CHAVE = " + std::to_string(chave));
+  EXPECT_EQ(acesso.size(), 44u);
+  if (chaveAcesso) *chaveAcesso = acesso;
+  return chave;
+}
+
+std::string EmissaoNFeTeste::AutorizadaPeloCliente(int nota, std::string& chaveAcesso) {
+  TBD_NotaFiscal linha(ctx());
+  linha.ObterCampos(nota);
   auto componente = CriarComponenteNFe(ctx());
   ConfigurarCertificadoDaEmpresa(ctx(), *componente, empresa_);
   nfe::NotaFiscal& documento = componente->NotasFiscais().Add();
-  const NFeMontada montada = MontarNFe(ctx(), nota, documento.NFe, ctx().Agora(), true);
+  const NFeMontada montada = MontarNFe(ctx(), linha, documento.NFe, ctx().Agora(), true);
   documento.NFe.infNFe.SetVersao(4.0);
   componente->Configuracoes().WebServices().SetUF(montada.ufWebServices);
-  EXPECT_TRUE(componente->Enviar(chave)) << documento.Msg;
-  const std::string acesso = componente->WebServices().Retorno().ChaveNFe();
-  EXPECT_EQ(acesso.size(), 44u);
-  EXPECT_TRUE(documento.GravarXML("", (pasta_ / "XLMs").string()));
-  const std::string xml = ArquivoXML(acesso + "-nfe.xml");
-  EXPECT_NE(xml.find("<nfeProc"), std::string::npos);
-  core::Parametros p;
-  p.ParamByName("ACESSO").SetText(acesso);
-  p.ParamByName("EMISSAO").SetDateTime(montada.emissao);
-  p.ParamByName("XML").SetMemo(xml);
-  p.ParamByName("CHAVE").SetInteger(chave);
-  core::db::TransactionScope t(ctx().Conexao());
-  ctx().Conexao().Execute(
-      "UPDATE TNOTA_FISCAL SET TCHAVE_ACESSO = :ACESSO, DDATA_HORA_EMISSAO = :EMISSAO, MXML = :XML, LASSINADA = 1, "
-      "LTRANSMITIDA = 1 WHERE CHAVE = :CHAVE",
-      &p);
-  t.Commit();
-  if (chaveAcesso) *chaveAcesso = acesso;
-  return chave;
+  EXPECT_TRUE(componente->Enviar(nota)) << documento.Msg;
+  chaveAcesso = documento.NumID();
+  return documento.XMLOriginal();
 }
 
 std::string EmissaoNFeTeste::ArquivoXML(const std::string& nome) const {

@@ -29,16 +29,25 @@ class EmissaoNFeTeste : public NotaFiscalTeste {
   void SetUp() override;
   void TearDown() override;
 
+  // The emitter's state registration of NotaEmissao, valid in SP.
+  static constexpr const char* kIEEmitente = "110042490114";
+
   // An invoice of the certificate's company (homologation, SP) with
-  // `itens` items that the authority accepts as it stands; `campos`
-  // replace or add header columns.
+  // `itens` items that passes the rules checked before sending and that
+  // the authority accepts as it stands; `campos` replace or add header
+  // columns.
   int NotaEmissao(int numero, int itens = 1, const nlohmann::json& campos = nlohmann::json::object());
 
-  // An invoice of NotaEmissao authorised by the authority and stored as
-  // the server stores a transmitted one: key, emission time, XML (the
-  // archive's "<key>-nfe.xml" and MXML), signed and transmitted. Answers
-  // the invoice key; its access key in `chaveAcesso` when given.
+  // An invoice of NotaEmissao transmitted over HTTP and authorised: the
+  // server stored its key, emission time and nfeProc (MXML and the
+  // archive's "<key>-nfe.xml"). Answers the invoice key; its access key
+  // in `chaveAcesso` when given.
   int NotaAutorizada(int numero, std::string* chaveAcesso = nullptr);
+
+  // Invoice `nota` authorised by the authority as a client that sends by
+  // itself would have it, nothing stored on the server: its nfeProc, and
+  // its access key in `chaveAcesso`.
+  std::string AutorizadaPeloCliente(int nota, std::string& chaveAcesso);
 
   // The archive folder's file `nome`; empty when missing.
   std::string ArquivoXML(const std::string& nome) const;

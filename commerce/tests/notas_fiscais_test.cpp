@@ -1,7 +1,8 @@
 // Invoice records through the generic data API over HTTP: the header copies
 // its place texts from the place keys and gets its NF-e batch, the items
 // their fiscal texts; numbers and correction-letter sequences never repeat;
-// an invoice that was transmitted or cancelled keeps what it said.
+// an invoice that was transmitted or cancelled, or is pending at the
+// authority, keeps what it said.
 
 #include <gtest/gtest.h>
 
@@ -253,31 +254,64 @@ TEST_F(NotasFiscaisTest, ItemsWithoutNcmUnitOrAKnownCodeAreRefused) {
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TITENS_NOTA_FISCAL"), antes);
 }
 
-TEST_F(NotasFiscaisTest, ATransmittedOrCancelledInvoiceKeepsWhatItSaid) {
-  for (const char* flag : {"LTRANSMITIDA", "LCANCELADA"}) {
-    SCOPED_TRACE(flag);
-    static int numero = 100;
+// A transmitted or cancelled invoice, and a pending one (signed with its
+// key stored, not transmitted: the authority may hold its document), keep
+// what they said; what the roads of each state write still goes in.
+TEST_F(NotasFiscaisTest, ATransmittedCancelledOrPendingInvoiceKeepsWhatItSaid) {
+  const std::string chaveAcesso = "35261211222333000181550010000001011000001010";
+  const std::string encerrada = " já foi transmitida ou cancelada e não pode ser alterada.";
+  struct Caso {
+    const char* nome;
+    json fechar;       // written while the invoice is still open
+    json livres;       // what may still change after
+    json recusadas;    // columns of the state's own road a generic write may not touch
+    std::string erro;  // after "A nota fiscal nº <number>"
+  };
+  const Caso casos[] = {
+      {"transmitted",
+       {{"LTRANSMITIDA", 1}},
+       {{"TMOTIVO_CANCELAMENTO", "motivo"}, {"MINFO_COMPLEMENTARES", "obs"}},
+       json::object(),
+       encerrada},
+      {"cancelled",
+       {{"LCANCELADA", 1}},
+       {{"TMOTIVO_CANCELAMENTO", "motivo"}, {"MINFO_COMPLEMENTARES", "obs"}},
+       json::object(),
+       encerrada},
+      {"pending",
+       {{"LASSINADA", 1}, {"TCHAVE_ACESSO", chaveAcesso}, {"MXML", "<NFe/>"}},
+       {{"MINFO_COMPLEMENTARES", "obs"}, {"TDEST_EMAIL", "ana@kvt.test"}},
+       {{"LASSINADA", 0}, {"LTRANSMITIDA", 1}, {"MXML", "<outra/>"}, {"TCHAVE_ACESSO", ""}},
+       " ficou pendente na transmissão e não pode ser alterada; transmita-a de novo."},
+  };
+  int numero = 100;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
     const int nota = NovaNota(++numero, {{"TDEST_NOME", "Cliente"}});
     const int item = Inserir("TBD_ItensNotaFiscal", ItemCompleto(nota));
-    // The roads' own flags and texts, and the observations, still go in.
-    ASSERT_EQ(Atualizar("TBD_NotaFiscal", nota, {{flag, 1}, {"TMOTIVO_CANCELAMENTO", "motivo"}}).status, 200);
-    ASSERT_EQ(Atualizar("TBD_NotaFiscal", nota, {{"MINFO_COMPLEMENTARES", "obs"}}).status, 200);
+    ASSERT_EQ(Atualizar("TBD_NotaFiscal", nota, c.fechar).status, 200);
+    ASSERT_EQ(Atualizar("TBD_NotaFiscal", nota, c.livres).status, 200);
     EXPECT_EQ(Nota(nota)["MINFO_COMPLEMENTARES"], "obs");
 
-    const std::string erro =
-        "A nota fiscal nº " + std::to_string(numero) + " já foi transmitida ou cancelada e não pode ser alterada.";
-    const kvt::teste::RespostaRest recusas[] = {
+    const std::string erro = "A nota fiscal nº " + std::to_string(numero) + c.erro;
+    std::vector<kvt::teste::RespostaRest> recusas = {
         Atualizar("TBD_NotaFiscal", nota, {{"TDEST_NOME", "Outro"}}),
         Atualizar("TBD_NotaFiscal", nota, {{"NVALOR_TOTAL", 1.0}}),
         Atualizar("TBD_ItensNotaFiscal", item, {{"NQUANTIDADE", 9.0}}),
         TentarInserir("TBD_ItensNotaFiscal", ItemCompleto(nota)),
         rest().Chamar("TServerMethods", "CancelExcluirDados", {"TBD_ItensNotaFiscal", std::to_string(item)}),
+        rest().Chamar("TServerMethods", "CancelExcluirDados", {"TBD_NotaFiscal", std::to_string(nota)}),
     };
+    for (const auto& [coluna, valor] : c.recusadas.items()) {
+      recusas.push_back(Atualizar("TBD_NotaFiscal", nota, {{coluna, valor}}));
+    }
     for (const kvt::teste::RespostaRest& r : recusas) {
       EXPECT_EQ(r.status, 500) << r.corpo;
       EXPECT_EQ(r.Erro(), erro);
     }
-    EXPECT_EQ(Nota(nota)["TDEST_NOME"], "Cliente");
+    const nlohmann::ordered_json depois = Nota(nota);
+    EXPECT_EQ(depois["TDEST_NOME"], "Cliente");
+    for (const auto& [coluna, valor] : c.fechar.items()) EXPECT_EQ(depois[coluna], valor) << coluna;
     EXPECT_DOUBLE_EQ(Item(item)["NQUANTIDADE"].get<double>(), 3.0);
     EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TITENS_NOTA_FISCAL WHERE NCHNOTA_FISCAL = " + std::to_string(nota)), 1);
   }

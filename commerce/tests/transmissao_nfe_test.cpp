@@ -21,6 +21,7 @@
 #include "nfe/services/component/kvt_nfe.h"
 #include "testing/espera.h"
 #include "testing/nfe/esquema_nfe.h"
+#include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::commerce::testes {
 namespace {
@@ -29,14 +30,9 @@ using Falha = kvt::teste::AutoridadeFiscalLocal::Falha;
 using kvt::teste::RespostaRest;
 
 constexpr const char* kModulo = "TdmServerNotaFiscal";
-constexpr const char* kIEEmitente = "110042490114";
 
 class TransmissaoNFeTest : public EmissaoNFeTeste {
  protected:
-  // An invoice that also passes the rules checked before sending (the
-  // emitter's state registration valid in SP).
-  int Nota(int numero, int itens = 1) { return NotaEmissao(numero, itens, {{"TEMIT_IE", kIEEmitente}}); }
-
   RespostaRest Transmitir(int nota) {
     return rest().Chamar(kModulo, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
   }
@@ -93,26 +89,10 @@ class TransmissaoNFeTest : public EmissaoNFeTeste {
     EXPECT_EQ(ArquivoXML(chave + "-nfe.xml"), "");
     return chave;
   }
-
-  // An invoice authorised by the authority as a client that sends by
-  // itself would have it, nothing stored: its nfeProc and key.
-  std::string AutorizadaPeloCliente(int nota, std::string& chave) {
-    TBD_NotaFiscal linha(ctx());
-    linha.ObterCampos(nota);
-    auto componente = CriarComponenteNFe(ctx());
-    ConfigurarCertificadoDaEmpresa(ctx(), *componente, empresa_);
-    nfe::NotaFiscal& documento = componente->NotasFiscais().Add();
-    const NFeMontada montada = MontarNFe(ctx(), linha, documento.NFe, ctx().Agora(), true);
-    documento.NFe.infNFe.SetVersao(4.0);
-    componente->Configuracoes().WebServices().SetUF(montada.ufWebServices);
-    EXPECT_TRUE(componente->Enviar(nota)) << documento.Msg;
-    chave = documento.NumID();
-    return documento.XMLOriginal();
-  }
 };
 
 TEST_F(TransmissaoNFeTest, AnAuthorisedInvoiceIsStoredArchivedAndNeverSentAgain) {
-  const int nota = Nota(501, 3);
+  const int nota = NotaEmissao(501, 3);
   // No mail account: the mail after the authorisation fails, is logged,
   // and the invoice stays transmitted.
   Executar("DELETE FROM TCONTAS_EMAIL");
@@ -161,7 +141,7 @@ TEST_F(TransmissaoNFeTest, ClosedOrClaimedInvoicesAreRefusedBeforeAnyContact) {
   int numero = 600;
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    const int nota = Nota(++numero);
+    const int nota = NotaEmissao(++numero);
     Executar(std::string("UPDATE TNOTA_FISCAL SET ") + caso.alteracao + " WHERE CHAVE = " + std::to_string(nota));
     const RespostaRest r = Transmitir(nota);
     EXPECT_EQ(r.status, 500);
@@ -174,7 +154,7 @@ TEST_F(TransmissaoNFeTest, ClosedOrClaimedInvoicesAreRefusedBeforeAnyContact) {
 
   // A claim whose time is over (a server that stopped mid-send) does not
   // stop the next send.
-  const int nota = Nota(++numero);
+  const int nota = NotaEmissao(++numero);
   Executar("UPDATE TNOTA_FISCAL SET DTRANSMISSAO_ATE = DATEADD(-1 MINUTE TO CURRENT_TIMESTAMP) WHERE CHAVE = " +
            std::to_string(nota));
   const RespostaRest r = Transmitir(nota);
@@ -185,7 +165,7 @@ TEST_F(TransmissaoNFeTest, ClosedOrClaimedInvoicesAreRefusedBeforeAnyContact) {
 // unknown there): the invoice stays pending, and the next call sends the
 // same signed document, which the authority then authorises.
 TEST_F(TransmissaoNFeTest, APendingInvoiceUnknownToTheAuthorityGoesAgainAsStored) {
-  const int nota = Nota(502);
+  const int nota = NotaEmissao(502);
   autoridade_.Programar("enviNFe", Falha::NaoXml);
   const std::string chave = ExpectPendente(Transmitir(nota), nota);
   const std::string assinado = Texto("MXML", nota);
@@ -204,7 +184,7 @@ TEST_F(TransmissaoNFeTest, APendingInvoiceUnknownToTheAuthorityGoesAgainAsStored
 // ends with its reasons, clears the pending document and leaves the
 // invoice open: corrected or not, it goes again under a new key.
 TEST_F(TransmissaoNFeTest, ARefusalLeavesTheInvoiceOpenWithTheAuthoritysReasons) {
-  const int nota = Nota(503);
+  const int nota = NotaEmissao(503);
   autoridade_.Programar("enviNFe", Falha::NaoXml);
   const std::string chave = ExpectPendente(Transmitir(nota), nota);
   autoridade_.DefinirSituacao(chave, 539);
@@ -230,7 +210,7 @@ TEST_F(TransmissaoNFeTest, ARefusalLeavesTheInvoiceOpenWithTheAuthoritysReasons)
 // consultation failed too: pending. The next call consults the key and
 // stores the authorisation; the document went out once, under one key.
 TEST_F(TransmissaoNFeTest, ALostReplyEndsAuthorisedAfterConsultationWithoutASecondSend) {
-  const int nota = Nota(504, 2);
+  const int nota = NotaEmissao(504, 2);
   autoridade_.Programar("enviNFe", Falha::CairAposProcessar);
   autoridade_.Programar("consSitNFe", Falha::FalhaSoap);
   const std::string chave = ExpectPendente(Transmitir(nota), nota);
@@ -245,7 +225,7 @@ TEST_F(TransmissaoNFeTest, ALostReplyEndsAuthorisedAfterConsultationWithoutASeco
 // An authority that does not answer at all (held until it goes away): the
 // invoice stays pending, its claim let go.
 TEST_F(TransmissaoNFeTest, AnAuthorityThatNeverAnswersLeavesTheInvoicePending) {
-  const int nota = Nota(505);
+  const int nota = NotaEmissao(505);
   autoridade_.Programar("enviNFe", Falha::AtrasarSemProcessar);
   std::optional<RespostaRest> r;
   std::thread envio([&] {
@@ -260,12 +240,17 @@ TEST_F(TransmissaoNFeTest, AnAuthorityThatNeverAnswersLeavesTheInvoicePending) {
   EXPECT_EQ(
       Inteiro("SELECT COUNT(*) FROM TNOTA_FISCAL WHERE DTRANSMISSAO_ATE IS NULL AND CHAVE = " + std::to_string(nota)),
       1);
+  // Its document may be at the authority: no generic write changes it.
+  const RespostaRest escrita = kvt::teste::AtualizarRest(rest(), "TBD_NotaFiscal", nota, {{"TDEST_NOME", "Outro"}});
+  EXPECT_EQ(escrita.status, 500);
+  EXPECT_EQ(escrita.Erro(),
+            "A nota fiscal nº 505 ficou pendente na transmissão e não pode ser alterada; transmita-a de novo.");
 }
 
 // Two requests sending one invoice at once: one document goes out and is
 // stored; the other request is refused.
 TEST_F(TransmissaoNFeTest, ConcurrentSendsOfOneInvoiceSendOneDocument) {
-  const int nota = Nota(506, 2);
+  const int nota = NotaEmissao(506, 2);
   std::vector<RespostaRest> respostas(2);
   std::vector<std::thread> envios;
   for (RespostaRest& resposta : respostas) {
@@ -292,8 +277,8 @@ TEST_F(TransmissaoNFeTest, ConcurrentSendsOfOneInvoiceSendOneDocument) {
 }
 
 TEST_F(TransmissaoNFeTest, TheClientsAuthorisedDocumentIsStoredOnlyWhenItIsTheInvoices) {
-  const int nota = Nota(510);
-  const int outra = Nota(511);
+  const int nota = NotaEmissao(510);
+  const int outra = NotaEmissao(511);
   std::string chave, chaveOutra;
   const std::string xml = AutorizadaPeloCliente(nota, chave);
   const std::string xmlOutra = AutorizadaPeloCliente(outra, chaveOutra);
@@ -344,7 +329,7 @@ TEST_F(TransmissaoNFeTest, TheClientsAuthorisedDocumentIsStoredOnlyWhenItIsTheIn
 
 // Without a key only the batch is stamped with the status the client got.
 TEST_F(TransmissaoNFeTest, StoringWithoutAKeyOnlyStampsTheBatch) {
-  const int nota = Nota(512);
+  const int nota = NotaEmissao(512);
   const RespostaRest r = rest().Chamar(kModulo, "UpdateGravarDadosTransmissao",
                                        {std::to_string(nota), "15/12/2026 10:30:00", "539", "", ""});
   ASSERT_EQ(r.status, 200) << r.Erro();
@@ -357,7 +342,7 @@ TEST_F(TransmissaoNFeTest, StoringWithoutAKeyOnlyStampsTheBatch) {
 }
 
 TEST_F(TransmissaoNFeTest, GeneratedXmlIsUnsignedAndStoresNothing) {
-  const int nota = Nota(520, 2);
+  const int nota = NotaEmissao(520, 2);
   const RespostaRest r = rest().Chamar(kModulo, "UpdateGerarXMLNFe", {std::to_string(nota)});
   ASSERT_EQ(r.status, 200) << r.Erro();
   const std::string xml = r.json.at(0).get<std::string>();
@@ -378,7 +363,7 @@ TEST_F(TransmissaoNFeTest, NumbersBatchesAndSigningApart) {
     return r.json.at(0).get<int>();
   };
   EXPECT_EQ(Proximo("55", "1"), 1);
-  const int nota = Nota(530);
+  const int nota = NotaEmissao(530);
   EXPECT_EQ(Proximo("55", "1"), 531);
   EXPECT_EQ(Proximo("55", "2"), 1);
 
