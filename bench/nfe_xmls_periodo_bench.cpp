@@ -27,6 +27,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -224,7 +225,8 @@ class LacoRest {
     buffer_.reserve(64 * 1024);
   }
 
-  // The reply's body, read straight into a buffer kept from call to call.
+  // The reply's body, read straight into a buffer kept from call to call,
+  // whether it comes with its length or in chunks.
   const std::string& Listar() {
     bhttp::request<bhttp::empty_body> pedido{bhttp::verb::get, alvo_, 11};
     pedido.set(bhttp::field::host, "127.0.0.1");
@@ -234,23 +236,57 @@ class LacoRest {
     bhttp::response_parser<bhttp::empty_body> leitor;
     leitor.body_limit(std::uint64_t{1} << 40);
     bhttp::read_header(socket_, buffer_, leitor);
-    const auto tamanho = leitor.content_length();
-    if (!tamanho) throw std::runtime_error("over REST: a reply without Content-Length");
-    corpo_.resize(static_cast<std::size_t>(*tamanho));
-    // What came with the header, then the rest from the socket.
-    const std::size_t junto = std::min(buffer_.size(), corpo_.size());
-    boost::asio::buffer_copy(boost::asio::buffer(corpo_.data(), junto), buffer_.data());
-    buffer_.consume(junto);
-    boost::asio::read(socket_, boost::asio::buffer(corpo_.data() + junto, corpo_.size() - junto));
+    usado_ = 0;
+    if (const auto tamanho = leitor.content_length()) {
+      Ler(static_cast<std::size_t>(*tamanho));
+    } else if (leitor.chunked()) {
+      // Each chunk: its size line, its bytes, its line end; no trailer.
+      for (;;) {
+        const std::size_t pedaco = std::stoul(Linha(), nullptr, 16);
+        if (pedaco == 0) break;
+        Ler(pedaco);
+        Linha();
+      }
+      Linha();
+    } else {
+      throw std::runtime_error("over REST: a reply without Content-Length or chunks");
+    }
+    corpo_.resize(usado_);
     if (leitor.get().result_int() != 200) throw std::runtime_error("over REST: " + corpo_);
     return corpo_;
   }
 
  private:
+  // `n` more bytes of the body: what the buffer holds, then the rest from
+  // the socket straight into the body.
+  void Ler(std::size_t n) {
+    if (usado_ + n > corpo_.size()) corpo_.resize(std::max(usado_ + n, 2 * corpo_.size()));
+    const std::size_t junto = std::min(buffer_.size(), n);
+    boost::asio::buffer_copy(boost::asio::buffer(corpo_.data() + usado_, junto), buffer_.data());
+    buffer_.consume(junto);
+    boost::asio::read(socket_, boost::asio::buffer(corpo_.data() + usado_ + junto, n - junto));
+    usado_ += n;
+  }
+
+  // The next line, without its end.
+  std::string Linha() {
+    for (;;) {
+      const std::string_view lido(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+      const std::size_t fim = lido.find("\r\n");
+      if (fim != std::string_view::npos) {
+        std::string linha(lido.substr(0, fim));
+        buffer_.consume(fim + 2);
+        return linha;
+      }
+      buffer_.commit(socket_.read_some(buffer_.prepare(512)));
+    }
+  }
+
   boost::asio::io_context io_;
   boost::asio::ip::tcp::socket socket_;
   boost::beast::flat_buffer buffer_;
   std::string corpo_;
+  std::size_t usado_ = 0;
   std::string alvo_;
   std::string autorizacao_;
 };

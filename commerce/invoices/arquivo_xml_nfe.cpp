@@ -134,10 +134,4 @@ PastaArquivoXML::~PastaArquivoXML() { ::close(pasta_); }
 
 bool PastaArquivoXML::Ler(const std::string& nome, std::string& texto) const { return LerArquivo(pasta_, nome, texto); }
 
-std::uintmax_t PastaArquivoXML::Tamanho(const std::string& nome) const {
-  struct stat estado {};
-  if (::fstatat(pasta_, nome.c_str(), &estado, 0) != 0 || estado.st_size < 0) return 0;
-  return static_cast<std::uintmax_t>(estado.st_size);
-}
-
 }  // namespace kvt::commerce

@@ -1,5 +1,9 @@
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "commerce/invoices/arquivo_xml_nfe.h"
@@ -62,6 +66,81 @@ std::map<int, std::vector<int>> CartasCorrecaoPeriodo(core::RequestContext& ctx,
   return cartas;
 }
 
+// The documents of an invoice of a period with a sound key: the NF-e file,
+// the letters newest first, the cancellation when it was cancelled.
+struct DocumentosNota {
+  std::string acesso;
+  std::string nfe;
+  std::vector<std::string> cartas;
+  std::string cancelamento;  // empty unless cancelled
+  std::string protocolo;
+};
+
+// The period's listing, one JSON array of an object per invoice, made a few
+// invoices at a time as the connection takes them: a period runs to
+// megabytes, which are never held whole, and the files are read while the
+// pieces before them travel.
+class PedacosXMLsPeriodo : public rest::CorpoEmPedacos {
+ public:
+  PedacosXMLsPeriodo(std::vector<DocumentosNota> notas, std::unique_ptr<PastaArquivoXML> pasta)
+      : notas_(std::move(notas)), pasta_(std::move(pasta)) {
+    // A piece ends past its size by at most one invoice.
+    pedaco_.reserve(2 * kTamanhoPedaco);
+  }
+
+  std::string_view Proximo() override {
+    pedaco_.clear();
+    if (fim_) return {};
+    if (proxima_ == 0) pedaco_ += '[';
+    while (proxima_ < notas_.size() && pedaco_.size() < kTamanhoPedaco) Acrescentar(notas_[proxima_++]);
+    if (proxima_ == notas_.size()) {
+      pedaco_ += ']';
+      fim_ = true;
+    }
+    return pedaco_;
+  }
+
+ private:
+  // Big enough that a chunk's framing and its write are little beside it,
+  // small enough that the first bytes leave soon and stay in the cache.
+  static constexpr std::size_t kTamanhoPedaco = 64 * 1024;
+
+  // The invoice's object; nothing when its NF-e file is missing, no
+  // protocol pair when its cancellation file is.
+  void Acrescentar(const DocumentosNota& d) {
+    if (!pasta_->Ler(d.nfe, texto_)) return;
+    pedaco_ += algumaNota_ ? ",{" : "{";
+    algumaNota_ = true;
+    core::AppendJsonString(pedaco_, d.acesso);
+    pedaco_ += ":[";
+    core::AppendJsonString(pedaco_, texto_);
+    for (const std::string& carta : d.cartas) {
+      if (!pasta_->Ler(carta, texto_)) continue;
+      pedaco_ += ',';
+      core::AppendJsonString(pedaco_, texto_);
+    }
+    if (d.cancelamento.empty()) {
+      pedaco_ += "],\"protocolo_cancelamento\":\"\"}";
+    } else if (pasta_->Ler(d.cancelamento, texto_)) {
+      pedaco_ += ',';
+      core::AppendJsonString(pedaco_, texto_);
+      pedaco_ += "],\"protocolo_cancelamento\":";
+      core::AppendJsonString(pedaco_, d.protocolo);
+      pedaco_ += '}';
+    } else {
+      pedaco_ += "]}";
+    }
+  }
+
+  std::vector<DocumentosNota> notas_;
+  std::unique_ptr<PastaArquivoXML> pasta_;
+  std::size_t proxima_ = 0;  // the next invoice to write
+  bool algumaNota_ = false;
+  bool fim_ = false;
+  std::string pedaco_;
+  std::string texto_;  // the file being written, its room kept from file to file
+};
+
 }  // namespace
 
 std::string TdmServerNotaFiscal::XMLNFe(int ANotaFiscal) {
@@ -91,28 +170,16 @@ rest::ResultadoRest TdmServerNotaFiscal::XMLsNotasFiscaisPeriodo(int AEmpresa, c
   periodo.ParamByName("DATA_FINAL").SetDate(ADataFinal.DatePart());
   core::TKVTClientDataSet notas = core::ConsultarClasseMetodo(ctx, "TBD_NotaFiscal.SQLNotasFiscaisPeriodo", &periodo);
   const std::map<int, std::vector<int>> cartas = CartasCorrecaoPeriodo(ctx, periodo);
-  const PastaArquivoXML pasta;
+  // Opened here: a missing archive is the method's error, before any reply.
+  auto pasta = std::make_unique<PastaArquivoXML>();
 
-  // The documents of each invoice with a sound key: the NF-e file, the
-  // letters newest first, the cancellation when it was cancelled.
-  struct Documentos {
-    std::string acesso;
-    std::string nfe;
-    std::vector<std::string> cartas;
-    std::string cancelamento;  // empty unless cancelled
-    std::string protocolo;
-  };
-  std::vector<Documentos> lista;
+  std::vector<DocumentosNota> lista;
   const std::size_t campoChave = notas.FieldIndex("CHAVE");
   const std::size_t campoAcesso = notas.FieldIndex("TCHAVE_ACESSO");
   const std::size_t campoCancelada = notas.FieldIndex("LCANCELADA");
   const std::size_t campoProtocolo = notas.FieldIndex("TPROTOCOLO_CANCELAMENTO");
-  // The JSON is written into a string sized once for the files: a period
-  // runs to megabytes, and a string grown step by step would be copied over
-  // and over.
-  std::uintmax_t tamanho = 2;
   for (notas.First(); !notas.Eof(); notas.Next()) {
-    Documentos d;
+    DocumentosNota d;
     d.acesso = core::Trim(notas.FieldValue(campoAcesso).AsText());
     // A row without a sound key has no file in the archive.
     if (!nfe::ValidarChaveAcesso(d.acesso)) continue;
@@ -125,47 +192,11 @@ rest::ResultadoRest TdmServerNotaFiscal::XMLsNotasFiscaisPeriodo(int AEmpresa, c
       d.cancelamento = NomeArquivoCancelamento(d.acesso);
       d.protocolo = core::Trim(notas.FieldValue(campoProtocolo).AsText());
     }
-    tamanho += d.acesso.size() + d.protocolo.size() + 64;
-    // Each attribute's quotes get a backslash.
-    const auto somar = [&](const std::string& nome) {
-      const std::uintmax_t bytes = pasta.Tamanho(nome);
-      tamanho += bytes + bytes / 8 + 3;
-    };
-    somar(d.nfe);
-    for (const std::string& carta : d.cartas) somar(carta);
-    if (!d.cancelamento.empty()) somar(d.cancelamento);
     lista.push_back(std::move(d));
   }
-
-  std::string json;
-  json.reserve(static_cast<std::size_t>(tamanho));
-  json += '[';
-  std::string texto;
-  for (const Documentos& d : lista) {
-    if (!pasta.Ler(d.nfe, texto)) continue;
-    json += json.size() == 1 ? "{" : ",{";
-    core::AppendJsonString(json, d.acesso);
-    json += ":[";
-    core::AppendJsonString(json, texto);
-    for (const std::string& carta : d.cartas) {
-      if (!pasta.Ler(carta, texto)) continue;
-      json += ',';
-      core::AppendJsonString(json, texto);
-    }
-    if (d.cancelamento.empty()) {
-      json += "],\"protocolo_cancelamento\":\"\"}";
-    } else if (pasta.Ler(d.cancelamento, texto)) {
-      json += ',';
-      core::AppendJsonString(json, texto);
-      json += "],\"protocolo_cancelamento\":";
-      core::AppendJsonString(json, d.protocolo);
-      json += '}';
-    } else {
-      json += "]}";
-    }
-  }
-  json += ']';
-  return rest::ResultadoRest::Json(std::move(json));
+  // The files are read as the reply goes out, after the module and its
+  // connection are let go.
+  return rest::ResultadoRest::Pedacos(std::make_unique<PedacosXMLsPeriodo>(std::move(lista), std::move(pasta)));
 }
 
 bool TdmServerNotaFiscal::GravarXMLBD(int ANotaFiscal) {

@@ -363,5 +363,28 @@ TEST_F(ArquivoNFeTest, ThePeriodsDocumentsAreListedByAccessKey) {
   EXPECT_EQ(Chamar("XMLsNotasFiscaisPeriodo", {"999999", "10/03/2026", "11/03/2026"}).CorpoOuErro(), "[]");
 }
 
+// A period of more than one piece of the reply: every invoice whole and in
+// order however the pieces fall, with texts that need escaping.
+TEST_F(ArquivoNFeTest, ALongPeriodIsListedWholeAcrossThePiecesOfTheReply) {
+  ordered_json esperado = ordered_json::array();
+  for (int i = 0; i < 8; ++i) {
+    std::string acesso;
+    const int nota = NotaAutorizada(620 + i, &acesso);
+    Executar("UPDATE TNOTA_FISCAL SET DDATA_HORA_EMISSAO = '2026-03-10 0" + std::to_string(i) +
+             ":00:00' WHERE CHAVE = " + std::to_string(nota));
+    std::string xml = "<nfeProc>";
+    while (xml.size() < 20000 + static_cast<std::size_t>(i) * 1500) {
+      xml += "<xProd>Parafuso \"M" + std::to_string(i) + "\" \\ aço\r\n</xProd>";
+    }
+    xml += "</nfeProc>";
+    GravarArquivoXML(NomeArquivoNFe(acesso), xml);
+    esperado.push_back({{acesso, ordered_json::array({xml})}, {"protocolo_cancelamento", ""}});
+  }
+  const kvt::teste::RespostaRest r =
+      Chamar("XMLsNotasFiscaisPeriodo", {std::to_string(empresa_), "10/03/2026", "10/03/2026"});
+  ASSERT_EQ(r.status, 200) << r.corpo.substr(0, 300);
+  EXPECT_TRUE(ordered_json::parse(r.corpo) == esperado) << r.corpo.size() << " bytes";
+}
+
 }  // namespace
 }  // namespace kvt::commerce::testes

@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -621,27 +622,50 @@ class Conexao : public Fechavel {
     std::ostringstream texto;
     texto << cabecalho.base();
     saida_ = std::move(texto).str();
+    cabecaPendente_ = true;
+    pedaco_ = {};
     enviados_ = 0;
     ultimoPedaco_ = false;
     pedacos_ = std::move(r.pedacos);
   }
 
   // The next piece as a chunk, or the last chunk once the body is whole.
+  // The piece itself is not copied: it goes out from where it was made,
+  // between its size line (after the reply's head, for the first) and its
+  // line end, in one write.
   void ProximoPedaco() {
-    const std::string_view pedaco = pedacos_->Proximo();
-    saida_.clear();
+    pedaco_ = pedacos_->Proximo();
+    if (!cabecaPendente_) saida_.clear();
+    cabecaPendente_ = false;
     enviados_ = 0;
-    if (pedaco.empty()) {
-      saida_ = "0\r\n\r\n";
+    if (pedaco_.empty()) {
+      saida_ += "0\r\n\r\n";
       ultimoPedaco_ = true;
       return;
     }
     char tamanho[24];
-    const int n = std::snprintf(tamanho, sizeof tamanho, "%zx\r\n", pedaco.size());
-    saida_.append(tamanho, static_cast<std::size_t>(n)).append(pedaco).append("\r\n");
+    const int n = std::snprintf(tamanho, sizeof tamanho, "%zx\r\n", pedaco_.size());
+    saida_.append(tamanho, static_cast<std::size_t>(n));
+  }
+
+  // The bytes of the last piece all went (or only the head waits): the next one is due.
+  bool PedacoEnviado() const { return cabecaPendente_ || enviados_ == TamanhoSaida(); }
+  std::size_t TamanhoSaida() const { return saida_.size() + pedaco_.size() + (pedaco_.empty() ? 0 : 2); }
+  // What is left to send of the framing, the piece and its line end.
+  std::array<net::const_buffer, 3> Saida() const {
+    std::array<net::const_buffer, 3> partes{net::buffer(saida_), net::buffer(pedaco_.data(), pedaco_.size()),
+                                            net::buffer("\r\n", pedaco_.empty() ? 0 : 2)};
+    std::size_t pular = enviados_;
+    for (net::const_buffer& parte : partes) {
+      const std::size_t n = std::min(pular, parte.size());
+      parte += n;
+      pular -= n;
+    }
+    return partes;
   }
 
   void LiberarPedacos() {
+    pedaco_ = {};
     pedacos_.reset();
     std::string().swap(saida_);
   }
@@ -653,11 +677,11 @@ class Conexao : public Fechavel {
   bool EscreverPedacosNoTrabalho() {
     beast::error_code ec;
     for (;;) {
-      if (enviados_ == saida_.size()) {
+      if (PedacoEnviado()) {
         if (ultimoPedaco_) break;
         ProximoPedaco();
       }
-      enviados_ += Camada().socket().write_some(net::buffer(saida_.data() + enviados_, saida_.size() - enviados_), ec);
+      enviados_ += Camada().socket().write_some(Saida(), ec);
       if (ec == net::error::would_block || ec == net::error::try_again) {
         VoltarAoFio([self = Eu()] { self->EscreverPedacos(); });
         return false;
@@ -682,19 +706,18 @@ class Conexao : public Fechavel {
   void EscreverPedacos() {
     pedacosNoFio_ = true;
     if (estado_->parando) return TerminarPedacos(false);
-    if (enviados_ == saida_.size()) {
+    if (PedacoEnviado()) {
       if (ultimoPedaco_) return TerminarPedacos(true);
       ProximoPedaco();
     }
     Camada().expires_after(kTempoTransferencia);
-    net::async_write(Derivado().Fluxo(), net::buffer(saida_.data() + enviados_, saida_.size() - enviados_),
-                     [self = Eu()](beast::error_code ec, std::size_t n) {
-                       self->Proteger([&] {
-                         self->enviados_ += n;
-                         if (ec) return self->TerminarPedacos(false);
-                         self->EscreverPedacos();
-                       });
-                     });
+    net::async_write(Derivado().Fluxo(), Saida(), [self = Eu()](beast::error_code ec, std::size_t n) {
+      self->Proteger([&] {
+        self->enviados_ += n;
+        if (ec) return self->TerminarPedacos(false);
+        self->EscreverPedacos();
+      });
+    });
   }
 
   void TerminarPedacos(bool inteira) {
@@ -735,10 +758,13 @@ class Conexao : public Fechavel {
   bhttp::response<bhttp::empty_body> continuar_;
   bhttp::response<bhttp::string_body> resposta_;
   std::optional<bhttp::response_serializer<bhttp::string_body>> serializador_;  // of resposta_, while it goes out
-  // A reply in pieces while it goes out: the bytes to send now (its head, or
-  // a chunk), how many of them went, whether they end the body.
+  // A reply in pieces while it goes out: the bytes to send now (the framing
+  // before the piece, with the reply's head first, the piece, its line end),
+  // how many of them went, whether they end the body.
   std::shared_ptr<rest::CorpoEmPedacos> pedacos_;
   std::string saida_;
+  std::string_view pedaco_;      // valid until the next piece is asked for
+  bool cabecaPendente_ = false;  // saida_ holds the head alone: the first piece joins it
   std::size_t enviados_ = 0;
   bool ultimoPedaco_ = false;
   bool manterAposPedacos_ = false;
