@@ -8,7 +8,7 @@
 //   (b) a plain C++ loop: the same Base64 lines written to a file, a
 //       prepared insert of the row committed, the file read back;
 //   (c) the same two calls over REST on loopback (the HTTP figure), one
-//       keep-alive connection.
+//       keep-alive connection, after a warm-up.
 // Each step then removes its file and row, so the disk does not fill; both
 // loops pay for that alike. The figures are MB of attached file per second;
 // (a) and (b) run in interleaved rounds and their medians are compared.
@@ -341,6 +341,10 @@ int main(int argc, char** argv) {
   {
     kvt::bench::ServidorCarga servidor(banco.pool(), banco.catalogo(), banco.modulosAnexos());
     LacoHttp laco(banco, linhas, servidor.Porta());
+    // The server's first uploads of megabytes run while its threads' memory
+    // grows to hold them (a few dozen, on this machine): they are not the
+    // figure.
+    MbPorSegundo(laco, std::min(segundos, 3.0));
     http = MbPorSegundo(laco, segundos).relogio;
   }
   kvt::core::Log().Stop();

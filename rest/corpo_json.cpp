@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "core/errors/excecoes_web_service.h"
 #include "rest/argumentos_rest.h"
+#include "rest/textos_simples.h"
 
 namespace kvt::rest {
 namespace {
@@ -165,15 +167,19 @@ TextoDoObjeto PrimeiroPar(dom::object objeto) {
 
 }  // namespace
 
-// The body is read once by simdjson and each object's first text is handed
-// over from what it read, instead of being copied again into a JSON value.
+// A body of objects with one plain text each (a file as clients send it) is
+// read by the quick road; any other is read once by simdjson and each
+// object's first text handed over from what it read, instead of being
+// copied again into a JSON value.
 struct TextosDoCorpo::Leitura {
+  std::unique_ptr<char[]> simples;  // the texts of a body of the quick road
   std::optional<rest::Leitura> simd;
   std::vector<nlohmann::ordered_json> objetos;  // a body left to nlohmann-json
 };
 
 TextosDoCorpo::TextosDoCorpo(const std::string& corpo, std::size_t quantidade)
     : leitura_(std::make_unique<Leitura>()), textos_(quantidade) {
+  if (LerTextosSimples(corpo, textos_, leitura_->simples)) return;
   if (leitura_->simd.emplace(corpo).Lida()) {
     const dom::element raiz = leitura_->simd->Raiz();
     if (raiz.is_object()) {

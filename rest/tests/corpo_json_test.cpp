@@ -235,18 +235,37 @@ TEST_F(CorpoJsonTest, TextsTakenInPlaceAreTheFirstPairsTheJsonValuesGive) {
       {R"({"a":"x"} x)", kNaoJson},
       {R"({"a":"x"}{})", kNaoJson},
       {std::string("{\"a\":\"x\"}\0", 10), kNaoJson},
+      // the quick road of one plain text per object, and where it gives way
+      {R"({"a\r\"":"QUJD\r\n"})", "<QUJD\r\n> {}"},
+      {R"({"\u0061":"QUJD"})", "<QUJD> {}"},
+      {"{\"a\":\"x\x7F\"}", "<x\x7F> {}"},
+      {R"([ {"a":"x"} , { } ])", "<x> {}"},
+      {R"([{"a":"x"},{"b":"y"},{"c":"z"}])", ""},
+      {R"([{"a":"x"},{"b":"y"}] [])", kNaoJson},
+      {R"([{"a":"x"},{"b":"y"})", kNaoJson},
+      {R"({"a":"x\r\n)", kNaoJson},
+      {R"({"a":"x\r\)", kNaoJson},
+      {R"({"a":"x"},)", kNaoJson},
+      {R"({"a":"x\q"})", kNaoJson},
+      {R"({"a"})", kNaoJson},
+      {R"({"a":})", kNaoJson},
+      {R"({:"x"})", kNaoJson},
+      {R"([{"a":"x"}{"b":"y"}])", kNaoJson},
       {"{\"a\":\"x\",\"b\":" + Aninhado(kProfundidadeCorpoJson + 1) + "}",
        "erro: O corpo da requisição passa de 1024 níveis de arrays e objetos."},
       {"{\"a\":\"x\",\"b\":" + Aninhado(kProfundidadeCorpoJson - 1) + "}", "<x> {}"},
   };
-  // Long texts, with escapes throughout and without any.
+  // Long texts, with escapes throughout, without any, and in Base64 lines
+  // (of one length, then of another) as clients send files.
   std::string comEscapes;
   std::string semEscapes;
+  std::string emLinhas;
   for (int i = 0; i < 40000; ++i) {
     comEscapes += "QUJDRA==\"\\/é😀\r\n";
     semEscapes += "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0";
+    emLinhas += std::string(i < 30000 ? 76 : 64, static_cast<char>('A' + i % 26)) + "\r\n";
   }
-  for (const std::string& longo : {comEscapes, semEscapes}) {
+  for (const std::string& longo : {comEscapes, semEscapes, emLinhas}) {
     casos.push_back(
         {nlohmann::ordered_json::array({{{"Arquivo", longo}}, {{"Icone", "aWNv"}}}).dump(), "<" + longo + "> <aWNv>"});
   }

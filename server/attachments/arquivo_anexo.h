@@ -24,7 +24,7 @@ void CriarPastaAnexos(const std::filesystem::path& pasta);
 std::filesystem::path CaminhoAnexo(const std::filesystem::path& pasta, int chave);
 
 // How much of an attachment's file is read at a time to make its reply.
-inline constexpr std::size_t kBlocoLeituraAnexo = 64u * 1024u;
+inline constexpr std::size_t kBlocoLeituraAnexo = 256u * 1024u;
 
 // The reply that carries the attachment's file: a JSON array of one string,
 // the file's lines each followed by CR LF; null when the file does not

@@ -16,6 +16,7 @@
 #endif
 
 #include "core/json/json_text.h"
+#include "core/json/plain_json_blocks.h"
 #include "core/text/processador.h"
 
 namespace kvt::server {
@@ -153,17 +154,20 @@ struct Bloco32 {
   // Inlined by the caller that flattens it (ExaminarAvx2).
   [[gnu::target("avx2")]] static Mascaras Ler(const char* p) {
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i maiusculas = _mm256_and_si256(_mm256_cmpgt_epi8(b, _mm256_set1_epi8('A' - 1)),
-                                                _mm256_cmpgt_epi8(_mm256_set1_epi8('Z' + 1), b));
-    const __m256i minusculas = _mm256_and_si256(_mm256_cmpgt_epi8(b, _mm256_set1_epi8('a' - 1)),
-                                                _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), b));
-    const __m256i algarismos = _mm256_and_si256(_mm256_cmpgt_epi8(b, _mm256_set1_epi8('0' - 1)),
-                                                _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), b));
-    const __m256i sinais =
-        _mm256_or_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('+')), _mm256_cmpeq_epi8(b, _mm256_set1_epi8('/')));
-    const __m256i digitos =
-        _mm256_or_si256(_mm256_or_si256(maiusculas, minusculas), _mm256_or_si256(algarismos, sinais));
-    return {static_cast<std::uint32_t>(_mm256_movemask_epi8(digitos)),
+    // A byte is a digit when the classes its low half allows include the
+    // one its high half names: '+' and '/', '0'-'9', 'A'-'O', 'P'-'Z',
+    // 'a'-'o', 'p'-'z' (each bit one of these, by high half 2 to 7).
+    const __m256i classeDoAlto =
+        _mm256_setr_epi8(0, 0, 1, 2, 4, 8, 16, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i classesDoBaixo = _mm256_setr_epi8(42, 62, 62, 62, 62, 62, 62, 62, 62, 62, 60, 21, 20, 20, 20, 21, 42,
+                                                    62, 62, 62, 62, 62, 62, 62, 62, 62, 60, 21, 20, 20, 20, 21);
+    const __m256i meias = _mm256_set1_epi8(0x0F);
+    const __m256i alto = _mm256_and_si256(_mm256_srli_epi16(b, 4), meias);
+    const __m256i baixo = _mm256_and_si256(b, meias);
+    const __m256i classes =
+        _mm256_and_si256(_mm256_shuffle_epi8(classeDoAlto, alto), _mm256_shuffle_epi8(classesDoBaixo, baixo));
+    const __m256i fora = _mm256_cmpeq_epi8(classes, _mm256_setzero_si256());
+    return {~static_cast<std::uint32_t>(_mm256_movemask_epi8(fora)),
             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('\r')))),
             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('\n'))))};
   }
@@ -231,44 +235,85 @@ namespace {
 
 // Appends the JSON of the lines of d[0, n): each line escaped, then "\r\n";
 // with `fecharUltima` false, a last line that does not end in the text goes
-// on in the next piece and gets no break here. Lines are gathered in a small
-// buffer that stays in the cache and reaches `destino` in large appends.
-void AcrescentarLinhas(std::string& destino, const char* d, std::size_t n, bool fecharUltima) {
+// on in the next piece and gets no break here. Plain bytes are copied a
+// block at a time into a small buffer that stays in the cache and reaches
+// `destino` in large appends; a line with anything to escape goes, from
+// there, through the general escaping.
+template <typename Bloco>
+void LinhasJsonEmBlocos(std::string& destino, const char* d, std::size_t n, bool fecharUltima) {
+  constexpr std::size_t w = Bloco::kWidth;
   char saida[16 * 1024];
-  char* p = saida;
+  std::size_t o = 0;
   const auto despejar = [&] {
-    destino.append(saida, static_cast<std::size_t>(p - saida));
-    p = saida;
+    destino.append(saida, o);
+    o = 0;
   };
-  const auto sobra = [&] { return static_cast<std::size_t>(saida + sizeof saida - p); };
-  const std::string_view texto(d, n);
-  std::size_t inicio = 0;
-  while (inicio < n) {
-    // A Base64 line needs no escaping: it is copied as it is; a line with
-    // anything else goes through the escaping whole.
-    std::size_t fim = core::PlainJsonRunEnd(texto, inicio);
-    if (fim < n && !EhQuebra(d[fim])) {
-      fim = ProximaQuebra(d, fim, n);
-      despejar();
-      core::AppendJsonStringContents(destino, texto.substr(inicio, fim - inicio));
-    } else {
-      const std::size_t tamanho = fim - inicio;
-      if (tamanho + 4 > sobra()) despejar();
-      if (tamanho + 4 > sobra()) {
-        destino.append(d + inicio, tamanho);
-      } else {
-        std::memcpy(p, d + inicio, tamanho);
-        p += tamanho;
-      }
+  // The last line ended by CR LF, and where the current one began.
+  std::size_t linha = 0;
+  std::size_t inicioLinha = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    // Room for a whole line expected, or a block, and a break.
+    if (sizeof saida - o < core::kLongestExpectedLine + w + 4) despejar();
+    // The next line as long as the last, plain, then CR LF, in one go.
+    if (i == inicioLinha && linha > 0 && i + linha + 2 <= n && i + linha + w <= n && d[i + linha] == '\r' &&
+        d[i + linha + 1] == '\n' && core::CopyPlainRun<Bloco>(saida + o, d + i, linha)) {
+      std::memcpy(saida + o + linha, "\\r\\n", 4);
+      o += linha + 4;
+      i += linha + 2;
+      inicioLinha = i;
+      continue;
     }
-    if (fim == n && !fecharUltima) break;
-    if (sobra() < 4) despejar();
-    std::memcpy(p, "\\r\\n", 4);
-    p += 4;
-    const bool crlf = fim + 1 < n && d[fim] == '\r' && d[fim + 1] == '\n';
-    inicio = fim + (crlf ? 2 : 1);
+    std::uint32_t marcas = 0;
+    if (i + w <= n) {
+      marcas = Bloco::CopyAndMark(saida + o, d + i);
+      const std::size_t planos = marcas == 0 ? w : static_cast<std::size_t>(std::countr_zero(marcas));
+      i += planos;
+      o += planos;
+      if (marcas == 0) continue;
+    } else {
+      while (i < n && !core::EndsPlainJsonRun(d[i])) saida[o++] = d[i++];
+      if (i == n) break;
+    }
+    if (EhQuebra(d[i])) {
+      std::memcpy(saida + o, "\\r\\n", 4);
+      o += 4;
+      // CR LF is one break; a lone CR or LF is one too.
+      const bool crlf = d[i] == '\r' && i + 1 < n && d[i + 1] == '\n';
+      linha = crlf && i - inicioLinha <= core::kLongestExpectedLine ? i - inicioLinha : 0;
+      i += crlf ? 2 : 1;
+      inicioLinha = i;
+      continue;
+    }
+    despejar();
+    const std::size_t fim = ProximaQuebra(d, i, n);
+    core::AppendJsonStringContents(destino, std::string_view(d + i, fim - i));
+    i = fim;
+    linha = 0;
+  }
+  if (fecharUltima && n > 0 && !EhQuebra(d[n - 1])) {
+    if (sizeof saida - o < 4) despejar();
+    std::memcpy(saida + o, "\\r\\n", 4);
+    o += 4;
   }
   despejar();
+}
+
+#if defined(KVT_PLAIN_JSON_AVX2)
+[[gnu::target("avx2"), gnu::flatten]] void LinhasJsonAvx2(std::string& destino, const char* d, std::size_t n,
+                                                          bool fecharUltima) {
+  LinhasJsonEmBlocos<core::PlainJsonBlock32>(destino, d, n, fecharUltima);
+}
+#endif
+
+void AcrescentarLinhas(std::string& destino, const char* d, std::size_t n, bool fecharUltima) {
+#if defined(KVT_PLAIN_JSON_AVX2)
+  if (core::ProcessadorTemAvx2()) {
+    LinhasJsonAvx2(destino, d, n, fecharUltima);
+    return;
+  }
+#endif
+  LinhasJsonEmBlocos<core::PlainJsonBlockBase>(destino, d, n, fecharUltima);
 }
 
 // Where a piece that more text follows can be cut: before its last byte,

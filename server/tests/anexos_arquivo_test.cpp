@@ -3,9 +3,11 @@
 // whole file at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -66,6 +68,35 @@ TEST(ArquivoAnexoTest, WhatCrossesTheEndOfAPieceIsRepliedAsFromTheWholeFile) {
   }
 }
 
+// A file's lines are turned into the reply a block at a time, each line
+// expected as long as the last: lines of other lengths, and anything to
+// escape wherever it falls in a line, come out as the whole text's lines.
+TEST(ArquivoAnexoTest, LinesOfOneLengthAndWhatStandsOutInThem) {
+  const std::vector<std::vector<std::size_t>> comprimentos = {
+      {76, 76, 76, 76}, {1, 1, 2, 1}, {31, 32, 32, 33, 31}, {76, 75, 77, 0, 76, 76}, {1024, 1024, 1025, 1025, 1024},
+  };
+  const std::string marcas[] = {"", "\r", "\n", "\"", "\\", "\t", "é", "\r\r"};
+  for (const auto& linhas : comprimentos) {
+    for (const std::string& marca : marcas) {
+      for (const std::size_t onde : {0, 1, 2, 15, 16, 31, 32, 33, 63, 64, 74, 75, 76, 77, 78}) {
+        std::string texto;
+        for (std::size_t k = 0; k < linhas.size(); ++k) {
+          std::string linha(linhas[k], static_cast<char>('A' + k % 26));
+          // The mark in the third line, at a place that moves along it
+          // (a lone LF just past where the break was expected, too).
+          if (k == 2) linha.insert(std::min(onde, linha.size()), marca);
+          texto += linha + "\r\n";
+        }
+        SCOPED_TRACE(::testing::Message() << "mark of " << marca.size() << " bytes at " << onde << " of lines "
+                                          << linhas.front() << "...");
+        std::string json;
+        AcrescentarLinhasJson(json, texto);
+        EXPECT_EQ("[\"" + json + "\"]", nlohmann::json::array({LinhasComCRLF(texto)}).dump());
+      }
+    }
+  }
+}
+
 // The check looks at a text in blocks of many bytes: a break, padding or a
 // stray byte is seen wherever it falls in a block or across two.
 TEST(TextoBase64Test, WhatStandsOutIsSeenWhereverItFalls) {
@@ -89,6 +120,17 @@ TEST(TextoBase64Test, WhatStandsOutIsSeenWhereverItFalls) {
       if (caso.base64) {
         EXPECT_EQ(exame.emLinhasCRLF, caso.emLinhasCRLF);
       }
+    }
+  }
+  // Every byte value, at each place of a block: digits are exactly the alphabet's.
+  const std::string alfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto c = static_cast<char>(byte);
+    if (c == '\r' || c == '\n' || c == '=') continue;
+    for (std::size_t onde = 0; onde < 64; onde += 5) {
+      std::string texto(64, 'Q');
+      texto[onde] = c;
+      EXPECT_EQ(ExaminarBase64(texto + "\r\n").base64, alfabeto.find(c) != std::string::npos) << byte << " at " << onde;
     }
   }
   // Padding ends the text, breaks only after it.
