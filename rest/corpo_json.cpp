@@ -31,6 +31,13 @@ constexpr std::string_view kMarcaOrdemBytes = "\xEF\xBB\xBF";
 // this size get a parser of their own, whose buffers go with it.
 constexpr std::size_t kCorpoMaximoMantido = 64u * 1024u * 1024u;
 
+// The body without a leading UTF-8 byte-order mark.
+std::string_view SemMarcaOrdemBytes(const std::string& corpo) {
+  std::string_view texto = corpo;
+  if (texto.starts_with(kMarcaOrdemBytes)) texto.remove_prefix(kMarcaOrdemBytes.size());
+  return texto;
+}
+
 template <typename Json>
 void Converter(dom::element elemento, Json& destino) {
   switch (elemento.type()) {
@@ -73,8 +80,7 @@ void Converter(dom::element elemento, Json& destino) {
 // lives. Raises what a body that is not JSON, or too deep, gets.
 class Leitura {
  public:
-  explicit Leitura(const std::string& corpo) : texto_(corpo) {
-    if (texto_.starts_with(kMarcaOrdemBytes)) texto_.remove_prefix(kMarcaOrdemBytes.size());
+  explicit Leitura(const std::string& corpo) : texto_(SemMarcaOrdemBytes(corpo)) {
     // The text is read in place when the string has the room simdjson reads
     // past its end; otherwise simdjson copies it first.
     const bool copiar = corpo.capacity() - corpo.size() < simdjson::SIMDJSON_PADDING;
@@ -179,7 +185,7 @@ struct TextosDoCorpo::Leitura {
 
 TextosDoCorpo::TextosDoCorpo(const std::string& corpo, std::size_t quantidade)
     : leitura_(std::make_unique<Leitura>()), textos_(quantidade) {
-  if (LerTextosSimples(corpo, textos_, leitura_->simples)) return;
+  if (LerTextosSimples(SemMarcaOrdemBytes(corpo), textos_, leitura_->simples)) return;
   if (leitura_->simd.emplace(corpo).Lida()) {
     const dom::element raiz = leitura_->simd->Raiz();
     if (raiz.is_object()) {

@@ -7,8 +7,6 @@
 namespace kvt::rest {
 namespace {
 
-constexpr std::string_view kMarcaOrdemBytes = "\xEF\xBB\xBF";
-
 bool EhEspaco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A walk through the body. Texts are decoded one after another into the
@@ -19,21 +17,21 @@ class Leitor {
  public:
   Leitor(std::string_view corpo, char* saida) : corpo_(corpo), saida_(saida) {}
 
-  // Skips blanks, then takes `c` when it comes next.
+  // Whether `c` comes next, after blanks.
+  bool Proximo(char c) {
+    PularEspacos();
+    return i_ < corpo_.size() && corpo_[i_] == c;
+  }
+
+  // Takes `c` when it comes next, after blanks.
   bool Tomar(char c) {
-    while (i_ < corpo_.size() && EhEspaco(corpo_[i_])) ++i_;
-    if (i_ == corpo_.size() || corpo_[i_] != c) return false;
+    if (!Proximo(c)) return false;
     ++i_;
     return true;
   }
 
-  bool Proximo(char c) {
-    while (i_ < corpo_.size() && EhEspaco(corpo_[i_])) ++i_;
-    return i_ < corpo_.size() && corpo_[i_] == c;
-  }
-
   bool Fim() {
-    while (i_ < corpo_.size() && EhEspaco(corpo_[i_])) ++i_;
+    PularEspacos();
     return i_ == corpo_.size();
   }
 
@@ -62,6 +60,10 @@ class Leitor {
   }
 
  private:
+  void PularEspacos() {
+    while (i_ < corpo_.size() && EhEspaco(corpo_[i_])) ++i_;
+  }
+
   std::string_view corpo_;
   std::size_t i_ = 0;
   char* saida_;
@@ -83,9 +85,7 @@ bool Ler(Leitor& leitor, std::span<TextoDoObjeto> textos) {
 
 }  // namespace
 
-bool LerTextosSimples(std::string_view corpo, std::span<TextoDoObjeto> textos,
-                      std::unique_ptr<char[]>& decodificados) {
-  if (corpo.starts_with(kMarcaOrdemBytes)) corpo.remove_prefix(kMarcaOrdemBytes.size());
+bool LerTextosSimples(std::string_view corpo, std::span<TextoDoObjeto> textos, std::unique_ptr<char[]>& decodificados) {
   decodificados = std::make_unique_for_overwrite<char[]>(corpo.size() + 1);
   Leitor leitor(corpo, decodificados.get());
   if (Ler(leitor, textos)) return true;

@@ -88,8 +88,8 @@ std::size_t Decode(const char* d, std::size_t n, std::size_t i, char* out, std::
 }
 
 #if defined(KVT_PLAIN_JSON_AVX2)
-[[gnu::target("avx2"), gnu::flatten]] std::size_t DecodeAvx2(const char* d, std::size_t n, std::size_t i,
-                                                                  char* out, std::size_t& length) {
+[[gnu::target("avx2"), gnu::flatten]] std::size_t DecodeAvx2(const char* d, std::size_t n, std::size_t i, char* out,
+                                                             std::size_t& length) {
   return Decode<PlainJsonBlock32>(d, n, i, out, length);
 }
 #endif

@@ -99,8 +99,12 @@ TEST(PlainJsonStringTest, EscapesAndEndings) {
 // read as well as the ones that repeat.
 TEST(PlainJsonStringTest, LinesOfOneLengthAndTheOnesThatDiffer) {
   const std::vector<std::vector<std::size_t>> comprimentos = {
-      {76, 76, 76, 76}, {1, 1, 1, 2, 1}, {31, 31, 32, 32, 33, 33, 31}, {76, 75, 77, 76, 0, 0, 76, 76},
-      {1024, 1024, 1025, 1025, 1024}, {64, 64, 63, 65, 64},
+      {76, 76, 76, 76},
+      {1, 1, 1, 2, 1},
+      {31, 31, 32, 32, 33, 33, 31},
+      {76, 75, 77, 76, 0, 0, 76, 76},
+      {1024, 1024, 1025, 1025, 1024},
+      {64, 64, 63, 65, 64},
   };
   const std::vector<std::string> finais = {"", "QUJD", "\\t", "\\\"x"};
   for (const auto& linhas : comprimentos) {

@@ -157,8 +157,8 @@ struct Bloco32 {
     // A byte is a digit when the classes its low half allows include the
     // one its high half names: '+' and '/', '0'-'9', 'A'-'O', 'P'-'Z',
     // 'a'-'o', 'p'-'z' (each bit one of these, by high half 2 to 7).
-    const __m256i classeDoAlto =
-        _mm256_setr_epi8(0, 0, 1, 2, 4, 8, 16, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i classeDoAlto = _mm256_setr_epi8(0, 0, 1, 2, 4, 8, 16, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8,
+                                                  16, 32, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i classesDoBaixo = _mm256_setr_epi8(42, 62, 62, 62, 62, 62, 62, 62, 62, 62, 60, 21, 20, 20, 20, 21, 42,
                                                     62, 62, 62, 62, 62, 62, 62, 62, 62, 60, 21, 20, 20, 20, 21);
     const __m256i meias = _mm256_set1_epi8(0x0F);

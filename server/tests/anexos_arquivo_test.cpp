@@ -87,8 +87,8 @@ TEST(ArquivoAnexoTest, LinesOfOneLengthAndWhatStandsOutInThem) {
           if (k == 2) linha.insert(std::min(onde, linha.size()), marca);
           texto += linha + "\r\n";
         }
-        SCOPED_TRACE(::testing::Message() << "mark of " << marca.size() << " bytes at " << onde << " of lines "
-                                          << linhas.front() << "...");
+        SCOPED_TRACE(::testing::Message()
+                     << "mark of " << marca.size() << " bytes at " << onde << " of lines " << linhas.front() << "...");
         std::string json;
         AcrescentarLinhasJson(json, texto);
         EXPECT_EQ("[\"" + json + "\"]", nlohmann::json::array({LinhasComCRLF(texto)}).dump());
