@@ -1,5 +1,8 @@
 #include "server/notices/controle_avisos.h"
 
+#include <string>
+#include <string_view>
+
 #include "core/context/request_context.h"
 #include "core/enums/tipos.h"
 #include "core/tables/registro_tabelas.h"
@@ -22,6 +25,24 @@ std::string NaoAvisadoHoje(core::TOrigemDocumento tipo, std::string_view documen
       static_cast<int>(tipo), documento);
   if (!item.empty()) sql += core::Format("                      AND %s\r\n", item);
   return sql + core::Format("                      AND CA.DDATA_AVISO >= %s)\r\n", kHoje);
+}
+
+// The documents of `tabela` under watch, each ranked among those of its
+// holder (`titular`: the columns that name it) with the same description,
+// the latest due date first: rank 1 is a document that no later one of the
+// same name renews (equal dates all rank 1). Descriptions compare without
+// case; a document without one stands alone. One pass over the documents,
+// instead of a look at all of the holder's others for each of them.
+std::string DocumentosMaisRecentes(std::string_view tabela, std::string_view titular) {
+  return core::Format(
+      "  FROM (SELECT DV.CHAVE,\r\n"
+      "               RANK() OVER (PARTITION BY %s, UPPER(DV.TDESCRICAO),\r\n"
+      "                                         CASE WHEN DV.TDESCRICAO IS NULL THEN DV.CHAVE END\r\n"
+      "                            ORDER BY DV.DDATA_VENCIMENTO DESC NULLS LAST) ORDEM\r\n"
+      "          FROM %s DV\r\n"
+      "         WHERE COALESCE(DV.LCONTROLAR_VENCIMENTO, 0) = 1) X\r\n"
+      " INNER JOIN %s D ON D.CHAVE = X.CHAVE\r\n",
+      titular, tabela, tabela);
 }
 
 // The workshop of a maintenance with its default address as one line of text.
@@ -111,19 +132,14 @@ std::string TBD_ControleAvisos::SQLDocumentosFrota() {
   return std::string(
              "SELECT F.CHAVE CHAVE_VEICULO, F.NCHEMPRESA, F.TDESCRICAO NOME_VEICULO, F.TPLACA, D.CHAVE, "
              "D.TDESCRICAO,\r\n"
-             "       D.DDATA_DOCUMENTO, D.DDATA_VENCIMENTO, D.TNUMERO_DOCUMENTO\r\n"
-             "  FROM TDOCS_VEICULO D\r\n"
-             " INNER JOIN TFROTA F ON F.CHAVE = D.NCHVEICULO\r\n"
-             " WHERE COALESCE(D.LCONTROLAR_VENCIMENTO, 0) = 1\r\n"
-             "   AND D.DDATA_VENCIMENTO - 7 <= ") +
+             "       D.DDATA_DOCUMENTO, D.DDATA_VENCIMENTO, D.TNUMERO_DOCUMENTO\r\n") +
+         DocumentosMaisRecentes("TDOCS_VEICULO", "DV.NCHVEICULO") +
+         " INNER JOIN TFROTA F ON F.CHAVE = D.NCHVEICULO\r\n"
+         " WHERE X.ORDEM = 1\r\n"
+         "   AND D.DDATA_VENCIMENTO - 7 <= " +
          kHoje +
          "\r\n"
-         "   AND COALESCE(F.NSITUACAO_VEICULO, 0) IN (0, 2)\r\n"
-         "   AND NOT EXISTS (SELECT 1 FROM TDOCS_VEICULO D2\r\n"
-         "                    WHERE D2.NCHVEICULO = D.NCHVEICULO\r\n"
-         "                      AND UPPER(D2.TDESCRICAO) = UPPER(D.TDESCRICAO)\r\n"
-         "                      AND COALESCE(D2.LCONTROLAR_VENCIMENTO, 0) = 1\r\n"
-         "                      AND D2.DDATA_VENCIMENTO > D.DDATA_VENCIMENTO)\r\n" +
+         "   AND COALESCE(F.NSITUACAO_VEICULO, 0) IN (0, 2)\r\n" +
          NaoAvisadoHoje(core::tdDocsVeiculo, "COALESCE(CA.NDOCUMENTO, 0) = D.CHAVE",
                         "CA.NITEM_DOCUMENTO = D.NCHVEICULO") +
          " ORDER BY F.CHAVE, D.CHAVE";
@@ -134,20 +150,14 @@ std::string TBD_ControleAvisos::SQLDocsExamesVacinasFuncionarios() {
   return std::string(
              "SELECT F.CHAVE COD_FUNCIONARIO, F.TDESCRICAO NOME_FUNCIONARIO, F.TEMAIL, F.TTELEFONE, D.CHAVE, "
              "D.NTIPO,\r\n"
-             "       D.TDESCRICAO, D.DDATA_DOCUMENTO, D.DDATA_VENCIMENTO, D.TNUMERO_DOCUMENTO\r\n"
-             "  FROM TDOCS_EXAMES_FUNC D\r\n"
-             " INNER JOIN TENTIDADES F ON F.CHAVE = D.NCHFUNCIONARIO\r\n"
-             " WHERE COALESCE(D.LCONTROLAR_VENCIMENTO, 0) = 1\r\n"
-             "   AND D.DDATA_VENCIMENTO - 7 <= ") +
+             "       D.TDESCRICAO, D.DDATA_DOCUMENTO, D.DDATA_VENCIMENTO, D.TNUMERO_DOCUMENTO\r\n") +
+         DocumentosMaisRecentes("TDOCS_EXAMES_FUNC", "DV.NCHFUNCIONARIO, COALESCE(DV.NTIPO, 0)") +
+         " INNER JOIN TENTIDADES F ON F.CHAVE = D.NCHFUNCIONARIO\r\n"
+         " WHERE X.ORDEM = 1\r\n"
+         "   AND D.DDATA_VENCIMENTO - 7 <= " +
          kHoje +
          "\r\n"
-         "   AND COALESCE(F.LFUNCIONARIO_DEMITIDO, 0) = 0\r\n"
-         "   AND NOT EXISTS (SELECT 1 FROM TDOCS_EXAMES_FUNC D2\r\n"
-         "                    WHERE D2.NCHFUNCIONARIO = D.NCHFUNCIONARIO\r\n"
-         "                      AND COALESCE(D2.NTIPO, 0) = COALESCE(D.NTIPO, 0)\r\n"
-         "                      AND UPPER(D2.TDESCRICAO) = UPPER(D.TDESCRICAO)\r\n"
-         "                      AND COALESCE(D2.LCONTROLAR_VENCIMENTO, 0) = 1\r\n"
-         "                      AND D2.DDATA_VENCIMENTO > D.DDATA_VENCIMENTO)\r\n" +
+         "   AND COALESCE(F.LFUNCIONARIO_DEMITIDO, 0) = 0\r\n" +
          NaoAvisadoHoje(core::tdDocsExamesFunc, "COALESCE(CA.NDOCUMENTO, 0) = D.CHAVE",
                         "CA.NITEM_DOCUMENTO = D.NCHFUNCIONARIO") +
          " ORDER BY F.CHAVE, D.CHAVE";

@@ -39,6 +39,30 @@ TEST_F(AvisosConsultasTest, VehicleDocumentsAreDueFromSevenDaysBeforeTheirExpiry
   EXPECT_EQ(Coluna("SQLDocumentosFrota", "15/12/2026", "CHAVE"), Chaves({"11", "12"}));
 }
 
+// A document is due only while no later one of the same name (any case)
+// renews it on the same vehicle and under watch.
+TEST_F(AvisosConsultasTest, OnlyTheLatestVehicleDocumentOfEachNameIsDue) {
+  Veiculo(1, 1, 1000);
+  Veiculo(2, 1, 1000);
+  DocumentoVeiculo(21, 1, "Seguro", "2026-12-15");  // two of one date: both due
+  DocumentoVeiculo(22, 1, "seguro", "2026-12-15");
+  DocumentoVeiculo(23, 1, "Vistoria", "2026-12-16");  // renewed on another vehicle only
+  DocumentoVeiculo(24, 2, "Vistoria", "2027-12-16");
+  DocumentoVeiculo(25, 1, "Alvará", "2026-12-17");  // a later one not under watch
+  DocumentoVeiculo(26, 1, "Alvará", "2027-12-17");
+  Sql("UPDATE TDOCS_VEICULO SET LCONTROLAR_VENCIMENTO = 0 WHERE CHAVE = 26");
+  DocumentoVeiculo(27, 1, "Extintor", "2026-12-18");  // a later one without a date
+  DocumentoVeiculo(28, 1, "Extintor", "2026-12-18");
+  Sql("UPDATE TDOCS_VEICULO SET DDATA_VENCIMENTO = NULL WHERE CHAVE = 28");
+  DocumentoVeiculo(29, 1, "x", "2026-12-19");  // without a description, each stands alone
+  DocumentoVeiculo(30, 1, "x", "2026-12-20");
+  Sql("UPDATE TDOCS_VEICULO SET TDESCRICAO = NULL WHERE CHAVE IN (29, 30)");
+  DocumentoVeiculo(31, 1, "Tacógrafo", "2026-12-01");  // renewed
+  DocumentoVeiculo(32, 1, "TACÓGRAFO", "2026-12-02");
+  DocumentoVeiculo(33, 1, "Tacógrafo", "2027-12-01");
+  EXPECT_EQ(Coluna("SQLDocumentosFrota", "14/12/2026", "CHAVE"), Chaves({"21", "22", "23", "25", "27", "29", "30"}));
+}
+
 TEST_F(AvisosConsultasTest, AMaintenanceItemIsDueAtItsDistanceOrItsDateWhicheverComesFirst) {
   const struct Caso {
     const char* nome;
