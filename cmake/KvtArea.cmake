@@ -85,4 +85,12 @@ function(_kvt_area_tests name test_deps unit_listed)
   endforeach()
 endfunction()
 
+# The unit tests of the text scans again with the narrower paths that
+# processors without AVX2 take (ProcessadorTemAvx2), so that both are tested
+# on any machine: kvt_teste_sem_avx2(<test program> <gtest filter>).
+function(kvt_teste_sem_avx2 exe filtro)
+  add_test(NAME ${exe}_sem_avx2 COMMAND ${exe} --gtest_brief=1 --gtest_filter=${filtro})
+  set_tests_properties(${exe}_sem_avx2 PROPERTIES ENVIRONMENT KVT_SEM_AVX2=1 TIMEOUT 600 LABELS unit)
+endfunction()
+
 include(${CMAKE_CURRENT_LIST_DIR}/VerificacaoInclusoes.cmake)
