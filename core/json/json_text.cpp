@@ -1,7 +1,5 @@
 #include "core/json/json_text.h"
 
-#include "core/text/processador.h"
-
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -9,12 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
+#include "core/json/plain_json_blocks.h"
 
 namespace kvt::core {
 namespace {
@@ -126,18 +119,6 @@ char* WriteShortDecimal(char* out, double value) {
   return out;
 }
 
-#if defined(__SSE2__)
-// One bit per byte of the 16 that needs escaping in a JSON string: a signed
-// "below 0x20" marks the controls and every byte from 0x80, then quote and
-// backslash.
-unsigned EscapeMask16(__m128i bytes) {
-  const __m128i marks =
-      _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
-                   _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
-  return static_cast<unsigned>(_mm_movemask_epi8(marks));
-}
-#endif
-
 // Copies a block of bytes (16 or 8, fewer at the end) from `in` to `out`
 // and returns how many of its first bytes need no escaping; `examined` is
 // the block's length. The caller moves past the plain bytes only, so the
@@ -145,9 +126,7 @@ unsigned EscapeMask16(__m128i bytes) {
 std::size_t CopyPlainBlock(char* out, const char* in, std::size_t left, std::size_t& examined) {
 #if defined(__SSE2__)
   if (left >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-    const unsigned mask = EscapeMask16(bytes);
+    const std::uint32_t mask = PlainJsonBlock16::CopyAndMark(out, in);
     examined = 16;
     return mask == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(mask));
   }
@@ -200,59 +179,6 @@ char* WriteJsonEscaped(char* out, std::string_view text, std::size_t& i, std::si
     }
   }
   return out;
-}
-
-namespace {
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// 32 bytes at a time where the processor has AVX2; the same marks as
-// EscapeMask16. The index of the first marked byte, or where fewer than 32
-// bytes are left.
-[[gnu::target("avx2")]] std::size_t PlainRunEnd32(const char* d, std::size_t i, std::size_t n, bool& found) {
-  const __m256i below = _mm256_set1_epi8(0x20);
-  const __m256i quote = _mm256_set1_epi8('"');
-  const __m256i backslash = _mm256_set1_epi8('\\');
-  while (i + 32 <= n) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    const __m256i marks =
-        _mm256_or_si256(_mm256_cmpgt_epi8(below, bytes),
-                        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, quote), _mm256_cmpeq_epi8(bytes, backslash)));
-    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(marks));
-    if (mask != 0) {
-      found = true;
-      return i + static_cast<std::size_t>(std::countr_zero(mask));
-    }
-    i += 32;
-  }
-  return i;
-}
-#endif
-
-}  // namespace
-
-std::size_t PlainJsonRunEnd(std::string_view text, std::size_t from) {
-  const char* d = text.data();
-  const std::size_t n = text.size();
-  std::size_t i = from;
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (n - i >= 32 && ProcessadorTemAvx2()) {
-    bool found = false;
-    i = PlainRunEnd32(d, i, n, found);
-    if (found) return i;
-  }
-#endif
-#if defined(__SSE2__)
-  while (i + 16 <= n) {
-    const unsigned mask = EscapeMask16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
-    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
-    i += 16;
-  }
-#endif
-  for (; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(d[i]);
-    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return i;
-  }
-  return n;
 }
 
 void AppendJsonStringContents(std::string& out, std::string_view text) {

@@ -28,12 +28,6 @@ void AppendJsonString(std::string& out, std::string_view text);
 // The same without the quotes: the text's part of a string literal.
 void AppendJsonStringContents(std::string& out, std::string_view text);
 
-// The first byte at or after `from` that a JSON string cannot carry as it
-// is (a quote, a backslash, a control character) or that starts a UTF-8
-// sequence (from 0x80); text.size() when there is none. Sixteen bytes at a
-// time: long texts (a file's Base64 lines) are crossed at memory speed.
-std::size_t PlainJsonRunEnd(std::string_view text, std::size_t from);
-
 // A whole number in decimal digits.
 void AppendJsonInteger(std::string& out, std::int64_t value);
 

@@ -143,21 +143,6 @@ TEST(JsonTextTest, LongTextsKeepEveryCharacter) {
   }
 }
 
-// Long runs are crossed many bytes at a time: the first byte that needs
-// escaping or starts a UTF-8 sequence is found wherever it falls.
-TEST(JsonTextTest, PlainRunsEndAtTheFirstByteThatStandsOut) {
-  for (const char marca : {'"', '\\', '\n', '\x01', '\x1F', '\x80', '\xC3', '\xFF'}) {
-    for (std::size_t desde = 0; desde < 3; ++desde) {
-      for (std::size_t posicao = desde; posicao <= 100; ++posicao) {
-        const std::string texto = std::string(posicao, 'a') + marca + std::string(40, 'b');
-        EXPECT_EQ(PlainJsonRunEnd(texto, desde), posicao) << static_cast<int>(marca) << " at " << posicao;
-      }
-    }
-  }
-  const std::string plano(100, ' ');
-  for (std::size_t desde = 0; desde <= plano.size(); ++desde) EXPECT_EQ(PlainJsonRunEnd(plano, desde), plano.size());
-}
-
 TEST(JsonTextTest, Integers) {
   std::string out;
   AppendJsonInteger(out, -9223372036854775807LL - 1);
