@@ -34,6 +34,7 @@ void RegistrarFinanceiro(rest::Registros& registros) {
   TBD_CondicoesPagamento::Registrar(tabelas);
   TBD_ParcelasCondicoesPagamento::Registrar(tabelas);
   TBD_TiposPagamentoCondicao::Registrar(tabelas);
+  TBD_PermissoesCondicaoPagamento::Registrar(tabelas);
   TBD_CondicaoPagamentoDocumento::Registrar(tabelas);
   TBD_ParcelasCondicaoPagamentoDoc::Registrar(tabelas);
   TBD_VinculoDocumentosCondicaoPagamentoDoc::Registrar(tabelas);

@@ -158,4 +158,8 @@ void TBD_TiposPagamentoCondicao::Registrar(core::RegistroTabelas& registro) {
       .Sql("SQLTipoPagamentoParcelaJaInserido", &T::SQLTipoPagamentoParcelaJaInserido);
 }
 
+void TBD_PermissoesCondicaoPagamento::Registrar(core::RegistroTabelas& registro) {
+  registro.Registrar<TBD_PermissoesCondicaoPagamento>();
+}
+
 }  // namespace kvt::finance

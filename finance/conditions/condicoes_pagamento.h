@@ -2,8 +2,10 @@
 // The payment-condition register: reusable plans for paying a document
 // (TCONDICOES_PAGAMENTO), their instalments with a due rule each
 // (TPARCELAS_CONDICOES_PAGAMENTO) and the payment types allowed for each
-// instalment (TTIPOS_PAGAMENTO_CONDICOES). The clone texts insert without a
-// column list, so the tables' column order is part of them.
+// instalment (TTIPOS_PAGAMENTO_CONDICOES), and the permission groups and
+// users a condition is restricted to (TPERMISSOES_COND_PAGAMENTO, deleted
+// with the condition). The clone texts insert without a column list, so
+// the tables' column order is part of them.
 
 #include <string>
 
@@ -61,6 +63,17 @@ class TBD_TiposPagamentoCondicao : public core::TBaseTabelasBD {
   std::string SQLDefinirPadrao();
   std::string SQLInserirTodosTiposPagamento();
   std::string SQLTipoPagamentoParcelaJaInserido();
+
+  static void Registrar(core::RegistroTabelas& registro);
+};
+
+// One permission group or user (or both) a condition is restricted to.
+class TBD_PermissoesCondicaoPagamento : public core::TBaseTabelasBD {
+ public:
+  static constexpr const char* kNome = "TBD_PermissoesCondicaoPagamento";
+  static constexpr const char* kTabela = "TPERMISSOES_COND_PAGAMENTO";
+
+  explicit TBD_PermissoesCondicaoPagamento(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
 
   static void Registrar(core::RegistroTabelas& registro);
 };
