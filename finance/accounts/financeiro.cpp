@@ -231,16 +231,24 @@ std::string TBD_Financeiro::SQLDadosLancamentoContaBancaria() {
          " WHERE CT.CHAVE = :CARTAO";
 }
 
-std::string TBD_Financeiro::SQLAtualizarPagamentoJurosCartao() {
-  return "UPDATE " + Pagamentos() +
-         " P SET P.NVALOR = P.NVALOR + COALESCE((\r\n"
+std::string JurosCartaoDoPagamento() {
+  return "ROUND(COALESCE((\r\n"
          "  SELECT SUM(J.JUROS) FROM (\r\n"
          "    SELECT SUM(C.NVALORPARCELA) - COALESCE(SUM(C.NVALORPARCELA), 0) / (1 + COALESCE(C.NTAXA_JUROS, 0) / 100)"
          " JUROS\r\n"
          "      FROM TPAGAMENTOSCARTAO C\r\n"
          "     WHERE C.NTIPO = P.NTIPOCONTA AND C.NCHPAGAMENTO = P.CHAVE\r\n"
-         "     GROUP BY C.NTAXA_JUROS) J), 0)\r\n"
-         " WHERE P.CHAVE = :PAGAMENTO";
+         "     GROUP BY C.NTAXA_JUROS) J), 0), 2)";
+}
+
+// JUROS_ANTERIOR (optional) is the interest the payment already carries
+// from card rows written before: it is replaced, never added to twice.
+std::string TBD_Financeiro::SQLAtualizarPagamentoJurosCartao() {
+  Parametros& p = ParametrosSql();
+  core::Parametro& anterior = p.ParamByName("JUROS_ANTERIOR");
+  if (anterior.IsNull()) anterior.SetReal(0);
+  return "UPDATE " + Pagamentos() + " P SET P.NVALOR = P.NVALOR - :JUROS_ANTERIOR + " + JurosCartaoDoPagamento() +
+         "\r\n WHERE P.CHAVE = :PAGAMENTO";
 }
 
 std::string TBD_Financeiro::SQLListaContasDocumento() {

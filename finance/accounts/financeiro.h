@@ -26,6 +26,10 @@ inline constexpr int kContaPagar = 2;
 std::string TabelaContas(int tipoConta);
 std::string TabelaPagamentos(int tipoConta);
 void ExigirTipoConta(int tipoConta);
+// The card interest (to the cent) that the card rows of the payment row
+// aliased P add to it: per interest rate, the rows' sum less that sum
+// without the rate.
+std::string JurosCartaoDoPagamento();
 
 class TBD_Financeiro : public core::TBaseTabelasBD {
  public:

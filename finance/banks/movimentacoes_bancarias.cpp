@@ -1,7 +1,10 @@
 #include "finance/banks/movimentacoes_bancarias.h"
 
 #include "core/context/request_context.h"
+#include "core/dataset/kvt_client_dataset.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/money/validacao_valores.h"
 #include "core/params/parametros_sql.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/format.h"
@@ -30,6 +33,14 @@ void PeriodoDiasInteiros(core::Parametros& p) {
 }
 
 constexpr const char* kAplicacao = "COALESCE(CB.LCONTA_APLICACAO, 0) = 1";
+
+// A movement's value in cents (halves away from zero), so that sums of them
+// are exact and each row counts as the statement shows it; sums are read
+// back as DOUBLE PRECISION, the type clients know these columns by.
+std::string Centavos(const std::string& valor) { return "CAST(" + valor + " AS NUMERIC(18, 2))"; }
+std::string SomaCentavos(const std::string& valor) {
+  return "CAST(SUM(" + Centavos(valor) + ") AS DOUBLE PRECISION)";
+}
 
 // The keys of the accounts a payment settled: the accounts of the ledger
 // that point to the payment row's payment account.
@@ -101,12 +112,13 @@ std::string TBD_MovimentacoesBancarias::SQLExibirMovimentacoes() {
   OperacaoTodasOuUma(p);
   return core::Format(
       "SELECT MB.CHAVE, MB.NCONTABANCARIA NCHCONTABANCARIA, CB.TDESCRICAO DESCRICAOCONTABANCARIA,\r\n"
-      "       MB.DDATAMOVIMENTACAO DATAMOVIMENTACAO, S.SALDOATUAL - S.VALOR SALDOANTERIOR,\r\n"
-      "       S.VALOR VALORMOVIMENTACAO, S.SALDOATUAL, OB.TDESCRICAO OPERACAO, MB.NCHPAGAMENTO,\r\n"
+      "       MB.DDATAMOVIMENTACAO DATAMOVIMENTACAO, CAST(S.SALDOATUAL - S.VALOR AS DOUBLE PRECISION) SALDOANTERIOR,\r\n"
+      "       CAST(S.VALOR AS DOUBLE PRECISION) VALORMOVIMENTACAO, CAST(S.SALDOATUAL AS DOUBLE PRECISION) SALDOATUAL,\r\n"
+      "       OB.TDESCRICAO OPERACAO, MB.NCHPAGAMENTO,\r\n"
       "       MB.TDESCRICAO DESCRICAO, CQ.TNUMEROCHEQUE NUMEROCHEQUE, MB.NTIPO TIPOMOVIMENTACAO,\r\n"
       "       MB.NTIPOPAGAMENTO, IIF(MB.LESTORNO = 'T', 1, 0) ESTORNO\r\n"
-      "  FROM (SELECT M.CHAVE, COALESCE(M.NVALORMOVIMENTACAO, 0) VALOR,\r\n"
-      "               SUM(COALESCE(M.NVALORMOVIMENTACAO, 0))\r\n"
+      "  FROM (SELECT M.CHAVE, CAST(COALESCE(M.NVALORMOVIMENTACAO, 0) AS NUMERIC(18, 2)) VALOR,\r\n"
+      "               SUM(CAST(COALESCE(M.NVALORMOVIMENTACAO, 0) AS NUMERIC(18, 2)))\r\n"
       "                 OVER (ORDER BY M.DDATAMOVIMENTACAO, M.DDATALANCAMENTO, M.CHAVE) SALDOATUAL\r\n"
       "          FROM TMOVIMENTACAOBANCARIA M\r\n"
       "         INNER JOIN TCONTABANCARIA A ON A.CHAVE = M.NCONTABANCARIA\r\n"
@@ -128,21 +140,23 @@ std::string TBD_MovimentacoesBancarias::SQLMovimentacoes() {
   const std::string contas = ContasBancarias(p);
   PeriodoDiasInteiros(p);
   OperacaoTodasOuUma(p);
+  const std::string v = Centavos("MB.NVALORMOVIMENTACAO");
   return core::Format(
-      "SELECT COALESCE(SUM(IIF(MB.NTIPO = 1, MB.NVALORMOVIMENTACAO, 0)), 0) TOTALCREDITO,\r\n"
-      "       COALESCE(SUM(IIF(MB.NTIPO = 2, MB.NVALORMOVIMENTACAO, 0)), 0) * -1 TOTALDEBITO,\r\n"
-      "       COALESCE(SUM(IIF(MB.NTIPO = 1 AND %s, MB.NVALORMOVIMENTACAO, 0)), 0) TOTALAPLICACOES,\r\n"
-      "       COALESCE(SUM(IIF(MB.NTIPO = 2 AND %s, MB.NVALORMOVIMENTACAO, 0)), 0) * -1 TOTALRESGATEAPLICACOES,\r\n"
-      "       COALESCE(SUM(IIF(MB.NTIPO = 1 AND %s, MB.NVALORMOVIMENTACAO, 0)), 0)\r\n"
-      "         + COALESCE(SUM(IIF(MB.NTIPO = 2 AND %s, MB.NVALORMOVIMENTACAO, 0)), 0) SALDOAPLICACOES,\r\n"
-      "       COALESCE(SUM(MB.NVALORMOVIMENTACAO), 0) SALDOTOTAL\r\n"
+      "SELECT CAST(COALESCE(SUM(IIF(MB.NTIPO = 1, %s, 0)), 0) AS DOUBLE PRECISION) TOTALCREDITO,\r\n"
+      "       CAST(COALESCE(SUM(IIF(MB.NTIPO = 2, %s, 0)), 0) * -1 AS DOUBLE PRECISION) TOTALDEBITO,\r\n"
+      "       CAST(COALESCE(SUM(IIF(MB.NTIPO = 1 AND %s, %s, 0)), 0) AS DOUBLE PRECISION) TOTALAPLICACOES,\r\n"
+      "       CAST(COALESCE(SUM(IIF(MB.NTIPO = 2 AND %s, %s, 0)), 0) * -1 AS DOUBLE PRECISION)"
+      " TOTALRESGATEAPLICACOES,\r\n"
+      "       CAST(COALESCE(SUM(IIF(MB.NTIPO = 1 AND %s, %s, 0)), 0)\r\n"
+      "         + COALESCE(SUM(IIF(MB.NTIPO = 2 AND %s, %s, 0)), 0) AS DOUBLE PRECISION) SALDOAPLICACOES,\r\n"
+      "       CAST(COALESCE(SUM(%s), 0) AS DOUBLE PRECISION) SALDOTOTAL\r\n"
       "  FROM TMOVIMENTACAOBANCARIA MB\r\n"
       " INNER JOIN TCONTABANCARIA CB ON CB.CHAVE = MB.NCONTABANCARIA\r\n"
       " WHERE MB.DDATAMOVIMENTACAO BETWEEN :DATA_INICIAL AND :DATA_FINAL\r\n"
       "   AND MB.NCONTABANCARIA IN (%s)\r\n"
       "   AND (MB.NOPERACAOBANCARIA = :OPERACAO_BANCARIA OR :OPERACAO_BANCARIA = 0)\r\n"
       "   AND (COALESCE(CB.LATIVA, 'F') = 'T')",
-      kAplicacao, kAplicacao, kAplicacao, kAplicacao, contas);
+      v, v, kAplicacao, v, kAplicacao, v, kAplicacao, v, kAplicacao, v, v, contas);
 }
 
 std::string TBD_MovimentacoesBancarias::SQLMovimentacoesPrevista() {
@@ -181,16 +195,17 @@ std::string TBD_MovimentacoesBancarias::SQLMovimentacoesPrevista() {
 
 std::string TBD_MovimentacoesBancarias::SQLSaldoContaBancaria() {
   return core::Format(
-      "SELECT SUM(MB.NVALORMOVIMENTACAO) SALDO\r\n"
+      "SELECT %s SALDO\r\n"
       "  FROM TMOVIMENTACAOBANCARIA MB\r\n"
       " INNER JOIN TCONTABANCARIA CB ON CB.CHAVE = MB.NCONTABANCARIA\r\n"
       " WHERE MB.NCONTABANCARIA IN (%s) AND COALESCE(CB.LATIVA, 'F') = 'T'",
-      ContasBancarias(ParametrosSql()));
+      SomaCentavos("MB.NVALORMOVIMENTACAO"), ContasBancarias(ParametrosSql()));
 }
 
 std::string TBD_MovimentacoesBancarias::SQLSaldoBanco() {
   core::RedefinirInteiros(ParametrosSql(), {"CHAVE_BANCO"});
-  return "SELECT SUM(MB.NVALORMOVIMENTACAO) SALDO\r\n"
+  return "SELECT " + SomaCentavos("MB.NVALORMOVIMENTACAO") +
+         " SALDO\r\n"
          "  FROM TMOVIMENTACAOBANCARIA MB\r\n"
          " INNER JOIN TCONTABANCARIA CB ON CB.CHAVE = MB.NCONTABANCARIA\r\n"
          " WHERE CB.NBANCO = :CHAVE_BANCO AND COALESCE(CB.LATIVA, 'F') = 'T'";
@@ -214,7 +229,7 @@ int GravarMovimentacao(core::RequestContext& ctx, const NovaMovimentacao& m) {
   const auto mov = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, 0);
   mov->SetDataLancamento(ctx.Agora());
   mov->SetDataMovimentacao(m.data);
-  mov->SetValorMovimentacao(m.valor);
+  mov->SetValorMovimentacao(core::ArredondarCentavos(m.valor));
   mov->SetTipoMovimentacao(m.tipo);
   mov->SetChavePagamento(m.pagamento);
   mov->SetChaveTipoPagamento(m.tipoPagamento);
@@ -228,6 +243,13 @@ int GravarMovimentacao(core::RequestContext& ctx, const NovaMovimentacao& m) {
   if (m.movimentacaoTaxa != 0) mov->SetMovimentacaoTaxa(m.movimentacaoTaxa);
   if (!mov->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a movimentação bancária.");
   return mov->Chave();
+}
+
+bool TravarParcelaCartaoDepositada(core::RequestContext& ctx, int parcela) {
+  core::TKVTClientDataSet linha(core::db::TravarLinha(ctx.Conexao(), "TPAGAMENTOSCARTAO", "CHAVE, LEFETIVADO", parcela));
+  if (linha.IsEmpty()) return false;
+  linha.First();
+  return linha.GetStr("LEFETIVADO") == "T";
 }
 
 }  // namespace kvt::finance

@@ -143,4 +143,8 @@ struct NovaMovimentacao {
 // movimentação bancária.". Answers the new row's key.
 int GravarMovimentacao(core::RequestContext& ctx, const NovaMovimentacao& m);
 
+// Locks the card instalment's row for the rest of the open transaction and
+// answers whether it is deposited (as the last committed write left it).
+bool TravarParcelaCartaoDepositada(core::RequestContext& ctx, int parcela);
+
 }  // namespace kvt::finance

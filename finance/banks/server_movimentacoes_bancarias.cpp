@@ -8,9 +8,11 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
+#include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/currency.h"
+#include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/params/parametros_sql.h"
 #include "core/tables/sql_nomeado.h"
@@ -58,6 +60,35 @@ bool TemMovimento(core::RequestContext& ctx, int pagamento, int tipo) {
              " WHERE M.NCHPAGAMENTO = :PAGAMENTO AND M.NTIPO = :TIPO\r\n"
              "   AND COALESCE(M.NTIPOCONTAPAGAMENTO, :TIPO) = :TIPO",
              &p) > 0;
+}
+
+// The cheque sits in a bank: its last movement (if any) is not a return.
+bool ChequeNoBanco(core::RequestContext& ctx, int cheque) {
+  Parametros p;
+  p.ParamByName("CHEQUE").SetInteger(cheque);
+  return ctx.Conexao().ScalarInteger(
+             "SELECT COUNT(*) FROM TMOVIMENTACAOBANCARIA M\r\n"
+             " WHERE M.CHAVE = (SELECT MAX(U.CHAVE) FROM TMOVIMENTACAOBANCARIA U\r\n"
+             "                   WHERE U.NCHEQUE = :CHEQUE AND U.NCHMOVIMENTACAO_TAXA IS NULL)\r\n"
+             "   AND COALESCE(M.LESTORNO, 'F') <> 'T'",
+             &p) > 0;
+}
+
+// Locks the cheque's row for the rest of the transaction; a cheque that
+// already moved into a bank is not posted again.
+void TravarChequeForaDoBanco(core::RequestContext& ctx, int cheque) {
+  core::TKVTClientDataSet linha(core::db::TravarLinha(ctx.Conexao(), "TCHEQUES", "CHAVE, TNUMEROCHEQUE", cheque));
+  if (linha.IsEmpty() || !ChequeNoBanco(ctx, cheque)) return;
+  linha.First();
+  throw core::TExcecoesWebService("O cheque nº %s já foi lançado na movimentação bancária.",
+                                  linha.GetStr("TNUMEROCHEQUE"));
+}
+
+// A card instalment's deposit is posted once.
+void TravarParcelaNaoDepositada(core::RequestContext& ctx, int parcela) {
+  if (TravarParcelaCartaoDepositada(ctx, parcela)) {
+    throw core::TExcecoesWebService("A parcela de cartão %d já foi depositada.", parcela);
+  }
 }
 
 // A movement date may be tomorrow at the latest.
@@ -133,6 +164,15 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
   }
   ExigirTipoConta(tipo);
   core::db::TransactionScope transacao(ctx.Conexao());
+  // The document's row is locked before its postings are looked for, so
+  // that two clients posting it at once post it once.
+  if (chaveConta != 0) {
+    core::db::TravarLinha(ctx.Conexao(), TabelaContas(tipo), "CHAVE", chaveConta);
+  } else if (chaveCheque != 0) {
+    TravarChequeForaDoBanco(ctx, chaveCheque);
+  } else {
+    TravarParcelaNaoDepositada(ctx, chaveLancamentoCartao);
+  }
   const core::Currency sinal = core::Currency::FromInteger(tipo == kContaPagar ? -1 : 1);
   core::TKVTClientDataSet linhas =
       core::ConsultarClasseMetodo(ctx, TBD_Financeiro::ClasseConta(tipo, "SQLDadosLancamentoContaBancaria"), &p);
@@ -146,15 +186,20 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
   if (data.Serial() == 0) data = linhas.GetData("DTMOVIMENTACAO").DatePart() + agora.TimePart().Serial();
   ExigirDataMovimento(data, agora);
   const ConfiguracaoMovimentos cfg = LerConfiguracaoMovimentos(ctx, linhas.GetInt("NCHEMPRESA"));
+  int lancados = 0;
   for (; !linhas.Eof(); linhas.Next()) {
-    const core::Currency valor(linhas.GetExt("NVALOR"));
+    // The bank moves whole cents.
+    const core::Currency valor(core::ArredondarCentavos(linhas.GetExt("NVALOR")));
     const int pagamento = linhas.GetInt("NCHPAGAMENTO");
     const bool usarContaDaConta =
         tipo == kContaReceber ? cfg.contaBancariaDaContaReceber : cfg.contaBancariaDaContaPagar;
     const int contaDaConta = linhas.GetInt("CONTA_BANCARIA_CONTA");
     const int contaBancaria = usarContaDaConta && contaDaConta != 0 ? contaDaConta : linhas.GetInt("NCONTABANCARIA");
     const int operacao = linhas.GetInt("NOPERACAOBANCARIA");
-    if (somenteSemMovimento && TemMovimento(ctx, pagamento, tipo)) continue;
+    // A payment row is posted once: a settlement posted again (or by the
+    // repair run) posts only the rows that have no movement yet.
+    if (chaveConta != 0 && TemMovimento(ctx, pagamento, tipo)) continue;
+    ++lancados;
     const auto mov = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, 0);
     mov->SetDataLancamento(agora);
     mov->SetDataMovimentacao(data);
@@ -167,6 +212,10 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
     mov->SetDescricao(DescricaoContasPagasJuntas(ctx, tipo, linhas.GetInt("NCONTA")));
     mov->SetChaveContaBancaria(contaBancaria);
     if (pagamento != 0) mov->SetTipoContaPagamento(tipo);
+    if (chaveLancamentoCartao != 0) {
+      core::TKVTClientDataSet& m = mov->CDS();
+      m.SetFieldValue(m.FieldIndex("NCHPARCELA_CARTAO"), core::Value(chaveLancamentoCartao));
+    }
     if (!mov->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a movimentação bancária.");
 
     const auto op = operacao != 0 ? core::AbrirTabela<TBD_OperacoesBancarias>(ctx, operacao) : nullptr;
@@ -189,6 +238,10 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
         throw core::TExcecoesWebService("Ocorreu um erro ao gravar a parcela %d.", cartao->Parcela());
       }
     }
+  }
+  if (chaveConta != 0 && lancados == 0 && !somenteSemMovimento) {
+    throw core::TExcecoesWebService("Os pagamentos da conta nº %d já foram lançados na movimentação bancária.",
+                                    chaveConta);
   }
   transacao.Commit();
   return true;
@@ -234,6 +287,9 @@ bool TdmServerMovimentacoesBancarias::ExcluirMovimentacao(int chaveMovimentacao,
                                                           int tipo) {
   core::RequestContext& ctx = Contexto();
   if (chaveMovimentacao != 0) {
+    // Either side of a transfer takes the other along: half a transfer
+    // would leave money in one account that left no other.
+    if (GetMovimentacaoETransferencia(chaveMovimentacao)) return UpdateEstornarTransferencia(chaveMovimentacao);
     const auto mov = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, chaveMovimentacao);
     return !mov->Inserindo() && mov->Excluir(true);
   }
@@ -250,9 +306,10 @@ bool TdmServerMovimentacoesBancarias::LancamentoAvulsoCheque(core::DateTime data
   ExigirTipoConta(tipo);
   ExigirDataMovimento(dataMovimentacao, ctx.Agora());
   core::db::TransactionScope transacao(ctx.Conexao());
+  if (chaveCheque != 0) TravarChequeForaDoBanco(ctx, chaveCheque);
   const auto cheque = core::AbrirTabela<TBD_Cheques>(ctx, chaveCheque);
   if (chaveCheque == 0 || cheque->Vazio() || cheque->Inserindo()) return false;
-  const double valor = core::Currency(cheque->ValorCheque()).Round(2).ToDouble();
+  const double valor = core::ArredondarCentavos(cheque->ValorCheque());
   GravarMovimentacaoBancaria(dataMovimentacao, tipo == kContaPagar ? -valor : valor, tipo, tipoPagamento,
                              cheque->NumeroCheque(), cheque->ContaBancariaDepositado(), chaveCheque,
                              cheque->ChavePagamento(), 0, 0);
@@ -265,6 +322,7 @@ bool TdmServerMovimentacoesBancarias::EstornarMovimentacaoCartao(int /*tipo*/, i
   core::RequestContext& ctx = Contexto();
   ExigirDataMovimento(dataMovimentacao, ctx.Agora());
   core::db::TransactionScope transacao(ctx.Conexao());
+  if (chaveLancamentoCartao != 0) TravarParcelaCartaoDepositada(ctx, chaveLancamentoCartao);
   const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, chaveLancamentoCartao);
   if (chaveLancamentoCartao == 0 || cartao->Vazio() || cartao->Inserindo()) return false;
   const int tipoCartao = cartao->TipoLancamento();
@@ -286,13 +344,23 @@ bool TdmServerMovimentacoesBancarias::EstornarMovimentacaoCartao(int /*tipo*/, i
   p.ParamByName("TIPO").SetInteger(tipoCartao);
   p.ParamByName("DATA").SetDateTime(cartao->DataDebito());
   p.ParamByName("VALOR").SetReal(liquido.ToDouble());
+  p.ParamByName("PARCELA").SetInteger(chaveLancamentoCartao);
+  // The deposit names its instalment; one written before it did is found
+  // by its payment, date and value.
   const int deposito = static_cast<int>(ctx.Conexao().ScalarInteger(
       "SELECT FIRST 1 M.CHAVE FROM TMOVIMENTACAOBANCARIA M\r\n"
-      " WHERE M.NCHPAGAMENTO = :PAGAMENTO AND M.NTIPO = :TIPO AND M.NTIPOCONTAPAGAMENTO = :TIPO\r\n"
-      "   AND M.DDATAMOVIMENTACAO = :DATA AND ABS(ABS(M.NVALORMOVIMENTACAO) - :VALOR) < 0.005\r\n"
-      "   AND COALESCE(M.LESTORNO, 'F') = 'F' AND M.NCHMOVIMENTACAO_TAXA IS NULL\r\n"
-      " ORDER BY M.CHAVE DESC",
+      " WHERE M.NCHPARCELA_CARTAO = :PARCELA\r\n"
+      "    OR (M.NCHPARCELA_CARTAO IS NULL AND M.NCHPAGAMENTO = :PAGAMENTO AND M.NTIPO = :TIPO\r\n"
+      "        AND M.NTIPOCONTAPAGAMENTO = :TIPO\r\n"
+      "        AND M.DDATAMOVIMENTACAO = :DATA AND ABS(ABS(M.NVALORMOVIMENTACAO) - :VALOR) < 0.005\r\n"
+      "        AND COALESCE(M.LESTORNO, 'F') = 'F' AND M.NCHMOVIMENTACAO_TAXA IS NULL)\r\n"
+      " ORDER BY IIF(M.NCHPARCELA_CARTAO IS NULL, 1, 0), M.CHAVE DESC",
       &p));
+  // The instalment may be deposited again once this deposit is undone.
+  Parametros parcela;
+  parcela.ParamByName("PARCELA").SetInteger(chaveLancamentoCartao);
+  ctx.Conexao().Execute("UPDATE TMOVIMENTACAOBANCARIA SET NCHPARCELA_CARTAO = NULL WHERE NCHPARCELA_CARTAO = :PARCELA",
+                        &parcela);
 
   const bool recebimento = tipoCartao == kCartaoRecebimento;
   const int estorno =
@@ -388,12 +456,15 @@ bool TdmServerMovimentacoesBancarias::UpdateTransferenciaBancaria(int chaveEmpre
     throw core::TExcecoesWebService("A conta bancária de destino não pode ser igual a conta bancária de origem.");
   }
   // Whole cents: the two sides and the fee are the amounts the bank moves.
-  const double transferido = std::isfinite(valor) ? core::Currency(valor).Round(2).ToDouble() : 0;
+  const double transferido = std::isfinite(valor) ? core::ArredondarCentavos(valor) : 0;
   if (!(transferido > 0)) throw core::TExcecoesWebService("O valor da transferência deve ser maior que 0.");
+  core::ExigirValorPositivo(valor, "O valor da transferência");
   if (!std::isfinite(valorTaxa) || valorTaxa < 0) {
     throw core::TExcecoesWebService("O valor da taxa da transferência não pode ser negativo.");
   }
-  const double taxa = core::Currency(valorTaxa).Round(2).ToDouble();
+  core::ExigirValorNaoNegativo(valorTaxa, "O valor da taxa da transferência");
+  core::ExigirDataValida(dataTransferencia, "A data da transferência");
+  const double taxa = core::ArredondarCentavos(valorTaxa);
   const std::string origem = NomeContaTransferencia(ctx, contaBancariaOrigem);
   const std::string destino = NomeContaTransferencia(ctx, contaBancariaDestino);
 
@@ -427,6 +498,9 @@ bool TdmServerMovimentacoesBancarias::GetMovimentacaoETransferencia(int chaveMov
 bool TdmServerMovimentacoesBancarias::UpdateEstornarTransferencia(int chaveMovimentacao) {
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
+  // The given side's row first: a second client undoing the same transfer
+  // waits, then finds nothing left to undo.
+  core::db::TravarLinha(ctx.Conexao(), "TMOVIMENTACAOBANCARIA", "CHAVE", chaveMovimentacao);
   if (!GetMovimentacaoETransferencia(chaveMovimentacao)) return false;
   Parametros p;
   p.ParamByName("CHAVE_MOVIMENTACAO_BANCARIA").SetInteger(chaveMovimentacao);

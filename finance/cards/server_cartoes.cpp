@@ -7,16 +7,20 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
+#include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
 #include "core/log/server_log.h"
 #include "core/money/currency.h"
+#include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
+#include "finance/banks/movimentacoes_bancarias.h"
 #include "finance/banks/server_movimentacoes_bancarias.h"
 #include "finance/cards/lancamentos_cartao.h"
+#include "finance/conditions/limites_parcelas.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
 
@@ -30,6 +34,37 @@ constexpr int kCartaoPreReceber = 3;
   throw core::TExcecoesWebService("Ocorreu um erro ao gravar a parcela %d.", parcela);
 }
 
+// What a card row must carry before anything is written: a positive
+// amount, rates of 0-100% and a count of instalments within the bound.
+void ExigirLinhasCartao(core::TKVTClientDataSet& dados) {
+  for (dados.First(); !dados.Eof(); dados.Next()) {
+    core::ExigirValorPositivo(dados.GetExt("NVALORPARCELA"), "O valor da parcela do cartão");
+    core::ExigirFaixa(dados.GetExt("NTAXA_OPERADORA"), 0, 100, "A taxa da operadora do cartão");
+    core::ExigirFaixa(dados.GetExt("NTAXA_JUROS"), 0, 100, "A taxa de juros do cartão");
+    ExigirQuantidadeParcelas(dados.GetInt("NPARCELAS"));
+  }
+}
+
+// A deposited instalment has moved money: rewriting it would open it for
+// a second deposit.
+void ExigirNaoDepositada(const TBD_LancamentosCartao& cartao) {
+  if (cartao.Efetivado()) {
+    throw core::TExcecoesWebService("A parcela de cartão %d já foi depositada e não pode ser alterada.",
+                                    cartao.ChaveLancamento());
+  }
+}
+
+// Locks the received payment's row and answers the card interest its
+// current card rows have added to it.
+double TravarPagamentoComJuros(core::RequestContext& ctx, int pagamento) {
+  core::db::TravarLinha(ctx.Conexao(), TabelaPagamentos(kContaReceber), "CHAVE", pagamento);
+  core::Parametros p;
+  p.ParamByName("PAGAMENTO").SetInteger(pagamento);
+  return ctx.Conexao().ScalarReal("SELECT " + JurosCartaoDoPagamento() + " FROM " + TabelaPagamentos(kContaReceber) +
+                                      " P WHERE P.CHAVE = :PAGAMENTO",
+                                  &p);
+}
+
 }  // namespace
 
 bool TdmServerCartoes::UpdateLancarRecebimentoCartao(int empresa, int chavePagamento, int /*diaPagamento*/,
@@ -37,7 +72,12 @@ bool TdmServerCartoes::UpdateLancarRecebimentoCartao(int empresa, int chavePagam
   core::RequestContext& ctx = Contexto();
   core::TKVTClientDataSet dados;
   core::JSonToKVTClientDataSet(dadosRecebimento, dados.Linhas());
+  ExigirLinhasCartao(dados);
   core::db::TransactionScope transacao(ctx.Conexao());
+  // The payment row first: a second client sending the same rows waits,
+  // and the interest already added for rows written before is replaced.
+  double jurosAnteriores = 0;
+  if (!pre) jurosAnteriores = TravarPagamentoComJuros(ctx, chavePagamento);
   dados.First();
   const bool confirmacao =
       !dados.Eof() && dados.GetInt("CHAVE") != 0 && dados.GetInt("NTIPO") == kCartaoPreReceber && !pre;
@@ -47,6 +87,7 @@ bool TdmServerCartoes::UpdateLancarRecebimentoCartao(int empresa, int chavePagam
     for (; !dados.Eof(); dados.Next()) {
       const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, dados.GetInt("CHAVE"));
       if (cartao->Inserindo() || cartao->TipoLancamento() != kCartaoPreReceber) ErroParcela(dados.GetInt("NPARCELA"));
+      ExigirNaoDepositada(*cartao);
       cartao->AlimentarDados(dados);
       cartao->SetTipoLancamento(kCartaoRecebimento);
       cartao->SetChavePagamento(chavePagamento);
@@ -67,6 +108,7 @@ bool TdmServerCartoes::UpdateLancarRecebimentoCartao(int empresa, int chavePagam
         const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, pre ? 0 : chave);
         // A key rewrites only an instalment of this same payment.
         if (!cartao->Inserindo() && cartao->ChavePagamento() != chavePagamento) ErroParcela(i);
+        if (!cartao->Inserindo()) ExigirNaoDepositada(*cartao);
         cartao->CopiarDadosCartao(dados, empresa);
         cartao->SetParcela(i);
         if (i > 1) debito = debito + operadora->DiaPagamento();
@@ -87,6 +129,7 @@ bool TdmServerCartoes::UpdateLancarRecebimentoCartao(int empresa, int chavePagam
     core::Parametros p;
     p.ParamByName("TIPO").SetInteger(kCartaoRecebimento);
     p.ParamByName("PAGAMENTO").SetInteger(chavePagamento);
+    p.ParamByName("JUROS_ANTERIOR").SetReal(jurosAnteriores);
     core::ExecutarClasseMetodo(ctx, "TBD_ContaReceber.SQLAtualizarPagamentoJurosCartao", &p);
   }
   transacao.Commit();
@@ -107,6 +150,11 @@ bool TdmServerCartoes::DepositarParcelasReceber() {
   for (const int chave : chaves) {
     core::db::TransactionScope transacao(ctx.Conexao());
     try {
+      // Another run may have deposited it since the list was read.
+      if (TravarParcelaCartaoDepositada(ctx, chave)) {
+        transacao.Commit();
+        continue;
+      }
       if (!movimentacoes.LancarMovimentacaoCartao(kCartaoRecebimento, chave, core::DateTime())) {
         throw core::TExcecoesWebService("o lançamento não foi concluído.");
       }
@@ -134,6 +182,8 @@ int TdmServerCartoes::UpdateMontaFatura(const nlohmann::ordered_json& pagamentos
       throw core::TExcecoesWebService("Valor inválido para o parâmetro APagamentosCarto: %s", item.dump());
     }
     const int chave = item.get<int>();
+    // Locked before its state is read: an instalment goes into one invoice.
+    if (chave > 0) TravarParcelaCartaoDepositada(ctx, chave);
     auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, chave);
     if (chave <= 0 || cartao->Vazio() || cartao->Inserindo()) {
       throw core::TExcecoesWebService("Parcela de cartão %d não encontrada.", chave);

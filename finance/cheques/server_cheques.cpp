@@ -4,6 +4,7 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
+#include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos_financeiro.h"
 #include "core/errors/excecoes_web_service.h"
@@ -23,7 +24,11 @@ namespace {
 constexpr int kCredito = 1;
 constexpr int kDebito = 2;
 
+// The cheque of the key, its row locked for the rest of the open
+// transaction first: a second client depositing or returning it waits and
+// then finds the state the first one left.
 std::unique_ptr<TBD_Cheques> AbrirCheque(core::RequestContext& ctx, int chave) {
+  if (chave != 0) core::db::TravarLinha(ctx.Conexao(), "TCHEQUES", "CHAVE", chave);
   auto cheque = core::AbrirTabela<TBD_Cheques>(ctx, chave);
   if (chave == 0 || cheque->Inserindo() || cheque->Vazio()) throw core::TExcecoesWebService("Cheque não localizado.");
   return cheque;
@@ -151,6 +156,7 @@ bool TdmServerCheques::DevolverCheque(int chaveCheque, core::DateTime dataDevolu
 bool TdmServerCheques::UpdateEstornaUltimaMovimentacao(int chaveCheque) {
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
+  if (chaveCheque != 0) core::db::TravarLinha(ctx.Conexao(), "TCHEQUES", "CHAVE", chaveCheque);
   core::Parametros p;
   p.ParamByName("CHEQUE").SetInteger(chaveCheque);
   core::TKVTClientDataSet movimentos =

@@ -1,10 +1,12 @@
 #include "finance/commissions/server_comissao.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
+#include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/enums/tipos_funcionario.h"
@@ -13,6 +15,7 @@
 #include "core/money/currency.h"
 #include "core/money/divisao.h"
 #include "core/money/moeda.h"
+#include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
@@ -43,6 +46,8 @@ std::vector<Detalhe> LerDetalhes(const nlohmann::ordered_json& json) {
   core::JSonToKVTClientDataSet(json, linhas.Linhas());
   std::vector<Detalhe> detalhes;
   for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+    core::ExigirValorNaoNegativo(linhas.GetExt("NVALOR_BASE"), "O valor base do documento");
+    core::ExigirFaixa(linhas.GetExt("NPERCENTUAL_COMISSAO"), 0, 100, "O percentual de comissão do documento");
     detalhes.push_back({linhas.GetInt("NORIGEM"), linhas.GetInt("NDOCUMENTO"), linhas.GetData("DDATA"),
                         core::Currency::FromDouble(linhas.GetExt("NVALOR_BASE")),
                         linhas.GetExt("NPERCENTUAL_COMISSAO")});
@@ -103,11 +108,15 @@ bool TdmServerComissao::UpdateFecharComissao(int empresa, int funcionario, int c
                                              double valorBase, double percentual, double valorComissao,
                                              const nlohmann::ordered_json& detalhesJson) {
   core::RequestContext& ctx = Contexto();
-  const core::Currency base = core::Currency::FromDouble(valorBase).Round(2);
-  if (base <= core::Currency()) {
+  if (!std::isfinite(valorBase) || core::Currency::FromDouble(valorBase).Round(2) <= core::Currency()) {
     throw core::TExcecoesWebService("O valor base do fechamento de comissão deve ser maior que zero.");
   }
+  core::ExigirValorPositivo(valorBase, "O valor base do fechamento de comissão");
+  core::ExigirValorPositivo(valorComissao, "O valor da comissão");
+  core::ExigirFaixa(percentual, 0, 100, "O percentual da comissão");
+  const core::Currency base = core::Currency::FromDouble(valorBase).Round(2);
   const std::vector<Detalhe> detalhes = LerDetalhes(detalhesJson);
+  if (detalhes.empty()) throw core::TExcecoesWebService("Nenhum documento foi informado para o fechamento de comissão.");
   core::Currency soma;
   std::vector<core::Currency> pesos;
   for (const Detalhe& d : detalhes) {
@@ -121,6 +130,11 @@ bool TdmServerComissao::UpdateFecharComissao(int empresa, int funcionario, int c
   }
   const bool fixoViagens = tipoComissao == core::tccPercentualFixoViagens;
   core::db::TransactionScope transacao(ctx.Conexao());
+  // The employee's row is the closing's lock: two closings of the same
+  // documents run one after the other, and the second finds them closed.
+  if (core::db::TravarLinha(ctx.Conexao(), "TENTIDADES", "CHAVE", funcionario).IsEmpty()) {
+    throw core::TExcecoesWebService("Funcionário %d não encontrado.", funcionario);
+  }
   for (const Detalhe& d : detalhes) {
     ExigirForaDeFechamento(ctx, funcionario, tipoComissao, d);
     if (d.origem == kOrigemComissaoAvulsa) ExigirComissaoAvulsaAberta(ctx, funcionario, d.documento);

@@ -22,6 +22,7 @@
 #include "finance/accounts/textos_financeiro.h"
 #include "finance/cheques/cheques.h"
 #include "finance/conditions/condicao_documento.h"
+#include "finance/conditions/limites_parcelas.h"
 #include "finance/conditions/vencimentos.h"
 #include "finance/origins/origens_documento.h"
 #include "finance/payments/tipos_pagamento.h"
@@ -94,6 +95,7 @@ int TdmServerFinanceiro::GravarCondicaoDocumento(int chaveCondicaoDoc, int tipoD
   const Json* cartoes = condicaoParcelas.size() > 2 && !condicaoParcelas[2].is_null() ? &condicaoParcelas[2] : nullptr;
   if (cartoes && !cartoes->is_array()) throw core::TExcecoesWebService("%s", kSemDadosCartao);
   if (condicao.IsEmpty()) throw core::TExcecoesWebService("%s", kErroCondicao);
+  ExigirQuantidadeParcelas(static_cast<long long>(parcelas.RecordCount()));
   const bool reconstruir = eliminarParcelasAntigas && (campos.formaCliente || chaveCondicaoDoc != 0);
   core::db::TransactionScope transacao(ctx.Conexao());
 
@@ -328,6 +330,15 @@ void TdmServerFinanceiro::ClonarParcelaCondicaoPgto(int chaveParcelaCondicao, in
   if (qtdParcelas <= 0) return;
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
+  // The condition's instalments, the copies included, stay within the bound.
+  Parametros existentes;
+  existentes.ParamByName("PARCELA").SetInteger(chaveParcelaCondicao);
+  const std::int64_t atuais = ctx.Conexao().ScalarInteger(
+      "SELECT COUNT(*) FROM TPARCELAS_CONDICOES_PAGAMENTO T\r\n"
+      " WHERE T.NCHCONDICAO_PAGAMENTO = (SELECT P.NCHCONDICAO_PAGAMENTO FROM TPARCELAS_CONDICOES_PAGAMENTO P\r\n"
+      "                                   WHERE P.CHAVE = :PARCELA)",
+      &existentes);
+  ExigirQuantidadeParcelas(atuais + qtdParcelas);
   for (int i = 0; i < qtdParcelas; ++i) {
     const int nova = core::ObterProximaChave(ctx, "TPARCELAS_CONDICOES_PAGAMENTO");
     Parametros p;
@@ -343,16 +354,19 @@ void TdmServerFinanceiro::ClonarParcelaCondicaoPgto(int chaveParcelaCondicao, in
 }
 
 core::DateTime TdmServerFinanceiro::ProximoVencimento(core::DateTime dataVencimento, int qtdDiasProximoVencimento) {
+  ExigirDiasVencimento(qtdDiasProximoVencimento);
   return finance::ProximoVencimento(dataVencimento, qtdDiasProximoVencimento);
 }
 
 core::DateTime TdmServerFinanceiro::ProximoVencimentoIntervalo(core::DateTime dataVencimento, int intervaloVencimento,
                                                                int diaSugestaoVencimento) {
+  ExigirDiasVencimento(diaSugestaoVencimento);
   return finance::ProximoVencimentoIntervalo(dataVencimento, intervaloVencimento, diaSugestaoVencimento);
 }
 
 core::DateTime TdmServerFinanceiro::ProximoVencimentoTipo(core::DateTime dataVencimento, int tipoVencimento,
                                                           int vencimento) {
+  ExigirDiasVencimento(vencimento);
   return finance::ProximoVencimentoTipo(dataVencimento, tipoVencimento, vencimento);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/enums/tipos_financeiro.h"
+#include "core/errors/excecoes_web_service.h"
 
 namespace kvt::finance {
 namespace {
@@ -45,6 +46,13 @@ core::DateTime ProximoVencimento(core::DateTime data, int qtdDiasProximoVencimen
     case 365:
     case 366: return ProximoVencimentoIntervalo(data, core::TAnual, 0);
     default: return ProximoVencimentoIntervalo(data, core::TDiario, qtdDiasProximoVencimento);
+  }
+}
+
+void ExigirDiasVencimento(int dias) {
+  if (dias < 0 || dias > kMaximoDiasVencimento) {
+    throw core::TExcecoesWebService("A quantidade de dias do vencimento deve estar entre 0 e %d.",
+                                    kMaximoDiasVencimento);
   }
 }
 

@@ -27,4 +27,9 @@ core::DateTime ProximoVencimento(core::DateTime data, int qtdDiasProximoVencimen
 // ProximoVencimento counts them. Any other type: the same day next month.
 core::DateTime ProximoVencimentoTipo(core::DateTime data, int tipo, int vencimento);
 
+// The days (or the day of the month) a client may ask the next due date
+// for: 0 to ten years of days. Any other number is refused with the bound.
+inline constexpr int kMaximoDiasVencimento = 3660;
+void ExigirDiasVencimento(int dias);
+
 }  // namespace kvt::finance

@@ -2,6 +2,7 @@
 // the accounts it pays (alone or netted against the other ledger) and the
 // look-ups of an account's origin.
 
+#include <cmath>
 #include <memory>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
+#include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/enums/tipos_financeiro.h"
@@ -18,6 +20,7 @@
 #include "core/json/dataset_json.h"
 #include "core/money/currency.h"
 #include "core/money/divisao.h"
+#include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/params/parametros_sql.h"
 #include "core/tables/sql_nomeado.h"
@@ -53,8 +56,11 @@ std::vector<int> ChavesDaLista(const char* parametro, const std::string& texto) 
 
 bool ContaAberta(int status) { return status == core::scDesconhecido || status == core::scAberta; }
 
-// The account of the key in the ledger of the type, open for payment.
+// The account of the key in the ledger of the type, open for payment. Its
+// row is locked first, so that a second client paying it at the same time
+// waits and then finds it settled.
 std::unique_ptr<TBD_Financeiro> ContaParaPagamento(core::RequestContext& ctx, int tipoConta, int chave) {
+  if (chave != 0) core::db::TravarLinha(ctx.Conexao(), TabelaContas(tipoConta), "CHAVE, NSTATUS", chave);
   auto conta = TBD_Financeiro::ClasseConta(ctx, tipoConta, chave);
   if (chave == 0 || conta->Inserindo()) throw core::TExcecoesWebService("Conta não localizada.");
   if (!ContaAberta(conta->Status())) {
@@ -80,18 +86,22 @@ bool TdmServerFinanceiro::UpdateCriarParcelasPagamento(int tipoConta, int conta,
                                                        bool lancarNoCaixa) {
   core::RequestContext& ctx = Contexto();
   ExigirTipoConta(tipoConta);
-  const auto dadosConta = ContaParaPagamento(ctx, tipoConta, conta);
   if (TBD_Pagamentos::ClassePagamento(tipoConta, "").empty()) {
     throw std::runtime_error("A classe do tipo de pagamento não foi informada.");
   }
   core::TKVTClientDataSet pagamentos;
   core::JSonToKVTClientDataSet(jsonPagamentos, pagamentos.Linhas());
+  for (pagamentos.First(); !pagamentos.Eof(); pagamentos.Next()) {
+    core::ExigirValorPositivo(pagamentos.GetExt("VALOR"), "O valor da parcela de pagamento");
+  }
+
+  core::db::TransactionScope transacao(ctx.Conexao());
+  const auto dadosConta = ContaParaPagamento(ctx, tipoConta, conta);
   // The settlement moment as stored when the call began.
   const core::DateTime quitacao = dadosConta->DataQuitacao().DatePart().Serial() == 0
                                       ? core::DateTime()
                                       : dadosConta->DataQuitacao().DatePart() + dadosConta->HoraQuitacao();
 
-  core::db::TransactionScope transacao(ctx.Conexao());
   Parametros limpar;
   limpar.ParamByName("TIPO_CONTA").SetInteger(tipoConta);
   limpar.ParamByName("CONTA").SetInteger(conta);
@@ -105,7 +115,7 @@ bool TdmServerFinanceiro::UpdateCriarParcelasPagamento(int tipoConta, int conta,
     pagamento->SetChaveConta(conta);
     pagamento->SetTipoConta(tipoConta);
     pagamento->SetTipoPagamento(pagamentos.GetInt("TIPO_PAGAMENTO"));
-    pagamento->SetValorPagamento(pagamentos.GetExt("VALOR"));
+    pagamento->SetValorPagamento(core::ArredondarCentavos(pagamentos.GetExt("VALOR")));
     pagamento->SetContaBancaria(tipoPagamento->ContaBancaria());
     pagamento->SetCheque(tipoPagamento->Modalidade() == kModalidadeCheque);
     pagamento->SetCartao(tipoPagamento->Modalidade() == kModalidadeCartao);
@@ -113,7 +123,9 @@ bool TdmServerFinanceiro::UpdateCriarParcelasPagamento(int tipoConta, int conta,
       throw core::TExcecoesWebService("Ocorreu um erro ao lançar as parcelas de pagamento da %s nº %d.",
                                       NomeTipoConta(tipoConta), conta);
     }
-    if (tipoPagamento->Modalidade() == kModalidadeDinheiro) dinheiro += Currency(pagamentos.GetExt("VALOR"));
+    if (tipoPagamento->Modalidade() == kModalidadeDinheiro) {
+      dinheiro += Currency(core::ArredondarCentavos(pagamentos.GetExt("VALOR")));
+    }
   }
 
   if (lancarNoCaixa && dinheiro > Currency()) {
@@ -148,17 +160,28 @@ bool TdmServerFinanceiro::EfetuarPagamento(int tipoContaPagamento, int contaPaga
   ExigirTipoConta(tipoContaPagamento);
   const std::vector<int> chavesPagar = ChavesDaLista("AContasPagar", contasPagar);
   const std::vector<int> chavesReceber = ChavesDaLista("AContasReceber", contasReceber);
-  const Currency totalPagamento(total);
-  if (totalPagamento <= Currency()) {
+  if (chavesPagar.empty() && chavesReceber.empty()) {
+    throw core::TExcecoesWebService("Nenhuma conta foi informada para o pagamento.");
+  }
+  if (!std::isfinite(total) || Currency(total) <= Currency()) {
     throw core::TExcecoesWebService("O valor total do pagamento deve ser maior que zero.");
   }
+  core::ExigirValorPositivo(total, "O valor total do pagamento");
+  core::ExigirValorPositivo(valorPago, "O valor pago");
+  core::ExigirFaixa(percentualOutros, 0, 100, "O percentual de outros acréscimos");
+  core::ExigirFaixa(percentualRetencaoImpostos, 0, 100, "O percentual de retenção de impostos");
+  core::ExigirDataValida(dataQuitacao, "A data de quitação");
+  const Currency totalPagamento(total);
+  core::db::TransactionScope transacao(ctx.Conexao());
+  // The payment account holds the payment rows that are posted: locked
+  // before the accounts it settles, so that its rows cannot be rewritten by
+  // another client while this settlement posts them.
+  ContaParaPagamento(ctx, tipoContaPagamento, contaPagamento);
   Parametros p;
   p.ParamByName("TIPO").SetInteger(tipoContaPagamento);
   p.ParamByName("CONTA").SetInteger(contaPagamento);
   const Currency jurosCartao(
       core::ObterRealClasseMetodo(ctx, "TBD_LancamentosCartao.SQLValorJurosPagamentoCartao", &p));
-
-  core::db::TransactionScope transacao(ctx.Conexao());
   // Payables first, then receivables, each in list order.
   std::vector<std::unique_ptr<TBD_Financeiro>> contas;
   for (const int chave : chavesPagar) contas.push_back(ContaParaPagamento(ctx, kContaPagar, chave));

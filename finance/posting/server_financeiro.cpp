@@ -17,12 +17,14 @@
 #include "core/json/dataset_json.h"
 #include "core/money/divisao.h"
 #include "core/money/moeda.h"
+#include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/system_tables/configuracoes_frota.h"
 #include "core/system_tables/permissoes.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/accounts/textos_financeiro.h"
+#include "finance/conditions/limites_parcelas.h"
 #include "finance/origins/origens_documento.h"
 #include "finance/posting/quitacao.h"
 #include "finance/receipts/recibos.h"
@@ -147,6 +149,10 @@ int TdmServerFinanceiro::LancarNovaConta(int empresa, int tipoConta, int tipoDoc
                                          int contaBancaria, double dataVencimento) {
   core::RequestContext& ctx = Contexto();
   ExigirPermissaoLancar(ctx, tipoConta);
+  core::ExigirValorPositivo(valor, "O valor da conta");
+  core::ExigirDataValida(core::DateTime(dataVencimento), "A data de vencimento");
+  // The account is money the server stores: whole cents.
+  valor = core::ArredondarCentavos(valor);
   const auto conta = TBD_Financeiro::ClasseConta(ctx, tipoConta, 0);
   core::db::TransactionScope transacao(ctx.Conexao());
   const core::DateTime vencimento = core::DateTime(dataVencimento).DatePart();
@@ -330,6 +336,17 @@ rest::ResultadoRest TdmServerFinanceiro::UpdateLancarNovaContaComParcelas(
   ExigirPermissaoLancar(ctx, tipoConta);
   core::TKVTClientDataSet parcelas;
   core::JSonToKVTClientDataSet(dadosParcelas, parcelas.Linhas());
+  ExigirQuantidadeParcelas(static_cast<long long>(parcelas.RecordCount()));
+  for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
+    core::ExigirValorPositivo(parcelas.GetExt("NVALOR"), "O valor da parcela");
+    core::ExigirValorPositivo(parcelas.GetExt("NVALORTOTAL"), "O valor total da parcela");
+    for (const auto& [campo, nome] : {std::pair{"NJUROS", "Os juros da parcela"},
+                                      std::pair{"NDESCONTO", "O desconto da parcela"},
+                                      std::pair{"NACRESCIMOS", "Os acréscimos da parcela"}}) {
+      core::ExigirValorNaoNegativo(parcelas.GetExt(campo), nome);
+    }
+    core::ExigirDataValida(parcelas.GetData("DATA_VENCIMENTO"), "A data de vencimento da parcela");
+  }
   core::db::TransactionScope transacao(ctx.Conexao());
   core::DateTime competencia = dataCompetencia.DatePart();
   DadosLancamento d{empresa,           tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade,
@@ -341,11 +358,11 @@ rest::ResultadoRest TdmServerFinanceiro::UpdateLancarNovaContaComParcelas(
     const auto conta = TBD_Financeiro::ClasseConta(ctx, tipoConta, 0);
     PreencherConta(*conta, d);
     conta->SetBoletoEmMaos(boletoEmMaos);
-    conta->SetValorConta(parcelas.GetExt("NVALOR"));
-    conta->SetJuros(parcelas.GetExt("NJUROS"));
-    conta->SetDesconto(parcelas.GetExt("NDESCONTO"));
-    conta->SetAcrescimos(parcelas.GetExt("NACRESCIMOS"));
-    conta->SetTotal(parcelas.GetExt("NVALORTOTAL"));
+    conta->SetValorConta(core::ArredondarCentavos(parcelas.GetExt("NVALOR")));
+    conta->SetJuros(core::ArredondarCentavos(parcelas.GetExt("NJUROS")));
+    conta->SetDesconto(core::ArredondarCentavos(parcelas.GetExt("NDESCONTO")));
+    conta->SetAcrescimos(core::ArredondarCentavos(parcelas.GetExt("NACRESCIMOS")));
+    conta->SetTotal(core::ArredondarCentavos(parcelas.GetExt("NVALORTOTAL")));
     conta->SetDataVencimento(vencimento);
     conta->SetDataCompetencia(competencia);
     conta->SetParcelas(static_cast<int>(parcelas.RecordCount()));

@@ -10,6 +10,7 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
+#include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/enums/tipos_financeiro.h"
@@ -168,13 +169,16 @@ bool TdmServerFinanceiro::DesfazerPagamento(int tipoConta, int conta) {
   if (tipoConta != kContaReceber && tipoConta != kContaPagar) {
     throw core::TExcecoesWebService("O tipo de conta do pagamento é inválido.");
   }
+  core::db::TransactionScope transacao(ctx.Conexao());
+  // The payment account's row first: an undo racing a payment or another
+  // undo of the same account waits for it and reads what it left.
+  core::db::TravarLinha(ctx.Conexao(), TabelaContas(tipoConta), "CHAVE", conta);
   Parametros p;
   p.ParamByName("TIPO").SetInteger(tipoConta);
   p.ParamByName("CONTA").SetInteger(conta);
   core::TKVTClientDataSet pagas =
       core::ConsultarClasseMetodo(ctx, TBD_Financeiro::ClasseConta(tipoConta, "SQLContasPagasJuntas"), &p);
 
-  core::db::TransactionScope transacao(ctx.Conexao());
   // Found by the ledger the movements posted for, so that the fees of a
   // receipt go too and no row of the other ledger's payment does.
   TdmServerMovimentacoesBancarias(ctx).ExcluirMovimentacoesContas(std::to_string(conta), tipoConta);

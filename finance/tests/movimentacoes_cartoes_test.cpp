@@ -221,5 +221,63 @@ TEST_F(MovimentacoesCartoesTest, ACardOperationsInstalmentsAreTheOperatorsDaysAp
   EXPECT_EQ(banco().Texto("SELECT NVALOR FROM TPAGAMENTOSRECEBIDOS"), antes);
 }
 
+// A card instalment is deposited once, whoever posts it and however often;
+// once its deposit is undone it may be deposited again. Its net value is
+// whole cents.
+TEST_F(MovimentacoesCartoesTest, ACardInstalmentIsDepositedOnce) {
+  const int conta = Conta(1, "100");
+  ASSERT_EQ(CriarParcelas(1, conta, Pagamentos({{TipoPagamento(1, 2), "100", 0}})).status, 200);
+  const std::string pagamento = std::to_string(banco().Inteiro("SELECT MAX(CHAVE) FROM TPAGAMENTOSRECEBIDOS"));
+  const std::string cartao = std::to_string(banco().Inserir(
+      "TPAGAMENTOSCARTAO",
+      "NCONTABANCARIA, NPARCELAS, NPARCELA, NVALORPARCELA, NCHPAGAMENTO, NTIPO, NTAXA_OPERADORA, DTPREVISTADEBITO, "
+      "LEFETIVADO, NCHEMPRESA",
+      std::to_string(c_.contaBancaria) + ", 1, 1, 100, " + pagamento + ", 1, 3.333, CURRENT_DATE, 'F', " +
+          std::to_string(c_.empresa)));
+  ASSERT_EQ(Movimentacoes("LancarMovimentacaoCartao", {"1", cartao, kSemData}).status, 200);
+  EXPECT_EQ(banco().Texto("SELECT CAST(NVALORMOVIMENTACAO AS NUMERIC(18, 4)) || '' FROM TMOVIMENTACAOBANCARIA"), "96.6700");
+  const kvt::teste::RespostaRest denovo = Movimentacoes("LancarMovimentacaoCartao", {"1", cartao, kSemData});
+  EXPECT_EQ(denovo.status, 500);
+  EXPECT_EQ(denovo.Erro(), "A parcela de cartão " + cartao + " já foi depositada.");
+  EXPECT_EQ(rest().Chamar("TdmServerCartoes", "DepositarParcelasReceber", {}).json, nlohmann::json::array({true}));
+  EXPECT_EQ(Saldo(), 9667);
+  EXPECT_EQ(Movimentos(), 1);
+
+  ASSERT_EQ(Movimentacoes("EstornarMovimentacaoCartao", {"1", cartao, Hoje()}).status, 200);
+  EXPECT_EQ(Saldo(), 0);
+  const kvt::teste::RespostaRest outraVez = rest().Chamar("TdmServerCartoes", "DepositarParcelasReceber", {});
+  EXPECT_EQ(outraVez.json, nlohmann::json::array({true})) << outraVez.corpo;
+  EXPECT_EQ(Saldo(), 9667);
+  EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TMOVIMENTACAOBANCARIA WHERE NCHPARCELA_CARTAO = " + cartao), 1);
+}
+
+// Sending the same card rows again replaces the interest they add to the
+// payment instead of adding it once more; a deposited row is not
+// rewritten.
+TEST_F(MovimentacoesCartoesTest, ResendingTheSameCardRowsAddsTheInterestOnce) {
+  const int operadora = banco().Inserir("TOPERADORAS_CARTAO", "TDESCRICAO, LATIVO, NDIAPAGAMENTO", "'Cartão', 1, 30");
+  const int conta = Conta(1, "100");
+  ASSERT_EQ(CriarParcelas(1, conta, Pagamentos({{TipoPagamento(1, 2), "100", 0}})).status, 200);
+  const int pagamento = static_cast<int>(banco().Inteiro("SELECT MAX(CHAVE) FROM TPAGAMENTOSRECEBIDOS"));
+  const char* valor = "SELECT CAST(NVALOR AS NUMERIC(18, 4)) || '' FROM TPAGAMENTOSRECEBIDOS";
+  ASSERT_EQ(LancarCartao(pagamento, Cartoes({Linha(0, 1, operadora, 1, "2")}), false).status, 200);
+  const std::string chave = banco().Texto("SELECT CHAVE FROM TPAGAMENTOSCARTAO");
+  // 100 of instalments at 2 %: 100 - 100 / 1.02 = 1.96 of interest.
+  EXPECT_EQ(banco().Texto(valor), "101.9600");
+  for (int vez = 0; vez < 2; ++vez) {
+    const kvt::teste::RespostaRest r =
+        LancarCartao(pagamento, Cartoes({Linha(std::stoi(chave), 1, operadora, 1, "2")}), false);
+    ASSERT_EQ(r.status, 200) << r.corpo;
+    EXPECT_EQ(banco().Texto(valor), "101.9600");
+    EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TPAGAMENTOSCARTAO"), 1);
+  }
+  ASSERT_EQ(Movimentacoes("LancarMovimentacaoCartao", {"1", chave, kSemData}).status, 200);
+  const kvt::teste::RespostaRest depositada =
+      LancarCartao(pagamento, Cartoes({Linha(std::stoi(chave), 1, operadora, 1, "2")}), false);
+  EXPECT_EQ(depositada.Erro(), "A parcela de cartão " + chave + " já foi depositada e não pode ser alterada.");
+  EXPECT_EQ(banco().Texto("SELECT LEFETIVADO FROM TPAGAMENTOSCARTAO"), "T");
+  EXPECT_EQ(banco().Texto(valor), "101.9600");
+}
+
 }  // namespace
 }  // namespace kvt::finance::testes

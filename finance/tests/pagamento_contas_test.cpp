@@ -291,5 +291,58 @@ TEST_F(PagamentoContasTest, AnAccountsOriginAndADocumentsAccounts) {
   EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TCONTASRECEBER"), 1);
 }
 
+// A settled payment moves the bank once: posting it again, paying with no
+// account listed, paying it again or rewriting its payment rows is refused
+// and moves nothing.
+TEST_F(PagamentoContasTest, ASettledPaymentMovesTheBankOnce) {
+  const int conta = Conta(1, "392");
+  PagarEmDinheiro(1, conta, "392");
+  ASSERT_EQ(Saldo(), 39200);
+  const std::string chave = std::to_string(conta);
+  struct Caso {
+    const char* oQue;
+    kvt::teste::RespostaRest resposta;
+    std::string erro;
+  } casos[] = {
+      {"posted again",
+       rest().Chamar("TdmServerMovimentacoesBancarias", "LancarMovimentacaoConta", {"1", chave, "30/12/1899"}),
+       "Os pagamentos da conta nº " + chave + " já foram lançados na movimentação bancária."},
+      {"no account listed", Efetuar(1, conta, "", "", "392", "392"), "Nenhuma conta foi informada para o pagamento."},
+      {"paid again", Efetuar(1, conta, "", chave, "392", "392"),
+       "A conta " + chave + " não está disponível para pagamento, pois encontra-se com o status 'Quitada'."},
+      {"rows rewritten", CriarParcelas(1, conta, Pagamentos({{c_.dinheiroReceber, "392", 0}})),
+       "A conta " + chave + " não está disponível para pagamento, pois encontra-se com o status 'Quitada'."},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(c.resposta.status, 500) << c.oQue;
+    EXPECT_EQ(c.resposta.Erro(), c.erro) << c.oQue;
+    EXPECT_EQ(Saldo(), 39200) << c.oQue;
+    EXPECT_EQ(Movimentos(), 1) << c.oQue;
+  }
+  // The repair run finds nothing missing.
+  EXPECT_EQ(rest().Chamar("TdmServerMovimentacoesBancarias", "LancarMovimentacaoContasAjuste", {}).json,
+            nlohmann::json::array({true}));
+  EXPECT_EQ(Saldo(), 39200);
+}
+
+// Money the server stores is whole cents, halves away from zero.
+TEST_F(PagamentoContasTest, StoredAmountsAreWholeCents) {
+  const kvt::teste::RespostaRest nova = rest().Chamar(
+      "TdmServerFinanceiro", "LancarNovaConta",
+      {std::to_string(c_.empresa), "2", "1", "0", "10,005", std::to_string(c_.entidade), "0", "0", "0", "46000"});
+  ASSERT_EQ(nova.status, 200) << nova.corpo;
+  const int conta = nova.json.at(0).get<int>();
+  EXPECT_EQ(banco().Texto("SELECT CAST(NVALOR AS NUMERIC(18, 4)) || ' ' || CAST(NVALORTOTAL AS NUMERIC(18, 4)) FROM TCONTASPAGAR "
+                          "WHERE CHAVE = " +
+                          std::to_string(conta)),
+            "10.0100 10.0100");
+  ASSERT_EQ(CriarParcelas(2, conta, Pagamentos({{c_.dinheiroPagar, "3.335", 0}, {c_.dinheiroPagar, "6.674", 0}}))
+                .status,
+            200);
+  EXPECT_EQ(banco().Texto("SELECT LIST(V, ' ') FROM (SELECT CAST(NVALOR AS NUMERIC(18, 4)) V FROM TPAGAMENTOSEFETUADOS "
+                          "ORDER BY CHAVE)"),
+            "3.3400 6.6700");
+}
+
 }  // namespace
 }  // namespace kvt::finance::testes

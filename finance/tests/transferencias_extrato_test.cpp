@@ -337,6 +337,12 @@ TEST_F(TransferenciasExtratoTest, ALooseChequeMovementAndTheRepairRun) {
        500,
        {{"erro", "A data de depósito não pode ser maior que a data atual."}}},
       {"1", std::to_string(cheque), Hoje(), 200, nlohmann::json::array({true})},
+      // In the bank now: not posted a second time.
+      {"1",
+       std::to_string(cheque),
+       Hoje(),
+       500,
+       {{"erro", "O cheque nº 000123 já foi lançado na movimentação bancária."}}},
   };
   for (const Caso& c : casos) {
     const kvt::teste::RespostaRest r =
@@ -360,6 +366,71 @@ TEST_F(TransferenciasExtratoTest, ALooseChequeMovementAndTheRepairRun) {
     EXPECT_EQ(r.json, nlohmann::json::array({true}));
     EXPECT_EQ(Saldo(), 34000);
   }
+}
+
+// Deleting either side of a transfer deletes both and the fee.
+TEST_F(TransferenciasExtratoTest, DeletingEitherSideOfATransferDeletesTheWholeTransfer) {
+  for (const char* lado : {"NTIPO = 1", "NTIPO = 2 AND NCHMOVIMENTACAO_TAXA IS NULL"}) {
+    SCOPED_TRACE(lado);
+    ASSERT_EQ(Transferir(c_.contaBancaria, poupanca_, "500", "8").status, 200);
+    const std::string chave =
+        std::to_string(banco().Inteiro(std::string("SELECT CHAVE FROM TMOVIMENTACAOBANCARIA WHERE ") + lado));
+    const kvt::teste::RespostaRest r = Movimentacoes("ExcluirMovimentacao", {chave, "", "0"});
+    ASSERT_EQ(r.status, 200) << r.corpo;
+    EXPECT_EQ(r.json, nlohmann::json::array({true}));
+    EXPECT_EQ(Movimentos(), 0);
+    LedgerConsistente(0, 0);
+    EXPECT_EQ(Movimentacoes("ExcluirMovimentacao", {chave, "", "0"}).json, nlohmann::json::array({false}));
+  }
+}
+
+// Amounts beyond what a double keeps in cents and dates outside the
+// system's range are refused, and nothing is written.
+TEST_F(TransferenciasExtratoTest, ATransferBeyondTheBoundsIsRefused) {
+  struct Caso {
+    std::string valor, data, mensagem;
+  } casos[] = {
+      {"92233720368547,75", Hoje(), ""},
+      {"1e300", Hoje(), ""},
+      {"9999999999999", Hoje(), "O valor da transferência passa do máximo permitido"},
+      {"500", "01/01/2300", ""},
+      {"500", "31/12/1899", ""},
+      {"500", "30/12/1899", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.valor + " " + c.data);
+    const kvt::teste::RespostaRest r =
+        Movimentacoes("UpdateTransferenciaBancaria", {std::to_string(c_.empresa), std::to_string(c_.contaBancaria),
+                                                      std::to_string(poupanca_), c.valor, c.data, "0"});
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_NE(r.Erro().find(c.mensagem), std::string::npos) << r.corpo;
+    EXPECT_EQ(Movimentos(), 0);
+  }
+}
+
+// A balance is the sum of the movements as the statement shows them, to
+// the cent, even over a row an older version stored with more decimals.
+TEST_F(TransferenciasExtratoTest, ABalanceIsSummedInCents) {
+  banco().Executar(
+      "INSERT INTO TMOVIMENTACAOBANCARIA (DDATAMOVIMENTACAO, DDATALANCAMENTO, NVALORMOVIMENTACAO, NTIPO, "
+      "NCONTABANCARIA) VALUES (CURRENT_DATE, CURRENT_TIMESTAMP, -8320.6875, 2, " +
+      std::to_string(c_.contaBancaria) + ")");
+  const std::string conta = std::to_string(c_.contaBancaria);
+  // The value as it travelled, with a decimal point.
+  const auto texto = [](const nlohmann::json& v) {
+    std::string t = v.is_string() ? v.get<std::string>() : v.dump();
+    std::replace(t.begin(), t.end(), ',', '.');
+    return t;
+  };
+  const nlohmann::json periodo = {{"CONTAS_BANCARIAS", Texto(conta)},
+                                  {"DATA_INICIAL", Texto(DataRegional(-1))},
+                                  {"DATA_FINAL", Texto(DataRegional(1))}};
+  EXPECT_EQ(texto(Dados("TBD_MovimentacoesBancarias.SQLSaldoContaBancaria", {{"CONTAS_BANCARIAS", Texto(conta)}})
+                      .at(1).at(0).at(0)),
+            "-8320.69");
+  EXPECT_EQ(texto(Dados("TBD_MovimentacoesBancarias.SQLMovimentacoes", periodo).at(1).at(0).back()), "-8320.69");
+  EXPECT_EQ(texto(Dados("TBD_MovimentacoesBancarias.SQLExibirMovimentacoes", periodo).at(1).back().at(6)),
+            "-8320.69");
 }
 
 }  // namespace
