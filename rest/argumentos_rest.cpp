@@ -18,9 +18,10 @@ namespace {
 
 const std::string kVazio;
 
+// Digits with an optional minus sign, nothing else: " 1" or "+1" in a
+// path is a client's mistake to report, not a number to guess.
 template <typename Inteiro>
-std::optional<Inteiro> LerInteiroDe(std::string_view texto) {
-  const std::string_view t = core::TrimView(texto);
+std::optional<Inteiro> LerInteiroDe(std::string_view t) {
   Inteiro valor = 0;
   const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), valor);
   if (t.empty() || ec != std::errc() || ptr != t.data() + t.size()) return std::nullopt;

@@ -47,6 +47,7 @@ db::Connection& RequestContext::Conexao() {
                  EtiquetaSessao(usuario_.Sessao));
           break;
         case db::TransactionEvent::Committed:
+          ++transacoesConfirmadas_;
           AddLog("O usuário %s (IP %s) finalizou uma transação (ID: %s).", usuario_.Nome, usuario_.IP,
                  EtiquetaSessao(usuario_.Sessao));
           break;

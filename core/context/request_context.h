@@ -46,6 +46,11 @@ class RequestContext {
   // Gives the connection back; a transaction still open is rolled back.
   void LiberarConexao();
 
+  // How many writing transactions the request has committed so far: work
+  // that failed before any was committed left nothing behind and may run
+  // again.
+  int TransacoesConfirmadas() const { return transacoesConfirmadas_; }
+
   // What the database holds: the whitelist of the names that arrive from outside.
   std::shared_ptr<const db::Catalogue> Catalogo();
 
@@ -69,6 +74,7 @@ class RequestContext {
   std::shared_ptr<const db::Catalogue> catalogo_;
   std::shared_ptr<db::Connection> conexao_;
   EncerradorSessoes encerradorSessoes_;
+  int transacoesConfirmadas_ = 0;
 };
 
 // The local machine's clock as a DateTime.

@@ -24,6 +24,8 @@ class DatabaseError : public std::runtime_error {
     ConflitoBloqueio,
     NomeIndefinido,
     ConexaoPerdida,
+    TextoLongo,
+    ValorForaDaFaixa,
   };
 
   // The kind follows from the codes given.
@@ -49,6 +51,18 @@ class DatabaseError : public std::runtime_error {
   // The connection itself is gone (network failure, database shut down):
   // it must not go back to a pool.
   bool ConnectionLost() const { return natureza_ == Natureza::ConexaoPerdida; }
+  // A text longer than its column or parameter takes.
+  bool TextoLongo() const { return natureza_ == Natureza::TextoLongo; }
+  // A number or date outside what its column holds, or a value that does
+  // not convert to the column's kind.
+  bool ValorForaDaFaixa() const { return natureza_ == Natureza::ValorForaDaFaixa; }
+  Natureza natureza() const { return natureza_; }
+
+  // The message is the engine's own text (English, with its internal
+  // names), not one of ours: clients are shown a message of ours instead
+  // (core/db/mensagem_erro_banco.h) and the log keeps this one.
+  bool DoMotor() const { return doMotor_; }
+  void MarcarDoMotor() { doMotor_ = true; }
 
   // The engine refused the statement's text itself, before running it (a
   // syntax error, an unknown column): callers answer with their own message
@@ -61,6 +75,7 @@ class DatabaseError : public std::runtime_error {
   long gdsCode_;
   Natureza natureza_;
   bool naPreparacao_ = false;
+  bool doMotor_ = false;
 };
 
 }  // namespace kvt::core::db

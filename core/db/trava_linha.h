@@ -1,24 +1,30 @@
 #pragma once
-// Stand-in until the core's row lock lands: the row locked for the rest of
-// the open transaction and read as it stands.
+// The first step of every method that changes a document's state: lock the
+// document's own row in the open transaction and read the state to decide
+// on from that locked read. Two requests for the same document then run one
+// after the other, and the second sees what the first left (already paid,
+// already finished) instead of the state both read before either wrote.
+//
+//   TransactionScope scope(ctx.Conexao());
+//   RowSet conta = TravarLinha(ctx.Conexao(), "TCONTAS_PAGAR", "COALESCE(LPAGA, 0), NVALOR", chave);
+//   if (conta.IsEmpty()) throw ...;              // no such document
+//   if (conta.AsInteger(0, 0) == 1) throw ...;   // the Part's "already paid"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "core/db/connection.h"
 #include "core/db/row_set.h"
-#include "core/params/parametros.h"
 
 namespace kvt::core::db {
 
-inline RowSet TravarLinha(Connection& conexao, std::string_view tabela, std::string_view colunas,
-                          std::int64_t chave) {
-  Parametros p;
-  p.ParamByName("CHAVE").SetInteger(chave);
-  return conexao.Query("SELECT " + std::string(colunas) + " FROM " + std::string(tabela) +
-                           " WHERE CHAVE = :CHAVE WITH LOCK",
-                       &p);
-}
+// Locks the row of `tabela` whose CHAVE is `chave` (SELECT <colunas> ...
+// WITH LOCK; both names are the caller's literals, never client text) and
+// answers it as the last committed version shows it; an empty row set when
+// no row has that key. Needs an open transaction. A row another transaction
+// changed and committed while this one waited is locked again, so the read
+// is the other's result. When the lock cannot be had (the other holds it
+// past the lock time-out) it raises TExcecaoConflito (HTTP 409).
+RowSet TravarLinha(Connection& conexao, std::string_view tabela, std::string_view colunas, std::int64_t chave);
 
 }  // namespace kvt::core::db

@@ -1,51 +1,39 @@
 #pragma once
-// Stand-in until the core's value checks land.
+// The checks of a business argument's meaning, made before anything is
+// written: an amount paid or a quantity sold must be a finite number of the
+// sign the operation implies, a date must be one the business can mean, a
+// period must be one a request can answer. Each raises TExcecoesWebService
+// naming what was checked (`campo`, as the user knows it: "O valor do
+// pagamento", "A quantidade").
 
-#include <cmath>
-#include <string>
 #include <string_view>
 
-#include "core/errors/excecoes_web_service.h"
-#include "core/money/currency.h"
-#include "core/money/moeda.h"
 #include "core/types/date_time.h"
 
 namespace kvt::core {
 
-constexpr double kValorMaximo = 999999999999.99;
-constexpr double kQuantidadeMaxima = 999999999.0;
+// The largest amount one argument may carry: below it a double still holds
+// every cent exactly, also in sums of many such amounts.
+inline constexpr double kValorMaximo = 999999999999.99;
+// The largest quantity one line or movement may carry.
+inline constexpr double kQuantidadeMaxima = 999999999.0;
 
-inline void ExigirFaixa(double valor, double minimo, double maximo, std::string_view campo) {
-  if (!std::isfinite(valor) || valor < minimo || valor > maximo) {
-    throw TExcecoesWebService("%s deve estar entre %s e %s.", std::string(campo), FormatarMoeda(minimo, false),
-                              FormatarMoeda(maximo, false));
-  }
-}
+// Finite, above zero and at most kValorMaximo.
+void ExigirValorPositivo(double valor, std::string_view campo);
+// Finite, zero or above, and at most kValorMaximo.
+void ExigirValorNaoNegativo(double valor, std::string_view campo);
+// Finite, above zero and at most kQuantidadeMaxima.
+void ExigirQuantidadePositiva(double quantidade, std::string_view campo);
+// Finite and within [minimo, maximo].
+void ExigirFaixa(double valor, double minimo, double maximo, std::string_view campo);
+// A date from 01/01/1900 to 31/12/2199 (the zero date is no date).
+void ExigirDataValida(DateTime data, std::string_view campo);
+// Both dates valid, the start not after the end, and at most `maximoDias`
+// days from one to the other.
+void ExigirPeriodo(DateTime inicio, DateTime fim, int maximoDias, std::string_view campo);
 
-inline void ExigirValorPositivo(double valor, std::string_view campo) {
-  if (!std::isfinite(valor) || valor <= 0) throw TExcecoesWebService("%s deve ser maior que zero.", std::string(campo));
-  if (valor > kValorMaximo) {
-    throw TExcecoesWebService("%s passa do máximo permitido (%s).", std::string(campo),
-                              FormatarMoeda(kValorMaximo, false));
-  }
-}
-
-inline void ExigirValorNaoNegativo(double valor, std::string_view campo) {
-  if (!std::isfinite(valor) || valor < 0) throw TExcecoesWebService("%s não pode ser negativo(a).", std::string(campo));
-  if (valor > kValorMaximo) {
-    throw TExcecoesWebService("%s passa do máximo permitido (%s).", std::string(campo),
-                              FormatarMoeda(kValorMaximo, false));
-  }
-}
-
-inline void ExigirDataValida(DateTime data, std::string_view campo) {
-  const double s = data.Serial();
-  // 01/01/1900 and 31/12/2199 as day serials.
-  if (!std::isfinite(s) || s < 2 || s >= 109575) {
-    throw TExcecoesWebService("%s não é uma data válida (de 01/01/1900 a 31/12/2199).", std::string(campo));
-  }
-}
-
-inline double ArredondarCentavos(double valor) { return Currency(valor).Round(2).ToDouble(); }
+// Rounded to the cent, halves away from zero, read as the decimal it was
+// written as (2.675 -> 2.68).
+double ArredondarCentavos(double valor);
 
 }  // namespace kvt::core

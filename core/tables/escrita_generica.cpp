@@ -23,6 +23,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 
 namespace kvt::core {
 namespace {
@@ -58,6 +59,10 @@ void AjustarValor(const db::ColumnInfo& coluna, Parametro& p, const ClasseTabela
         "O campo %s da tabela %s guarda texto e não recebe um valor lógico (tipo 7); envie o texto do valor (tipo "
         "1), como \"T\" ou \"F\".",
         p.name, classe.NomeTabela());
+  }
+  if (coluna.type == DataType::Text && coluna.size > 0 && p.value.kind() == ValueKind::Text &&
+      ContarCaracteres(p.value.Text()) > static_cast<std::size_t>(coluna.size)) {
+    throw TExcecoesWebService("O campo %s aceita no máximo %d caracteres.", p.name, coluna.size);
   }
   if (coluna.type == DataType::Blob && p.value.kind() == ValueKind::Text) {
     p.value = Value(BytesDoTexto(p.value.Text(), p.name));

@@ -22,6 +22,8 @@ std::vector<Natureza> Respostas(const DatabaseError& e) {
   if (e.ConflitoBloqueio()) sim.push_back(Natureza::ConflitoBloqueio);
   if (e.NomeIndefinido()) sim.push_back(Natureza::NomeIndefinido);
   if (e.ConnectionLost()) sim.push_back(Natureza::ConexaoPerdida);
+  if (e.TextoLongo()) sim.push_back(Natureza::TextoLongo);
+  if (e.ValorForaDaFaixa()) sim.push_back(Natureza::ValorForaDaFaixa);
   return sim;
 }
 
@@ -69,7 +71,8 @@ TEST_F(NaturezaErroTest, EachFaultOfTheEngineAnswersOnePredicate) {
       {"syntax", "SELEC 1 FROM RDB$DATABASE", Natureza::Outra},
       {"not null column", "INSERT INTO TEMPRESAS (NCHAVE) VALUES (6)", Natureza::Outra},
       {"text longer than the column", "UPDATE TEMPRESAS SET CNOME = LPAD('', 61, 'x') WHERE NCHAVE = 2",
-       Natureza::Outra},
+       Natureza::TextoLongo},
+      {"number beyond its column", "UPDATE TEMPRESAS SET NCHAVE = 1e300 WHERE NCHAVE = 2", Natureza::ValorForaDaFaixa},
   };
   auto c = pool().Acquire();
   c->Execute("CREATE UNIQUE INDEX UX_TEMPRESAS_NOME ON TEMPRESAS (CNOME)");

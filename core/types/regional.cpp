@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text/ascii.h"
+#include "core/types/faixa_datas.h"
 
 namespace kvt::core {
 namespace {
@@ -265,7 +266,8 @@ std::optional<double> RegionalFormat::ParseFloat(std::string_view text) const {
   const char* first = normal.data();
   const char* last = normal.data() + normal.size();
   const auto [ptr, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || ptr != last) return std::nullopt;
+  // "nan" and "inf" read as numbers, but no value of the system means them.
+  if (ec != std::errc() || ptr != last || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -288,7 +290,11 @@ std::optional<DateTime> RegionalFormat::ParseDate(std::string_view text) const {
   }
   if (year < 100) year += year < 50 ? 2000 : 1900;  // two-digit years around today's century
   if (!DateTime::IsValidDate(year, month, day)) return std::nullopt;
-  return DateTime::FromDate(year, month, day);
+  const DateTime data = DateTime::FromDate(year, month, day);
+  // A year the business cannot mean is an error, never stored as it came;
+  // the zero date stays, as "no date".
+  if (!DataNaFaixaAceita(data) && !EhDataZero(data)) return std::nullopt;
+  return data;
 }
 
 std::optional<DateTime> RegionalFormat::ParseTime(std::string_view text) const {

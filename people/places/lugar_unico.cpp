@@ -51,10 +51,11 @@ std::string ListaColunas(const ChaveUnicaLugar& k) {
   return lista;
 }
 
-// The stored values of the key's columns, as parameters V0, V1 ...
+// The stored values of the key's columns, as parameters named after them,
+// so that a value a column cannot hold is reported by the column's name.
 Parametros ValoresGravados(core::RequestContext& ctx, const ChaveUnicaLugar& k, int chave) {
   Parametros valores;
-  for (std::size_t i = 0; i < k.colunas.size(); ++i) valores.ParamByName("V" + std::to_string(i));
+  for (const core::DescricaoColuna& c : k.colunas) valores.ParamByName(c.nome);
   if (chave == 0) return valores;
   Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);
@@ -87,7 +88,7 @@ void ExigirLugarUnico(core::RequestContext& ctx, const ChaveUnicaLugar& k, int c
   for (std::size_t i = 0; i < k.colunas.size(); ++i) {
     if (valores[i].IsNull()) return;
     const std::string nome = std::string(k.colunas[i].nome);
-    const std::string parametro = ":V" + std::to_string(i);
+    const std::string parametro = ":" + nome;
     sql += Texto(k.colunas[i]) ? " AND UPPER(" + nome + ") = UPPER(CAST(" + parametro + " AS VARCHAR(255)))"
                                : " AND " + nome + " = " + parametro;
   }

@@ -7,7 +7,11 @@
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection_pool.h"
+#include "core/db/database_error.h"
+#include "core/db/mensagem_erro_banco.h"
+#include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/errors/mensagem_excecao.h"
 #include "core/log/server_log.h"
 #include "core/security/etiqueta_sessao.h"
 #include "core/text/format.h"
@@ -207,10 +211,8 @@ RespostaHttp DespachanteRest::Executar(const RequisicaoHttp& req, std::string_vi
   }
 
   const rest::ArgumentosRest argumentos(std::move(c.argumentos), &req.corpo);
-  std::unique_ptr<rest::TServerMethods> modulo = rota.classe->Criar(ctx);
   try {
-    rest::ResultadoRest resultado = metodo->invocar(*modulo, argumentos);
-    modulo.reset();
+    rest::ResultadoRest resultado = InvocarRepetindoConflito(*rota.classe, *metodo, argumentos, ctx);
     RespostaHttp resposta{200, {}, kTipoJson, {}};
     // A body in pieces goes out after the module (and its connection) is let go.
     if (resultado.EmPedacos()) {
@@ -226,6 +228,43 @@ RespostaHttp DespachanteRest::Executar(const RequisicaoHttp& req, std::string_vi
   }
 }
 
+rest::ResultadoRest DespachanteRest::InvocarRepetindoConflito(const rest::ClasseServidor& classe,
+                                                              const rest::MetodoRest& metodo,
+                                                              const rest::ArgumentosRest& argumentos,
+                                                              core::RequestContext& ctx) {
+  const int confirmadasAntes = ctx.TransacoesConfirmadas();
+  try {
+    std::unique_ptr<rest::TServerMethods> modulo = classe.Criar(ctx);
+    return metodo.invocar(*modulo, argumentos);
+  } catch (const core::db::DatabaseError& e) {
+    // Another request changed a row this one wrote: when nothing of this
+    // call was committed, all of it was undone and it runs once more, now
+    // seeing the other's result.
+    if (!e.ConflitoBloqueio() || ctx.TransacoesConfirmadas() != confirmadasAntes) throw;
+    core::AddLog("Conflito com outra transação; a chamada é repetida uma vez: %s", e.what());
+    // A transaction the method opened by hand is still open: undo it first.
+    if (ctx.TemConexao() && ctx.Conexao().InTransaction()) ctx.Conexao().Rollback();
+  }
+  std::unique_ptr<rest::TServerMethods> modulo = classe.Criar(ctx);
+  return metodo.invocar(*modulo, argumentos);
+}
+
+RespostaHttp DespachanteRest::RespostaErroBanco(const core::db::DatabaseError& e, core::RequestContext& ctx) {
+  std::shared_ptr<const core::db::Catalogue> catalogo;
+  if (e.ViolacaoChaveEstrangeira()) {
+    try {
+      catalogo = ctx.Catalogo();
+    } catch (const std::exception&) {
+      // The message then names the key without its table.
+    }
+  }
+  const core::db::MensagemErroBanco m = core::db::MensagemParaCliente(e, catalogo.get());
+  const core::UsuarioServidor& u = ctx.Usuario();
+  core::AddLog("Erro do banco de dados na requisição do usuário %s (IP %s | ID: %s): %s", u.Nome, u.IP,
+               core::EtiquetaSessao(u.Sessao), e.what());
+  return RespostaErro(m.conflito ? 409 : 500, m.texto);
+}
+
 template <class Passo>
 RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada& chamada, Passo&& passo) {
   try {
@@ -236,8 +275,11 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
         [this](int usuario, const std::string& exceto) { sessoes_.EncerrarSessoesDoUsuario(usuario, exceto); });
     try {
       return passo(ctx);
+    } catch (const core::db::DatabaseError& e) {
+      return RespostaErroBanco(e, ctx);
     } catch (const core::TExcecoesWebService& e) {
-      RespostaHttp resposta = RespostaErro(500, e.what());
+      const bool conflito = dynamic_cast<const core::TExcecaoConflito*>(&e) != nullptr;
+      RespostaHttp resposta = RespostaErro(conflito ? 409 : 500, e.what());
       const core::UsuarioServidor& u = ctx.Usuario();
       core::AddLog("Usuário: %s | IP: %s | ID: %d \r\n%s", u.Nome, u.IP, u.Id, resposta.corpo);
       return resposta;
@@ -245,7 +287,7 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
   } catch (const std::exception& e) {
     core::AddLog("Erro na requisição do usuário %s (IP %s | ID: %s): %s", chamada.usuario.Nome, req.ip,
                  core::EtiquetaSessao(chamada.usuario.Sessao), e.what());
-    return RespostaErro(500, e.what());
+    return RespostaErro(500, core::MensagemDaExcecao(e));
   } catch (...) {
     return RespostaErro(500, kErroInterno);
   }

@@ -23,12 +23,17 @@ class RequestContext;
 struct UsuarioServidor;
 namespace db {
 class ConnectionPool;
+class DatabaseError;
 class CatalogueCache;
 }  // namespace db
 }  // namespace kvt::core
 
 namespace kvt::rest {
 class RegistroModulos;
+class ClasseServidor;
+class ArgumentosRest;
+class ResultadoRest;
+struct MetodoRest;
 }
 
 namespace kvt::server::http {
@@ -81,6 +86,12 @@ class DespachanteRest {
                        const Sessao* sessaoAtual, Chamada& chamada);
   Rota EncontrarRota(const RequisicaoHttp& req, std::string_view caminho) const;
   RespostaHttp Executar(const RequisicaoHttp& req, std::string_view caminho, core::RequestContext& ctx);
+  // Runs the method on a module of its class; a lock conflict with another
+  // request that left nothing committed runs it once more.
+  rest::ResultadoRest InvocarRepetindoConflito(const rest::ClasseServidor& classe, const rest::MetodoRest& metodo,
+                                              const rest::ArgumentosRest& argumentos, core::RequestContext& ctx);
+  // A database error as the client is told it (the engine's text only in the log).
+  RespostaHttp RespostaErroBanco(const core::db::DatabaseError& e, core::RequestContext& ctx);
 
   core::db::ConnectionPool& pool_;
   LimiteChamadasBanco limiteBanco_;

@@ -12,6 +12,7 @@
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/errors/mensagem_excecao.h"
 #include "core/log/server_log.h"
 #include "core/mail/contas_email.h"
 #include "core/mail/email.h"
@@ -112,7 +113,7 @@ class EnvioAvisos {
       passo();
     } catch (const std::exception& e) {
       log_.push_back(contexto + ": " + e.what());
-      if (!erro_) erro_ = e.what();
+      if (!erro_) erro_ = core::MensagemDaExcecao(e);
     }
   }
 

@@ -22,8 +22,10 @@
 #include "rest/server_methods.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
+#include "testing/espera.h"
 #include "testing/log_teste.h"
 #include "testing/rest/cliente_http_teste.h"
+#include "testing/rest/cliente_rest.h"
 #include "testing/rest/servidor_real.h"
 
 namespace kvt::server::http {
@@ -69,6 +71,30 @@ class TModuloTesteHttp : public rest::TServerMethods {
         nlohmann::json{{"id", u.Id}, {"nome", u.Nome}, {"ip", u.IP}, {"sessao", u.Sessao}}.dump());
   }
   bool GetDados(const std::string&, const std::string&, bool, int, bool) { return true; }
+  // Each statement the engine refuses, one kind each.
+  void FalharNoBanco(int caso) {
+    static const char* const kComandos[] = {
+        "INSERT INTO TFILHO_ERROS (CHAVE, NCHPAI) VALUES (1, 999)",
+        "INSERT INTO TPAI_ERROS (CHAVE, TNOME) VALUES (2, 'um')",
+        "INSERT INTO TPAI_ERROS (CHAVE, TNOME) VALUES (3, 'um texto longo demais')",
+        "UPDATE TPAI_ERROS SET NCONTADOR = 1e300 WHERE CHAVE = 1",
+        "DELETE FROM TPAI_ERROS WHERE CHAVE = 1",
+        "SELECT CNAOEXISTE FROM TPAI_ERROS",
+    };
+    IniciarTransacao();
+    if (caso == 4) Contexto().Conexao().Execute("INSERT INTO TFILHO_ERROS (CHAVE, NCHPAI) VALUES (5, 1)");
+    Contexto().Conexao().Execute(kComandos[caso]);
+    FinalizarTransacao(true);
+  }
+  // One more on the counter, in one transaction.
+  int Incrementar() {
+    IniciarTransacao();
+    Contexto().Conexao().Execute("UPDATE TPAI_ERROS SET NCONTADOR = NCONTADOR + 1 WHERE CHAVE = 1");
+    const int valor = static_cast<int>(
+        Contexto().Conexao().ScalarInteger("SELECT NCONTADOR FROM TPAI_ERROS WHERE CHAVE = 1"));
+    FinalizarTransacao(true);
+    return valor;
+  }
   bool DeixarTransacaoAberta() {
     IniciarTransacao();
     Contexto().Conexao().Execute("INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO) VALUES ('esquecida')");
@@ -92,7 +118,9 @@ const RegistroModulos& ModulosTeste() {
         .Metodo<&M::Falhar>("Falhar")
         .Metodo<&M::Quem>("Quem")
         .Metodo<&M::GetDados>("GetDados")
-        .Metodo<&M::DeixarTransacaoAberta>("DeixarTransacaoAberta");
+        .Metodo<&M::DeixarTransacaoAberta>("DeixarTransacaoAberta")
+        .Metodo<&M::FalharNoBanco>("FalharNoBanco")
+        .Metodo<&M::Incrementar>("Incrementar");
     return true;
   }();
   (void)feito;
@@ -537,6 +565,58 @@ TEST_F(DespachanteRestTest, AUserDeactivatedThroughTheGenericWritesIsRefusedAtOn
   }
   // No waiting for the cached row to expire.
   EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada").status, 401);
+}
+
+
+class ErrosBancoTest : public DespachanteRestTest {
+ protected:
+  void SetUp() override {
+    DespachanteRestTest::SetUp();
+    auto c = pool().Acquire();
+    c->Execute("CREATE TABLE TPAI_ERROS (CHAVE INTEGER NOT NULL PRIMARY KEY, TNOME VARCHAR(10) UNIQUE, NCONTADOR INTEGER)");
+    c->Execute("CREATE TABLE TFILHO_ERROS (CHAVE INTEGER NOT NULL PRIMARY KEY, NCHPAI INTEGER REFERENCES TPAI_ERROS)");
+    c->Execute("INSERT INTO TPAI_ERROS (CHAVE, TNOME, NCONTADOR) VALUES (1, 'um', 0)");
+  }
+};
+
+// The engine's text goes to the log; the client reads what went wrong.
+TEST_F(ErrosBancoTest, EngineRefusalsReachTheClientAsMessagesOfOurs) {
+  const char* const esperados[] = {
+      "O registro 999 ",
+      "O valor um de TNOME já está cadastrado",
+      "Um texto informado passa do tamanho que o campo aceita (no máximo 10 caracteres).",
+      "Um número ou data informado está fora da faixa que o campo aceita.",
+      "O registro não pode ser excluído: há registros de TFILHO_ERROS que o usam.",
+      "O banco de dados recusou a operação. Os detalhes estão no log do servidor.",
+  };
+  for (int caso = 0; caso < 6; ++caso) {
+    SCOPED_TRACE(caso);
+    const RespostaTeste r = Chamar("GET", std::string(kModulo) + "FalharNoBanco/" + std::to_string(caso));
+    EXPECT_EQ(r.status, 500);
+    EsperarCorpoDeErro(r);
+    EXPECT_NE(r.corpo.find(esperados[caso]), std::string::npos) << r.corpo;
+    EXPECT_EQ(teste::TextoDoMotorEm(r.corpo), "") << r.corpo;
+  }
+  EXPECT_EQ(pool().Acquire()->ScalarInteger("SELECT COUNT(*) FROM TFILHO_ERROS"), 0);
+}
+
+// A row another request changed while this one waited: nothing of the call
+// was committed, so it runs once more and counts on the other's result.
+TEST_F(ErrosBancoTest, ALockConflictWithNothingCommittedRunsTheCallAgain) {
+  auto outra = pool().Acquire();
+  outra->StartTransaction();
+  outra->Execute("UPDATE TPAI_ERROS SET NCONTADOR = NCONTADOR + 10 WHERE CHAVE = 1");
+  auto chamada = std::async(std::launch::async, [&] { return Chamar("GET", std::string(kModulo) + "Incrementar"); });
+  auto monitor = pool().Acquire();
+  ASSERT_TRUE(teste::EsperarAte([&] {
+    return monitor->ScalarInteger(
+               "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT CONTAINING 'NCONTADOR + 1 ' "
+               "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION") > 0;
+  }));
+  outra->Commit();
+  const RespostaTeste r = chamada.get();
+  EXPECT_EQ(r.status, 200) << r.corpo;
+  EXPECT_EQ(r.corpo, "[11]");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "client/http/cliente_http.h"
 
 namespace kvt::teste {
@@ -27,6 +29,20 @@ Rota RotaDoMetodo(const std::string& declarado) {
 }
 
 }  // namespace
+
+std::string TextoDoMotorEm(const std::string& corpo) {
+  static const char* const kMarcas[] = {"violation", "Dynamic SQL", "duplicate value", "overflow", "stoi",
+                                        "deadlock", "conflict", "SQLCODE", "GDS", "truncation", "arithmetic exception",
+                                        "conversion error", "Firebird", "isc_"};
+  for (const char* marca : kMarcas) {
+    if (corpo.find(marca) != std::string::npos) return marca;
+  }
+  return {};
+}
+
+void ExpectSemTextoDoMotor(const RespostaRest& r) {
+  EXPECT_EQ(TextoDoMotorEm(r.corpo), "") << "a reply carries engine text: " << r.corpo;
+}
 
 std::string RespostaRest::Erro() const {
   if (!json.is_object() || !json.contains("erro") || !json["erro"].is_string()) return {};

@@ -44,6 +44,12 @@ struct RespostaRest {
   const std::string& CorpoOuErro() const;
 };
 
+// The marks of the database engine's own text (and of a raw library error):
+// none of them may reach a client. The first found, or empty.
+std::string TextoDoMotorEm(const std::string& corpo);
+// Fails the current test when the reply carries such text.
+void ExpectSemTextoDoMotor(const RespostaRest& r);
+
 class ClienteRest {
  public:
   ClienteRest(std::uint16_t porta, const std::string& usuario, const std::string& senha);

@@ -8,6 +8,7 @@
 #include "core/db/detail/message_bytes.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/types/faixa_datas.h"
 
 namespace kvt::core::db {
 namespace {
@@ -37,6 +38,19 @@ bool IsTextParam(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING
 double FiniteReal(const Value& v, const std::string& name) {
   const double d = v.AsReal();
   if (!std::isfinite(d)) ThrowConversion(name, "o valor não é um número finito");
+  return d;
+}
+
+// A date of the business (core/types/faixa_datas.h), or the zero date
+// with or without a time of day (times kept in timestamp columns). A serial
+// outside would be stored as another year.
+DateTime CheckedDate(const Value& v, const std::string& name) {
+  const DateTime d = v.AsDateTime();
+  const double serial = d.Serial();
+  const bool diaZero = serial >= 0.0 && serial < 1.0;
+  if (!std::isfinite(serial) || (!DataNaFaixaAceita(d) && !diaZero)) {
+    ThrowConversion(name, "a data está fora da faixa aceita (de 01/01/1900 a 31/12/2199)");
+  }
   return d;
 }
 
@@ -182,10 +196,10 @@ InputMessage::InputMessage(fb::Status& status, Firebird::IAttachment* attachment
         case SQL_DOUBLE:
         case SQL_D_FLOAT: Put<double>(at, FiniteReal(v, name)); break;
         case SQL_BOOLEAN: Put<FB_BOOLEAN>(at, StrictBoolean(v, name) ? FB_TRUE : FB_FALSE); break;
-        case SQL_TYPE_DATE: Put<ISC_DATE>(at, v.AsDateTime().ToFirebirdDate()); break;
+        case SQL_TYPE_DATE: Put<ISC_DATE>(at, CheckedDate(v, name).ToFirebirdDate()); break;
         case SQL_TYPE_TIME: Put<ISC_TIME>(at, v.AsDateTime().ToFirebirdTime()); break;
         case SQL_TIMESTAMP: {
-          const DateTime moment = v.AsDateTime();
+          const DateTime moment = CheckedDate(v, name);
           Put<ISC_TIMESTAMP>(at, ISC_TIMESTAMP{moment.ToFirebirdDate(), moment.ToFirebirdTime()});
           break;
         }

@@ -68,6 +68,15 @@ Natureza NaturezaDoCodigo(long codigo) {
     case isc_xcpnotdef:
     case isc_domnotdef:
       return Natureza::NomeIndefinido;
+    case isc_string_truncation:
+    case isc_trunc_limits:
+      return Natureza::TextoLongo;
+    case isc_arith_except:  // followed by the precise code, when there is one
+    case isc_numeric_out_of_range:
+    case isc_date_range_exceeded:
+    case isc_datetime_range_exceeded:
+    case isc_convert_error:
+      return Natureza::ValorForaDaFaixa;
     default:
       return Natureza::Outra;
   }
@@ -77,10 +86,15 @@ Natureza NaturezaDoCodigo(long codigo) {
 
 Natureza NaturezaDoErro(int sqlCode, std::span<const long> gdsCodes) {
   if (!gdsCodes.empty() && ConexaoPerdida(gdsCodes.front())) return Natureza::ConexaoPerdida;
+  Natureza encontrada = Natureza::Outra;
   for (const long codigo : gdsCodes) {
     const Natureza natureza = NaturezaDoCodigo(codigo);
-    if (natureza != Natureza::Outra) return natureza;
+    // "arithmetic exception, numeric overflow, or string truncation" comes
+    // first and the code that says which of them comes after it.
+    if (natureza == Natureza::TextoLongo) return natureza;
+    if (natureza != Natureza::Outra && encontrada == Natureza::Outra) encontrada = natureza;
   }
+  if (encontrada != Natureza::Outra) return encontrada;
   if (sqlCode == kSqlCodeNomeIndefinido || sqlCode == kSqlCodeColunaIndefinida) return Natureza::NomeIndefinido;
   return Natureza::Outra;
 }
