@@ -84,13 +84,6 @@ void TravarChequeForaDoBanco(core::RequestContext& ctx, int cheque) {
                                   linha.GetStr("TNUMEROCHEQUE"));
 }
 
-// A card instalment's deposit is posted once.
-void TravarParcelaNaoDepositada(core::RequestContext& ctx, int parcela) {
-  if (TravarParcelaCartaoDepositada(ctx, parcela)) {
-    throw core::TExcecoesWebService("A parcela de cartão %d já foi depositada.", parcela);
-  }
-}
-
 // A movement date may be tomorrow at the latest.
 void ExigirDataMovimento(core::DateTime data, core::DateTime agora) {
   if (data.DatePart() - agora.DatePart() > 1) {
@@ -170,8 +163,14 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
     core::db::TravarLinha(ctx.Conexao(), TabelaContas(tipo), "CHAVE", chaveConta);
   } else if (chaveCheque != 0) {
     TravarChequeForaDoBanco(ctx, chaveCheque);
-  } else {
-    TravarParcelaNaoDepositada(ctx, chaveLancamentoCartao);
+  } else if (TravarParcelaCartaoDepositada(ctx, chaveLancamentoCartao)) {
+    // A card instalment's deposit is posted once; the deposit run passes
+    // over one another run deposited since it listed them.
+    if (!somenteSemMovimento) {
+      throw core::TExcecoesWebService("A parcela de cartão %d já foi depositada.", chaveLancamentoCartao);
+    }
+    transacao.Commit();
+    return true;
   }
   const core::Currency sinal = core::Currency::FromInteger(tipo == kContaPagar ? -1 : 1);
   core::TKVTClientDataSet linhas =

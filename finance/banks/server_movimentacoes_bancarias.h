@@ -33,8 +33,10 @@ class TdmServerMovimentacoesBancarias : public rest::TServerMethods {
 
   // Posts the payment rows of one document: a payment account (its rows
   // that are neither cheque nor card), a cheque or a card instalment.
-  // With somenteSemMovimento only the payment rows that have no movement
-  // of their own yet are posted (the repair run).
+  // A payment row with a movement of its own is never posted again; a
+  // deposited card instalment or a cheque in the bank is refused. With
+  // somenteSemMovimento (the repair and deposit runs) what was posted is
+  // passed over without a refusal.
   bool LancarMovimentacaoDocumento(int chaveConta, int tipo, int chaveCheque, int chaveLancamentoCartao,
                                    core::DateTime dataHoraMovimentacao, bool somenteSemMovimento = false);
   bool LancarMovimentacaoConta(int tipo, int chaveConta, core::DateTime dataHoraMovimentacao);

@@ -150,12 +150,10 @@ bool TdmServerCartoes::DepositarParcelasReceber() {
   for (const int chave : chaves) {
     core::db::TransactionScope transacao(ctx.Conexao());
     try {
-      // Another run may have deposited it since the list was read.
-      if (TravarParcelaCartaoDepositada(ctx, chave)) {
-        transacao.Commit();
-        continue;
-      }
-      if (!movimentacoes.LancarMovimentacaoCartao(kCartaoRecebimento, chave, core::DateTime())) {
+      // Only if still not deposited: another run may have deposited it
+      // since the list was read.
+      if (!movimentacoes.LancarMovimentacaoDocumento(0, kCartaoRecebimento, 0, chave, core::DateTime(),
+                                                     /*somenteSemMovimento=*/true)) {
         throw core::TExcecoesWebService("o lançamento não foi concluído.");
       }
       transacao.Commit();

@@ -14,6 +14,7 @@
 #include "core/context/request_context.h"
 #include "core/types/regional.h"
 #include "finance/tests/pagamento_teste.h"
+#include "testing/rest/cliente_rest.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -404,6 +405,7 @@ TEST_F(TransferenciasExtratoTest, ATransferBeyondTheBoundsIsRefused) {
                                                       std::to_string(poupanca_), c.valor, c.data, "0"});
     EXPECT_EQ(r.status, 500) << r.corpo;
     EXPECT_NE(r.Erro().find(c.mensagem), std::string::npos) << r.corpo;
+    kvt::teste::ExpectSemTextoDoMotor(r);
     EXPECT_EQ(Movimentos(), 0);
   }
 }

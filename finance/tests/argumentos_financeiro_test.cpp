@@ -1,0 +1,149 @@
+// Arguments no business can mean, sent to finance's methods over HTTP:
+// each is refused with a clear message that carries no engine text, and
+// nothing is written.
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "finance/tests/pagamento_teste.h"
+#include "testing/rest/cliente_rest.h"
+
+namespace kvt::finance::testes {
+namespace {
+
+class ArgumentosFinanceiroTest : public PagamentoTeste {
+ protected:
+  // Every row finance writes, counted, with the open accounts' states: a
+  // refused call must leave it as it was.
+  std::string Estado() {
+    return banco().Texto(
+        "SELECT (SELECT COUNT(*) || '/' || COALESCE(SUM(NSTATUS), 0) FROM TCONTASPAGAR) || ' ' ||"
+        " (SELECT COUNT(*) || '/' || COALESCE(SUM(NSTATUS), 0) FROM TCONTASRECEBER) || ' ' ||"
+        " (SELECT COUNT(*) FROM TPAGAMENTOSEFETUADOS) || ' ' || (SELECT COUNT(*) FROM TPAGAMENTOSRECEBIDOS) || ' ' ||"
+        " (SELECT COUNT(*) FROM TMOVIMENTACAOBANCARIA) || ' ' || (SELECT COUNT(*) FROM TPAGAMENTOSCARTAO) || ' ' ||"
+        " (SELECT COUNT(*) FROM TFECHAMENTO_COMISSAO) || ' ' ||"
+        " (SELECT COUNT(*) FROM TPARCELAS_CONDICOES_PAGAMENTO) FROM RDB$DATABASE");
+  }
+
+  // A dataset JSON of one row: its fields' names, type codes and values.
+  static std::string Linha(const std::vector<std::tuple<const char*, int, nlohmann::ordered_json>>& campos) {
+    nlohmann::ordered_json nomes = nlohmann::ordered_json::object();
+    nlohmann::ordered_json valores = nlohmann::ordered_json::array();
+    for (const auto& [nome, tipo, valor] : campos) {
+      nomes[nome] = {tipo, 0};
+      valores.push_back(valor);
+    }
+    return nlohmann::ordered_json::array({nomes, nlohmann::ordered_json::array({valores})}).dump();
+  }
+  static std::string Cartao(double valor, int parcelas) {
+    return Linha({{"NVALORPARCELA", 2, valor}, {"NTAXA_OPERADORA", 2, 0}, {"NTAXA_JUROS", 2, 0},
+                  {"NPARCELAS", 0, parcelas}});
+  }
+  static std::string Detalhe(double base) {
+    return Linha({{"NORIGEM", 0, 6}, {"NDOCUMENTO", 0, 1}, {"DDATA", 4, "01/05/2026"}, {"NVALOR_BASE", 2, base},
+                  {"NPERCENTUAL_COMISSAO", 2, 0}});
+  }
+};
+
+TEST_F(ArgumentosFinanceiroTest, MeaninglessArgumentsAreRefusedClearlyAndWriteNothing) {
+  const int aberta = Conta(2, "100");
+  const std::string a = std::to_string(aberta);
+  ASSERT_EQ(CriarParcelas(2, aberta, Pagamentos({{c_.dinheiroPagar, "100", 0}})).status, 200);
+  const int recebida = Conta(1, "100");
+  ASSERT_EQ(CriarParcelas(1, recebida, Pagamentos({{TipoPagamento(1, 2), "100", 0}})).status, 200);
+  const std::string pagamento = std::to_string(banco().Inteiro("SELECT MAX(CHAVE) FROM TPAGAMENTOSRECEBIDOS"));
+  const int condicao = banco().Inserir("TCONDICOES_PAGAMENTO", "TDESCRICAO, LAVISTA, LATIVO", "'3x', 0, 1");
+  const std::string parcela = std::to_string(banco().Inserir(
+      "TPARCELAS_CONDICOES_PAGAMENTO", "NTIPO_VENCIMENTO, NVENCIMENTO, NCHCONDICAO_PAGAMENTO",
+      "1, 30, " + std::to_string(condicao)));
+  const std::string empresa = std::to_string(c_.empresa), entidade = std::to_string(c_.entidade);
+  // LancarNovaConta(company, payable, origin, document, value, entity, group, charge kind, bank account, due date)
+  const auto novaConta = [&](const std::string& valor, const std::string& vencimento = "46000") {
+    return std::vector<std::string>{empresa, "2", "1", "0", valor, entidade, "0", "0", "0", vencimento};
+  };
+  const auto efetuar = [&](const std::string& pago) {
+    return std::vector<std::string>{"2", a, Hoje(), a, "", "100", pago, "0", "0", "false", "0", "0"};
+  };
+  const auto fechar = [&](const std::string& base, const std::string& comissao) {
+    return std::vector<std::string>{empresa, entidade, "0", "4", base, "0", comissao};
+  };
+  struct Caso {
+    const char* classe;
+    const char* metodo;
+    std::vector<std::string> argumentos;
+    std::string corpo;
+    std::string mensagem;  // part of the refusal; empty: any clear refusal
+  } casos[] = {
+      {"TdmServerFinanceiro", "EfetuarPagamento", efetuar("-10"), "", "O valor pago deve ser maior que zero."},
+      {"TdmServerFinanceiro", "EfetuarPagamento", efetuar("0"), "", "O valor pago deve ser maior que zero."},
+      {"TdmServerFinanceiro", "EfetuarPagamento", efetuar("9999999999999"), "",
+       "O valor pago passa do máximo permitido"},
+      {"TdmServerFinanceiro", "EfetuarPagamento", efetuar("1e300"), "", ""},
+      {"TdmServerFinanceiro", "EfetuarPagamento", efetuar("nan"), "", ""},
+      {"TdmServerFinanceiro", "EfetuarPagamento", {"2", "999999", Hoje(), "999999", "", "10", "10", "0", "0",
+                                                   "false", "0", "0"}, "", "Conta não localizada."},
+      {"TdmServerFinanceiro", "UpdateCriarParcelasPagamento", {"2", a, "0", "false"},
+       Pagamentos({{c_.dinheiroPagar, "-10", 0}}), "O valor da parcela de pagamento deve ser maior que zero."},
+      {"TdmServerFinanceiro", "LancarNovaConta", novaConta("-100"), "", "O valor da conta deve ser maior que zero."},
+      {"TdmServerFinanceiro", "LancarNovaConta", novaConta("0"), "", "O valor da conta deve ser maior que zero."},
+      {"TdmServerFinanceiro", "LancarNovaConta", novaConta("1e300"), "", ""},
+      {"TdmServerFinanceiro", "LancarNovaConta", novaConta("99999999999999"), "",
+       "O valor da conta passa do máximo permitido"},
+      {"TdmServerFinanceiro", "LancarNovaConta", novaConta("nan"), "", ""},
+      {"TdmServerFinanceiro", "LancarNovaConta", novaConta("inf"), "", ""},
+      {"TdmServerFinanceiro", "LancarNovaConta", novaConta("100", "-1000000000"), "",
+       "A data de vencimento não é uma data válida"},
+      {"TdmServerFinanceiro", "LancarNovaConta", novaConta("100", "1e300"), "", ""},
+      {"TdmServerComissao", "UpdateFecharComissao", fechar("100", "-10"), Detalhe(100),
+       "O valor da comissão deve ser maior que zero."},
+      {"TdmServerComissao", "UpdateFecharComissao", fechar("100", "0"), Detalhe(100),
+       "O valor da comissão deve ser maior que zero."},
+      {"TdmServerComissao", "UpdateFecharComissao", fechar("100", "10"), Detalhe(-100), "não pode ser negativo"},
+      {"TdmServerCartoes", "UpdateLancarRecebimentoCartao", {empresa, pagamento, "0", "false"}, Cartao(-10, 1),
+       "O valor da parcela do cartão deve ser maior que zero."},
+      {"TdmServerCartoes", "UpdateLancarRecebimentoCartao", {empresa, pagamento, "0", "false"},
+       Cartao(10, 2147483647), "A quantidade de parcelas deve estar entre 1 e 360."},
+      {"TdmServerFinanceiro", "ProximoVencimento", {"15/12/2026", "2147483647"}, "",
+       "A quantidade de dias do vencimento deve estar entre 0 e 3660."},
+      {"TdmServerFinanceiro", "ProximoVencimento", {"15/12/2026", "-1"}, "",
+       "A quantidade de dias do vencimento deve estar entre 0 e 3660."},
+      {"TdmServerFinanceiro", "ProximoVencimentoTipo", {"15/12/2026", "1", "99999"}, "",
+       "A quantidade de dias do vencimento deve estar entre 0 e 3660."},
+      {"TdmServerFinanceiro", "ProximoVencimento", {"15/12/2026", "99999999999"}, "", ""},
+      {"TdmServerFinanceiro", "ClonarParcelaCondicaoPgto", {parcela, "2000"}, "",
+       "A quantidade de parcelas deve estar entre 1 e 360."},
+      {"TdmServerFinanceiro", "UpdateLancarNovaContaComParcelas",
+       {empresa, "2", "1", "0", entidade, std::string(5000, 'x'), Hoje(), "false", "false", "0", "0", "", "0"},
+       Linha({{"NVALOR", 2, 10}, {"NJUROS", 2, 0}, {"NDESCONTO", 2, 0}, {"NACRESCIMOS", 2, 0},
+              {"NVALORTOTAL", 2, 10}, {"DATA_VENCIMENTO", 4, "01/05/2026"}, {"NPARCELA", 0, 1},
+              {"NCHTIPO_PAGAMENTO", 0, 0}}),
+       ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.metodo) + " " + (c.argumentos.empty() ? "" : c.argumentos.back()));
+    const std::string antes = Estado();
+    const kvt::teste::RespostaRest r = rest().Chamar(c.classe, c.metodo, c.argumentos, c.corpo);
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_FALSE(r.Erro().empty()) << r.corpo;
+    EXPECT_THAT(r.Erro(), ::testing::HasSubstr(c.mensagem));
+    kvt::teste::ExpectSemTextoDoMotor(r);
+    EXPECT_EQ(Estado(), antes);
+  }
+  // The same methods with what a business means still work.
+  EXPECT_EQ(rest().Chamar("TdmServerFinanceiro", "ProximoVencimento", {"15/12/2026", "3660"}).status, 200);
+  EXPECT_EQ(rest().Chamar("TdmServerFinanceiro", "ClonarParcelaCondicaoPgto", {parcela, "359"}).status, 200);
+  EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TPARCELAS_CONDICOES_PAGAMENTO"), 360);
+  EXPECT_EQ(rest().Chamar("TdmServerFinanceiro", "ClonarParcelaCondicaoPgto", {parcela, "1"}).Erro(),
+            "A quantidade de parcelas deve estar entre 1 e 360.");
+  const kvt::teste::RespostaRest pago = rest().Chamar("TdmServerFinanceiro", "EfetuarPagamento", efetuar("100"));
+  EXPECT_EQ(pago.status, 200) << pago.corpo;
+  EXPECT_EQ(Inteiro(2, aberta, "NSTATUS"), 2);
+}
+
+}  // namespace
+}  // namespace kvt::finance::testes
