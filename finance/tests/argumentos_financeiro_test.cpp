@@ -44,10 +44,6 @@ class ArgumentosFinanceiroTest : public PagamentoTeste {
     return Linha({{"NVALORPARCELA", 2, valor}, {"NTAXA_OPERADORA", 2, 0}, {"NTAXA_JUROS", 2, 0},
                   {"NPARCELAS", 0, parcelas}});
   }
-  static std::string Detalhe(double base) {
-    return Linha({{"NORIGEM", 0, 6}, {"NDOCUMENTO", 0, 1}, {"DDATA", 4, "01/05/2026"}, {"NVALOR_BASE", 2, base},
-                  {"NPERCENTUAL_COMISSAO", 2, 0}});
-  }
 };
 
 TEST_F(ArgumentosFinanceiroTest, MeaninglessArgumentsAreRefusedClearlyAndWriteNothing) {
@@ -99,11 +95,11 @@ TEST_F(ArgumentosFinanceiroTest, MeaninglessArgumentsAreRefusedClearlyAndWriteNo
       {"TdmServerFinanceiro", "LancarNovaConta", novaConta("100", "-1000000000"), "",
        "A data de vencimento não é uma data válida"},
       {"TdmServerFinanceiro", "LancarNovaConta", novaConta("100", "1e300"), "", ""},
-      {"TdmServerComissao", "UpdateFecharComissao", fechar("100", "-10"), Detalhe(100),
+      {"TdmServerComissao", "UpdateFecharComissao", fechar("100", "-10"), DetalhesComissao({{6, 1, "100"}}).dump(),
        "O valor da comissão deve ser maior que zero."},
-      {"TdmServerComissao", "UpdateFecharComissao", fechar("100", "0"), Detalhe(100),
+      {"TdmServerComissao", "UpdateFecharComissao", fechar("100", "0"), DetalhesComissao({{6, 1, "100"}}).dump(),
        "O valor da comissão deve ser maior que zero."},
-      {"TdmServerComissao", "UpdateFecharComissao", fechar("100", "10"), Detalhe(-100), "não pode ser negativo"},
+      {"TdmServerComissao", "UpdateFecharComissao", fechar("100", "10"), DetalhesComissao({{6, 1, "-100"}}).dump(), "não pode ser negativo"},
       {"TdmServerCartoes", "UpdateLancarRecebimentoCartao", {empresa, pagamento, "0", "false"}, Cartao(-10, 1),
        "O valor da parcela do cartão deve ser maior que zero."},
       {"TdmServerCartoes", "UpdateLancarRecebimentoCartao", {empresa, pagamento, "0", "false"},

@@ -42,20 +42,6 @@ class ComissoesTest : public PagamentoTeste {
                            std::to_string(c_.empresa) + ", " + std::to_string(funcionario_) + ", CURRENT_DATE, 250, " +
                                std::to_string(autorizada));
   }
-  // The details' dataset JSON: origin, document, base.
-  static nlohmann::ordered_json Detalhes(const std::vector<std::tuple<int, int, std::string>>& linhas) {
-    nlohmann::ordered_json campos = nlohmann::ordered_json::object();
-    campos["NORIGEM"] = {0, 0};
-    campos["NDOCUMENTO"] = {0, 0};
-    campos["DDATA"] = {4, 0};
-    campos["NVALOR_BASE"] = {2, 0};
-    campos["NPERCENTUAL_COMISSAO"] = {2, 0};
-    nlohmann::ordered_json valores = nlohmann::ordered_json::array();
-    for (const auto& [origem, documento, base] : linhas) {
-      valores.push_back({origem, documento, "01/05/2026", base, "2,5"});
-    }
-    return nlohmann::ordered_json::array({campos, valores});
-  }
   kvt::teste::RespostaRest Fechar(int tipo, const std::string& base, const std::string& comissao,
                                   const std::string& detalhes) {
     return rest().Chamar("TdmServerComissao", "UpdateFecharComissao",
@@ -100,7 +86,7 @@ TEST_F(ComissoesTest, ACommissionWithAOneOffOneClosedAndUndone) {
   };
   // 250.00 falls in the 5 % band.
   EXPECT_EQ(lista(), "12,5");
-  const std::string detalhes = Detalhes({{3, 900, "600"}, {6, avulsa_, "400"}}).dump();
+  const std::string detalhes = DetalhesComissao({{3, 900, "600"}, {6, avulsa_, "400"}}).dump();
   const kvt::teste::RespostaRest r = Fechar(4, "1000", "50", detalhes);
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(r.json, nlohmann::json::array({true}));
@@ -115,7 +101,7 @@ TEST_F(ComissoesTest, ACommissionWithAOneOffOneClosedAndUndone) {
             "30|20");
 
   // The same document again, for the same employee and kind: refused whole.
-  const kvt::teste::RespostaRest outra = Fechar(4, "600", "10", Detalhes({{3, 900, "600"}}).dump());
+  const kvt::teste::RespostaRest outra = Fechar(4, "600", "10", DetalhesComissao({{3, 900, "600"}}).dump());
   EXPECT_EQ(outra.Erro(), "O documento 900 (origem 3) já faz parte de um fechamento de comissão.");
   EXPECT_EQ(Estado(), fechado);
 
@@ -133,14 +119,14 @@ TEST_F(ComissoesTest, ARefusedClosingLeavesNothing) {
   struct Caso {
     std::string base, detalhes, erro;
   } casos[] = {
-      {"0", Detalhes({{3, 1, "0"}}).dump(), "O valor base do fechamento de comissão deve ser maior que zero."},
-      {"-5", Detalhes({{3, 1, "-5"}}).dump(), "O valor base do fechamento de comissão deve ser maior que zero."},
-      {"1000", Detalhes({{3, 1, "600"}, {3, 2, "399,98"}}).dump(),
+      {"0", DetalhesComissao({{3, 1, "0"}}).dump(), "O valor base do fechamento de comissão deve ser maior que zero."},
+      {"-5", DetalhesComissao({{3, 1, "-5"}}).dump(), "O valor base do fechamento de comissão deve ser maior que zero."},
+      {"1000", DetalhesComissao({{3, 1, "600"}, {3, 2, "399,98"}}).dump(),
        "A soma dos valores base dos documentos (999,98) difere do valor base do fechamento de comissão (1.000,00)."},
-      {"400", Detalhes({{6, naoAutorizada, "400"}}).dump(),
+      {"400", DetalhesComissao({{6, naoAutorizada, "400"}}).dump(),
        "A comissão avulsa " + std::to_string(naoAutorizada) +
            " não está em aberto, não foi autorizada ou não é desse funcionário."},
-      {"400", Detalhes({{6, 999999, "400"}}).dump(),
+      {"400", DetalhesComissao({{6, 999999, "400"}}).dump(),
        "A comissão avulsa 999999 não está em aberto, não foi autorizada ou não é desse funcionário."},
   };
   for (const Caso& c : casos) {
@@ -154,7 +140,7 @@ TEST_F(ComissoesTest, ARefusedClosingLeavesNothing) {
   // Bases within a cent of the total pass; the shares add up exactly, and
   // a fixed-percentage closing keeps its percentages.
   const kvt::teste::RespostaRest r =
-      Fechar(2, "1000", "100", Detalhes({{3, 1, "333,33"}, {3, 2, "333,33"}, {3, 3, "333,33"}}).dump());
+      Fechar(2, "1000", "100", DetalhesComissao({{3, 1, "333,33"}, {3, 2, "333,33"}, {3, 3, "333,33"}}).dump());
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(Estado().substr(0, 70), "1000.00/100.00/2.50/2 | 3:1:33.33:2.50 3:2:33.33:2.50 3:3:33.34:2.50 |");
 }
@@ -263,7 +249,7 @@ TEST_F(ComissoesTest, TheFleetListsOverTheFleetsPostings) {
   EXPECT_EQ(lista("TBD_FechamentoComissao.SQLComissaoFixa", supervisor, 0), "901|902");
 
   // A posting closed for the capturing employee leaves that list only.
-  const std::string detalhes = Detalhes({{3, 901, "800"}}).dump();
+  const std::string detalhes = DetalhesComissao({{3, 901, "800"}}).dump();
   const kvt::teste::RespostaRest r =
       rest().Chamar("TdmServerComissao", "UpdateFecharComissao",
                     {std::to_string(c_.empresa), std::to_string(captador), "0", "3", "800", "10", "80"}, detalhes);

@@ -57,18 +57,6 @@ class CorridasFinanceiroTest : public PagamentoTeste {
     return texto;
   }
 
-  std::string Detalhes(int documento) {
-    nlohmann::ordered_json campos = nlohmann::ordered_json::object();
-    campos["NORIGEM"] = {0, 0};
-    campos["NDOCUMENTO"] = {0, 0};
-    campos["DDATA"] = {4, 0};
-    campos["NVALOR_BASE"] = {2, 0};
-    campos["NPERCENTUAL_COMISSAO"] = {2, 0};
-    return nlohmann::ordered_json::array(
-               {campos, nlohmann::ordered_json::array({{3, documento, "01/05/2026", 100.0, 0.0}})})
-        .dump();
-  }
-
   std::vector<Caso> Casos() {
     const std::string empresa = std::to_string(c_.empresa);
     const char* naoDisponivel = "não está disponível para pagamento";
@@ -166,7 +154,7 @@ class CorridasFinanceiroTest : public PagamentoTeste {
          [this, empresa](int, int) {
            return ChamadaCorrida{"TdmServerComissao", "UpdateFecharComissao",
                                  {empresa, std::to_string(c_.entidade), "0", "1", "100", "0", "10"},
-                                 Detalhes(documento_)};
+                                 DetalhesComissao({{3, documento_, "100"}}).dump()};
          },
          [this](int, const std::vector<RespostaRest>& respostas) {
            EXPECT_EQ(Vencedores(respostas, {"já faz parte de um fechamento de comissão"}), 1) << Corpos(respostas);

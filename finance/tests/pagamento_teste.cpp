@@ -58,6 +58,20 @@ std::string PagamentoTeste::Pagamentos(const std::vector<std::tuple<int, std::st
   return nlohmann::ordered_json::array({campos, valores}).dump();
 }
 
+nlohmann::ordered_json PagamentoTeste::DetalhesComissao(const std::vector<std::tuple<int, int, std::string>>& linhas) {
+  nlohmann::ordered_json campos = nlohmann::ordered_json::object();
+  campos["NORIGEM"] = {0, 0};
+  campos["NDOCUMENTO"] = {0, 0};
+  campos["DDATA"] = {4, 0};
+  campos["NVALOR_BASE"] = {2, 0};
+  campos["NPERCENTUAL_COMISSAO"] = {2, 0};
+  nlohmann::ordered_json valores = nlohmann::ordered_json::array();
+  for (const auto& [origem, documento, base] : linhas) {
+    valores.push_back({origem, documento, "01/05/2026", base, "2,5"});
+  }
+  return nlohmann::ordered_json::array({campos, valores});
+}
+
 kvt::teste::RespostaRest PagamentoTeste::CriarParcelas(int tipo, int conta, const std::string& pagamentos, bool caixa) {
   return rest().Chamar("TdmServerFinanceiro", "UpdateCriarParcelasPagamento",
                        {std::to_string(tipo), std::to_string(conta), "0", caixa ? "true" : "false"}, pagamentos);

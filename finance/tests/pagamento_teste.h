@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "finance/tests/financeiro_teste.h"
 
 namespace kvt::finance::testes {
@@ -30,6 +32,9 @@ class PagamentoTeste : public FinanceiroServidorTeste {
   int TipoComTaxa(int direcao, int tipoTaxa, const std::string& taxa);
   // The dataset JSON of payment rows: payment type, value, key to keep.
   static std::string Pagamentos(const std::vector<std::tuple<int, std::string, int>>& linhas);
+  // The dataset JSON of a commission closing's details: origin, document,
+  // base (dated 01/05/2026, 2.5 %).
+  static nlohmann::ordered_json DetalhesComissao(const std::vector<std::tuple<int, int, std::string>>& linhas);
 
   kvt::teste::RespostaRest CriarParcelas(int tipo, int conta, const std::string& pagamentos, bool caixa = false);
   kvt::teste::RespostaRest Efetuar(int tipo, int conta, const std::string& pagar, const std::string& receber,
