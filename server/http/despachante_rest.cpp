@@ -56,6 +56,16 @@ RespostaHttp RespostaParaTentarDepois(const VerificadorLogin::Resultado& r) {
   return resposta;
 }
 
+// A login to be checked after `atraso`: the listener runs the request again
+// then; a caller that cannot gets a refusal to try again after that time.
+RespostaHttp RespostaAdiada(std::chrono::milliseconds atraso) {
+  RespostaHttp resposta = RespostaNaoAutorizada(kTentativasDemais);
+  const auto segundos = std::chrono::ceil<std::chrono::seconds>(atraso).count();
+  resposta.cabecalhos.emplace_back("Retry-After", std::to_string(std::max<long long>(1, segundos)));
+  resposta.repetirApos = atraso;
+  return resposta;
+}
+
 RespostaHttp RecursoNaoEncontrado(std::string_view caminho) {
   return RespostaErro(404, core::Format("Recurso não encontrado: %s", caminho));
 }
@@ -142,7 +152,11 @@ bool DespachanteRest::AutenticarSessao(const RequisicaoHttp& req, core::RequestC
 bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestContext& ctx,
                                       const CredenciaisBasic& credenciais, const Sessao* sessaoAtual,
                                       Chamada& chamada) {
-  const auto r = verificador_.Verificar(ctx, credenciais.usuario, credenciais.senha, req.ip);
+  const auto r = verificador_.Verificar(ctx, credenciais.usuario, credenciais.senha, req.ip, req.loginAdiado);
+  if (r.resultado == ResultadoLogin::Adiado) {
+    chamada.recusa = RespostaAdiada(r.atraso);
+    return false;
+  }
   if (r.resultado == ResultadoLogin::Limitado || r.resultado == ResultadoLogin::Ocupado) {
     // Not a try: nothing logged, so that a flood does not flood the log too.
     chamada.recusa = RespostaParaTentarDepois(r);
