@@ -43,6 +43,11 @@ RespostaHttp RespostaNaoAutorizada(const char* mensagem) {
 // A refused guess is answered this long after it came at most (or when it
 // may be tried again, if sooner): a flood gets its refusals at that pace.
 constexpr std::chrono::milliseconds kAtrasoMaximoRecusa{1000};
+// A password checked and refused is answered this long after the check (on
+// the listener's timer, no worker waits): each connection of a flood of
+// wrong passwords then asks a few times a second, not as fast as the
+// workers answer, and leaves them to the clients that logged in.
+constexpr std::chrono::milliseconds kAtrasoSenhaRecusada{250};
 
 // A login that was not checked now: too many failures (401), or no room to
 // check a password (503). Retry-After tells when a try may pass.
@@ -166,6 +171,7 @@ bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestCo
     core::AddLog("Falha no login do usuário %s (IP %s): %s.", credenciais.usuario, req.ip,
                  DescricaoResultadoLogin(r.resultado));
     chamada.recusa = RespostaNaoAutorizada(kLoginInvalido);
+    chamada.recusa.atrasoEnvio = kAtrasoSenhaRecusada;
     return false;
   }
   bool nova = false;
