@@ -8,7 +8,9 @@
 #include "commerce/invoices/componente_nfe.h"
 #include "commerce/tests/emissao_nfe_teste.h"
 #include "nfe/services/calls/nfe_web_service.h"
+#include "core/tables/registro_tabelas.h"
 #include "nfe/services/component/kvt_nfe.h"
+#include "nfe/services/registro_servicos_nfe.h"
 #include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::commerce::testes {
@@ -49,6 +51,13 @@ TEST_F(ComponenteEmissaoTest, ACompanyWithoutSerialOrPasswordLeavesTheCertificat
 // the generic API refuses a new PKCS#12, a forged row and any other column,
 // and the company goes on signing with what was imported.
 TEST_F(ComponenteEmissaoTest, TheCertificateTableIsWrittenOnlyByItsImport) {
+  // The application registers the NF-e services' table classes; this
+  // program registers the commerce area's only.
+  static const bool registrada = [] {
+    nfe::RegistrarServicosNFe(core::Tabelas());
+    return true;
+  }();
+  (void)registrada;
   const int linha = static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TCERTIFICADOS_NFE"));
   ASSERT_NE(linha, 0);
   const std::int64_t antes = Inteiro("SELECT HASH(TPKCS12 || TSUBJECT || DVALIDADE) FROM TCERTIFICADOS_NFE WHERE CHAVE = " +
