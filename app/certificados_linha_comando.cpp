@@ -77,17 +77,34 @@ std::string LerArquivo(const std::filesystem::path& arquivo) {
 }  // namespace
 
 int ImportarCertificado(const server::TINIWS& ini, const std::filesystem::path& arquivo, std::istream& entrada,
-                        std::ostream& saida) {
+                        std::ostream& saida, bool aceitarVencido) {
   try {
     const std::string pkcs12 = LerArquivo(arquivo);
     nfe::TSenhaProtegida senha(LerSenha(entrada));
+    // Looked at before anything is stored: an expired certificate signs
+    // nothing the authority accepts.
+    const nfe::TDadosCertificado lido = nfe::TCertificadoOpenSSL::DoPKCS12(pkcs12, senha).Dados();
+    const core::DateTime agora = nfe::AgoraUtc();
+    const bool vencido = lido.DataVenc < agora;
+    if (vencido && !aceitarVencido) {
+      std::cerr << "Certificado Digital vencido: validade de " << nfe::TextoValidade(lido)
+                << ". Nada foi gravado; para gravá-lo assim mesmo, use --aceitar-vencido." << std::endl;
+      return kFalha;
+    }
     const auto conexao = AbrirBancoLinhaComando(ini);
     const nfe::TDadosCertificado dados = nfe::ImportarCertificado(*conexao, pkcs12, senha);
     saida << "Certificado importado.\n"
           << "Número de série: " << dados.NumeroSerie << "\n"
           << "Titular: " << dados.SubjectName() << "\n"
           << "CNPJ: " << dados.CNPJ() << "\n"
-          << "Validade: " << ini.Regional.FormatDateTime(dados.DataVenc) << std::endl;
+          << "Validade: " << nfe::TextoValidade(dados) << std::endl;
+    if (vencido) {
+      saida << "ATENÇÃO: certificado vencido; nenhuma NF-e será assinada nem transmitida com ele." << std::endl;
+    } else if (agora < dados.DataInicio) {
+      saida << "ATENÇÃO: certificado ainda não é válido; nenhuma NF-e será assinada nem transmitida com ele antes "
+               "do início da validade."
+            << std::endl;
+    }
     return 0;
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;

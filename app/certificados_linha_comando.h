@@ -23,9 +23,11 @@ std::unique_ptr<core::db::Connection> AbrirBancoLinhaComando(const server::TINIW
 
 // Reads the password from `entrada` (one line; the terminal does not echo
 // it), opens the file with it and stores it under its serial number;
-// prints serial, subject, CNPJ and validity.
+// prints serial, subject, CNPJ and validity, with a warning when it is not
+// valid now. An expired certificate is stored only with `aceitarVencido`
+// (and the code is then 0); without it nothing is stored and the code is 1.
 int ImportarCertificado(const server::TINIWS& ini, const std::filesystem::path& arquivo, std::istream& entrada,
-                        std::ostream& saida);
+                        std::ostream& saida, bool aceitarVencido = false);
 
 // One line per certificate: serial, subject, CNPJ, validity, "VENCIDO"
 // when expired.

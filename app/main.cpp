@@ -2,7 +2,7 @@
 //
 //   kvtserver [--config FILE]
 //             [--create-database | --backup | --md5 | --recarregar-tabelas-fixas | --disparar-avisos |
-//              --nova-chave-segredos | --selar-texto | --importar-certificado FILE | --listar-certificados |
+//              --nova-chave-segredos | --selar-texto | --importar-certificado FILE [--aceitar-vencido] | --listar-certificados |
 //              --status-nfe]
 //
 // Reads the settings file (default: the executable's path with ".ini") and
@@ -265,6 +265,7 @@ int main(int argc, char** argv) {
   bool novaChave = false;
   bool selarTexto = false;
   std::string certificadoImportar;
+  bool aceitarVencido = false;
   bool listarCertificados = false;
   bool statusNFe = false;
   app.add_option("--config", config, "settings file (default: beside the executable, with .ini)");
@@ -283,6 +284,9 @@ int main(int argc, char** argv) {
   auto* opcaoImportar = app.add_option("--importar-certificado", certificadoImportar,
                                        "store a PKCS#12 file (password on standard input) sealed in the configured "
                                        "database, then exit");
+  app.add_flag("--aceitar-vencido", aceitarVencido,
+               "with --importar-certificado: store a certificate that has already expired")
+      ->needs(opcaoImportar);
   auto* opcaoListar = app.add_flag("--listar-certificados", listarCertificados,
                                    "list the certificates kept in the configured database, then exit");
   auto* opcaoStatusNFe = app.add_flag("--status-nfe", statusNFe,
@@ -317,7 +321,7 @@ int main(int argc, char** argv) {
     if (statusNFe) {
       codigo = kvt::app::StatusNFe(ini, std::cout);
     } else if (!certificadoImportar.empty()) {
-      codigo = kvt::app::ImportarCertificado(ini, certificadoImportar, std::cin, std::cout);
+      codigo = kvt::app::ImportarCertificado(ini, certificadoImportar, std::cin, std::cout, aceitarVencido);
     } else if (listarCertificados) {
       codigo = kvt::app::ListarCertificados(ini, std::cout);
     } else if (selarTexto) {

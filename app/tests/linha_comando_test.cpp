@@ -121,7 +121,17 @@ TEST_F(LinhaComandoTest, ACertificateImportedIsListedAndItsPasswordNeverShown) {
   EXPECT_NE(importacao.saida.find("Número de série: " + pki.empresa.numeroSerie), std::string::npos);
   EXPECT_NE(importacao.saida.find("CNPJ: 12345678000195"), std::string::npos);
   EXPECT_EQ(importacao.saida.find(teste::PkiTeste::kSenhaPFX), std::string::npos);
-  ASSERT_EQ(Rodar("--importar-certificado '" + pki.expirada.pfx.string() + "'" + senha).codigo, 0);
+  EXPECT_NE(importacao.saida.find("Validade: "), std::string::npos) << importacao.saida;
+  EXPECT_EQ(importacao.saida.find("ATENÇÃO"), std::string::npos) << importacao.saida;
+  // An expired one is stored only when the operator says so, with a warning.
+  const Execucao vencido = Rodar("--importar-certificado '" + pki.expirada.pfx.string() + "'" + senha);
+  EXPECT_NE(vencido.codigo, 0);
+  EXPECT_NE(vencido.saida.find("Certificado Digital vencido: validade de "), std::string::npos) << vencido.saida;
+  EXPECT_NE(vencido.saida.find("Nada foi gravado"), std::string::npos) << vencido.saida;
+  const Execucao aceito =
+      Rodar("--importar-certificado '" + pki.expirada.pfx.string() + "' --aceitar-vencido" + senha);
+  ASSERT_EQ(aceito.codigo, 0) << aceito.saida;
+  EXPECT_NE(aceito.saida.find("ATENÇÃO: certificado vencido"), std::string::npos) << aceito.saida;
 
   std::ofstream(pasta_ / "errada.txt") << "errada\n";
   const Execucao errada =

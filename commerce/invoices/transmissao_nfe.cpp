@@ -33,8 +33,6 @@ constexpr unsigned kIntervaloConsultaMs = 2000;
 // Beyond the transport's own limits: the database writes of the road.
 constexpr double kFolgaSegundos = 30;
 
-bool Autorizada(int cStat) { return cStat == 100 || cStat == 150; }
-
 // The invoice row as the road needs it.
 struct LinhaNota {
   int chave = 0;
@@ -309,7 +307,9 @@ Resultado Enviar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote) 
     // The batch may be with the authority (the receipt could not be kept).
     return {Desfecho::Pendente, e.what()};
   }
-  if (Autorizada(documento.cStat())) return {Desfecho::Autorizada, {}};
+  // Only the authority's protocol of this key and digest authorises it.
+  if (documento.Autorizada()) return {Desfecho::Autorizada, {}};
+  if (!documento.Confirmada()) return {Desfecho::Pendente, TextoRetorno(componente)};
   return {Desfecho::Recusada, TextoRetorno(componente)};
 }
 
@@ -328,8 +328,10 @@ Resultado Retomar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote)
   } catch (const std::exception& e) {
     return {Desfecho::Pendente, e.what()};
   }
-  if (Autorizada(cStat)) return {Desfecho::Autorizada, {}};
+  if (documento.Autorizada()) return {Desfecho::Autorizada, {}};
   if (cStat == kNaoConsta) return Enviar(ctx, componente, lote);
+  // A status without the protocol of this key and digest settles nothing.
+  if (documento.DigestDivergente) motivo = documento.Msg;
   return {Desfecho::Pendente, std::to_string(cStat) + " - " + motivo};
 }
 
@@ -445,7 +447,7 @@ bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, core::DateT
     throw core::TExcecoesWebService("A assinatura do XML da NF-e não confere: %s", documento.ErroValidacao());
   }
   const nfe::TProcNFe& proc = documento.NFe.procNFe;
-  if (!Autorizada(proc.cStat) || proc.chNFe != acesso || proc.nProt.empty()) {
+  if (!documento.Autorizada()) {
     throw core::TExcecoesWebService("O XML enviado não traz a autorização da NF-e %s (status %d).", acesso, proc.cStat);
   }
 

@@ -8,7 +8,10 @@
 #include "commerce/invoices/componente_nfe.h"
 #include "commerce/tests/emissao_nfe_teste.h"
 #include "nfe/services/calls/nfe_web_service.h"
+#include "core/tables/registro_tabelas.h"
 #include "nfe/services/component/kvt_nfe.h"
+#include "nfe/services/registro_servicos_nfe.h"
+#include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::commerce::testes {
 namespace {
@@ -42,6 +45,52 @@ TEST_F(ComponenteEmissaoTest, ACompanyWithoutSerialOrPasswordLeavesTheCertificat
     ConfigurarCertificadoDaEmpresa(ctx(), *componente, empresa_);
     EXPECT_EQ(componente->Configuracoes().Certificados().NumeroSerie(), "ABC");
   }
+}
+
+// The certificate kept in the database is written only by its import:
+// the generic API refuses a new PKCS#12, a forged row and any other column,
+// and the company goes on signing with what was imported.
+TEST_F(ComponenteEmissaoTest, TheCertificateTableIsWrittenOnlyByItsImport) {
+  // The application registers the NF-e services' table classes; this
+  // program registers the commerce area's only.
+  static const bool registrada = [] {
+    nfe::RegistrarServicosNFe(core::Tabelas());
+    return true;
+  }();
+  (void)registrada;
+  const int linha = static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TCERTIFICADOS_NFE"));
+  ASSERT_NE(linha, 0);
+  const std::int64_t antes = Inteiro("SELECT HASH(TPKCS12 || TSUBJECT || DVALIDADE) FROM TCERTIFICADOS_NFE WHERE CHAVE = " +
+                                     std::to_string(linha));
+  const std::string esperado =
+      "Os certificados digitais (TCERTIFICADOS_NFE) são gravados somente pela importação do certificado "
+      "(kvtserver --importar-certificado).";
+  const nlohmann::json alteracoes[] = {
+      {{"TPKCS12", "MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEA"}},
+      {{"DVALIDADE", "30/12/2099"}},
+      {{"TSUBJECT", "CN=OUTRA EMPRESA:11222333000181"}},
+  };
+  for (const nlohmann::json& campos : alteracoes) {
+    SCOPED_TRACE(campos.dump());
+    const kvt::teste::RespostaRest r = kvt::teste::AtualizarRest(rest(), "TBD_CertificadosNFe", linha, campos);
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_EQ(r.Erro(), esperado);
+  }
+  const kvt::teste::RespostaRest forjado =
+      TentarInserir("TBD_CertificadosNFe", {{"TNUMERO_SERIE", "ABCDEF"}, {"TSUBJECT", "CN=FORJADO:11222333000181"},
+                                            {"DVALIDADE", "30/12/1899"}});
+  EXPECT_EQ(forjado.status, 500) << forjado.corpo;
+  EXPECT_EQ(forjado.Erro(), esperado);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCERTIFICADOS_NFE WHERE TNUMERO_SERIE = 'ABCDEF'"), 0);
+  EXPECT_EQ(Inteiro("SELECT HASH(TPKCS12 || TSUBJECT || DVALIDADE) FROM TCERTIFICADOS_NFE WHERE CHAVE = " +
+                    std::to_string(linha)),
+            antes);
+
+  auto componente = CriarComponenteNFe(ctx());
+  ConfigurarCertificadoDaEmpresa(ctx(), *componente, empresa_);
+  componente->Configuracoes().WebServices().SetUF("SP");
+  nfe::TNFeStatusServico status(*componente);
+  EXPECT_TRUE(status.Executar());
 }
 
 // The fixture's authorised invoice is what the other issuing tests start

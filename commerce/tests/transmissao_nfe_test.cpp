@@ -222,6 +222,57 @@ TEST_F(TransmissaoNFeTest, ALostReplyEndsAuthorisedAfterConsultationWithoutASeco
   ExpectArmazenada(nota, chave);
 }
 
+// Answers that do not speak for the invoice's document (a protocol of
+// another digest, a status without protNFe, another key's answer) leave it
+// pending, never authorised; a batch result the authority failed after it
+// took the batch is settled by consultation. The next call settles each
+// by its key.
+TEST_F(TransmissaoNFeTest, OnlyTheProtocolOfItsDocumentAuthorisesAnInvoice) {
+  using Engano = kvt::teste::AutoridadeFiscalLocal::Engano;
+  struct Caso {
+    const char* nome;
+    std::vector<std::pair<std::string, Falha>> falhas;
+    std::vector<std::pair<std::string, Engano>> enganos;
+    const char* texto;  // in the pending message; empty: authorised at once
+    bool autorizadaDepois;
+  };
+  const Caso casos[] = {
+      {"protocol of another digest", {}, {{"enviNFe", Engano::DigestDiferente}}, "não confere.", false},
+      {"100 without protNFe after HTTP 500", {{"enviNFe", Falha::ErroHttpAposProcessar}},
+       {{"consSitNFe", Engano::SemProtNFe}}, "sem o protocolo da nota", true},
+      {"consultation about another key", {{"enviNFe", Falha::ErroHttpAposProcessar}},
+       {{"consSitNFe", Engano::OutraChave}}, "não da chave consultada", true},
+      {"999 after 103", {}, {{"consReciNFe", Engano::Lote999}}, "", true},
+  };
+  int numero = 520;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const int nota = NotaEmissao(++numero);
+    for (const auto& [raiz, falha] : caso.falhas) autoridade_.Programar(raiz, falha);
+    for (const auto& [raiz, engano] : caso.enganos) autoridade_.Enganar(raiz, engano);
+    const RespostaRest r = Transmitir(nota);
+    if (*caso.texto == '\0') {
+      ASSERT_EQ(r.status, 200) << r.Erro();
+      ExpectArmazenada(nota, Texto("TCHAVE_ACESSO", nota));
+      continue;
+    }
+    const std::string chave = ExpectPendente(r, nota);
+    EXPECT_NE(r.Erro().find(caso.texto), std::string::npos) << r.Erro();
+    EXPECT_NE(r.Erro().find(chave), std::string::npos) << r.Erro();
+
+    const std::size_t envios = autoridade_.PedidosDe("enviNFe").size();
+    const RespostaRest depois = Transmitir(nota);
+    EXPECT_EQ(autoridade_.PedidosDe("enviNFe").size(), envios);  // settled by consultation, never sent again
+    if (caso.autorizadaDepois) {
+      ASSERT_EQ(depois.status, 200) << depois.Erro();
+      ExpectArmazenada(nota, chave);
+    } else {
+      ExpectPendente(depois, nota);
+      EXPECT_NE(depois.Erro().find(caso.texto), std::string::npos) << depois.Erro();
+    }
+  }
+}
+
 // An authority that does not answer at all (held until it goes away): the
 // invoice stays pending, its claim let go.
 TEST_F(TransmissaoNFeTest, AnAuthorityThatNeverAnswersLeavesTheInvoicePending) {

@@ -7,6 +7,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/money/moeda.h"
+#include "core/money/validacao_valores.h"
 #include "fleet/routes/pesquisa_rota.h"
 #include "fleet/routes/pool_mapa.h"
 #include "fleet/routes/provedor_rotas.h"
@@ -15,6 +16,9 @@
 
 namespace kvt::fleet {
 namespace {
+
+// The stops one fare may charge: a week's hours.
+constexpr double kHorasParadasMaximas = 168;
 
 nlohmann::ordered_json Tarifa(const ResultadoPesquisaRota& r) {
   const ValoresViagem& v = r.valores;
@@ -59,6 +63,7 @@ rest::ResultadoRest TdmServerRotasTaxisExecutivos::UpdateCalculaRota(
     int AEmpresa, const std::string& AOrigem, const std::string& ADestino, int AChaveDestinoFixo,
     core::DateTime ADataHoraPrevista, int AHorasParadas, bool AEvitarRodovias, bool AEvitarPedagios,
     bool APriorizarMenorDistancia, const nlohmann::json& APontosParada) {
+  core::ExigirFaixa(AHorasParadas, 0, kHorasParadasMaximas, "O número de horas paradas");
   ParametrosPesquisaRota p;
   p.empresa = AEmpresa;
   p.origem = AOrigem;

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "core/context/request_context.h"
-#include "core/db/database_error.h"
+#include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
+#include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros_sql.h"
 #include "core/tables/sql_nomeado.h"
@@ -133,15 +134,12 @@ bool ViagemMoveFila(core::RequestContext& ctx, const TBD_ViagensPlanilhaViagem& 
 }  // namespace
 
 void TravarPlanilha(core::RequestContext& ctx, int planilha) {
-  core::Parametros p;
-  p.ParamByName("PLANILHA").SetInteger(planilha);
   try {
-    const core::db::RowSet linha =
-        ctx.Conexao().Query("SELECT CHAVE FROM TPLANILHAS_VIAGENS WHERE CHAVE = :PLANILHA WITH LOCK", &p);
-    if (linha.IsEmpty()) throw core::TExcecoesWebService("A planilha de viagens Nº %d não foi encontrada.", planilha);
-  } catch (const core::db::DatabaseError& e) {
-    if (!e.ConflitoBloqueio()) throw;
-    throw core::TExcecoesWebService(
+    if (core::db::TravarLinha(ctx.Conexao(), "TPLANILHAS_VIAGENS", "CHAVE", planilha).IsEmpty()) {
+      throw core::TExcecoesWebService("A planilha de viagens Nº %d não foi encontrada.", planilha);
+    }
+  } catch (const core::TExcecaoConflito&) {
+    throw core::TExcecaoConflito(
         "A planilha de viagens Nº %d está sendo alterada por outro usuário. Tente novamente em instantes.", planilha);
   }
 }

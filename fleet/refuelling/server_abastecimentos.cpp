@@ -6,8 +6,10 @@
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
@@ -48,6 +50,8 @@ bool TdmServerAbastecimentosFrota::UpdateLancaFinanceiroAbastecimentoFrota(int a
   if (condicao == 0) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
 
   core::db::TransactionScope transacao(ctx.Conexao());
+  // Held first: a second call for the same refuelling waits and reads it posted.
+  core::db::TravarLinha(ctx.Conexao(), "TABASTECIMENTO_FROTA", "CHAVE", aChaveAbastecimentoFrota);
   const auto abastecimento = AbrirAbastecimento(ctx, aChaveAbastecimentoFrota);
   core::TKVTClientDataSet& dados = abastecimento->CDS();
   // Posting it twice would charge the station twice.
@@ -55,6 +59,7 @@ bool TdmServerAbastecimentosFrota::UpdateLancaFinanceiroAbastecimentoFrota(int a
     throw core::TExcecoesWebService("O abastecimento Nº %d já está lançado no financeiro.", aChaveAbastecimentoFrota);
   }
   const double valor = dados.GetExt("NVALOR");
+  core::ExigirValorPositivo(valor, "O valor do abastecimento");
   const auto documento = core::AbrirTabela<finance::TBD_CondicaoPagamentoDocumento>(ctx, condicao);
   if (std::abs(documento->ValorTotal() - valor) > 0.009) {
     core::Parametros r;

@@ -4,7 +4,9 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -72,23 +74,45 @@ struct DadosRotas {
 // Text compared without accents and case.
 std::string Normalizar(std::string_view texto) { return core::UpperAscii(core::RemoverAcentos(texto)); }
 
+std::atomic<std::int64_t> validadeCacheMs{30000};
+
+// Rows the fares read on every call, kept per process. A change made
+// through this server bumps the tables' generation and is seen at once; a
+// change made by another server on the same database is seen once the entry
+// is older than ValidadeCacheTarifas(). At most kMaximoItens keys are kept
+// (the company number comes from the client): the oldest entry makes room.
 template <typename Chave, typename Valor>
 struct Cache {
+  static constexpr std::size_t kMaximoItens = 64;
+  struct Item {
+    std::vector<std::uint64_t> geracoes;
+    std::chrono::steady_clock::time_point carregado;
+    std::shared_ptr<const Valor> valor;
+  };
   std::mutex mutex;
-  std::map<Chave, std::pair<std::vector<std::uint64_t>, std::shared_ptr<const Valor>>> itens;
+  std::map<Chave, Item> itens;
 
   template <typename Carregar>
   std::shared_ptr<const Valor> Obter(const Chave& chave, const std::vector<const char*>& tabelas, Carregar carregar) {
     std::vector<std::uint64_t> geracoes;
     for (const char* t : tabelas) geracoes.push_back(core::GeracaoTabela(t));
+    const auto agora = std::chrono::steady_clock::now();
     {
       std::lock_guard lock(mutex);
       const auto it = itens.find(chave);
-      if (it != itens.end() && it->second.first == geracoes) return it->second.second;
+      if (it != itens.end() && it->second.geracoes == geracoes && agora - it->second.carregado < ValidadeCacheTarifas()) {
+        return it->second.valor;
+      }
     }
     auto valor = std::make_shared<const Valor>(carregar());
     std::lock_guard lock(mutex);
-    itens[chave] = {geracoes, valor};
+    if (itens.size() >= kMaximoItens && itens.find(chave) == itens.end()) {
+      const auto maisVelho = std::min_element(itens.begin(), itens.end(), [](const auto& a, const auto& b) {
+        return a.second.carregado < b.second.carregado;
+      });
+      itens.erase(maisVelho);
+    }
+    itens[chave] = {geracoes, agora, valor};
     return valor;
   }
 };
@@ -558,5 +582,9 @@ ResultadoPesquisaRota PesquisarRota(core::RequestContext& ctx, RouteProvider& pr
   resultado.valores = CalcularValoresViagem(empresa->taxi, e);
   return resultado;
 }
+
+std::chrono::milliseconds ValidadeCacheTarifas() { return std::chrono::milliseconds(validadeCacheMs.load()); }
+
+void DefinirValidadeCacheTarifas(std::chrono::milliseconds validade) { validadeCacheMs = validade.count(); }
 
 }  // namespace kvt::fleet

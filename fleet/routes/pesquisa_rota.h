@@ -9,6 +9,7 @@
 // settings are read from caches that the generic writes' change notices
 // drop.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,12 @@ struct ResultadoPesquisaRota {
 // raises std::runtime_error with the cause.
 ResultadoPesquisaRota PesquisarRota(core::RequestContext& ctx, RouteProvider& provedor,
                                     const ParametrosPesquisaRota& parametros);
+
+// How long the fares' cached rows serve before they are read again, so
+// that a change another server made on the same database is seen: 30
+// seconds. Tests may shorten it.
+std::chrono::milliseconds ValidadeCacheTarifas();
+void DefinirValidadeCacheTarifas(std::chrono::milliseconds validade);
 
 // The via points of a stored custom route: every via_waypoints with lat
 // and lng of every leg of every route, in order. XML from a client: no

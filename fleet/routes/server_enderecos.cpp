@@ -3,6 +3,7 @@
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/currency.h"
+#include "core/money/validacao_valores.h"
 #include "core/tables/alteracoes_tabelas.h"
 #include "core/types/regional.h"
 #include "fleet/routes/destinos_valor_fixo.h"
@@ -11,6 +12,12 @@
 #include "rest/registros.h"
 
 namespace kvt::fleet {
+namespace {
+
+constexpr double kReajusteMinimo = -100;
+constexpr double kReajusteMaximo = 1000;
+
+}  // namespace
 
 bool TdmServerEnderecos::UpdateAtulizarPedagioCidades(const nlohmann::json& ACidades, double APercentualReajuste) {
   if (!ACidades.is_array()) throw core::TExcecoesWebService("ACidades deve ser uma lista de códigos de cidades.");
@@ -21,6 +28,9 @@ bool TdmServerEnderecos::UpdateAtulizarPedagioCidades(const nlohmann::json& ACid
     }
     chaves.push_back(c.get<int>());
   }
+  // A toll never goes below zero; a readjustment beyond ten times the toll
+  // is a typing error, not a price.
+  core::ExigirFaixa(APercentualReajuste, kReajusteMinimo, kReajusteMaximo, "O percentual de reajuste");
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
   const std::string momento = core::Regional().FormatDateTime(ctx.Agora());

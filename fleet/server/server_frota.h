@@ -61,6 +61,9 @@ class TdmServerFrota : public rest::TServerMethods {
                                                  int AChaveJustificativaCaixa, int AChaveEntidade,
                                                  core::DateTime ADataReferencia);
   bool CaixaAuxiliarPodeSerReaberto(int aChavePlanilha, int aChaveCaixaAuxiliar);
+  // Deletes the stored cash movements of one origin document (DELETE
+  // MovimentacaoCaixaPlanilha); a movement of a closed box is refused.
+  bool CancelMovimentacaoCaixaPlanilha(int aTipoDocumento, int aChaveDocumento);
 
   // ---- voucher stamps, the driver's account, quotes ----
   bool UpdateInformarDataEntregaVouchers(const nlohmann::json& AParcelasVouchers, core::DateTime ADataEntrega);

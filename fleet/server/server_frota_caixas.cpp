@@ -7,11 +7,13 @@
 
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/money/validacao_valores.h"
 #include "core/system_tables/usuario.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/types/regional.h"
 #include "fleet/cash/movimentacoes_caixa.h"
+#include "fleet/finance_link/vinculo_financeiro.h"
 #include "fleet/queue/fila_planilha.h"
 #include "fleet/server/server_frota.h"
 #include "fleet/sheets/planilha_viagens.h"
@@ -41,7 +43,7 @@ std::string DuasCasas(double valor) { return core::Regional().FormatFixed(valor,
 
 bool LancarMovimentoAuxiliar(core::RequestContext& ctx, int chaveAuxiliar, double valor, int justificativa,
                              int entidade, core::DateTime dataReferencia, bool sangria) {
-  if (!(valor > 0)) throw core::TExcecoesWebService("O valor deve ser maior que zero.");
+  core::ExigirValorPositivo(valor, "O valor");
   const auto auxiliar = core::AbrirTabela<TBD_AuxiliaresPlanilhaViagem>(ctx, chaveAuxiliar);
   if (chaveAuxiliar <= 0 || auxiliar->Inserindo()) {
     throw core::TExcecoesWebService("Caixa auxiliar (%d) não encontrado.", chaveAuxiliar);
@@ -217,13 +219,18 @@ bool TdmServerFrota::CaixaAuxiliarPodeSerReaberto(int aChavePlanilha, int aChave
   return true;
 }
 
+bool TdmServerFrota::CancelMovimentacaoCaixaPlanilha(int aTipoDocumento, int aChaveDocumento) {
+  return CancelarMovimentacoesCaixaDocumento(Contexto(), aTipoDocumento, aChaveDocumento);
+}
+
 void TdmServerFrota::RegistrarCaixas(rest::ClasseModulo<TdmServerFrota>& classe) {
   using M = TdmServerFrota;
   classe.Metodo<&M::FecharCaixaPlanilha>("FecharCaixaPlanilha")
       .Metodo<&M::DesfazerFechamentoCaixaPlanilha>("DesfazerFechamentoCaixaPlanilha")
       .Metodo<&M::UpdateLancarSangriaCaixaPlanilhaViagem>("UpdateLancarSangriaCaixaPlanilhaViagem")
       .Metodo<&M::UpdateLancarSuprimentoCaixaPlanilhaViagem>("UpdateLancarSuprimentoCaixaPlanilhaViagem")
-      .Metodo<&M::CaixaAuxiliarPodeSerReaberto>("CaixaAuxiliarPodeSerReaberto");
+      .Metodo<&M::CaixaAuxiliarPodeSerReaberto>("CaixaAuxiliarPodeSerReaberto")
+      .Metodo<&M::CancelMovimentacaoCaixaPlanilha>("CancelMovimentacaoCaixaPlanilha");
 }
 
 }  // namespace kvt::fleet

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/db/database_error.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/log/server_log.h"
+#include "core/money/validacao_valores.h"
 #include "core/system_tables/configuracoes_frota.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
@@ -29,6 +33,8 @@ namespace {
 constexpr int kOrigemUtilizacaoFrota = 3;
 constexpr int kOrigemViagemPlanilha = 16;
 constexpr int kContaReceber = 1;
+// The longest range one clone call covers (a year of bookings).
+constexpr int kDiasMaximosClonagem = 366;
 
 // Vehicle states of another owner: their trips earn the company nothing.
 bool VeiculoTerceiro(int situacao) { return situacao == 4 || situacao == 5; }
@@ -58,6 +64,17 @@ std::unique_ptr<TBD_AgendamentoPassagerio> AgendamentoExistente(core::RequestCon
   return agendamento;
 }
 
+// A clone the engine refuses is a clone that was not saved: the day's
+// message, not the engine's text, reaches the client (the log keeps it).
+bool GravarClone(TBD_AgendamentoPassagerio& clone) {
+  try {
+    return clone.Gravar();
+  } catch (const core::db::DatabaseError& e) {
+    core::AddLog("Clone de agendamento recusado pelo banco de dados: %s", e.what());
+    return false;
+  }
+}
+
 std::string DiaMesAno(core::DateTime d) {
   const core::DateParts p = d.Date();
   return core::Format("%02d/%02d/%04d", p.day, p.month, p.year);
@@ -68,10 +85,13 @@ std::string DiaMesAno(core::DateTime d) {
 bool TdmServerFrota::ConferirLancarViagemPlanilha(int AChaveViagemPlanilha) {
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
-  const auto viagem = core::AbrirTabela<TBD_ViagensPlanilhaViagem>(ctx, AChaveViagemPlanilha);
-  if (AChaveViagemPlanilha <= 0 || viagem->Inserindo()) {
+  // The trip's row is held first: a second dispatcher verifying the same
+  // trip waits here and then reads it verified.
+  if (AChaveViagemPlanilha <= 0 ||
+      core::db::TravarLinha(ctx.Conexao(), "TVIAGENS_PLANILHA_VIAGEM", "LCONFERIDA", AChaveViagemPlanilha).IsEmpty()) {
     throw core::TExcecoesWebService("Viagem Nº %d não encontrada.", AChaveViagemPlanilha);
   }
+  const auto viagem = core::AbrirTabela<TBD_ViagensPlanilhaViagem>(ctx, AChaveViagemPlanilha);
   if (viagem->Conferida()) throw core::TExcecoesWebService("A viagem Nº %d já foi conferida.", AChaveViagemPlanilha);
   if (viagem->KMFinal() < viagem->KMInicial()) {
     throw core::TExcecoesWebService("O KM inicial não pode ser maior que o KM final (Viagem Nº %d).",
@@ -243,8 +263,13 @@ int TdmServerFrota::ClonarAgendamento(int AChaveAgendamento, core::DateTime ADat
                                          A::Coluna::CorpoEmailOrcamento,
                                          A::Coluna::DataEnvioOrcamentoEmail,
                                          A::Coluna::UsuarioEnvioEmailOrcamento};
+    // The range is of days: a final day given with a time before the start's
+    // still counts.
+    const core::DateTime inicio = ADataInicial.DatePart();
+    const core::DateTime fim = ADataFinal.DatePart();
+    if (fim >= inicio) core::ExigirPeriodo(inicio, fim, kDiasMaximosClonagem, "O período da clonagem");
     int criados = 0;
-    for (core::DateTime d = ADataInicial; d <= ADataFinal; d = d + 1.0) {
+    for (core::DateTime d = inicio; d <= fim; d = d + 1.0) {
       if (!dias[static_cast<std::size_t>(d.DayOfWeek())]) continue;
       if (AExcetoFeriados) {
         core::Parametros p;
@@ -262,7 +287,7 @@ int TdmServerFrota::ClonarAgendamento(int AChaveAgendamento, core::DateTime ADat
       novo->SetMotivoCancelamento("");
       novo->SetDataHora(d.DatePart() + origem->DataHora().TimePart().Serial());
       novo->SetAgendamentoOrigem(AChaveAgendamento);
-      if (!novo->Gravar()) {
+      if (!GravarClone(*novo)) {
         throw core::TExcecoesWebService("Ocorreu um erro ao clonar o agendamento para o dia %s.", DiaMesAno(d));
       }
       ++criados;
@@ -271,6 +296,8 @@ int TdmServerFrota::ClonarAgendamento(int AChaveAgendamento, core::DateTime ADat
     return criados;
   } catch (const core::TExcecoesWebService&) {
     throw;
+  } catch (const core::db::DatabaseError&) {
+    throw;  // mapped to a clear message by the dispatcher; the log keeps the engine's
   } catch (const std::exception& e) {
     throw core::TExcecoesWebService("%s", e.what());
   }
@@ -291,9 +318,13 @@ bool TdmServerFrota::CancelarAgendamentoViagem(int AChaveAgendamento, const std:
 
 bool TdmServerFrota::DesfazerLancamentoAgendamento(int AChaveAgendamento) {
   core::RequestContext& ctx = Contexto();
+  core::db::TransactionScope transacao(ctx.Conexao());
+  // Held first: a second call waits and then reads the booking open.
+  if (AChaveAgendamento > 0) {
+    core::db::TravarLinha(ctx.Conexao(), "TAGENDAMENTO_PASSAGEIRO", "NSTATUS", AChaveAgendamento);
+  }
   const auto agendamento = AgendamentoExistente(ctx, AChaveAgendamento);
   if (agendamento->Status() != 1) return false;
-  core::db::TransactionScope transacao(ctx.Conexao());
   const int chaveLancamento = agendamento->ChaveLancamento();
   agendamento->SetStatus(0);
   agendamento->SetChaveLancamento(0);

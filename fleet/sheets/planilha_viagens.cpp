@@ -8,6 +8,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "fleet/queue/fila_planilha.h"
+#include "fleet/queue/veiculo_em_viagem.h"
 
 namespace kvt::fleet {
 
@@ -548,8 +549,11 @@ void RegistrarPlanilhas(core::RegistroTabelas& registro) {
                                                     &TBD_TiposApuracaoViagem::SQLListaTiposApuracaoViagem);
   using V = TBD_ViagensPlanilhaViagem;
   core::GanchosEscrita ganchosViagem;
+  ganchosViagem.ConsistirInsert = &ConsistirInsertViagem;
+  ganchosViagem.ConsistirUpdate = &ConsistirUpdateViagem;
   ganchosViagem.DepoisInsert = &V::DepoisInsert;
   ganchosViagem.DepoisUpdate = &V::DepoisUpdate;
+  ganchosViagem.ChaveUnicaViolada = &ViagemEmCursoRepetida;
   registro.Registrar<V>()
       .Ganchos(std::move(ganchosViagem))
       .Sql("SQLGetMaxKMPlanilha", &V::SQLGetMaxKMPlanilha)

@@ -6,12 +6,86 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+#include "core/fixed_tables/recarga.h"
+#include "core/fixed_tables/tabelas_fixas_sistema.h"
+#include "core/fixed_tables/versao_tabelas_fixas.h"
 #include "fleet/tests/frota_teste.h"
 
 namespace kvt::fleet::testes {
 namespace {
 
-class AbastecimentoFrotaTest : public FrotaServidorTeste {};
+class AbastecimentoFrotaTest : public FrotaServidorTeste {
+ protected:
+  kvt::teste::RespostaRest Abastecer(int veiculo, int km, const std::string& data) {
+    return TentarInserir("TBD_AbastecimentoFrota", {{"NCHVEICULO", veiculo},
+                                                     {"NTIPO_COMBUSTIVEL", 1},
+                                                     {"NKM", km},
+                                                     {"DDATA_HORA", data},
+                                                     {"NQTD_ABASTECIDA", 10.0},
+                                                     {"NVALOR", 50.0}});
+  }
+};
+
+// What the start does on a database just made: the fixed tables written,
+// so that the fuel list and the refuelling reads answer at once; the next
+// start with the same enumerations leaves them alone, a changed one
+// rewrites them. The registry holds core's enumerations; the other areas'
+// are empty here.
+TEST_F(AbastecimentoFrotaTest, TheFixedTablesAreWrittenOnAFreshDatabaseAndAgainOnlyWhenTheyChange) {
+  core::RegistroTabelasFixas registro;
+  core::RegistrarTabelasFixasSistema(registro);
+  for (const std::string_view nome : core::OrdemRecargaTabelasFixas()) {
+    if (!registro.Encontrar(nome)) registro.Adicionar({{nome, {}}, {}});
+  }
+  const std::string gasolina =
+      "SELECT COUNT(*) FROM TTABELAS_FIXAS WHERE TTABELA = 'TTiposCombustiveis' AND TDESCRICAO = 'Gasolina'";
+  ASSERT_TRUE(core::AtualizarTabelasFixasSeMudaram(ctx().Conexao(), registro));
+  const auto combustiveis = Linhas("TBD_AbastecimentoFrota.SQLListaCombustiveis", nlohmann::json::object());
+  ASSERT_EQ(combustiveis.size(), 6u);
+  EXPECT_EQ(combustiveis[1]["TDESCRICAO"], "Gasolina");
+  const int carro = NovoVeiculo("Sedan");
+  ASSERT_EQ(Abastecer(carro, 1000, "10/03/2025 08:00:00").status, 200);
+  const auto lidos = Linhas("TBD_AbastecimentoFrota.SQLAbastecimentosVeiculo",
+                            {{"VEICULO", carro}, {"DATA_INICIAL", "01/03/2025"}, {"DATA_FINAL", "31/03/2025"}});
+  ASSERT_EQ(lidos.size(), 1u);
+  EXPECT_EQ(lidos[0]["TDESCRICAO"], "Gasolina");
+
+  Executar("DELETE FROM TTABELAS_FIXAS WHERE TTABELA = 'TTiposCombustiveis' AND TDESCRICAO = 'Gasolina'");
+  EXPECT_FALSE(core::AtualizarTabelasFixasSeMudaram(ctx().Conexao(), registro));
+  EXPECT_EQ(Inteiro(gasolina), 0);
+  Executar("UPDATE TVERSAO_TABELAS_FIXAS SET TASSINATURA = 'anterior'");
+  EXPECT_TRUE(core::AtualizarTabelasFixasSeMudaram(ctx().Conexao(), registro));
+  EXPECT_EQ(Inteiro(gasolina), 1);
+}
+
+// An odometer reading below one the vehicle already had at an earlier
+// refuelling is refused, not sorted into the averages; a reading entered
+// late, between its neighbours, is kept.
+TEST_F(AbastecimentoFrotaTest, AReadingBelowTheVehiclesLastOdometerIsRefused) {
+  const int carro = NovoVeiculo("Sedan");
+  ASSERT_EQ(Abastecer(carro, 1000, "10/03/2025 08:00:00").status, 200);
+  ASSERT_EQ(Abastecer(carro, 1500, "12/03/2025 08:00:00").status, 200);
+  const std::string contar = "SELECT COUNT(*) FROM TABASTECIMENTO_FROTA WHERE NCHVEICULO = " + std::to_string(carro);
+
+  const kvt::teste::RespostaRest recusa = Abastecer(carro, 1200, "13/03/2025 08:00:00");
+  EXPECT_EQ(recusa.status, 500);
+  const std::string esperado =
+      "O KM do abastecimento (1200) é menor que o KM de um abastecimento anterior do veículo (1500, em 12/03/2025";
+  EXPECT_EQ(recusa.Erro().substr(0, esperado.size()), esperado);
+  kvt::teste::ExpectSemTextoDoMotor(recusa);
+  EXPECT_EQ(Inteiro(contar), 2);
+
+  const kvt::teste::RespostaRest atrasado = Abastecer(carro, 1200, "11/03/2025 08:00:00");
+  ASSERT_EQ(atrasado.status, 200) << atrasado.corpo;
+  const int chave = atrasado.json[0].get<int>();
+  EXPECT_EQ(Inteiro(contar), 3);
+  // Lowering a stored reading below an earlier one is refused the same way.
+  const kvt::teste::RespostaRest baixado = Atualizar("TBD_AbastecimentoFrota", chave, {{"NKM", 900}});
+  EXPECT_EQ(baixado.status, 500);
+  EXPECT_EQ(Inteiro("SELECT NKM FROM TABASTECIMENTO_FROTA WHERE CHAVE = " + std::to_string(chave)), 1200);
+}
 
 TEST_F(AbastecimentoFrotaTest, TheAverageKeepsTheRefuellingsBetweenNeighboursWithoutExtremes) {
   if (Inteiro("SELECT COUNT(*) FROM TTABELAS_FIXAS WHERE TTABELA = 'TTiposCombustiveis' AND IINDICE_ITEM = 1") == 0) {

@@ -60,6 +60,27 @@ TEST_F(AgendamentosContaMotoristaTest, ABookingIsClonedOntoTheChosenWeekdaysSkip
   EXPECT_EQ(ClonarFinsDeSemana(987654, "false"), "O agendamento Nº 987654 não foi encontrado.");
 }
 
+// The range is of days: a final day given at midnight, before the start's
+// time of day, still counts. A range past a year is refused whole.
+TEST_F(AgendamentosContaMotoristaTest, AClonesRangeComparesDaysAndIsBounded) {
+  const int agendamento = Agendamento();
+  const auto clonar = [&](const char* inicio, const char* fim) {
+    return Resultado("ClonarAgendamento", {N(agendamento), inicio, fim, "true", "true", "true", "true", "true", "true",
+                                           "true", "false"});
+  };
+  EXPECT_EQ(clonar("04/03/2030 10:00:00", "06/03/2030"), "[3]");
+  EXPECT_EQ(Clones(agendamento), "4-14:30-0-120-0 5-14:30-0-120-0 6-14:30-0-120-0");
+
+  Executar("DELETE FROM TAGENDAMENTO_PASSAGEIRO WHERE NCHAGENDAMENTO_ORIGEM = " + N(agendamento));
+  const kvt::teste::RespostaRest longo = Frota("ClonarAgendamento", {N(agendamento), "01/01/2030", "31/12/2129",
+                                                                     "true", "true", "true", "true", "true", "true",
+                                                                     "true", "false"});
+  EXPECT_EQ(longo.status, 500);
+  EXPECT_EQ(longo.Erro(), "O período de 01/01/2030 a 31/12/2129 passa do limite de 366 dias.");
+  kvt::teste::ExpectSemTextoDoMotor(longo);
+  EXPECT_EQ(Clones(agendamento), "");
+}
+
 TEST_F(AgendamentosContaMotoristaTest, APostedBookingIsUndoneBeforeItCanBeCancelled) {
   const int agendamento = Agendamento();
   Executar("INSERT INTO TLANCAMENTO_FROTA (TDESTINO, LLANCADO_FINANCEIRO) VALUES ('Aeroporto', 'F')");

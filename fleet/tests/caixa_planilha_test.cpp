@@ -70,5 +70,36 @@ TEST_F(CaixaPlanilhaTest, TheStatementSignsMovementsAndAddsTripCashAndTheOpening
   EXPECT_EQ(descricoes[3], "Aeroporto");
 }
 
+// DELETE /kvt/rest/TdmServerFrota/MovimentacaoCaixaPlanilha/<type>/<document>
+// removes the stored movements of that origin document; none of a closed
+// box goes.
+TEST_F(CaixaPlanilhaTest, TheCashMovementsOfADocumentAreDeletedByTheirRoute) {
+  const auto movimento = [this](int documento) {
+    return Inserir("TBD_MovimentacoesCaixaPlanilhaViagem", {{"NCHPLANILHA_VIAGEM", planilha_},
+                                                            {"DDATA_HORA_MOVIMENTACAO", "10/03/2025 09:00:00"},
+                                                            {"NTIPODOCORIGEM", 4},
+                                                            {"NDOCORIGEM", documento},
+                                                            {"NTIPO", 1},
+                                                            {"NVALOR", 25.0}});
+  };
+  movimento(901);
+  movimento(901);
+  movimento(902);
+  const auto restantes = [this] {
+    return Inteiro("SELECT SUM(NDOCORIGEM) FROM TMOV_CAIXA_PLANILHA_VIAGEM WHERE NTIPODOCORIGEM = 4");
+  };
+  const kvt::teste::RespostaRest r = rest().Delete("TdmServerFrota", "MovimentacaoCaixaPlanilha", {"4", "901"});
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  EXPECT_EQ(r.corpo, "[true]");
+  EXPECT_EQ(restantes(), 902);
+
+  Executar("UPDATE TPLANILHAS_VIAGENS SET LCAIXA_FECHADO = 1 WHERE CHAVE = " + std::to_string(planilha_));
+  const kvt::teste::RespostaRest fechado =
+      rest().Chamar("TdmServerFrota", "CancelMovimentacaoCaixaPlanilha", {"4", "902"});
+  EXPECT_EQ(fechado.status, 500);
+  EXPECT_NE(fechado.Erro().find("com caixa já fechado"), std::string::npos) << fechado.corpo;
+  EXPECT_EQ(restantes(), 902);
+}
+
 }  // namespace
 }  // namespace kvt::fleet::testes

@@ -66,7 +66,8 @@ TEST_F(FechamentoCaixaTest, WithdrawalSupplyCloseReopenCloseStoresTheTripCashOnc
             Texto("SELECT CURRENT_DATE FROM RDB$DATABASE"));
 
   const int viagem1 = NovaViagem(veiculo_, motorista_, 80, 0.4);
-  const int viagem2 = NovaViagem(veiculo_, motorista_, 90, 0.5);
+  // The first trip still holds its vehicle: the driver takes another.
+  const int viagem2 = NovaViagem(NovoVeiculo("Carro 2"), motorista_, 90, 0.5);
   for (const auto& [viagem, valor] : {std::pair{viagem1, 30.0}, std::pair{viagem2, 40.0}}) {
     ASSERT_EQ(Atualizar("TBD_ViagensPlanilhaViagem", viagem,
                         {{"NVALOR_RECEBIDO_CAIXA", valor}, {"NCHAUXILIAR_PLANILHA_VIAGEM", auxiliar_}})

@@ -18,11 +18,15 @@ class LancamentoViagensTest : public LancamentosFrotaTeste {
     veiculo_ = NovoVeiculo("Carro");
   }
 
-  // A trip from one time of day to another with its odometer readings.
+  // A trip from one time of day to another with its odometer readings,
+  // over: the vehicle is free for the next.
   int Viagem(double horaInicial, double horaFinal, int kmInicial, int kmFinal) {
     const int viagem = NovaViagem(veiculo_, motorista_, 90, horaInicial);
     EXPECT_EQ(Atualizar("TBD_ViagensPlanilhaViagem", viagem,
-                        {{"NHORA_FINAL", horaFinal}, {"NKM_INICIAL", kmInicial}, {"NKM_FINAL", kmFinal}})
+                        {{"NHORA_FINAL", horaFinal},
+                         {"NKM_INICIAL", kmInicial},
+                         {"NKM_FINAL", kmFinal},
+                         {"LTERMINOU_VIAGEM", 1}})
                   .status,
               200);
     return viagem;

@@ -71,6 +71,86 @@ TEST_F(LancamentosViagensTest, AnExpenseOfADollarPackageIsPostedAtItsQuoteAndUnd
   EXPECT_EQ(Flag("TDESPESAS_PACOTE_VIAGEM", "LLANCADA", despesa), 0);
 }
 
+// 34.15604 dollars at 5 are 170.7802 reais: posted as 170.78, in three
+// instalments of whole cents, the remainder on the last.
+TEST_F(LancamentosViagensTest, AConvertedAmountIsPostedInCentsThatSumToItsTotal) {
+  const int pacote = Pacote("Disney", dolar_, 1000);
+  const int fornecedor = Pessoa("Hotel Orlando");
+  const int despesa = Inserir("TBD_DespesasPacoteViagem", {{"NCHPACOTE_VIAGEM", pacote},
+                                                           {"NCHMOEDA", dolar_},
+                                                           {"NVALOR", 34.15604},
+                                                           {"NCHFORNECEDOR", fornecedor},
+                                                           {"DDATA_COTACAO", "05/03/2025"},
+                                                           {"TDESCRICAO", "Traslado"}});
+  Condicao(core::tdDespesaPacoteViagem, despesa, "150", 3);
+  EXPECT_EQ(Sucesso("UpdateLancarDespesaPacoteViagem", {Texto(despesa)}), true);
+  core::db::RowSet contas = ctx().Conexao().Query(
+      "SELECT LIST(CAST(NVALOR * 10000 AS BIGINT), ' ') FROM (SELECT NVALOR FROM TCONTASPAGAR WHERE NTIPODOCORIGEM = "
+      "20 AND NDOCORIGEM = " +
+      Texto(despesa) + " ORDER BY NPARCELA)");
+  EXPECT_EQ(contas.AsText(std::size_t{0}), "569300 569300 569200");
+}
+
+// A document in a currency without a quote at its date is not posted at
+// 1:1; one in the company's own currency needs no quote.
+TEST_F(LancamentosViagensTest, AnAmountWithoutAQuoteAtItsDateIsRefusedAndOneInTheDefaultCurrencyNeedsNone) {
+  const int pacote = Pacote("Londres", dolar_, 1000);
+  const int libra = Inserir("TBD_Moedas", {{"TDESCRICAO", "Libra"}, {"TSIMBOLO", "£"}, {"LATIVA", 1}});
+  const int pagador = Pessoa("Agência");
+  const auto receita = [&](int moeda, const char* data) {
+    const int chave = Inserir("TBD_ReceitasAvulsasPacoteViagem", {{"NCHPACOTE_VIAGEM", pacote},
+                                                                  {"NCHMOEDA", moeda},
+                                                                  {"NVALOR", 100.0},
+                                                                  {"NCHENTIDADE", pagador},
+                                                                  {"DDATA_COTACAO", data},
+                                                                  {"TDESCRICAO", "Bônus"}});
+    Condicao(core::tdReceitasAvulsasPacoteViagem, chave, "100");
+    return chave;
+  };
+  struct Caso {
+    const char* nome;
+    int moeda;
+    const char* data;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {"libra sem cotação", libra, "05/03/2025",
+       "Não há cotação da moeda Libra para a moeda padrão da empresa em 05/03/2025 ou antes; cadastre a cotação "
+       "antes de lançar."},
+      {"dólar antes da primeira cotação", dolar_, "28/02/2025",
+       "Não há cotação da moeda Dólar para a moeda padrão da empresa em 28/02/2025 ou antes; cadastre a cotação "
+       "antes de lançar."},
+      {"real, a moeda da empresa", 1, "05/03/2025", ""},
+  };
+  const std::string contas = "SELECT COUNT(*) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = 25";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const int chave = receita(c.moeda, c.data);
+    const std::int64_t antes = Inteiro(contas);
+    const kvt::teste::RespostaRest r = Viagens("UpdateLancarReceitaAvulsaPacoteViagem", {Texto(chave)});
+    if (c.erro.empty()) {
+      EXPECT_EQ(r.corpo, "[true]");
+      EXPECT_EQ(Inteiro(contas), antes + 1);
+      continue;
+    }
+    EXPECT_EQ(r.Erro(), c.erro);
+    EXPECT_EQ(Inteiro(contas), antes);
+    EXPECT_EQ(Flag("TRECEITAS_AV_PACOTE_VIAGEM", "LLANCADA", chave), 0);
+  }
+}
+
+// A company made after the schema step gets the default currency on its
+// financial settings row, however the row is written.
+TEST_F(LancamentosViagensTest, ANewCompanysFinancialSettingsGetTheDefaultCurrency) {
+  Executar("INSERT INTO TEMPRESAS (TDESCRICAO) VALUES ('Nova')");
+  const std::string nova = Texto(static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TEMPRESAS")));
+  Executar("INSERT INTO TCONFIGFINANCEIRO (NCHEMPRESA) VALUES (" + nova + ")");
+  EXPECT_EQ(Inteiro("SELECT NCHMOEDA_PADRAO FROM TCONFIGFINANCEIRO WHERE NCHEMPRESA = " + nova), 1);
+  // A currency given is kept.
+  Executar("UPDATE TCONFIGFINANCEIRO SET NCHMOEDA_PADRAO = " + Texto(dolar_) + " WHERE NCHEMPRESA = " + nova);
+  EXPECT_EQ(Inteiro("SELECT NCHMOEDA_PADRAO FROM TCONFIGFINANCEIRO WHERE NCHEMPRESA = " + nova), dolar_);
+}
+
 TEST_F(LancamentosViagensTest, ARevenueWhoseConditionAlreadyMatchesKeepsItAndAPayerMustExist) {
   const int pacote = Pacote("Europa", euro_, 900);
   const int pagador = Pessoa("Agência");

@@ -418,6 +418,19 @@ TEST_F(RotasTaxisTeste, ReajusteDoPedagioArredondaRegistraEChegaATarifa) {
   EXPECT_EQ(reajustes(), 3);
 }
 
+// Another server on the same database changes a toll (written straight
+// into the database: no change notice reaches this process); the fares
+// here see it once their cached rows are older than the time to live.
+TEST_F(RotasTaxisTeste, PedagioAlteradoPorOutroServidorChegaATarifaAposAValidadeDoCache) {
+  EXPECT_NEAR(CalcularRota(kPaulista, kCampinas).json.value("VALOR_PEDAGIO", 0.0), 8.5, 1e-9);
+  Executar("UPDATE TCIDADES SET NVALOR_PEDAGIO = 9.75 WHERE CHAVE = " + std::to_string(campinas_));
+  const std::chrono::milliseconds validade = ValidadeCacheTarifas();
+  DefinirValidadeCacheTarifas(std::chrono::milliseconds(0));
+  EXPECT_NEAR(CalcularRota(kPaulista, kCampinas).json.value("VALOR_PEDAGIO", 0.0), 9.75, 1e-9);
+  DefinirValidadeCacheTarifas(validade);
+  EXPECT_EQ(validade, std::chrono::seconds(30));
+}
+
 TEST_F(RotasTaxisTeste, PesquisaDeLugarPedeAoGeocodificador) {
   mapa_->Gravar("/search?q=Rua 25/Centro", R"([{"lat":"-23.54","lon":"-46.63","display_name":"Rua 25 de Março, Centro"},
       {"lat":"-23.55","lon":"-46.64","display_name":"Rua 25 de Janeiro, Centro"}])");

@@ -238,7 +238,7 @@ TEST_F(TabelasFrotaTest, AVerifiedTripStaysAndAnyOtherGoesWithItsPaymentLink) {
   EXPECT_EQ(recusa.Erro(), "A viagem Nº " + std::to_string(conferida) + " já foi conferida e não pode ser excluída.");
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TVIAGENS_PLANILHA_VIAGEM WHERE CHAVE = " + std::to_string(conferida)), 1);
 
-  const int livre = NovaViagem(veiculo, motorista, 40, 0.4);
+  const int livre = NovaViagem(NovoVeiculo("Carro 2"), motorista, 40, 0.4);
   Executar("INSERT INTO TCONDICAO_PAGAMENTO_DOCUMENTO (NVALORTOTAL) VALUES (40)");
   const int documento = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TCONDICAO_PAGAMENTO_DOCUMENTO"));
   Executar("INSERT INTO TVINCULO_DOC_COND_PAG_DOC (NCHCOND_PAGAMENTO_DOC, NORIGEM_DOCUMENTO, NDOCUMENTO) VALUES (" +

@@ -60,7 +60,8 @@ class VinculoFinanceiroTest : public FrotaServidorTeste {
   // A trip of the sheet verified into the posting.
   int ViagemConferida(int lancamento, double hora) {
     const int viagem = NovaViagem(veiculo_, motorista_, 80, hora);
-    Executar("UPDATE TVIAGENS_PLANILHA_VIAGEM SET LCONFERIDA = 1, NCHLANCAMENTO_FROTA = " + N(lancamento) +
+    Executar("UPDATE TVIAGENS_PLANILHA_VIAGEM SET LTERMINOU_VIAGEM = 1, LCONFERIDA = 1, NCHLANCAMENTO_FROTA = " +
+             N(lancamento) +
              " WHERE CHAVE = " + N(viagem));
     return viagem;
   }

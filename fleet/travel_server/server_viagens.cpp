@@ -7,14 +7,17 @@
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/format.h"
 #include "finance/conditions/condicao_documento.h"
 #include "finance/origins/origens_documento.h"
 #include "finance/posting/server_financeiro.h"
+#include "fleet/currencies/conversao_moeda.h"
 #include "fleet/package_sales/vendas_pacotes.h"
 #include "fleet/packages/pacotes_viagens.h"
 #include "rest/registro_modulos.h"
@@ -72,6 +75,12 @@ constexpr Documento<TBD_ReembolsoVendaPacoteViagem> kReembolso{TBD_ReembolsoVend
 constexpr Documento<TBD_ComissoesVendaPacoteViagem> kComissao{TBD_ComissoesVendaPacoteViagem::Coluna::Lancado,
                                                               kComissaoInexistente};
 
+// Holds the document's row for the rest of the transaction.
+template <typename T>
+void Travar(core::RequestContext& ctx, int chave) {
+  core::db::TravarLinha(ctx.Conexao(), T::kTabela, "CHAVE", chave);
+}
+
 // Sets the document's posted flag and saves it; false when the save failed.
 template <typename T>
 bool MarcarLancado(core::RequestContext& ctx, const Documento<T>& d, int chave, bool lancado) {
@@ -95,6 +104,7 @@ bool LancarSomenteFlag(core::RequestContext& ctx, const Documento<T>& d, int cha
 template <typename T>
 bool Estornar(core::RequestContext& ctx, const Documento<T>& d, int chave, int origem, int tipoConta) {
   TransactionScope transacao(ctx.Conexao());
+  Travar<T>(ctx, chave);
   bool ok = MarcarLancado(ctx, d, chave, false);
   if (ok) ok = finance::TdmServerFinanceiro(ctx).DesfazerLancamentoFinanceiro(origem, chave, tipoConta, true);
   transacao.Finish(ok);
@@ -115,7 +125,8 @@ struct Lancamento {
 
 template <typename T>
 bool LancarNoFinanceiro(core::RequestContext& ctx, const Documento<T>& d, const Lancamento& l, int chave,
-                        typename T::Coluna pacote, typename T::Coluna entidade, typename T::Coluna dataCotacao) {
+                        typename T::Coluna pacote, typename T::Coluna entidade, typename T::Coluna dataCotacao,
+                        typename T::Coluna moeda) {
   Parametros pc;
   pc.ParamByName("TIPODOC").SetInteger(l.origem);
   pc.ParamByName("DOCUMENTO").SetInteger(chave);
@@ -124,12 +135,19 @@ bool LancarNoFinanceiro(core::RequestContext& ctx, const Documento<T>& d, const 
   if (condicao == 0) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
 
   TransactionScope transacao(ctx.Conexao());
+  // Held first, so that a second call for the same document reads it posted.
+  Travar<T>(ctx, chave);
   auto documento = Abrir<T>(ctx, chave, d.inexistente);
   if (documento->GetInt(d.flag) == 1) throw core::TExcecoesWebService(l.jaLancado, chave);
 
+  const auto pacoteViagem = Abrir<TBD_PacotesViagens>(ctx, documento->GetInt(pacote), kPacoteInexistente);
+  const int empresa = pacoteViagem->GetInt(TBD_PacotesViagens::Coluna::Empresa);
+  ExigirCotacaoParaMoedaPadrao(ctx, documento->GetInt(moeda), empresa, documento->GetDat(dataCotacao));
   Parametros pv;
   pv.ParamByName(l.parametroValor).SetInteger(chave);
-  const double valor = core::ObterRealClasseMetodo(ctx, l.valorAtual, &pv);
+  // Converted amounts carry the quote's decimals: the instalments are
+  // recomputed from the cents posted.
+  const double valor = core::ArredondarCentavos(core::ObterRealClasseMetodo(ctx, l.valorAtual, &pv));
   const auto condicaoDoc = core::AbrirTabela<finance::TBD_CondicaoPagamentoDocumento>(ctx, condicao);
   if (condicaoDoc->Inserindo()) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
   if (std::fabs(condicaoDoc->ValorTotal() - valor) > 0.009) {
@@ -150,10 +168,8 @@ bool LancarNoFinanceiro(core::RequestContext& ctx, const Documento<T>& d, const 
   documento->SetInt(d.flag, 1);
   if (!documento->Gravar()) return false;
 
-  const auto pacoteViagem = Abrir<TBD_PacotesViagens>(ctx, documento->GetInt(pacote), kPacoteInexistente);
   const bool ok = finance::TdmServerFinanceiro(ctx).LancarDocumentoFinanceiroEX2(
-      pacoteViagem->GetInt(TBD_PacotesViagens::Coluna::Empresa), 0, l.tipoConta, l.origem, chave, pessoa, grupoConta, 0,
-      documento->GetDat(dataCotacao), false);
+      empresa, 0, l.tipoConta, l.origem, chave, pessoa, grupoConta, 0, documento->GetDat(dataCotacao), false);
   transacao.Finish(ok);
   return ok;
 }
@@ -259,6 +275,7 @@ bool TdmServerViagens::UpdateRemoverPacoteItem(int aChavePacoteItem) {
 }
 
 bool TdmServerViagens::UpdateAlterarPacoteItem(int aChavePacoteItem, double aValor) {
+  core::ExigirValorNaoNegativo(aValor, "O valor do item");
   const auto item = Abrir<TBD_PacotesViagensItens>(Contexto(), aChavePacoteItem, kItemPacoteInexistente);
   item->SetExt(TBD_PacotesViagensItens::Coluna::Valor, aValor);
   return GravarEmTransacao(Contexto(), *item);
@@ -290,7 +307,7 @@ bool TdmServerViagens::UpdateAdicionarGuiasPacoteViagem(int aChavePacoteViagem,
 bool TdmServerViagens::UpdateLancarDespesaPacoteViagem(int aChaveDespesa) {
   using D = TBD_DespesasPacoteViagem::Coluna;
   return LancarNoFinanceiro(Contexto(), kDespesa, kLancamentoDespesa, aChaveDespesa, D::Pacote, D::Fornecedor,
-                            D::DataCotacao);
+                            D::DataCotacao, D::Moeda);
 }
 
 bool TdmServerViagens::UpdateEstornarLancamentoDespesaPacoteViagem(int aChaveDespesaPacoteViagem) {
@@ -300,7 +317,7 @@ bool TdmServerViagens::UpdateEstornarLancamentoDespesaPacoteViagem(int aChaveDes
 bool TdmServerViagens::UpdateLancarReceitaAvulsaPacoteViagem(int aChaveReceitaAvulsa) {
   using R = TBD_ReceitasAvulsasPacoteViagem::Coluna;
   return LancarNoFinanceiro(Contexto(), kReceita, kLancamentoReceita, aChaveReceitaAvulsa, R::Pacote, R::Entidade,
-                            R::DataCotacao);
+                            R::DataCotacao, R::Moeda);
 }
 
 bool TdmServerViagens::UpdateEstornarLancamentoReceitaAvulsaPacoteViagem(int aChaveReceitaAvulsaPacoteViagem) {
@@ -333,6 +350,7 @@ bool TdmServerViagens::UpdateRemoverItemVendaPacoteItem(int aChaveItemVendaPacot
 }
 
 bool TdmServerViagens::UpdateAlterarItemVendaPacoteItem(int aChaveItemVendaPacote, double aValor) {
+  core::ExigirValorNaoNegativo(aValor, "O valor do suplemento");
   const auto suplemento = SuplementoEditavel(Contexto(), aChaveItemVendaPacote);
   suplemento->SetExt(TBD_ItensVendasPacotesViagens::Coluna::Valor, aValor);
   return GravarEmTransacao(Contexto(), *suplemento);

@@ -11,6 +11,7 @@
 #include "core/db/catalogue.h"
 #include "core/db/connection_pool.h"
 #include "core/db/database_error.h"
+#include "core/fixed_tables/versao_tabelas_fixas.h"
 #include "core/log/server_log.h"
 #include "core/mail/email.h"
 #include "core/progress/progresso.h"
@@ -115,6 +116,14 @@ std::optional<std::string> ServicoKvt::Iniciar() {
       if (!r.sucesso) {
         std::cerr << r.erro << std::endl;  // the runner logged it already
         return r.erro;
+      }
+      // A new database, or enumerations changed since the last write, get
+      // their fixed tables now rather than when an operator reloads them; a
+      // failure keeps the rows there were and the next start tries again.
+      try {
+        core::AtualizarTabelasFixasSeMudaram(*conexao);
+      } catch (const std::exception& e) {
+        core::AddLog("As tabelas fixas não foram regravadas: %s", e.what());
       }
       const auto catalogo = catalogo_->Refresh(*conexao);
       // No secret is used or written before the key that seals it is known.

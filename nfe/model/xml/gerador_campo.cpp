@@ -93,12 +93,14 @@ void TGerador::EscreverCampo(const Campo& campo) {
     conteudo = campo.parseTextoXML ? TratarTextoXML(Opcoes.RetirarEspacos, texto.texto, Opcoes.RetirarAcentos, true, ";")
                                    : EscaparConteudoXML(texto.texto);
   }
+  // The text the XML carries, its escapes undone: the filtered one (no
+  // accents, no doubled blanks, ";" for line breaks) of a filtered field.
+  const bool filtrado = campo.parseTextoXML && conteudo.find('&') != std::string::npos;
+  const std::string decodificado = filtrado ? DecodificarTextoXML(conteudo) : std::string();
+  const std::string_view valor = filtrado ? decodificado : campo.parseTextoXML ? conteudo : texto.texto;
   // A value the schema refuses is left out; its alert is the first one
   // only when the checks above found nothing.
   if (elemento != nullptr && elemento->tipo != nullptr) {
-    const bool filtrado = campo.parseTextoXML && conteudo.find('&') != std::string::npos;
-    const std::string decodificado = filtrado ? DecodificarTextoXML(conteudo) : std::string();
-    const std::string_view valor = filtrado ? decodificado : campo.parseTextoXML ? conteudo : texto.texto;
     if (!AceitoPeloEsquema(elemento->tipo, texto.vazio ? std::string_view() : valor)) {
       if (ListaDeAlertas.size() == alertasAntes) {
         AlertarRecusa(campo.id, campo.tag, campo.descricao, valor);
@@ -108,9 +110,9 @@ void TGerador::EscreverCampo(const Campo& campo) {
   }
 
   if (Opcoes.SomenteValidar) return;
-  // The TXT image takes the field's text as formatted, before the XML's
-  // filter and escapes.
-  gtCampo(campo.id, campo.tag, campo.descricao, texto.vazio ? std::string_view() : std::string_view(texto.texto));
+  // The TXT image takes the same text as the XML (filtered, unescaped), so
+  // that both images of the note say the same.
+  gtCampo(campo.id, campo.tag, campo.descricao, texto.vazio ? std::string_view() : valor);
   EscreverElemento(campo.tag, campo.atributos, texto.vazio ? nullptr : &conteudo);
 }
 

@@ -91,12 +91,6 @@ void TNFeServicoNotas::ProtocoloNaNota(NotaFiscal& nota, const TProcNFe& protoco
                                        const std::string& versao) {
   nota.DigestDivergente = false;
   nota.Msg = protocolo.xMotivo;
-  if (FPConfiguracoesNFe.Geral().ValidarDigest() && !protocolo.digVal.empty() &&
-      protocolo.digVal != nota.NFe.signature.DigestValue) {
-    nota.DigestDivergente = true;
-    nota.Msg = "DigestValue do documento " + nota.NumID() + " não confere.";
-    RegistrarLog(nota.Msg);
-  }
   TProcNFe& proc = nota.NFe.procNFe;
   proc.tpAmb = protocolo.tpAmb;
   proc.verAplic = protocolo.verAplic;
@@ -109,6 +103,15 @@ void TNFeServicoNotas::ProtocoloNaNota(NotaFiscal& nota, const TProcNFe& protoco
   proc.xMotivo = protocolo.xMotivo;
   proc.Versao = versao;
   if (!CstatProcessado(protocolo.cStat)) return;
+  // A protocol of another digest authorises another document: the note
+  // keeps what the authority said, and no authorised document is made of it.
+  if (!nota.ProtocoloDaNota()) {
+    nota.DigestDivergente = core::Trim(proc.digVal) != core::Trim(nota.NFe.signature.DigestValue);
+    nota.Msg = nota.DigestDivergente ? "DigestValue do documento " + nota.NumID() + " não confere."
+                                     : "Protocolo da NF-e " + nota.NumID() + " sem número: " + protocolo.xMotivo;
+    RegistrarLog(nota.Msg);
+    return;
+  }
 
   TProcNFe nfeProc;
   // Only the NFe element: a note authorised before carries its old nfeProc.

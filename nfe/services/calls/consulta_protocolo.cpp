@@ -7,6 +7,7 @@
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/model/reader/leitura.h"
 #include "nfe/services/component/kvt_dfe.h"
+#include "nfe/services/transport/transporte_https.h"
 
 namespace kvt::nfe {
 namespace {
@@ -107,6 +108,7 @@ bool TNFeConsulta::TratarResposta() {
   TRetConsSitNFe r;
   r.Leitor.SetArquivo(FPRetWS);
   LerResposta(r, r.LerXml());
+  ExigirMesmaChave({r.chNfe, r.protNFe.chNFe, r.retCancNFe.chNFE});
   Fversao = r.versao;
   FTpAmb = r.tpAmb;
   FverAplic = r.verAplic;
@@ -160,6 +162,17 @@ bool TNFeConsulta::TratarResposta() {
   const bool sucesso = CstatProcessado(FcStat) || CstatCancelada(FcStat);
   AtualizarNota(r, cancelada, sucesso);
   return sucesso;
+}
+
+void TNFeConsulta::ExigirMesmaChave(std::initializer_list<std::string_view> chaves) const {
+  for (const std::string_view chave : chaves) {
+    const std::string digitos = core::SomenteNumeros(chave, false);
+    // An answer about another document says nothing of the one asked for.
+    if (!digitos.empty() && digitos != FNFeChave) {
+      throw EKVTDFeResultadoIncerto("Resposta da consulta é da chave " + digitos + ", não da chave consultada " +
+                                    FNFeChave + ".");
+    }
+  }
 }
 
 void TNFeConsulta::AtualizarNota(const TRetConsSitNFe& r, bool /*cancelada*/, bool sucesso) {

@@ -6,8 +6,10 @@
 // its authorised document and protocol number, takes the cancelled status,
 // and the document with its events goes into RetNFeDFe.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nfe/services/calls/autorizacao.h"
@@ -62,6 +64,8 @@ class TNFeConsulta : public TNFeServicoNotas {
   std::string MontarPrefixoArquivo() override;
 
  private:
+  // EKVTDFeResultadoIncerto when a key the answer names is not the one asked.
+  void ExigirMesmaChave(std::initializer_list<std::string_view> chaves) const;
   void AtualizarNota(const TRetConsSitNFe& r, bool cancelada, bool sucesso);
 
   std::string FNFeChave;

@@ -72,53 +72,68 @@ bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado,
   try {
     aceito = FEnviar.Executar();
   } catch (const EKVTDFeResultadoIncerto& e) {
-    return Recuperar(todas, e.what());
+    return Recuperar(todas, e.what(), false);
   }
+  const int cStatSincrono = FEnviar.NFeRetornoSincrono().cStat;
   if (!aceito) {
     // A duplicate: the authority holds this note already, perhaps from a
     // send whose answer was lost.
-    if (FEnviar.cStat() == kDuplicidade) return Recuperar(todas, FEnviar.Msg());
+    if (FEnviar.cStat() == kDuplicidade) return Recuperar(todas, FEnviar.Msg(), false);
+    // Taken (a receipt promised, or processed) yet no refusal of a note of
+    // this batch: nothing was said of the notes.
+    const bool recusaDeUmaNota = FNotasFiscais.PorChave(FEnviar.NFeRetornoSincrono().protNFe.chNFe) != nullptr;
+    if (ASincrono && (cStatSincrono == 103 || (cStatSincrono == 104 && !recusaDeUmaNota))) {
+      return Recuperar(todas, FEnviar.Msg(), true);
+    }
     Falhar(FEnviar.Msg());
   }
-  if (ASincrono && (FEnviar.Recibo().empty() || FEnviar.NFeRetornoSincrono().cStat != 103)) {
-    // Authorised at once: the protocol is in its note, unless the answer
-    // named a key this batch does not hold.
-    for (const NotaFiscal* nota : todas) {
-      if (nota->Confirmada()) return true;
-    }
-    return Recuperar(todas, FEnviar.Msg());
-  }
+  if (ASincrono && (FEnviar.Recibo().empty() || cStatSincrono != 103)) return Concluir(todas, FEnviar.Msg());
 
   if (aoReceber) aoReceber(FEnviar.Recibo());
   FRetorno.SetRecibo(FEnviar.Recibo());
-  bool confirmada = false;
   try {
-    confirmada = FRetorno.Executar();
-  } catch (const EKVTDFeResultadoIncerto& e) {
-    return Recuperar(todas, e.what());
+    FRetorno.Executar();
+  } catch (const std::exception& e) {
+    // The authority holds the batch: whatever went wrong in asking for its
+    // result (a Fault, a lost answer, a local failure), the notes' fate is
+    // unknown until each is consulted.
+    return Recuperar(todas, e.what(), true);
   }
-  const int cStatLote = FRetorno.NFeRetorno().cStat;
-  if (cStatLote == kEmProcessamento) return Recuperar(todas, FRetorno.Msg());
-  if (cStatLote != 104) Falhar(FRetorno.Msg());
-
-  // Processed: a note answered as a duplicate, or left out of the answer,
-  // is consulted.
-  std::vector<NotaFiscal*> duvidas;
-  for (NotaFiscal* nota : todas) {
-    if (nota->cStat() == kDuplicidade || nota->cStat() == 0) duvidas.push_back(nota);
-  }
-  if (!duvidas.empty()) return Recuperar(duvidas, FRetorno.Msg());
-  if (!confirmada) Falhar(FRetorno.Msg());
-  return true;
+  // In process still, not found (106), failed (999) or any other answer
+  // about an acknowledged batch: only a consultation tells.
+  if (FRetorno.NFeRetorno().cStat != 104) return Recuperar(todas, FRetorno.Msg(), true);
+  return Concluir(todas, FRetorno.Msg());
 }
 
-bool TWebServices::Recuperar(const std::vector<NotaFiscal*>& duvidas, const std::string& motivo) {
+bool TWebServices::RecusadaPelaAutoridade(const NotaFiscal& nota) {
+  const TProcNFe& p = nota.NFe.procNFe;
+  return p.cStat != 0 && p.cStat != kDuplicidade && !CstatProcessado(p.cStat) && !CstatCancelada(p.cStat) &&
+         core::SomenteNumeros(p.chNFe, false) == nota.NumID();
+}
+
+bool TWebServices::Concluir(const std::vector<NotaFiscal*>& notas, const std::string& motivo) {
+  // A note is settled by the authority's protocol of its key and digest,
+  // or by a refusal it stated for that key; any other (a duplicate, left
+  // out of the answer, another digest, a status without protocol) is
+  // consulted.
+  std::vector<NotaFiscal*> duvidas;
+  for (NotaFiscal* nota : notas) {
+    if (!nota->Confirmada() && !RecusadaPelaAutoridade(*nota)) duvidas.push_back(nota);
+  }
+  if (!duvidas.empty()) return Recuperar(duvidas, motivo, true);
+  return Decidir();
+}
+
+bool TWebServices::Recuperar(const std::vector<NotaFiscal*>& duvidas, const std::string& motivo, bool recebido) {
   bool tratado = false;
   FKVTNFe.FazerLog("Resultado do lote incerto, consultando as notas: " + motivo, tratado);
   std::vector<std::string> incertas;
-  std::string naoConfirmadas;
+  std::string razoes;
   for (NotaFiscal* nota : duvidas) {
     const std::string chave = nota->NumID();
+    const std::string antes = nota->DigestDivergente ? nota->Msg : std::string();
+    nota->LimparProtocolo();
+    nota->DigestDivergente = false;
     int cStat = 0;
     try {
       FConsulta.SetNFeChave(chave);
@@ -127,36 +142,71 @@ bool TWebServices::Recuperar(const std::vector<NotaFiscal*>& duvidas, const std:
     } catch (const std::exception& e) {
       FKVTNFe.FazerLog("Consulta de " + chave + " falhou: " + e.what(), tratado);
       incertas.push_back(chave);
+      razoes += chave + ": " + (antes.empty() ? e.what() : antes) + "\r\n";
       continue;
     }
-    if (CstatProcessado(cStat)) continue;  // the consultation wrote the protocol into the note
-    if (cStat == kNaoConsta) {
+    // Only the protocol written into the note by the consultation counts.
+    if (nota->Confirmada()) continue;
+    // Not known there: never received, unless the authority acknowledged
+    // the batch, when it may still be at work on it.
+    if (cStat == kNaoConsta && !recebido) {
       nota->LimparProtocolo();
       nota->NFe.procNFe.cStat = cStat;
       nota->Msg = FConsulta.XMotivo();
-      naoConfirmadas += Linha(*nota);
       continue;
     }
     incertas.push_back(chave);
+    std::string razao;
+    if (nota->DigestDivergente) {
+      razao = nota->Msg;
+    } else if (CstatProcessado(cStat)) {
+      razao = "consulta com situação " + std::to_string(cStat) + " sem o protocolo da nota";
+    } else {
+      razao = std::to_string(cStat) + " - " + FConsulta.XMotivo();
+    }
+    razoes += chave + ": " + razao + "\r\n";
   }
   if (!incertas.empty()) {
+    AjustarRetorno();
     std::string chaves;
     for (const std::string& c : incertas) chaves += (chaves.empty() ? "" : ", ") + c;
-    FalharIncerto("Resultado incerto do envio; consulte a(s) nota(s) antes de reenviar: " + chaves + "\r\n" + motivo,
+    FalharIncerto("Resultado incerto do envio; consulte a(s) nota(s) antes de reenviar: " + chaves + "\r\n" + razoes +
+                      motivo,
                   incertas);
   }
+  return Decidir();
+}
+
+bool TWebServices::Decidir() {
   const NotaFiscal* confirmada = nullptr;
-  for (int i = 0; i < FNotasFiscais.Count() && confirmada == nullptr; ++i) {
-    if (FNotasFiscais[i].Confirmada()) confirmada = &FNotasFiscais[i];
+  std::string naoConfirmadas;
+  for (int i = 0; i < FNotasFiscais.Count(); ++i) {
+    const NotaFiscal& nota = FNotasFiscais[i];
+    if (!nota.Confirmada()) {
+      naoConfirmadas += Linha(nota);
+    } else if (confirmada == nullptr) {
+      confirmada = &nota;
+    }
   }
+  AjustarRetorno();
   if (confirmada == nullptr) Falhar("Nota(s) não confirmadas:\r\n" + naoConfirmadas);
-  // The result service speaks for the batch to the callers that read it:
-  // a protocol recovered by consultation is the batch's protocol.
-  if (FRetorno.ChaveNFe().empty()) {
-    FRetorno.SetChaveNFe(confirmada->NumID());
-    FRetorno.SetProtocolo(confirmada->NFe.procNFe.nProt);
-  }
   return true;
+}
+
+void TWebServices::AjustarRetorno() {
+  // The result service speaks for the batch to the callers that read it:
+  // its key and protocol are those of a note the protocol confirmed, or
+  // none.
+  const NotaFiscal* nota = FNotasFiscais.PorChave(FRetorno.ChaveNFe());
+  if (nota != nullptr && nota->Confirmada()) return;
+  FRetorno.SetChaveNFe({});
+  FRetorno.SetProtocolo({});
+  for (int i = 0; i < FNotasFiscais.Count(); ++i) {
+    if (!FNotasFiscais[i].Confirmada()) continue;
+    FRetorno.SetChaveNFe(FNotasFiscais[i].NumID());
+    FRetorno.SetProtocolo(FNotasFiscais[i].NFe.procNFe.nProt);
+    return;
+  }
 }
 
 void TWebServices::Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo,

@@ -2,16 +2,20 @@
 // The component's set of NF-e services and the authorisation of a batch
 // as its callers see it.
 //
-// Envia ends in one of three ways: true, every note the authority answered
-// holding its protocol (and an authorised one its nfeProc); an
-// EKVTNFeException (or the frame's EKVTDFeException) when the batch was
-// refused or never received, so that the notes may be corrected and sent
-// again; or EKVTNFeResultadoIncerto naming the keys whose fate is unknown,
-// which must be consulted later and never sent again meanwhile. Before
-// answering uncertain, each note in doubt is consulted by its key: an
-// authorised or denied note takes that protocol, one the authority does
-// not hold (217) was not received. Nothing is ever reported as authorised
-// without the authority's own protocol.
+// Envia ends in one of three ways: true, every note settled and some
+// confirmed; an EKVTNFeException (or the frame's EKVTDFeException) when
+// the batch was refused or never received, or the authority refused every
+// note by a protocol of its key, so that the notes may be corrected and
+// sent again; or EKVTNFeResultadoIncerto naming the keys whose fate is
+// unknown, which must be consulted later and never sent again meanwhile.
+// A note is authorised only by a protNFe of its own key, with an
+// authorising status and its own digest (NotaFiscal::Confirmada); a
+// status without protocol, a protocol of another key or of another digest
+// settles nothing. Before answering uncertain, each note in doubt is
+// consulted by its key: an authorised or denied note takes that protocol;
+// one the authority does not hold (217) was not received, unless the
+// authority acknowledged the batch. Once acknowledged (103, a receipt),
+// every failure of the result service is settled by consultation.
 //
 // Inutiliza voids a range of numbers: it returns when the authority voided
 // it (the proof in Inutilizacao), raises its refusal otherwise, and an
@@ -81,8 +85,19 @@ class TWebServices {
   bool EnviaEvento(std::int64_t ALote);
 
  private:
-  // Consults each note of `duvidas` and decides the batch's outcome.
-  bool Recuperar(const std::vector<NotaFiscal*>& duvidas, const std::string& motivo);
+  // Consults each note of `duvidas` and decides the batch's outcome; with
+  // `recebido` (the authority acknowledged the batch) a key it does not
+  // know yet is uncertain, not refused.
+  bool Recuperar(const std::vector<NotaFiscal*>& duvidas, const std::string& motivo, bool recebido);
+  // The notes after the authority processed the batch: each settled by its
+  // protocol or its stated refusal, the others consulted.
+  bool Concluir(const std::vector<NotaFiscal*>& notas, const std::string& motivo);
+  // True when some note is confirmed; else the refusal of every note.
+  bool Decidir();
+  // Retorno's key and protocol: a confirmed note's, or none.
+  void AjustarRetorno();
+  // The authority refused the note by a protocol of its own key.
+  static bool RecusadaPelaAutoridade(const NotaFiscal& nota);
   // Consults the keys of the events at `duvidas` (indexes into EventoNFe)
   // and decides the batch's outcome.
   bool RecuperarEventos(const std::vector<std::size_t>& duvidas, const std::string& motivo);

@@ -3,7 +3,8 @@
 // so that the database backup holds them and every server on the same
 // database finds one by its serial number. The PKCS#12 is sealed at rest
 // (and still under its own password, which is not kept here); generic reads
-// never show it.
+// never show it, and the generic writes refuse the table: only the import
+// (repositorio_certificados.h) writes its rows.
 
 #include "core/tables/base_tabelas_bd.h"
 

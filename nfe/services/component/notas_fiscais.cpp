@@ -50,6 +50,14 @@ TConfiguracoesNFe& NotaFiscal::Configuracoes() const { return Componente().Confi
 
 std::string NotaFiscal::NumID() const { return core::SomenteNumeros(NFe.infNFe.ID, false); }
 
+bool NotaFiscal::ProtocoloDaNota() const {
+  const TProcNFe& p = NFe.procNFe;
+  if (core::Trim(p.nProt).empty() || p.digVal.empty()) return false;
+  const std::string chave = NumID();
+  return chave.size() == 44 && core::SomenteNumeros(p.chNFe, false) == chave &&
+         core::Trim(p.digVal) == core::Trim(NFe.signature.DigestValue);
+}
+
 void NotaFiscal::SetXMLOriginal(std::string_view xml) {
   xmlOriginal_ = ConteudoDocumentoUTF8(xml);
   xmlAssinado_ = Assinado(xmlOriginal_) ? xmlOriginal_ : std::string();
@@ -136,6 +144,7 @@ void TNotasFiscais::Delete(int Index) {
 
 NotaFiscal* TNotasFiscais::PorChave(const std::string& chave) {
   const std::string digitos = core::SomenteNumeros(chave, false);
+  if (digitos.empty()) return nullptr;
   for (auto& nota : notas_) {
     if (nota->NumID() == digitos) return nota.get();
   }

@@ -65,7 +65,16 @@ class NotaFiscal {
   // The access key: the digits of infNFe's Id.
   std::string NumID() const;
   int cStat() const { return NFe.procNFe.cStat; }
-  bool Confirmada() const { return CstatConfirmada(cStat()); }
+  // The note carries the authority's protocol of its own key and its own
+  // digest: a number, the note's key and a digest equal to its signature's.
+  // Only such a protocol speaks for the note; a status alone (a
+  // consultation without protNFe, an answer about another key) does not.
+  bool ProtocoloDaNota() const;
+  // Authorised or denied by a protocol of the note (the statuses of
+  // CstatConfirmada).
+  bool Confirmada() const { return CstatConfirmada(cStat()) && ProtocoloDaNota(); }
+  // Authorised for use (100, or 150 out of time) by a protocol of the note.
+  bool Autorizada() const { return (cStat() == 100 || cStat() == 150) && ProtocoloDaNota(); }
   bool Processada() const { return CstatProcessado(cStat()); }
   bool Cancelada() const { return CstatCancelada(cStat()); }
 

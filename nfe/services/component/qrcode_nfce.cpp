@@ -77,6 +77,11 @@ std::string GetURLQRCode(TKVTDFe& componente, int CUF, TnfeTipoAmbiente TipoAmbi
                          const std::string& Destinatario, const core::DateTime& DataHoraEmissao,
                          core::Currency ValorTotalNF, core::Currency ValorTotalICMS, const std::string& DigestValue,
                          double Versao) {
+  // The key decides the QR code's form (the emission type in it) and is
+  // what the consumer looks up: an invalid one makes no QR code.
+  if (!ValidarChaveAcesso(core::SomenteNumeros(AChaveNFe, false))) {
+    throw EKVTNFeException("Chave \"" + AChaveNFe + "\" inválida: o QR Code da NFC-e não é gerado.");
+  }
   const TGeralConfNFe& geral = componente.Configuracoes().Geral();
   // Without the state's own code a QR code would not be accepted by the
   // consumer's lookup: never make one up.

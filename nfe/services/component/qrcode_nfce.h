@@ -21,7 +21,8 @@ std::string GetURLConsultaNFCe(TKVTDFe& componente, int CUF, TnfeTipoAmbiente Ti
 
 // The QR-code text of an NFC-e, with the component's CSC and IdCSC; a
 // component without both refuses ("CSC e IdCSC devem ser informados para
-// NFC-e"). The code itself never leaves this function but inside the hash.
+// NFC-e"), and an invalid access key is refused before anything is built.
+// The code itself never leaves this function but inside the hash.
 std::string GetURLQRCode(TKVTDFe& componente, int CUF, TnfeTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
                          const std::string& Destinatario, const core::DateTime& DataHoraEmissao,
                          core::Currency ValorTotalNF, core::Currency ValorTotalICMS, const std::string& DigestValue,

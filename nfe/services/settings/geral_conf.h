@@ -47,6 +47,8 @@ class TGeralConfNFe {
   void SetRetirarEspacos(bool v) { retirarEspacos_ = v; }
   bool IdentarXML() const { return identarXML_; }
   void SetIdentarXML(bool v) { identarXML_ = v; }
+  // Kept in the settings file for the clients that set it; a protocol of
+  // another digest never authorises a note, whatever it says.
   bool ValidarDigest() const { return validarDigest_; }
   void SetValidarDigest(bool v) { validarDigest_ = v; }
 

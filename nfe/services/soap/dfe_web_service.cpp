@@ -242,7 +242,12 @@ void TDFeWebService::TransmitirDados() {
   FPLeituraRetorno = LerEnvelopeSoap(FPRetornoWS);
   const LeituraSoap& leitura = FPLeituraRetorno;
   if (!leitura.envelope) throw EKVTDFeResultadoIncerto(std::string(kSemResposta) + "\r\n" + leitura.motivo);
-  if (leitura.falha) throw EKVTDFeException(std::string(kSemResposta) + "\r\n" + *leitura.falha);
+  if (leitura.falha) {
+    const std::string texto = std::string(kSemResposta) + "\r\n" + *leitura.falha;
+    // Certain only when the Fault says the request was refused as it stands.
+    if (leitura.falhaDoRemetente) throw EKVTDFeException(texto);
+    throw EKVTDFeResultadoIncerto(texto);
+  }
 }
 
 void TDFeWebService::ExigirResposta() {

@@ -7,8 +7,10 @@
 // namespace, action and message, and how to read the answer, by overriding
 // the Definir*/TratarResposta steps.
 //
-// A failure that may have reached the authority (transport/transporte_https.h)
-// comes out as EKVTDFeResultadoIncerto and is never sent again here; a
+// A failure that may have reached the authority (transport/transporte_https.h),
+// and a SOAP Fault that does not blame the request itself (Code Sender or
+// Client), comes out as EKVTDFeResultadoIncerto and is never sent again
+// here; a
 // certain one may be retried when the component's OnTransmitError asks,
 // at most kMaxRetentativas times.
 

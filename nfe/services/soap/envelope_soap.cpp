@@ -76,6 +76,10 @@ LeituraSoap LerEnvelopeSoap(std::string_view texto) {
     const xmlNode* razao = Descendente(falha, "Text");
     if (razao == nullptr) razao = Descendente(falha, "faultstring");
     leitura.falha = Texto(razao != nullptr ? razao : falha);
+    const xmlNode* codigo = Descendente(falha, "Value");
+    if (codigo == nullptr) codigo = Descendente(falha, "faultcode");
+    const std::string valor = codigo != nullptr ? Texto(codigo) : std::string();
+    leitura.falhaDoRemetente = valor.ends_with("Sender") || valor.ends_with("Client");
   }
   return leitura;
 }

@@ -16,6 +16,10 @@ namespace kvt::nfe {
 struct LeituraSoap {
   bool envelope = false;             // a well-formed SOAP envelope with a Body
   std::optional<std::string> falha;  // the Fault's reason text, when the Body holds one
+  // The Fault blames the request itself (SOAP 1.2 Code "Sender", 1.1
+  // faultcode "Client"): the authority refused it as it stands and carried
+  // out nothing. Any other Fault leaves unknown what it did.
+  bool falhaDoRemetente = false;
   std::string motivo;                // why it is no envelope (empty when it is)
   DocumentoXml documento;            // the parsed envelope, kept for its content
 };

@@ -124,6 +124,7 @@ TDadosCertificado LerDadosCertificado(X509* certificado) {
   dados.SetSubjectName(NomeEmLinha(X509_get_subject_name(certificado)));
   dados.SetIssuerName(NomeEmLinha(X509_get_issuer_name(certificado)));
   if (dados.CNPJ().empty()) dados.SetCNPJ(CNPJDoCampoICPBrasil(certificado));
+  dados.DataInicio = MomentoASN1(X509_get0_notBefore(certificado));
   dados.DataVenc = MomentoASN1(X509_get0_notAfter(certificado));
   unsigned char sha1[EVP_MAX_MD_SIZE];
   unsigned int tamanho = 0;

@@ -45,7 +45,8 @@ class TCertificadoOpenSSL {
   STACK_OF(X509) * Cadeia() const { return cadeia_.get(); }
 
   // Serial, names, CNPJ (from the subject, else from the ICP-Brasil field),
-  // end of validity, thumbprint and DER; Tipo A1, or A3 for a token.
+  // start and end of validity, thumbprint and DER; Tipo A1, or A3 for a
+  // token.
   TDadosCertificado Dados() const;
 
  private:

@@ -1,6 +1,10 @@
 #include "nfe/services/ssl/dados_certificado.h"
 
+#include <cstdio>
+#include <ctime>
+
 #include "core/text/ascii.h"
+#include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/model/validators/validators.h"
 
 namespace kvt::nfe {
@@ -54,6 +58,41 @@ std::string GetCNPJFromSubjectName(std::string_view subjectName) {
 
 std::string GetCertificadoraFromIssuerName(std::string_view issuerName) {
   return core::Trim(AteOPrimeiro(issuerName, {"RFB", ","}));
+}
+
+namespace {
+
+std::string DataHoraUtc(const core::DateTime& momento) {
+  const core::DateParts d = momento.Date();
+  const core::TimeParts t = momento.Time();
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%02d/%02d/%04d %02d:%02d:%02d", d.day, d.month, d.year, t.hour, t.minute,
+                t.second);
+  return texto;
+}
+
+}  // namespace
+
+core::DateTime AgoraUtc() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return core::DateTime::FromParts({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}, {tm.tm_hour, tm.tm_min, tm.tm_sec});
+}
+
+std::string TextoValidade(const TDadosCertificado& dados) {
+  return DataHoraUtc(dados.DataInicio) + " a " + DataHoraUtc(dados.DataVenc) + " (UTC)";
+}
+
+bool CertificadoEmVigor(const TDadosCertificado& dados, const core::DateTime& agoraUtc) {
+  return !(agoraUtc < dados.DataInicio) && !(dados.DataVenc < agoraUtc);
+}
+
+void ExigirCertificadoEmVigor(const TDadosCertificado& dados, const core::DateTime& agoraUtc) {
+  if (CertificadoEmVigor(dados, agoraUtc)) return;
+  const bool antes = agoraUtc < dados.DataInicio;
+  throw EKVTDFeException(std::string(antes ? "Certificado Digital ainda não é válido" : "Certificado Digital vencido") +
+                         ": validade de " + TextoValidade(dados) + ".");
 }
 
 }  // namespace kvt::nfe

@@ -30,7 +30,8 @@ class TDadosCertificado {
 
   std::string ThumbPrint;   // SHA-1 of the DER, upper-case hexadecimal
   std::string NumeroSerie;  // upper-case hexadecimal
-  core::DateTime DataVenc;  // end of validity, UTC
+  core::DateTime DataInicio;  // start of validity, UTC
+  core::DateTime DataVenc;    // end of validity, UTC
   TSSLTipoCertificado Tipo = tpcDesconhecido;
   std::string DERBase64;
 
@@ -43,6 +44,17 @@ class TDadosCertificado {
   std::string cnpj_;
   std::string certificadora_;
 };
+
+// The system clock in UTC, the time a certificate's validity is read in.
+core::DateTime AgoraUtc();
+// "dd/mm/aaaa hh:nn:ss a dd/mm/aaaa hh:nn:ss (UTC)": the certificate's validity.
+std::string TextoValidade(const TDadosCertificado& dados);
+// Whether `agoraUtc` lies within the certificate's validity.
+bool CertificadoEmVigor(const TDadosCertificado& dados, const core::DateTime& agoraUtc);
+// EKVTDFeException with the validity when `agoraUtc` lies outside it: a
+// certificate not yet valid or expired signs nothing and opens no
+// connection (the authority would refuse both).
+void ExigirCertificadoEmVigor(const TDadosCertificado& dados, const core::DateTime& agoraUtc);
 
 // The text after "CN=" up to the next ":" (else ",", else the end); empty
 // without "CN=".

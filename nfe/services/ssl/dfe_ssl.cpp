@@ -7,7 +7,6 @@
 #include "nfe/services/ssl/token_pkcs11.h"
 
 namespace kvt::nfe {
-
 void TDFeSSL::SetArquivoPFX(const std::string& v) {
   if (v == arquivoPFX_) return;
   arquivoPFX_ = v;
@@ -80,6 +79,12 @@ const TCertificadoOpenSSL& TDFeSSL::Certificado() {
   return *certificado_;
 }
 
+const TCertificadoOpenSSL& TDFeSSL::CertificadoEmVigor() {
+  const TCertificadoOpenSSL& certificado = Certificado();
+  ExigirCertificadoEmVigor(dadosCertificado_, relogioUtc_ ? relogioUtc_() : AgoraUtc());
+  return certificado;
+}
+
 const TDadosCertificado& TDFeSSL::DadosCertificado() {
   CarregarCertificadoSeNecessario();
   return dadosCertificado_;
@@ -95,14 +100,14 @@ std::string TDFeSSL::Assinar(std::string_view conteudoXML, std::string_view docE
   std::string texto(conteudoXML);
   // The hook may prepare the text; what it leaves is signed all the same.
   if (antesDeAssinar_) antesDeAssinar_(texto, docElement, infElement, signatureNode, selectionNamespaces, idSignature);
-  const TCertificadoOpenSSL& certificado = Certificado();
+  const TCertificadoOpenSSL& certificado = CertificadoEmVigor();
   return AssinarXML(texto, AlvoAssinatura{docElement, infElement, idAttr, idSignature}, sslDgst_,
                     certificado.Certificado(), certificado.Chave());
 }
 
 std::string TDFeSSL::AssinarCada(std::string_view conteudoXML, std::string_view docElement,
                                  std::string_view infElement) {
-  const TCertificadoOpenSSL& certificado = Certificado();
+  const TCertificadoOpenSSL& certificado = CertificadoEmVigor();
   return AssinarCadaXML(conteudoXML, AlvoAssinatura{docElement, infElement, {}, {}}, sslDgst_,
                         certificado.Certificado(), certificado.Chave());
 }
@@ -118,7 +123,7 @@ bool TDFeSSL::Validar(std::string_view conteudoXML, const std::filesystem::path&
 }
 
 std::string TDFeSSL::CalcHash(std::string_view dados, TSSLDgst digest, TSSLHashOutput modoSaida, bool assina) {
-  return nfe::CalcHash(dados, digest, modoSaida, assina ? Certificado().Chave() : nullptr);
+  return nfe::CalcHash(dados, digest, modoSaida, assina ? CertificadoEmVigor().Chave() : nullptr);
 }
 
 std::string TDFeSSL::CalcHMAC(std::string_view mensagem, std::string_view chave, TSSLDgst digest) const {

@@ -75,6 +75,13 @@ class TDFeSSL {
   // The certificate with its key (loaded first when needed), which the
   // transport presents as client certificate.
   const TCertificadoOpenSSL& Certificado();
+  // The same, refused (EKVTDFeException with its validity) unless the UTC
+  // clock lies within its validity: every signature and every connection
+  // with the certificate takes it from here.
+  const TCertificadoOpenSSL& CertificadoEmVigor();
+  // The UTC clock the validity is held against (default: the system's).
+  using RelogioUtc = std::function<core::DateTime()>;
+  void SetRelogioUtc(RelogioUtc relogio) { relogioUtc_ = std::move(relogio); }
   const TDadosCertificado& DadosCertificado();
   std::string CertNumeroSerie() { return DadosCertificado().NumeroSerie; }
   core::DateTime CertDataVenc() { return DadosCertificado().DataVenc; }
@@ -149,6 +156,7 @@ class TDFeSSL {
   TSSLType sslType_ = LT_all;
   TSSLDgst sslDgst_ = dgstSHA1;
   core::db::Connection* conexao_ = nullptr;
+  RelogioUtc relogioUtc_;
   std::string moduloPKCS11_;
   std::unique_ptr<TCertificadoOpenSSL> certificado_;
   TDadosCertificado dadosCertificado_;

@@ -255,7 +255,10 @@ TEST_F(AutoridadeFiscal, ScriptedFaultsGiveTheOutcomeTheyShould) {
       {"held before processing", Falha::AtrasarSemProcessar, true, false},
       {"held after processing", Falha::AtrasarAposProcessar, true, true},
       {"dropped after processing", Falha::CairAposProcessar, true, true},
-      {"SOAP Fault", Falha::FalhaSoap, false, false},
+      {"SOAP Fault of the server", Falha::FalhaSoap, true, false},
+      {"SOAP Fault blaming the request", Falha::FalhaSoapRemetente, false, false},
+      {"SOAP Fault after processing", Falha::FalhaSoapAposProcessar, true, true},
+      {"HTTP 500 after processing", Falha::ErroHttpAposProcessar, true, true},
       {"no XML", Falha::NaoXml, true, false},
       {"a DTD", Falha::ComDTD, true, false},
   };

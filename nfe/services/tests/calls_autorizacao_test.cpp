@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -240,18 +241,154 @@ TEST_F(ServicosNFe, BatchStillInProcessAfterTheLastAttemptIsConsulted) {
   ExpectAutorizada(nota);
 }
 
-// The authority's digest differs from the note's: the protocol is kept and
-// the note flagged, without an error.
-TEST_F(ServicosNFe, DigestMismatchIsRecordedAndFlagged) {
-  NotaFiscal& nota = Nota(901);
+// Answers that do not speak for the note: a note is authorised only by a
+// protocol of its own key and digest, after the batch was acknowledged
+// every failure of the result service is settled by consultation, and a
+// SOAP Fault on the submission is certain only when it blames the request.
+TEST_F(ServicosNFe, OnlyTheProtocolOfTheNoteAuthorisesIt) {
+  enum Desfecho { Autorizada, Recusada, Incerta };
+  using Engano = AutoridadeFiscalLocal::Engano;
+  struct Caso {
+    const char* nome;
+    bool autorizarAntes;  // sent and authorised once before, so that the send is a duplicate
+    std::vector<std::pair<std::string, Falha>> falhas;
+    std::vector<std::pair<std::string, Engano>> enganos;
+    Desfecho desfecho;
+    std::size_t consultas;
+    const char* texto;  // in the error's message
+  };
+  const Caso casos[] = {
+      {"100 without protNFe after HTTP 500", false, {{"enviNFe", Falha::ErroHttpAposProcessar}},
+       {{"consSitNFe", Engano::SemProtNFe}}, Incerta, 1, "sem o protocolo da nota"},
+      {"100 without protNFe after a duplicate", true, {}, {{"consSitNFe", Engano::SemProtNFe}}, Incerta, 1,
+       "sem o protocolo da nota"},
+      {"consultation about another key", false, {{"enviNFe", Falha::ErroHttpAposProcessar}},
+       {{"consSitNFe", Engano::OutraChave}}, Incerta, 1, "não da chave consultada"},
+      {"protocol of another digest", false, {}, {{"enviNFe", Engano::DigestDiferente}}, Incerta, 1,
+       "não confere."},
+      {"SOAP Fault of the result after 103", false, {{"consReciNFe", Falha::FalhaSoap}}, {}, Autorizada, 1, ""},
+      {"999 after 103", false, {}, {{"consReciNFe", Engano::Lote999}}, Autorizada, 1, ""},
+      {"106 after 103", false, {}, {{"consReciNFe", Engano::Lote106}}, Autorizada, 1, ""},
+      {"Fault after 103, consultation failing", false,
+       {{"consReciNFe", Falha::FalhaSoap}, {"consSitNFe", Falha::FalhaSoap}}, {}, Incerta, 1, "Falha interna"},
+      {"Fault of the server on the submission, processed", false, {{"enviNFe", Falha::FalhaSoapAposProcessar}}, {},
+       Autorizada, 1, ""},
+      {"Fault of the server on the submission, not processed", false, {{"enviNFe", Falha::FalhaSoap}}, {},
+       Recusada, 1, "217"},
+      {"Fault blaming the submission", false, {{"enviNFe", Falha::FalhaSoapRemetente}}, {}, Recusada, 0,
+       "mensagem recusada"},
+  };
+  int nNF = 900;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    notas_.Clear();
+    NotaFiscal& nota = Nota(++nNF);
+    if (caso.autorizarAntes) {
+      ASSERT_TRUE(ws_.Envia(10, false, false));
+    }
+    for (const auto& [raiz, falha] : caso.falhas) autoridade_.Programar(raiz, falha);
+    for (const auto& [raiz, engano] : caso.enganos) autoridade_.Enganar(raiz, engano);
+    const std::size_t consultas = autoridade_.PedidosDe("consSitNFe").size();
+    Desfecho obtido = Autorizada;
+    std::string mensagem;
+    try {
+      EXPECT_TRUE(ws_.Envia(11, false, false));
+    } catch (const EKVTNFeResultadoIncerto& e) {
+      obtido = Incerta;
+      mensagem = e.what();
+      EXPECT_EQ(e.Chaves, std::vector<std::string>{nota.NumID()});
+      EXPECT_NE(mensagem.find(nota.NumID()), std::string::npos) << mensagem;
+    } catch (const EKVTDFeException& e) {
+      obtido = Recusada;
+      mensagem = e.what();
+    }
+    EXPECT_EQ(obtido, caso.desfecho) << mensagem;
+    EXPECT_NE(mensagem.find(caso.texto), std::string::npos) << mensagem;
+    EXPECT_EQ(autoridade_.PedidosDe("consSitNFe").size(), consultas + caso.consultas);
+    if (caso.desfecho == Autorizada) {
+      ExpectAutorizada(nota);
+      EXPECT_EQ(ws_.Retorno().ChaveNFe(), nota.NumID());
+      EXPECT_EQ(ws_.Retorno().Protocolo(), nota.NFe.procNFe.nProt);
+    } else {
+      // Never authorised, never an authorised document, never another's key.
+      EXPECT_FALSE(nota.Autorizada());
+      EXPECT_FALSE(nota.Confirmada());
+      if (!caso.autorizarAntes) {
+        EXPECT_EQ(nota.XMLOriginal().find("<nfeProc"), std::string::npos);
+      }
+      EXPECT_NE(ws_.Retorno().ChaveNFe(), nota.NumID());
+    }
+  }
+}
+
+// A certificate not yet valid, or expired, signs nothing and opens no
+// connection: the operator sees its validity instead of a TLS failure.
+TEST_F(ServicosNFe, ACertificateOutOfItsValiditySignsAndSendsNothing) {
+  NotaFiscal& assinada = Nota(961);
+  const TDadosCertificado dados = componente_.SSL().DadosCertificado();
+  const std::string validade = "validade de " + TextoValidade(dados) + ".";
+  struct Caso {
+    const char* nome;
+    core::DateTime agora;
+    std::string mensagem;
+  };
+  const Caso casos[] = {
+      {"not yet valid", dados.DataInicio - core::DateTime::kSecond, "Certificado Digital ainda não é válido: " + validade},
+      {"expired", dados.DataVenc + core::DateTime::kSecond, "Certificado Digital vencido: " + validade},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    componente_.SSL().SetRelogioUtc([&] { return caso.agora; });
+    const std::size_t pedidos = autoridade_.Pedidos().size();
+    NotaFiscal& nova = notas_.Add();
+    teste_servico::PreencherNotaDaEmpresa(nova, 962);
+    try {
+      nova.Assinar();
+      ADD_FAILURE() << "signed";
+    } catch (const EKVTDFeException& e) {
+      EXPECT_NE(std::string(e.what()).find(caso.mensagem), std::string::npos) << e.what();
+    }
+    notas_.Delete(notas_.Count() - 1);
+    // A note signed before does not leave either.
+    for (const std::function<void()>& chamada :
+         std::vector<std::function<void()>>{[&] { ws_.StatusServico().Executar(); }, [&] { ws_.Envia(12, false, false); }}) {
+      try {
+        chamada();
+        ADD_FAILURE() << "sent";
+      } catch (const EKVTNFeResultadoIncerto& e) {
+        ADD_FAILURE() << "uncertain: " << e.what();
+      } catch (const EKVTDFeException& e) {
+        EXPECT_NE(std::string(e.what()).find(caso.mensagem), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(autoridade_.Pedidos().size(), pedidos);
+    EXPECT_FALSE(assinada.Confirmada());
+  }
+  componente_.SSL().SetRelogioUtc({});
+  EXPECT_TRUE(ws_.Envia(13, false, false));
+  ExpectAutorizada(assinada);
+}
+
+// The authority's digest differs from the note's: the protocol's fields are
+// kept for a look, the note flagged and logged, and it is not authorised.
+TEST_F(ServicosNFe, DigestMismatchIsFlaggedAndNeverAuthorised) {
+  NotaFiscal& nota = Nota(951);
   const std::string digestEnviado = nota.NFe.signature.DigestValue;
   nota.NFe.signature.DigestValue = "AAAAAAAAAAAAAAAAAAAAAAAAAAA=";
-  ASSERT_TRUE(ws_.Envia(7, true, false));
+  try {
+    ws_.Envia(7, true, false);
+    ADD_FAILURE() << "accepted";
+  } catch (const EKVTNFeResultadoIncerto& e) {
+    EXPECT_NE(std::string(e.what()).find("DigestValue do documento " + nota.NumID() + " não confere."),
+              std::string::npos)
+        << e.what();
+  }
   EXPECT_TRUE(nota.DigestDivergente);
   EXPECT_EQ(nota.Msg, "DigestValue do documento " + nota.NumID() + " não confere.");
   EXPECT_EQ(nota.cStat(), 100);
   EXPECT_EQ(nota.NFe.procNFe.digVal, digestEnviado);
-  EXPECT_NE(nota.XMLOriginal().find("<nfeProc"), std::string::npos);
+  EXPECT_FALSE(nota.Autorizada());
+  EXPECT_EQ(nota.XMLOriginal().find("<nfeProc"), std::string::npos);
   bool logado = false;
   for (const std::string& linha : log_) logado = logado || linha == nota.Msg;
   EXPECT_TRUE(logado);

@@ -121,6 +121,32 @@ TEST_F(QRCodeNFCe, AnAddressWithItsOwnQueryIsJoinedNotRepeated) {
             "13048B3697436110578363B6810019AA096605CA");
 }
 
+// A key that is not valid would give a QR code of the wrong form (a wrong
+// check digit read as emission type 0, the online form for an offline
+// note) or of no note at all: refused before anything is built.
+TEST_F(QRCodeNFCe, AnInvalidKeyMakesNoQRCode) {
+  const std::string offline = kChaveSPOffline;
+  const std::string casos[] = {
+      offline.substr(0, 43) + "5",  // wrong check digit
+      offline.substr(0, 43),        // 43 digits
+      offline + "1",                // 45 digits
+      "",
+  };
+  for (const std::string& chave : casos) {
+    SCOPED_TRACE(chave);
+    for (const TnfeVersaoQrCode versao : {veqr100, veqr200}) {
+      componente_.Configuracoes().Geral().SetVersaoQRCode(versao);
+      try {
+        GetURLQRCode(componente_, 35, taProducao, chave, "", Momento(2024, 6, 7, 12, 0, 0), core::Currency(10),
+                     core::Currency(0), kDigest1, 4.0);
+        ADD_FAILURE() << "built";
+      } catch (const EKVTNFeException& e) {
+        EXPECT_EQ(std::string(e.what()), "Chave \"" + chave + "\" inválida: o QR Code da NFC-e não é gerado.");
+      }
+    }
+  }
+}
+
 TEST_F(QRCodeNFCe, WithoutTheSecurityCodeNothingIsMadeUp) {
   struct Caso {
     const char* nome;

@@ -155,10 +155,28 @@ TEST_F(FrameSoap, TheAnswerIsReadFromTheEnvelope) {
     const char* trecho;  // in the error's text
   };
   const Caso casos[] = {
-      {"SOAP Fault",
+      // A Fault that does not blame the request leaves unknown what the
+      // authority did; one that blames it (SOAP 1.2 Sender, 1.1 Client) is
+      // a refusal of the request as it stands.
+      {"SOAP Fault without a code",
        "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><env:Fault><env:Reason>"
        "<env:Text>Servidor ocupado</env:Text></env:Reason></env:Fault></env:Body></env:Envelope>",
-       false, "Servidor ocupado"},
+       true, "Servidor ocupado"},
+      {"SOAP Fault of the receiver",
+       "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><env:Fault><env:Code>"
+       "<env:Value>env:Receiver</env:Value></env:Code><env:Reason><env:Text>Falha interna</env:Text></env:Reason>"
+       "</env:Fault></env:Body></env:Envelope>",
+       true, "Falha interna"},
+      {"SOAP Fault of the sender",
+       "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><env:Fault><env:Code>"
+       "<env:Value>env:Sender</env:Value></env:Code><env:Reason><env:Text>Mensagem recusada</env:Text></env:Reason>"
+       "</env:Fault></env:Body></env:Envelope>",
+       false, "Mensagem recusada"},
+      {"SOAP 1.1 Fault of the client",
+       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+       "<faultcode>soap:Client</faultcode><faultstring>Pedido mal formado</faultstring></soap:Fault></soap:Body>"
+       "</soap:Envelope>",
+       false, "Pedido mal formado"},
       {"not XML", "Service Unavailable", true, "Erro ao obter resposta do webservice."},
       {"XML but no envelope", teste_servico::kRetorno, true, "Erro ao obter resposta do webservice."},
       {"a DTD", "<!DOCTYPE x><x/>", true, "DTD"},

@@ -11,7 +11,7 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& A
   internalErrorCode_ = 0;
   OpcoesHttps opcoes;
   if (useCertificateHTTP_) {
-    const TCertificadoOpenSSL& certificado = Certificado();
+    const TCertificadoOpenSSL& certificado = CertificadoEmVigor();
     opcoes.certificado = certificado.Certificado();
     opcoes.chave = certificado.Chave();
     opcoes.cadeia = certificado.Cadeia();

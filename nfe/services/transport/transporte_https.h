@@ -63,7 +63,8 @@ struct RespostaHttps {
 };
 
 // Sends and returns the answer of status 200, or that of a SOAP Fault
-// (which the caller reads as the authority's refusal). Every other outcome
+// (which the caller reads: a refusal of the request as it stands, or an
+// uncertain outcome when the Fault does not blame the request). Every other outcome
 // raises as above with "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: %s" and,
 // after CR LF, the cause. The codes are left in `resposta` either way.
 void EnviarHttps(const PedidoHttps& pedido, const OpcoesHttps& opcoes, RespostaHttps& resposta);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "nfe/model/ini/erro_texto_nfe.h"
 #include "nfe/writer/ini/valores_ini.h"
 
 namespace kvt::nfe::ini {
@@ -9,6 +10,11 @@ namespace kvt::nfe::ini {
 bool LeituraIni::Secao(const std::string& nome) {
   secao_ = ini_.ProcurarSecao(nome);
   nomeSecao_ = nome;
+  if (secao_ != nullptr) {
+    const auto lugar = static_cast<std::size_t>(secao_ - ini_.Secoes().data());
+    if (lidas_.size() <= lugar) lidas_.resize(ini_.Secoes().size());
+    lidas_[lugar] = true;
+  }
   if (secao_ != nullptr && !entradas_.empty() && entradas_.back().empty()) entradas_.back() = secao_->nome;
   return secao_ != nullptr;
 }
@@ -80,6 +86,25 @@ std::string LeituraIni::TerminarEntrada() {
 void LeituraIni::ListaLonga(const std::string& entrada, int maximo) const {
   throw ErroTextoNFe(ini_.LinhaDaSecao(entrada), entrada, "", "",
                      "lista numerada além do máximo de " + std::to_string(maximo));
+}
+
+void LeituraIni::RecusarValor(Nomes nomes, std::string_view motivo) const {
+  const TIniMemoria::Chave* chave = Valor(nomes);
+  if (chave != nullptr) Recusar(*chave, motivo);
+  throw ErroTextoNFe(secao_ ? secao_->linha : 0, secao_ ? secao_->nome : nomeSecao_, std::string(*nomes.begin()), "",
+                     std::string(motivo));
+}
+
+void LeituraIni::RecusarNumeradasNaoLidas() const {
+  const std::vector<TIniMemoria::Secao>& secoes = ini_.Secoes();
+  for (std::size_t i = 0; i < secoes.size(); ++i) {
+    const std::string& nome = secoes[i].nome;
+    if (nome.empty() || nome.back() < '0' || nome.back() > '9') continue;
+    if (i < lidas_.size() && lidas_[i]) continue;
+    throw ErroTextoNFe(secoes[i].linha, nome, "", "",
+                       "seção numerada fora da sequência lida (falta uma seção anterior da lista, ou está além dos "
+                       "itens da nota)");
+  }
 }
 
 void LeituraIni::Recusar(const TIniMemoria::Chave& chave, std::string_view motivo) const {

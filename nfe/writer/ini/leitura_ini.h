@@ -69,6 +69,12 @@ class LeituraIni {
   // A list past its cap, named by the entry beyond it.
   [[noreturn]] void ListaLonga(const std::string& entrada, int maximo) const;
   [[noreturn]] void Recusar(const TIniMemoria::Chave& chave, std::string_view motivo) const;
+  // Refuses the value that `nomes` reads in the current section.
+  [[noreturn]] void RecusarValor(Nomes nomes, std::string_view motivo) const;
+  // A numbered section the reading never reached (a gap in its list, or
+  // one past the note's items) would be dropped in silence: the first one
+  // is refused with its line.
+  void RecusarNumeradasNaoLidas() const;
 
  private:
   const TIniMemoria::Chave* Valor(Nomes nomes) const;
@@ -77,6 +83,7 @@ class LeituraIni {
   const TIniMemoria::Secao* secao_ = nullptr;
   std::string nomeSecao_;
   std::vector<std::string> entradas_;
+  std::vector<bool> lidas_;  // by the section's place in the text
 };
 
 // Reads a numbered list: `ler(n)` for n = 1, 2 ... reads entry n and

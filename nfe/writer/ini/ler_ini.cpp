@@ -1,6 +1,7 @@
 // Reading a note's INI text: the frame, identification, parties and places.
 #include "core/text/ascii.h"
 #include "nfe/model/codes/conversao.h"
+#include "nfe/model/ini/erro_texto_nfe.h"
 #include "nfe/writer/ini/leitura_ini.h"
 #include "nfe/writer/ini/nomes_ini.h"
 
@@ -17,6 +18,9 @@ void LerIdentificacao(LeituraIni& l, TNFe& nfe, const PadroesNFeIni& padroes) {
   ide.natOp = l.Texto({"natOp", "NaturezaOperacao"});
   l.Codigo({"indPag", "FormaPag"}, StrToIndicadorPagamento, ide.indPag);
   ide.modelo = l.Inteiro({"mod", "Modelo"}, padroes.modelo);
+  // The text describes an NF-e or an NFC-e; another model's document would
+  // be written under this layout as if it were one.
+  if (ide.modelo != 55 && ide.modelo != 65) l.RecusarValor({"mod", "Modelo"}, "modelo desconhecido (55 NF-e, 65 NFC-e)");
   ide.serie = l.Inteiro({"Serie"}, 1);
   ide.nNF = l.Inteiro({"nNF", "Numero"});
   ide.dEmi = l.Data({"dhEmi", "dEmi", "Emissao"});
@@ -191,12 +195,15 @@ void LerCabecalho(LeituraIni& l, TNFe& nfe, const PadroesNFeIni& padroes) {
 
 TNFe LerIni(std::string_view texto, const PadroesNFeIni& padroes) {
   const TIniMemoria memoria = TIniMemoria::Analisar(texto);
+  // Nothing to read is no note: its defaults would pass for one.
+  if (memoria.Secoes().empty()) throw ErroTextoNFe(0, "", "", "", "texto INI vazio: nenhuma seção da NF-e");
   ini::RecusarNomesDesconhecidos(memoria);
   ini::LeituraIni l(memoria);
   TNFe nfe;
   ini::LerCabecalho(l, nfe, padroes);
   ini::LerItens(l, nfe);
   ini::LerRodape(l, nfe);
+  l.RecusarNumeradasNaoLidas();
   return nfe;
 }
 

@@ -1,6 +1,6 @@
 // Reading INI texts in the older forms people and other programs still
-// write (Portuguese names, "ide"/"det" sections, numbered lists with gaps,
-// the 8-bit page), and the values the reading refuses.
+// write (Portuguese names, "ide"/"det" sections, the 8-bit page), and the
+// texts, sections and values the reading refuses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +24,6 @@ TEST(IniLeitura, FormasAntigas) {
           "[emit]\nCNPJ=11222333000181\nRazao=KVT\nLogradouro=RUA A\nCidadeCod=3550308\nUF=SP\n"
           "[NFref001]\nrefNFe=35190411222333000181550010000000991000000991\n"
           "[NFref002]\nnNF=1\n"
-          "[NFref003]\nrefCTe=35190411222333000181570010000000011000000011\n"
           "[Produto001]\nCodigo=P1\nDescricao=Um\nQuantidade=2\nValorUnitario=1,5\nValorTotal=3\nUnidade=UN\n"
           "[det002]\ncProd=P2\nqCom=1\nqTrib=4\nuTrib=KG\n"
           "[Medicamento001001]\ncProdANVISA=123\nvPMC=9.9\n"
@@ -115,6 +114,49 @@ TEST(IniLeitura, ValoresRecusados) {
       EXPECT_EQ(erro.Valor(), caso.valor);
     }
   }
+}
+
+// What would pass for a note without being one: an empty text, sections
+// no list reaches (an item's number past the note's items with its tax
+// sections, a gap in a list) and a model the layout is not for.
+TEST(IniLeitura, TextoVazioLacunasEModeloDesconhecido) {
+  struct Caso {
+    const char* nome;
+    std::string texto;
+    int linha;
+    std::string secao, chave;
+    std::string motivo;
+  };
+  const std::string itens = "[Produto001]\ncProd=A\n[Produto002]\ncProd=B\n";
+  const Caso casos[] = {
+      {"empty", "", 0, "", "", "texto INI vazio"},
+      {"only blanks and comments", "\n; nada\n\n", 0, "", "", "texto INI vazio"},
+      {"item past the note's items", itens + "[Produto991]\ncProd=C\n[ICMS991]\nCST=00\n", 5, "Produto991", "",
+       "seção numerada fora da sequência"},
+      {"its tax section alone", itens + "[ICMS003]\nCST=00\n", 5, "ICMS003", "", "seção numerada fora da sequência"},
+      {"a gap in the references",
+       "[NFref001]\nrefNFe=35190411222333000181550010000000991000000991\n[NFref002]\nnNF=1\n"
+       "[NFref003]\nrefCTe=35190411222333000181570010000000011000000011\n",
+       5, "NFref003", "", "seção numerada fora da sequência"},
+      {"a gap in the payments", "[pag001]\ntPag=01\nvPag=1\n[pag003]\ntPag=01\nvPag=2\n", 4, "pag003", "",
+       "seção numerada fora da sequência"},
+      {"model of a CT-e", "[Identificacao]\nnatOp=VENDA\nmod=57\n", 3, "Identificacao", "mod", "modelo desconhecido"},
+      {"model by its old name", "[ide]\nModelo=1\n", 2, "ide", "Modelo", "modelo desconhecido"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    try {
+      Ler(caso.texto);
+      ADD_FAILURE() << "lido sem erro";
+    } catch (const ErroTextoNFe& erro) {
+      EXPECT_EQ(erro.Linha(), caso.linha) << erro.what();
+      EXPECT_EQ(erro.Secao(), caso.secao) << erro.what();
+      EXPECT_EQ(erro.Chave(), caso.chave) << erro.what();
+      EXPECT_NE(erro.Motivo().find(caso.motivo), std::string::npos) << erro.what();
+    }
+  }
+  // The items of the note as they stand are read.
+  EXPECT_EQ(Ler(itens).Det.size(), 2u);
 }
 
 // The number of a section, three digits or more.

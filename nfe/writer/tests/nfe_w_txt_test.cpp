@@ -203,7 +203,9 @@ TEST(ImagemTXT, SeparadorNoValorEhRetiradoComAlerta) {
   g.wCampo(nfe::tcStr, "R02", "A", 0, 20, 1, std::string("um|dois\r\ntres"), "Campo A");
   g.wGrupo("/x");
   g.gtAjustarRegistros("");
-  EXPECT_EQ(g.ArquivoFormatoTXT, "R|umdoistres|\r\nU|umdoistres|");
+  // The XML's text (its line break as ";"), less the separator, which the
+  // alert names.
+  EXPECT_EQ(g.ArquivoFormatoTXT, "R|umdois;tres|\r\nU|umdois;tres|");
   ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
   EXPECT_NE(g.ListaDeAlertas[0].find("ID:R02/A(Campo A)"), std::string::npos) << g.ListaDeAlertas[0];
   EXPECT_NE(g.ListaDeAlertas[0].find("registro TXT R"), std::string::npos) << g.ListaDeAlertas[0];
@@ -281,14 +283,21 @@ TEST(NFeWTXT, EmitenteComCPFDaC02aComAMinuscula) {
   EXPECT_TRUE(LinhasDoRegistro(imagem, "C02").empty());
 }
 
-TEST(NFeWTXT, TextoComAcentoSaiSemFiltroNaImagem) {
+// Both images of the note carry the same text: the filtered one of the
+// XML (accents and doubled blanks gone, line breaks as ";"), without its
+// escapes.
+TEST(NFeWTXT, TextoComAcentoSaiNaImagemComoNoXML) {
   TNFe nfe = NotaValida();
-  nfe.Emit.xFant = "AÇÃO  VIAGENS";
+  nfe.Emit.xFant = "AÇÃO  VIAGENS & CIA";
+  nfe.InfAdic.infCpl = "acentuação ÇÃO\r\nsegunda linha";
   TNFeW w = Escritor(nfe);
   w.Opcoes.GerarTXTSimultaneamente = true;
   ASSERT_TRUE(Gerar(w)) << Alertas(w);
-  EXPECT_NE(w.Gerador.ArquivoFormatoXML.find("<xFant>ACAO VIAGENS</xFant>"), std::string::npos);
-  EXPECT_NE(w.Gerador.ArquivoFormatoTXT.find("|AÇÃO  VIAGENS|"), std::string::npos);
+  EXPECT_NE(w.Gerador.ArquivoFormatoXML.find("<xFant>ACAO VIAGENS &amp; CIA</xFant>"), std::string::npos);
+  EXPECT_NE(w.Gerador.ArquivoFormatoTXT.find("|ACAO VIAGENS & CIA|"), std::string::npos);
+  EXPECT_NE(w.Gerador.ArquivoFormatoXML.find("<infCpl>acentuacao CAO;segunda linha</infCpl>"), std::string::npos);
+  EXPECT_EQ(LinhasDoRegistro(w.Gerador.ArquivoFormatoTXT, "Z"),
+            (std::vector<std::string>{"Z||acentuacao CAO;segunda linha"}));
 }
 
 TEST(NFeWTXT, VersaoSemLayoutNaoTemImagem) {

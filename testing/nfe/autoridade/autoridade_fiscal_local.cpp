@@ -242,6 +242,26 @@ long long Numero(std::string_view texto) {
 
 std::string XmlAssinaturaInvalida() { return "Rejeição: Assinatura difere do calculado"; }
 
+// The digest of no note the tests sign (20 bytes, Base64).
+constexpr const char* kDigestDeOutroDocumento = "AAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+
+// The key of another note of the same issuer: its number changed.
+std::string OutraChave(const std::string& chave) {
+  std::string outra = chave;
+  outra.replace(25, 9, chave.substr(25, 9) == "999999999" ? "999999998" : "999999999");
+  return outra;
+}
+
+// A Fault of SOAP 1.2 that blames the request (Code Sender).
+ServidorTlsMutuo::Resposta FaltaDoRemetente(const std::string& motivo) {
+  ServidorTlsMutuo::Resposta r = ServidorTlsMutuo::Resposta::Soap(
+      "<soap12:Fault><soap12:Code><soap12:Value>soap12:Sender</soap12:Value></soap12:Code><soap12:Reason>"
+      "<soap12:Text xml:lang=\"pt-BR\">" +
+      EscaparConteudoXML(motivo) + "</soap12:Text></soap12:Reason></soap12:Fault>");
+  r.status = 500;
+  return r;
+}
+
 }  // namespace
 
 struct AutoridadeFiscalLocal::Estado {
@@ -272,6 +292,8 @@ struct AutoridadeFiscalLocal::Estado {
   mutable std::mutex mutex;
   std::vector<Pedido> pedidos;
   std::map<std::string, std::deque<Falha>> falhas;
+  std::map<std::string, std::deque<Engano>> enganos;
+  std::optional<Engano> engano;  // the one of the request being answered
   int consultasEmProcessamento = 0;
   std::map<std::string, int> situacoes;
   bool sincronoComoAssincrono = false;
@@ -354,7 +376,9 @@ struct AutoridadeFiscalLocal::Estado {
     if (!AssinaturaValida(nfe, "infNFe")) {
       return ProtNFe(tpAmb, chave, dh, {}, {}, 297, XmlAssinaturaInvalida());
     }
-    const std::string digVal = Campo(ProcurarDentro(nfe, "Signature"), "DigestValue");
+    const std::string digVal = engano == Engano::DigestDiferente
+                                   ? std::string(kDigestDeOutroDocumento)
+                                   : Campo(ProcurarDentro(nfe, "Signature"), "DigestValue");
     if (const auto it = notas.find(chave); it != notas.end()) {
       return ProtNFe(tpAmb, chave, dh, {}, {}, 204,
                      "Rejeição: Duplicidade de NF-e [nProt:" + it->second.nProt + "][dhAut:" + dh + "]");
@@ -415,7 +439,8 @@ struct AutoridadeFiscalLocal::Estado {
     const std::string tpAmb = Campo(raiz, "tpAmb").empty() ? "2" : Campo(raiz, "tpAmb");
     if (nRec.size() != 15) nRec = std::string(15, '0');
     if (!queixa.empty()) return RetConsReci(tpAmb, nRec, 215, "Rejeição: Falha no schema XML", "35", {});
-    const auto it = lotes.find(nRec);
+    if (engano == Engano::Lote999) return RetConsReci(tpAmb, nRec, 999, "Rejeição: Erro não catalogado", "35", {});
+    const auto it = engano == Engano::Lote106 ? lotes.end() : lotes.find(nRec);
     if (it == lotes.end()) return RetConsReci(tpAmb, nRec, 106, "Lote não localizado", "35", {});
     Lote& lote = it->second;
     if (lote.emProcessamento > 0) {
@@ -443,8 +468,16 @@ struct AutoridadeFiscalLocal::Estado {
       xMotivo = cStat == 101   ? "Cancelamento de NF-e homologado"
                 : cStat == 151 ? "Cancelamento de NF-e homologado fora de prazo"
                                : MotivoDaSituacao(cStat);
-      resto = it->second.protNFe + it->second.retCancNFe;
+      resto = (engano == Engano::SemProtNFe ? std::string() : it->second.protNFe) + it->second.retCancNFe;
       for (const std::string& p : it->second.procEventos) resto += p;
+      if (engano == Engano::OutraChave) {
+        // Everything as for the note, under the key of another.
+        const std::string outra = OutraChave(chave);
+        for (std::size_t p = resto.find(chave); p != std::string::npos; p = resto.find(chave, p + outra.size())) {
+          resto.replace(p, chave.size(), outra);
+        }
+        chave = outra;
+      }
     }
     return std::string("<retConsSitNFe xmlns=\"") + kNamespace + "\" versao=\"4.00\">" + Tag("tpAmb", tpAmb) +
            Tag("verAplic", kVerAplic) + Tag("cStat", std::to_string(cStat)) + Tag("xMotivo", xMotivo) +
@@ -780,6 +813,11 @@ void AutoridadeFiscalLocal::Programar(const std::string& raiz, Falha falha, int 
   for (int i = 0; i < vezes; ++i) estado_->falhas[raiz].push_back(falha);
 }
 
+void AutoridadeFiscalLocal::Enganar(const std::string& raiz, Engano engano, int vezes) {
+  std::lock_guard lock(estado_->mutex);
+  for (int i = 0; i < vezes; ++i) estado_->enganos[raiz].push_back(engano);
+}
+
 void AutoridadeFiscalLocal::DefinirConsultasEmProcessamento(int vezes) {
   std::lock_guard lock(estado_->mutex);
   estado_->consultasEmProcessamento = vezes;
@@ -876,7 +914,7 @@ ServidorTlsMutuo::Resposta AutoridadeFiscalLocal::Atender(const ServidorTlsMutuo
     pedido.queixa = e.what();
     std::lock_guard lock(estado_->mutex);
     estado_->pedidos.push_back(pedido);
-    return Resposta::FalhaSoap("Envelope SOAP inválido: " + pedido.queixa);
+    return FaltaDoRemetente("Envelope SOAP inválido: " + pedido.queixa);
   }
   xmlNode* corpo = ProcurarDentro(xmlDocGetRootElement(envelope.get()), "Body");
   {
@@ -916,14 +954,14 @@ ServidorTlsMutuo::Resposta AutoridadeFiscalLocal::Atender(const ServidorTlsMutuo
   if (servico == nullptr) {
     if (pedido.queixa.empty()) pedido.queixa = "Mensagem não reconhecida";
     estado_->pedidos.push_back(pedido);
-    return Resposta::FalhaSoap("Mensagem não reconhecida: " + pedido.queixa);
+    return FaltaDoRemetente("Mensagem não reconhecida: " + pedido.queixa);
   }
   const std::string espacoNomes = std::string(kWsdl) + servico->servico;
   const std::string acaoEsperada = espacoNomes + "/" + servico->operacao + (pedido.compactada ? "ZIP" : "");
   if (pedido.acao != acaoEsperada) {
     pedido.queixa = "Ação SOAP inesperada: " + pedido.acao;
     estado_->pedidos.push_back(pedido);
-    return Resposta::FalhaSoap("Server did not recognize the value of HTTP Header SOAPAction: " + pedido.acao + ".");
+    return FaltaDoRemetente("Server did not recognize the value of HTTP Header SOAPAction: " + pedido.acao + ".");
   }
 
   std::optional<Falha> falha;
@@ -931,12 +969,13 @@ ServidorTlsMutuo::Resposta AutoridadeFiscalLocal::Atender(const ServidorTlsMutuo
     falha = it->second.front();
     it->second.pop_front();
   }
-  if (falha == Falha::AtrasarSemProcessar || falha == Falha::FalhaSoap || falha == Falha::NaoXml ||
-      falha == Falha::ComDTD) {
+  if (falha == Falha::AtrasarSemProcessar || falha == Falha::FalhaSoap || falha == Falha::FalhaSoapRemetente ||
+      falha == Falha::NaoXml || falha == Falha::ComDTD) {
     estado_->pedidos.push_back(pedido);
     switch (*falha) {
       case Falha::AtrasarSemProcessar: return Resposta::Segurar();
       case Falha::FalhaSoap: return Resposta::FalhaSoap("Falha interna do servidor da autoridade");
+      case Falha::FalhaSoapRemetente: return FaltaDoRemetente("Rejeição: mensagem recusada pela autoridade de teste");
       case Falha::NaoXml: {
         Resposta r;
         r.corpo = "Servico temporariamente indisponivel";
@@ -966,10 +1005,16 @@ ServidorTlsMutuo::Resposta AutoridadeFiscalLocal::Atender(const ServidorTlsMutuo
       if (!pedido.queixa.empty()) break;
     }
   }
+  if (auto it = estado_->enganos.find(pedido.raiz); it != estado_->enganos.end() && !it->second.empty()) {
+    estado_->engano = it->second.front();
+    it->second.pop_front();
+  }
   std::string resposta;
   try {
     resposta = estado_->Responder(pedido.raiz, raiz, pedido.queixa);
+    estado_->engano.reset();
   } catch (const std::exception& e) {
+    estado_->engano.reset();
     // A request the authority cannot make sense of gets its Fault; the
     // authority goes on serving.
     pedido.queixa = e.what();
@@ -982,6 +1027,8 @@ ServidorTlsMutuo::Resposta AutoridadeFiscalLocal::Atender(const ServidorTlsMutuo
 
   if (falha == Falha::AtrasarAposProcessar) return Resposta::Segurar();
   if (falha == Falha::CairAposProcessar) return Resposta::Cair();
+  if (falha == Falha::FalhaSoapAposProcessar) return Resposta::FalhaSoap("Falha interna do servidor da autoridade");
+  if (falha == Falha::ErroHttpAposProcessar) return Resposta::Status(500, "Internal Server Error");
   if (pedido.raiz == "distDFeInt") {
     return Resposta::Soap("<nfeDistDFeInteresseResponse xmlns=\"" + espacoNomes + "\"><nfeDistDFeInteresseResult>" +
                           resposta + "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse>");

@@ -33,8 +33,12 @@
 //
 // A test can script the next requests of a root: held past the client's
 // time-out before or after processing, dropped after processing, a SOAP
-// Fault, a body that is no XML, a document with a DTD. Every request is
-// recorded (root, action, message) for the tests to look at.
+// Fault (of the server, before or after processing, or one blaming the
+// request), an HTTP error after processing, a body that is no XML, a
+// document with a DTD; and misleading answers: a consultation without the
+// note's protNFe or about another key, a protocol of another digest, a
+// batch result of 999 or 106. Every request is recorded (root, action,
+// message) for the tests to look at.
 
 #include <cstdint>
 #include <filesystem>
@@ -53,9 +57,21 @@ class AutoridadeFiscalLocal {
     AtrasarSemProcessar,   // no answer until the authority stops; nothing kept
     AtrasarAposProcessar,  // processed and kept, then no answer
     CairAposProcessar,     // processed and kept, then the connection closed
-    FalhaSoap,             // a SOAP Fault; nothing kept
+    FalhaSoap,             // a SOAP Fault of the server (Code Receiver); nothing kept
+    FalhaSoapRemetente,    // a SOAP Fault blaming the request (Code Sender); nothing kept
+    FalhaSoapAposProcessar,  // processed and kept, then a SOAP Fault of the server
+    ErroHttpAposProcessar,   // processed and kept, then HTTP 500 without SOAP
     NaoXml,                // 200 with a body that is no XML
     ComDTD,                // 200 with a document that declares a DTD
+  };
+
+  // Answers that mislead, each for the next request of its root.
+  enum class Engano {
+    SemProtNFe,       // consSitNFe: the note's status (100) without its protNFe
+    OutraChave,       // consSitNFe: the note's answer and protocol under another key
+    DigestDiferente,  // enviNFe: each note authorised with a protocol of another digest (kept so)
+    Lote999,          // consReciNFe: 999, "Rejeição: Erro não catalogado"
+    Lote106,          // consReciNFe: 106, "Lote não localizado"
   };
 
   struct Pedido {
@@ -89,6 +105,8 @@ class AutoridadeFiscalLocal {
 
   // The next `vezes` requests whose message root is `raiz` meet `falha`.
   void Programar(const std::string& raiz, Falha falha, int vezes = 1);
+  // The next `vezes` requests whose message root is `raiz` get `engano`.
+  void Enganar(const std::string& raiz, Engano engano, int vezes = 1);
   // Result queries of each batch answered 105 before the batch is done.
   void DefinirConsultasEmProcessamento(int vezes);
   // The outcome of authorising that key: 100 unless set (110, 301, 302, or

@@ -1,0 +1,31 @@
+#include "fleet/currencies/conversao_moeda.h"
+
+#include "core/context/request_context.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/params/parametros.h"
+#include "core/types/regional.h"
+#include "fleet/currencies/cotacao_sql.h"
+
+namespace kvt::fleet {
+
+void ExigirCotacaoParaMoedaPadrao(core::RequestContext& ctx, int moeda, int empresa, core::DateTime data) {
+  if (moeda == 0) return;
+  core::Parametros p;
+  p.ParamByName("MOEDA").SetInteger(moeda);
+  p.ParamByName("EMPRESA").SetInteger(empresa);
+  p.ParamByName("DATA").SetDateTime(data);
+  const core::db::RowSet linha = ctx.Conexao().Query(
+      "SELECT CF.NCHMOEDA_PADRAO, M.TDESCRICAO, C.CHAVE FROM TMOEDAS M\r\n"
+      "  LEFT JOIN TCONFIGFINANCEIRO CF ON CF.NCHEMPRESA = :EMPRESA\r\n  " +
+          JuntarCotacaoEntre("C", "M.CHAVE", "CF.NCHMOEDA_PADRAO", "CAST(:DATA AS TIMESTAMP)") +
+          " WHERE M.CHAVE = :MOEDA",
+      &p);
+  if (linha.IsEmpty()) throw core::TExcecoesWebService("A moeda nº %d não foi encontrada.", moeda);
+  const bool mesmaMoeda = !linha.IsNull(std::size_t{0}) && linha.AsInteger(std::size_t{0}) == moeda;
+  if (mesmaMoeda || !linha.IsNull(2)) return;
+  throw core::TExcecoesWebService(
+      "Não há cotação da moeda %s para a moeda padrão da empresa em %s ou antes; cadastre a cotação antes de lançar.",
+      linha.IsNull(1) ? std::to_string(moeda) : linha.AsText(1), core::Regional().FormatDate(data));
+}
+
+}  // namespace kvt::fleet

@@ -1,0 +1,95 @@
+// Arguments no business can mean, sent over HTTP to the fleet and travel
+// methods: each is refused with a clear message, no engine text, and
+// nothing is written (the table it would have written counted before and
+// after).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fleet/tests/viagens_teste.h"
+#include "testing/rest/dados_genericos_rest.h"
+
+namespace kvt::fleet::testes {
+namespace {
+
+using kvt::teste::RespostaRest;
+
+class ArgumentosFrotaTest : public ViagensTeste {};
+
+constexpr const char* kQuartaDezHoras = "06/03/2030 10:00:00";
+
+TEST_F(ArgumentosFrotaTest, EveryMeaninglessArgumentIsRefusedClearlyAndWritesNothing) {
+  const int veiculo = NovoVeiculo("Van");
+  const int pacote = Pacote("Disney", dolar_, 1000);
+  const int catalogo = Inserir("TBD_ItensPacotesViagens",
+                               {{"TDESCRICAO", "Ingresso"}, {"NCHMOEDA", dolar_}, {"NVALOR", 80.0}, {"LATIVO", 1}});
+  const std::string item = Sucesso("UpdateAdicionarItemPacoteViagem", {Texto(pacote), Texto(catalogo), "false"}).dump();
+  const std::string valoresItens = "SELECT CAST(SUM(NVALOR) * 100 AS BIGINT) FROM TPACOTES_VIAGENS_ITENS";
+  const auto abastecimento = [&](double valor) {
+    return kvt::teste::DeltaRest("TBD_AbastecimentoFrota", {{"NCHVEICULO", veiculo},
+                                                            {"NTIPO_COMBUSTIVEL", 1},
+                                                            {"DDATA_HORA", "10/03/2025 08:30:00"},
+                                                            {"NVALOR", valor},
+                                                            {"NQTD_ABASTECIDA", 40.0}});
+  };
+  const auto sangria = [](const std::string& valor) {
+    return std::vector<std::string>{"1", valor, "1", "1", "10/03/2025"};
+  };
+  const auto rota = [](const std::string& horas) {
+    return std::vector<std::string>{"0", "Avenida Paulista, 1000", "Campinas, SP", "0", kQuartaDezHoras, horas,
+                                    "false", "false", "false"};
+  };
+  struct Caso {
+    const char* nome;
+    const char* classe;
+    const char* metodo;
+    std::vector<std::string> segmentos;
+    std::string corpo;
+    std::string mensagem;  // the message's start; empty: any clear message
+    std::string estado;    // an SQL count or sum that must not change
+  };
+  const auto contar = [](const char* tabela) { return std::string("SELECT COUNT(*) FROM ") + tabela; };
+  const std::string maximo = "O valor passa do máximo permitido (";
+  const std::string zero = "O valor deve ser maior que zero.";
+  const std::string horas = "O número de horas paradas deve estar entre 0 e 168";
+  const Caso casos[] = {
+      {"retirada infinita", "TdmServerFrota", "UpdateLancarSangriaCaixaPlanilhaViagem", sangria("inf"), "", "",
+       contar("TMOV_CAIXA_PLANILHA_VIAGEM")},
+      {"retirada de 1e300", "TdmServerFrota", "UpdateLancarSangriaCaixaPlanilhaViagem", sangria("1e300"), "", maximo,
+       contar("TMOV_CAIXA_PLANILHA_VIAGEM")},
+      {"retirada negativa", "TdmServerFrota", "UpdateLancarSangriaCaixaPlanilhaViagem", sangria("-1"), "", zero,
+       contar("TMOV_CAIXA_PLANILHA_VIAGEM")},
+      {"suprimento zero", "TdmServerFrota", "UpdateLancarSuprimentoCaixaPlanilhaViagem", sangria("0"), "", zero,
+       contar("TMOV_CAIXA_PLANILHA_VIAGEM")},
+      {"item de pacote NaN", "TdmServerViagens", "UpdateAlterarPacoteItem", {item, "nan"}, "", "", valoresItens},
+      {"item de pacote negativo", "TdmServerViagens", "UpdateAlterarPacoteItem", {item, "-1"}, "",
+       "O valor do item não pode ser negativo", valoresItens},
+      {"suplemento negativo", "TdmServerViagens", "UpdateAlterarItemVendaPacoteItem", {"1", "-1"}, "",
+       "O valor do suplemento não pode ser negativo", contar("TITENS_VENDA_PACOTE_VIAGEM")},
+      {"abastecimento negativo", "TServerMethods", "AcceptInserirDados", {}, abastecimento(-100),
+       "O valor do abastecimento deve ser maior que zero.", contar("TABASTECIMENTO_FROTA")},
+      {"abastecimento de 1e300", "TServerMethods", "AcceptInserirDados", {}, abastecimento(1e300),
+       "O valor do abastecimento passa do máximo permitido (", contar("TABASTECIMENTO_FROTA")},
+      {"reajuste de pedágio de -150%", "TdmServerEnderecos", "UpdateAtulizarPedagioCidades", {"-150"}, "[1]",
+       "O percentual de reajuste deve estar entre ", contar("TATUALIZACOES_PEDAGIO")},
+      {"horas paradas negativas", "TdmServerRotasTaxisExecutivos", "UpdateCalculaRota", rota("-5"), "null", horas,
+       contar("TCIDADES")},
+      {"dois bilhões de horas paradas", "TdmServerRotasTaxisExecutivos", "UpdateCalculaRota", rota("2000000000"),
+       "null", horas, contar("TCIDADES")},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::int64_t antes = Inteiro(c.estado);
+    const RespostaRest r = rest().Chamar(c.classe, c.metodo, c.segmentos, c.corpo);
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_FALSE(r.Erro().empty()) << r.corpo;
+    EXPECT_EQ(r.Erro().substr(0, c.mensagem.size()), c.mensagem);
+    kvt::teste::ExpectSemTextoDoMotor(r);
+    EXPECT_EQ(Inteiro(c.estado), antes);
+  }
+}
+
+}  // namespace
+}  // namespace kvt::fleet::testes
