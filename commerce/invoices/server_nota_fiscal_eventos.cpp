@@ -137,7 +137,8 @@ bool GuardarCartaCorrecao(TdmServerNotaFiscal& modulo, int chaveNota, const std:
 namespace {
 
 // The authority takes at most 255 characters of a cancellation's reason:
-// a longer one could be stored but never sent.
+// a longer one could never be sent. (A cancellation the client already
+// registered keeps the reason as its proof says.)
 constexpr std::size_t kMaximoMotivoCancelamento = 255;
 
 void ExigirMotivoCancelamento(std::string_view motivo) {
@@ -189,7 +190,6 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int ANotaFiscal, core
                                                            const std::string& AProtocolocoCancelamento,
                                                            const std::string& AXMLCancelamento,
                                                            const std::string& AXMLRetorno) {
-  ExigirMotivoCancelamento(AMotivoCancelamento);
   core::RequestContext& ctx = Contexto();
   TBD_NotaFiscal nota(ctx);
   CarregarNota(nota, ANotaFiscal);

@@ -125,10 +125,6 @@ TEST_F(ArgumentosComercioTest, ArgumentsNoBusinessMeansAreRefusedAndWriteNothing
       {"long cancellation reason",
        rest().Chamar("TdmServerNotaFiscal", "UpdateCancelarNotaFiscal", {"999999", std::string(256, 'x')}),
        "A justificativa do cancelamento aceita no máximo 255 caracteres."},
-      {"long cancellation reason stored",
-       rest().Chamar("TdmServerNotaFiscal", "UpdateGravarDadosCancelamentoNFe",
-                     {"999999", "10/03/2025", std::string(300, 'y'), "1", "<a/>", "<b/>"}),
-       "A justificativa do cancelamento aceita no máximo 255 caracteres."},
       {"infinite quantity", Pedido("InserirItemPedido", {N(pedido), N(produto), "0", "inf"}), ""},
   };
   for (const Caso& c : casos) {
