@@ -3,8 +3,10 @@
 # `make lint` checks formatting and runs clang-tidy (scripts/lint.sh); it is
 # not part of `make test`.
 # `make test-sanitize` builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# in a folder of its own and runs the unit and db tests there (CI runs it after
-# `make test`); the browser test and the benchmarks run only unsanitized.
+# in a folder of its own and runs there the unit and db tests, the server tests
+# (skipped where the Firebird server package is missing) and each benchmark's
+# short smoke run (CI runs it after `make test`); the browser test runs only
+# unsanitized.
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
@@ -28,9 +30,9 @@ test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: setup
-	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZAR=ON -DKVT_BUILD_BENCH=OFF >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZAR=ON -DKVT_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) -L 'unit|db' -E kvt_console_browser
+	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) -L 'unit|db|server|bench' -E kvt_console_browser
 
 run: build
 	@bash scripts/run.sh $(BUILD_DIR) $(CONFIG)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/leitura_ordenada.h"
 #include "rest/argumentos_rest.h"
 #include "rest/textos_simples.h"
 
@@ -52,9 +54,15 @@ void Converter(dom::element elemento, Json& destino) {
     }
     case dom::element_type::OBJECT:
       destino = Json::object();
-      // Assigning by name: a name given twice keeps its last value.
-      for (dom::key_value_pair par : dom::object(elemento)) {
-        Converter(par.value, destino[typename Json::string_t(par.key)]);
+      // Assigning by name: a name given twice keeps its last value. An
+      // ordered object finds its names by hash, not by a walk through them.
+      if constexpr (std::is_same_v<Json, nlohmann::ordered_json>) {
+        core::ObjetoOrdenado objeto(destino);
+        for (dom::key_value_pair par : dom::object(elemento)) Converter(par.value, objeto[par.key]);
+      } else {
+        for (dom::key_value_pair par : dom::object(elemento)) {
+          Converter(par.value, destino[typename Json::string_t(par.key)]);
+        }
       }
       break;
     case dom::element_type::INT64: {
@@ -137,9 +145,15 @@ Json Ler(const std::string& corpo) {
     Converter(leitura.Raiz(), json);
     return json;
   }
-  json = Json::parse(leitura.Texto().begin(), leitura.Texto().end(), nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) throw core::TExcecoesWebService(kCorpoNaoJson);
-  return json;
+  if constexpr (std::is_same_v<Json, nlohmann::ordered_json>) {
+    std::optional<Json> lido = core::LerJsonOrdenado(leitura.Texto(), kProfundidadeCorpoJson);
+    if (!lido) throw core::TExcecoesWebService(kCorpoNaoJson);
+    return std::move(*lido);
+  } else {
+    json = Json::parse(leitura.Texto().begin(), leitura.Texto().end(), nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded()) throw core::TExcecoesWebService(kCorpoNaoJson);
+    return json;
+  }
 }
 
 }  // namespace

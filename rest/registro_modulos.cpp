@@ -1,5 +1,6 @@
 #include "rest/registro_modulos.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kvt::rest {
@@ -71,6 +72,15 @@ ClasseServidor& RegistroModulos::Adicionar(std::string nome, ClasseServidor::Fab
 const ClasseServidor* RegistroModulos::Encontrar(std::string_view nome) const {
   const auto it = classes_.find(std::string(nome));
   return it == classes_.end() ? nullptr : it->second.get();
+}
+
+std::vector<const ClasseServidor*> RegistroModulos::Classes() const {
+  std::vector<const ClasseServidor*> lista;
+  lista.reserve(classes_.size());
+  for (const auto& [nome, classe] : classes_) lista.push_back(classe.get());
+  std::sort(lista.begin(), lista.end(),
+            [](const ClasseServidor* a, const ClasseServidor* b) { return a->Nome() < b->Nome(); });
+  return lista;
 }
 
 RegistroModulos& Modulos() {

@@ -64,6 +64,8 @@ class ClasseServidor {
   const MetodoRest* Encontrar(VerboHttp verbo, std::string_view nomeRest) const;
   // True when some verb reaches a method of that path name.
   bool TemNome(std::string_view nomeRest) const;
+  // Every method, in registration order.
+  const std::vector<MetodoRest>& Metodos() const { return metodos_; }
 
  private:
   // Methods come in typed, through the module's ClasseModulo only.
@@ -107,6 +109,8 @@ class RegistroModulos {
     }));
   }
   const ClasseServidor* Encontrar(std::string_view nome) const;
+  // Every class, by name.
+  std::vector<const ClasseServidor*> Classes() const;
 
  private:
   ClasseServidor& Adicionar(std::string nome, ClasseServidor::Fabrica fabrica);

@@ -1,6 +1,8 @@
 #include "core/mail/email.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <cstring>
@@ -86,6 +88,30 @@ void ConfigurarTLS(CURL* curl, const ContaSmtp& conta, const ConfiguracaoEmail& 
   ExigirTlsVerificado(curl, config.arquivoCA);
 }
 
+// A host name that cannot leave the machine: "localhost" or a loopback
+// address written out (names are not resolved here, so that a name cannot
+// point elsewhere by the time the connection is made).
+bool HostLocal(std::string_view servidor) {
+  std::string host = Trim(servidor);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (EqualsIgnoreAsciiCase(host, "localhost")) return true;
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+// A password goes only over TLS (from the first byte, or STARTTLS required),
+// but to this machine: a login over plain SMTP elsewhere is refused before
+// connecting, whatever the account says.
+void ExigirTlsParaSenha(const ContaSmtp& conta) {
+  const TipoTLS modo = conta.tipoTLS;
+  const bool tls =
+      modo == TipoTLS::TLSImplicito || modo == TipoTLS::STARTTLSExigido || modo == TipoTLS::STARTTLSSeOferecido;
+  if (!conta.requerAutenticacao || tls || HostLocal(conta.servidor)) return;
+  throw FalhaEmail(kFalhaTLS, "A conta exige login, e a senha só é enviada por TLS: escolha TLS implícito ou STARTTLS.");
+}
+
 // One SMTP session; a failure raises FalhaEmail of its step.
 void Transmitir(const ContaSmtp& conta, const std::string& origem, const std::vector<std::string>& destinatarios,
                 const std::string& texto, const ConfiguracaoEmail& config) {
@@ -104,7 +130,9 @@ void Transmitir(const ContaSmtp& conta, const std::string& origem, const std::ve
   // A server that stops reading or answering is given up after the same time.
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, config.prazoMs / 1000));
+  if (conta.prazoTotalMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, conta.prazoTotalMs);
   ConfigurarTLS(c, conta, config);
+  ExigirTlsParaSenha(conta);
   if (conta.requerAutenticacao) {
     curl_easy_setopt(c, CURLOPT_USERNAME, conta.usuario.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, conta.senha.c_str());
@@ -156,10 +184,6 @@ bool TEmail::EnviarEmail(const std::string& ASMTP, int APorta, const std::string
   mensagem.assunto = AAssunto;
   mensagem.corpo = AMensagem;
   if (AAnexos) mensagem.arquivos = *AAnexos;
-  if (ATipoTLS < 0 || ATipoTLS > 3) {
-    Relatar(ALog, Format("%s: Tipo de TLS desconhecido: %d.", kFalhaTLS, static_cast<long long>(ATipoTLS)));
-    return false;
-  }
   return Enviar(conta, mensagem, ALog, AvisarTela);
 }
 
@@ -178,6 +202,8 @@ bool TEmail::Enviar(const ContaSmtp& conta, const MensagemEmail& m, std::vector<
   const ConfiguracaoEmail config = ConfiguracaoEmailAtual();
   const std::string enviadoPara = config.baseTeste ? config.destinatarioTeste : m.destino;
   try {
+    const int modo = static_cast<int>(conta.tipoTLS);
+    if (modo < 0 || modo > 3) throw FalhaEmail(kFalhaTLS, Format("Tipo de TLS desconhecido: %d.", static_cast<long long>(modo)));
     if (!conta.usaSSL && conta.tipoTLS != TipoTLS::SemTLS) {
       throw FalhaEmail(kFalhaTLS, "O tipo de TLS da conta exige SSL, que não está ativado na conta.");
     }

@@ -38,6 +38,7 @@ struct ContaSmtp {
   bool usaSSL = false;
   TipoTLS tipoTLS = TipoTLS::SemTLS;
   bool requerAutenticacao = false;
+  long prazoTotalMs = 0;  // the whole session at most; 0: only each step is timed
 };
 
 // A file attached from memory (an NF-e XML, a PDF made for the message).

@@ -21,6 +21,7 @@
 #include "core/tables/falha_preparacao.h"
 #include "core/tables/protecao_escrita.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/tables/segredos_redirecionados.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/utf8.h"
@@ -285,6 +286,8 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
     transacao.Rollback();
     return false;
   }
+  // After the class's check, which may change the fields too.
+  if (delta.size() >= 2) ApagarSegredosRedirecionados(ctx, classe.NomeTabela(), chave, delta[1]);
   const nlohmann::ordered_json& campos = CamposDoDelta(delta);
   if (campos.empty()) {  // the check may have taken every field out
     transacao.Commit();

@@ -7,6 +7,7 @@
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/leitura_ordenada.h"
 #include "core/json/resumo_delta.h"
 #include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/colunas_secretas.h"
@@ -49,7 +50,9 @@ nlohmann::ordered_json LerDelta(RequestContext& ctx, std::string_view texto) {
   if (resumo->outrasChaves > ColunasDaTabela(ctx, classe)) {
     throw TExcecoesWebService("Delta inválido: objetos com nomes demais fora dos campos.");
   }
-  return nlohmann::ordered_json::parse(texto.begin(), texto.end());
+  std::optional<nlohmann::ordered_json> delta = LerJsonOrdenado(texto);
+  if (!delta) throw TExcecoesWebService("O delta não é um JSON válido.");
+  return std::move(*delta);
 }
 
 void ConferirDelta(RequestContext& ctx, const ClasseTabela& classe, nlohmann::ordered_json& delta) {

@@ -56,8 +56,10 @@ TEST_F(ColumnTypesTest, EveryColumnTypeRoundTrips) {
       {"HHORA", Value::Time(DateTime::FromTime(13, 45, 30, 250)), Value::Time(DateTime::FromTime(13, 45, 30, 250))},
       {"DMOMENTO", Value::Timestamp(DateTime::FromParts({2024, 2, 29}, {23, 59, 59, 123})),
        Value::Timestamp(DateTime::FromParts({2024, 2, 29}, {23, 59, 59, 123}))},
-      {"DMOMENTO", Value::Timestamp(DateTime::FromParts({1850, 1, 1}, {10, 0, 0, 0})),
-       Value::Timestamp(DateTime::FromParts({1850, 1, 1}, {10, 0, 0, 0}))},
+      {"DMOMENTO", Value::Timestamp(DateTime::FromParts({1900, 1, 1}, {10, 0, 0, 0})),
+       Value::Timestamp(DateTime::FromParts({1900, 1, 1}, {10, 0, 0, 0}))},
+      // The zero date with a time of day: a time kept in a timestamp column.
+      {"DMOMENTO", Value::Timestamp(DateTime::FromTime(10, 0)), Value::Timestamp(DateTime::FromTime(10, 0))},
       {"LATIVO", Value(true), Value(true)},
       {"LATIVO", Value("F"), Value(false)},
       {"MOBS", Value(LongText()), Value(LongText())},
@@ -76,6 +78,24 @@ TEST_F(ColumnTypesTest, EveryColumnTypeRoundTrips) {
     ASSERT_EQ(rs.RecordCount(), 1u);
     EXPECT_EQ(rs.GetValue(0), k.expected) << rs.GetValue(0).AsText();
   }
+}
+
+// A date the business cannot mean is refused, never stored as another year.
+TEST_F(ColumnTypesTest, DatesOutsideTheAcceptedRangeAreRefused) {
+  auto c = pool().Acquire();
+  const Value fora[] = {Value::Timestamp(DateTime::FromParts({1850, 1, 1}, {10, 0, 0, 0})),
+                        Value::Date(DateTime::FromDate(2200, 1, 1)), Value::Date(DateTime(-1e9))};
+  for (const Value& v : fora) {
+    Parametros p;
+    p.ParamByName("V") = v;
+    try {
+      c->Execute("INSERT INTO TTIPOS (NCHAVE, DMOMENTO) VALUES (1, :V)", &p);
+      ADD_FAILURE() << "stored " << v.AsDateTime().Serial();
+    } catch (const DatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find("fora da faixa aceita"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TTIPOS"), 0);
 }
 
 TEST_F(ColumnTypesTest, NullsRoundTripInEveryColumn) {

@@ -4,6 +4,7 @@
 
 #include "core/fixed_tables/tabela_fixa.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/tables/segredos_redirecionados.h"
 #include "core/text/ascii.h"
 
 namespace kvt::people {
@@ -61,6 +62,8 @@ void TBD_Empresa::Registrar(core::RegistroTabelas& registro) {
       .Sql("SQLEnderecoEmpresa", &TBD_Empresa::SQLEnderecoEmpresa)
       .Sql("SQLCNPJEmpresa", &TBD_Empresa::SQLCNPJEmpresa)
       .Sql("SQLListaCRT", &TBD_Empresa::SQLListaCRT);
+  // The password opens the certificate of that serial number only.
+  core::DeclararDestinoSegredo(kTabela, kSenhaCertificado, {"TNUMERO_SERIE_CERTIFICADO"});
 }
 
 }  // namespace kvt::people

@@ -2,9 +2,12 @@
 
 #include <exception>
 
+#include "core/context/request_context.h"
+#include "core/db/connection.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/fixed_tables/tabela_fixa.h"
+#include "core/json/campo_delta.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
@@ -209,6 +212,32 @@ std::string TBD_CadastroEntidade::SQLListaFuncionarios() {
       true);
 }
 
+namespace {
+
+// One person per CPF/CNPJ, whatever punctuation was typed: a row of the same
+// digits refuses the write, naming who holds them. Checked before the write,
+// and again when the database's index refuses a write that raced another.
+void ExigirCpfCnpjLivre(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  const Parametros campos = core::ParametrosDoDelta(delta);
+  const Parametro* cpfCnpj = campos.FindParam("TCPF_CNPJ");
+  if (!cpfCnpj || cpfCnpj->IsNull()) return;
+  const std::string texto = core::Trim(cpfCnpj->value.AsText());
+  const std::string digitos = core::SomenteNumeros(texto, false);
+  if (digitos.empty()) return;
+  Parametros p;
+  p.ParamByName("DIGITOS").SetText(digitos);
+  p.ParamByName("CHAVE").SetInteger(chave);
+  const core::db::RowSet outro = ctx.Conexao().Query(
+      "SELECT FIRST 1 CHAVE, TDESCRICAO FROM TENTIDADES\r\n"
+      " WHERE TCPF_CNPJ_NUMEROS = :DIGITOS AND CHAVE <> :CHAVE ORDER BY CHAVE",
+      &p);
+  if (outro.RecordCount() == 0) return;
+  throw core::TExcecoesWebService("O CPF/CNPJ %s já está cadastrado para %s (código %d).", texto,
+                                  outro.AsText(0, 1), outro.AsInteger(0, 0));
+}
+
+}  // namespace
+
 bool TBD_CadastroEntidade::DepoisInsert(core::RequestContext& ctx, int chaveRegistro) {
   const auto entidade = core::AbrirTabela<TBD_CadastroEntidade>(ctx, chaveRegistro);
   const auto relacao = core::AbrirTabela<TBD_RelacionamentoEntidades>(ctx, 0);
@@ -228,6 +257,15 @@ bool TBD_CadastroEntidade::DepoisInsert(core::RequestContext& ctx, int chaveRegi
 void TBD_CadastroEntidade::Registrar(core::RegistroTabelas& registro) {
   core::GanchosEscrita ganchos;
   ganchos.DepoisInsert = &TBD_CadastroEntidade::DepoisInsert;
+  ganchos.ConsistirInsert = [](core::RequestContext& ctx, nlohmann::ordered_json& delta) {
+    ExigirCpfCnpjLivre(ctx, 0, delta);
+    return true;
+  };
+  ganchos.ConsistirUpdate = [](core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
+    ExigirCpfCnpjLivre(ctx, chave, delta);
+    return true;
+  };
+  ganchos.ChaveUnicaViolada = &ExigirCpfCnpjLivre;
   registro.Registrar<TBD_CadastroEntidade>()
       .Ganchos(std::move(ganchos))
       .Sql("SQLDescricao", &TBD_CadastroEntidade::SQLDescricao)

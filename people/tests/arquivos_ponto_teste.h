@@ -47,6 +47,15 @@ inline std::string TrailerAFD() {
          "9";
 }
 
+// The newer clocks' AFD, which identifies employees by CPF: a wider header
+// with "yyyy-MM-dd" dates and punches with an ISO moment.
+inline std::string CabecalhoAFDComCPF(const std::string& cnpj = kCnpj) {
+  return Nsr(1) + "1" + "1" + Alinhado(cnpj, 14) + Alinhado("", 14) + Alinhado("Viação Exemplo Ltda", 150) +
+         Alinhado("00004000040000123", 17) + "2026-01-05" + "2026-01-09" + "2026-01-10T08:00:00-0300" + "003" + "1" +
+         Alinhado(kCnpj, 14) + Alinhado("Modelo X", 30) + "ABCD";
+}
+inline std::string MarcacaoAFDComCPF(int nsr) { return Nsr(nsr) + "3" + "2026-01-05T08:00:00-0300" + "052998224725" + "ABCD"; }
+
 inline std::string CabecalhoAFDT(const std::string& cnpj = kCnpj) {
   return Nsr(1) + "1" + "1" + Alinhado(cnpj, 14) + Alinhado("", 12) + Alinhado("Viação Exemplo Ltda", 150) +
          "01052024" + "31052024" + "010620240800";

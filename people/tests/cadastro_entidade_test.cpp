@@ -152,7 +152,8 @@ TEST_F(CadastroEntidadeSqlTest, ExpensesThroughTheLastDayIncludeEveryHourOfIt) {
 
 TEST_F(CadastroEntidadeSqlTest, IdentityIsFoundByItsDigitsOldestFirst) {
   const int pontuado = Pessoa("Pontuado", {}, ", TCPF_CNPJ, TNUMERO_PIS", ", '123.456.789-09', '012.3456.789'");
-  const int limpo = Pessoa("Limpo", {}, ", TCPF_CNPJ, TNUMERO_PIS", ", '12345678909', '123456789'");
+  // One person per CPF digits; a PIS may be typed on several.
+  const int limpo = Pessoa("Limpo", {}, ", TCPF_CNPJ, TNUMERO_PIS", ", '98765432100', '123456789'");
   Pessoa("Sem CPF 1", {}, ", TCPF_CNPJ", ", ''");
   Pessoa("Sem CPF 2", {}, ", TCPF_CNPJ", ", '   '");
   const std::string ambos = std::to_string(pontuado) + "|" + std::to_string(limpo);
@@ -162,8 +163,9 @@ TEST_F(CadastroEntidadeSqlTest, IdentityIsFoundByItsDigitsOldestFirst) {
     const char* valor;
     std::string esperado;
   } casos[] = {
-      {"TBD_CadastroEntidade.SQLChaveByCpfCnpj", "CPF_CNPJ", "123.456.789-09", ambos},
-      {"TBD_CadastroEntidade.SQLChaveByCpfCnpj", "CPF_CNPJ", "12345678909", ambos},
+      {"TBD_CadastroEntidade.SQLChaveByCpfCnpj", "CPF_CNPJ", "123.456.789-09", std::to_string(pontuado)},
+      {"TBD_CadastroEntidade.SQLChaveByCpfCnpj", "CPF_CNPJ", "12345678909", std::to_string(pontuado)},
+      {"TBD_CadastroEntidade.SQLChaveByCpfCnpj", "CPF_CNPJ", "987.654.321-00", std::to_string(limpo)},
       {"TBD_CadastroEntidade.SQLChaveByCpfCnpj", "CPF_CNPJ", "", ""},
       {"TBD_CadastroEntidade.SQLChaveByCpfCnpj", "CPF_CNPJ", "sem número", ""},
       {"TBD_CadastroEntidade.SQLChaveByPIS", "PIS", "123456789", ambos},

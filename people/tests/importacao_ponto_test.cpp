@@ -23,8 +23,6 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 using Resposta = kvt::teste::RespostaRest;
 
-// The test company's CNPJ as the clock writes it.
-constexpr const char* kCnpjEmpresa = "11222333000181";
 constexpr const char* kPisBeto = "098765432109";
 
 class ImportacaoPontoTest : public PontoTest {
@@ -35,29 +33,6 @@ class ImportacaoPontoTest : public PontoTest {
     DefinirPIS(ana_, "1234567890-1");
     beto_ = Funcionario("Beto", horario_);
     DefinirPIS(beto_, "98765432109");
-  }
-
-  void DefinirPIS(int funcionario, const std::string& pis) {
-    Executar("UPDATE TENTIDADES SET TNUMERO_PIS = '" + pis + "' WHERE CHAVE = " + std::to_string(funcionario));
-  }
-
-  // An AFD of the test company with these punches ({ddMMyyyyHHmm, PIS}).
-  static std::string Afd(const std::vector<std::pair<std::string, std::string>>& marcacoes) {
-    std::vector<std::string> linhas = {CabecalhoAFD(kCnpjEmpresa)};
-    for (const auto& [momento, pis] : marcacoes)
-      linhas.push_back(Marcacao(static_cast<int>(linhas.size()) + 1, momento, pis));
-    linhas.push_back(TrailerAFD());
-    return Juntar(linhas);
-  }
-
-  Resposta Importar(const std::string& nome, const std::string& texto, const std::string& inicio = "05/01/2026",
-                    const std::string& fim = "09/01/2026") {
-    return ImportarCorpo(nome, ordered_json{{"arquivo", texto}}.dump(), inicio, fim);
-  }
-  Resposta ImportarCorpo(const std::string& nome, const std::string& corpo, const std::string& inicio = "05/01/2026",
-                         const std::string& fim = "09/01/2026", int empresa = 0) {
-    return rest().Chamar("TdmServerFuncionarios", "UpdateImportarArquivoPortaria1510",
-                         {std::to_string(empresa ? empresa : empresa_), inicio, fim, nome}, corpo);
   }
 
   // The employee's punches in time order, each "moment > working day kind"
@@ -190,6 +165,10 @@ TEST_F(ImportacaoPontoTest, ARefusedImportSaysWhyAndWritesNothing) {
       {"AFD.txt", comTexto(afd), "09/01/2026", "05/01/2026", 0,
        "O último dia do período de importação não pode ser anterior ao primeiro."},
       {"AFD.txt", comTexto(afd), "05/01/2026", "09/01/2026", 99999, "Empresa 99999 não encontrada."},
+      {"AFD.txt", comTexto(Juntar({CabecalhoAFDComCPF(kCnpjEmpresa), MarcacaoAFDComCPF(2)})), "05/01/2026",
+       "09/01/2026", 0,
+       "O arquivo AFD está no leiaute novo, com o CPF do empregado, que não é suportado. "
+       "Gere o AFD no leiaute com o PIS do empregado."},
   };
   for (const Caso& c : casos) {
     const Resposta r = ImportarCorpo(c.nome, c.corpo, c.inicio, c.fim, c.empresa);

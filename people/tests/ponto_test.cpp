@@ -364,18 +364,11 @@ TEST_F(PontoTest, AHolidayIsFoundByDayAndMonthAndAMovableOneOnlyInItsYear) {
 
 TEST_F(PontoTest, PunchesEnteredByHandAreTheCallersAndSpareClosedPeriods) {
   const auto linha = [&](const std::string& chave, const std::string& momento, const json& efetiva) {
-    return json::array({chave, nullptr, std::to_string(ana_), momento, nullptr, 0, "I", efetiva, "Esqueceu",
-                        std::to_string(empresa_)});
+    json l = LinhaPonto(ana_, momento, efetiva, empresa_);
+    l[0] = chave;
+    return l;
   };
-  const auto inserir = [&](const json& linhas) {
-    const ordered_json campos = {
-        {"CHAVE", {0, 0}},          {"NCHUSUARIO", {0, 0}},          {"NCHFUNCIONARIO", {0, 0}},
-        {"DDATAHORAPONTO", {4, 0}}, {"NCHFECHAMENTO_PONTO", {0, 0}}, {"LDESCONSIDERADO", {0, 0}},
-        {"NTIPO_REGISTRO", {1, 1}}, {"DDATA_EFETIVA", {3, 0}},       {"TMOTIVO", {1, 100}},
-        {"NCHEMPRESA", {0, 0}}};
-    return rest().Chamar("TdmServerFuncionarios", "UpdateInserirRegistrosPonto", {},
-                         ordered_json::array({campos, linhas}).dump());
-  };
+  const auto inserir = [&](const json& linhas) { return InserirPontos(linhas); };
   const Resposta r = inserir(
       json::array({linha("777", "05/01/2026 23:30:00", nullptr), linha("778", "06/01/2026 01:00:00", "05/01/2026")}));
   ASSERT_EQ(r.status, 200) << r.corpo;

@@ -7,12 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "people/tests/arquivos_ponto_teste.h"
 #include "people/tests/pessoas_teste.h"
 
 namespace kvt::people::testes {
+
+// The test company's CNPJ as the clock writes it.
+inline constexpr const char* kCnpjEmpresa = "11222333000181";
 
 class PontoTest : public PessoasServidorTeste {
  protected:
@@ -66,6 +72,47 @@ class PontoTest : public PessoasServidorTeste {
         std::to_string(funcionario) + ", '" + momento + "', CAST(CAST('" + momento + "' AS TIMESTAMP) AS DATE), 'O', " +
         std::to_string(empresa_) + ")");
   }
+  void DefinirPIS(int funcionario, const std::string& pis) {
+    Executar("UPDATE TENTIDADES SET TNUMERO_PIS = '" + pis + "' WHERE CHAVE = " + std::to_string(funcionario));
+  }
+
+  // An AFD of the test company with these punches ({ddMMyyyyHHmm, PIS}).
+  static std::string Afd(const std::vector<std::pair<std::string, std::string>>& marcacoes) {
+    std::vector<std::string> linhas = {CabecalhoAFD(kCnpjEmpresa)};
+    for (const auto& [momento, pis] : marcacoes)
+      linhas.push_back(Marcacao(static_cast<int>(linhas.size()) + 1, momento, pis));
+    linhas.push_back(TrailerAFD());
+    return Juntar(linhas);
+  }
+
+  kvt::teste::RespostaRest Importar(const std::string& nome, const std::string& texto,
+                                    const std::string& inicio = "05/01/2026", const std::string& fim = "09/01/2026") {
+    return ImportarCorpo(nome, nlohmann::ordered_json{{"arquivo", texto}}.dump(), inicio, fim);
+  }
+  kvt::teste::RespostaRest ImportarCorpo(const std::string& nome, const std::string& corpo,
+                                         const std::string& inicio = "05/01/2026",
+                                         const std::string& fim = "09/01/2026", int empresa = 0) {
+    return rest().Chamar("TdmServerFuncionarios", "UpdateImportarArquivoPortaria1510",
+                         {std::to_string(empresa ? empresa : empresa_), inicio, fim, nome}, corpo);
+  }
+
+  // Punches typed in: rows of TPONTOS_FUNCIONARIOS as dataset JSON, each
+  // {employee, "dd/mm/yyyy hh:nn:ss", working day or null}.
+  static nlohmann::json LinhaPonto(int funcionario, const std::string& momento, const nlohmann::json& efetiva,
+                                   int empresa) {
+    return nlohmann::json::array({"0", nullptr, std::to_string(funcionario), momento, nullptr, 0, "I", efetiva,
+                                  "Esqueceu", std::to_string(empresa)});
+  }
+  kvt::teste::RespostaRest InserirPontos(const nlohmann::json& linhas) {
+    const nlohmann::ordered_json campos = {
+        {"CHAVE", {0, 0}},          {"NCHUSUARIO", {0, 0}},          {"NCHFUNCIONARIO", {0, 0}},
+        {"DDATAHORAPONTO", {4, 0}}, {"NCHFECHAMENTO_PONTO", {0, 0}}, {"LDESCONSIDERADO", {0, 0}},
+        {"NTIPO_REGISTRO", {1, 1}}, {"DDATA_EFETIVA", {3, 0}},       {"TMOTIVO", {1, 100}},
+        {"NCHEMPRESA", {0, 0}}};
+    return rest().Chamar("TdmServerFuncionarios", "UpdateInserirRegistrosPonto", {},
+                         nlohmann::ordered_json::array({campos, linhas}).dump());
+  }
+
   kvt::teste::RespostaRest Folha(int funcionario, int horario, const std::string& inicio, const std::string& fim) {
     return rest().Chamar("TdmServerFuncionarios", "GetRegistrosPonto",
                          {std::to_string(funcionario), std::to_string(horario), std::to_string(empresa_), inicio, fim});

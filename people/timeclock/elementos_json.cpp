@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors/excecoes_web_service.h"
+#include "core/money/validacao_valores.h"
+#include "people/timeclock/limites_ponto.h"
 #include "rest/argumentos_rest.h"
 
 namespace kvt::people {
@@ -23,6 +25,9 @@ std::string Texto(const nlohmann::json& elemento) {
 
 std::vector<core::DateTime> LerDiasJson(const nlohmann::json& dias) {
   ExigirArray(dias);
+  if (dias.size() > static_cast<std::size_t>(kDiasMaximosPorLista)) {
+    throw core::TExcecoesWebService("Uma lista de dias aceita no máximo %d datas.", kDiasMaximosPorLista);
+  }
   std::vector<core::DateTime> resultado;
   for (const nlohmann::json& elemento : dias) {
     std::optional<core::DateTime> dia;
@@ -38,6 +43,7 @@ std::vector<core::DateTime> LerDiasJson(const nlohmann::json& dias) {
     if (!dia || !std::isfinite(dia->Serial())) {
       throw core::TExcecoesWebService("\"%s\" não é uma data válida.", Texto(elemento));
     }
+    core::ExigirDataValida(dia->DatePart(), "A data");
     resultado.push_back(dia->DatePart());
   }
   return resultado;

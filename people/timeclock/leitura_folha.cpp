@@ -1,5 +1,6 @@
 #include "people/timeclock/leitura_folha.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -11,6 +12,7 @@
 #include "core/log/server_log.h"
 #include "core/tables/sql_nomeado.h"
 #include "people/persons/cadastro_entidade.h"
+#include "people/timeclock/dia_turno.h"
 #include "people/timeclock/cargos.h"
 
 namespace kvt::people::ponto {
@@ -143,6 +145,26 @@ FolhaLida LerComum(core::RequestContext& ctx, const Periodo& p, std::shared_ptr<
   return folha;
 }
 
+// The part of a shift that starts on the next weekday is expected on the
+// shift's own day, where the one rule of the working day puts its punches.
+void MoverParaODiaDoTurno(std::array<PlanoDia, 8>& semana, const std::vector<EventoDeOutroDia>& movidos,
+                          ConfiguracaoFolha& c) {
+  for (const EventoDeOutroDia& e : movidos) {
+    PlanoDia& de = semana[static_cast<std::size_t>(e.diaSemanaEvento)];
+    PlanoDia& para = semana[static_cast<std::size_t>(e.diaSemanaTurno)];
+    de.carga -= e.duracao;
+    para.carga += e.duracao;
+    --de.pares;
+    ++para.pares;
+    c.qtdMaximaCiclos = std::max(c.qtdMaximaCiclos, para.pares);
+    const auto intervalo = std::find(de.intervalos.begin(), de.intervalos.end(), e.intervaloAntes);
+    if (intervalo != de.intervalos.end()) {
+      de.intervalos.erase(intervalo);
+      para.intervalos.push_back(e.intervaloAntes);
+    }
+  }
+}
+
 }  // namespace
 
 void ExigirFuncionario(core::RequestContext& ctx, int funcionario) {
@@ -197,6 +219,7 @@ FolhaLida LerFolhaHorario(core::RequestContext& ctx, const Periodo& p, int horar
     }
     if (c.amamentando) plano.intervalos.insert(plano.intervalos.end(), 2, kPausaAmamentacao);
   }
+  MoverParaODiaDoTurno(*semana, ponto::EventosDeOutroDia(ctx, horario), c);
   folha.entrada.plano = [semana](std::int64_t dia) {
     return (*semana)[static_cast<std::size_t>(core::DateTime(static_cast<double>(dia)).DayOfWeek())];
   };

@@ -8,6 +8,7 @@
 #include "core/json/dataset_json.h"
 #include "core/tables/sql_nomeado.h"
 #include "people/timeclock/leitura_folha.h"
+#include "people/timeclock/limites_ponto.h"
 #include "people/timeclock/saida_folha.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -19,6 +20,7 @@ using core::DataType;
 using core::Value;
 
 ponto::Periodo Periodo(int funcionario, int empresa, core::DateTime inicio, core::DateTime termino) {
+  ExigirPeriodoPonto(inicio, termino);
   // Whole days: a time sent with a date is ignored.
   return {funcionario, empresa, inicio.DatePart(), termino.DatePart()};
 }
@@ -75,6 +77,7 @@ rest::ResultadoRest TdmServerFuncionarios::GetRegistrosPontoEscala(int funcionar
 
 rest::ResultadoRest TdmServerFuncionarios::RelatorioTotaisHorasTrabalhadas(int empresa, core::DateTime dataInicio,
                                                                            core::DateTime dataTermino) {
+  ExigirPeriodoPonto(dataInicio, dataTermino);
   core::Parametros p;
   p.ParamByName("EXIBIR_DEMITIDOS").SetInteger(1);
   core::TKVTClientDataSet funcionarios =

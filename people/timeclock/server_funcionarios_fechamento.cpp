@@ -6,10 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/listas.h"
 #include "people/timeclock/elementos_json.h"
+#include "people/timeclock/limites_ponto.h"
 #include "people/timeclock/registro_ponto.h"
 #include "people/timeclock/server_funcionarios.h"
 
@@ -41,7 +43,14 @@ bool TdmServerFuncionarios::FecharPontoFuncionario(int empresa, int funcionario,
   if (termino.Serial() < inicio.Serial()) {
     throw core::TExcecoesWebService("O último dia do fechamento de ponto não pode ser anterior ao primeiro.");
   }
+  ExigirPeriodoPonto(inicio, termino);
+  ExigirTotalFechamento(horasExtras, inicio, termino, "O total de horas extras");
+  ExigirTotalFechamento(horasFaltantes, inicio, termino, "O total de horas faltantes");
   core::db::TransactionScope transacao(ctx.Conexao());
+  // Closings of one employee take turns, so the second sees the first's.
+  if (core::db::TravarLinha(ctx.Conexao(), "TENTIDADES", "CHAVE", funcionario).IsEmpty()) {
+    throw core::TExcecoesWebService("Funcionário %d não encontrado.", funcionario);
+  }
   ExigirPeriodoLivre(ctx, empresa, funcionario, inicio, termino);
   const auto fechamento = core::AbrirTabela<TBD_FechamentoPonto>(ctx, 0);
   fechamento->SetchUsuario(ctx.Usuario().Id);

@@ -1,9 +1,11 @@
 // The import of a time clock's AFD or AFDT file, on TdmServerFuncionarios.
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,7 @@
 
 #include "core/context/request_context.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/delta_json.h"
 #include "core/log/server_log.h"
@@ -19,7 +22,9 @@
 #include "core/text/ascii.h"
 #include "core/text/textos.h"
 #include "core/types/regional.h"
+#include "people/timeclock/dia_turno.h"
 #include "people/timeclock/import/importacao_portaria1510.h"
+#include "people/timeclock/limites_ponto.h"
 #include "people/timeclock/registro_ponto.h"
 #include "people/timeclock/server_funcionarios.h"
 
@@ -99,26 +104,27 @@ std::set<int> IdentificarFuncionarios(core::RequestContext& ctx, std::vector<Mar
   return funcionarios;
 }
 
-// The working day an AFD punch counts for. A punch on the calendar day after
-// the employee's previous one, less than 8 hours after it, closes that
-// previous day's shift (a night shift); any other counts for its own day.
-class DiaEfetivo {
- public:
-  DateTime Dia(int funcionario, DateTime momento) {
-    DateTime dia = momento.DatePart();
-    const auto [ultimo, primeiro] = ultimoPonto_.try_emplace(funcionario, momento);
-    if (!primeiro) {
-      // In whole milliseconds, so that exactly 8 hours is not "less" by a rounding.
-      const double intervaloMs = std::round((momento - ultimo->second) * 86'400'000.0);
-      if (dia > ultimo->second.DatePart() && intervaloMs < 8.0 * 3'600'000.0) dia = dia - 1;
-      ultimo->second = momento;
-    }
-    return dia;
+// The working day of each AFD punch, by the one rule of the time clock
+// (dia_turno.h), each employee's punches taken in time order.
+std::vector<DateTime> DiasEfetivos(core::RequestContext& ctx, const std::vector<MarcacaoArquivo>& marcacoes,
+                                   DateTime inicio, DateTime fim) {
+  std::map<int, std::vector<std::size_t>> porFuncionario;
+  for (std::size_t i = 0; i < marcacoes.size(); ++i) {
+    if (marcacoes[i].funcionario != 0) porFuncionario[marcacoes[i].funcionario].push_back(i);
   }
-
- private:
-  std::map<int, DateTime> ultimoPonto_;
-};
+  std::vector<DateTime> dias(marcacoes.size());
+  for (auto& [funcionario, indices] : porFuncionario) {
+    std::stable_sort(indices.begin(), indices.end(), [&](std::size_t a, std::size_t b) {
+      return marcacoes[a].momento.Serial() < marcacoes[b].momento.Serial();
+    });
+    std::vector<ponto::Ms> momentos;
+    for (const std::size_t i : indices) momentos.push_back(ponto::ParaMs(marcacoes[i].momento.Serial()));
+    const std::vector<std::int64_t> numeros =
+        ponto::DiasDasMarcacoes(momentos, ponto::LerTurnos(ctx, funcionario, inicio, fim + 1));
+    for (std::size_t j = 0; j < indices.size(); ++j) dias[indices[j]] = DateTime(static_cast<double>(numeros[j]));
+  }
+  return dias;
+}
 
 // Writes the punches through the generic insert of TBD_RegistroPonto, with
 // its audit, without reading each new row back.
@@ -170,19 +176,44 @@ class GravadorMarcacoes {
   std::vector<Value> valores_;
 };
 
-// An AFDT punch the company already holds for that employee and moment (one
-// typed in, which a re-import does not remove, or one earlier in the file)
-// is not stored twice.
-bool JaGravada(core::RequestContext& ctx, const MarcacaoArquivo& m, int empresa) {
-  core::Parametros p;
-  p.ParamByName("FUNCIONARIO").SetInteger(m.funcionario);
-  p.ParamByName("EMPRESA").SetInteger(empresa);
-  p.ParamByName("MOMENTO").SetDateTime(m.momento);
-  return ctx.Conexao().ScalarInteger(
-             "SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS\r\n"
-             " WHERE NCHFUNCIONARIO = :FUNCIONARIO AND NCHEMPRESA = :EMPRESA AND DDATAHORAPONTO = :MOMENTO",
-             &p) > 0;
-}
+// The punches already stored for the file's employees over the period, once
+// the re-import's removal has run: a punch the file repeats (one of a
+// closed period, one typed in at the clock, one listed twice) is not stored
+// again. One punch per employee, moment and source, as the database's index
+// holds it; an AFDT's punch is skipped when the company holds one of that
+// employee and moment from any source.
+class MarcacoesGravadas {
+ public:
+  MarcacoesGravadas(core::RequestContext& ctx, const std::set<int>& funcionarios, int empresa,
+                    const core::Parametros& periodo) {
+    const core::db::RowSet r = ctx.Conexao().Query(
+        "SELECT NCHFUNCIONARIO, DDATAHORAPONTO, NTIPO_REGISTRO, NCHEMPRESA FROM TPONTOS_FUNCIONARIOS\r\n"
+        " WHERE DDATAHORAPONTO >= :INICIO AND DDATAHORAPONTO <= :FIM",
+        &periodo);
+    for (std::size_t i = 0; i < r.RecordCount(); ++i) {
+      const int funcionario = static_cast<int>(r.AsInteger(i, 0));
+      if (!funcionarios.contains(funcionario)) continue;
+      const std::int64_t momento = EmMs(r.AsDateTime(i, 1));
+      exatas_.insert({funcionario, momento, r.IsNull(i, 2) ? std::string() : r.AsText(i, 2)});
+      if (r.AsInteger(i, 3) == empresa) daEmpresa_.insert({funcionario, momento});
+    }
+  }
+
+  // True when the punch is new, which is then counted as stored.
+  bool Nova(const MarcacaoArquivo& m, bool qualquerOrigem) {
+    const std::int64_t momento = EmMs(m.momento);
+    if (qualquerOrigem && daEmpresa_.contains({m.funcionario, momento})) return false;
+    if (!exatas_.insert({m.funcionario, momento, std::string(1, m.origem)}).second) return false;
+    daEmpresa_.insert({m.funcionario, momento});
+    return true;
+  }
+
+ private:
+  static std::int64_t EmMs(DateTime momento) { return std::llround(momento.Serial() * 86'400'000.0); }
+
+  std::set<std::tuple<int, std::int64_t, std::string>> exatas_;
+  std::set<std::pair<int, std::int64_t>> daEmpresa_;
+};
 
 // Of the employees `entre`, those the query lists (their keys in its first
 // column): the removals run only for employees they can touch.
@@ -218,6 +249,7 @@ bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core:
   if (fim < inicio) {
     throw core::TExcecoesWebService("O último dia do período de importação não pode ser anterior ao primeiro.");
   }
+  ExigirPeriodoPonto(inicio, fim);
   TImportacaoPortaria1510 leitor(std::move(texto), nomeArquivo);
   if (!leitor.ValidarArquivo(CNPJEmpresa(ctx, empresa))) return false;
 
@@ -229,6 +261,9 @@ bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core:
   }
 
   core::db::TransactionScope transacao(ctx.Conexao());
+  // Two imports of the same employees take turns: the second replaces what
+  // the first stored instead of storing it again.
+  for (const int funcionario : funcionarios) core::db::TravarLinha(ctx.Conexao(), "TENTIDADES", "CHAVE", funcionario);
   core::Parametros periodo;
   periodo.ParamByName("INICIO").SetDateTime(inicio);
   periodo.ParamByName("FIM").SetDateTime(fim + 1);
@@ -246,15 +281,17 @@ bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core:
     RemoverDoFuncionario(ctx, "TBD_RegistroPonto.SQLRemoverMarcacoesPeriodo", empresa, funcionario, inicio, fim + 1);
   }
   GravadorMarcacoes gravador(ctx);
-  DiaEfetivo diaEfetivo;
+  MarcacoesGravadas gravadas(ctx, funcionarios, empresa, periodo);
   const bool afdt = !leitor.AFDT().Detalhe.empty();
-  for (const MarcacaoArquivo& m : marcacoes) {
+  const std::vector<DateTime> dias = afdt ? std::vector<DateTime>() : DiasEfetivos(ctx, marcacoes, inicio, fim);
+  for (std::size_t i = 0; i < marcacoes.size(); ++i) {
+    const MarcacaoArquivo& m = marcacoes[i];
     if (m.funcionario == 0) continue;
     if (afdt) {
       // The AFDT's punches are treated already: each counts for its own day.
-      if (!JaGravada(ctx, m, empresa)) gravador.Gravar(m, empresa, m.momento.DatePart());
-    } else {
-      gravador.Gravar(m, empresa, diaEfetivo.Dia(m.funcionario, m.momento));
+      if (gravadas.Nova(m, true)) gravador.Gravar(m, empresa, m.momento.DatePart());
+    } else if (gravadas.Nova(m, false)) {
+      gravador.Gravar(m, empresa, dias[i]);
     }
   }
   // A closed period keeps exactly the punches it had when it was closed.

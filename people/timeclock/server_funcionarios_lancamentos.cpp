@@ -2,12 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/db/database_error.h"
 #include "core/db/row_set.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
 #include "core/log/server_log.h"
 #include "core/types/regional.h"
+#include "people/timeclock/dia_turno.h"
 #include "people/timeclock/elementos_json.h"
 #include "people/timeclock/faltas.h"
 #include "people/timeclock/registro_ponto.h"
@@ -35,6 +38,25 @@ void ExigirPeriodoAberto(core::RequestContext& ctx, const TBD_RegistroPonto& pon
   }
 }
 
+// A row the engine refuses (an unknown employee or company, a text too long)
+// answers the one message clients know for it; the engine's text goes to
+// the log. A conflict with another client goes on to be retried or answered
+// as such.
+void GravarRegistroPonto(TBD_RegistroPonto& ponto) {
+  bool gravado = false;
+  try {
+    gravado = ponto.Gravar();
+  } catch (const core::db::DatabaseError& erro) {
+    if (erro.ConflitoBloqueio()) throw;
+    if (erro.ViolacaoChaveUnica()) {
+      throw core::TExcecoesWebService("O registro de ponto de %s do funcionário %d já existe.",
+                                      core::Regional().FormatDateTime(ponto.dataHoraPonto()), ponto.chFuncionario());
+    }
+    core::AddLog("Registro de ponto do funcionário %d não gravado: %s", ponto.chFuncionario(), erro.what());
+  }
+  if (!gravado) throw core::TExcecoesWebService("Erro ao gravar registro de ponto.");
+}
+
 }  // namespace
 
 bool TdmServerFuncionarios::UpdateInserirRegistrosPonto(const nlohmann::ordered_json& registrosPonto) {
@@ -50,9 +72,14 @@ bool TdmServerFuncionarios::UpdateInserirRegistrosPonto(const nlohmann::ordered_
     ponto->AlimentarDados(registros);
     ponto->CDS().SetFieldValue(0, chaveNova);
     ponto->SetchUsuario(ctx.Usuario().Id);
-    if (ponto->IsNull(TBD_RegistroPonto::Coluna::DataEfetiva)) ponto->SetDataEfetiva(ponto->dataHoraPonto());
+    // Punches of one employee are written in turn with the closings that
+    // take them.
+    core::db::TravarLinha(ctx.Conexao(), "TENTIDADES", "CHAVE", ponto->chFuncionario());
+    if (ponto->IsNull(TBD_RegistroPonto::Coluna::DataEfetiva)) {
+      ponto->SetDataEfetiva(ponto::DiaDaMarcacao(ctx, ponto->chFuncionario(), ponto->dataHoraPonto()));
+    }
     ExigirPeriodoAberto(ctx, *ponto);
-    if (!ponto->Gravar()) throw core::TExcecoesWebService("Erro ao gravar registro de ponto.");
+    GravarRegistroPonto(*ponto);
   }
   transacao.Commit();
   return true;

@@ -10,6 +10,7 @@
 #include "rest/registros.h"
 #include "server/attachments/anexos.h"
 #include "server/attachments/arquivo_anexo.h"
+#include "server/attachments/nome_anexo.h"
 #include "server/attachments/texto_base64.h"
 
 namespace kvt::server {
@@ -56,7 +57,9 @@ bool TdmServerAnexos::UpdateAnexarArquivoBase64(const std::string& ANomeArquivo,
 
   core::db::TransactionScope transacao(Contexto().Conexao());
   const auto anexo = core::AbrirTabela<TBD_Anexos>(Contexto(), 0);
-  anexo->SetNomeArquivo(ANomeArquivo);
+  // TANEXOS has one name column, which clients list and save files under:
+  // it takes the safe form of the name.
+  anexo->SetNomeArquivo(NomeAnexoSeguro(ANomeArquivo));
   anexo->SetLocalAnexo(static_cast<core::TLocalAnexo>(ALocalArquivo));
   anexo->SetRegistro(AChaveRegistro);
   anexo->SetIconeBase64(icone);
@@ -71,7 +74,10 @@ bool TdmServerAnexos::UpdateAnexarArquivoBase64(const std::string& ANomeArquivo,
 
 rest::ResultadoRest TdmServerAnexos::GetAnexoBase64(int AChaveAnexo) {
   const auto anexo = core::AbrirTabela<TBD_Anexos>(Contexto(), AChaveAnexo);
-  if (AChaveAnexo == 0 || anexo->Chave() != AChaveAnexo) return rest::ResultadoRest::Texto({});
+  // An empty text is an empty file's answer; a key without a row is an error.
+  if (AChaveAnexo == 0 || anexo->Chave() != AChaveAnexo) {
+    throw core::TExcecoesWebService("O anexo %d não foi encontrado.", AChaveAnexo);
+  }
   // Megabytes of text: the reply is made from the file as it goes out.
   std::unique_ptr<rest::CorpoEmPedacos> resposta = RespostaArquivoAnexo(PastaAnexos(), AChaveAnexo);
   if (!resposta) {

@@ -106,6 +106,7 @@ const char* DescricaoResultadoLogin(ResultadoLogin resultado) {
     case ResultadoLogin::Inativo: return "usuário inativo";
     case ResultadoLogin::Limitado: return "tentativas demais";
     case ResultadoLogin::Ocupado: return "verificações de senha demais em andamento";
+    case ResultadoLogin::Adiado: return "verificação adiada por tentativas de outros endereços";
   }
   return "";
 }
@@ -269,24 +270,26 @@ VerificadorLogin::Conferencia VerificadorLogin::ConferirFicticio(const std::stri
 }
 
 VerificadorLogin::Resultado VerificadorLogin::Verificar(core::RequestContext& ctx, const std::string& usuario,
-                                                       const std::string& senha, const std::string& ip) {
+                                                       const std::string& senha, const std::string& ip,
+                                                       bool jaEsperou) {
   const std::string nome = NomeLogin(usuario);
   const std::string digest = criptografia_.Criptografar(senha);
-  const LimitadorLogin::Decisao decisao = limitador_.Consultar(ip, nome);
-  if (!decisao.permitido) {
+  const LimitadorLogin::Decisao decisao = limitador_.Consultar(ip, nome, jaEsperou);
+  if (!decisao.permitido || decisao.atraso.count() > 0) {
     // A password this address proved a moment ago is no guess: its client
     // goes on working while the guesses at its name are held back.
     if (const std::optional<int> chave = VerificadaDaqui(ctx, nome, digest, ip)) {
       return {ResultadoLogin::Valido, *chave};
     }
-    return {ResultadoLogin::Limitado, 0, decisao.tentarApos};
+    if (!decisao.permitido) return {ResultadoLogin::Limitado, 0, decisao.tentarApos};
+    return {ResultadoLogin::Adiado, 0, {}, decisao.atraso};
   }
   bool lembrada = false;
   const Resultado r = Checar(ctx, nome, digest, ip, lembrada);
   if (r.resultado == ResultadoLogin::Valido) {
     // Only a password checked now clears the name's failures: the logins
     // of a busy client from memory must not give a guesser new free tries.
-    if (!lembrada) limitador_.RegistrarSucesso(nome);
+    if (!lembrada) limitador_.RegistrarSucesso(ip, nome);
   } else if (r.resultado != ResultadoLogin::Ocupado) {
     limitador_.RegistrarFalha(ip, nome);
   }

@@ -19,6 +19,8 @@
 // same password a moment ago: an attacker guessing at a name must not shut
 // out that user's working clients, and can learn nothing from it, as a
 // remembered login is only found with the right password from that address.
+// A try from a new address while others guess at the name is checked after
+// a short delay (Adiado), and passes with the right password.
 
 #include <chrono>
 #include <cstddef>
@@ -65,8 +67,9 @@ struct UsuarioLogin {
 std::optional<UsuarioLogin> LerUsuarioLogin(core::RequestContext& ctx, const std::string& nome);
 
 // Limitado: refused without looking at the password (too many failures);
-// Ocupado: no room to check it now.
-enum class ResultadoLogin { Valido, Desconhecido, SenhaInvalida, Inativo, Limitado, Ocupado };
+// Ocupado: no room to check it now; Adiado: to be checked after a delay
+// (guesses at the name from other addresses).
+enum class ResultadoLogin { Valido, Desconhecido, SenhaInvalida, Inativo, Limitado, Ocupado, Adiado };
 const char* DescricaoResultadoLogin(ResultadoLogin resultado);
 
 class VerificadorLogin {
@@ -84,11 +87,13 @@ class VerificadorLogin {
     ResultadoLogin resultado = ResultadoLogin::Desconhecido;
     int chave = 0;
     std::chrono::seconds tentarApos{0};  // Limitado, Ocupado: when a new try may pass
+    std::chrono::milliseconds atraso{0};  // Adiado: when the same try is checked
   };
   // Checks a login with a password, on the request's connection; `ip` is
-  // the client's address, counted by the failed-login limits.
+  // the client's address, counted by the failed-login limits. `jaEsperou`:
+  // the try comes back after the delay an earlier answer Adiado asked for.
   Resultado Verificar(core::RequestContext& ctx, const std::string& usuario, const std::string& senha,
-                      const std::string& ip = {});
+                      const std::string& ip = {}, bool jaEsperou = false);
   // Checks that the user of a live session may still call: the row exists
   // under the same key and is active.
   Resultado Confirmar(core::RequestContext& ctx, const std::string& usuario, int chave);

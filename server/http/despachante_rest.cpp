@@ -47,6 +47,11 @@ RespostaHttp RespostaNaoAutorizada(const char* mensagem) {
 // A refused guess is answered this long after it came at most (or when it
 // may be tried again, if sooner): a flood gets its refusals at that pace.
 constexpr std::chrono::milliseconds kAtrasoMaximoRecusa{1000};
+// A password checked and refused is answered this long after the check (on
+// the listener's timer, no worker waits): each connection of a flood of
+// wrong passwords then asks a few times a second, not as fast as the
+// workers answer, and leaves them to the clients that logged in.
+constexpr std::chrono::milliseconds kAtrasoSenhaRecusada{250};
 
 // A login that was not checked now: too many failures (401), or no room to
 // check a password (503). Retry-After tells when a try may pass.
@@ -57,6 +62,16 @@ RespostaHttp RespostaParaTentarDepois(const VerificadorLogin::Resultado& r) {
   if (r.resultado == ResultadoLogin::Limitado) {
     resposta.atrasoEnvio = std::min<std::chrono::milliseconds>(r.tentarApos, kAtrasoMaximoRecusa);
   }
+  return resposta;
+}
+
+// A login to be checked after `atraso`: the listener runs the request again
+// then; a caller that cannot gets a refusal to try again after that time.
+RespostaHttp RespostaAdiada(std::chrono::milliseconds atraso) {
+  RespostaHttp resposta = RespostaNaoAutorizada(kTentativasDemais);
+  const auto segundos = std::chrono::ceil<std::chrono::seconds>(atraso).count();
+  resposta.cabecalhos.emplace_back("Retry-After", std::to_string(std::max<long long>(1, segundos)));
+  resposta.repetirApos = atraso;
   return resposta;
 }
 
@@ -146,7 +161,11 @@ bool DespachanteRest::AutenticarSessao(const RequisicaoHttp& req, core::RequestC
 bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestContext& ctx,
                                       const CredenciaisBasic& credenciais, const Sessao* sessaoAtual,
                                       Chamada& chamada) {
-  const auto r = verificador_.Verificar(ctx, credenciais.usuario, credenciais.senha, req.ip);
+  const auto r = verificador_.Verificar(ctx, credenciais.usuario, credenciais.senha, req.ip, req.loginAdiado);
+  if (r.resultado == ResultadoLogin::Adiado) {
+    chamada.recusa = RespostaAdiada(r.atraso);
+    return false;
+  }
   if (r.resultado == ResultadoLogin::Limitado || r.resultado == ResultadoLogin::Ocupado) {
     // Not a try: nothing logged, so that a flood does not flood the log too.
     chamada.recusa = RespostaParaTentarDepois(r);
@@ -156,6 +175,7 @@ bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestCo
     core::AddLog("Falha no login do usuário %s (IP %s): %s.", credenciais.usuario, req.ip,
                  DescricaoResultadoLogin(r.resultado));
     chamada.recusa = RespostaNaoAutorizada(kLoginInvalido);
+    chamada.recusa.atrasoEnvio = kAtrasoSenhaRecusada;
     return false;
   }
   bool nova = false;

@@ -29,6 +29,7 @@ LimitesLogin LimitesLoginDe(const TINIWS& ini) {
   l.falhasBloqueioIP = ini.LoginFalhasBloqueioIP;
   l.atrasoInicial = milliseconds(std::max(0, ini.LoginAtrasoInicialMs));
   l.atrasoMaximo = milliseconds(std::max(0, ini.LoginAtrasoMaximoMs));
+  l.atrasoMaximoUsuario = milliseconds(std::max(0, ini.LoginAtrasoMaximoUsuarioMs));
   l.janelaBloqueio = seconds(std::max(1, ini.LoginJanelaBloqueioSegundos));
   l.usuarioMestre = ini.UsuarioMestre;
   l.verificacoesSimultaneas = std::max(1, ini.LoginVerificacoesSimultaneas);
@@ -79,14 +80,39 @@ LimitadorLogin::Decisao LimitadorLogin::Avaliar(Mapa& mapa, const std::string& c
   return {false, false, SegundosAcima(liberadoEm - agora)};
 }
 
-LimitadorLogin::Decisao LimitadorLogin::Consultar(const std::string& ip, const std::string& usuario) {
+std::string LimitadorLogin::ChaveIPUsuario(const std::string& ip, const std::string& usuario) {
+  // No address holds a NUL, so no pair is read as another.
+  return ip + '\0' + usuario;
+}
+
+milliseconds LimitadorLogin::AtrasoDoUsuario(const std::string& usuario, Instante agora) {
+  const auto it = porUsuario_.find(usuario);
+  if (it == porUsuario_.end()) return milliseconds(0);
+  const Contagem& c = it->second;
+  if (Expirada(c, agora)) {
+    porUsuario_.erase(it);
+    return milliseconds(0);
+  }
+  if (c.falhas <= limites_.falhasLivresUsuario) return milliseconds(0);
+  const Instante liberadoEm =
+      c.ultimaFalha + std::min(Atraso(c.falhas - limites_.falhasLivresUsuario), limites_.atrasoMaximoUsuario);
+  return agora >= liberadoEm ? milliseconds(0) : duration_cast<milliseconds>(liberadoEm - agora) + milliseconds(1);
+}
+
+LimitadorLogin::Decisao LimitadorLogin::Consultar(const std::string& ip, const std::string& usuario,
+                                                  bool jaEsperou) {
   const Instante agora = Agora();
   std::lock_guard lock(mutex_);
-  const Decisao porUsuario = Avaliar(porUsuario_, usuario, RegraUsuario(usuario), agora);
-  if (!porUsuario.permitido) return porUsuario;
-  if (ip.empty()) return {};
-  // The master user is not locked out through a shared address either.
-  return Avaliar(porIP_, ip, RegraIP(usuario != limites_.usuarioMestre), agora);
+  if (!ip.empty()) {
+    // The master user is not locked out through a shared address either.
+    const Decisao porIP = Avaliar(porIP_, ip, RegraIP(usuario != limites_.usuarioMestre), agora);
+    if (!porIP.permitido) return porIP;
+  }
+  const Decisao par = Avaliar(porIPUsuario_, ChaveIPUsuario(ip, usuario), RegraUsuario(usuario), agora);
+  if (!par.permitido) return par;
+  Decisao decisao;
+  if (!jaEsperou) decisao.atraso = AtrasoDoUsuario(usuario, agora);
+  return decisao;
 }
 
 void LimitadorLogin::AbrirEspaco(Mapa& mapa, Instante agora) {
@@ -123,12 +149,14 @@ void LimitadorLogin::RegistrarFalha(const std::string& ip, const std::string& us
   bool bloqueouIP = false;
   {
     std::lock_guard lock(mutex_);
-    bloqueouUsuario = Contar(porUsuario_, usuario, RegraUsuario(usuario), agora);
+    // Across addresses the name is only held back, never locked out.
+    Contar(porUsuario_, usuario, {limites_.falhasLivresUsuario, 0, false}, agora);
+    bloqueouUsuario = Contar(porIPUsuario_, ChaveIPUsuario(ip, usuario), RegraUsuario(usuario), agora);
     if (!ip.empty()) bloqueouIP = Contar(porIP_, ip, RegraIP(true), agora);
   }
   if (bloqueouUsuario) {
-    core::AddLog("Login do usuário %s bloqueado por %d segundos após %d tentativas sem sucesso.", usuario, segundos,
-                 limites_.falhasBloqueioUsuario);
+    core::AddLog("Login do usuário %s pelo IP %s bloqueado por %d segundos após %d tentativas sem sucesso.", usuario,
+                 ip, segundos, limites_.falhasBloqueioUsuario);
   }
   if (bloqueouIP) {
     core::AddLog("Logins do IP %s bloqueados por %d segundos após %d tentativas sem sucesso.", ip, segundos,
@@ -136,9 +164,10 @@ void LimitadorLogin::RegistrarFalha(const std::string& ip, const std::string& us
   }
 }
 
-void LimitadorLogin::RegistrarSucesso(const std::string& usuario) {
+void LimitadorLogin::RegistrarSucesso(const std::string& ip, const std::string& usuario) {
   std::lock_guard lock(mutex_);
   porUsuario_.erase(usuario);
+  porIPUsuario_.erase(ChaveIPUsuario(ip, usuario));
 }
 
 }  // namespace kvt::server::http

@@ -1,12 +1,16 @@
 #pragma once
 // Failed logins slow down further tries and, past a limit, lock them out
-// for a while, counted per client address and per user name: one address
-// cannot guess a password quickly, and many addresses together cannot
-// guess one user's. Names are counted whether or not such a user exists,
-// so the answers tell nothing about which users do. A try that must still
-// wait is refused at once: a worker thread never sleeps for an attacker.
-// The master user is slowed down like anyone, never locked out, so that a
-// flood cannot keep the operator from logging in.
+// for a while, counted per client address and per user name from one
+// address: one address cannot guess a password quickly, at one name or at
+// many. Across addresses a name's failures only hold its checks back, for a
+// few seconds at most, and a right password from any address then passes:
+// guesses from one address never shut out the user working from another.
+// Names are counted whether or not such a user exists, so the answers tell
+// nothing about which users do. A try refused is refused at once, and a try
+// held back waits outside the worker threads (the listener runs it again
+// later): a worker never sleeps for an attacker. The master user is slowed
+// down like anyone, never locked out, so that a flood cannot keep the
+// operator from logging in.
 
 #include <chrono>
 #include <cstddef>
@@ -22,8 +26,9 @@ struct TINIWS;
 namespace kvt::server::http {
 
 struct LimitesLogin {
-  // Failures of one name that pass without delay; from there on each try
-  // waits twice as long as the one before; at the last, the name is locked out.
+  // Failures of one name from one address that pass without delay; from
+  // there on each try waits twice as long as the one before; at the last,
+  // the name is locked out for that address.
   int falhasLivresUsuario = 3;
   int falhasBloqueioUsuario = 10;
   // The same for one client address, which many users may share (an office
@@ -32,6 +37,9 @@ struct LimitesLogin {
   int falhasBloqueioIP = 100;
   std::chrono::milliseconds atrasoInicial{1000};
   std::chrono::milliseconds atrasoMaximo{60000};
+  // The longest a name's checks are held back for its failures from every
+  // address together.
+  std::chrono::milliseconds atrasoMaximoUsuario{2000};
   // How long a lockout lasts, and how long failures are remembered.
   std::chrono::seconds janelaBloqueio{900};
   std::string usuarioMestre = "Tolvin";
@@ -56,15 +64,18 @@ class LimitadorLogin {
     bool permitido = true;
     bool bloqueado = false;  // locked out, rather than waiting for its delay
     std::chrono::seconds tentarApos{0};
+    // Permitted, but only after this long: the name's failures from every address.
+    std::chrono::milliseconds atraso{0};
   };
   // Whether a password may be checked now for that name from that address
-  // (an empty address is not counted).
-  Decisao Consultar(const std::string& ip, const std::string& usuario);
+  // (an empty address is not counted). `jaEsperou`: the try waited the
+  // name's delay already, and is not held back for it again.
+  Decisao Consultar(const std::string& ip, const std::string& usuario, bool jaEsperou = false);
   // Counts a refused login; the lockout it starts is logged once.
   void RegistrarFalha(const std::string& ip, const std::string& usuario);
   // A good login forgets the name's failures. Its address keeps its own:
   // a login of one's own account must not clear the count of guesses at others.
-  void RegistrarSucesso(const std::string& usuario);
+  void RegistrarSucesso(const std::string& ip, const std::string& usuario);
 
   const LimitesLogin& Limites() const { return limites_; }
 
@@ -92,11 +103,15 @@ class LimitadorLogin {
   Regra RegraUsuario(const std::string& usuario) const;
   // `podeBloquear` false: a lockout only slows the try down (the master user's).
   Regra RegraIP(bool podeBloquear) const;
+  // How long the name's failures from every address hold its check back.
+  std::chrono::milliseconds AtrasoDoUsuario(const std::string& usuario, Instante agora);
+  static std::string ChaveIPUsuario(const std::string& ip, const std::string& usuario);
 
   LimitesLogin limites_;
   Relogio relogio_;
   std::mutex mutex_;
-  Mapa porUsuario_;
+  Mapa porUsuario_;    // every address together: delays only
+  Mapa porIPUsuario_;  // one name from one address
   Mapa porIP_;
 };
 

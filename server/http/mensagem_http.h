@@ -28,6 +28,9 @@ struct RequisicaoHttp {
   // The caller, when the request's head was authenticated before its body
   // was read: the call does not log in again.
   std::optional<core::UsuarioServidor> chamador;
+  // The listener runs the request again once the delay its login asked for
+  // has passed (RespostaHttp::repetirApos): its login is not held back twice.
+  bool loginAdiado = false;
   // When the request had been read whole: its duration counts from here.
   std::chrono::steady_clock::time_point recebida = std::chrono::steady_clock::now();
 };
@@ -41,6 +44,11 @@ struct RespostaHttp {
   // its own, no thread waits): a client refused for guessing cannot ask again
   // at the speed of the network.
   std::chrono::milliseconds atrasoEnvio{0};
+  // Not a reply yet: the login must wait this long before its password is
+  // checked (guesses at the name from other addresses). The listener holds
+  // the request on a timer of its own (no worker waits) and runs it again;
+  // a caller that cannot sends the reply as it stands, a refusal to try later.
+  std::chrono::milliseconds repetirApos{0};
   // A body made piece by piece (a file of megabytes), in place of `corpo`:
   // the listener sends each piece as the socket takes the ones before it,
   // in chunks (HTTP/1.0 and HEAD get it whole, with its length).

@@ -91,6 +91,15 @@ class Fechavel : public std::enable_shared_from_this<Fechavel> {
   virtual ~Fechavel() = default;
   // Asked from any thread when the server stops.
   virtual void Fechar() = 0;
+  // Asked from any thread to make room: closes the connection if it is
+  // still waiting for a request's head (or its handshake).
+  virtual void Despejar() = 0;
+
+  // Waiting for a request (or a handshake): nothing is lost by closing.
+  // Written on the connection's strand, read by the acceptor too.
+  std::atomic<bool> esperando_{false};
+  // Chosen to make room already: not chosen again.
+  std::atomic<bool> despejada{false};
 
   // Set once at construction, for the operator's list of connections.
   std::string ipRemoto;
@@ -144,6 +153,31 @@ struct Estado {
     std::lock_guard lock(mutex);
     return conexoes.size();
   }
+  // The oldest connection still waiting for a request's head (none chosen
+  // to make room already), but `exceto`; null when every one is busy.
+  std::shared_ptr<Fechavel> MaisAntigaEsperando(const Fechavel* exceto = nullptr) {
+    // Held outside the lock: the last owner of a connection may be this
+    // list, and a connection's end takes the same lock.
+    std::vector<std::shared_ptr<Fechavel>> abertas;
+    {
+      std::lock_guard lock(mutex);
+      abertas.reserve(conexoes.size());
+      for (const auto& fraca : conexoes) {
+        if (auto c = fraca.lock()) abertas.push_back(std::move(c));
+      }
+    }
+    for (auto& c : abertas) {  // oldest first
+      if (c.get() != exceto && c->esperando_ && !c->despejada) return std::move(c);
+    }
+    return nullptr;
+  }
+  // Makes room for the connection `nova` by closing the oldest one still
+  // waiting for a request's head: a silent client holds a socket and a
+  // timer, never a place others wait for.
+  void DespejarMaisAntiga(const Fechavel* nova) {
+    std::shared_ptr<Fechavel> c = MaisAntigaEsperando(nova);
+    if (c && !c->despejada.exchange(true)) c->Despejar();
+  }
   // True when a refusal of this address is to be logged now.
   bool AvisarRecusa(const std::string& ip) {
     const auto agora = std::chrono::steady_clock::now();
@@ -186,6 +220,18 @@ class Conexao : public Fechavel {
     return posicao_.has_value();
   }
 
+  void Despejar() override {
+    net::post(Derivada::Executor(Eu()), [self = Eu()] {
+      self->Proteger([&] {
+        if (self->esperando_) {
+          self->Camada().close();
+        } else {
+          self->despejada = false;  // it got a head meanwhile: another may go
+        }
+      });
+    });
+  }
+
   void Fechar() override {
     net::post(Derivada::Executor(Eu()), [self = Eu()] {
       // A request being run keeps its connection until its reply is
@@ -226,7 +272,6 @@ class Conexao : public Fechavel {
     Responder({503, core::CorpoErroJson(kMensagemLimiteEndereco), kTipoJson, {}}, false);
   }
 
-  bool esperando_ = false;     // waiting for a request (or a handshake): nothing is lost by closing
   bool pedacosNoFio_ = false;  // a reply in pieces goes out on the strand
 
   void LerRequisicao() {
@@ -334,6 +379,10 @@ class Conexao : public Fechavel {
   // connection's strand.
   bool AdmitirNoTrabalho() {
     AdmissaoHttp admissao = Admitir(req_);
+    if (admissao.recusa && admissao.recusa->repetirApos.count() > 0) {
+      RepetirDepois(admissao.recusa->repetirApos, /*admissao=*/true);
+      return false;
+    }
     if (parser_->is_done() && !admissao.recusa && !estado_->parando &&
         parser_->content_length().value_or(0) <= admissao.limiteCorpo) {
       return true;
@@ -441,15 +490,48 @@ class Conexao : public Fechavel {
   // goes on with the client's next request while that one comes soon. What
   // the worker does not finish goes on on the connection's strand.
   void AtenderNoTrabalho() {
+    TomarCorpo();
+    ServirNoTrabalho();
+  }
+
+  void TomarCorpo() {
+    req_.corpo = corpoDireto_ ? std::move(*corpoDireto_) : std::move(parser_->release().body());
+    corpoDireto_.reset();
+    parser_.reset();
+    req_.recebida = std::chrono::steady_clock::now();
+  }
+
+  // On a worker, with the whole request taken.
+  void ServirNoTrabalho() {
     for (;;) {
-      req_.corpo = corpoDireto_ ? std::move(*corpoDireto_) : std::move(parser_->release().body());
-      corpoDireto_.reset();
-      parser_.reset();
-      req_.recebida = std::chrono::steady_clock::now();
       RespostaHttp resposta = Atender(req_);
+      if (resposta.repetirApos.count() > 0) return RepetirDepois(resposta.repetirApos, /*admissao=*/false);
       req_ = {};  // a large body is not held while the reply goes out
       if (!ResponderNoTrabalho(std::move(resposta)) || !ProximaNoTrabalho()) return;
+      TomarCorpo();
     }
+  }
+
+  // From a worker: the request's login must wait before its password is
+  // checked. The connection holds the request on its timer, no worker
+  // waits, and then runs it (or its head's admission) again.
+  void RepetirDepois(std::chrono::milliseconds atraso, bool admissao) {
+    req_.loginAdiado = true;
+    VoltarAoFio([self = Eu(), atraso, admissao] {
+      if (!self->atraso_) self->atraso_.emplace(Derivada::Executor(self));
+      self->atraso_->expires_after(atraso);
+      self->atraso_->async_wait([self, admissao](beast::error_code ec) {
+        self->Proteger([&] {
+          if (ec || self->estado_->parando) return self->Derivado().Encerrar();
+          self->trabalho_.Postar([self, admissao] {
+            self->Proteger([&] {
+              if (!admissao) return self->ServirNoTrabalho();
+              if (self->AdmitirNoTrabalho()) self->AtenderNoTrabalho();
+            });
+          });
+        });
+      });
+    });
   }
 
   // On a worker. True when the reply went out whole and the connection stays
@@ -900,9 +982,19 @@ struct ServidorHttp::Nucleo {
 
   void Aceitar() {
     if (estado->parando) return;
-    // At the limit, new connections wait in the system's listen queue.
-    if (estado->Quantidade() >= config.maxConexoes) {
+    // At the limit a new connection is taken when one still waiting for a
+    // head can give way to it (AoAceitar); when every one is busy with a
+    // request, new connections wait in the system's listen queue.
+    if (estado->Quantidade() >= config.maxConexoes && !estado->MaisAntigaEsperando()) {
       pausado = true;
+      // A connection that closes resumes accepting; so does one that comes
+      // back to wait for a request, seen on the next look.
+      pausaAceite.expires_after(kPausaAposFalhaAceite);
+      pausaAceite.async_wait([this](beast::error_code e) {
+        if (e || !pausado) return;
+        pausado = false;
+        Aceitar();
+      });
       return;
     }
     aceitador.async_accept(net::make_strand(io),
@@ -921,7 +1013,8 @@ struct ServidorHttp::Nucleo {
     std::string ip;
     try {
       ip = IpDe(socket);
-      Abrir(ip, std::move(socket));
+      const std::shared_ptr<Fechavel> nova = Abrir(ip, std::move(socket));
+      if (nova && estado->Quantidade() > config.maxConexoes) estado->DespejarMaisAntiga(nova.get());
     } catch (...) {
       // The socket goes with the failed connection; accepting goes on.
       RegistrarFalhaInterna(ip);
@@ -929,20 +1022,28 @@ struct ServidorHttp::Nucleo {
     Aceitar();
   }
 
-  void Abrir(const std::string& ip, tcp::socket socket) {
+  // The connection opened, or null when its address holds its cap.
+  std::shared_ptr<Fechavel> Abrir(const std::string& ip, tcp::socket socket) {
     beast::error_code ignorado;
     socket.set_option(tcp::no_delay(true), ignorado);
     if (tls) {
       auto c = std::make_shared<ConexaoTls>(estado, trabalho, ip, std::move(socket), *tls);
       // Over the cap, no handshake is spent on it: letting go of it closes it.
-      if (c->Registrar()) return c->Iniciar();
+      if (c->Registrar()) {
+        c->Iniciar();
+        return c;
+      }
       AvisarRecusa(ip);
     } else {
       auto c = std::make_shared<ConexaoSimples>(estado, trabalho, ip, std::move(socket));
-      if (c->Registrar()) return c->Iniciar();
+      if (c->Registrar()) {
+        c->Iniciar();
+        return c;
+      }
       AvisarRecusa(ip);
       c->IniciarRecusa();
     }
+    return nullptr;
   }
 
   void AvisarRecusa(const std::string& ip) {

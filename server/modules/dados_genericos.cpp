@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "core/context/request_context.h"
@@ -12,6 +13,7 @@
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
+#include "core/json/leitura_ordenada.h"
 #include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/protecao_escrita.h"
@@ -26,10 +28,9 @@ namespace {
 using nlohmann::ordered_json;
 
 core::Parametros LerParametros(std::string_view parametrosJson) {
-  const ordered_json json = ordered_json::parse(parametrosJson.begin(), parametrosJson.end(), nullptr,
-                                                /*allow_exceptions=*/false);
-  if (json.is_discarded()) throw core::TExcecoesWebService("Os parâmetros não são um JSON válido.");
-  return core::ParametrosDoJson(json);
+  const std::optional<ordered_json> json = core::LerJsonOrdenado(parametrosJson);
+  if (!json) throw core::TExcecoesWebService("Os parâmetros não são um JSON válido.");
+  return core::ParametrosDoJson(*json);
 }
 
 // The secret columns a read must not show: those of the named class's

@@ -120,6 +120,8 @@ void LerLimitesLogin(const pt::ptree& tree, TINIWS& ini) {
   ini.LoginFalhasBloqueioIP = Inteiro(tree, kServidor, "LoginFalhasBloqueioIP", ini.LoginFalhasBloqueioIP);
   ini.LoginAtrasoInicialMs = Inteiro(tree, kServidor, "LoginAtrasoInicialMs", ini.LoginAtrasoInicialMs);
   ini.LoginAtrasoMaximoMs = Inteiro(tree, kServidor, "LoginAtrasoMaximoMs", ini.LoginAtrasoMaximoMs);
+  ini.LoginAtrasoMaximoUsuarioMs =
+      Inteiro(tree, kServidor, "LoginAtrasoMaximoUsuarioMs", ini.LoginAtrasoMaximoUsuarioMs);
   ini.LoginJanelaBloqueioSegundos =
       Inteiro(tree, kServidor, "LoginJanelaBloqueioSegundos", ini.LoginJanelaBloqueioSegundos);
   ini.LoginVerificacoesSimultaneas =

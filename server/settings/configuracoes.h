@@ -81,17 +81,20 @@ struct TINIWS {
   // The postal-code service: the 8 digits and "/xml" follow.
   std::string URLConsultaCEP = "https://viacep.com.br/ws/";
 
-  // Failed logins: per user name and per client address, the failures let
-  // through without delay and the one that locks out; the first delay (it
-  // doubles with each further failure) and its ceiling; how long a lockout
-  // lasts and failures are remembered. Password checks computed at once and
-  // waiting; beyond, a login is refused as busy.
+  // Failed logins: per user name from one client address and per client
+  // address, the failures let through without delay and the one that locks
+  // out; the first delay (it doubles with each further failure) and its
+  // ceiling; how long a lockout lasts and failures are remembered. Failures
+  // of one name from every address together only hold that name's checks
+  // back, for at most LoginAtrasoMaximoUsuarioMs. Password checks computed
+  // at once and waiting; beyond, a login is refused as busy.
   int LoginFalhasLivresUsuario = 3;
   int LoginFalhasBloqueioUsuario = 10;
   int LoginFalhasLivresIP = 20;
   int LoginFalhasBloqueioIP = 100;
   int LoginAtrasoInicialMs = 1000;
   int LoginAtrasoMaximoMs = 60000;
+  int LoginAtrasoMaximoUsuarioMs = 2000;
   int LoginJanelaBloqueioSegundos = 900;
   int LoginVerificacoesSimultaneas = 2;
   int LoginVerificacoesEmEspera = 4;

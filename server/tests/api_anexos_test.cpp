@@ -105,9 +105,13 @@ TEST_F(ApiAnexosTest, AFileAttachedToARecordIsListedFetchedAndDeletedWhileItsFil
   EXPECT_EQ(Excluir(chave), "[true]");
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TANEXOS"), 0);
   EXPECT_EQ(ConteudoArquivo(chave), kArquivoGravado);
-  EXPECT_EQ(Buscar(chave), R"([""])");
+  // A deleted or unknown key is an error, not the answer of an empty file.
+  const auto erroBusca = [&](int c) {
+    return rest().Get("TdmServerAnexos", "AnexoBase64", {std::to_string(c)}).Erro();
+  };
+  EXPECT_EQ(erroBusca(chave), "O anexo " + std::to_string(chave) + " não foi encontrado.");
   EXPECT_EQ(Excluir(chave), "[false]");
-  EXPECT_EQ(Buscar(0), R"([""])");
+  EXPECT_EQ(erroBusca(0), "O anexo 0 não foi encontrado.");
   EXPECT_EQ(Excluir(0), "[false]");
 }
 
@@ -215,6 +219,43 @@ TEST_F(ApiAnexosTest, BadInputIsRefusedWithItsMessageAndWritesNothing) {
   EXPECT_TRUE(Arquivos().empty());
   // The server keeps serving.
   EXPECT_EQ(Anexar("a.txt", Corpo("QUJD", "")).CorpoOuErro(), "[true]");
+}
+
+// The register lists the name clients save the fetched file under: it is
+// stored as a plain, safe file name.
+TEST_F(ApiAnexosTest, NamesAreStoredAsSafeFileNames) {
+  struct Caso {
+    std::string enviado, gravado;
+  } casos[] = {
+      {"contrato.pdf", "contrato.pdf"},
+      {"Relatório de março.xlsx", "Relatório de março.xlsx"},
+      {"../../etc/passwd", "_.._etc_passwd"},
+      {"..\\..\\boot.ini", "_.._boot.ini"},
+      {"C:\\Windows\\a.txt", "C__Windows_a.txt"},
+      {std::string("a\0b.txt", 7), "a_b.txt"},
+      {"linha\r\nnova\t.txt", "linha__nova_.txt"},
+      {"ru\x7f\xc2\x85ido.txt", "ru__ido.txt"},
+      {"inv\xe1lido\xff.txt", "inv_lido_.txt"},
+      {"a<b>c:d*e?f\"g|h.txt", "a_b_c_d_e_f_g_h.txt"},
+      {"..", "anexo"},
+      {" . ", "anexo"},
+      {".oculto", "oculto"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.gravado);
+    ASSERT_EQ(Anexar(caso.enviado, Corpo(kArquivo, "")).CorpoOuErro(), "[true]");
+    const int chave = UltimaChave();
+    EXPECT_EQ(ctx().Conexao().ScalarText("SELECT TDESCRICAO FROM TANEXOS WHERE CHAVE = " + std::to_string(chave)),
+              caso.gravado);
+    EXPECT_EQ(Buscar(chave), ordered_json::array({kArquivoGravado}).dump());
+  }
+  EXPECT_EQ(Arquivos().size(), std::size(casos));
+}
+
+// An empty file is fetched as an empty text.
+TEST_F(ApiAnexosTest, AnEmptyFileIsFetchedAsAnEmptyText) {
+  ASSERT_EQ(Anexar("vazio.txt", Corpo("", "")).CorpoOuErro(), "[true]");
+  EXPECT_EQ(Buscar(UltimaChave()), R"([""])");
 }
 
 TEST_F(ApiAnexosTest, ARowThatIsNotSavedLeavesNoFile) {

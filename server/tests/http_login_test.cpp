@@ -1,11 +1,13 @@
 // Logins through the real listener and dispatcher over the real schema:
-// failed tries slow down and lock out (per user name and per address, the
-// master user never locked out), and a session id goes with its own
+// failed tries slow down and lock out (per user name from one address and
+// per address, the master user never locked out; guesses from elsewhere
+// only delay a name's checks), and a session id goes with its own
 // credentials only. Each suite starts the server with the limits it needs
 // in the settings, so that a lockout window ends within the test.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "core/security/etiqueta_sessao.h"
 #include "server/http/despachante_rest.h"
 #include "server/settings/configuracoes_globais.h"
+#include "testing/espera.h"
 #include "testing/log_teste.h"
 #include "testing/rest/cliente_http_teste.h"
 #include "testing/rest/servidor_real.h"
@@ -76,10 +79,13 @@ class LoginTest : public teste::TesteServidorReal {
     return static_cast<int>(conexao->ScalarInteger("SELECT CHAVE FROM TUSUARIOS WHERE TDESCRICAO = :NOME", &p));
   }
 
-  RespostaTeste Login(const std::string& usuario, const std::string& senha, const Cabecalhos& outros = {}) {
+  RespostaTeste Login(const std::string& usuario, const std::string& senha, const Cabecalhos& outros = {},
+                      const std::string& origem = {}) {
     Cabecalhos cabecalhos = outros;
     cabecalhos.emplace_back("Authorization", Basic(usuario, senha));
-    return ClienteTeste(Porta()).Enviar("GET", kAlvo, cabecalhos);
+    ClienteTeste cliente(Porta());
+    cliente.DefinirOrigem(origem);
+    return cliente.Enviar("GET", kAlvo, cabecalhos);
   }
 
  private:
@@ -107,7 +113,8 @@ TEST_F(LoginBloqueioTest, ALockedOutUserIsRefusedEvenWithTheRightPasswordUntilTh
     EXPECT_EQ(r.status, 401);
     EXPECT_EQ(Erro(r), kLoginInvalido);
   }
-  EXPECT_EQ(log.Contar("Login do usuário ana bloqueado por 2 segundos após 3 tentativas sem sucesso."), 1);
+  EXPECT_EQ(log.Contar("Login do usuário ana pelo IP 127.0.0.1 bloqueado por 2 segundos após 3 tentativas sem sucesso."),
+            1);
 
   const RespostaTeste bloqueado = Login("ana", "segredo");
   EXPECT_EQ(bloqueado.status, 401);
@@ -210,6 +217,45 @@ TEST_F(LoginAtrasoTest, AClientThatLoggedInAMomentAgoIsNotHeldBackByGuessesAtIts
   // The password this address proved goes on working; guesses wait.
   EXPECT_EQ(Login("ana", "segredo").status, 200);
   EXPECT_EQ(Erro(Login("ana", "outra-errada")), kTentativasDemais);
+}
+
+// Guesses from one address are held back soon; a name's failures from
+// every address together delay its checks a moment.
+class LoginEnderecosTest : public LoginTest {
+ protected:
+  void Limites(TINIWS& ini) const override {
+    ini.LoginFalhasLivresUsuario = 1;
+    ini.LoginFalhasBloqueioUsuario = kSempre;
+    ini.LoginFalhasLivresIP = kSempre;
+    ini.LoginFalhasBloqueioIP = kSempre;
+    ini.LoginAtrasoInicialMs = 200;
+    ini.LoginAtrasoMaximoMs = 200;
+    ini.LoginAtrasoMaximoUsuarioMs = 500;
+  }
+};
+
+TEST_F(LoginEnderecosTest, TheMasterLogsInFromFreshAddressesWhileAnotherAddressGuesses) {
+  const teste::LinhasNovasDoLog log;
+  std::atomic<bool> parar{false};
+  std::atomic<int> palpites{0};
+  std::thread adivinho([&] {
+    while (!parar) {
+      const RespostaTeste r = Login(kUsuario, "palpite " + std::to_string(palpites.load()), {}, "127.0.0.2");
+      EXPECT_EQ(r.status, 401);
+      ++palpites;
+    }
+  });
+  ASSERT_TRUE(teste::EsperarAte([&] { return log.Contar("Falha no login do usuário Tolvin (IP 127.0.0.2)") >= 3; }));
+  for (int i = 10; i < 25; ++i) {
+    const std::string origem = "127.0.0." + std::to_string(i);
+    const RespostaTeste r = Login(kUsuario, kSenha, {}, origem);
+    EXPECT_EQ(r.status, 200) << origem << " " << r.corpo;
+  }
+  parar = true;
+  adivinho.join();
+  // The guesses went on meanwhile, each checked or held back, never let in.
+  EXPECT_GT(palpites.load(), 3);
+  EXPECT_EQ(log.Contar("O usuário Tolvin (IP 127.0.0.2) conectou"), 0);
 }
 
 TEST_F(LoginTest, ASessionIdGoesOnlyWithItsOwnCredentials) {

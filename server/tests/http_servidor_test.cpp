@@ -1,7 +1,17 @@
 // The listener on its own: a handler without database, a client over loopback.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <string>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -137,7 +147,7 @@ TEST_F(ServidorHttpTest, AHandlerThatThrowsGivesAnErrorReply) {
   EXPECT_EQ(c.Enviar("GET", "/ok").status, 200);
 }
 
-TEST_F(ServidorHttpTest, ConnectionsBeyondTheLimitWaitUntilOneCloses) {
+TEST_F(ServidorHttpTest, ConnectionsBeyondTheLimitCloseTheOldestOneWaitingForARequest) {
   ConfiguracaoHttp config;
   config.maxConexoes = 2;
   Iniciar(config);
@@ -145,14 +155,11 @@ TEST_F(ServidorHttpTest, ConnectionsBeyondTheLimitWaitUntilOneCloses) {
   ClienteTeste b(Porta());
   ASSERT_EQ(a.Enviar("GET", "/a").status, 200);
   ASSERT_EQ(b.Enviar("GET", "/b").status, 200);
-
+  // Both wait for their next request: the oldest gives way.
   ClienteTeste terceiro(Porta());
-  terceiro.Conectar();  // the system's listen queue takes it
-  auto resposta = std::async(std::launch::async, [&] { return terceiro.Enviar("GET", "/c"); });
-  EXPECT_EQ(resposta.wait_for(500ms), std::future_status::timeout);
-  a.Fechar();
-  ASSERT_EQ(resposta.wait_for(teste::kEsperaGenerosa), std::future_status::ready);
-  EXPECT_EQ(resposta.get().status, 200);
+  EXPECT_EQ(terceiro.Enviar("GET", "/c").status, 200);
+  EXPECT_TRUE(a.EsperarFechamento(teste::kEsperaGenerosa));
+  EXPECT_EQ(b.Enviar("GET", "/b").status, 200);
 }
 
 // Long enough for any loaded machine; the events the tests wait for come
@@ -229,6 +236,67 @@ TEST_F(ServidorHttpTest, SilentConnectionsHoldingEveryPlaceGiveWayToAWaitingClie
   const RespostaTeste r = esperando.Enviar("GET", "/enfim", {}, {}, kEsperaLonga);
   EXPECT_EQ(r.status, 200);
   for (auto& silencioso : silenciosos) EXPECT_TRUE(silencioso->EsperarFechamento(kEsperaLonga));
+}
+
+// A socket connected from `origem` that never sends a byte; -1 when the
+// system refuses one.
+int SocketMudo(const std::string& origem, std::uint16_t porta) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  ::inet_pton(AF_INET, origem.c_str(), &local.sin_addr);
+  sockaddr_in destino{};
+  destino.sin_family = AF_INET;
+  destino.sin_port = htons(porta);
+  ::inet_pton(AF_INET, "127.0.0.1", &destino.sin_addr);
+  // Not waited for: a server that stopped accepting must not stop the test here.
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      (::connect(fd, reinterpret_cast<sockaddr*>(&destino), sizeof destino) != 0 && errno != EINPROGRESS)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The time of one request on a new connection.
+std::chrono::steady_clock::duration TempoDeUmaRequisicao(std::uint16_t porta) {
+  const auto inicio = std::chrono::steady_clock::now();
+  ClienteTeste cliente(porta);
+  EXPECT_EQ(cliente.Enviar("GET", "/sonda").status, 200);
+  return std::chrono::steady_clock::now() - inicio;
+}
+
+TEST_F(ServidorHttpTest, AThousandSilentSocketsFromAHundredAddressesDelayNoNewClient) {
+  constexpr int kSockets = 1000;
+  constexpr int kEnderecos = 100;
+  rlimit arquivos{};
+  ::getrlimit(RLIMIT_NOFILE, &arquivos);
+  arquivos.rlim_cur = arquivos.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &arquivos);
+  if (arquivos.rlim_cur < 2 * kSockets + 256) GTEST_SKIP() << "too few file descriptors: " << arquivos.rlim_cur;
+  ConfiguracaoHttp config;
+  config.prazoCabecalho = 600s;  // none of them times out within the test
+  Iniciar(config);
+  // An idle server's answer, the slowest of a few (a loaded machine's pace).
+  std::chrono::steady_clock::duration ocioso{0};
+  for (int i = 0; i < 5; ++i) ocioso = std::max(ocioso, TempoDeUmaRequisicao(Porta()));
+
+  std::vector<int> mudos;
+  for (int i = 0; i < kSockets; ++i) {
+    const int fd = SocketMudo("127.0.1." + std::to_string(1 + i % kEnderecos), Porta());
+    ASSERT_GE(fd, 0) << i;
+    mudos.push_back(fd);
+  }
+  ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() >= config.maxConexoes; }));
+  // A new client is answered at the pace of an idle server, give or take
+  // what a loaded machine does to it, far sooner than any silent socket's
+  // deadline.
+  const auto espera = TempoDeUmaRequisicao(Porta());
+  EXPECT_LT(espera, std::max(ocioso * 1000, std::chrono::steady_clock::duration(1s)))
+      << std::chrono::duration<double>(espera).count() << " s against "
+      << std::chrono::duration<double>(ocioso).count() << " s idle";
+  for (const int fd : mudos) ::close(fd);
 }
 
 TEST_F(ServidorHttpTest, OneAddressBeyondItsCapIsRefusedWith503AndLoggedOnce) {

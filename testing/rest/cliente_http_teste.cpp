@@ -58,12 +58,21 @@ struct ClienteTeste::Impl {
     fechada = false;
     if (tls == Tls::Nao) {
       simples.emplace(io);
+      DeOrigem(simples->socket());
       simples->connect(destino);
     } else {
       seguro.emplace(io, tlsCtx);
+      DeOrigem(beast::get_lowest_layer(*seguro).socket());
       beast::get_lowest_layer(*seguro).connect(destino);
       seguro->handshake(net::ssl::stream_base::client);
     }
+  }
+
+  // Binds the socket to the chosen loopback source address, if any.
+  void DeOrigem(tcp::socket& socket) {
+    if (origem.empty()) return;
+    socket.open(tcp::v4());
+    socket.bind(tcp::endpoint(net::ip::make_address(origem), 0));
   }
 
   void Fechar() {
@@ -146,6 +155,7 @@ struct ClienteTeste::Impl {
 
   std::uint16_t porta;
   Tls tls;
+  std::string origem;  // the source address; empty: the system's choice
   net::io_context io;
   net::ssl::context tlsCtx;
   std::optional<beast::tcp_stream> simples;
@@ -204,6 +214,8 @@ bool ClienteTeste::EsperarFechamento(std::chrono::milliseconds limite) {
 }
 
 void ClienteTeste::Conectar() { impl_->Conectar(); }
+
+void ClienteTeste::DefinirOrigem(const std::string& ip) { impl_->origem = ip; }
 
 void ClienteTeste::Fechar() { impl_->Fechar(); }
 

@@ -51,6 +51,8 @@ class ClienteTeste {
   bool EsperarFechamento(std::chrono::milliseconds limite);
   // Connects without sending anything.
   void Conectar();
+  // The loopback address the next connection comes from (127.0.0.2, ...).
+  void DefinirOrigem(const std::string& ip);
   void Fechar();
   // True when the server closed the connection after its last reply.
   bool FechadaPeloServidor();

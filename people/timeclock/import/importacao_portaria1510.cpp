@@ -36,6 +36,22 @@ std::string_view NomeBase(std::string_view nome) {
   return barra == std::string_view::npos ? nome : nome.substr(barra + 1);
 }
 
+bool Digitos(std::string_view texto) {
+  return !texto.empty() && std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The newer clocks' AFD (employees by CPF) widens the header: a 14-character
+// site number takes the 12 of the CEI, so its first date (written
+// "yyyy-MM-dd") starts at column 207, and its punches carry the moment as
+// "yyyy-MM-ddTHH:mm:00-zzzz". Its columns do not fit this reader.
+bool LeiauteAFDComCPF(std::string_view cabecalho) {
+  if (cabecalho.size() < 216 || cabecalho[9] != '1') return false;
+  // In characters: the company's name may carry accents.
+  const std::string_view data = core::TrechoCaracteres(cabecalho, 206, 10);
+  return data.size() == 10 && Digitos(data.substr(0, 4)) && data[4] == '-' && Digitos(data.substr(5, 2)) && data[7] == '-' &&
+         Digitos(data.substr(8, 2));
+}
+
 std::string LetrasListadas(std::string_view letras) {
   std::string lista;
   for (const char c : letras) {
@@ -77,6 +93,7 @@ bool TImportacaoPortaria1510::ValidarArquivo(const ConferenciaEmpresa& conferirE
   SetSeparadorData('\0');
   SetSeparadorHora('\0');
   const Tipo tipo = TipoDoArquivo();
+  if (tipo == Tipo::AFD) ExigirLeiauteSuportado();
   bool primeira = true;
   for (std::size_t i = 0; i < Arquivo().size(); ++i) {
     if (core::TrimView(Arquivo()[i]).empty()) continue;
@@ -88,6 +105,18 @@ bool TImportacaoPortaria1510::ValidarArquivo(const ConferenciaEmpresa& conferirE
     primeira = false;
   }
   return true;
+}
+
+void TImportacaoPortaria1510::ExigirLeiauteSuportado() const {
+  for (const std::string_view linha : Arquivo()) {
+    if (core::TrimView(linha).empty()) continue;
+    if (LeiauteAFDComCPF(linha)) {
+      throw core::TExcecoesWebService(
+          "O arquivo AFD está no leiaute novo, com o CPF do empregado, que não é suportado. "
+          "Gere o AFD no leiaute com o PIS do empregado.");
+    }
+    return;
+  }
 }
 
 TImportacaoPortaria1510::Tipo TImportacaoPortaria1510::TipoDoArquivo() const {

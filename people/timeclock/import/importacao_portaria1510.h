@@ -41,6 +41,9 @@ class TImportacaoPortaria1510 : public TImportacaoTXT {
  private:
   enum class Tipo { AFD, AFDT };
   Tipo TipoDoArquivo() const;
+  // Refuses an AFD of the newer, CPF-based layout by name before its columns
+  // are read as this layout's.
+  void ExigirLeiauteSuportado() const;
   void LerAFD(int linha, bool primeira);
   void LerAFDT(int linha, bool primeira);
 

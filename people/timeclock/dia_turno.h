@@ -1,0 +1,66 @@
+#pragma once
+// The one rule that decides the working day a punch counts for, used by the
+// time-clock import and by punches typed in, so that the sheets (which group
+// punches by that day) show the same whichever road the punches took.
+//
+// An employee's punches fall into stretches of work: each punch less than
+// 8 hours after the one before continues its stretch, so a shift that
+// crosses midnight is one stretch. A stretch that meets a planned shift
+// counts for the shift's day: for a rostered employee the day the roster
+// stores the shift on, for a scheduled one the day the scheduled shift
+// starts (when it meets several, the one it overlaps most). A stretch no
+// shift claims counts for the day of its first punch.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/types/date_time.h"
+#include "people/timeclock/folha_ponto.h"
+
+namespace kvt::core {
+class RequestContext;
+}
+
+namespace kvt::people::ponto {
+
+// A planned shift: from `inicio` to `fim`, counted on day `dia`.
+struct Turno {
+  Ms inicio = 0;
+  Ms fim = 0;
+  std::int64_t dia = 0;
+};
+
+// A punch less than this after the previous one continues its stretch.
+inline constexpr Ms kIntervaloNovaJornada = 8 * kMsPorHora;
+// Breaks between a scheduled shift's events are shorter than this; a longer
+// gap starts another shift.
+inline constexpr Ms kIntervaloMaximoTurno = 4 * kMsPorHora;
+
+// The day of each punch; `momentos` in time order, the result in the same
+// order.
+std::vector<std::int64_t> DiasDasMarcacoes(const std::vector<Ms>& momentos, const std::vector<Turno>& turnos);
+
+// The employee's planned shifts from the day before `de` to the day after
+// `ate`: roster rows with start and end when the employee's job works to a
+// roster, otherwise the shifts of the current cycle of the employee's
+// working-hour schedule; none when neither applies.
+std::vector<Turno> LerTurnos(core::RequestContext& ctx, int funcionario, core::DateTime de, core::DateTime ate);
+
+// An event of a schedule's current cycle that starts on another weekday than
+// the shift it belongs to (the part after midnight of a night shift with a
+// break): its load, its pair and the break before it count on the shift's
+// weekday, so the sheet expects on a day what the rule puts on it.
+struct EventoDeOutroDia {
+  int diaSemanaEvento = 0;  // 1 Sunday to 7
+  int diaSemanaTurno = 0;
+  Ms duracao = 0;
+  Ms intervaloAntes = 0;
+};
+std::vector<EventoDeOutroDia> EventosDeOutroDia(core::RequestContext& ctx, int horario);
+
+// The day of one punch typed in at `momento`, taken with the employee's
+// stored punches of the day before to the day after (the disregarded ones
+// aside).
+core::DateTime DiaDaMarcacao(core::RequestContext& ctx, int funcionario, core::DateTime momento);
+
+}  // namespace kvt::people::ponto
