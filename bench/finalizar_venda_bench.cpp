@@ -10,12 +10,20 @@
 // measured. The rounds alternate, so that a change of the machine's load
 // touches both sides; figures are orders per second.
 //
+// Then the same finish over REST: eight clients, each on its own
+// connection, finishing eight different orders (each of its own products)
+// released together, against one client finishing the same eight in
+// sequence. The order's row lock and the stock links' locks are each
+// document's own, so the eight must not wait for one another: goal, the
+// eight at once at least as fast as in sequence.
+//
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
 // (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h).
 
 #include <sodium.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -23,6 +31,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/apoio/auditoria_preparada.h"
@@ -30,12 +39,14 @@
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/linhas_carga.h"
 #include "bench/apoio/rodadas_alternadas.h"
+#include "bench/apoio/servidor_carga.h"
 #include "commerce/registro_comercio.h"
 #include "commerce/sales/server_pedido_venda.h"
 #include "core/db/connection.h"
 #include "core/enums/tipos.h"
 #include "core/params/parametros.h"
 #include "finance/registro_financeiro.h"
+#include "testing/rest/cliente_rest.h"
 
 namespace {
 
@@ -44,7 +55,9 @@ using kvt::bench::InserirLinha;
 using kvt::core::DateTime;
 using kvt::core::Parametros;
 
+constexpr const char* kUsuario = "Tolvin";
 constexpr const char* kSenha = "senha de carga";
+constexpr int kClientes = 8;
 constexpr int kItens = 20;
 constexpr int kParcelas = 6;
 constexpr int kEntradas = 10;
@@ -54,7 +67,8 @@ const DateTime kDataPedido = DateTime::FromDate(2026, 1, 10);
 std::string N(long v) { return std::to_string(v); }
 
 // Finance and commerce registered, a client, a cash receipt type, a unit,
-// a sub-stock and 20 products with 10 large entries each.
+// a sub-stock and, for each of the eight clients, 20 products with 10
+// large entries each (the in-process figure uses the first 20).
 class Banco : public kvt::bench::BancoPessoas {
  public:
   Banco() : BancoPessoas("kvt-finalizar-venda", kSenha) {
@@ -75,7 +89,7 @@ class Banco : public kvt::bench::BancoPessoas {
     subestoque = InserirLinha(c, "TSUBESTOQUES",
                               "TDESCRICAO, NCHESTOQUE, LATIVO, NCHUNIDADE_MEDIDA_PADRAO, NMETODO_MOVIMENTACAO_PADRAO",
                               "'Loja', " + N(estoque) + ", 1, " + N(unidade) + ", 0");
-    for (int p = 0; p < kItens; ++p) {
+    for (int p = 0; p < kItens * kClientes; ++p) {
       const int produto = InserirLinha(c, "TPRODUTOS", "TDESCRICAO, TCODIGO_PRODUTO, TCODIGO_BARRAS",
                                        "'Produto', 'P" + N(p) + "', '0000000" + N(p % 10) + "'");
       InserirLinha(c, "TPRODUTOS_SUBESTOQUES", "NCHPRODUTO, NCHSUBESTOQUE, NCHUNIDADE_MEDIDA, NMETODO_MOVIMENTACAO",
@@ -93,9 +107,16 @@ class Banco : public kvt::bench::BancoPessoas {
   // Open orders of 20 items (one unit each) with their condition of 6
   // instalments linked, written by hand for the finish to find.
   void CriarPedidos(int quantidade) {
+    const std::vector<int> pedidos = EscreverPedidos(std::vector<int>(static_cast<std::size_t>(quantidade), 0));
+    std::lock_guard trava(mutex_);
+    abertos_.insert(abertos_.end(), pedidos.begin(), pedidos.end());
+  }
+  // One such order for each group of products, in the groups' order.
+  std::vector<int> EscreverPedidos(const std::vector<int>& grupos) {
     db::Connection c(config());
     c.StartTransaction();
-    for (int i = 0; i < quantidade; ++i) {
+    std::vector<int> pedidos;
+    for (const int grupo : grupos) {
       const double total = kItens * kPreco;
       const int pedido = InserirLinha(
           c, "TPEDIDO_VENDA",
@@ -109,8 +130,8 @@ class Banco : public kvt::bench::BancoPessoas {
             "INSERT INTO TITENS_PEDIDO_VENDA (NCHPEDIDO_VENDA, NCHPRODUTO, TDESCRICAO, NCHUNIDADE_MEDIDA,"
             " NVALOR_UNITARIO, NQUANTIDADE, NPERC_DESCONTO, NVALOR_DESCONTO, NVALOR_TOTAL, NVALOR_DESCONTO_PEDIDO,"
             " NTIPO_ALTERACAO_DESCONTO, TCODIGO_PRODUTO, NCHSUBESTOQUE, TUNIDADE_MEDIDA) VALUES (" +
-            N(pedido) + ", " + N(produtos[static_cast<std::size_t>(p)]) + ", 'Produto', " + N(unidade) +
-            ", 12.5, 1, 0, 0, 12.5, 0, 0, 'P" + N(p) + "', " + N(subestoque) + ", 'UN')");
+            N(pedido) + ", " + N(produtos[static_cast<std::size_t>(grupo * kItens + p)]) + ", 'Produto', " +
+            N(unidade) + ", 12.5, 1, 0, 0, 12.5, 0, 0, 'P" + N(p) + "', " + N(subestoque) + ", 'UN')");
       }
       const int condicao = InserirLinha(c, "TCONDICAO_PAGAMENTO_DOCUMENTO", "NVALOR, NVALORTOTAL, NQTD_PARCELAS",
                                         "250, 250, " + N(kParcelas));
@@ -126,10 +147,10 @@ class Banco : public kvt::bench::BancoPessoas {
       }
       InserirLinha(c, "TVINCULO_DOC_COND_PAG_DOC", "NORIGEM_DOCUMENTO, NDOCUMENTO, NCHCOND_PAGAMENTO_DOC",
                    "12, " + N(pedido) + ", " + N(condicao));
-      std::lock_guard trava(mutex_);
-      abertos_.push_back(pedido);
+      pedidos.push_back(pedido);
     }
     c.Commit();
+    return pedidos;
   }
 
   int ProximoPedido() {
@@ -143,6 +164,8 @@ class Banco : public kvt::bench::BancoPessoas {
     std::lock_guard trava(mutex_);
     abertos_.clear();
   }
+
+  const kvt::rest::RegistroModulos& modulosComercio() const { return modulos_; }
 
   int empresa = 0, cliente = 0, contaBancaria = 0, tipoPagamento = 0, unidade = 0, subestoque = 0;
   std::vector<int> produtos;
@@ -227,6 +250,52 @@ struct LacoPreparado {
   db::Connection conexao;
 };
 
+// Eight clients on connections of their own, logged in beforehand.
+class ClientesRest {
+ public:
+  explicit ClientesRest(std::uint16_t porta) {
+    for (int i = 0; i < kClientes; ++i) {
+      clientes_.push_back(std::make_unique<kvt::teste::ClienteRest>(porta, kUsuario, kSenha));
+      // The first call hashes the password; an order of key 0 is refused at once.
+      clientes_.back()->Chamar("TdmServerPedidoVenda", "FinalizarVenda", {"0"});
+    }
+  }
+
+  // Finishes per second of rounds of eight new orders, one per product
+  // group: all eight released together (`juntos`), or the first client
+  // finishing them one after the other. 0 when a finish failed.
+  double Medir(Banco& banco, double segundos, bool juntos) {
+    std::vector<int> grupos;
+    for (int i = 0; i < kClientes; ++i) grupos.push_back(i);
+    double medido = 0;
+    int finalizados = 0;
+    while (medido < segundos || finalizados < 2 * kClientes) {
+      const std::vector<int> pedidos = banco.EscreverPedidos(grupos);
+      std::atomic<bool> falhou{false};
+      const auto finalizar = [&](int cliente, int pedido) {
+        const kvt::teste::RespostaRest r = clientes_[static_cast<std::size_t>(cliente)]->Chamar(
+            "TdmServerPedidoVenda", "FinalizarVenda", {std::to_string(pedido)});
+        if (r.status != 200 || r.corpo.find("true") == std::string::npos) falhou = true;
+      };
+      const auto inicio = std::chrono::steady_clock::now();
+      if (juntos) {
+        std::vector<std::thread> linhas;
+        for (int i = 0; i < kClientes; ++i) linhas.emplace_back(finalizar, i, pedidos[static_cast<std::size_t>(i)]);
+        for (std::thread& t : linhas) t.join();
+      } else {
+        for (const int pedido : pedidos) finalizar(0, pedido);
+      }
+      medido += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+      if (falhou) return 0;
+      finalizados += kClientes;
+    }
+    return finalizados / medido;
+  }
+
+ private:
+  std::vector<std::unique_ptr<kvt::teste::ClienteRest>> clientes_;
+};
+
 long Linhas(db::Connection& c, const char* sql) { return static_cast<long>(c.ScalarInteger(sql)); }
 
 void MostrarLinhas(db::Connection& c, const char* lado) {
@@ -278,5 +347,16 @@ int main(int argc, char** argv) {
             [](LacoPreparado& l) { l.Finalizar(); });
       },
       35);
-  return ok ? 0 : 1;
+
+  kvt::bench::ServidorCarga servidor(banco.pool(), banco.catalogo(), banco.modulosComercio());
+  ClientesRest clientes(servidor.Porta());
+  std::printf(
+      "\nFinishing %d different orders over REST, %.1f s per figure:\n"
+      "  measured: %d clients at once, each on its own connection; reference: one client, the same %d in sequence\n",
+      kClientes, opcoes.segundos, kClientes, kClientes);
+  const bool okRest = kvt::bench::CompararEmRodadas(
+      opcoes, "orders/s", [&](double segundos) { return clientes.Medir(banco, segundos, true); },
+      [&](double segundos) { return clientes.Medir(banco, segundos, false); }, 100);
+  servidor.Parar();
+  return ok && okRest ? 0 : 1;
 }

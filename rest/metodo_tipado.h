@@ -12,7 +12,8 @@
 //     trailing segment reads as the kind's empty value ("", 0, false, day
 //     zero);
 //   - the request body: nlohmann::json or nlohmann::ordered_json (by value or
-//     const&), parsed, or CorpoRequisicao, its text. A method that takes
+//     const&), parsed, or CorpoRequisicao, its text (CorpoTexto: any text,
+//     JSON or not, that the method checks itself). A method that takes
 //     several JSON objects takes each as nlohmann::ordered_json: the body is
 //     an array of them in declaration order, or one object, the first, the
 //     others then empty (ObjetosDoCorpo); a method that takes a long text in
@@ -52,6 +53,12 @@ using InvocadorMetodo = ResultadoRest (*)(TServerMethods& modulo, const Argument
 
 // The request body as it came, for a method that reads it itself.
 struct CorpoRequisicao {
+  const std::string& texto;
+};
+
+// The request body as it came, JSON or not (a document sent whole, such as
+// an XML file): the method checks it, the dispatcher does not.
+struct CorpoTexto {
   const std::string& texto;
 };
 
@@ -136,6 +143,15 @@ struct Argumento<CorpoRequisicao> {
   static constexpr Origem kOrigem = Origem::Corpo;
   static constexpr TipoArgumento kTipo = TipoArgumento::CorpoJson;
   static CorpoRequisicao Ler(TServerMethods&, const ArgumentosRest& argumentos, std::size_t) {
+    return {argumentos.Corpo()};
+  }
+};
+
+template <>
+struct Argumento<CorpoTexto> {
+  static constexpr Origem kOrigem = Origem::Corpo;
+  static constexpr TipoArgumento kTipo = TipoArgumento::CorpoJson;
+  static CorpoTexto Ler(TServerMethods&, const ArgumentosRest& argumentos, std::size_t) {
     return {argumentos.Corpo()};
   }
 };
@@ -345,10 +361,12 @@ class MetodoTipado<M, Funcao, std::tuple<P...>> {
     return tipos;
   }
 
-  // True when the body is read into JSON values or texts (which checks it).
+  // True when the body is read into JSON values or texts (which checks it),
+  // or taken as any text the method checks itself.
   static constexpr bool LeCorpoJson() {
     return kLeTextos || ((std::is_same_v<std::remove_cvref_t<P>, nlohmann::json> ||
-                          std::is_same_v<std::remove_cvref_t<P>, nlohmann::ordered_json>) ||
+                          std::is_same_v<std::remove_cvref_t<P>, nlohmann::ordered_json> ||
+                          std::is_same_v<std::remove_cvref_t<P>, CorpoTexto>) ||
                          ...);
   }
 

@@ -3,8 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "commerce/documento_finalizado.h"
+#include "commerce/quantidade_linha.h"
 #include "core/context/request_context.h"
-#include "core/db/database_error.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
@@ -19,28 +20,20 @@ namespace {
 
 constexpr const char* kJaFinalizado = "O inventário já foi finalizado.";
 
+constexpr const char* kSituacao = "CASE WHEN NCHUSUARIO_TERMINO_INVENTARIO IS NULL THEN 0 ELSE 1 END";
+
 // 1 finished, 0 open, -1 no such inventory.
-int SituacaoInventario(core::RequestContext& ctx, int inventario, bool travar) {
+int SituacaoInventario(core::RequestContext& ctx, int inventario) {
   core::Parametros p;
   p.ParamByName("INVENTARIO").SetInteger(inventario);
-  const std::string sql = std::string(
-                              "SELECT CASE WHEN NCHUSUARIO_TERMINO_INVENTARIO IS NULL THEN 0 ELSE 1 END\r\n"
-                              "  FROM TINVENTARIOS_ESTOQUE WHERE CHAVE = :INVENTARIO") +
-                          (travar ? " WITH LOCK" : "");
-  core::db::RowSet linha;
-  try {
-    linha = ctx.Conexao().Query(sql, &p);
-  } catch (const core::db::DatabaseError& e) {
-    if (!travar || !e.ConflitoBloqueio()) throw;
-    throw core::TExcecoesWebService(
-        "O inventário Nº %d está sendo alterado por outro usuário. Tente novamente em instantes.", inventario);
-  }
+  const core::db::RowSet linha = ctx.Conexao().Query(
+      std::string("SELECT ") + kSituacao + " FROM TINVENTARIOS_ESTOQUE WHERE CHAVE = :INVENTARIO", &p);
   if (linha.IsEmpty()) return -1;
   return static_cast<int>(linha.AsInteger(0, 0));
 }
 
 bool InventarioConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
-  if (SituacaoInventario(ctx, chave, false) == 1) {
+  if (SituacaoInventario(ctx, chave) == 1) {
     RecusarAlteracaoFinalizado(ctx, TBD_Inventarios::kTabela, chave, delta, {"TDESCRICAO"},
                                core::Format("O inventário Nº %d já foi finalizado e não pode ser alterado.", chave));
   }
@@ -55,13 +48,14 @@ int InventarioDoDelta(const nlohmann::ordered_json& delta) {
 }
 
 void RecusarContagemFinalizado(core::RequestContext& ctx, int inventario) {
-  if (inventario != 0 && SituacaoInventario(ctx, inventario, false) == 1) {
+  if (inventario != 0 && SituacaoInventario(ctx, inventario) == 1) {
     throw core::TExcecoesWebService(kJaFinalizado);
   }
 }
 
 bool ContagemConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
   RecusarContagemFinalizado(ctx, InventarioDoDelta(delta));
+  ExigirQuantidadeDoDelta(delta, "NQUANTIDADE_CONTADA", kQuantidadeContada, true);
   return true;
 }
 
@@ -71,11 +65,12 @@ bool ContagemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ord
   p.ParamByName("CHAVE").SetInteger(chave);
   const int atual = static_cast<int>(
       ctx.Conexao().ScalarInteger("SELECT NCHINVENTARIO FROM TPRODUTOS_INVENTARIO_ESTOQUE WHERE CHAVE = :CHAVE", &p));
-  if (atual != 0 && SituacaoInventario(ctx, atual, false) == 1) {
+  if (atual != 0 && SituacaoInventario(ctx, atual) == 1) {
     RecusarAlteracaoFinalizado(ctx, TBD_ProdutosInventario::kTabela, chave, delta, {}, kJaFinalizado);
   }
   const int destino = InventarioDoDelta(delta);
   if (destino != atual) RecusarContagemFinalizado(ctx, destino);
+  ExigirQuantidadeDoDelta(delta, "NQUANTIDADE_CONTADA", kQuantidadeContada, true);
   return true;
 }
 
@@ -118,9 +113,10 @@ std::string TBD_ProdutosInventario::SQLProdutosInventarioZerar() {
 }
 
 bool TravarInventario(core::RequestContext& ctx, int chaveInventario) {
-  const int situacao = SituacaoInventario(ctx, chaveInventario, true);
-  if (situacao < 0) throw core::TExcecoesWebService("O inventário Nº %d não foi encontrado.", chaveInventario);
-  return situacao == 1;
+  const core::db::RowSet linha =
+      core::db::TravarLinha(ctx.Conexao(), "TINVENTARIOS_ESTOQUE", kSituacao, chaveInventario);
+  if (linha.IsEmpty()) throw core::TExcecoesWebService("O inventário Nº %d não foi encontrado.", chaveInventario);
+  return linha.AsInteger(0, 0) == 1;
 }
 
 void RegistrarInventarios(core::RegistroTabelas& registro) {

@@ -88,6 +88,10 @@ class TBD_ProdutosInventario : public core::TBaseTabelasBD {
   std::string SQLProdutosInventarioZerar();
 };
 
+// How the refusals of a count name it. A count of 0 is a product found
+// missing: counts are 0 or more.
+inline constexpr const char* kQuantidadeContada = "A quantidade contada";
+
 // The inventory's row held until the transaction ends (a finish and the
 // counts of the same inventory wait for each other); whether it is
 // finished. An unknown inventory raises the REST error.

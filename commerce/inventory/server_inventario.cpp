@@ -10,6 +10,7 @@
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/money/validacao_valores.h"
 #include "core/tables/sql_nomeado.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -74,15 +75,11 @@ std::set<std::pair<int, int>> VinculosDoEstoque(core::RequestContext& ctx, int i
 int TdmServerInventario::ContarProdutoInventario(int aChaveInventario, int aChaveProduto, int aChaveSubestoque,
                                                  double aQuantidadeContada) {
   core::RequestContext& ctx = Contexto();
+  core::ExigirFaixa(aQuantidadeContada, 0, core::kQuantidadeMaxima, kQuantidadeContada);
   core::db::TransactionScope transacao(ctx.Conexao());
-  core::Parametros p;
-  p.ParamByName("INVENTARIO").SetInteger(aChaveInventario);
-  const core::db::RowSet inventario = ctx.Conexao().Query(
-      "SELECT NCHUSUARIO_TERMINO_INVENTARIO FROM TINVENTARIOS_ESTOQUE WHERE CHAVE = :INVENTARIO", &p);
-  if (inventario.IsEmpty()) {
-    throw core::TExcecoesWebService("O inventário Nº %d não foi encontrado.", aChaveInventario);
-  }
-  if (!inventario.IsNull(0, 0)) throw core::TExcecoesWebService("O inventário já foi finalizado.");
+  // A count waits for a finish of the same inventory, and then finds it
+  // finished.
+  if (TravarInventario(ctx, aChaveInventario)) throw core::TExcecoesWebService("O inventário já foi finalizado.");
   const int chave = Contar(ctx, aChaveInventario, aChaveProduto, aChaveSubestoque, aQuantidadeContada);
   transacao.Commit();
   return chave;

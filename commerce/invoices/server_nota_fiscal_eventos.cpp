@@ -16,6 +16,7 @@
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/text/utf8.h"
 #include "nfe/services/component/kvt_nfe.h"
 
 namespace kvt::commerce {
@@ -133,7 +134,24 @@ bool GuardarCartaCorrecao(TdmServerNotaFiscal& modulo, int chaveNota, const std:
 
 }  // namespace
 
+namespace {
+
+// The authority takes at most 255 characters of a cancellation's reason:
+// a longer one could never be sent. (A cancellation the client already
+// registered keeps the reason as its proof says.)
+constexpr std::size_t kMaximoMotivoCancelamento = 255;
+
+void ExigirMotivoCancelamento(std::string_view motivo) {
+  if (core::ContarCaracteres(motivo) > kMaximoMotivoCancelamento) {
+    throw TExcecoesWebService("A justificativa do cancelamento aceita no máximo %d caracteres.",
+                              static_cast<int>(kMaximoMotivoCancelamento));
+  }
+}
+
+}  // namespace
+
 bool TdmServerNotaFiscal::UpdateCancelarNotaFiscal(int ANotaFiscal, const std::string& AJustificativa) {
+  ExigirMotivoCancelamento(AJustificativa);
   core::RequestContext& ctx = Contexto();
   TBD_NotaFiscal nota(ctx);
   CarregarNota(nota, ANotaFiscal);

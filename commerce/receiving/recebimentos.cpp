@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commerce/linha_delta.h"
+#include "commerce/quantidade_linha.h"
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
@@ -282,8 +283,11 @@ int RecebimentoDoDelta(nlohmann::ordered_json& delta) {
   return 0;
 }
 
+constexpr const char* kQuantidadeRecebida = "A quantidade recebida";
+
 bool ItemConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
   ExigirRecebimentoAberto(ctx, RecebimentoDoDelta(delta));
+  ExigirQuantidadeDoDelta(delta, "NQUANTIDADE", kQuantidadeRecebida);
   DefinirTipoAlteracaoDesconto(delta, false);
   return true;
 }
@@ -291,6 +295,7 @@ bool ItemConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delt
 bool ItemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
   ExigirRecebimentoAberto(ctx, RecebimentoDoItem(ctx, chave));
   ExigirRecebimentoAberto(ctx, RecebimentoDoDelta(delta));
+  ExigirQuantidadeDoDelta(delta, "NQUANTIDADE", kQuantidadeRecebida);
   DefinirTipoAlteracaoDesconto(delta, false);
   return true;
 }

@@ -1,19 +1,52 @@
 #include "commerce/receiving/server_recebimento.h"
 
 #include <cmath>
+#include <string_view>
 
+#include <nlohmann/json.hpp>
+
+#include "commerce/desconto_valido.h"
 #include "commerce/receiving/importacao_xml_nfe.h"
 #include "commerce/receiving/recebimentos.h"
 #include "commerce/stock/movimentacao_estoque.h"
 #include "core/context/request_context.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/tables/sql_nomeado.h"
+#include "rest/corpo_json.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
 
 namespace kvt::commerce {
+
+namespace {
+
+// What a discount given as a value may take at most: what the items are
+// worth after their own discounts.
+double ValorDescontavel(TBD_RecebimentoProdutos& recebimento) {
+  const core::TKVTClientDataSet& r = recebimento.CDS();
+  return r.GetExt("NVALOR_RECEBIMENTO") - r.GetExt("NVALOR_DESCONTO_PRODUTOS");
+}
+
+// The supplier's XML as the call brings it: in the path (the older form,
+// for documents of a few dozen kilobytes) or as the body, either the
+// document itself or a JSON array holding it as its one text.
+std::string XMLDaChamada(const std::string& caminho, const std::string& corpo) {
+  if (!caminho.empty()) return caminho;
+  std::string_view texto = corpo;
+  if (texto.starts_with("\xEF\xBB\xBF")) texto.remove_prefix(3);
+  const std::size_t inicio = texto.find_first_not_of(" \t\r\n");
+  if (inicio == std::string_view::npos || texto[inicio] != '[') return std::string(texto);
+  const nlohmann::json vetor = rest::LerCorpoJson(corpo);
+  if (!vetor.is_array() || vetor.size() != 1 || !vetor[0].is_string()) {
+    throw core::TExcecoesWebService("O XML da nota fiscal deve vir como texto ou num vetor JSON de um único texto.");
+  }
+  return vetor[0].get<std::string>();
+}
+
+}  // namespace
 
 bool TdmServerRecebimentoProdutos::AplicarDescontoRecebimento(int aChaveRecebimento, int aTipoDesconto,
                                                               double aDesconto) {
@@ -26,6 +59,7 @@ bool TdmServerRecebimentoProdutos::AplicarDescontoRecebimento(int aChaveRecebime
     return false;
   }
   if (!std::isfinite(aDesconto)) throw core::TExcecoesWebService("O desconto informado não é um número.");
+  ExigirDescontoValido(aTipoDesconto, aDesconto, ValorDescontavel(recebimento));
   switch (aTipoDesconto) {
     case 0: recebimento.SetPercentualDesconto(aDesconto); break;
     case 1: recebimento.SetValorDesconto(aDesconto); break;
@@ -86,13 +120,15 @@ bool TdmServerRecebimentoProdutos::VincularCondicaoPagamento(int aChaveRecebimen
 bool TdmServerRecebimentoProdutos::FinalizarRecebimento(int aChaveRecebimento) {
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
-  TBD_RecebimentoProdutos recebimento(ctx);
-  recebimento.Carregar(aChaveRecebimento);
-  if (recebimento.Inserindo()) {
+  // Held until the end: a second finish waits here and then finds the
+  // receipt finished, so the goods enter stock once.
+  const core::db::RowSet situacao = core::db::TravarLinha(
+      ctx.Conexao(), "TRECEBIMENTO_PRODUTOS", "COALESCE(LRECEBIMENTO_FINALIZADO, 0)", aChaveRecebimento);
+  if (situacao.IsEmpty()) {
     throw core::TExcecoesWebService("O recebimento nº %d não foi encontrado.", aChaveRecebimento);
   }
-  // Finishing twice would put the goods into stock twice.
-  if (recebimento.RecebimentoFinalizado()) throw core::TExcecoesWebService("O recebimento já foi finalizado.");
+  if (situacao.AsInteger(0, 0) == 1) throw core::TExcecoesWebService("O recebimento já foi finalizado.");
+  TBD_RecebimentoProdutos recebimento(ctx);
   // The totals as the items now stand, so that every unit cost carries its
   // share of the receipt discount.
   RecalcularValoresRecebimento(ctx, aChaveRecebimento);
@@ -144,12 +180,14 @@ bool TdmServerRecebimentoProdutos::FinalizarRecebimento(int aChaveRecebimento) {
   return gravado;
 }
 
-int TdmServerRecebimentoProdutos::UpdateImportarXML(int AEmpresa, const std::string& AXML) {
-  return ImportarXMLNFe(Contexto(), AEmpresa, AXML);
+int TdmServerRecebimentoProdutos::UpdateImportarXML(int AEmpresa, const std::string& AXML,
+                                                    rest::CorpoTexto ACorpo) {
+  return ImportarXMLNFe(Contexto(), AEmpresa, XMLDaChamada(AXML, ACorpo.texto));
 }
 
-bool TdmServerRecebimentoProdutos::UpdateCadastrarProdutosXML(int AEmpresa, const std::string& AXML) {
-  return CadastrarProdutosXMLNFe(Contexto(), AEmpresa, AXML);
+bool TdmServerRecebimentoProdutos::UpdateCadastrarProdutosXML(int AEmpresa, const std::string& AXML,
+                                                              rest::CorpoTexto ACorpo) {
+  return CadastrarProdutosXMLNFe(Contexto(), AEmpresa, XMLDaChamada(AXML, ACorpo.texto));
 }
 
 void TdmServerRecebimentoProdutos::Registrar(rest::Registros& registros) {

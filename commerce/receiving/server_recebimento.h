@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "rest/metodo_tipado.h"
 #include "rest/server_methods.h"
 
 namespace kvt::rest {
@@ -27,10 +28,11 @@ class TdmServerRecebimentoProdutos : public rest::TServerMethods {
   // 0 unlinks the condition.
   bool VincularCondicaoPagamento(int aChaveRecebimento, int aChaveCondicaoPagamentoDoc);
   bool FinalizarRecebimento(int aChaveRecebimento);
-  // The new receipt's key.
-  int UpdateImportarXML(int AEmpresa, const std::string& AXML);
+  // The XML in the path or, when the path has none, as the body (the
+  // document, or a JSON array of its one text). The new receipt's key.
+  int UpdateImportarXML(int AEmpresa, const std::string& AXML, rest::CorpoTexto ACorpo);
   // True when the document has items (its missing products registered).
-  bool UpdateCadastrarProdutosXML(int AEmpresa, const std::string& AXML);
+  bool UpdateCadastrarProdutosXML(int AEmpresa, const std::string& AXML, rest::CorpoTexto ACorpo);
 
   static void Registrar(rest::Registros& registros);
 };

@@ -3,8 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "commerce/documento_finalizado.h"
+#include "commerce/quantidade_linha.h"
 #include "core/context/request_context.h"
-#include "core/db/database_error.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
@@ -78,8 +79,11 @@ int DevolucaoDoItem(core::RequestContext& ctx, int item) {
   return core::ObterInteiroClasseMetodo(ctx, "TBD_ItensDevolucao.SQLDevolucaoItem", &p);
 }
 
+constexpr const char* kQuantidadeDevolvida = "A quantidade devolvida";
+
 bool ItemConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
   RecusarSeFinalizada(ctx, DevolucaoDoDelta(delta));
+  ExigirQuantidadeDoDelta(delta, "NQUANTIDADE", kQuantidadeDevolvida);
   return true;
 }
 
@@ -90,6 +94,7 @@ bool ItemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered
   }
   const int destino = DevolucaoDoDelta(delta);
   if (destino != atual) RecusarSeFinalizada(ctx, destino);
+  ExigirQuantidadeDoDelta(delta, "NQUANTIDADE", kQuantidadeDevolvida);
   return true;
 }
 
@@ -261,17 +266,8 @@ std::string TBD_AbatimentoDevolucaoDocumento::SQLValorAbatidoDocumento() {
 }
 
 bool TravarDevolucao(core::RequestContext& ctx, int chaveDevolucao) {
-  core::Parametros p;
-  p.ParamByName("DEVOLUCAO").SetInteger(chaveDevolucao);
-  core::db::RowSet linha;
-  try {
-    linha = ctx.Conexao().Query(
-        "SELECT COALESCE(LDEVOLUCAO_FINALIZADA, 0) FROM TDEVOLUCOES WHERE CHAVE = :DEVOLUCAO WITH LOCK", &p);
-  } catch (const core::db::DatabaseError& e) {
-    if (!e.ConflitoBloqueio()) throw;
-    throw core::TExcecoesWebService(
-        "A devolução Nº %d está sendo alterada por outro usuário. Tente novamente em instantes.", chaveDevolucao);
-  }
+  const core::db::RowSet linha =
+      core::db::TravarLinha(ctx.Conexao(), "TDEVOLUCOES", "COALESCE(LDEVOLUCAO_FINALIZADA, 0)", chaveDevolucao);
   if (linha.IsEmpty()) throw core::TExcecoesWebService("A devolução Nº %d não foi encontrada.", chaveDevolucao);
   return linha.AsInteger(0, 0) == 1;
 }

@@ -1,14 +1,18 @@
 #include "commerce/sales/pedidos_venda.h"
 
 #include <array>
+#include <cmath>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "commerce/gravacao_comercio.h"
 #include "core/context/request_context.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
+#include "core/money/validacao_valores.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/recusa_exclusao.h"
@@ -257,79 +261,100 @@ constexpr char kParametroServico[] = "SERVICO_PEDIDO";
 using GanchosItem = GanchosLinha<kPedidoItem, kParametroItem>;
 using GanchosServico = GanchosLinha<kPedidoServico, kParametroServico>;
 
-double Real(const core::TKVTClientDataSet& cds, std::string_view campo) { return cds.GetExt(campo); }
-
-void Definir(core::TKVTClientDataSet& cds, std::string_view campo, double valor) {
-  cds.SetFieldValue(cds.FieldIndex(campo), core::Value(valor));
+// Values are kept to 4 decimals: two amounts that agree there are the
+// same stored value, however the doubles computed them.
+bool MesmoValorGuardado(const core::Value& guardado, double novo) {
+  return !guardado.IsNull() && std::fabs(guardado.AsReal() - novo) < 0.00005;
 }
 
-// The sums of the order's lines (items or services), NULL read as 0.
-core::TKVTClientDataSet Totais(core::RequestContext& ctx, const char* classeMetodo, int pedido) {
-  Parametros p;
-  p.ParamByName("PEDIDO").SetInteger(pedido);
-  return core::ConsultarClasseMetodo(ctx, classeMetodo, &p);
-}
-
-struct Linhas {
-  const char* chaves;
-  const char* totais;
-  const char* soma;
-  bool servicos;
+// One line of the order (item or service) as the recalculation sees it.
+struct LinhaPedido {
+  std::int64_t chave = 0;
+  double bruto = 0;  // NVALOR_UNITARIO * NQUANTIDADE
+  double percentual = 0;
+  double valor = 0;  // the line's own discount
+  double descontoPedido = 0;
+  std::array<core::Value, 4> guardados;  // NPERC_DESCONTO, NVALOR_DESCONTO, NVALOR_DESCONTO_PEDIDO, NVALOR_TOTAL
 };
 
-constexpr Linhas kItens{"TBD_ItensPedidoVenda.SQLChaveItensPedido", "TBD_ItensPedidoVenda.SQLValoresTotaisItens",
-                        "SOMA_VALOR_ITENS", false};
-constexpr Linhas kServicos{"TBD_ServicosPedidoVenda.SQLChaveServicosPedido",
-                           "TBD_ServicosPedidoVenda.SQLValoresTotaisServicos", "SOMA_VALOR_SERVICOS", true};
+struct Linhas {
+  const char* tabela;
+  bool servicos;
+  std::vector<LinhaPedido> linhas;
+  double soma = 0;   // the gross sum, as SUM(NVALOR_UNITARIO * NQUANTIDADE)
+  double descontos = 0;  // the sum of the lines' own discounts
+};
 
-// Each line's own discount brought up to date from the way it was given,
-// its share of the order-level discount (fraction f of what the line is
-// worth after its own discount) and its total; saved without the
-// after-update hook, which would recompute the order again. The lines are
-// read at once; only a line whose stored values differ is saved (a save of
-// equal values writes nothing anyway).
-template <typename T>
-void RecalcularLinhas(core::RequestContext& ctx, int pedido, double f, const Linhas& l) {
+// The lines of one kind, each with its own discount brought up to date
+// from the way it was given; money rounded to the cent.
+Linhas LerLinhas(core::RequestContext& ctx, int pedido, const char* tabela, bool servicos) {
   Parametros p;
   p.ParamByName("PEDIDO").SetInteger(pedido);
-  const core::db::RowSet linhas =
+  const core::db::RowSet rs =
       ctx.Conexao().Query(std::string("SELECT CHAVE, NVALOR_UNITARIO, NQUANTIDADE, NPERC_DESCONTO, NVALOR_DESCONTO,"
                                       " NVALOR_DESCONTO_PEDIDO, NVALOR_TOTAL, NTIPO_ALTERACAO_DESCONTO FROM ") +
-                              T::kTabela + " WHERE NCHPEDIDO_VENDA = :PEDIDO ORDER BY CHAVE",
+                              tabela + " WHERE NCHPEDIDO_VENDA = :PEDIDO ORDER BY CHAVE",
                           &p);
   const auto real = [&](std::size_t linha, std::size_t coluna) {
-    const core::Value v = linhas.GetValue(linha, coluna);
+    const core::Value v = rs.GetValue(linha, coluna);
     return v.IsNull() ? 0.0 : v.AsReal();
   };
-  // The gross sum over the lines, as SUM(NVALOR_UNITARIO * NQUANTIDADE).
-  double soma = 0;
-  for (std::size_t i = 0; i < linhas.RecordCount(); ++i) soma += real(i, 1) * real(i, 2);
-  for (std::size_t i = 0; i < linhas.RecordCount(); ++i) {
-    const double bruto = real(i, 1) * real(i, 2);
-    double percentual = real(i, 3);
-    double valor = real(i, 4);
-    const core::Value tipo = linhas.GetValue(i, 7);
+  Linhas l{tabela, servicos, {}, 0, 0};
+  for (std::size_t i = 0; i < rs.RecordCount(); ++i) {
+    LinhaPedido linha;
+    linha.chave = rs.AsInteger(i, 0);
+    linha.bruto = real(i, 1) * real(i, 2);
+    linha.percentual = real(i, 3);
+    linha.valor = real(i, 4);
+    const core::Value tipo = rs.GetValue(i, 7);
     switch (tipo.IsNull() ? 0 : tipo.AsInteger()) {
-      case 1: valor = bruto * percentual / 100; break;
-      case 2: percentual = bruto <= 0 ? 0 : valor * 100 / bruto; break;
+      case 1: linha.valor = core::ArredondarCentavos(linha.bruto * linha.percentual / 100); break;
+      case 2: linha.percentual = linha.bruto <= 0 ? 0 : linha.valor * 100 / linha.bruto; break;
       default: break;
     }
-    const double descontoPedido = soma > 0 ? (bruto - valor) * f : 0;
-    const double total = bruto - valor - descontoPedido;
-    const auto igual = [&](std::size_t coluna, double novo) {
-      const core::Value v = linhas.GetValue(i, coluna);
-      return !v.IsNull() && v.AsReal() == novo;
-    };
-    if (igual(3, percentual) && igual(4, valor) && igual(5, descontoPedido) && igual(6, total)) continue;
-    T linha(ctx);
-    linha.ObterCampos(static_cast<int>(linhas.AsInteger(i, 0)));
-    if (linha.Inserindo()) continue;
-    core::TKVTClientDataSet& cds = linha.CDS();
-    Definir(cds, "NPERC_DESCONTO", percentual);
-    Definir(cds, "NVALOR_DESCONTO", valor);
-    Definir(cds, "NVALOR_DESCONTO_PEDIDO", descontoPedido);
-    Definir(cds, "NVALOR_TOTAL", total);
-    if (linha.Gravar(true)) continue;
+    for (std::size_t c = 0; c < linha.guardados.size(); ++c) linha.guardados[c] = rs.GetValue(i, 3 + c);
+    l.soma += linha.bruto;
+    l.descontos += linha.valor;
+    l.linhas.push_back(std::move(linha));
+  }
+  return l;
+}
+
+// Each line's share of the order-level discount `valorPedido` (fraction f
+// of what the line is worth after its own discount), in cents; the last
+// line of all takes what the others left, so that the shares add up to the
+// order's discount.
+void RepartirDescontoPedido(std::array<Linhas*, 2> grupos, double f, double valorPedido) {
+  LinhaPedido* ultima = nullptr;
+  double repartido = 0;
+  for (Linhas* g : grupos) {
+    for (LinhaPedido& linha : g->linhas) {
+      linha.descontoPedido = g->soma > 0 ? core::ArredondarCentavos((linha.bruto - linha.valor) * f) : 0;
+      repartido += linha.descontoPedido;
+      if (g->soma > 0) ultima = &linha;
+    }
+  }
+  if (ultima && f != 0) ultima->descontoPedido = core::ArredondarCentavos(ultima->descontoPedido + valorPedido - repartido);
+}
+
+// Saves the lines whose stored values differ from the new ones, without
+// the after-update hook (which would recompute the order again).
+template <typename T>
+void GravarLinhas(core::RequestContext& ctx, int pedido, const Linhas& l) {
+  for (const LinhaPedido& linha : l.linhas) {
+    const double total = linha.bruto - linha.valor - linha.descontoPedido;
+    const std::array<double, 4> novos{linha.percentual, linha.valor, linha.descontoPedido, total};
+    bool igual = true;
+    for (std::size_t c = 0; c < novos.size(); ++c) igual = igual && MesmoValorGuardado(linha.guardados[c], novos[c]);
+    if (igual) continue;
+    T registro(ctx);
+    registro.ObterCampos(static_cast<int>(linha.chave));
+    if (registro.Inserindo()) continue;
+    PreencherCampos(registro, {{"NPERC_DESCONTO", core::Value(novos[0])},
+                               {"NVALOR_DESCONTO", core::Value(novos[1])},
+                               {"NVALOR_DESCONTO_PEDIDO", core::Value(novos[2])},
+                               {"NVALOR_TOTAL", core::Value(novos[3])}});
+    if (registro.Gravar(true)) continue;
     if (l.servicos) {
       throw core::TExcecoesWebService("Ocorreu um erro ao calcular o valor total dos serviços do pedido Nº %d.",
                                       pedido);
@@ -338,39 +363,48 @@ void RecalcularLinhas(core::RequestContext& ctx, int pedido, double f, const Lin
   }
 }
 
+template <typename T>
+void RecalcularLinhas(core::RequestContext& ctx, int pedido, double f, bool servicos) {
+  Linhas l = LerLinhas(ctx, pedido, T::kTabela, servicos);
+  for (LinhaPedido& linha : l.linhas) {
+    linha.descontoPedido = l.soma > 0 ? core::ArredondarCentavos((linha.bruto - linha.valor) * f) : 0;
+  }
+  GravarLinhas<T>(ctx, pedido, l);
+}
+
 }  // namespace
 
 void TBD_ItensPedidoVenda::RecalcularValoresItens(core::RequestContext& ctx, int chavePedido,
                                                   double fatorDescontoPedido) {
-  RecalcularLinhas<TBD_ItensPedidoVenda>(ctx, chavePedido, fatorDescontoPedido, kItens);
+  RecalcularLinhas<TBD_ItensPedidoVenda>(ctx, chavePedido, fatorDescontoPedido, false);
 }
 
 void TBD_ServicosPedidoVenda::RecalcularValoresServicos(core::RequestContext& ctx, int chavePedido,
                                                         double fatorDescontoPedido) {
-  RecalcularLinhas<TBD_ServicosPedidoVenda>(ctx, chavePedido, fatorDescontoPedido, kServicos);
+  RecalcularLinhas<TBD_ServicosPedidoVenda>(ctx, chavePedido, fatorDescontoPedido, true);
 }
 
+// The lines and the order computed together in memory, then only what
+// changed is saved: a recalculation that finds the order as it stands
+// writes nothing, so the finish's own save of a finished order never
+// reaches the guard of its lines. A finished order's values stand as they
+// were posted.
 void TBD_PedidosVenda::RecalcularValoresPedido(core::RequestContext& ctx, int chavePedido) {
   TBD_PedidosVenda pedido(ctx);
   pedido.Carregar(chavePedido);
-  if (pedido.Inserindo()) return;
-  TBD_ItensPedidoVenda::RecalcularValoresItens(ctx, chavePedido, 0);
-  TBD_ServicosPedidoVenda::RecalcularValoresServicos(ctx, chavePedido, 0);
-
-  const core::TKVTClientDataSet itens = Totais(ctx, kItens.totais, chavePedido);
-  const core::TKVTClientDataSet servicos = Totais(ctx, kServicos.totais, chavePedido);
-  const double descontoItens = Real(itens, "NVALOR_DESCONTO");
-  const double descontoServicos = Real(servicos, "NVALOR_DESCONTO");
-  const double venda = Real(itens, kItens.soma) + Real(servicos, kServicos.soma);
-  pedido.SetValorDescontoItens(descontoItens);
-  pedido.SetValorDescontoServicos(descontoServicos);
+  if (pedido.Inserindo() || pedido.VendaFinalizada()) return;
+  Linhas itens = LerLinhas(ctx, chavePedido, TBD_ItensPedidoVenda::kTabela, false);
+  Linhas servicos = LerLinhas(ctx, chavePedido, TBD_ServicosPedidoVenda::kTabela, true);
+  const double venda = itens.soma + servicos.soma;
+  pedido.SetValorDescontoItens(itens.descontos);
+  pedido.SetValorDescontoServicos(servicos.descontos);
   pedido.SetValorVenda(venda);
 
-  const double base = venda - (descontoItens + descontoServicos);
+  const double base = venda - (itens.descontos + servicos.descontos);
   double percentual = pedido.PercentualDesconto();
   double valor = pedido.ValorDesconto();
   switch (pedido.TipoAlteracaoDesconto()) {
-    case 1: valor = base * percentual / 100; break;
+    case 1: valor = core::ArredondarCentavos(base * percentual / 100); break;
     case 2:
       if (base <= 0) {
         percentual = 0;
@@ -383,28 +417,30 @@ void TBD_PedidosVenda::RecalcularValoresPedido(core::RequestContext& ctx, int ch
   }
   pedido.SetPercentualDesconto(percentual);
   pedido.SetValorDesconto(valor);
-  TBD_ItensPedidoVenda::RecalcularValoresItens(ctx, chavePedido, percentual / 100);
-  TBD_ServicosPedidoVenda::RecalcularValoresServicos(ctx, chavePedido, percentual / 100);
+  RepartirDescontoPedido({&itens, &servicos}, percentual / 100, valor);
+  GravarLinhas<TBD_ItensPedidoVenda>(ctx, chavePedido, itens);
+  GravarLinhas<TBD_ServicosPedidoVenda>(ctx, chavePedido, servicos);
 
   const double total = base - valor - pedido.ValorDevolucaoAbatido();
   pedido.SetValorTotal(total);
-  // A finished order's instalments were posted as they stand.
-  if (total > 0 && !pedido.VendaFinalizada()) {
+  if (total > 0) {
     Parametros pc;
     pc.ParamByName("TIPODOC").SetInteger(core::tdPedidoVenda);
     pc.ParamByName("DOCUMENTO").SetInteger(chavePedido);
     const int condicao = core::ObterInteiroClasseMetodo(
         ctx, "TBD_VinculoDocumentosCondicaoPagamentoDoc.SQLCondicaoPagamentoDocumento", &pc);
-    if (condicao != 0) {
-      Parametros pr;
-      pr.ParamByName("COND_PAGAMENTO_DOC").SetInteger(condicao);
-      pr.ParamByName("VALOR").SetReal(total);
-      core::ExecutarClasseMetodo(ctx, "TBD_CondicaoPagamentoDocumento.SQLRecalcularCondicaoParcelas", &pr);
-    }
+    if (condicao != 0) RecalcularParcelasPedido(ctx, condicao, total);
   }
   if (!pedido.Gravar(true)) {
     throw core::TExcecoesWebService("Ocorreu um erro ao calcular o valor total do pedido Nº %d.", chavePedido);
   }
+}
+
+void RecalcularParcelasPedido(core::RequestContext& ctx, int condicao, double totalPedido) {
+  Parametros pr;
+  pr.ParamByName("COND_PAGAMENTO_DOC").SetInteger(condicao);
+  pr.ParamByName("VALOR").SetReal(core::ArredondarCentavos(totalPedido));
+  core::ExecutarClasseMetodo(ctx, "TBD_CondicaoPagamentoDocumento.SQLRecalcularCondicaoParcelas", &pr);
 }
 
 void RegistrarPedidosVenda(core::RegistroTabelas& registro) {

@@ -174,6 +174,10 @@ KVT_CLASSE_COMERCIO(TBD_ServicosPedidoVenda, "TSERVICOS_PEDIDO_VENDA")
 // Refuses, with the message naming the order, when the order is finished.
 void ExigirPedidoAberto(core::RequestContext& ctx, int chavePedido);
 bool PedidoFinalizado(core::RequestContext& ctx, int chavePedido);
+// The order's payment condition and its instalments rescaled to the
+// order's total rounded to the cent (the last instalment takes the
+// remainder), so that the receivables add up to the invoice's total.
+void RecalcularParcelasPedido(core::RequestContext& ctx, int condicao, double totalPedido);
 
 void RegistrarPedidosVenda(core::RegistroTabelas& registro);
 

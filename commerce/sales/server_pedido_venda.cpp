@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "commerce/desconto_valido.h"
 #include "commerce/gravacao_comercio.h"
 #include "commerce/products/produtos.h"
 #include "commerce/sales/pedidos_venda.h"
@@ -10,8 +11,10 @@
 #include "commerce/stock/movimentacao_estoque.h"
 #include "core/context/request_context.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/money/validacao_valores.h"
 #include "core/system_tables/configuracoes.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/conditions/condicao_documento.h"
@@ -69,6 +72,16 @@ bool PossuiContasReceber(core::RequestContext& ctx, int pedido) {
              "SELECT COUNT(1) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = :PEDIDO", &p) > 0;
 }
 
+// Whether an instalment of the condition carries fractions of a cent.
+bool ParcelasForaDosCentavos(core::RequestContext& ctx, int condicao) {
+  Parametros p;
+  p.ParamByName("CONDICAO").SetInteger(condicao);
+  return ctx.Conexao().ScalarInteger(
+             "SELECT COUNT(1) FROM TPARCELAS_COND_PAGAMENTO_DOC WHERE NCHCOND_PAGAMENTO_DOC = :CONDICAO\r\n"
+             "   AND ABS(COALESCE(NVALOR, 0) * 100 - ROUND(COALESCE(NVALOR, 0) * 100)) > 0.0001",
+             &p) > 0;
+}
+
 core::TKVTClientDataSet ItensPedido(core::RequestContext& ctx, int pedido) {
   Parametros p;
   p.ParamByName("PEDIDO").SetInteger(pedido);
@@ -94,6 +107,17 @@ void ExigirTipoDesconto(int tipo) {
   if (tipo != 0 && tipo != 1) throw core::TExcecoesWebService("Tipo de desconto inválido.");
 }
 
+// What a discount given as a value may take at most: the line's gross
+// value, or, for the order, what its lines are worth after their own
+// discounts.
+double ValorDescontavel(TBD_PedidosVenda& pedido) {
+  return pedido.ValorVenda() - pedido.ValorDescontoItens() - pedido.ValorDescontoServicos();
+}
+template <typename T>
+double ValorDescontavel(T& linha) {
+  return linha.CDS().GetExt("NVALOR_UNITARIO") * linha.CDS().GetExt("NQUANTIDADE");
+}
+
 // A discount on one row of the order: a percentage (kind 0) or a value
 // (kind 1); the row's hooks record how it was given and recompute.
 template <typename T>
@@ -104,14 +128,38 @@ bool AplicarDesconto(core::RequestContext& ctx, int chave, int tipo, double desc
   T linha(ctx);
   linha.ObterCampos(chave);
   if (linha.Inserindo()) return false;
+  ExigirDescontoValido(tipo, desconto, ValorDescontavel(linha));
   PreencherCampos(linha, {{tipo == 0 ? "NPERC_DESCONTO" : "NVALOR_DESCONTO", core::Value(desconto)}});
   const bool ok = linha.Gravar();
   transacao.Finish(ok);
   return ok;
 }
 
-void ExigirQuantidade(double quantidade) {
-  if (!std::isfinite(quantidade)) throw core::TExcecoesWebService("A quantidade informada não é um número.");
+void ExigirQuantidade(double quantidade) { core::ExigirQuantidadePositiva(quantidade, "A quantidade"); }
+
+// The stock exits of an order line stand at most once: a line with its
+// row here is out of stock, and a second exit set for it would break the
+// table's key however it was reached.
+void RegistrarSaidaItem(core::RequestContext& ctx, int item) {
+  Parametros p;
+  p.ParamByName("ITEM").SetInteger(item);
+  p.ParamByName("MOMENTO").SetDateTime(ctx.Agora());
+  ctx.Conexao().Execute("INSERT INTO TSAIDAS_ITENS_PEDIDO (NCHITEM_PEDIDO, DHSAIDA) VALUES (:ITEM, :MOMENTO)", &p);
+}
+
+void RemoverSaidaItem(core::RequestContext& ctx, int item) {
+  Parametros p;
+  p.ParamByName("ITEM").SetInteger(item);
+  ctx.Conexao().Execute("DELETE FROM TSAIDAS_ITENS_PEDIDO WHERE NCHITEM_PEDIDO = :ITEM", &p);
+}
+
+// Locks the order's row for the rest of the transaction and reads, from
+// that locked read, whether it is finished (-1: no such order).
+int TravarPedido(core::RequestContext& ctx, int pedido) {
+  const core::db::RowSet linha =
+      core::db::TravarLinha(ctx.Conexao(), "TPEDIDO_VENDA", "COALESCE(LVENDA_FINALIZADA, 0)", pedido);
+  if (linha.IsEmpty()) return -1;
+  return linha.AsInteger(0, 0) == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -272,20 +320,22 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   if (condicao == 0) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
 
   TransactionScope transacao(ctx.Conexao());
+  // Held until the end: a second finish waits here and then finds the
+  // order finished, so the stock leaves and the receivables are posted once.
+  const int situacao = TravarPedido(ctx, aChavePedidoVenda);
+  if (situacao < 0) return false;
+  if (situacao == 1) throw core::TExcecoesWebService("O pedido de venda Nº %d já foi finalizado.", aChavePedidoVenda);
+
   TBD_PedidosVenda pedido(ctx);
   pedido.Carregar(aChavePedidoVenda);
   if (pedido.Inserindo()) return false;
-  // Finishing twice would take the stock out and post the receivables twice.
-  if (pedido.VendaFinalizada()) {
-    throw core::TExcecoesWebService("O pedido de venda Nº %d já foi finalizado.", aChavePedidoVenda);
-  }
+  // The receivables are the instalments as they stand: in cents, adding up
+  // to the order's total in cents.
   finance::TBD_CondicaoPagamentoDocumento documento(ctx);
   documento.Carregar(condicao);
-  if (std::fabs(documento.ValorTotal() - pedido.ValorTotal()) > kTolerancia) {
-    Parametros pr;
-    pr.ParamByName("COND_PAGAMENTO_DOC").SetInteger(condicao);
-    pr.ParamByName("VALOR").SetReal(pedido.ValorTotal());
-    core::ExecutarClasseMetodo(ctx, "TBD_CondicaoPagamentoDocumento.SQLRecalcularCondicaoParcelas", &pr);
+  if (std::fabs(documento.ValorTotal() - core::ArredondarCentavos(pedido.ValorTotal())) > kTolerancia ||
+      ParcelasForaDosCentavos(ctx, condicao)) {
+    RecalcularParcelasPedido(ctx, condicao, pedido.ValorTotal());
   }
   core::TBD_ConfiguracoesVendas configuracao(ctx);
   configuracao.Carregar(pedido.Empresa());
@@ -296,6 +346,7 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   const std::map<int, double> saidas = SaidasLiquidasItens(ctx, aChavePedidoVenda);
   for (itens.First(); !itens.Eof(); itens.Next()) {
     if (std::fabs(SaidaLiquida(saidas, itens.GetInt("CHAVE"))) > 1e-9) continue;
+    RegistrarSaidaItem(ctx, itens.GetInt("CHAVE"));
     MovimentarItem(ctx, pedido, itens, -itens.GetExt("NQUANTIDADE"));
   }
 
@@ -316,17 +367,19 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
 bool TdmServerPedidoVenda::EstornarVendaFinalizada(int aChavePedidoVenda) {
   core::RequestContext& ctx = Contexto();
   TransactionScope transacao(ctx.Conexao());
-  TBD_PedidosVenda pedido(ctx);
-  pedido.Carregar(aChavePedidoVenda);
-  if (pedido.Inserindo()) return false;
-  if (!pedido.VendaFinalizada()) {
+  const int situacao = TravarPedido(ctx, aChavePedidoVenda);
+  if (situacao < 0) return false;
+  if (situacao == 0) {
     throw core::TExcecoesWebService("O pedido de venda Nº %d não está finalizado.", aChavePedidoVenda);
   }
+  TBD_PedidosVenda pedido(ctx);
+  pedido.Carregar(aChavePedidoVenda);
   core::TKVTClientDataSet itens = ItensPedido(ctx, aChavePedidoVenda);
   const std::map<int, double> saidas = SaidasLiquidasItens(ctx, aChavePedidoVenda);
   for (itens.First(); !itens.Eof(); itens.Next()) {
     const double fora = SaidaLiquida(saidas, itens.GetInt("CHAVE"));
     if (fora < -1e-9) MovimentarItem(ctx, pedido, itens, -fora);
+    RemoverSaidaItem(ctx, itens.GetInt("CHAVE"));
   }
   pedido.SetVendaFinalizada(false);
   const bool ok = pedido.Gravar();

@@ -5,10 +5,11 @@
 #include "commerce/products/produtos.h"
 #include "commerce/stock/estoques.h"
 #include "core/context/request_context.h"
-#include "core/db/database_error.h"
+#include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/money/validacao_valores.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 
@@ -48,18 +49,10 @@ int LinkSubestoque(core::RequestContext& ctx, const MovimentoEstoque& m, int& me
 }
 
 // Holds the link row until the transaction ends: a second exit of the same
-// product and sub-stock waits for it, and fails when the first committed
-// in the meantime, rather than reading the same entries.
-void TravarLink(core::RequestContext& ctx, int link, int produto) {
-  core::Parametros p;
-  p.ParamByName("LINK").SetInteger(link);
-  try {
-    ctx.Conexao().Query("SELECT CHAVE FROM TPRODUTOS_SUBESTOQUES WHERE CHAVE = :LINK WITH LOCK", &p);
-  } catch (const core::db::DatabaseError& e) {
-    if (!e.ConflitoBloqueio()) throw;
-    throw core::TExcecoesWebService(
-        "O estoque do produto %d está sendo movimentado por outro usuário. Tente novamente em instantes.", produto);
-  }
+// product and sub-stock waits for it and then reads what the first left,
+// rather than reading the same entries.
+void TravarLink(core::RequestContext& ctx, int link) {
+  core::db::TravarLinha(ctx.Conexao(), "TPRODUTOS_SUBESTOQUES", "CHAVE", link);
 }
 
 bool GravarMovimento(core::RequestContext& ctx, const MovimentoEstoque& m, int metodo, double quantidade, int entrada) {
@@ -112,7 +105,9 @@ bool MovimentarEstoque(core::RequestContext& ctx, const MovimentoEstoque& m) {
   if (!MovimentaEstoque(m.tipoDocumento)) {
     throw core::TExcecoesWebService("O tipo de documento %d não movimenta o estoque.", m.tipoDocumento);
   }
-  if (!std::isfinite(m.quantidade)) throw core::TExcecoesWebService("A quantidade a movimentar não é um número.");
+  // A quantity past the bound would make the product's sums overflow for
+  // good: the journal is only ever added to.
+  core::ExigirFaixa(m.quantidade, -core::kQuantidadeMaxima, core::kQuantidadeMaxima, kQuantidadeMovimentada);
   core::db::TransactionScope transacao(ctx.Conexao());
   core::Parametros chaveProduto;
   chaveProduto.ParamByName("PRODUTO").SetInteger(m.produto);
@@ -135,7 +130,7 @@ bool MovimentarEstoque(core::RequestContext& ctx, const MovimentoEstoque& m) {
     return true;
   }
 
-  TravarLink(ctx, link, m.produto);
+  TravarLink(ctx, link);
   // The balance read once the link is held, so that it counts every exit
   // committed before. Every exit is tied to an entry of the same product
   // and sub-stock, so the balance is the untied rows (entries, inventory

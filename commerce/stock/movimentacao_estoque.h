@@ -14,6 +14,9 @@ class RequestContext;
 
 namespace kvt::commerce {
 
+// How the refusals of a movement's quantity name it.
+inline constexpr const char* kQuantidadeMovimentada = "A quantidade a movimentar";
+
 struct MovimentoEstoque {
   core::DateTime dataHoraFiscal;  // the document's date; orders the entries
   int produto = 0;

@@ -153,11 +153,13 @@ TEST_F(DevolucoesTest, AFinishedReturnPutsItsGoodsBackAndItsCreditIsAbatedUpToIt
 }
 
 TEST_F(DevolucoesTest, AFailedStockEntryKeepsNothingOfTheFinish) {
-  // A line of a negative quantity takes goods out, and the shop has no
-  // trousers: the second entry fails after the first was written.
+  // A line of a negative quantity (stored before quantities were checked)
+  // takes goods out, and the shop has no trousers: the second entry fails
+  // after the first was written.
   const int devolucao = NovaDevolucao();
   Inserir("TBD_ItensDevolucao", Item(devolucao, camisa_, 2, 10, loja_));
-  Inserir("TBD_ItensDevolucao", Item(devolucao, calca_, -1, 5, loja_));
+  const int calca = Inserir("TBD_ItensDevolucao", Item(devolucao, calca_, 1, 5, loja_));
+  Executar("UPDATE TITENS_DEVOLUCAO SET NQUANTIDADE = -1 WHERE CHAVE = " + std::to_string(calca));
   const kvt::teste::RespostaRest fim = Modulo("FinalizarDevolucao", devolucao);
   EXPECT_EQ(fim.status, 500) << fim.corpo;
   EXPECT_EQ(fim.Erro(),

@@ -74,9 +74,12 @@ TEST_F(EstoqueTest, AnExitTakesTheOldestEntriesFirstAndTheLinkIsMadeOnTheFirstMo
   EXPECT_EQ(restantes[0]["CHAVE"], nova);
   EXPECT_DOUBLE_EQ(restantes[0]["NQUANTIDADE"].get<double>(), 2.0);
 
-  // The next exit starts on what is left, and an exit of 0 writes nothing.
+  // The next exit starts on what is left; a movement of 0 moves nothing
+  // and is refused.
   EXPECT_TRUE(Verdadeiro(Movimentar("26/03/2025", produto_, loja_, kVenda, -2)));
-  EXPECT_TRUE(Verdadeiro(Movimentar("26/03/2025", produto_, loja_, kVenda, 0)));
+  const kvt::teste::RespostaRest zero = Movimentar("26/03/2025", produto_, loja_, kVenda, 0);
+  EXPECT_EQ(zero.status, 500);
+  EXPECT_EQ(zero.Erro(), "A quantidade a movimentar deve ser diferente de zero.");
   EXPECT_EQ(Linhas().back(), std::make_pair(-2.0, nova));
   EXPECT_EQ(Linhas().size(), 5u);
   EXPECT_DOUBLE_EQ(Saldo(produto_, loja_), 0.0);

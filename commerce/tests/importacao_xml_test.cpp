@@ -211,6 +211,40 @@ TEST_F(ImportacaoXMLTest, ImportsOnceAndFindsTheSupplierAndItsProductsTheNextTim
   EXPECT_EQ(depois, antes);
 }
 
+// A supplier's document of a few hundred items is far past what a path
+// carries: it travels as the body, the XML itself or a JSON array of its
+// one text; the path form stays for the small ones.
+TEST_F(ImportacaoXMLTest, ALargeDocumentTravelsAsTheBody) {
+  struct Caso {
+    const char* nome;
+    int numero;
+    bool vetor;
+  };
+  const Caso casos[] = {{"raw XML", 501, false}, {"JSON array", 502, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string xml = Assinada(NotaFornecedor(c.numero, 300));
+    ASSERT_GT(xml.size(), 100000u);
+    const std::string corpo = c.vetor ? nlohmann::json::array({xml}).dump() : xml;
+    const kvt::teste::RespostaRest produtos = rest().Chamar(
+        "TdmServerRecebimentoProdutos", "UpdateCadastrarProdutosXML", {std::to_string(empresa_)}, corpo);
+    EXPECT_EQ(produtos.status, 200) << produtos.corpo;
+    const int r = Recebimento(
+        rest().Chamar("TdmServerRecebimentoProdutos", "UpdateImportarXML", {std::to_string(empresa_)}, corpo));
+    ASSERT_NE(r, 0);
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TITENS_RECEBIMENTO_PRODUTOS WHERE NCHRECEBIMENTO_PRODUTOS = " +
+                      std::to_string(r)),
+              300);
+  }
+  const std::vector<std::int64_t> antes = Escritos();
+  const kvt::teste::RespostaRest dois =
+      rest().Chamar("TdmServerRecebimentoProdutos", "UpdateImportarXML", {std::to_string(empresa_)},
+                    nlohmann::json::array({"<a/>", "<b/>"}).dump());
+  EXPECT_EQ(dois.status, 500) << dois.corpo;
+  EXPECT_EQ(dois.Erro(), "O XML da nota fiscal deve vir como texto ou num vetor JSON de um único texto.");
+  EXPECT_EQ(Escritos(), antes);
+}
+
 // Another supplier using the same code "P1" delivers another product; a
 // supplier identified by CPF is a natural person with the CPF mask.
 TEST_F(ImportacaoXMLTest, ACodeNamesAProductOnlyForItsOwnSupplier) {

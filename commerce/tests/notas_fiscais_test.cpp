@@ -176,6 +176,47 @@ TEST_F(NotasFiscaisTest, NumbersRunPerModelAndSeriesAndNeverRepeat) {
   EXPECT_NE(NovaNota(7, {{"NSERIE", 2}}), 0);
 }
 
+// A voided number can never be used: the next number skips every voided
+// range of the same company, model and series, chained ones too.
+TEST_F(NotasFiscaisTest, TheNextNumberSkipsVoidedRangesOfItsModelAndSeries) {
+  NovaNota(7);
+  const auto inutilizar = [&](int modelo, int serie, int inicial, int final) {
+    Executar("INSERT INTO TINUTILIZACAO_NUMERACAO_NFE (NCHEMPRESA, TDESCRICAO, NMODELO, NSERIE, NNUMERO_INICIAL, "
+             "NNUMERO_FINAL, NANO) VALUES (" +
+             std::to_string(empresa_) + ", 'Falha de sistema', " + std::to_string(modelo) + ", " +
+             std::to_string(serie) + ", " + std::to_string(inicial) + ", " + std::to_string(final) + ", 25)");
+  };
+  const auto proximo = [&](int modelo, int serie) {
+    const kvt::teste::RespostaRest r =
+        rest().Chamar("TdmServerNotaFiscal", "ProximoNumeroNFe",
+                      {std::to_string(empresa_), std::to_string(modelo), std::to_string(serie)});
+    EXPECT_EQ(r.status, 200) << r.corpo;
+    return r.status == 200 ? r.json[0].get<int>() : -1;
+  };
+  struct Caso {
+    const char* nome;
+    int modelo, serie, inicial, final;
+    int esperado;  // the next number of model 55, series 1 afterwards
+  };
+  const Caso casos[] = {
+      {"nothing voided", 0, 0, 0, 0, 8},
+      {"another series", 55, 2, 8, 20, 8},
+      {"another model", 65, 1, 8, 20, 8},
+      {"the next numbers", 55, 1, 8, 10, 11},
+      {"a range right after", 55, 1, 11, 11, 12},
+      {"a range that overlaps", 55, 1, 9, 15, 16},
+      {"a range further on", 55, 1, 30, 40, 16},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    if (c.modelo != 0) inutilizar(c.modelo, c.serie, c.inicial, c.final);
+    EXPECT_EQ(proximo(55, 1), c.esperado);
+  }
+  // A series whose first numbers were voided starts after them.
+  inutilizar(55, 3, 1, 4);
+  EXPECT_EQ(proximo(55, 3), 5);
+}
+
 TEST_F(NotasFiscaisTest, ItemsGetTheirNumberAndFiscalTexts) {
   const int nota = NovaNota(1);
   const int primeiro = Inserir("TBD_ItensNotaFiscal", ItemCompleto(nota));

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
-#include "commerce/tests/comercio_teste.h"
+#include "commerce/tests/pedido_venda_teste.h"
 #include "core/enums/tipos.h"
 #include "core/json/dataset_json.h"
 #include "testing/rest/cliente_rest.h"
@@ -19,101 +17,7 @@ namespace {
 using kvt::teste::RespostaRest;
 using nlohmann::json;
 
-std::string N(int v) { return std::to_string(v); }
-
-// A number as the regional text of a path ("2,5").
-std::string D(double v) {
-  char texto[64];
-  std::snprintf(texto, sizeof texto, "%.4f", v);
-  std::string s = texto;
-  s.replace(s.find('.'), 1, ",");
-  return s;
-}
-
-class PedidoVendaTest : public ComercioServidorTeste {
- protected:
-  void SetUp() override {
-    ComercioServidorTeste::SetUp();
-    cliente_ = static_cast<int>(Inserir("TBD_CadastroEntidade", {{"TDESCRICAO", "Cliente"}}));
-    // One payment type for the instalments.
-    Executar("INSERT INTO TBANCOS (TCODIGOBANCO, TDESCRICAO) VALUES ('001', 'Banco')");
-    Executar(
-        "INSERT INTO TCONTABANCARIA (TDESCRICAO, TAGENCIA, TCC, LATIVA, NBANCO) "
-        "SELECT 'Caixa', '1', '2', 'T', MAX(CHAVE) FROM TBANCOS");
-    Executar(
-        "INSERT INTO TTIPOSPAGAMENTO (TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO) "
-        "SELECT 'Dinheiro', 1, 0, MAX(CHAVE), 1 FROM TCONTABANCARIA");
-    tipoPagamento_ = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TTIPOSPAGAMENTO"));
-  }
-
-  RespostaRest Pedido(const std::string& metodo, const std::vector<std::string>& args) {
-    return rest().Chamar("TdmServerPedidoVenda", metodo, args);
-  }
-  int NovoPedido() {
-    return Inserir("TBD_PedidosVenda", {{"NCHCLIENTE", cliente_},
-                                        {"NCHEMPRESA", empresa_},
-                                        {"TDESCRICAO", "Balcão"},
-                                        {"DDHPEDIDO_VENDA", "10/03/2025"}});
-  }
-  // A product bought at that price (margin 0: sold at it) with stock in the shop.
-  int ProdutoEmEstoque(const std::string& nome, double preco, double quantidade) {
-    const int produto = NovoProduto(nome, {{"TCODIGO_BARRAS", "789" + nome}});
-    Executar("UPDATE TTABELA_PRECO_PRODUTO SET NVALOR_COMPRA = " + std::to_string(preco) +
-             " WHERE NCHPRODUTO = " + N(produto));
-    EXPECT_EQ(Movimentar("01/03/2025", produto, loja_, core::tdRecebimento, quantidade).status, 200);
-    return produto;
-  }
-  json Linha(const std::string& tabela, int chave) {
-    const auto rows = ctx().Conexao().Query("SELECT * FROM " + tabela + " WHERE CHAVE = " + N(chave));
-    json linha = json::object();
-    if (rows.IsEmpty()) return linha;
-    for (std::size_t c = 0; c < rows.FieldCount(); ++c) {
-      const core::Value v = rows.GetValue(0, c);
-      linha[rows.Field(c).name] = v.IsNull() ? json() : json(v.AsText());
-    }
-    return linha;
-  }
-  double Valor(const std::string& tabela, const std::string& coluna, int chave) {
-    return Real("SELECT COALESCE(" + coluna + ", 0) FROM " + tabela + " WHERE CHAVE = " + N(chave));
-  }
-  // The order's payment condition in instalments of equal value.
-  int Condicao(int pedido, double valor, int parcelas) {
-    std::string linhas;
-    for (int i = 1; i <= parcelas; ++i) {
-      const std::string v = "CAST(" + std::to_string(valor / parcelas) + " AS DOUBLE PRECISION)";
-      linhas += (i == 1 ? "" : " UNION ALL ") + std::string("SELECT 0 CHAVE, ") + N(i) + " NPARCELA, " + v +
-                " NVALOR, CAST(0 AS DOUBLE PRECISION) NJUROS, CAST(0 AS DOUBLE PRECISION) NACRESCIMOS,"
-                " CAST(0 AS DOUBLE PRECISION) NDESCONTO, " +
-                v + " NVALORTOTAL, CAST(DATEADD(" + N(30 * i) + " DAY TO TIMESTAMP '2025-03-10') AS TIMESTAMP) " +
-                "DDATA_VENCIMENTO, " + N(tipoPagamento_) +
-                " NCHTIPO_PAGAMENTO, CAST('' AS VARCHAR(20)) TNUMERO_VOUCHER FROM RDB$DATABASE";
-    }
-    const std::string total = "CAST(" + std::to_string(valor) + " AS DOUBLE PRECISION)";
-    auto condicao =
-        ctx().Conexao().Query("SELECT CAST(NULL AS INTEGER) NCHCONDICAO_PAGAMENTO, 0 LAVISTA, 1 NTIPO_CONDICAO, " +
-                              N(parcelas) + " NQTD_PARCELAS, " + total +
-                              " NVALOR, CAST(0 AS DOUBLE PRECISION) NJUROS, CAST(0 AS DOUBLE PRECISION) NACRESCIMOS,"
-                              " CAST(0 AS DOUBLE PRECISION) NDESCONTO, " +
-                              total + " NVALORTOTAL FROM RDB$DATABASE");
-    auto instalments = ctx().Conexao().Query(linhas);
-    const RespostaRest r = rest().Chamar(
-        "TdmServerFinanceiro", "UpdateLancarCondicaoPagtoDoc", {"0", N(core::tdPedidoVenda), N(pedido), "false"},
-        "[" + core::KVTClientDataSetToJson(condicao) + "," + core::KVTClientDataSetToJson(instalments) + "]");
-    EXPECT_EQ(r.status, 200) << r.corpo;
-    return r.status == 200 ? r.json[0].get<int>() : 0;
-  }
-  double Receber(int pedido) {
-    return Real("SELECT COALESCE(SUM(NVALORTOTAL), 0) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = " +
-                N(pedido));
-  }
-  bool Verdadeiro(const RespostaRest& r) {
-    EXPECT_EQ(r.status, 200) << r.corpo;
-    return r.status == 200 && r.json[0].get<bool>();
-  }
-
-  int cliente_ = 0;
-  int tipoPagamento_ = 0;
-};
+class PedidoVendaTest : public PedidoVendaTeste {};
 
 TEST_F(PedidoVendaTest, ServicesGetTheirKeyAsCodeAndPeopleAttachToDocuments) {
   const int servico = Inserir("TBD_Servicos", {{"TDESCRICAO", "Instalação"}, {"NVALOR_SERVICO", 20.0}, {"LATIVO", 1}});
@@ -168,7 +72,7 @@ TEST_F(PedidoVendaTest, ServicesGetTheirKeyAsCodeAndPeopleAttachToDocuments) {
 
 // The order's arithmetic: a line's own discount, the order-level discount
 // spread over the lines by what each is worth after its own, returns
-// abated; no rounding.
+// abated; discounts in cents.
 TEST_F(PedidoVendaTest, TheOrderIsRecomputedAfterEveryWrite) {
   const int produto = ProdutoEmEstoque("P", 10, 10);
   const int servico = Inserir("TBD_Servicos", {{"TDESCRICAO", "Serviço"}, {"NVALOR_SERVICO", 20.0}, {"LATIVO", 1}});
@@ -254,6 +158,68 @@ TEST_F(PedidoVendaTest, TheDiscountAWriteGivesIsDecidedByItsFields) {
     EXPECT_NEAR(Valor("TPEDIDO_VENDA", "NPERC_DESCONTO", pedido), c.percentual, 1e-9);
     EXPECT_NEAR(Valor("TPEDIDO_VENDA", "NVALOR_DESCONTO", pedido), c.valor, 1e-9);
     EXPECT_NEAR(Valor("TPEDIDO_VENDA", "NVALOR_TOTAL", pedido), c.total, 1e-9);
+  }
+}
+
+// Every kind of discount, alone and together, finishes: the recalculation
+// the finish's own save runs finds the order as it stands and writes
+// nothing. The receivables are the order's total in cents, the remainder
+// on the last instalment, and add up to what the order's invoice would
+// carry (each line's gross value in cents less its discounts).
+TEST_F(PedidoVendaTest, OrdersWithEveryKindOfDiscountFinishWithReceivablesInCents) {
+  const int a = ProdutoEmEstoque("A", 12.5, 100);
+  const int b = ProdutoEmEstoque("B", 9.99, 100);
+  struct Desconto {
+    const char* metodo;  // empty: none
+    const char* tipo;    // 0 percentage, 1 value
+    const char* valor;
+  };
+  struct Caso {
+    const char* nome;
+    Desconto pedido, itemA, itemB;
+  };
+  const Desconto nenhum{"", "", ""};
+  const Caso casos[] = {
+      {"order percentage", {"AplicarDescontoPedido", "0", "7,77"}, nenhum, nenhum},
+      {"order value of 0.05", {"AplicarDescontoPedido", "1", "0,05"}, nenhum, nenhum},
+      {"order value of 5", {"AplicarDescontoPedido", "1", "5"}, nenhum, nenhum},
+      {"item percentage of 7.77", nenhum, {"AplicarDescontoItem", "0", "7,77"}, nenhum},
+      {"item value", nenhum, nenhum, {"AplicarDescontoItem", "1", "1,13"}},
+      {"combined",
+       {"AplicarDescontoPedido", "0", "3,33"},
+       {"AplicarDescontoItem", "0", "7,77"},
+       {"AplicarDescontoItem", "1", "1,13"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const int pedido = NovoPedido();
+    const int itemA = Pedido("InserirItemPedido", {N(pedido), N(a), "0", "3"}).json[0].get<int>();
+    const int itemB = Pedido("InserirItemPedido", {N(pedido), N(b), "0", "2"}).json[0].get<int>();
+    const auto aplicar = [&](const Desconto& d, int chave) {
+      if (*d.metodo == '\0') return;
+      EXPECT_TRUE(Verdadeiro(Pedido(d.metodo, {N(chave), d.tipo, d.valor})));
+    };
+    aplicar(c.itemA, itemA);
+    aplicar(c.itemB, itemB);
+    aplicar(c.pedido, pedido);
+    // Three instalments of a third of 100 each: rescaled at the finish.
+    Condicao(pedido, 100, 3);
+    const double total = Valor("TPEDIDO_VENDA", "NVALOR_TOTAL", pedido);
+    const RespostaRest fim = Pedido("FinalizarVenda", {N(pedido)});
+    ASSERT_EQ(fim.status, 200) << fim.corpo;
+    EXPECT_EQ(fim.json, json::array({true}));
+
+    const double nota = Real(
+        "SELECT SUM(ROUND(NVALOR_UNITARIO * NQUANTIDADE, 2) - NVALOR_DESCONTO - NVALOR_DESCONTO_PEDIDO) "
+        "FROM TITENS_PEDIDO_VENDA WHERE NCHPEDIDO_VENDA = " + N(pedido));
+    EXPECT_NEAR(Receber(pedido), nota, 1e-9);
+    EXPECT_NEAR(Receber(pedido), total, 0.005);
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = " + N(pedido) +
+                      " AND ABS(NVALORTOTAL * 100 - ROUND(NVALORTOTAL * 100)) > 0.000001"),
+              0);
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = " + N(pedido)),
+              3);
+    EXPECT_EQ(Inteiro("SELECT COALESCE(LVENDA_FINALIZADA, 0) FROM TPEDIDO_VENDA WHERE CHAVE = " + N(pedido)), 1);
   }
 }
 

@@ -138,6 +138,13 @@ TEST_F(RecebimentosTest, BadDiscountsAndUnknownReceiptsAreRefusedOrAnsweredFalse
   const Caso casos[] = {
       {"kind 2", {std::to_string(r), "2", "5"}, 500, "Tipo de desconto inválido."},
       {"kind 4", {std::to_string(r), "4", "5"}, 500, "Tipo de desconto inválido."},
+      {"250 %", {std::to_string(r), "0", "250"}, 500, "O percentual de desconto deve estar entre 0 e 100."},
+      {"-50 %", {std::to_string(r), "0", "-50"}, 500, "O percentual de desconto deve estar entre 0 e 100."},
+      {"value above the items",
+       {std::to_string(r), "1", "20,01"},
+       500,
+       "O valor do desconto (20,01) não pode ser maior que o valor a que se aplica (20,00)."},
+      {"negative value", {std::to_string(r), "1", "-1"}, 500, "O valor do desconto não pode ser negativo(a)."},
       {"text amount", {std::to_string(r), "0", "muito"}, 500, ""},
       {"text key", {"abc", "0", "5"}, 500, ""},
       {"no receipt", {"999999", "0", "5"}, 200, "[false]"},
@@ -155,6 +162,32 @@ TEST_F(RecebimentosTest, BadDiscountsAndUnknownReceiptsAreRefusedOrAnsweredFalse
   EXPECT_DOUBLE_EQ(Real(Linha("TBD_RecebimentoProdutos", r), "NVALOR_DESCONTO"), 0.0);
   EXPECT_EQ(Modulo("ExcluirItemRecebimento", {"999999"}).json, json::array({false}));
   EXPECT_EQ(Modulo("VincularCondicaoPagamento", {"999999", "0"}).json, json::array({false}));
+}
+
+// Receipts typed by hand carry no invoice number: a supplier has as many
+// as the shop makes. Only a receipt of the same supplier's invoice (number,
+// model and series) is refused.
+TEST_F(RecebimentosTest, ASupplierHasManyManualReceiptsAndEachInvoiceOnce) {
+  const int fornecedor = Inserir("TBD_CadastroEntidade", {{"TDESCRICAO", "Fornecedor Ltda"}});
+  for (int vez = 0; vez < 3; ++vez) {
+    const kvt::teste::RespostaRest manual = TentarInserir(
+        "TBD_RecebimentoProdutos",
+        {{"NCHFORNECEDOR", fornecedor}, {"TDESCRICAO", "Fornecedor Ltda"}, {"DDHRECEBIMENTO", "10/03/2025"}});
+    EXPECT_EQ(manual.status, 200) << vez << ": " << manual.corpo;
+  }
+  const json nota = {{"NCHFORNECEDOR", fornecedor},     {"TDESCRICAO", "Fornecedor Ltda"},
+                     {"DDHRECEBIMENTO", "10/03/2025"}, {"NNUMERO_NOTA_FISCAL", 10},
+                     {"NMODELO_NOTA_FISCAL", 55},      {"NSERIE_NOTA_FISCAL", 1}};
+  EXPECT_EQ(TentarInserir("TBD_RecebimentoProdutos", nota).status, 200);
+  json outraSerie = nota;
+  outraSerie["NSERIE_NOTA_FISCAL"] = 2;
+  EXPECT_EQ(TentarInserir("TBD_RecebimentoProdutos", outraSerie).status, 200);
+  const std::int64_t antes = Inteiro("SELECT COUNT(*) FROM TRECEBIMENTO_PRODUTOS");
+  const kvt::teste::RespostaRest repetida = TentarInserir("TBD_RecebimentoProdutos", nota);
+  EXPECT_NE(repetida.status, 200) << repetida.corpo;
+  EXPECT_FALSE(repetida.Erro().empty()) << repetida.corpo;
+  kvt::teste::ExpectSemTextoDoMotor(repetida);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TRECEBIMENTO_PRODUTOS"), antes);
 }
 
 TEST_F(RecebimentosTest, AFinishedReceiptIsInStockAndPricesAndStaysAsItWas) {
@@ -241,24 +274,24 @@ TEST_F(RecebimentosTest, AFinishedReceiptIsInStockAndPricesAndStaysAsItWas) {
 }
 
 TEST_F(RecebimentosTest, AFinishThatCannotPlaceEveryItemLeavesNothing) {
+  // Lines stored behind the API's back (or before quantities were checked
+  // on every write): the finish refuses them all the same.
   struct Caso {
     const char* nome;
-    json itemRuim;
+    std::string alteracao;
     std::string erro;
   };
   const Caso casos[] = {
-      {"quantity 0", {{"NQUANTIDADE", 0.0}}, "A quantidade do produto POR no recebimento deve ser maior que zero."},
-      {"negative quantity",
-       {{"NQUANTIDADE", -1.0}},
+      {"quantity 0", "NQUANTIDADE = 0", "A quantidade do produto POR no recebimento deve ser maior que zero."},
+      {"negative quantity", "NQUANTIDADE = -1",
        "A quantidade do produto POR no recebimento deve ser maior que zero."},
-      {"no sub-stock", {{"NCHSUBESTOQUE", nullptr}}, "O subestoque 0 não foi encontrado."},
+      {"no sub-stock", "NCHSUBESTOQUE = NULL", "O subestoque 0 não foi encontrado."},
   };
   for (const Caso& c : casos) {
     const int r = NovoRecebimento();
     NovoItem(r, parafuso_, 10, 5.0);
     const int ruim = NovoItem(r, porca_, 1, 8.0);
-    ASSERT_EQ(kvt::teste::AtualizarRest(rest(), "TBD_ItensRecebimentoProdutos", ruim, c.itemRuim).status, 200)
-        << c.nome;
+    Executar("UPDATE TITENS_RECEBIMENTO_PRODUTOS SET " + c.alteracao + " WHERE CHAVE = " + std::to_string(ruim));
     const std::int64_t movimentos = Movimentos();
     const kvt::teste::RespostaRest resposta = Modulo("FinalizarRecebimento", {std::to_string(r)});
     EXPECT_EQ(resposta.status, 500) << c.nome << ": " << resposta.corpo;
