@@ -48,7 +48,7 @@ class NotaPedidoVendaTest : public EmissaoNFeTeste {
         "'1133334444', TCEP = '01001-000', NTIPOENDERECO = 0, TLOGRADOURO = 'das Flores', TNUMERO = '100', "
         "NCHBAIRRO = 9001, NCHCIDADE = 9001, NCHESTADO = 9001, NCHPAIS = 9001 WHERE CHAVE = " +
         N(empresa_));
-    cliente_ = Cliente("CLIENTE DE TESTE SA", 1, "11444777000161", 1, 3);
+    cliente_ = Cliente("CLIENTE DE TESTE SA", 1, "11222333000181", 1, 3);
     Executar("INSERT INTO TBANCOS (TCODIGOBANCO, TDESCRICAO) VALUES ('001', 'Banco')");
   }
 
@@ -253,7 +253,7 @@ TEST_F(NotaPedidoVendaTest, AnInvoiceDrawnFromAFinishedOrderStatesTheStoredSale)
       {"NEMIT_REGIME", "2"},
       {"NCHENTIDADE_DEST", N(cliente_)},
       {"TDEST_NOME", "CLIENTE DO PEDIDO"},
-      {"TDEST_CPF_CNPJ", "11444777000161"},
+      {"TDEST_CPF_CNPJ", "11222333000181"},
       {"TDEST_IE", "123456785016"},
       {"TDEST_EMAIL", kEmailDestinatario},
       {"NDEST_TIPO_PESSOA", "1"},
@@ -357,7 +357,7 @@ TEST_F(NotaPedidoVendaTest, RecipientAddressAndRegimeFollowTheClientAndTheCompan
   };
   const Caso casos[] = {
       {"natural person at home, normal regime", 0, "52998224725", 1, 2, "", "00"},
-      {"business address only, Simples Nacional", 1, "11222333000181", 2, 1, "123456785016", "102"},
+      {"business address only, Simples Nacional", 1, "11222333000262", 2, 1, "123456785016", "102"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -390,7 +390,7 @@ TEST_F(NotaPedidoVendaTest, RefusedDrawsKeepNothingAndAnItemGoesOnOneInvoice) {
   const int outro = NovoPedido(cliente_, {{produto, 3}}, &outros);
   Finalizar(pedido);
   Finalizar(outro);
-  const int semEndereco = Cliente("Sem endereço", 1, "11222333000181", 0, 0);
+  const int semEndereco = Cliente("Sem endereço", 1, "11222333000343", 0, 0);
   const int pedidoSemEndereco = NovoPedido(semEndereco, {{produto, 1}}, nullptr);
   // An item of the other order smuggled into this order's rows.
   ordered_json misturado = ordered_json::parse(ItensEscolhidos(pedido, {itens[0]}));
