@@ -72,7 +72,9 @@ const DateTime kDia = DateTime::FromDate(2026, 3, 10);
 std::string N(long v) { return std::to_string(v); }
 
 std::string ChaveAcesso(int numero) {
-  char corpo[44];
+  // 43 digits for the benchmark's numbers; room for any int so the
+  // compiler sees no truncation.
+  char corpo[64];
   std::snprintf(corpo, sizeof corpo, "352603%s55001%09d1%08d", kvt::teste::PkiTeste::kCNPJEmpresa, numero,
                 numero * 7 + 12345);
   int digito = 0;
