@@ -60,7 +60,14 @@ DateTime DateTime::FromParts(const DateParts& date, const TimeParts& time) {
 }
 
 DateTime::Split DateTime::SplitMs() const {
-  const auto total = static_cast<std::int64_t>(std::llround(serial_ * kMsPerDay));
+  // A serial no calendar reaches (a client's 1e300, NaN) is split as one far
+  // outside the accepted dates, year 10113 or so either way, so that the
+  // split stays defined and the checks that follow refuse it.
+  constexpr double kSerialExtremo = 3'000'000.0;
+  double serial = serial_;
+  if (!(serial >= -kSerialExtremo)) serial = -kSerialExtremo;
+  if (serial > kSerialExtremo) serial = kSerialExtremo;
+  const auto total = static_cast<std::int64_t>(std::llround(serial * kMsPerDay));
   return Split{total / kMsPerDay, std::llabs(total) % kMsPerDay};
 }
 
