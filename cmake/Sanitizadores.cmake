@@ -12,6 +12,12 @@ set(kvt_sanitizadores -fsanitize=address,undefined)
 # reports still readable; frame pointers give whole stacks cheaply.
 add_compile_options(${kvt_sanitizadores} -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1)
 add_link_options(${kvt_sanitizadores})
+# Every check site carries data the sanitizers point into; in a
+# position-independent program each such pointer is also a relocation, and
+# over sixty test and benchmark programs that alone filled gigabytes.
+# Fixed addresses cost the tests nothing.
+add_compile_options(-fno-pie)
+add_link_options(-no-pie)
 # GCC 12 at -O1 warns that values inside libstdc++'s own <regex> code may be
 # used uninitialised. The warnings are false (the same code is clean at the
 # usual optimisation) and in a library header we do not own; -Werror would
