@@ -12,6 +12,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/currency.h"
 #include "core/money/divisao.h"
+#include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
@@ -171,8 +172,10 @@ nfe::TDetCollectionItem MontarItem(const Leitura& item, nfe::TnfeCRT crt) {
   p.uCom = item.Texto("TUNIDADE_MEDIDA");
   p.uTrib = p.uCom;
   p.qCom = Arredondado(item.Real("NQUANTIDADE"), 4);
-  p.vUnCom = core::ArredondarMeioPar(item.Real("NVALOR_UNITARIO"), 2);
-  p.vProd = Convertido(p.qCom.ToDouble() * p.vUnCom);
+  // The unit price as stored; the line's value in cents, as the order and
+  // its receivables count it, so that vNF is what the client pays.
+  p.vUnCom = core::ArredondarMeioPar(item.Real("NVALOR_UNITARIO"), 4);
+  p.vProd = Convertido(core::ArredondarCentavos(item.Real("NQUANTIDADE") * item.Real("NVALOR_UNITARIO")));
   p.qTrib = Arredondado(item.Real("NQUANTIDADE"), 2);
   p.vUnTrib = p.vUnCom;
   p.vOutro = Arredondado(item.Real("NVALOR_OUTROS"), 2);

@@ -270,7 +270,7 @@ bool MesmoValorGuardado(const core::Value& guardado, double novo) {
 // One line of the order (item or service) as the recalculation sees it.
 struct LinhaPedido {
   std::int64_t chave = 0;
-  double bruto = 0;  // NVALOR_UNITARIO * NQUANTIDADE
+  double bruto = 0;  // NVALOR_UNITARIO * NQUANTIDADE, in cents
   double percentual = 0;
   double valor = 0;  // the line's own discount
   double descontoPedido = 0;
@@ -281,7 +281,7 @@ struct Linhas {
   const char* tabela;
   bool servicos;
   std::vector<LinhaPedido> linhas;
-  double soma = 0;   // the gross sum, as SUM(NVALOR_UNITARIO * NQUANTIDADE)
+  double soma = 0;   // the gross sum, each line in cents
   double descontos = 0;  // the sum of the lines' own discounts
 };
 
@@ -303,9 +303,10 @@ Linhas LerLinhas(core::RequestContext& ctx, int pedido, const char* tabela, bool
   for (std::size_t i = 0; i < rs.RecordCount(); ++i) {
     LinhaPedido linha;
     linha.chave = rs.AsInteger(i, 0);
-    linha.bruto = real(i, 1) * real(i, 2);
+    // The gross value in cents, as the line's invoice item states it.
+    linha.bruto = core::ArredondarCentavos(real(i, 1) * real(i, 2));
     linha.percentual = real(i, 3);
-    linha.valor = real(i, 4);
+    linha.valor = core::ArredondarCentavos(real(i, 4));
     const core::Value tipo = rs.GetValue(i, 7);
     switch (tipo.IsNull() ? 0 : tipo.AsInteger()) {
       case 1: linha.valor = core::ArredondarCentavos(linha.bruto * linha.percentual / 100); break;

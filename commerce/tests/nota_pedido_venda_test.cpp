@@ -509,11 +509,15 @@ TEST_F(NotaPedidoVendaTest, ADocumentThatCannotLeaveIsRefusedBeforeTheSendAndKee
 }
 
 // Transmitting at once: the invoice drawn, authorised by the authority,
-// stored as transmitted and archived.
+// stored as transmitted and archived. A price in tenths of a cent still
+// gives a document whose vNF is what the receivables add up to: each line
+// is worth its gross value in cents.
 TEST_F(NotaPedidoVendaTest, DrawnAndTransmittedAtOnceTheInvoiceIsAuthorisedAndStored) {
   const int produto = Produto("A", 10, kCST00, 18);
+  const int fracionado = Produto("B", 3.3333, kCST00, 18);
   std::vector<int> itens;
-  const int pedido = NovoPedido(cliente_, {{produto, 2}}, &itens);
+  const int pedido = NovoPedido(cliente_, {{produto, 2}, {fracionado, 3}}, &itens);
+  ASSERT_EQ(Pedido("AplicarDescontoPedido", {N(pedido), "0", "3,33"}).status, 200);
   Finalizar(pedido);
   const RespostaRest r = Gerar(pedido, ItensEscolhidos(pedido, {}), true, true);
   const int nota = Gerada(r);
@@ -522,7 +526,20 @@ TEST_F(NotaPedidoVendaTest, DrawnAndTransmittedAtOnceTheInvoiceIsAuthorisedAndSt
   const std::string chave = Texto("TNOTA_FISCAL", "TCHAVE_ACESSO", nota);
   ASSERT_EQ(chave.size(), 44u);
   EXPECT_NE(ArquivoXML(chave + "-nfe.xml").find("<nfeProc"), std::string::npos);
-  EXPECT_NE(Texto("TNOTA_FISCAL", "MXML", nota).find("<nfeProc"), std::string::npos);
+  const std::string xml = Texto("TNOTA_FISCAL", "MXML", nota);
+  EXPECT_NE(xml.find("<nfeProc"), std::string::npos);
+  const auto valor = [&](const std::string& marca, std::size_t desde = 0) {
+    const std::size_t p = xml.find("<" + marca + ">", desde);
+    return p == std::string::npos ? -1.0 : std::stod(xml.substr(p + marca.size() + 2));
+  };
+  // 3 x 3.3333 is 9.9999: the line is worth 10.00, the products 30.00.
+  EXPECT_DOUBLE_EQ(valor("vProd", xml.find("nItem=\"2\"")), 10.00);
+  EXPECT_DOUBLE_EQ(valor("vProd", xml.find("<ICMSTot>")), 30.00);
+  const auto financeiro = Linhas("TBD_NotaFiscal.SQLFinanceiroNF", {{"NOTA_FISCAL", nota}});
+  double receber = 0;
+  for (const auto& parcela : financeiro) receber += parcela["NVALOR"].get<double>();
+  EXPECT_NEAR(valor("vNF"), receber, 1e-9);
+  EXPECT_NEAR(valor("vNF"), Valor("TPEDIDO_VENDA", "NVALOR_TOTAL", pedido), 1e-9);
 }
 
 // From the send on the invoice stays stored whatever came back: the
