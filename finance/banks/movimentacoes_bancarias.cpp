@@ -6,7 +6,9 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros_sql.h"
+#include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/tables/sql_nomeado.h"
 #include "core/text/format.h"
 #include "finance/accounts/financeiro.h"
 
@@ -56,6 +58,20 @@ void OperacaoTodasOuUma(core::Parametros& p) {
   core::RedefinirInteiros(p, {"OPERACAO_BANCARIA"});
   core::Parametro& op = p.ParamByName("OPERACAO_BANCARIA");
   if (op.IsNull()) op.SetInteger(0);
+}
+
+constexpr char kTransferenciaSoPorInteiro[] =
+    "A movimentação faz parte de uma transferência bancária: exclua-a pelo estorno da transferência.";
+
+// A transfer is two movements (and its fee): the generic delete of one of
+// them would leave money in one account that left no other, so it is
+// refused; ExcluirMovimentacao and the reversal take the whole transfer.
+void RecusarExclusaoTransferencia(core::RequestContext& ctx, int chave) {
+  core::Parametros p;
+  p.ParamByName("CHAVE_MOVIMENTACAO_BANCARIA").SetInteger(chave);
+  if (core::ObterBooleanoClasseMetodo(ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoETransferencia", &p)) {
+    throw core::TExcecoesWebService(kTransferenciaSoPorInteiro);
+  }
 }
 
 }  // namespace
@@ -213,6 +229,7 @@ std::string TBD_MovimentacoesBancarias::SQLSaldoBanco() {
 
 void TBD_MovimentacoesBancarias::Registrar(core::RegistroTabelas& registro) {
   using M = TBD_MovimentacoesBancarias;
+  core::RegistrarRecusaExclusao(kTabela, &RecusarExclusaoTransferencia);
   registro.Registrar<M>()
       .Sql("SQLLocalizarMovimentacaoPelasContas", &M::SQLLocalizarMovimentacaoPelasContas)
       .Sql("SQLMovimentacaoETransferencia", &M::SQLMovimentacaoETransferencia)

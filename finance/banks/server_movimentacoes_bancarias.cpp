@@ -511,7 +511,12 @@ bool TdmServerMovimentacoesBancarias::UpdateEstornarTransferencia(int chaveMovim
                                         ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoTransferenciaDestino", &p);
   if (credito == 0) return false;
   // The credit first, as it points to the debit; the debit then takes its
-  // fee along. Both or neither.
+  // fee along. Both or neither. Unlinked first: a movement still linked to
+  // its other side is half a transfer, which no delete takes alone.
+  Parametros link;
+  link.ParamByName("CREDITO").SetInteger(credito);
+  ctx.Conexao().Execute("UPDATE TMOVIMENTACAOBANCARIA SET NCHMOVIMENTACAO_TRANSF_ORIGEM = NULL WHERE CHAVE = :CREDITO",
+                        &link);
   for (const auto& [chave, relacionados] : {std::pair{credito, false}, std::pair{debito, true}}) {
     const auto mov = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, chave);
     if (mov->Vazio() || mov->Inserindo() || !mov->Excluir(relacionados)) return false;

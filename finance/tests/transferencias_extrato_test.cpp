@@ -385,6 +385,24 @@ TEST_F(TransferenciasExtratoTest, DeletingEitherSideOfATransferDeletesTheWholeTr
   }
 }
 
+// The generic delete takes no half of a transfer, from either side; a
+// movement of its own is deleted as before.
+TEST_F(TransferenciasExtratoTest, TheGenericDeleteRefusesEitherSideOfATransfer) {
+  ASSERT_EQ(Transferir(c_.contaBancaria, poupanca_, "500", "8").status, 200);
+  const std::int64_t antes = Movimentos();
+  for (const char* lado : {"NTIPO = 1", "NTIPO = 2 AND NCHMOVIMENTACAO_TAXA IS NULL"}) {
+    SCOPED_TRACE(lado);
+    const std::string chave =
+        std::to_string(banco().Inteiro(std::string("SELECT CHAVE FROM TMOVIMENTACAOBANCARIA WHERE ") + lado));
+    const kvt::teste::RespostaRest r =
+        rest().Chamar("TServerMethods", "CancelExcluirDados", {"TBD_MovimentacoesBancarias", chave});
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_EQ(r.Erro(), "A movimentação faz parte de uma transferência bancária: exclua-a pelo estorno da transferência.");
+    EXPECT_EQ(Movimentos(), antes);
+  }
+  LedgerConsistente(-50800, 50000);
+}
+
 // Amounts beyond what a double keeps in cents and dates outside the
 // system's range are refused, and nothing is written.
 TEST_F(TransferenciasExtratoTest, ATransferBeyondTheBoundsIsRefused) {
