@@ -13,6 +13,7 @@
 #include "core/enums/tipos.h"
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
+#include "testing/rest/corpos_de_muitos_nomes.h"
 
 namespace kvt::commerce::testes {
 namespace {
@@ -152,6 +153,12 @@ TEST_F(ArgumentosComercioTest, ArgumentsNoBusinessMeansAreRefusedAndWriteNothing
   EXPECT_EQ(rest().Chamar("TdmServerInventario", "ContarProdutoInventario", {N(inventario), N(produto), N(loja_), "0"})
                 .status,
             200);
+}
+
+// Every method of the area that takes a JSON body (the invoices and orders among
+// them) refuses an object of very many names in time linear in its size.
+TEST_F(ArgumentosComercioTest, AnObjectOfManyNamesIsRefusedInTimeLinearInItsSize) {
+  EXPECT_GT(kvt::teste::ConferirCorposDeMuitosNomes(rest(), Modulos()), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "finance/tests/pagamento_teste.h"
 #include "testing/rest/cliente_rest.h"
+#include "testing/rest/corpos_de_muitos_nomes.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -139,6 +140,12 @@ TEST_F(ArgumentosFinanceiroTest, MeaninglessArgumentsAreRefusedClearlyAndWriteNo
   const kvt::teste::RespostaRest pago = rest().Chamar("TdmServerFinanceiro", "EfetuarPagamento", efetuar("100"));
   EXPECT_EQ(pago.status, 200) << pago.corpo;
   EXPECT_EQ(Inteiro(2, aberta, "NSTATUS"), 2);
+}
+
+// Every method of the area that takes a JSON body (LancarRecebimentoCartao and the postings among
+// them) refuses an object of very many names in time linear in its size.
+TEST_F(ArgumentosFinanceiroTest, AnObjectOfManyNamesIsRefusedInTimeLinearInItsSize) {
+  EXPECT_GT(kvt::teste::ConferirCorposDeMuitosNomes(rest(), Modulos()), 0);
 }
 
 }  // namespace

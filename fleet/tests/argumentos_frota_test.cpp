@@ -10,6 +10,7 @@
 
 #include "fleet/tests/viagens_teste.h"
 #include "testing/rest/dados_genericos_rest.h"
+#include "testing/rest/corpos_de_muitos_nomes.h"
 
 namespace kvt::fleet::testes {
 namespace {
@@ -89,6 +90,12 @@ TEST_F(ArgumentosFrotaTest, EveryMeaninglessArgumentIsRefusedClearlyAndWritesNot
     kvt::teste::ExpectSemTextoDoMotor(r);
     EXPECT_EQ(Inteiro(c.estado), antes);
   }
+}
+
+// Every method of the area that takes a JSON body (the trip sheets and postings among
+// them) refuses an object of very many names in time linear in its size.
+TEST_F(ArgumentosFrotaTest, AnObjectOfManyNamesIsRefusedInTimeLinearInItsSize) {
+  EXPECT_GT(kvt::teste::ConferirCorposDeMuitosNomes(rest(), Modulos()), 0);
 }
 
 }  // namespace

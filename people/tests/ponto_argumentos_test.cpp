@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "people/tests/ponto_teste.h"
+#include "testing/rest/corpos_de_muitos_nomes.h"
 
 namespace kvt::people::testes {
 namespace {
@@ -111,6 +112,12 @@ TEST_F(PontoTest, BadArgumentsAreRefusedClearlyAndWriteNothing) {
                         {ana, horario, empresa, "01/01/2026", "01/01/2027"})
                 .status,
             200);
+}
+
+// Every method of the area that takes a JSON body (InserirRegistrosPonto and the imports among
+// them) refuses an object of very many names in time linear in its size.
+TEST_F(PontoTest, AnObjectOfManyNamesIsRefusedInTimeLinearInItsSize) {
+  EXPECT_GT(kvt::teste::ConferirCorposDeMuitosNomes(rest(), Modulos()), 0);
 }
 
 }  // namespace
