@@ -186,16 +186,19 @@ class MarcacoesGravadas {
  public:
   MarcacoesGravadas(core::RequestContext& ctx, const std::set<int>& funcionarios, int empresa,
                     const core::Parametros& periodo) {
-    const core::db::RowSet r = ctx.Conexao().Query(
-        "SELECT NCHFUNCIONARIO, DDATAHORAPONTO, NTIPO_REGISTRO, NCHEMPRESA FROM TPONTOS_FUNCIONARIOS\r\n"
-        " WHERE DDATAHORAPONTO >= :INICIO AND DDATAHORAPONTO <= :FIM",
-        &periodo);
-    for (std::size_t i = 0; i < r.RecordCount(); ++i) {
-      const int funcionario = static_cast<int>(r.AsInteger(i, 0));
-      if (!funcionarios.contains(funcionario)) continue;
-      const std::int64_t momento = EmMs(r.AsDateTime(i, 1));
-      exatas_.insert({funcionario, momento, r.IsNull(i, 2) ? std::string() : r.AsText(i, 2)});
-      if (r.AsInteger(i, 3) == empresa) daEmpresa_.insert({funcionario, momento});
+    // Only the file's employees, a few hundred keys per query: the period
+    // of a whole company's clock may hold many times as many punches.
+    std::vector<int> chaves(funcionarios.begin(), funcionarios.end());
+    for (std::size_t de = 0; de < chaves.size(); de += kChavesPorConsulta) {
+      std::string lista;
+      for (std::size_t i = de; i < std::min(chaves.size(), de + kChavesPorConsulta); ++i) {
+        lista += (lista.empty() ? "" : ", ") + std::to_string(chaves[i]);
+      }
+      Ler(ctx.Conexao().Query(
+              "SELECT NCHFUNCIONARIO, DDATAHORAPONTO, NTIPO_REGISTRO, NCHEMPRESA FROM TPONTOS_FUNCIONARIOS\r\n"
+              " WHERE NCHFUNCIONARIO IN (" + lista + ") AND DDATAHORAPONTO >= :INICIO AND DDATAHORAPONTO <= :FIM",
+              &periodo),
+          empresa);
     }
   }
 
@@ -209,7 +212,18 @@ class MarcacoesGravadas {
   }
 
  private:
+  static constexpr std::size_t kChavesPorConsulta = 500;
+
   static std::int64_t EmMs(DateTime momento) { return std::llround(momento.Serial() * 86'400'000.0); }
+
+  void Ler(const core::db::RowSet& r, int empresa) {
+    for (std::size_t i = 0; i < r.RecordCount(); ++i) {
+      const int funcionario = static_cast<int>(r.AsInteger(i, 0));
+      const std::int64_t momento = EmMs(r.AsDateTime(i, 1));
+      exatas_.insert({funcionario, momento, r.IsNull(i, 2) ? std::string() : r.AsText(i, 2)});
+      if (r.AsInteger(i, 3) == empresa) daEmpresa_.insert({funcionario, momento});
+    }
+  }
 
   std::set<std::tuple<int, std::int64_t, std::string>> exatas_;
   std::set<std::pair<int, std::int64_t>> daEmpresa_;
