@@ -44,6 +44,7 @@
 #include "commerce/sales/server_pedido_venda.h"
 #include "core/db/connection.h"
 #include "core/enums/tipos.h"
+#include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "finance/registro_financeiro.h"
 #include "testing/rest/cliente_rest.h"
@@ -354,9 +355,16 @@ int main(int argc, char** argv) {
       "\nFinishing %d different orders over REST, %.1f s per figure:\n"
       "  measured: %d clients at once, each on its own connection; reference: one client, the same %d in sequence\n",
       kClientes, opcoes.segundos, kClientes, kClientes);
+  const std::uint64_t antes = kvt::core::Log().LastSequence();
   const bool okRest = kvt::bench::CompararEmRodadas(
       opcoes, "orders/s", [&](double segundos) { return clientes.Medir(banco, segundos, true); },
       [&](double segundos) { return clientes.Medir(banco, segundos, false); }, 100);
   servidor.Parar();
+  // Different orders share no row: any wait for another's lock is a fault.
+  int conflitos = 0;
+  for (const kvt::core::LogLine& l : kvt::core::Log().LinesAfter(antes)) {
+    conflitos += l.text.find("outra transação") != std::string::npos;
+  }
+  std::printf("  lock conflicts logged: %d\n", conflitos);
   return ok && okRest ? 0 : 1;
 }

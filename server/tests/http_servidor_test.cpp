@@ -150,6 +150,10 @@ TEST_F(ServidorHttpTest, AHandlerThatThrowsGivesAnErrorReply) {
 TEST_F(ServidorHttpTest, ConnectionsBeyondTheLimitCloseTheOldestOneWaitingForARequest) {
   ConfiguracaoHttp config;
   config.maxConexoes = 2;
+  // Each answered connection goes straight back to waiting for its next
+  // head, rather than on a worker that might still hold the first one when
+  // the third arrives (on a loaded machine the second then went instead).
+  config.esperaNoTrabalho = std::chrono::microseconds(0);
   Iniciar(config);
   ClienteTeste a(Porta());
   ClienteTeste b(Porta());
