@@ -16,6 +16,7 @@
 #include "core/text/textos.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "people/addresses/consulta_cep.h"
+#include "server/http/servidor_http.h"
 #include "testing/nfe/escrita_nfe.h"
 #include "testing/pki_teste.h"
 #include "testing/rest/cliente_rest.h"
@@ -211,9 +212,9 @@ TEST_F(ImportacaoXMLTest, ImportsOnceAndFindsTheSupplierAndItsProductsTheNextTim
   EXPECT_EQ(depois, antes);
 }
 
-// A supplier's document of a few hundred items is far past what a path
-// carries: it travels as the body, the XML itself or a JSON array of its
-// one text; the path form stays for the small ones.
+// A supplier's document larger than any request head is far past what a
+// path carries: it travels as the body, the XML itself or a JSON array of
+// its one text; the path form stays for the small ones.
 TEST_F(ImportacaoXMLTest, ALargeDocumentTravelsAsTheBody) {
   struct Caso {
     const char* nome;
@@ -223,8 +224,11 @@ TEST_F(ImportacaoXMLTest, ALargeDocumentTravelsAsTheBody) {
   const Caso casos[] = {{"raw XML", 501, false}, {"JSON array", 502, true}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    const std::string xml = Assinada(NotaFornecedor(c.numero, 300));
-    ASSERT_GT(xml.size(), 100000u);
+    // A hundred items, each with the layout's longest additional text.
+    nfe::TNFe nota = NotaFornecedor(c.numero, 100);
+    for (auto& item : nota.Det) item.infAdProd = std::string(500, 'x');
+    const std::string xml = Assinada(nota);
+    ASSERT_GT(xml.size(), server::http::kLimiteCabecalhos);
     const std::string corpo = c.vetor ? nlohmann::json::array({xml}).dump() : xml;
     const kvt::teste::RespostaRest produtos = rest().Chamar(
         "TdmServerRecebimentoProdutos", "UpdateCadastrarProdutosXML", {std::to_string(empresa_)}, corpo);
@@ -234,7 +238,7 @@ TEST_F(ImportacaoXMLTest, ALargeDocumentTravelsAsTheBody) {
     ASSERT_NE(r, 0);
     EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TITENS_RECEBIMENTO_PRODUTOS WHERE NCHRECEBIMENTO_PRODUTOS = " +
                       std::to_string(r)),
-              300);
+              100);
   }
   const std::vector<std::int64_t> antes = Escritos();
   const kvt::teste::RespostaRest dois =
