@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "commerce/invoices/notas_fiscais.h"
+#include "commerce/valor_bruto_linha.h"
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/currency.h"
 #include "core/money/divisao.h"
-#include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
@@ -175,7 +175,7 @@ nfe::TDetCollectionItem MontarItem(const Leitura& item, nfe::TnfeCRT crt) {
   // The unit price as stored; the line's value in cents, as the order and
   // its receivables count it, so that vNF is what the client pays.
   p.vUnCom = core::ArredondarMeioPar(item.Real("NVALOR_UNITARIO"), 4);
-  p.vProd = Convertido(core::ArredondarCentavos(item.Real("NQUANTIDADE") * item.Real("NVALOR_UNITARIO")));
+  p.vProd = Convertido(ValorBrutoLinha(item.Real("NVALOR_UNITARIO"), item.Real("NQUANTIDADE")));
   p.qTrib = Arredondado(item.Real("NQUANTIDADE"), 2);
   p.vUnTrib = p.vUnCom;
   p.vOutro = Arredondado(item.Real("NVALOR_OUTROS"), 2);

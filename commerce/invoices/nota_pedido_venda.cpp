@@ -11,11 +11,11 @@
 
 #include "commerce/gravacao_comercio.h"
 #include "commerce/invoices/notas_fiscais.h"
+#include "commerce/valor_bruto_linha.h"
 #include "core/context/request_context.h"
 #include "core/db/row_set.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
-#include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
 
@@ -227,7 +227,7 @@ void GravarItem(core::RequestContext& ctx, int nota, int pedido, int chaveItem, 
                                     chaveProduto, descricaoProduto);
   }
 
-  totais.produtos += core::ArredondarCentavos(unitario * quantidade);
+  totais.produtos += ValorBrutoLinha(unitario, quantidade);
   totais.desconto += desconto;
   totais.total += total;
   totais.baseICMS += base;

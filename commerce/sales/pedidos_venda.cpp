@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commerce/gravacao_comercio.h"
+#include "commerce/valor_bruto_linha.h"
 #include "core/context/request_context.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
@@ -304,7 +305,7 @@ Linhas LerLinhas(core::RequestContext& ctx, int pedido, const char* tabela, bool
     LinhaPedido linha;
     linha.chave = rs.AsInteger(i, 0);
     // The gross value in cents, as the line's invoice item states it.
-    linha.bruto = core::ArredondarCentavos(real(i, 1) * real(i, 2));
+    linha.bruto = ValorBrutoLinha(real(i, 1), real(i, 2));
     linha.percentual = real(i, 3);
     linha.valor = core::ArredondarCentavos(real(i, 4));
     const core::Value tipo = rs.GetValue(i, 7);

@@ -67,11 +67,7 @@ constexpr char kTransferenciaSoPorInteiro[] =
 // them would leave money in one account that left no other, so it is
 // refused; ExcluirMovimentacao and the reversal take the whole transfer.
 void RecusarExclusaoTransferencia(core::RequestContext& ctx, int chave) {
-  core::Parametros p;
-  p.ParamByName("CHAVE_MOVIMENTACAO_BANCARIA").SetInteger(chave);
-  if (core::ObterBooleanoClasseMetodo(ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoETransferencia", &p)) {
-    throw core::TExcecoesWebService(kTransferenciaSoPorInteiro);
-  }
+  if (MovimentacaoDeTransferencia(ctx, chave)) throw core::TExcecoesWebService(kTransferenciaSoPorInteiro);
 }
 
 }  // namespace
@@ -260,6 +256,12 @@ int GravarMovimentacao(core::RequestContext& ctx, const NovaMovimentacao& m) {
   if (m.movimentacaoTaxa != 0) mov->SetMovimentacaoTaxa(m.movimentacaoTaxa);
   if (!mov->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a movimentação bancária.");
   return mov->Chave();
+}
+
+bool MovimentacaoDeTransferencia(core::RequestContext& ctx, int chaveMovimentacao) {
+  core::Parametros p;
+  p.ParamByName("CHAVE_MOVIMENTACAO_BANCARIA").SetInteger(chaveMovimentacao);
+  return core::ObterBooleanoClasseMetodo(ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoETransferencia", &p);
 }
 
 bool TravarParcelaCartaoDepositada(core::RequestContext& ctx, int parcela) {

@@ -143,6 +143,10 @@ struct NovaMovimentacao {
 // movimentação bancária.". Answers the new row's key.
 int GravarMovimentacao(core::RequestContext& ctx, const NovaMovimentacao& m);
 
+// True when the movement is either side of a transfer (a credit naming
+// its debit, or a debit some credit names).
+bool MovimentacaoDeTransferencia(core::RequestContext& ctx, int chaveMovimentacao);
+
 // Locks the card instalment's row for the rest of the open transaction and
 // answers whether it is deposited (as the last committed write left it).
 bool TravarParcelaCartaoDepositada(core::RequestContext& ctx, int parcela);

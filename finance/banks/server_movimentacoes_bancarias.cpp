@@ -489,9 +489,7 @@ bool TdmServerMovimentacoesBancarias::UpdateTransferenciaBancaria(int chaveEmpre
 }
 
 bool TdmServerMovimentacoesBancarias::GetMovimentacaoETransferencia(int chaveMovimentacao) {
-  Parametros p;
-  p.ParamByName("CHAVE_MOVIMENTACAO_BANCARIA").SetInteger(chaveMovimentacao);
-  return core::ObterBooleanoClasseMetodo(Contexto(), "TBD_MovimentacoesBancarias.SQLMovimentacaoETransferencia", &p);
+  return MovimentacaoDeTransferencia(Contexto(), chaveMovimentacao);
 }
 
 bool TdmServerMovimentacoesBancarias::UpdateEstornarTransferencia(int chaveMovimentacao) {
