@@ -47,9 +47,12 @@ int CondicaoPagamentoPedido(core::RequestContext& ctx, int pedido) {
 std::map<int, double> SaidasLiquidasItens(core::RequestContext& ctx, int pedido) {
   Parametros p;
   p.ParamByName("PEDIDO").SetInteger(pedido);
+  // The outer join makes the order's lines drive the read, each reaching
+  // its own movements by index: an inner join let the optimizer walk the
+  // whole stock journal in index order for the grouping.
   const core::db::RowSet linhas = ctx.Conexao().Query(
-      "SELECT I.CHAVE, SUM(ME.NQUANTIDADE) FROM TITENS_PEDIDO_VENDA I\r\n"
-      "  JOIN TMOVIMENTACOES_ESTOQUES ME ON ME.NCHITEM_DOCUMENTO = I.CHAVE AND ME.NTIPO_DOCUMENTO = 12\r\n"
+      "SELECT I.CHAVE, COALESCE(SUM(ME.NQUANTIDADE), 0) FROM TITENS_PEDIDO_VENDA I\r\n"
+      "  LEFT JOIN TMOVIMENTACOES_ESTOQUES ME ON ME.NCHITEM_DOCUMENTO = I.CHAVE AND ME.NTIPO_DOCUMENTO = 12\r\n"
       " WHERE I.NCHPEDIDO_VENDA = :PEDIDO\r\n"
       " GROUP BY I.CHAVE",
       &p);

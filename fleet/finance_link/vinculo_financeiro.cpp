@@ -20,6 +20,7 @@
 #include "fleet/refuelling/abastecimento_frota.h"
 #include "fleet/registers/cadastros_frota.h"
 #include "fleet/sheets/planilha_viagens.h"
+#include "fleet/sheets/viagens_lancadas.h"
 #include "fleet/vehicles/frota.h"
 
 namespace kvt::fleet {
@@ -73,7 +74,8 @@ void ExigirForaDeComissao(core::RequestContext& ctx, int lancamento) {
 
 // Frees a verified trip: no longer verified nor part of a posting. False
 // when its save was refused.
-bool LiberarViagem(TBD_ViagensPlanilhaViagem& viagem) {
+bool LiberarViagem(core::RequestContext& ctx, TBD_ViagensPlanilhaViagem& viagem) {
+  LiberarViagemLancada(ctx, viagem.Chave());
   viagem.SetConferida(false);
   viagem.SetChaveLancamentoFrota(0);
   return viagem.Gravar();
@@ -96,7 +98,7 @@ bool DesfazerLancamentoFrota(core::RequestContext& ctx, int lancamento) {
     const auto viagem = core::AbrirTabela<TBD_ViagensPlanilhaViagem>(ctx, viagens.GetInt("CHAVE"));
     // A trip that cannot be saved keeps its link; the posting then cannot
     // go either, and the whole undo is refused.
-    if (!viagem->Inserindo()) LiberarViagem(*viagem);
+    if (!viagem->Inserindo()) LiberarViagem(ctx, *viagem);
   }
   return ExcluirLancamento(ctx, lancamento);
 }
@@ -107,7 +109,7 @@ bool DesfazerLancamentoViagem(core::RequestContext& ctx, int chaveViagem) {
   const auto viagem = AbrirDocumento<TBD_ViagensPlanilhaViagem>(ctx, core::tdViagemPlanilha, chaveViagem);
   const int lancamento = viagem->ChaveLancamentoFrota();
   if (lancamento != 0) ExigirForaDeComissao(ctx, lancamento);
-  if (!LiberarViagem(*viagem)) return false;
+  if (!LiberarViagem(ctx, *viagem)) return false;
   return lancamento == 0 || ExcluirLancamento(ctx, lancamento);
 }
 

@@ -24,6 +24,7 @@
 #include "fleet/server/chaves_json.h"
 #include "fleet/server/server_frota.h"
 #include "fleet/sheets/planilha_viagens.h"
+#include "fleet/sheets/viagens_lancadas.h"
 #include "fleet/vehicles/frota.h"
 
 namespace kvt::fleet {
@@ -144,6 +145,7 @@ bool TdmServerFrota::ConferirLancarViagemPlanilha(int AChaveViagemPlanilha) {
     return false;
   }
   const int chaveLancamento = lancamento->Chave();
+  RegistrarViagemLancada(ctx, AChaveViagemPlanilha, chaveLancamento);
 
   if (!terceiro) {
     core::Parametros p;

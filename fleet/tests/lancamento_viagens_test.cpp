@@ -143,6 +143,30 @@ TEST_F(LancamentoViagensTest, ABatchPostsEveryTripOrNone) {
   EXPECT_EQ(Resultado("UpdateConferirLancarViagensPlanilhaLote", {}, "[]"), "[true]");
 }
 
+// The trip's key stands behind its one posting: clearing its verified flag
+// behind the server's back does not let it be posted twice; undoing the
+// posting frees it for a new one.
+TEST_F(LancamentoViagensTest, ATripIsPostedOnceUntilItsPostingIsUndone) {
+  const int viagem = ViagemComCondicao();
+  ASSERT_EQ(Resultado("ConferirLancarViagemPlanilha", {N(viagem)}), "[true]");
+  const std::string primeiro = Lancamento(viagem, "CHAVE");
+  Executar("UPDATE TVIAGENS_PLANILHA_VIAGEM SET LCONFERIDA = 0 WHERE CHAVE = " + N(viagem));
+
+  const kvt::teste::RespostaRest outra = Frota("ConferirLancarViagemPlanilha", {N(viagem)});
+  EXPECT_EQ(outra.Erro(), "A viagem Nº " + N(viagem) + " já foi lançada.") << outra.corpo;
+  kvt::teste::ExpectSemTextoDoMotor(outra);
+  EXPECT_EQ(Lancamentos(), 1);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCONTASRECEBER"), 3);
+
+  const kvt::teste::RespostaRest desfeito =
+      rest().Chamar("TdmServerFinanceiro", "DesfazerLancamentoFinanceiro", {"3", primeiro, "1", "true"});
+  ASSERT_EQ(desfeito.status, 200) << desfeito.corpo;
+  EXPECT_EQ(Lancamentos(), 0);
+  ASSERT_EQ(Resultado("ConferirLancarViagemPlanilha", {N(viagem)}), "[true]");
+  EXPECT_EQ(Lancamentos(), 1);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TVIAGENS_LANCADAS WHERE NCHVIAGEM_PLANILHA = " + N(viagem)), 1);
+}
+
 TEST_F(LancamentoViagensTest, TheOdometerIsOnlyRaised) {
   Executar("UPDATE TFROTA SET NKM = 5000 WHERE CHAVE = " + N(veiculo_));
   EXPECT_EQ(Resultado("AtualizarKMVeiculo", {N(veiculo_), "4000"}), "[true]");
