@@ -17,6 +17,11 @@
 // document's own, so the eight must not wait for one another: goal, the
 // eight at once at least as fast as in sequence.
 //
+// Last, the embedded engine's own figure for the same shape, with no server
+// code at all: eight connections each committing small transactions of
+// inserts into one table at once, against one connection alone. It shows
+// how much of the eight finishes' rate the engine itself leaves.
+//
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
 // (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h).
 
@@ -103,6 +108,8 @@ class Banco : public kvt::bench::BancoPessoas {
       produtos.push_back(produto);
     }
     c.Commit();
+    c.Execute("CREATE TABLE TCARGA_MOTOR (CHAVE INTEGER NOT NULL PRIMARY KEY, NVALOR INTEGER, DDATA TIMESTAMP)");
+    c.Execute("CREATE SEQUENCE GNCARGA_MOTOR");
   }
 
   // Open orders of 20 items (one unit each) with their condition of 6
@@ -251,6 +258,25 @@ struct LacoPreparado {
   db::Connection conexao;
 };
 
+// The engine alone: a transaction of twenty inserts into one table, on a
+// connection of the loop's own.
+struct LacoMotor {
+  explicit LacoMotor(Banco& b) : conexao(b.config()) {}
+  void Gravar() {
+    static constexpr const char* kInsert =
+        "INSERT INTO TCARGA_MOTOR (CHAVE, NVALOR, DDATA) VALUES (NEXT VALUE FOR GNCARGA_MOTOR, :NVALOR, :DDATA)";
+    conexao.StartTransaction();
+    for (int i = 0; i < kItens; ++i) {
+      Parametros p;
+      p.ParamByName("NVALOR").SetInteger(i);
+      p.ParamByName("DDATA").SetDateTime(kDataPedido);
+      conexao.Execute(kInsert, &p);
+    }
+    conexao.Commit();
+  }
+  db::Connection conexao;
+};
+
 // Eight clients on connections of their own, logged in beforehand.
 class ClientesRest {
  public:
@@ -366,5 +392,17 @@ int main(int argc, char** argv) {
     conflitos += l.text.find("outra transação") != std::string::npos;
   }
   std::printf("  lock conflicts logged: %d\n", conflitos);
-  return ok && okRest ? 0 : 1;
+
+  std::printf(
+      "\nThe engine alone, transactions of %d inserts into one table, %.1f s per figure:\n"
+      "  measured: %d connections at once; reference: one connection (no goal: the engine's own figure)\n",
+      kItens, opcoes.segundos, kClientes);
+  const auto motor = [&](int conexoes) {
+    return [&banco, conexoes](double segundos) {
+      return kvt::bench::RodarLaco<LacoMotor>(
+          conexoes, segundos, [&] { return std::make_unique<LacoMotor>(banco); }, [](LacoMotor& l) { l.Gravar(); });
+    };
+  };
+  const bool okMotor = kvt::bench::CompararEmRodadas(opcoes, "transactions/s", motor(kClientes), motor(1), 0);
+  return ok && okRest && okMotor ? 0 : 1;
 }

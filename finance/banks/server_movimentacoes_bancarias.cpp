@@ -110,6 +110,11 @@ core::TKVTClientDataSet Consultar(core::RequestContext& ctx, const std::string& 
 
 }  // namespace
 
+LeiturasMovimentos& TdmServerMovimentacoesBancarias::Leituras() {
+  if (!leituras_) leituras_ = std::make_unique<LeiturasMovimentos>(Contexto());
+  return *leituras_;
+}
+
 int TdmServerMovimentacoesBancarias::GravarMovimentacaoBancaria(core::DateTime dataMovimentacao, double valor, int tipo,
                                                                 int tipoPagamento, const std::string& descricao,
                                                                 int contaBancaria, int cheque, int pagamento,
@@ -118,10 +123,10 @@ int TdmServerMovimentacoesBancarias::GravarMovimentacaoBancaria(core::DateTime d
   core::RequestContext& ctx = Contexto();
   bool estorno = false;
   if (operacao == 0 && tipoPagamento != 0) {
-    const auto tipoPag = core::AbrirTabela<TBD_TiposPagamento>(ctx, tipoPagamento);
-    if (!tipoPag->Inserindo()) {
-      estorno = tipoPag->Tipo() != tipo;
-      operacao = estorno ? tipoPag->OperacaoBancariaEstorno() : tipoPag->OperacaoBancaria();
+    const TipoPagamentoLido& tipoPag = Leituras().Tipo(tipoPagamento);
+    if (tipoPag.existe) {
+      estorno = tipoPag.tipo != tipo;
+      operacao = estorno ? tipoPag.operacaoEstorno : tipoPag.operacao;
     }
   }
   return GravarMovimentacao(ctx, {.data = dataMovimentacao,
@@ -184,7 +189,7 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
   core::DateTime data = dataHoraMovimentacao;
   if (data.Serial() == 0) data = linhas.GetData("DTMOVIMENTACAO").DatePart() + agora.TimePart().Serial();
   ExigirDataMovimento(data, agora);
-  const ConfiguracaoMovimentos cfg = LerConfiguracaoMovimentos(ctx, linhas.GetInt("NCHEMPRESA"));
+  const ConfiguracaoMovimentos& cfg = Leituras().Configuracao(linhas.GetInt("NCHEMPRESA"));
   int lancados = 0;
   for (; !linhas.Eof(); linhas.Next()) {
     // The bank moves whole cents.
@@ -217,16 +222,16 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
     }
     if (!mov->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a movimentação bancária.");
 
-    const auto op = operacao != 0 ? core::AbrirTabela<TBD_OperacoesBancarias>(ctx, operacao) : nullptr;
-    if (op && !op->Inserindo() && op->Taxa() != 0) {
+    const OperacaoLida& op = Leituras().Operacao(operacao);
+    if (op.existe && op.taxa != 0) {
       if (cfg.tipoPagamentoTaxas == 0) {
         throw core::TExcecoesWebService(
             "O tipo de pagamento para taxas de operações bancárias não foi informado nas configurações de sistema.");
       }
       // A debit whatever the movement's direction: the bank charges it.
-      const core::Currency valorTaxa = TBD_OperacoesBancarias::ValorTaxa(op->TipoTaxa(), op->Taxa(), valor);
+      const core::Currency valorTaxa = TBD_OperacoesBancarias::ValorTaxa(op.tipoTaxa, op.taxa, valor);
       GravarMovimentacaoBancaria(data, valorTaxa.ToDouble(), kContaPagar, cfg.tipoPagamentoTaxas,
-                                 "Taxa da operação(" + op->Descricao() + ")", contaBancaria, 0, pagamento, 0, 0,
+                                 "Taxa da operação(" + op.descricao + ")", contaBancaria, 0, pagamento, 0, 0,
                                  pagamento != 0 ? tipo : 0, mov->Chave());
     }
     if (chaveLancamentoCartao != 0) {

@@ -5,9 +5,11 @@
 // The payment, card and cheque modules create it inside their own request,
 // so that it works in their transaction.
 
+#include <memory>
 #include <string>
 
 #include "core/types/date_time.h"
+#include "finance/banks/leituras_movimentos.h"
 #include "rest/server_methods.h"
 
 namespace kvt::rest {
@@ -73,6 +75,12 @@ class TdmServerMovimentacoesBancarias : public rest::TServerMethods {
   int ExcluirMovimentacoesContas(const std::string& chaveContas, int tipo);
 
   static void Registrar(rest::Registros& registros);
+
+ private:
+  // Payment types, operations and settings, read once for the whole
+  // request (a deposit run posts through one object).
+  LeiturasMovimentos& Leituras();
+  std::unique_ptr<LeiturasMovimentos> leituras_;
 };
 
 }  // namespace kvt::finance

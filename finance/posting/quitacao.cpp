@@ -19,6 +19,7 @@
 #include "finance/accounts/financeiro.h"
 #include "finance/banks/bancos.h"
 #include "finance/banks/configuracao_movimentos.h"
+#include "finance/banks/leituras_movimentos.h"
 #include "finance/banks/movimentacoes_bancarias.h"
 #include "finance/cards/lancamentos_cartao.h"
 #include "finance/cheques/cheques.h"
@@ -122,69 +123,22 @@ void LancarRecebimentoCartao(core::RequestContext& ctx, int empresa, int pagamen
   }
 }
 
-namespace {
-
-// What settling reads of a payment type.
-struct TipoPagamentoLido {
-  int modalidade = kModalidadeDinheiro;
-  int tipo = 0;
-  int contaBancaria = 0;
-  int operacao = 0;
-  int operacaoEstorno = 0;
-};
-
-// What settling reads of a bank operation.
-struct OperacaoLida {
-  bool existe = false;
-  std::string descricao;
-  int tipoTaxa = 0;
-  double taxa = 0;
-};
-
-}  // namespace
-
-struct QuitacaoLancamento::Caches {
-  std::map<int, TipoPagamentoLido> tipos;
-  std::map<int, OperacaoLida> operacoes;
-  std::optional<ConfiguracaoMovimentos> configuracao;
+// The reads of one settlement, kept for all its rows.
+struct QuitacaoLancamento::Caches : LeiturasMovimentos {
+  using LeiturasMovimentos::LeiturasMovimentos;
 };
 
 QuitacaoLancamento::QuitacaoLancamento(core::RequestContext& ctx, int empresa, int condicaoDocumento)
-    : ctx_(ctx), empresa_(empresa), condicaoDocumento_(condicaoDocumento), caches_(std::make_unique<Caches>()) {}
+    : ctx_(ctx), empresa_(empresa), condicaoDocumento_(condicaoDocumento), caches_(std::make_unique<Caches>(ctx)) {}
 
 QuitacaoLancamento::~QuitacaoLancamento() = default;
-
-namespace {
-
-const TipoPagamentoLido& LerTipo(core::RequestContext& ctx, std::map<int, TipoPagamentoLido>& cache, int chave) {
-  auto [it, novo] = cache.try_emplace(chave);
-  if (novo && chave != 0) {
-    const auto t = core::AbrirTabela<TBD_TiposPagamento>(ctx, chave);
-    if (!t->Vazio() && !t->Inserindo()) {
-      it->second = {t->Modalidade(), t->Tipo(), t->ContaBancaria(), t->OperacaoBancaria(),
-                    t->OperacaoBancariaEstorno()};
-    }
-  }
-  return it->second;
-}
-
-const OperacaoLida& LerOperacao(core::RequestContext& ctx, std::map<int, OperacaoLida>& cache, int chave) {
-  auto [it, novo] = cache.try_emplace(chave);
-  if (novo && chave != 0) {
-    const auto op = core::AbrirTabela<TBD_OperacoesBancarias>(ctx, chave);
-    if (!op->Vazio() && !op->Inserindo()) it->second = {true, op->Descricao(), op->TipoTaxa(), op->Taxa()};
-  }
-  return it->second;
-}
-
-}  // namespace
 
 int QuitacaoLancamento::LancarPagamento(int tipoConta, int conta, int tipoPagamento, double valor, int contaBancaria,
                                         const nlohmann::ordered_json* dadosCartao,
                                         const nlohmann::ordered_json* dadosCheque) {
   const auto pagamento = TBD_Pagamentos::ClassePagamento(ctx_, tipoConta, 0);
   if (!pagamento) throw std::runtime_error("A classe do tipo de pagamento não foi informada.");
-  const int modalidade = LerTipo(ctx_, caches_->tipos, tipoPagamento).modalidade;
+  const int modalidade = caches_->Tipo(tipoPagamento).modalidade;
   if (modalidade == kModalidadeCartao && !dadosCartao) {
     throw core::TExcecoesWebService("Os dados de pagamento de cartão não foram informados.");
   }
@@ -239,7 +193,7 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
       LancarPagamento(tipoConta, conta, tipoPagamento, valorPagamento, contaBancaria, dadosCartao, dadosCheque);
   if (pagamento == 0) throw std::runtime_error("Ocorreu um erro ao lançar os tipos de pagamento de quitação.");
 
-  const TipoPagamentoLido& tipo = LerTipo(ctx_, caches_->tipos, tipoPagamento);
+  const TipoPagamentoLido& tipo = caches_->Tipo(tipoPagamento);
   // Only card rows carry interest.
   core::Currency juros;
   if (tipo.modalidade == kModalidadeCartao) {
@@ -263,8 +217,7 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
 
   // Cards and cheques reach the bank when they are deposited.
   if (tipo.modalidade != kModalidadeDinheiro) return;
-  if (!caches_->configuracao) caches_->configuracao = LerConfiguracaoMovimentos(ctx_, c.Empresa());
-  const ConfiguracaoMovimentos& config = *caches_->configuracao;
+  const ConfiguracaoMovimentos& config = caches_->Configuracao(c.Empresa());
   const bool contaDaConta =
       tipoConta == kContaReceber ? config.contaBancariaDaContaReceber : config.contaBancariaDaContaPagar;
   const int contaMovimento = contaDaConta && contaBancaria != 0 ? contaBancaria : tipo.contaBancaria;
@@ -280,7 +233,7 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
                                                   .pagamento = pagamento,
                                                   .operacao = tipo.operacao,
                                                   .tipoContaPagamento = tipoConta});
-  const OperacaoLida& op = LerOperacao(ctx_, caches_->operacoes, tipo.operacao);
+  const OperacaoLida& op = caches_->Operacao(tipo.operacao);
   if (!op.existe || op.taxa == 0) return;
   if (config.tipoPagamentoTaxas == 0) {
     throw core::TExcecoesWebService(
@@ -288,7 +241,7 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
   }
   // A fee is a debit; its operation follows its own payment type's direction.
   const double taxa = TBD_OperacoesBancarias::ValorTaxa(op.tipoTaxa, op.taxa, core::Currency(valor)).ToDouble();
-  const TipoPagamentoLido& tipoTaxa = LerTipo(ctx_, caches_->tipos, config.tipoPagamentoTaxas);
+  const TipoPagamentoLido& tipoTaxa = caches_->Tipo(config.tipoPagamentoTaxas);
   const bool mesmoSentido = tipoTaxa.tipo == kContaPagar;
   GravarMovimentacao(ctx_, {.data = data,
                             .valor = taxa,
