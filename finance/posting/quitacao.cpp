@@ -1,9 +1,7 @@
 #include "finance/posting/quitacao.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -123,13 +121,11 @@ void LancarRecebimentoCartao(core::RequestContext& ctx, int empresa, int pagamen
   }
 }
 
-// The reads of one settlement, kept for all its rows.
-struct QuitacaoLancamento::Caches : LeiturasMovimentos {
-  using LeiturasMovimentos::LeiturasMovimentos;
-};
-
 QuitacaoLancamento::QuitacaoLancamento(core::RequestContext& ctx, int empresa, int condicaoDocumento)
-    : ctx_(ctx), empresa_(empresa), condicaoDocumento_(condicaoDocumento), caches_(std::make_unique<Caches>(ctx)) {}
+    : ctx_(ctx),
+      empresa_(empresa),
+      condicaoDocumento_(condicaoDocumento),
+      leituras_(std::make_unique<LeiturasMovimentos>(ctx)) {}
 
 QuitacaoLancamento::~QuitacaoLancamento() = default;
 
@@ -138,7 +134,7 @@ int QuitacaoLancamento::LancarPagamento(int tipoConta, int conta, int tipoPagame
                                         const nlohmann::ordered_json* dadosCheque) {
   const auto pagamento = TBD_Pagamentos::ClassePagamento(ctx_, tipoConta, 0);
   if (!pagamento) throw std::runtime_error("A classe do tipo de pagamento não foi informada.");
-  const int modalidade = caches_->Tipo(tipoPagamento).modalidade;
+  const int modalidade = leituras_->Tipo(tipoPagamento).modalidade;
   if (modalidade == kModalidadeCartao && !dadosCartao) {
     throw core::TExcecoesWebService("Os dados de pagamento de cartão não foram informados.");
   }
@@ -193,7 +189,7 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
       LancarPagamento(tipoConta, conta, tipoPagamento, valorPagamento, contaBancaria, dadosCartao, dadosCheque);
   if (pagamento == 0) throw std::runtime_error("Ocorreu um erro ao lançar os tipos de pagamento de quitação.");
 
-  const TipoPagamentoLido& tipo = caches_->Tipo(tipoPagamento);
+  const TipoPagamentoLido& tipo = leituras_->Tipo(tipoPagamento);
   // Only card rows carry interest.
   core::Currency juros;
   if (tipo.modalidade == kModalidadeCartao) {
@@ -217,7 +213,7 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
 
   // Cards and cheques reach the bank when they are deposited.
   if (tipo.modalidade != kModalidadeDinheiro) return;
-  const ConfiguracaoMovimentos& config = caches_->Configuracao(c.Empresa());
+  const ConfiguracaoMovimentos& config = leituras_->Configuracao(c.Empresa());
   const bool contaDaConta =
       tipoConta == kContaReceber ? config.contaBancariaDaContaReceber : config.contaBancariaDaContaPagar;
   const int contaMovimento = contaDaConta && contaBancaria != 0 ? contaBancaria : tipo.contaBancaria;
@@ -233,7 +229,7 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
                                                   .pagamento = pagamento,
                                                   .operacao = tipo.operacao,
                                                   .tipoContaPagamento = tipoConta});
-  const OperacaoLida& op = caches_->Operacao(tipo.operacao);
+  const OperacaoLida& op = leituras_->Operacao(tipo.operacao);
   if (!op.existe || op.taxa == 0) return;
   if (config.tipoPagamentoTaxas == 0) {
     throw core::TExcecoesWebService(
@@ -241,7 +237,7 @@ void QuitacaoLancamento::Quitar(TBD_Financeiro& c, const nlohmann::ordered_json*
   }
   // A fee is a debit; its operation follows its own payment type's direction.
   const double taxa = TBD_OperacoesBancarias::ValorTaxa(op.tipoTaxa, op.taxa, core::Currency(valor)).ToDouble();
-  const TipoPagamentoLido& tipoTaxa = caches_->Tipo(config.tipoPagamentoTaxas);
+  const TipoPagamentoLido& tipoTaxa = leituras_->Tipo(config.tipoPagamentoTaxas);
   const bool mesmoSentido = tipoTaxa.tipo == kContaPagar;
   GravarMovimentacao(ctx_, {.data = data,
                             .valor = taxa,

@@ -25,6 +25,7 @@ namespace kvt::finance {
 const nlohmann::ordered_json* DadosDaParcela(const nlohmann::ordered_json& dados, int indice);
 
 class TBD_Financeiro;
+class LeiturasMovimentos;
 
 // The card instalments of one card operation (dataset JSON of card rows):
 // kept on a condition document's instalment when `pre` (then `pagamento` is
@@ -63,11 +64,11 @@ class QuitacaoLancamento {
               const nlohmann::ordered_json* dadosCheque);
 
  private:
-  struct Caches;
   core::RequestContext& ctx_;
   int empresa_;
   int condicaoDocumento_;
-  std::unique_ptr<Caches> caches_;
+  // Payment types, operations and settings, read once for all its rows.
+  std::unique_ptr<LeiturasMovimentos> leituras_;
 };
 
 // One payment row of an account settled at once (also the batch settlement

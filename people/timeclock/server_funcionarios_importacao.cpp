@@ -20,8 +20,10 @@
 #include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
+#include "core/text/listas.h"
 #include "core/text/textos.h"
 #include "core/types/regional.h"
+#include "core/types/tipos.h"
 #include "people/timeclock/dia_turno.h"
 #include "people/timeclock/import/importacao_portaria1510.h"
 #include "people/timeclock/limites_ponto.h"
@@ -188,17 +190,16 @@ class MarcacoesGravadas {
                     const core::Parametros& periodo) {
     // Only the file's employees, a few hundred keys per query: the period
     // of a whole company's clock may hold many times as many punches.
-    std::vector<int> chaves(funcionarios.begin(), funcionarios.end());
+    const core::TMatrizInteiro chaves(funcionarios.begin(), funcionarios.end());
     for (std::size_t de = 0; de < chaves.size(); de += kChavesPorConsulta) {
-      std::string lista;
-      for (std::size_t i = de; i < std::min(chaves.size(), de + kChavesPorConsulta); ++i) {
-        lista += (lista.empty() ? "" : ", ") + std::to_string(chaves[i]);
-      }
-      Ler(ctx.Conexao().Query(
-              "SELECT NCHFUNCIONARIO, DDATAHORAPONTO, NTIPO_REGISTRO, NCHEMPRESA FROM TPONTOS_FUNCIONARIOS\r\n"
-              " WHERE NCHFUNCIONARIO IN (" + lista + ") AND DDATAHORAPONTO >= :INICIO AND DDATAHORAPONTO <= :FIM",
-              &periodo),
-          empresa);
+      const std::size_t ate = std::min(chaves.size(), de + kChavesPorConsulta);
+      const std::string lista =
+          core::JuntarInteiros(core::TMatrizInteiro(chaves.begin() + de, chaves.begin() + ate), ", ", "");
+      const std::string sql =
+          "SELECT NCHFUNCIONARIO, DDATAHORAPONTO, NTIPO_REGISTRO, NCHEMPRESA FROM TPONTOS_FUNCIONARIOS\r\n"
+          " WHERE NCHFUNCIONARIO IN (" +
+          lista + ") AND DDATAHORAPONTO >= :INICIO AND DDATAHORAPONTO <= :FIM";
+      Ler(ctx.Conexao().Query(sql, &periodo), empresa);
     }
   }
 
