@@ -3,13 +3,16 @@
 # `make lint` checks formatting and runs clang-tidy (scripts/lint.sh); it is
 # not part of `make test`.
 # `make test-sanitize` builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# in a folder of its own and runs there the unit and db tests, the server tests
-# (skipped where the Firebird server package is missing) and each benchmark's
-# short smoke run (CI runs it after `make test`); the browser test runs only
-# unsanitized.
+# in a folder of its own and runs there the unit and db tests and the server
+# tests (skipped where the Firebird server package is missing); CI runs it
+# after `make test`. The browser test and the benchmarks' smoke runs run only
+# unsanitized, so the sanitized build leaves the benchmarks out.
+# `make bench` builds in a folder of its own with everything optimised (the
+# test build compiles tests and their support without optimisation).
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 CONFIG ?= data/kvtserver.ini
 # Formatting is checked on the lines changed since this commit.
@@ -30,19 +33,21 @@ test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: setup
-	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZAR=ON -DKVT_BUILD_BENCH=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVT_SANITIZAR=ON -DKVT_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) -L 'unit|db|server|bench' -E kvt_console_browser
+	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) -L 'unit|db|server' -E kvt_console_browser
 
 run: build
 	@bash scripts/run.sh $(BUILD_DIR) $(CONFIG)
 
-bench: build
-	@bash scripts/bench.sh $(BUILD_DIR)
+bench: setup
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVT_TESTES_OTIMIZADOS=ON >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	@bash scripts/bench.sh $(BENCH_DIR)
 
 lint: configure
 	@bash scripts/setup.sh lint
 	@bash scripts/lint.sh $(BUILD_DIR) $(LINT_BASE) $(JOBS)
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR)

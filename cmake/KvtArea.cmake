@@ -13,6 +13,32 @@
 # Sources are globbed so that adding a file needs no edit here.
 set(KVT_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 
+# Test programs, their support and the benchmarks' support are compiled
+# without optimisation: they are most of what a cold build compiles, they
+# spend their time in the server's own (optimised) libraries, and -O0
+# compiles them in about half the time. `make bench` builds in a folder of
+# its own with KVT_TESTES_OTIMIZADOS=ON, so the figures come from optimised
+# code throughout.
+option(KVT_TESTES_OTIMIZADOS "Optimise the tests, the test support and the benchmarks too" OFF)
+function(kvt_codigo_de_teste)
+  if(NOT KVT_TESTES_OTIMIZADOS)
+    foreach(alvo ${ARGN})
+      target_compile_options(${alvo} PRIVATE -O0)
+    endforeach()
+  endif()
+endfunction()
+
+# A test source that names KVT_SOURCE_DIR (the project's root, to read data
+# files that travel with it) gets it alone: see kvt_caminho_fonte.
+function(_kvt_raiz_para_quem_le fontes)
+  foreach(fonte ${fontes})
+    file(STRINGS ${fonte} usa REGEX "KVT_SOURCE_DIR" LIMIT_COUNT 1)
+    if(usa)
+      kvt_caminho_fonte(${fonte} KVT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+    endif()
+  endforeach()
+endfunction()
+
 function(kvt_area name)
   cmake_parse_arguments(AREA "" "" "DEPS;TEST_DEPS;UNIT_TESTS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -60,13 +86,13 @@ function(_kvt_area_tests name test_deps unit_listed)
 
   set(lib kvt_${name})
   set(link ${lib} ${test_deps} GTest::gtest GTest::gtest_main GTest::gmock)
-  set(definitions KVT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  _kvt_raiz_para_quem_le("${test_sources}")
   if(support)
     # Compiled once for both programs.
     add_library(${lib}_tests_apoio OBJECT ${support})
     target_compile_options(${lib}_tests_apoio PRIVATE ${KVT_WARNINGS})
     target_link_libraries(${lib}_tests_apoio PRIVATE ${link})
-    target_compile_definitions(${lib}_tests_apoio PRIVATE ${definitions})
+    kvt_codigo_de_teste(${lib}_tests_apoio)
     set_target_properties(${lib}_tests_apoio PROPERTIES KVT_PASTA ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     list(APPEND link ${lib}_tests_apoio)
   endif()
@@ -78,7 +104,7 @@ function(_kvt_area_tests name test_deps unit_listed)
     add_executable(${exe} ${${kind}})
     target_compile_options(${exe} PRIVATE ${KVT_WARNINGS})
     target_link_libraries(${exe} PRIVATE ${link})
-    target_compile_definitions(${exe} PRIVATE ${definitions})
+    kvt_codigo_de_teste(${exe})
     set_target_properties(${exe} PROPERTIES KVT_PASTA ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)
     set_tests_properties(${exe} PROPERTIES TIMEOUT 1800 LABELS ${kind})

@@ -13,6 +13,16 @@ namespace {
 // and locks it. A few tries cover a row that several requests take in turn.
 constexpr int kTentativas = 5;
 
+// The engine may answer a locked read with no row when the row it waited
+// for was changed by the transaction it waited on: the row is there, the
+// read just skipped it. A plain read tells that apart from a key that
+// names no row.
+bool LinhaExiste(Connection& conexao, std::string_view tabela, const Parametros& p) {
+  std::string sql = "SELECT 1 FROM ";
+  sql.append(tabela).append(" WHERE CHAVE = :CHAVE");
+  return !conexao.Query(sql, &p).IsEmpty();
+}
+
 }  // namespace
 
 RowSet TravarLinha(Connection& conexao, std::string_view tabela, std::string_view colunas, std::int64_t chave) {
@@ -25,7 +35,12 @@ RowSet TravarLinha(Connection& conexao, std::string_view tabela, std::string_vie
   p.ParamByName("CHAVE").SetInteger(chave);
   for (int tentativa = 1;; ++tentativa) {
     try {
-      return conexao.Query(sql, &p);
+      RowSet linha = conexao.Query(sql, &p);
+      if (!linha.IsEmpty() || !LinhaExiste(conexao, tabela, p)) return linha;
+      if (tentativa >= kTentativas) {
+        AddLog("Registro %d de %s lido sem trava depois de %d tentativas.", chave, tabela, tentativa);
+        throw TExcecaoConflito("%s", kMensagemRegistroEmAlteracao);
+      }
     } catch (const DatabaseError& e) {
       if (!e.ConflitoBloqueio()) throw;
       if (tentativa >= kTentativas) {
