@@ -5,7 +5,11 @@
 #                     to the build folder, so they are the same in any clone;
 #   CCACHE_NOHASHDIR  the build folder's own path is left out of the key
 #                     (the line tables then name the folder that compiled
-#                     first, which only a debugger sees).
+#                     first, which only a debugger sees);
+#   CCACHE_DEPEND     a miss takes the included files from the compiler's
+#                     own dependency file instead of running the
+#                     preprocessor first: a cold build costs what it would
+#                     without the cache.
 # Paths the code needs at run time (schemas, test data) are therefore never
 # compiler options of a whole target: kvt_caminho_fonte gives one to the one
 # source that reads it, so that only that file depends on the folder.
@@ -13,7 +17,7 @@
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=20G
+      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1 CCACHE_MAXSIZE=20G
       ${CCACHE_PROGRAM})
 endif()
 
