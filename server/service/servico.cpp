@@ -73,7 +73,10 @@ std::optional<std::string> ServicoKvt::Falhar(const std::string& mensagem) {
   return mensagem;
 }
 
+bool ServicoKvt::FalhouAoEscutar() const { return falhouAoEscutar_; }
+
 std::optional<std::string> ServicoKvt::Iniciar() {
+  falhouAoEscutar_ = false;
   const std::shared_ptr<const TINIWS> ini = INIWS();
   DadosInicio dados;
   dados.servidorAtivo = Ativo();
@@ -154,6 +157,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
     const std::lock_guard<std::mutex> travaOuvinte(ouvinte_);
     http_.reset();
     despachante_.reset();
+    falhouAoEscutar_ = dynamic_cast<const http::ErroEscuta*>(&e) != nullptr;
     return Falhar(e.what());
   }
   core::AddLog("Servidor iniciado com sucesso.");
