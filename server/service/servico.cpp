@@ -16,6 +16,7 @@
 #include "core/mail/email.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
+#include "core/schema/indices_guarda.h"
 #include "core/security/selagem_banco.h"
 #include "core/system_tables/usuario.h"
 #include "core/text/ascii.h"
@@ -119,6 +120,13 @@ std::optional<std::string> ServicoKvt::Iniciar() {
       if (!r.sucesso) {
         std::cerr << r.erro << std::endl;  // the runner logged it already
         return r.erro;
+      }
+      // A rule left unguarded by the upgrade is named at every start until
+      // an operator settles its rows and creates the index.
+      try {
+        core::AvisarIndicesGuardaAusentes(*conexao);
+      } catch (const std::exception& e) {
+        core::AddLog("Os índices de proteção não foram conferidos: %s", e.what());
       }
       // A new database, or enumerations changed since the last write, get
       // their fixed tables now rather than when an operator reloads them; a
