@@ -13,6 +13,9 @@
 // a server runs on the same settings file, they ask it to run the operation.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,7 @@
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
 #include "core/text/ascii.h"
+#include "core/text/format.h"
 #include "fleet/routes/provedor_rotas.h"
 #include "nfe/services/component/configuracao_servidor_nfe.h"
 #include "people/addresses/consulta_cep.h"
@@ -53,12 +57,20 @@ namespace fs = std::filesystem;
 
 // Exit codes: 0 after a clean stop, these otherwise.
 constexpr int kErroConfiguracao = 2;
+constexpr int kErroPorta = 3;
 constexpr int kErroBanco = 4;
 
 fs::path Executavel(const char* argv0) {
   std::error_code ec;
   const fs::path proprio = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::absolute(argv0) : proprio;
+}
+
+// Why the program ends without serving: on the terminal and in the log.
+void Encerrando(const std::string& causa) {
+  const std::string mensagem = causa + "; o kvtserver termina.";
+  kvt::core::AddLog("%s", mensagem);
+  std::cerr << mensagem << std::endl;
 }
 
 // The signals that stop the server are taken by sigwait on the main
@@ -111,16 +123,18 @@ int CriarBancoDados(const kvt::server::TINIWS& ini) {
   return 0;
 }
 
-// Opens the console. A console that cannot open (its port taken) is
-// reported and the program goes on: the service still starts from the
-// settings and stops with a signal.
-void AbrirConsole(kvt::server::ConsoleOperador& console, int porta) {
+// Opens the console. A program whose console cannot open (its port taken,
+// most often by another kvtserver) ends with its reason: left running it
+// would serve nothing an operator can reach, or race the other program.
+bool AbrirConsole(kvt::server::ConsoleOperador& console, int porta) {
   try {
     console.Iniciar();
     std::cout << "kvtserver: console do operador em http://127.0.0.1:" << console.Porta() << "/console/" << std::endl;
+    return true;
   } catch (const std::exception& e) {
-    kvt::core::AddLog("O console do operador não pôde ser aberto na porta %d: %s", porta, e.what());
-    std::cerr << "O console do operador não pôde ser aberto na porta " << porta << ": " << e.what() << std::endl;
+    Encerrando(kvt::core::Format("O console do operador não pôde ser aberto na porta %d (PortaConsole): %s", porta,
+                                 e.what()));
+    return false;
   }
 }
 
@@ -206,7 +220,7 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
     return kErroConfiguracao;
   }
   kvt::server::ConsoleOperador console(painel, static_cast<std::uint16_t>(portaConsole));
-  AbrirConsole(console, portaConsole);
+  if (!AbrirConsole(console, portaConsole)) return kErroPorta;
   std::optional<kvt::server::PublicacaoAcessoConsole> acessoLinhaComando = PublicarAcessoConsole(console, arquivo);
   // The timed jobs tick while the program runs; their business jobs only
   // act while the service is active.
@@ -217,12 +231,22 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   // As when the window opened: a configured database that exists, or one on
   // a database server, starts the service. It runs beside the wait for the
   // stop signal, since a start waits for a database server that is down.
+  // A start that cannot bind its HTTP port ends the program, as a stop
+  // signal would: nothing else would tell a terminal or a service manager
+  // that the program serves nothing. Other failed starts wait for the
+  // operator's console.
   std::thread inicioAutomatico;
+  std::atomic<bool> semPortaHttp{false};
   if (painel.InicioAutomatico()) {
-    inicioAutomatico = std::thread([&painel] {
+    inicioAutomatico = std::thread([&painel, &semPortaHttp] {
       const kvt::server::ResultadoOperacao r = painel.AtivarServidor(painel.Formulario());
       if (r.sucesso) {
         std::cout << "kvtserver: servindo na porta " << painel.PortaHTTP() << " (Ctrl+C para parar)." << std::endl;
+      } else if (painel.Servico().FalhouAoEscutar()) {
+        Encerrando(kvt::core::Format("A porta HTTP %d (PortaHTTP) não pôde ser aberta: %s",
+                                     kvt::server::INIWS()->PortaHTTP, r.mensagem));
+        semPortaHttp = true;
+        kill(getpid(), SIGTERM);
       } else {
         std::cerr << r.mensagem << std::endl;
       }
@@ -237,7 +261,7 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   console.Parar();
   agendador.Parar();
   painel.Encerrar();  // the service closes its database connections here
-  return 0;
+  return semPortaHttp ? kErroPorta : 0;
 }
 
 // Ends the program once everything of ours is closed and the engine stopped:

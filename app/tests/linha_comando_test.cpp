@@ -280,6 +280,48 @@ TEST_F(LinhaComandoTest, WithoutAnOptionTheProgramServesUntilItIsStopped) {
   EXPECT_EQ(WEXITSTATUS(estado), 0) << SaidaDoServidor();
 }
 
+// A port already taken, by another kvtserver or any program: the program
+// says which port and why on its output and in the log, and ends non-zero
+// instead of running without serving.
+TEST_F(LinhaComandoTest, APortAlreadyTakenEndsTheProgramWithItsReason) {
+  std::uint16_t ocupada = 0;
+  const int soquete = teste::EscutarLoopback(ocupada);
+  const std::string porta = std::to_string(ocupada);
+  struct Caso {
+    const char* nome;
+    std::string chaves;
+    std::string mensagem;
+  };
+  const Caso casos[] = {
+      {"HTTP", "PortaConsole=0\nPortaHTTP=" + porta + "\n",
+       "A porta HTTP " + porta + " (PortaHTTP) não pôde ser aberta: Não foi possível escutar em 127.0.0.1, porta " +
+           porta},
+      {"console", "PortaConsole=" + porta + "\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n",
+       "O console do operador não pôde ser aberto na porta " + porta + " (PortaConsole)"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove_all(pasta_ / "LogsWS");
+    Configurar(banco_.string(), "EnderecoEscuta=127.0.0.1\n" + c.chaves);
+    const pid_t pid = Servir();
+    ASSERT_GT(pid, 0);
+    int estado = 0;
+    const bool terminou = teste::EsperarAte([&] { return waitpid(pid, &estado, WNOHANG) == pid; });
+    if (!terminou) estado = Parar(pid);
+    ASSERT_TRUE(terminou) << SaidaDoServidor();
+    ASSERT_TRUE(WIFEXITED(estado)) << SaidaDoServidor();
+    EXPECT_EQ(WEXITSTATUS(estado), 3) << SaidaDoServidor();
+    const std::string saida = SaidaDoServidor();
+    EXPECT_NE(saida.find(c.mensagem), std::string::npos) << saida;
+    EXPECT_NE(saida.find("o kvtserver termina."), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("servindo na porta"), std::string::npos) << saida;
+    std::string log;
+    for (const auto& arquivo : fs::directory_iterator(pasta_ / "LogsWS")) log += Ler(arquivo.path());
+    EXPECT_NE(log.find(c.mensagem), std::string::npos) << log;
+  }
+  close(soquete);
+}
+
 // A value the start checks refuse, as the settings file holds it: the
 // program says why the service did not start and keeps the file as it was.
 TEST_F(LinhaComandoTest, AStartCheckFailingOnTheSettingsFileIsShownAndNothingIsWritten) {

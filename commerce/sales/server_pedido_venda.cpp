@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "commerce/desconto_valido.h"
 #include "commerce/gravacao_comercio.h"
@@ -73,6 +74,17 @@ bool PossuiContasReceber(core::RequestContext& ctx, int pedido) {
   p.ParamByName("PEDIDO").SetInteger(pedido);
   return ctx.Conexao().ScalarInteger(
              "SELECT COUNT(1) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = :PEDIDO", &p) > 0;
+}
+
+// Whether the order has a product or a service line to finish.
+bool PossuiLinhas(core::RequestContext& ctx, int pedido) {
+  Parametros p;
+  p.ParamByName("PEDIDO").SetInteger(pedido);
+  for (const char* tabela : {"TITENS_PEDIDO_VENDA", "TSERVICOS_PEDIDO_VENDA"}) {
+    const std::string sql = std::string("SELECT COUNT(1) FROM ") + tabela + " WHERE NCHPEDIDO_VENDA = :PEDIDO";
+    if (ctx.Conexao().ScalarInteger(sql, &p) > 0) return true;
+  }
+  return false;
 }
 
 // Whether an instalment of the condition carries fractions of a cent.
@@ -319,25 +331,33 @@ bool TdmServerPedidoVenda::VincularCondicaoPagamento(int aChavePedidoVenda, int 
 
 bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   core::RequestContext& ctx = Contexto();
-  const int condicao = CondicaoPagamentoPedido(ctx, aChavePedidoVenda);
-  if (condicao == 0) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
-
   TransactionScope transacao(ctx.Conexao());
   // Held until the end: a second finish waits here and then finds the
   // order finished, so the stock leaves and the receivables are posted once.
+  // Lines change only under this lock, so the count below stands.
   const int situacao = TravarPedido(ctx, aChavePedidoVenda);
   if (situacao < 0) return false;
   if (situacao == 1) throw core::TExcecoesWebService("O pedido de venda Nº %d já foi finalizado.", aChavePedidoVenda);
+  if (!PossuiLinhas(ctx, aChavePedidoVenda)) {
+    throw core::TExcecoesWebService(
+        "O pedido de venda Nº %d não tem itens nem serviços; inclua ao menos um antes de finalizá-lo.",
+        aChavePedidoVenda);
+  }
+  const int condicao = CondicaoPagamentoPedido(ctx, aChavePedidoVenda);
+  if (condicao == 0) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
 
   TBD_PedidosVenda pedido(ctx);
   pedido.Carregar(aChavePedidoVenda);
   if (pedido.Inserindo()) return false;
+  // An order given away whole owes nothing: finance refuses an account of
+  // 0, and one posted anyway would take payments that settle nothing.
+  const bool semValor = std::fabs(core::ArredondarCentavos(pedido.ValorTotal())) < kTolerancia;
   // The receivables are the instalments as they stand: in cents, adding up
   // to the order's total in cents.
   finance::TBD_CondicaoPagamentoDocumento documento(ctx);
   documento.Carregar(condicao);
-  if (std::fabs(documento.ValorTotal() - core::ArredondarCentavos(pedido.ValorTotal())) > kTolerancia ||
-      ParcelasForaDosCentavos(ctx, condicao)) {
+  if (!semValor && (std::fabs(documento.ValorTotal() - core::ArredondarCentavos(pedido.ValorTotal())) > kTolerancia ||
+                    ParcelasForaDosCentavos(ctx, condicao))) {
     RecalcularParcelasPedido(ctx, condicao, pedido.ValorTotal());
   }
   core::TBD_ConfiguracoesVendas configuracao(ctx);
@@ -357,7 +377,7 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   bool ok = pedido.Gravar();
   // Receivables still there from before a stock-only reversal are not
   // posted again.
-  if (ok && !PossuiContasReceber(ctx, aChavePedidoVenda)) {
+  if (ok && !semValor && !PossuiContasReceber(ctx, aChavePedidoVenda)) {
     ok = finance::TdmServerFinanceiro(ctx).LancarDocumentoFinanceiroEX2(
         pedido.Empresa(), 0, kContaReceber, core::tdPedidoVenda, aChavePedidoVenda, pedido.Cliente(),
         configuracao.GrupoContaVendas(), 0, pedido.DataHoraPedido().DatePart(),

@@ -308,6 +308,41 @@ TEST_F(PedidoVendaTest, FinishReverseAndFinishAgainNeverDoubleStockOrReceivables
   EXPECT_NEAR(Receber(pedido), total, 1e-6);
 }
 
+// An order with nothing in it is refused before anything is written; an
+// order given away whole finishes, takes its stock out and owes nothing.
+TEST_F(PedidoVendaTest, AnEmptyOrderIsRefusedAndAFreeOrderPostsNoReceivable) {
+  const int vazio = NovoPedido();
+  const std::string semLinhas =
+      "O pedido de venda Nº " + N(vazio) + " não tem itens nem serviços; inclua ao menos um antes de finalizá-lo.";
+  for (const bool comCondicao : {false, true}) {
+    SCOPED_TRACE(comCondicao ? "with a payment condition" : "without one");
+    if (comCondicao) Condicao(vazio, 10, 1);
+    const RespostaRest r = Pedido("FinalizarVenda", {N(vazio)});
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_EQ(r.Erro(), semLinhas);
+    EXPECT_EQ(Inteiro("SELECT COALESCE(LVENDA_FINALIZADA, 0) FROM TPEDIDO_VENDA WHERE CHAVE = " + N(vazio)), 0);
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = " + N(vazio)),
+              0);
+  }
+
+  const int produto = ProdutoEmEstoque("Brinde", 10, 5);
+  const int gratis = NovoPedido();
+  ASSERT_EQ(Pedido("InserirItemPedido", {N(gratis), N(produto), "0", "2"}).status, 200);
+  EXPECT_TRUE(Verdadeiro(Pedido("AplicarDescontoPedido", {N(gratis), "0", "100"})));
+  EXPECT_NEAR(Valor("TPEDIDO_VENDA", "NVALOR_TOTAL", gratis), 0, 1e-9);
+  Condicao(gratis, 20, 2);
+  EXPECT_TRUE(Verdadeiro(Pedido("FinalizarVenda", {N(gratis)})));
+  EXPECT_EQ(Inteiro("SELECT COALESCE(LVENDA_FINALIZADA, 0) FROM TPEDIDO_VENDA WHERE CHAVE = " + N(gratis)), 1);
+  EXPECT_DOUBLE_EQ(Saldo(produto, loja_), 3);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = " + N(gratis)), 0);
+  // Reversed and finished again: the stock comes back and leaves once more.
+  EXPECT_TRUE(Verdadeiro(Pedido("EstornarVendaFinalizada", {N(gratis)})));
+  EXPECT_DOUBLE_EQ(Saldo(produto, loja_), 5);
+  EXPECT_TRUE(Verdadeiro(Pedido("FinalizarVenda", {N(gratis)})));
+  EXPECT_DOUBLE_EQ(Saldo(produto, loja_), 3);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = " + N(gratis)), 0);
+}
+
 // An invoice made of part of a finished order: the order finds the
 // invoice, counts the line still without one, and the invoice finds the
 // order's receivables for its payment group.

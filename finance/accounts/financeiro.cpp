@@ -7,6 +7,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/format.h"
 #include "finance/accounts/textos_financeiro.h"
@@ -19,6 +20,26 @@ using core::AdicionarCondicaoSQL;
 using core::NomeParametro;
 using core::Parametro;
 using core::Parametros;
+
+// An account with a payment is deleted only after the payment is undone:
+// deleted alone it left the payment and its bank movement behind, money in
+// the statement that belonged to no account. Paid alone (its own payment
+// rows) or with others (it points to the account whose payment settled it).
+template <int kTipo>
+void RecusarExclusaoPaga(core::RequestContext& ctx, int chave) {
+  Parametros p;
+  p.ParamByName("CONTA").SetInteger(chave);
+  const std::string sql = core::Format(
+      "SELECT COUNT(1) FROM %s C\r\n"
+      " WHERE C.CHAVE = :CONTA\r\n"
+      "   AND (COALESCE(C.NCONTAPAGAMENTO, 0) <> 0\r\n"
+      "        OR EXISTS (SELECT 1 FROM %s P WHERE P.NCONTA = C.CHAVE AND COALESCE(P.NTIPOCONTA, %d) = %d))",
+      TabelaContas(kTipo), TabelaPagamentos(kTipo), kTipo, kTipo);
+  if (ctx.Conexao().ScalarInteger(sql, &p) > 0) {
+    throw core::TExcecoesWebService("A %s nº %d tem pagamento lançado: desfaça o pagamento antes de excluí-la.",
+                                    kTipo == kContaReceber ? "conta a receber" : "conta a pagar", chave);
+  }
+}
 
 }  // namespace
 
@@ -378,6 +399,8 @@ void RegistrarMetodos(core::ClasseTabela& classe) {
 }  // namespace
 
 void TBD_Financeiro::Registrar(core::RegistroTabelas& registro) {
+  core::RegistrarRecusaExclusao(TBD_ContaReceber::kTabela, &RecusarExclusaoPaga<kContaReceber>);
+  core::RegistrarRecusaExclusao(TBD_ContaPagar::kTabela, &RecusarExclusaoPaga<kContaPagar>);
   RegistrarMetodos(registro.Adicionar(kNome, "", [](core::RequestContext& ctx) -> std::unique_ptr<TBaseTabelasBD> {
     return std::make_unique<TBD_Financeiro>(ctx);
   }));

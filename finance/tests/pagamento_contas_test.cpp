@@ -119,6 +119,63 @@ TEST_F(PagamentoContasTest, UndoingAReceiptTakesItsFeeAndLeavesTheOtherLedgersPa
   EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TPAGAMENTOSEFETUADOS"), 1);
 }
 
+// The generic delete (and every module's Excluir through it) refuses an
+// account with a payment, its own or one that settled it with another,
+// and keeps every row; once the payment is undone, or for an account never
+// paid, the delete goes through.
+TEST_F(PagamentoContasTest, AnAccountWithAPaymentIsDeletedOnlyAfterThePaymentIsUndone) {
+  const auto excluir = [this](int tipo, int conta) {
+    return rest().Chamar("TServerMethods", "CancelExcluirDados",
+                         {tipo == 1 ? "TBD_ContaReceber" : "TBD_ContaPagar", std::to_string(conta)});
+  };
+  const auto recusa = [](int tipo, int conta) {
+    return std::string("A ") + (tipo == 1 ? "conta a receber" : "conta a pagar") + " nº " + std::to_string(conta) +
+           " tem pagamento lançado: desfaça o pagamento antes de excluí-la.";
+  };
+  const int pagar = Conta(2, "100");
+  PagarEmDinheiro(2, pagar, "100");
+  const int receber = Conta(1, "70");
+  PagarEmDinheiro(1, receber, "70");
+  // A receivable netted by a payable's payment: no payment rows of its own.
+  const int abatida = Conta(1, "40");
+  const int abatendo = Conta(2, "100");
+  ASSERT_EQ(CriarParcelas(2, abatendo, Pagamentos({{c_.dinheiroPagar, "60", 0}})).status, 200);
+  ASSERT_EQ(Efetuar(2, abatendo, std::to_string(abatendo), std::to_string(abatida), "100", "60", "0", "0", true).status,
+            200);
+  // Payment rows recorded, the account not settled yet.
+  const int preparada = Conta(2, "30");
+  ASSERT_EQ(CriarParcelas(2, preparada, Pagamentos({{c_.dinheiroPagar, "30", 0}})).status, 200);
+  const std::int64_t saldo = Saldo();
+  const std::int64_t movimentos = Movimentos();
+  const std::int64_t pagamentos = banco().Inteiro(
+      "SELECT (SELECT COUNT(*) FROM TPAGAMENTOSEFETUADOS) + (SELECT COUNT(*) FROM TPAGAMENTOSRECEBIDOS) "
+      "FROM RDB$DATABASE");
+
+  const std::pair<int, int> pagas[] = {{2, pagar}, {1, receber}, {1, abatida}, {2, abatendo}, {2, preparada}};
+  for (const auto& [tipo, conta] : pagas) {
+    SCOPED_TRACE(std::to_string(tipo) + "/" + std::to_string(conta));
+    const kvt::teste::RespostaRest r = excluir(tipo, conta);
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_EQ(r.Erro(), recusa(tipo, conta));
+    EXPECT_EQ(banco().Inteiro(std::string("SELECT COUNT(*) FROM ") + Ledger(tipo) +
+                              " WHERE CHAVE = " + std::to_string(conta)),
+              1);
+  }
+  EXPECT_EQ(Saldo(), saldo);
+  EXPECT_EQ(Movimentos(), movimentos);
+  EXPECT_EQ(banco().Inteiro("SELECT (SELECT COUNT(*) FROM TPAGAMENTOSEFETUADOS) + (SELECT COUNT(*) FROM "
+                            "TPAGAMENTOSRECEBIDOS) FROM RDB$DATABASE"),
+            pagamentos);
+
+  // Undone, then deleted; an account never paid is deleted as it always was.
+  ASSERT_EQ(DesfazerPagamento(2, pagar).status, 200);
+  EXPECT_EQ(excluir(2, pagar).json, nlohmann::json::array({true}));
+  EXPECT_EQ(Saldo(), saldo + 10000);
+  const int nuncaPaga = Conta(1, "15");
+  EXPECT_EQ(excluir(1, nuncaPaga).json, nlohmann::json::array({true}));
+  EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TCONTASRECEBER WHERE CHAVE = " + std::to_string(nuncaPaga)), 0);
+}
+
 TEST_F(PagamentoContasTest, RefusedPaymentsLeaveEveryRowAsItWas) {
   const int aberta = Conta(2, "50");
   const int quitada = Conta(2, "50", 1, 0, 2);

@@ -2,12 +2,17 @@
 
 namespace kvt::fleet {
 
+std::string MoedaPadraoDaEmpresa(std::string_view cf) {
+  const std::string c(cf);
+  return "COALESCE(" + c + ".NCHMOEDA_PADRAO, IIF(" + c + ".CHAVE IS NULL, 1, NULL))";
+}
+
 std::string JuntarCotacao(std::string_view alias, std::string_view moeda, std::string_view empresa,
                           std::string_view data) {
   const std::string a(alias);
   const std::string cf = a + "_CF";
   return "LEFT JOIN TCONFIGFINANCEIRO " + cf + " ON " + cf + ".NCHEMPRESA = " + std::string(empresa) + "\r\n" +
-         JuntarCotacaoEntre(alias, moeda, cf + ".NCHMOEDA_PADRAO", data);
+         JuntarCotacaoEntre(alias, moeda, MoedaPadraoDaEmpresa(cf), data);
 }
 
 // The quote row itself, found by the key of the latest quote of the pair at

@@ -12,6 +12,12 @@
 
 namespace kvt::fleet {
 
+// The default currency of the company whose TCONFIGFINANCEIRO row is
+// aliased `cf` (joined by company, so absent when it has none): a company
+// without the row has currency 1, the default every company's row gets; a
+// row whose currency is blank has none.
+std::string MoedaPadraoDaEmpresa(std::string_view cf);
+
 // The quote row `alias` (of TCOTACOES_MOEDAS) of `moeda` in the default
 // currency of `empresa` valid at `data`, as PRC_COTACAO_MOEDA finds it: the
 // latest at or before that moment. Joined so that it always yields one row:

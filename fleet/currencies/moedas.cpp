@@ -78,7 +78,9 @@ std::string TBD_Moedas::SQLListaMoedas() {
 
 std::string TBD_Moedas::SQLMoedaPadraoEmpresa() {
   RedefinirInteiros(ParametrosSql(), {"EMPRESA"});
-  return "SELECT NCHMOEDA_PADRAO FROM TCONFIGFINANCEIRO WHERE NCHEMPRESA = :EMPRESA";
+  return "SELECT " + MoedaPadraoDaEmpresa("CF") +
+         " NCHMOEDA_PADRAO FROM RDB$DATABASE\r\n"
+         "  LEFT JOIN TCONFIGFINANCEIRO CF ON CF.NCHEMPRESA = :EMPRESA";
 }
 
 // ---- quotes ----

@@ -183,7 +183,26 @@ struct DadosEmpresa {
   int chave = 0;
   std::string enderecoMapa;
   ConfiguracaoTaxi taxi;
+  // Empty when the fares are set; otherwise what is missing. A blank
+  // setting read as 0 made every hour flag I at R$ 0,00 a km.
+  std::string tarifaAusente;
 };
+
+// The columns a fare cannot go without: both flags' tariffs and windows.
+constexpr const char* kColunasTarifa[] = {
+    "NTAXI_BI_VALOR",        "NTAXI_BII_VALOR",       "NTAXI_BI_SEGASEX_DAS",  "NTAXI_BI_SEGASEX_ATE",
+    "NTAXI_BI_SABADO_DAS",   "NTAXI_BI_SABADO_ATE",   "NTAXI_BII_SEGASEX_DAS", "NTAXI_BII_SEGASEX_ATE",
+    "NTAXI_BII_SABADO_DAS",  "NTAXI_BII_SABADO_ATE"};
+
+std::string TarifaAusente(const core::db::RowSet& c, int empresa) {
+  if (c.Eof()) return core::Format("a empresa %d não tem configuração da frota", empresa);
+  for (const char* coluna : kColunasTarifa) {
+    if (c.IsNull(c.FieldIndex(coluna))) {
+      return core::Format("tarifas de táxi não configuradas na empresa %d (%s vazio)", empresa, coluna);
+    }
+  }
+  return {};
+}
 
 DadosEmpresa CarregarEmpresa(core::RequestContext& ctx, int empresa) {
   DadosEmpresa d;
@@ -201,6 +220,7 @@ DadosEmpresa CarregarEmpresa(core::RequestContext& ctx, int empresa) {
   p.ParamByName("EMPRESA").SetInteger(d.chave);
   core::db::RowSet c = ctx.Conexao().Query("SELECT * FROM TCONFIGFROTA WHERE NCHEMPRESA = :EMPRESA", &p);
   c.First();
+  d.tarifaAusente = TarifaAusente(c, d.chave);
   if (!c.Eof()) {
     ConfiguracaoTaxi& t = d.taxi;
     t.valorBandeirada = Currency(Real(c, "NTAXI_VALOR_BANDEIRADA"));
@@ -467,6 +487,10 @@ ResultadoPesquisaRota PesquisarRota(core::RequestContext& ctx, RouteProvider& pr
                                     const ParametrosPesquisaRota& parametros) {
   ResultadoPesquisaRota resultado;
   const std::shared_ptr<const DadosEmpresa> empresa = Empresa(ctx, parametros.empresa);
+  if (!empresa->tarifaAusente.empty()) {
+    resultado.semTarifa = empresa->tarifaAusente;
+    return resultado;
+  }
   const std::shared_ptr<const DadosRotas> dados = Dados(ctx);
   EstadoPesquisa estado{*dados, empresa->taxi, {}, {}, false, false, {}, false, false, nullptr};
   resultado.valorBandeirada = empresa->taxi.valorBandeirada;

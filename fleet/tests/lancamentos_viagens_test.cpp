@@ -151,6 +151,47 @@ TEST_F(LancamentosViagensTest, ANewCompanysFinancialSettingsGetTheDefaultCurrenc
   EXPECT_EQ(Inteiro("SELECT NCHMOEDA_PADRAO FROM TCONFIGFINANCEIRO WHERE NCHEMPRESA = " + nova), dolar_);
 }
 
+// A company without its financial settings row (a fresh database until the
+// daily check makes it) has the default currency 1: a dollar expense with a
+// quote posts at it. A row whose currency is blank is named as the cause,
+// not the quote that is there.
+TEST_F(LancamentosViagensTest, ACompanyWithoutFinancialSettingsHasTheDefaultCurrencyOne) {
+  const int pacote = Pacote("Nova York", dolar_, 1000);
+  const int fornecedor = Pessoa("Hotel Manhattan");
+  const auto despesa = [&] {
+    const int chave = Inserir("TBD_DespesasPacoteViagem", {{"NCHPACOTE_VIAGEM", pacote},
+                                                           {"NCHMOEDA", dolar_},
+                                                           {"NVALOR", 100.0},
+                                                           {"NCHFORNECEDOR", fornecedor},
+                                                           {"DDATA_COTACAO", "05/03/2025 14:30:00"},
+                                                           {"TDESCRICAO", "Diárias"}});
+    Condicao(core::tdDespesaPacoteViagem, chave, "100", 1);
+    return chave;
+  };
+  const std::string empresa = Texto(empresa_);
+  Executar("DELETE FROM TCONFIGFINANCEIRO WHERE NCHEMPRESA = " + empresa);
+  const auto padrao = Linhas("TBD_Moedas.SQLMoedaPadraoEmpresa", {{"EMPRESA", empresa_}});
+  ASSERT_EQ(padrao.size(), 1u);
+  EXPECT_EQ(padrao[0]["NCHMOEDA_PADRAO"], 1);
+
+  const int semLinha = despesa();
+  EXPECT_EQ(Sucesso("UpdateLancarDespesaPacoteViagem", {Texto(semLinha)}), true);
+  EXPECT_EQ(Inteiro("SELECT CAST(SUM(NVALOR) * 100 AS INTEGER) FROM TCONTASPAGAR WHERE NTIPODOCORIGEM = 20 AND "
+                    "NDOCORIGEM = " + Texto(semLinha)),
+            50000);
+
+  Executar("INSERT INTO TCONFIGFINANCEIRO (NCHEMPRESA) VALUES (" + empresa + ")");
+  Executar("UPDATE TCONFIGFINANCEIRO SET NCHMOEDA_PADRAO = NULL WHERE NCHEMPRESA = " + empresa);
+  const int semMoeda = despesa();
+  EXPECT_EQ(Erro("UpdateLancarDespesaPacoteViagem", semMoeda),
+            "A empresa nº " + empresa +
+                " não tem moeda padrão nas configurações financeiras; informe-a antes de lançar.");
+  EXPECT_EQ(Flag("TDESPESAS_PACOTE_VIAGEM", "LLANCADA", semMoeda), 0);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCONTASPAGAR WHERE NTIPODOCORIGEM = 20 AND NDOCORIGEM = " +
+                    Texto(semMoeda)),
+            0);
+}
+
 TEST_F(LancamentosViagensTest, ARevenueWhoseConditionAlreadyMatchesKeepsItAndAPayerMustExist) {
   const int pacote = Pacote("Europa", euro_, 900);
   const int pagador = Pessoa("Agência");

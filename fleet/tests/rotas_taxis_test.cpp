@@ -377,6 +377,48 @@ TEST_F(RotasTaxisTeste, FeriadoDaBandeiraIIEHorarioSemBandeiraNaoDaTarifa) {
   EXPECT_EQ(log.Contar("bandeira indefinida"), 1);
 }
 
+// Fares not set (the settings row a fresh database gets holds them blank):
+// no fare at all, never a trip at R$ 0,00, and no map asked in vain.
+TEST_F(RotasTaxisTeste, TarifasNaoConfiguradasNaoDaoTarifaZero) {
+  struct Caso {
+    const char* nome;
+    std::string atribuicoes;
+    std::string causa;
+  };
+  const Caso casos[] = {
+      {"todas em branco, como numa base nova",
+       "NTAXI_VALOR_BANDEIRADA = NULL, NTAXI_VALOR_HORAPADA = NULL, NTAXI_BI_SEGASEX_DAS = NULL,"
+       " NTAXI_BI_SEGASEX_ATE = NULL, NTAXI_BI_SABADO_DAS = NULL, NTAXI_BI_SABADO_ATE = NULL, NTAXI_BI_VALOR = NULL,"
+       " NTAXI_BII_SEGASEX_DAS = NULL, NTAXI_BII_SEGASEX_ATE = NULL, NTAXI_BII_SABADO_DAS = NULL,"
+       " NTAXI_BII_SABADO_ATE = NULL, NTAXI_BII_VALOR = NULL",
+       "(NTAXI_BI_VALOR vazio)"},
+      {"só a tarifa da bandeira II em branco", "NTAXI_BII_VALOR = NULL", "(NTAXI_BII_VALOR vazio)"},
+      {"só um horário em branco", "NTAXI_BII_SABADO_ATE = NULL", "(NTAXI_BII_SABADO_ATE vazio)"},
+  };
+  const std::string empresa = std::to_string(empresa_);
+  const std::string configuradas =
+      "UPDATE TCONFIGFROTA SET NTAXI_VALOR_BANDEIRADA = 5, NTAXI_VALOR_HORAPADA = 30,"
+      " NTAXI_BI_SEGASEX_DAS = 6, NTAXI_BI_SEGASEX_ATE = 20, NTAXI_BII_SEGASEX_DAS = 20, NTAXI_BII_SEGASEX_ATE = 6,"
+      " NTAXI_BI_SABADO_DAS = 6, NTAXI_BI_SABADO_ATE = 14, NTAXI_BII_SABADO_DAS = 14, NTAXI_BII_SABADO_ATE = 6,"
+      " NTAXI_BI_VALOR = 3, NTAXI_BII_VALOR = 4 WHERE NCHEMPRESA = " + empresa;
+  for (const Caso& c : casos) {
+    Executar(configuradas);
+    Executar("UPDATE TCONFIGFROTA SET " + c.atribuicoes + " WHERE NCHEMPRESA = " + empresa);
+    core::NotificarAlteracao("TCONFIGFROTA");
+    const std::size_t pedidos = mapa_->Contar("/");
+    kvt::teste::LinhasNovasDoLog log;
+    const RespostaRest r = CalcularRota(kPaulista, kCampinas);
+    EXPECT_EQ(r.status, 200) << c.nome << ": " << r.corpo;
+    EXPECT_EQ(r.corpo, "{}") << c.nome;
+    EXPECT_EQ(log.Contar("tarifas de táxi não configuradas na empresa " + empresa + " " + c.causa), 1) << c.nome;
+    EXPECT_EQ(mapa_->Contar("/"), pedidos) << c.nome;
+  }
+  // Set again: the fare comes back.
+  Executar(configuradas);
+  core::NotificarAlteracao("TCONFIGFROTA");
+  EXPECT_EQ(CalcularRota(kPaulista, kCampinas).json.value("BANDEIRA", ""), "Bandeira I (R$ 3,00 / Km)");
+}
+
 TEST_F(RotasTaxisTeste, ReajusteDoPedagioArredondaRegistraEChegaATarifa) {
   EXPECT_NEAR(CalcularRota(kPaulista, kCampinas).json.value("VALOR_PEDAGIO", 0.0), 8.5, 1e-9);
   const int dez = NovaCidade("Jundiaí", 10.0);

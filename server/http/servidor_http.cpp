@@ -1109,7 +1109,7 @@ void ServidorHttp::Iniciar() {
   if (!ec) n->aceitador.bind(ponto, ec);
   if (!ec) n->aceitador.listen(configuracao_.filaEscuta, ec);
   if (ec) {
-    throw std::runtime_error(core::Format("Não foi possível escutar em %s, porta %d: %s", endereco.to_string(),
+    throw ErroEscuta(core::Format("Não foi possível escutar em %s, porta %d: %s", endereco.to_string(),
                                           static_cast<int>(configuracao_.porta), ec.message()));
   }
   n->porta = n->aceitador.local_endpoint().port();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,13 @@ struct AdmissaoHttp {
 // admitted with kLimiteCorpo. A throw refuses the request with a bare 500.
 using AdmissorHttp = std::function<AdmissaoHttp(RequisicaoHttp& cabecalho)>;
 
+// The address or port could not be bound: the program cannot serve on it
+// and says so, unlike a refused request.
+class ErroEscuta : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class ServidorHttp {
  public:
   ServidorHttp(ConfiguracaoHttp configuracao, TratadorHttp tratador, AdmissorHttp admissor = {});
@@ -83,8 +91,8 @@ class ServidorHttp {
   ServidorHttp(const ServidorHttp&) = delete;
   ServidorHttp& operator=(const ServidorHttp&) = delete;
 
-  // Binds and starts serving; std::runtime_error with the reason when the
-  // address cannot be bound or the certificate cannot be loaded.
+  // Binds and starts serving; ErroEscuta with the reason when the address
+  // cannot be bound, std::runtime_error when the certificate cannot be loaded.
   void Iniciar();
   // Stops accepting, closes the open connections, waits for the requests
   // still running and ends the threads. Safe to call twice.

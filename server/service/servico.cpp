@@ -16,6 +16,7 @@
 #include "core/mail/email.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
+#include "core/schema/indices_guarda.h"
 #include "core/security/selagem_banco.h"
 #include "core/system_tables/usuario.h"
 #include "core/text/ascii.h"
@@ -73,7 +74,10 @@ std::optional<std::string> ServicoKvt::Falhar(const std::string& mensagem) {
   return mensagem;
 }
 
+bool ServicoKvt::FalhouAoEscutar() const { return falhouAoEscutar_; }
+
 std::optional<std::string> ServicoKvt::Iniciar() {
+  falhouAoEscutar_ = false;
   const std::shared_ptr<const TINIWS> ini = INIWS();
   DadosInicio dados;
   dados.servidorAtivo = Ativo();
@@ -117,6 +121,13 @@ std::optional<std::string> ServicoKvt::Iniciar() {
         std::cerr << r.erro << std::endl;  // the runner logged it already
         return r.erro;
       }
+      // A rule left unguarded by the upgrade is named at every start until
+      // an operator settles its rows and creates the index.
+      try {
+        core::AvisarIndicesGuardaAusentes(*conexao);
+      } catch (const std::exception& e) {
+        core::AddLog("Os índices de proteção não foram conferidos: %s", e.what());
+      }
       // A new database, or enumerations changed since the last write, get
       // their fixed tables now rather than when an operator reloads them; a
       // failure keeps the rows there were and the next start tries again.
@@ -154,6 +165,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
     const std::lock_guard<std::mutex> travaOuvinte(ouvinte_);
     http_.reset();
     despachante_.reset();
+    falhouAoEscutar_ = dynamic_cast<const http::ErroEscuta*>(&e) != nullptr;
     return Falhar(e.what());
   }
   core::AddLog("Servidor iniciado com sucesso.");

@@ -5,6 +5,7 @@
 // that were boxes on the operator's screen go to the log and to standard
 // error.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +54,9 @@ class ServicoKvt {
   // Stops listening; the requests still running finish first.
   void Parar();
   bool Ativo() const;
+  // Whether the last start failed because its HTTP address or port could
+  // not be bound (taken by another program, or not this machine's).
+  bool FalhouAoEscutar() const;
   // The port the listener bound (useful when the settings ask for port 0).
   std::uint16_t PortaHTTP() const;
 
@@ -95,6 +99,7 @@ class ServicoKvt {
   std::mutex espera_;
   std::condition_variable acordar_;
   bool interrompido_ = false;
+  std::atomic<bool> falhouAoEscutar_{false};
 };
 
 }  // namespace kvt::server

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -11,6 +12,10 @@
 #include "core/db/engine.h"
 #include "core/log/server_log.h"
 #include "core/log/texto_log.h"
+#include "core/progress/progresso.h"
+#include "core/schema/atualizador.h"
+#include "core/schema/indices_guarda.h"
+#include "core/schema/schema_scripts.h"
 #include "core/security/segredos_selados.h"
 #include "server/service/servico.h"
 #include "server/settings/configuracoes_globais.h"
@@ -262,6 +267,107 @@ TEST_F(ServicoTest, ASealedDatabasePasswordInTheSettingsOpensWithTheKey) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("SenhaBanco"), std::string::npos) << e.what();
   }
+}
+
+// An upgrade from the release before the guard indexes, on data that breaks
+// each of their rules (700 persons sharing a placeholder CPF among them):
+// no step stops the upgrade, each skipped index has its report row with a
+// count and the first keys, the service starts and serves, and its log
+// names every missing index with the query that lists its rows and the
+// statement that creates it; run as they stand, they settle the database,
+// and the next start names none.
+TEST_F(ServicoTest, AnUpgradeOnRepeatedRowsSkipsEachGuardIndexWithItsReportAndTheStartNamesIt) {
+  const fs::path banco = pasta_ / "antigo.fdb";
+  const core::db::ConnectionConfig config = teste::TestDatabases::ConfigFor(banco);
+  core::db::CreateDatabase(config, false);
+  {
+    core::db::Connection c(config);
+    const std::vector<core::SchemaScript>& todos = core::SchemaScripts();
+    const auto primeiraGuarda = std::find_if(todos.begin(), todos.end(), [](const core::SchemaScript& s) {
+      return s.fileName.find("irecebimento_nota_fornecedor") != std::string_view::npos;
+    });
+    core::Progresso progresso;
+    const core::ResultadoAtualizacao antes =
+        core::AtualizarBancoDados(c, "e", progresso, {todos.begin(), primeiraGuarda});
+    ASSERT_TRUE(antes.sucesso) << antes.erro;
+    // Each typed differently (the typed text is unique), all the same digits.
+    c.StartTransaction();
+    c.Execute(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 700) DO BEGIN "
+        "INSERT INTO TENTIDADES (TDESCRICAO, TCPF_CNPJ) VALUES ('Pessoa ' || :I, "
+        "'000.000.000-00 ' || ASCII_CHAR(65 + MOD(:I, 26)) || ASCII_CHAR(65 + :I / 26)); I = I + 1; "
+        "END END");
+    const std::string pessoa = std::to_string(c.ScalarInteger("SELECT MIN(CHAVE) FROM TENTIDADES"));
+    for (int vez = 0; vez < 2; ++vez) {
+      c.Execute("INSERT INTO TPONTOS_FUNCIONARIOS (NCHFUNCIONARIO, DDATAHORAPONTO, NTIPO_REGISTRO) VALUES (" + pessoa +
+                ", '2025-03-10 08:00:00', 'O')");
+      c.Execute(
+          "INSERT INTO TRECEBIMENTO_PRODUTOS (NCHFORNECEDOR, TDESCRICAO, NNUMERO_NOTA_FISCAL, "
+          "NMODELO_NOTA_FISCAL, NSERIE_NOTA_FISCAL) VALUES (" +
+          pessoa + ", 'Fornecedor', 10, 55, 1)");
+      c.Execute("INSERT INTO TFECHAMENTO_COMISSAO (NCHENTIDADE, NTIPOCOMISSAO) VALUES (" + pessoa + ", 1)");
+      c.Execute(
+          "INSERT INTO TDETALHES_COMISSAO (NCHFECHAMENTO_COMISSAO, NORIGEM_DOCUMENTO, NCHAVE_DOCUMENTO) "
+          "SELECT MAX(CHAVE), 3, 10 FROM TFECHAMENTO_COMISSAO");
+    }
+    c.Execute("INSERT INTO TPLANILHAS_VIAGENS (TDESCRICAO) VALUES ('Planilha')");
+    c.Execute("INSERT INTO TFROTA (TDESCRICAO) VALUES ('Van')");
+    for (int vez = 0; vez < 2; ++vez) {
+      c.Execute(
+          "INSERT INTO TVIAGENS_PLANILHA_VIAGEM (NCHPLANILHA_VIAGEM, NCHVEICULO, LTERMINOU_VIAGEM) "
+          "SELECT (SELECT MAX(CHAVE) FROM TPLANILHAS_VIAGENS), (SELECT MAX(CHAVE) FROM TFROTA), 0 "
+          "FROM RDB$DATABASE");
+    }
+    c.Commit();
+  }
+
+  Configurar({{"CaminhoBancoDados", banco.string()}, {"SenhaInicialMestre", "abc123"}});
+  teste::LinhasNovasDoLog log;
+  ASSERT_EQ(servico_->Iniciar(), std::nullopt) << Log();
+  EXPECT_EQ(Entrar("Tolvin", "abc123"), 404);
+  servico_->Parar();
+  servico_.reset();
+
+  core::db::Connection c(config);
+  EXPECT_EQ(c.ScalarInteger("SELECT COUNT(*) FROM TENTIDADES"), 700);
+  const std::string primeiro = std::to_string(c.ScalarInteger("SELECT MIN(CHAVE) FROM TENTIDADES"));
+  const std::string centesimo = std::to_string(c.ScalarInteger("SELECT MIN(CHAVE) + 99 FROM TENTIDADES"));
+  const std::string cpf = c.ScalarText(
+      "SELECT TCHAVES FROM TREPETIDOS_ATUALIZACAO WHERE TINDICE = 'IENTIDADE_CPF_CNPJ_DIGITOS' AND TVALOR = "
+      "'00000000000'");
+  EXPECT_NE(cpf.find(primeiro), std::string::npos) << cpf;
+  EXPECT_NE(cpf.find(centesimo), std::string::npos) << cpf;
+  EXPECT_EQ(std::count(cpf.begin(), cpf.end(), ','), 99) << cpf;
+  EXPECT_TRUE(cpf.ends_with(" e mais 600 (700 no total)")) << cpf;
+  for (const core::IndiceGuarda& indice : core::IndicesGuarda()) {
+    SCOPED_TRACE(indice.nome);
+    const std::string nome = indice.nome;
+    EXPECT_EQ(c.ScalarInteger("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '" + nome + "'"), 0);
+    EXPECT_EQ(c.ScalarInteger("SELECT COUNT(*) FROM TREPETIDOS_ATUALIZACAO WHERE TINDICE = '" + nome + "'"), 1);
+    EXPECT_EQ(c.ScalarInteger("SELECT COUNT(*) FROM (" + std::string(indice.repetidos) + ")"), 1);
+    EXPECT_EQ(log.Contar("O índice " + nome + " não existe"), 1);
+    EXPECT_EQ(log.Contar(std::string("Liste-as com: ") + indice.repetidos +
+                         "; depois de corrigi-las, crie o índice com: " + indice.criacao),
+              1);
+  }
+
+  // Settled as an operator would, and each index created by its statement.
+  c.StartTransaction();
+  c.Execute("UPDATE TENTIDADES SET TCPF_CNPJ = NULL WHERE CHAVE > " + primeiro);
+  c.Execute("DELETE FROM TPONTOS_FUNCIONARIOS WHERE CHAVE > (SELECT MIN(CHAVE) FROM TPONTOS_FUNCIONARIOS)");
+  c.Execute(
+      "UPDATE TRECEBIMENTO_PRODUTOS SET NNUMERO_NOTA_FISCAL = 11 WHERE CHAVE > "
+      "(SELECT MIN(CHAVE) FROM TRECEBIMENTO_PRODUTOS)");
+  c.Execute("DELETE FROM TDETALHES_COMISSAO WHERE CHAVE > (SELECT MIN(CHAVE) FROM TDETALHES_COMISSAO)");
+  c.Execute(
+      "UPDATE TVIAGENS_PLANILHA_VIAGEM SET LTERMINOU_VIAGEM = 1 WHERE CHAVE > "
+      "(SELECT MIN(CHAVE) FROM TVIAGENS_PLANILHA_VIAGEM)");
+  c.Commit();
+  for (const core::IndiceGuarda& indice : core::IndicesGuarda()) c.Execute(indice.criacao);
+  Configurar({{"CaminhoBancoDados", banco.string()}, {"SenhaInicialMestre", "abc123"}});
+  teste::LinhasNovasDoLog depois;
+  ASSERT_EQ(servico_->Iniciar(), std::nullopt);
+  EXPECT_EQ(depois.Contar("não existe: o banco de dados tem linhas repetidas"), 0);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+EXECUTE BLOCK AS
+BEGIN
+  /* The step that added this index skipped it silently where two receipts
+     already shared a supplier's invoice. Such a database lists them now in
+     TREPETIDOS_ATUALIZACAO (supplier/number/model/series, the first 100
+     receipts and the count) for the operator to settle; one without them
+     gets the index. */
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IRECEBIMENTO_NOTA_NUMERO')) THEN
+  BEGIN
+    IF (EXISTS (SELECT 1 FROM TRECEBIMENTO_PRODUTOS WHERE NNUMERO_NOTA_FISCAL IS NOT NULL
+                 GROUP BY NCHFORNECEDOR, NNUMERO_NOTA_FISCAL, NMODELO_NOTA_FISCAL, NSERIE_NOTA_FISCAL
+                HAVING COUNT(*) > 1)) THEN
+      INSERT INTO TREPETIDOS_ATUALIZACAO (TINDICE, TVALOR, TCHAVES)
+        SELECT 'IRECEBIMENTO_NOTA_NUMERO', R.VALOR,
+               CAST(LIST(R.CHAVE, ', ') AS VARCHAR(2000))
+                 || IIF(MAX(R.TOTAL) > 100, ' e mais ' || (MAX(R.TOTAL) - 100) || ' (' || MAX(R.TOTAL) || ' no total)', '')
+          FROM (SELECT COALESCE(NCHFORNECEDOR, 0) || '/' || NNUMERO_NOTA_FISCAL || '/' || COALESCE(NMODELO_NOTA_FISCAL, -1)
+                         || '/' || COALESCE(NSERIE_NOTA_FISCAL, -1) VALOR, CHAVE,
+                       ROW_NUMBER() OVER (PARTITION BY NCHFORNECEDOR, NNUMERO_NOTA_FISCAL, NMODELO_NOTA_FISCAL,
+                                          NSERIE_NOTA_FISCAL ORDER BY CHAVE) N,
+                       COUNT(*) OVER (PARTITION BY NCHFORNECEDOR, NNUMERO_NOTA_FISCAL, NMODELO_NOTA_FISCAL,
+                                      NSERIE_NOTA_FISCAL) TOTAL
+                  FROM TRECEBIMENTO_PRODUTOS WHERE NNUMERO_NOTA_FISCAL IS NOT NULL) R
+         WHERE R.TOTAL > 1 AND R.N <= 100
+         GROUP BY R.VALOR;
+    ELSE
+      EXECUTE STATEMENT 'CREATE UNIQUE INDEX IRECEBIMENTO_NOTA_NUMERO ON TRECEBIMENTO_PRODUTOS COMPUTED BY (IIF(NNUMERO_NOTA_FISCAL IS NULL, NULL, COALESCE(NCHFORNECEDOR, 0) || ''/'' || NNUMERO_NOTA_FISCAL || ''/'' || COALESCE(NMODELO_NOTA_FISCAL, -1) || ''/'' || COALESCE(NSERIE_NOTA_FISCAL, -1)))';
+  END
+END
