@@ -532,6 +532,32 @@ TEST_F(TransmissaoNFeTest, TheClientsAuthorisedDocumentIsStoredOnlyWhenItIsTheIn
             "15/12/2026 10:30");
 }
 
+// A denial a client that sends by itself received is stored as the
+// server stores its own: denied, with its document and protocol, archived,
+// and the number never goes again.
+TEST_F(TransmissaoNFeTest, TheClientsDeniedDocumentIsStoredDenied) {
+  const int nota = NotaEmissao(515);
+  autoridade_.DefinirSituacaoDoNumero(515, 302);
+  std::string chave;
+  const std::string xml = AutorizadaPeloCliente(nota, chave);
+  ASSERT_NE(xml.find("<cStat>302</cStat>"), std::string::npos) << xml;
+  const RespostaRest r = rest().Chamar(kModulo, "UpdateGravarDadosTransmissao",
+                                       {std::to_string(nota), "15/12/2026 10:30:00", "302", chave, xml});
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  EXPECT_EQ(Flag("LDENEGADA", nota), 1);
+  EXPECT_EQ(Flag("NSTATUS_DENEGACAO", nota), 302);
+  EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
+  EXPECT_EQ(Texto("TCHAVE_ACESSO", nota), chave);
+  EXPECT_EQ(Texto("MXML", nota), xml);
+  EXPECT_EQ(ArquivoXML(chave + "-nfe.xml"), xml);
+
+  const RespostaRest de_novo = Transmitir(nota);
+  EXPECT_EQ(de_novo.status, 500);
+  EXPECT_EQ(de_novo.Erro().rfind("A nota fiscal nº 515 teve o uso denegado pela SEFAZ (302 - ", 0), 0u)
+      << de_novo.Erro();
+  EXPECT_EQ(autoridade_.PedidosDe("enviNFe").size(), 1u);
+}
+
 // Without a key only the batch is stamped with the status the client got.
 TEST_F(TransmissaoNFeTest, StoringWithoutAKeyOnlyStampsTheBatch) {
   const int nota = NotaEmissao(512);
