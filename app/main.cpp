@@ -181,6 +181,11 @@ void ConfigurarNFe(const kvt::server::TINIWS& ini, bool avisar) {
   emissao.baseTeste = ini.BaseTeste;
   emissao.pastaXMLs = ini.PastaXMLs;
   emissao.contaEmailNFe = ini.ContaEmailNFe;
+  emissao.aguardarConsultaRetMs = static_cast<unsigned>(nfe.AguardarConsultaRet);
+  emissao.ajustaAguardaConsultaRet = nfe.AjustaAguardaConsultaRet;
+  emissao.intervaloTentativasMs = static_cast<unsigned>(nfe.IntervaloTentativas);
+  emissao.tentativas = nfe.Tentativas;
+  emissao.timeoutMs = static_cast<unsigned>(nfe.Timeout);
   kvt::commerce::DefinirConfiguracaoEmissaoNFe(emissao);
 }
 

@@ -25,8 +25,10 @@ std::unique_ptr<nfe::TKVTNFe> CriarComponenteNFe(core::RequestContext& ctx) {
   c.Arquivos().OrdenacaoPath().clear();
   const ConfiguracaoEmissaoNFe emissao = ConfiguracaoEmissaoNFeAtual();
   c.WebServices().SetAguardarConsultaRet(emissao.aguardarConsultaRetMs);
-  c.WebServices().SetAjustaAguardaConsultaRet(true);
-  c.WebServices().SetTimeOut(20000);
+  c.WebServices().SetAjustaAguardaConsultaRet(emissao.ajustaAguardaConsultaRet);
+  c.WebServices().SetIntervaloTentativas(emissao.intervaloTentativasMs);
+  c.WebServices().SetTentativas(emissao.tentativas);
+  c.WebServices().SetTimeOut(static_cast<int>(emissao.timeoutMs));
   c.WebServices().SetQuebradeLinha("|");
   c.WebServices().SetAmbiente(emissao.baseTeste ? nfe::taHomologacao : nfe::taProducao);
   return componente;

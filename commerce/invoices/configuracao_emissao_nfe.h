@@ -3,7 +3,8 @@
 // service starts and read by every issuing request: whether the database
 // is a test one (documents go to homologation), the archive folder of the
 // issued documents' XML ("PastaXMLs") and the e-mail account the invoice
-// mail goes out through ("ContaEmailNFe").
+// mail goes out through ("ContaEmailNFe"), and the web-service timing of
+// the settings' section "NFE".
 
 #include <filesystem>
 
@@ -14,8 +15,14 @@ struct ConfiguracaoEmissaoNFe {
   std::filesystem::path pastaXMLs = "XLMs";  // the server makes it absolute, under its base folder
   int contaEmailNFe = 1;
   // Milliseconds before the first query of a batch's result (the tests and
-  // benchmarks take 0 against the local tax authority).
+  // benchmarks take 0 against the local tax authority), whether the status
+  // service's average time may change it, the result queries of a send and
+  // the milliseconds between them, and each exchange's time-out.
   unsigned aguardarConsultaRetMs = 15000;
+  bool ajustaAguardaConsultaRet = true;
+  unsigned intervaloTentativasMs = 2000;
+  int tentativas = 3;
+  unsigned timeoutMs = 20000;
 };
 
 void DefinirConfiguracaoEmissaoNFe(ConfiguracaoEmissaoNFe configuracao);

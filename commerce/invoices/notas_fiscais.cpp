@@ -217,9 +217,10 @@ constexpr std::array<std::string_view, 11> kAlteraveisAposTransmissao = {"LASSIN
                                                                          "MINFO_ADICIONAIS_FISCO",
                                                                          "TDEST_EMAIL"};
 
-// What may change on a pending invoice: its signed document may be at the
-// authority and is sent again as stored, so its flags and XML belong to
-// the transmission road alone.
+// What may change on a pending invoice (its signed document may be at the
+// authority and is sent again as stored) or a denied one (kept as the
+// authority answered it): its flags and XML belong to the transmission
+// road alone.
 constexpr std::array<std::string_view, 3> kAlteraveisPendente = {"MINFO_COMPLEMENTARES", "MINFO_ADICIONAIS_FISCO",
                                                                  "TDEST_EMAIL"};
 
@@ -229,6 +230,7 @@ constexpr std::array<std::string_view, 3> kAlteraveisPendente = {"MINFO_COMPLEME
 struct Encerrada {
   int numero = 0;
   bool pendente = false;
+  bool denegada = false;  // its denied document is kept as the authority answered it
 };
 
 std::optional<Encerrada> NotaEncerrada(core::RequestContext& ctx, int nota) {
@@ -236,16 +238,22 @@ std::optional<Encerrada> NotaEncerrada(core::RequestContext& ctx, int nota) {
   core::Parametros p;
   p.ParamByName("NOTA").SetInteger(nota);
   const core::db::RowSet linha = ctx.Conexao().Query(
-      "SELECT NNUMERO, CASE WHEN COALESCE(LTRANSMITIDA, 0) = 1 OR COALESCE(LCANCELADA, 0) = 1 THEN 0 ELSE 1 END\r\n"
+      "SELECT NNUMERO, CASE WHEN COALESCE(LTRANSMITIDA, 0) = 1 OR COALESCE(LCANCELADA, 0) = 1\r\n"
+      "                          OR COALESCE(LDENEGADA, 0) = 1 THEN 0 ELSE 1 END,\r\n"
+      "       COALESCE(LDENEGADA, 0)\r\n"
       "  FROM TNOTA_FISCAL WHERE CHAVE = :NOTA\r\n"
-      "   AND (COALESCE(LTRANSMITIDA, 0) = 1 OR COALESCE(LCANCELADA, 0) = 1\r\n"
+      "   AND (COALESCE(LTRANSMITIDA, 0) = 1 OR COALESCE(LCANCELADA, 0) = 1 OR COALESCE(LDENEGADA, 0) = 1\r\n"
       "        OR (COALESCE(LASSINADA, 0) = 1 AND COALESCE(TCHAVE_ACESSO, '') <> ''))",
       &p);
   if (linha.IsEmpty()) return std::nullopt;
-  return Encerrada{static_cast<int>(linha.AsInteger(0, 0)), linha.AsInteger(0, 1) == 1};
+  return Encerrada{static_cast<int>(linha.AsInteger(0, 0)), linha.AsInteger(0, 1) == 1, linha.AsInteger(0, 2) == 1};
 }
 
 [[noreturn]] void RecusarNotaEncerrada(const Encerrada& nota) {
+  if (nota.denegada) {
+    throw core::TExcecoesWebService("A nota fiscal nº %d teve o uso denegado pela SEFAZ e não pode ser alterada.",
+                                    nota.numero);
+  }
   if (nota.pendente) {
     throw core::TExcecoesWebService(
         "A nota fiscal nº %d ficou pendente na transmissão e não pode ser alterada; transmita-a de novo.", nota.numero);
@@ -312,7 +320,7 @@ bool CompletarNotaFiscal(core::RequestContext& ctx, int chave, nlohmann::ordered
       LinhaDelta linha(ctx, TBD_NotaFiscal::kNome, chave, delta);
       for (const std::string& campo : linha.CamposAlterados()) {
         bool permitido = false;
-        if (encerrada->pendente) {
+        if (encerrada->pendente || encerrada->denegada) {
           for (std::string_view livre : kAlteraveisPendente) permitido = permitido || campo == livre;
         } else {
           for (std::string_view livre : kAlteraveisAposTransmissao) permitido = permitido || campo == livre;

@@ -11,6 +11,7 @@
 #include "commerce/invoices/componente_nfe.h"
 #include "commerce/invoices/eventos_nfe.h"
 #include "commerce/invoices/notas_fiscais.h"
+#include "commerce/invoices/reserva_evento_nfe.h"
 #include "commerce/invoices/server_nota_fiscal.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
@@ -30,23 +31,28 @@ void CarregarNota(TBD_NotaFiscal& nota, int chave) {
   if (nota.Inserindo() || nota.Vazio()) throw TExcecoesWebService("Nota fiscal %d não encontrada.", chave);
 }
 
-void ExigirCancelavel(TBD_NotaFiscal& nota) {
+// The state read with the row (the refusal before anything else is done);
+// the events that leave check it again under the row's lock.
+EstadoNotaEvento Estado(TBD_NotaFiscal& nota) {
   const core::TKVTClientDataSet& d = nota.CDS();
-  if (!d.GetBln("LTRANSMITIDA")) {
+  return {d.GetInt("NNUMERO"), d.GetBln("LTRANSMITIDA"), d.GetBln("LCANCELADA")};
+}
+
+void ExigirCancelavel(const EstadoNotaEvento& e) {
+  if (!e.transmitida) {
     throw TExcecoesWebService("A nota fiscal não pode ser cancelada porque a mesma ainda não foi transmitida.");
   }
-  if (d.GetBln("LCANCELADA")) {
+  if (e.cancelada) {
     throw TExcecoesWebService("A nota fiscal não pode ser cancelada porque a mesma já está cancelada.");
   }
 }
 
-void ExigirCorrigivel(TBD_NotaFiscal& nota) {
-  const core::TKVTClientDataSet& d = nota.CDS();
-  if (!d.GetBln("LTRANSMITIDA")) {
+void ExigirCorrigivel(const EstadoNotaEvento& e) {
+  if (!e.transmitida) {
     throw TExcecoesWebService(
         "Não é possível gerar uma carta de correção para uma nota fiscal que não foi transmitida.");
   }
-  if (d.GetBln("LCANCELADA")) {
+  if (e.cancelada) {
     throw TExcecoesWebService("A carta de correção não pode ser gerada porque a nota fiscal está cancelada.");
   }
 }
@@ -155,7 +161,7 @@ bool TdmServerNotaFiscal::UpdateCancelarNotaFiscal(int ANotaFiscal, const std::s
   core::RequestContext& ctx = Contexto();
   TBD_NotaFiscal nota(ctx);
   CarregarNota(nota, ANotaFiscal);
-  ExigirCancelavel(nota);
+  ExigirCancelavel(Estado(nota));
   const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
   ExigirChaveAcesso(chaveAcesso);
   const std::string autorizado = XMLAutorizado(nota, chaveAcesso);
@@ -169,8 +175,11 @@ bool TdmServerNotaFiscal::UpdateCancelarNotaFiscal(int ANotaFiscal, const std::s
     throw TExcecoesWebService("O XML autorizado da nota fiscal nº %d não pôde ser lido.", nota.CDS().GetInt("NNUMERO"));
   }
 
+  // Locked and claimed, committed, before it leaves.
+  const ReservaEventoNFe reserva(ctx, *componente, ANotaFiscal, nfe::teCancelamento, &ExigirCancelavel);
   const core::DateTime momento = ctx.Agora();
-  nfe::TInfEvento& evento = NovoEvento(*componente, chaveAcesso, cnpj, momento, nfe::teCancelamento, 1);
+  nfe::TInfEvento& evento =
+      NovoEvento(*componente, chaveAcesso, cnpj, momento, nfe::teCancelamento, reserva.Sequencia());
   evento.detEvento.versao = "1.00";
   evento.detEvento.xJust = AJustificativa;
   const nfe::TRetInfEvento& resultado = EnviarEventoDaNota(ctx, *componente, ANotaFiscal);
@@ -193,7 +202,7 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int ANotaFiscal, core
   core::RequestContext& ctx = Contexto();
   TBD_NotaFiscal nota(ctx);
   CarregarNota(nota, ANotaFiscal);
-  ExigirCancelavel(nota);
+  ExigirCancelavel(Estado(nota));
   const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
   ExigirChaveAcesso(chaveAcesso);
   ExigirProtocoloEvento(AProtocolocoCancelamento);
@@ -212,18 +221,18 @@ bool TdmServerNotaFiscal::UpdateCartaCorrecaoNotaFiscal(int ANotaFiscal, const s
   core::RequestContext& ctx = Contexto();
   TBD_NotaFiscal nota(ctx);
   CarregarNota(nota, ANotaFiscal);
-  ExigirCorrigivel(nota);
+  ExigirCorrigivel(Estado(nota));
   const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
-  core::Parametros p;
-  p.ParamByName("NOTA_FISCAL").SetInteger(ANotaFiscal);
-  int sequencia = core::ObterInteiroClasseMetodo(ctx, "TBD_CartaCorrecaoNFE.SQLProximaSequencia", &p);
-  if (sequencia == 0) sequencia = 1;
   ExigirChaveAcesso(chaveAcesso);
   const int empresa = nota.CDS().GetInt("NCHEMPRESA");
   const std::string cnpj = CNPJEmpresa(ctx, empresa);
 
   auto componente = CriarComponenteNFe(ctx);
   ConfigurarCertificadoDaEmpresa(ctx, *componente, empresa);
+  // The sequence claimed under the row's lock, committed, before it leaves:
+  // two letters at once never carry the same one.
+  const ReservaEventoNFe reserva(ctx, *componente, ANotaFiscal, nfe::teCCe, &ExigirCorrigivel);
+  const int sequencia = reserva.Sequencia();
   const core::DateTime momento = ctx.Agora();
   nfe::TInfEvento& evento = NovoEvento(*componente, chaveAcesso, cnpj, momento, nfe::teCCe, sequencia);
   evento.detEvento.xCorrecao = ACorrecao;
@@ -244,7 +253,7 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCCe(int ANotaFiscal, core::DateTime A
   core::RequestContext& ctx = Contexto();
   TBD_NotaFiscal nota(ctx);
   CarregarNota(nota, ANotaFiscal);
-  ExigirCorrigivel(nota);
+  ExigirCorrigivel(Estado(nota));
   const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
   if (ASequenciaEvento < 1 || ASequenciaEvento > 20) {
     throw TExcecoesWebService("Sequência de carta de correção inválida: %d", ASequenciaEvento);

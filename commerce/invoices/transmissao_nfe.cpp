@@ -8,6 +8,7 @@
 #include "commerce/invoices/configuracao_emissao_nfe.h"
 #include "commerce/invoices/montagem_nfe.h"
 #include "commerce/invoices/notas_fiscais.h"
+#include "commerce/invoices/transacao_envio_nfe.h"
 #include "core/context/request_context.h"
 #include "core/db/database_error.h"
 #include "core/db/transaction_scope.h"
@@ -17,6 +18,8 @@
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/textos.h"
+#include "core/text/utf8.h"
 #include "nfe/services/calls/web_services.h"
 #include "nfe/services/component/kvt_nfe.h"
 
@@ -25,13 +28,9 @@ namespace {
 
 // The authority holds no document of that key.
 constexpr int kNaoConsta = 217;
-
-// Result polling of one send: a few attempts, so that the send ends well
-// within the time it claimed the invoice for.
-constexpr int kTentativasConsulta = 3;
-constexpr unsigned kIntervaloConsultaMs = 2000;
-// Beyond the transport's own limits: the database writes of the road.
-constexpr double kFolgaSegundos = 30;
+// Duplicates: the key already held, or the number held under another key.
+constexpr int kDuplicidade = 204;
+constexpr int kDuplicidadeOutraChave = 539;
 
 // The invoice row as the road needs it.
 struct LinhaNota {
@@ -43,6 +42,9 @@ struct LinhaNota {
   bool transmitida = false;
   bool cancelada = false;
   bool assinada = false;
+  bool denegada = false;
+  int statusDenegacao = 0;
+  std::string motivoDenegacao;
   std::string chaveAcesso;
   std::string xml;
   std::string uf;
@@ -63,7 +65,8 @@ LinhaNota LerNota(core::RequestContext& ctx, int chave, bool travar) {
   p.ParamByName("CHAVE").SetInteger(chave);
   std::string sql =
       "SELECT NNUMERO, NSERIE, NMODELO, NCHEMPRESA, COALESCE(LTRANSMITIDA, 0), COALESCE(LCANCELADA, 0),\r\n"
-      "       COALESCE(LASSINADA, 0), TCHAVE_ACESSO, MXML, DTRANSMISSAO_ATE, TUF\r\n"
+      "       COALESCE(LASSINADA, 0), TCHAVE_ACESSO, MXML, DTRANSMISSAO_ATE, TUF, COALESCE(LDENEGADA, 0),\r\n"
+      "       NSTATUS_DENEGACAO, TMOTIVO_DENEGACAO\r\n"
       "  FROM TNOTA_FISCAL WHERE CHAVE = :CHAVE";
   if (travar) sql += " WITH LOCK";
   core::db::RowSet r;
@@ -88,10 +91,24 @@ LinhaNota LerNota(core::RequestContext& ctx, int chave, bool travar) {
   n.xml = r.AsText(0, 8);
   if (!r.IsNull(0, 9)) n.transmissaoAte = r.AsDateTime(0, 9);
   n.uf = core::Trim(r.AsText(0, 10));
+  n.denegada = r.AsInteger(0, 11) == 1;
+  n.statusDenegacao = static_cast<int>(r.AsInteger(0, 12));
+  n.motivoDenegacao = r.AsText(0, 13);
   return n;
 }
 
+// The text every answer about a denied invoice carries.
+std::string TextoDenegada(int numero, const std::string& chaveAcesso, int status, const std::string& motivo) {
+  return core::Format(
+      "A nota fiscal nº %d teve o uso denegado pela SEFAZ (%d - %s): a NF-e %s foi guardada com o protocolo da "
+      "SEFAZ, e o número não pode ser usado de novo.",
+      numero, status, motivo, chaveAcesso);
+}
+
 void ExigirNotaAberta(const LinhaNota& n) {
+  if (n.denegada) {
+    throw core::TExcecoesWebService("%s", TextoDenegada(n.numero, n.chaveAcesso, n.statusDenegacao, n.motivoDenegacao));
+  }
   if (n.cancelada) throw core::TExcecoesWebService("A nota fiscal nº %d está cancelada.", n.numero);
   if (n.transmitida) throw core::TExcecoesWebService("A nota fiscal nº %d já foi transmitida.", n.numero);
 }
@@ -117,33 +134,6 @@ void CarimbarLote(core::RequestContext& ctx, int lote, int status) {
   p.ParamByName("LOTE").SetInteger(lote);
   ExecutarUmaLinha(ctx, "UPDATE TLOTES_NFE SET DDATA_HORA_TRANSMISSAO = :AGORA, NSTATUS = :STATUS WHERE CHAVE = :LOTE",
                    p, "Não foi possível gravar o lote " + std::to_string(lote) + " da nota fiscal.");
-}
-
-// Commits the work of a transaction scope, and the connection's
-// transaction with it when the scope only joined one: what was written is
-// about to reach the authority and must survive whatever happens next.
-void ConfirmarAntesDoEnvio(core::RequestContext& ctx, core::db::TransactionScope& t) {
-  t.Commit();
-  if (ctx.Conexao().InTransaction()) ctx.Conexao().Commit();
-}
-
-// Runs `escrever` in a transaction of its own and commits it.
-template <typename F>
-void EmTransacao(core::RequestContext& ctx, F&& escrever) {
-  core::db::TransactionScope t(ctx.Conexao());
-  escrever();
-  ConfirmarAntesDoEnvio(ctx, t);
-}
-
-// The longest a send may last, from the component's limits: the first
-// wait, the polling, and the transport's time-out for every exchange (the
-// send, each poll and a consultation before and after).
-double DuracaoMaximaDias(nfe::TKVTNFe& componente) {
-  const nfe::TWebServicesConf& ws = componente.Configuracoes().WebServices();
-  const double ms = static_cast<double>(ws.AguardarConsultaRet()) +
-                    static_cast<double>(ws.Tentativas()) * ws.IntervaloTentativas() +
-                    static_cast<double>(ws.TimeOut()) * (ws.Tentativas() + 4);
-  return (ms / 1000.0 + kFolgaSegundos) / 86400.0;
 }
 
 std::string NomeClasse(const std::exception& e) {
@@ -245,6 +235,37 @@ void ArmazenarAutorizada(core::RequestContext& ctx, int chave, int lote, int sta
   }
 }
 
+// The denied document kept for good, as an authorised one is: the batch
+// stamped, the invoice row with its key, emission, the nfeProc with the
+// denial protocol, the denial's status and reason; committed, then
+// archived. The number is spent: the invoice never goes again.
+void ArmazenarDenegada(core::RequestContext& ctx, int chave, int lote, nfe::NotaFiscal& documento,
+                       const std::string& chaveAcesso, core::DateTime emissao) {
+  const std::string xml = documento.XMLOriginal();
+  const nfe::TProcNFe& proc = documento.NFe.procNFe;
+  EmTransacao(ctx, [&] {
+    CarimbarLote(ctx, lote, proc.cStat);
+    core::Parametros p;
+    p.ParamByName("ACESSO").SetText(chaveAcesso);
+    p.ParamByName("EMISSAO").SetDateTime(emissao);
+    p.ParamByName("XML").SetMemo(xml);
+    p.ParamByName("STATUS").SetInteger(proc.cStat);
+    p.ParamByName("MOTIVO").SetText(std::string(core::TrechoCaracteres(proc.xMotivo, 0, 255)));
+    p.ParamByName("CHAVE").SetInteger(chave);
+    ExecutarUmaLinha(ctx,
+                     "UPDATE TNOTA_FISCAL SET TCHAVE_ACESSO = :ACESSO, DDATA_HORA_EMISSAO = :EMISSAO, MXML = :XML,\r\n"
+                     "       LASSINADA = 1, LDENEGADA = 1, NSTATUS_DENEGACAO = :STATUS,\r\n"
+                     "       TMOTIVO_DENEGACAO = :MOTIVO, DTRANSMISSAO_ATE = NULL\r\n"
+                     " WHERE CHAVE = :CHAVE",
+                     p, "Não foi possível gravar a nota fiscal " + std::to_string(chave) + ".");
+  });
+  try {
+    GravarArquivoXML(NomeArquivoNFe(chaveAcesso), xml);
+  } catch (const std::exception& e) {
+    core::AddLog("NF-e %s denegada e gravada no banco; o arquivo XML não foi gravado: %s", chaveAcesso, e.what());
+  }
+}
+
 // The send claimed, not finished: the claim is let go so that a later call
 // may consult the authority; with `limpar` the pending document goes too
 // (the authority refused it, the invoice is open for correction).
@@ -259,11 +280,14 @@ void EncerrarTentativa(core::RequestContext& ctx, int chave, bool limpar) {
   });
 }
 
-enum class Desfecho { Autorizada, Recusada, Pendente };
+enum class Desfecho { Autorizada, Denegada, Recusada, Pendente };
 
 struct Resultado {
   Desfecho desfecho = Desfecho::Pendente;
   std::string mensagem;
+  // The note the authority holds under another key, taken as this
+  // invoice's (its component holds the document with the protocol).
+  std::unique_ptr<nfe::TKVTNFe> adotada;
 };
 
 // The "Envio NFe" text of a batch that ended without an authorised note.
@@ -307,8 +331,10 @@ Resultado Enviar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote) 
     // The batch may be with the authority (the receipt could not be kept).
     return {Desfecho::Pendente, e.what()};
   }
-  // Only the authority's protocol of this key and digest authorises it.
+  // Only the authority's protocol of this key, environment and digest
+  // authorises or denies it.
   if (documento.Autorizada()) return {Desfecho::Autorizada, {}};
+  if (documento.Denegada()) return {Desfecho::Denegada, {}};
   if (!documento.Confirmada()) return {Desfecho::Pendente, TextoRetorno(componente)};
   return {Desfecho::Recusada, TextoRetorno(componente)};
 }
@@ -329,19 +355,82 @@ Resultado Retomar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote)
     return {Desfecho::Pendente, e.what()};
   }
   if (documento.Autorizada()) return {Desfecho::Autorizada, {}};
+  if (documento.Denegada()) return {Desfecho::Denegada, {}};
   if (cStat == kNaoConsta) return Enviar(ctx, componente, lote);
   // A status without the protocol of this key and digest settles nothing.
-  if (documento.DigestDivergente) motivo = documento.Msg;
+  if (documento.DigestDivergente || documento.AmbienteDivergente()) motivo = documento.Msg;
   return {Desfecho::Pendente, std::to_string(cStat) + " - " + motivo};
+}
+
+// The key an authority names in a duplicate's reason ("[chNFe:<key>]");
+// empty when it names none.
+std::string ChaveNomeada(const std::string& motivo) {
+  const std::size_t de = motivo.find("chNFe:");
+  if (de == std::string::npos) return {};
+  const std::string chave = core::Trim(motivo.substr(de + 6, 45)).substr(0, 44);
+  return chave.size() == 44 && core::SomenteNumeros(chave, false) == chave ? chave : std::string();
+}
+
+// The same note: number, series, model, emitter, recipient and values.
+bool MesmaNota(const nfe::TNFe& a, const nfe::TNFe& b) {
+  const nfe::TICMSTot& ta = a.Total.ICMSTot;
+  const nfe::TICMSTot& tb = b.Total.ICMSTot;
+  return a.Ide.nNF == b.Ide.nNF && a.Ide.serie == b.Ide.serie && a.Ide.modelo == b.Ide.modelo &&
+         core::SomenteNumeros(a.Emit.CNPJCPF, false) == core::SomenteNumeros(b.Emit.CNPJCPF, false) &&
+         core::SomenteNumeros(a.Dest.CNPJCPF, false) == core::SomenteNumeros(b.Dest.CNPJCPF, false) &&
+         ta.vNF == tb.vNF && ta.vProd == tb.vProd && a.Det.size() == b.Det.size();
+}
+
+// A duplicate (539, or 204) that names another key: the authority holds
+// this number under that key. The held note is this invoice's when the
+// archive keeps its document, the authority's protocol of that key is that
+// document's (key, environment, digest) and the document is the same note
+// as the one sent; then it is adopted, authorised or denied as the
+// authority says. Otherwise the refusal names both keys.
+Resultado ResolverDuplicidade(core::RequestContext& ctx, nfe::TKVTNFe& componente, const LinhaNota& n,
+                              Resultado recusa) {
+  const nfe::NotaFiscal& enviada = componente.NotasFiscais()[0];
+  const int cStat = enviada.cStat();
+  if (cStat != kDuplicidadeOutraChave && cStat != kDuplicidade) return recusa;
+  const std::string mantida = ChaveNomeada(enviada.NFe.procNFe.xMotivo);
+  if (mantida.empty() || mantida == enviada.NumID()) return recusa;
+
+  const std::string arquivada = LerArquivoXML(NomeArquivoNFe(mantida));
+  if (!arquivada.empty()) {
+    std::unique_ptr<nfe::TKVTNFe> outra = CriarComponenteNFe(ctx);
+    ConfigurarCertificadoDaEmpresa(ctx, *outra, n.empresa);
+    outra->Configuracoes().WebServices().SetUF(n.uf);
+    try {
+      nfe::NotaFiscal& documento = CarregarDocumento(*outra, arquivada);
+      documento.LimparProtocolo();
+      if (documento.NumID() == mantida && documento.VerificarAssinatura() && MesmaNota(documento.NFe, enviada.NFe)) {
+        nfe::TNFeConsulta& consulta = outra->WebServices().Consulta();
+        consulta.SetNFeChave(mantida);
+        consulta.Executar();
+        if (documento.Autorizada() || documento.Denegada()) {
+          const Desfecho d = documento.Autorizada() ? Desfecho::Autorizada : Desfecho::Denegada;
+          return {d, {}, std::move(outra)};
+        }
+      }
+    } catch (const std::exception& e) {
+      core::AddLog("NF-e %s: a chave %s que a SEFAZ indicou não pôde ser conferida: %s", enviada.NumID(), mantida,
+                   e.what());
+    }
+  }
+  recusa.mensagem = core::Format(
+      "A SEFAZ já tem o número %d da série %d sob a chave %s, que não é a desta nota fiscal; a NF-e enviada tem a "
+      "chave %s.\r\n%s",
+      n.numero, n.serie, mantida, enviada.NumID(), recusa.mensagem);
+  return recusa;
 }
 
 }  // namespace
 
 std::string TransmitirNFe(core::RequestContext& ctx, int chave) {
   std::unique_ptr<nfe::TKVTNFe> componente = CriarComponenteNFe(ctx);
+  // The polling of the settings' section "NFE" is bounded, and the claim
+  // below lasts as long as all of it may take.
   nfe::TWebServicesConf& ws = componente->Configuracoes().WebServices();
-  ws.SetTentativas(kTentativasConsulta);
-  ws.SetIntervaloTentativas(kIntervaloConsultaMs);
 
   // Claimed under the row lock; the pending document committed before it
   // leaves.
@@ -364,7 +453,7 @@ std::string TransmitirNFe(core::RequestContext& ctx, int chave) {
     lote = LoteDaNota(ctx, chave);
     core::Parametros p;
     p.ParamByName("CHAVE").SetInteger(chave);
-    p.ParamByName("ATE").SetDateTime(agora + DuracaoMaximaDias(*componente));
+    p.ParamByName("ATE").SetDateTime(agora + DuracaoMaximaEnvioDias(*componente));
     if (n.Pendente()) {
       nfe::NotaFiscal& documento = CarregarDocumento(*componente, n.xml);
       ws.SetUF(n.uf);
@@ -384,12 +473,24 @@ std::string TransmitirNFe(core::RequestContext& ctx, int chave) {
     ConfirmarAntesDoEnvio(ctx, t);
   }
 
-  const Resultado r = n.Pendente() ? Retomar(ctx, *componente, lote) : Enviar(ctx, *componente, lote);
+  Resultado r = n.Pendente() ? Retomar(ctx, *componente, lote) : Enviar(ctx, *componente, lote);
+  if (r.desfecho == Desfecho::Recusada) r = ResolverDuplicidade(ctx, *componente, n, std::move(r));
+  // A note adopted from the authority's duplicate is stored as it was
+  // authorised, under its own key and emission.
+  nfe::NotaFiscal& documento = (r.adotada ? *r.adotada : *componente).NotasFiscais()[0];
+  if (r.adotada) {
+    n.chaveAcesso = documento.NumID();
+    emissao = documento.NFe.Ide.dEmi;
+  }
   switch (r.desfecho) {
     case Desfecho::Autorizada: {
-      nfe::NotaFiscal& documento = componente->NotasFiscais()[0];
       ArmazenarAutorizada(ctx, chave, lote, documento.cStat(), documento, n.chaveAcesso, emissao);
       return n.chaveAcesso;
+    }
+    case Desfecho::Denegada: {
+      ArmazenarDenegada(ctx, chave, lote, documento, n.chaveAcesso, emissao);
+      const nfe::TProcNFe& proc = documento.NFe.procNFe;
+      throw core::TExcecoesWebService("%s", TextoDenegada(n.numero, n.chaveAcesso, proc.cStat, proc.xMotivo));
     }
     case Desfecho::Recusada: EncerrarTentativa(ctx, chave, true); throw core::TExcecoesWebService("%s", r.mensagem);
     case Desfecho::Pendente: break;
@@ -447,7 +548,7 @@ bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, core::DateT
     throw core::TExcecoesWebService("A assinatura do XML da NF-e não confere: %s", documento.ErroValidacao());
   }
   const nfe::TProcNFe& proc = documento.NFe.procNFe;
-  if (!documento.Autorizada()) {
+  if (!documento.Autorizada() && !documento.Denegada()) {
     throw core::TExcecoesWebService("O XML enviado não traz a autorização da NF-e %s (status %d).", acesso, proc.cStat);
   }
 
@@ -457,7 +558,12 @@ bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, core::DateT
     ExigirNotaAberta(n);
     lote = LoteDaNota(ctx, chave);
   });
-  ArmazenarAutorizada(ctx, chave, lote, status, documento, acesso, emissao);
+  // A denial the client received is kept as the server keeps its own.
+  if (documento.Denegada()) {
+    ArmazenarDenegada(ctx, chave, lote, documento, acesso, emissao);
+  } else {
+    ArmazenarAutorizada(ctx, chave, lote, status, documento, acesso, emissao);
+  }
   return true;
 }
 

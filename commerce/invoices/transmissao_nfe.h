@@ -4,10 +4,16 @@
 //
 // An invoice goes through three states: open (editable), pending (its
 // signed document, key and LASSINADA committed: the document may be with
-// the authority) and transmitted (the authority's nfeProc stored with
-// LTRANSMITIDA). Once pending, the same signed document is the only one
-// that may ever go: a new one would carry a new key for the same number,
-// which the authority refuses as a duplicate. So a pending invoice is first
+// the authority) and then transmitted (the authority's nfeProc stored with
+// LTRANSMITIDA) or denied (the nfeProc with the denial protocol stored with
+// LDENEGADA, NSTATUS_DENEGACAO and TMOTIVO_DENEGACAO). Both are final: a
+// denied note is a document the company keeps, archived as an authorised
+// one is, and its number is spent (the authority would answer any other
+// note of that number as a duplicate), so it is never sent again.
+//
+// Once pending, the same signed document is the only one that may ever
+// go: a new one would carry a new key for the same number, which the
+// authority refuses as a duplicate. So a pending invoice is first
 // consulted by its key; authorised there it is stored as if the batch
 // result had said so, unknown there (217) its stored document is sent
 // again, anything else leaves it pending.
@@ -42,8 +48,9 @@ class TKVTNFe;
 namespace kvt::commerce {
 
 // Sends invoice `chave` (or settles a pending one) and stores it authorised
-// and archived; answers the access key. A refusal raises the authority's
-// reasons and leaves the invoice open; an outcome that is not known raises
+// and archived; answers the access key. A denial stores and archives it
+// denied and raises a REST error saying so; a refusal raises the
+// authority's reasons and leaves the invoice open; an outcome that is not known raises
 // a REST error saying that the invoice is pending. Must not run inside a
 // transaction the caller still wants to roll back: the pending document is
 // committed, with whatever the connection's transaction holds, before the
@@ -67,7 +74,7 @@ std::string GerarXMLNFe(core::RequestContext& ctx, int chave);
 // the batch stamped with `status`; with a key, the authorised document
 // `xml` (it must read safely, be this invoice's, under that key, with a
 // signature that verifies and the authority's protocol of status 100 or
-// 150) stored and archived. False never: a refusal raises.
+// 150, or of a denial, which is stored as denied) stored and archived. False never: a refusal raises.
 bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, core::DateTime emissao, int status,
                                const std::string& chaveAcesso, const std::string& xml);
 

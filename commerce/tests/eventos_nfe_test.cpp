@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "nfe/services/calls/evento.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "testing/pki_teste.h"
+#include "testing/rest/corrida_rest.h"
 
 namespace kvt::commerce::testes {
 namespace {
@@ -265,6 +267,51 @@ TEST_F(EventosNFeTest, CorrectionLettersAreNumberedAndARefusedOneStoresNothing) 
   const RespostaRest repetida = Chamar("UpdateCartaCorrecaoNotaFiscal", {std::to_string(nota), correcoes[1].texto});
   ASSERT_EQ(repetida.status, 200) << repetida.corpo;
   EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"), correcoes[1].texto);
+}
+
+// Two clients sending a correction letter for one invoice at once: the
+// sequence is claimed under the invoice's lock before the letter leaves,
+// so each letter the authority gets carries a sequence of its own, and
+// every letter answered as stored is stored under the sequence it went
+// with. A client that could not have the lock in time is told so (409).
+TEST_F(EventosNFeTest, TwoLettersAtOnceNeverCarryTheSameSequence) {
+  struct Nota {
+    int chave = 0;
+    std::string acesso;
+  };
+  std::vector<Nota> notas;
+  kvt::teste::CorridaRest(
+      Porta(), kUsuario, kSenha, 2, 4,
+      [&](int rodada) {
+        Nota n;
+        n.chave = NotaAutorizada(780 + rodada, &n.acesso);
+        notas.push_back(n);
+      },
+      [&](int cliente, int rodada) {
+        return kvt::teste::ChamadaCorrida{
+            kModulo,
+            "UpdateCartaCorrecaoNotaFiscal",
+            {std::to_string(notas[rodada].chave), "Carta enviada pelo cliente " + std::to_string(cliente)}};
+      },
+      [&](int rodada, const std::vector<RespostaRest>& respostas) {
+        SCOPED_TRACE(rodada);
+        const Nota& n = notas[rodada];
+        const int gravadas = kvt::teste::ContarStatus(respostas, 200);
+        EXPECT_GE(gravadas, 1);
+        EXPECT_EQ(gravadas + kvt::teste::ContarStatus(respostas, 409), 2);
+        std::vector<std::string> sequencias;
+        for (const auto& pedido : autoridade_.PedidosDe("envEvento")) {
+          if (Elemento(pedido.mensagem, "chNFe") == n.acesso) {
+            sequencias.push_back(Elemento(pedido.mensagem, "nSeqEvento"));
+          }
+        }
+        EXPECT_EQ(std::set<std::string>(sequencias.begin(), sequencias.end()).size(), sequencias.size());
+        EXPECT_EQ(sequencias.size(), static_cast<std::size_t>(gravadas));
+        EXPECT_EQ(Inteiro("SELECT COUNT(DISTINCT NSEQUENCIA) FROM TCARTAS_CORRECAO_NFE WHERE NCHNOTA_FISCAL = " +
+                          std::to_string(n.chave)),
+                  gravadas);
+        EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TEVENTOS_NFE_RESERVADOS WHERE DENVIO_ATE IS NOT NULL"), 0);
+      });
 }
 
 TEST_F(EventosNFeTest, AVoidedRangeIsKeptWithItsCompanyAndARefusedOneLeavesNothing) {

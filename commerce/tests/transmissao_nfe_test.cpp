@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -153,9 +156,11 @@ TEST_F(TransmissaoNFeTest, ClosedOrClaimedInvoicesAreRefusedBeforeAnyContact) {
   EXPECT_EQ(Transmitir(987654).Erro(), "Nota fiscal 987654 não encontrada.");
 
   // A claim whose time is over (a server that stopped mid-send) does not
-  // stop the next send.
+  // stop the next send. (The engine's CURRENT_TIMESTAMP is the machine's
+  // clock, which may run hours ahead of the server's zone: a day back is
+  // over in any zone.)
   const int nota = NotaEmissao(++numero);
-  Executar("UPDATE TNOTA_FISCAL SET DTRANSMISSAO_ATE = DATEADD(-1 MINUTE TO CURRENT_TIMESTAMP) WHERE CHAVE = " +
+  Executar("UPDATE TNOTA_FISCAL SET DTRANSMISSAO_ATE = DATEADD(-1 DAY TO CURRENT_TIMESTAMP) WHERE CHAVE = " +
            std::to_string(nota));
   const RespostaRest r = Transmitir(nota);
   EXPECT_EQ(r.status, 200) << r.Erro();
@@ -206,6 +211,148 @@ TEST_F(TransmissaoNFeTest, ARefusalLeavesTheInvoiceOpenWithTheAuthoritysReasons)
   ExpectArmazenada(nota, nova);
 }
 
+// A denial (110, 301, 302, 303) is a final answer of its own: the invoice
+// keeps its key and the signed document with the authority's protocol
+// (archived as an authorised one is), is stored denied with the code and
+// reason, says so, and its number never goes again, under any key; no
+// generic write changes it. The denial is the same whether the batch
+// answered it or, its answer lost, the consultation of the key did.
+TEST_F(TransmissaoNFeTest, ADeniedInvoiceIsKeptDeniedAndItsNumberNeverGoesAgain) {
+  struct Caso {
+    int situacao;
+    const char* motivo;
+    bool respostaPerdida;
+  };
+  const Caso casos[] = {
+      {110, "Uso Denegado", false},
+      {301, "Uso Denegado: Irregularidade fiscal do emitente", false},
+      {302, "Uso Denegado: Irregularidade fiscal do destinatário", false},
+      {303, "Uso Denegado: Destinatário não habilitado a operar na UF", false},
+      {301, "Uso Denegado: Irregularidade fiscal do emitente", true},
+  };
+  int numero = 610;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(std::to_string(caso.situacao) + (caso.respostaPerdida ? " after a lost reply" : ""));
+    const int nota = NotaEmissao(++numero);
+    autoridade_.DefinirSituacaoDoNumero(numero, caso.situacao);
+    RespostaRest r;
+    if (caso.respostaPerdida) {
+      autoridade_.Programar("enviNFe", Falha::CairAposProcessar);
+      autoridade_.Programar("consSitNFe", Falha::FalhaSoap);
+      ExpectPendente(Transmitir(nota), nota);
+    }
+    r = Transmitir(nota);
+    const std::string chave = Texto("TCHAVE_ACESSO", nota);
+    ASSERT_EQ(chave.size(), 44u);
+    const std::string esperado = "A nota fiscal nº " + std::to_string(numero) + " teve o uso denegado pela SEFAZ (" +
+                                 std::to_string(caso.situacao) + " - " + caso.motivo + "): a NF-e " + chave +
+                                 " foi guardada com o protocolo da SEFAZ, e o número não pode ser usado de novo.";
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.Erro(), esperado);
+
+    EXPECT_EQ(Flag("LDENEGADA", nota), 1);
+    EXPECT_EQ(Flag("NSTATUS_DENEGACAO", nota), caso.situacao);
+    EXPECT_EQ(Texto("TMOTIVO_DENEGACAO", nota), caso.motivo);
+    EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
+    EXPECT_EQ(Flag("LASSINADA", nota), 1);
+    const std::string xml = Texto("MXML", nota);
+    EXPECT_NE(xml.find("<nfeProc"), std::string::npos);
+    EXPECT_NE(xml.find("<Signature"), std::string::npos);
+    EXPECT_NE(xml.find("<nProt>" + autoridade_.Protocolo(chave) + "</nProt>"), std::string::npos);
+    EXPECT_NE(xml.find("<cStat>" + std::to_string(caso.situacao) + "</cStat>"), std::string::npos);
+    EXPECT_EQ(ArquivoXML(chave + "-nfe.xml"), xml);
+    EXPECT_EQ(kvt::teste::QueixasDoEsquema("procNFe_v4.00.xsd", xml), std::vector<std::string>{});
+    EXPECT_EQ(Inteiro("SELECT NSTATUS FROM TLOTES_NFE WHERE CHAVE = " + std::to_string(Lote(nota))), caso.situacao);
+
+    // Never again, under this key or a new one: refused before any contact.
+    const std::size_t pedidos = autoridade_.Pedidos().size();
+    const RespostaRest de_novo = Transmitir(nota);
+    EXPECT_EQ(de_novo.status, 500);
+    EXPECT_EQ(de_novo.Erro(), esperado);
+    EXPECT_EQ(autoridade_.Pedidos().size(), pedidos);
+    EXPECT_EQ(Texto("TCHAVE_ACESSO", nota), chave);
+    const RespostaRest escrita = kvt::teste::AtualizarRest(rest(), "TBD_NotaFiscal", nota, {{"TDEST_NOME", "Outro"}});
+    EXPECT_EQ(escrita.status, 500);
+    EXPECT_EQ(escrita.Erro(), "A nota fiscal nº " + std::to_string(numero) +
+                                  " teve o uso denegado pela SEFAZ e não pode ser alterada.");
+  }
+}
+
+// The emission time is the present instant in the business zone
+// (America/Sao_Paulo, -03:00 all year since 2019), whatever zone the
+// server's process runs in: a server in UTC, one in Brazil and one in
+// Tokyo write the same dhEmi, within a minute of the instant.
+TEST_F(TransmissaoNFeTest, TheEmissionTimeIsBrazilsOnAnyMachineZone) {
+  const char* antes = std::getenv("TZ");
+  const std::optional<std::string> zonaAntes = antes ? std::optional<std::string>(antes) : std::nullopt;
+  int numero = 630;
+  for (const char* zona : {"UTC", "America/Sao_Paulo", "Asia/Tokyo"}) {
+    SCOPED_TRACE(zona);
+    setenv("TZ", zona, 1);
+    tzset();
+    const int nota = NotaEmissao(++numero);
+    const RespostaRest r = Transmitir(nota);
+    ASSERT_EQ(r.status, 200) << r.Erro();
+    const std::time_t instante = std::time(nullptr);
+    const std::string xml = Texto("MXML", nota);
+    const std::size_t de = xml.find("<dhEmi>");
+    ASSERT_NE(de, std::string::npos);
+    const std::string dhEmi = xml.substr(de + 7, 25);  // 2026-12-16T02:32:29-03:00
+    EXPECT_EQ(dhEmi.substr(19), "-03:00") << dhEmi;
+    std::tm partes{};
+    ASSERT_NE(strptime(dhEmi.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &partes), nullptr) << dhEmi;
+    const std::time_t emitida = timegm(&partes) + 3 * 3600;
+    EXPECT_LE(std::llabs(static_cast<long long>(instante - emitida)), 60) << dhEmi;
+  }
+  if (zonaAntes) {
+    setenv("TZ", zonaAntes->c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+// The authority holds the invoice's number under another key (here: the
+// invoice's row brought back from before its authorisation, as a restored
+// backup would): a send under a new key is answered 539 naming the held
+// key. The server consults that key and, the archive keeping that key's
+// document, which is this invoice's note with the authority's protocol,
+// stores the invoice authorised under the held key. Without that document
+// nothing shows the held note is this one: refused, naming both keys.
+TEST_F(TransmissaoNFeTest, ADuplicateUnderAnotherKeyAdoptsTheHeldNoteOnlyWhenItIsThisInvoices) {
+  autoridade_.DefinirDuplicidadePorNumero(true);
+  int numero = 640;
+  for (const bool arquivada : {true, false}) {
+    SCOPED_TRACE(arquivada ? "held document archived" : "held document missing");
+    const int nota = NotaEmissao(++numero);
+    ASSERT_EQ(Transmitir(nota).status, 200);
+    const std::string mantida = Texto("TCHAVE_ACESSO", nota);
+    const std::string xml = Texto("MXML", nota);
+    Executar(
+        "UPDATE TNOTA_FISCAL SET LTRANSMITIDA = 0, LASSINADA = 0, TCHAVE_ACESSO = NULL, MXML = NULL "
+        "WHERE CHAVE = " +
+        std::to_string(nota));
+    if (!arquivada) std::filesystem::remove(pasta_ / "XLMs" / (mantida + "-nfe.xml"));
+
+    const RespostaRest r = Transmitir(nota);
+    const auto envios = autoridade_.PedidosDe("enviNFe");
+    const std::string enviada = envios.back().mensagem.substr(envios.back().mensagem.find("Id=\"NFe") + 7, 44);
+    EXPECT_NE(enviada, mantida);
+    if (arquivada) {
+      ASSERT_EQ(r.status, 200) << r.Erro();
+      EXPECT_EQ(r.json, nlohmann::json::array({true}));
+      ExpectArmazenada(nota, mantida);
+      EXPECT_EQ(Texto("MXML", nota), xml);
+      continue;
+    }
+    EXPECT_EQ(r.status, 500);
+    EXPECT_NE(r.Erro().find("sob a chave " + mantida), std::string::npos) << r.Erro();
+    EXPECT_NE(r.Erro().find("a NF-e enviada tem a chave " + enviada), std::string::npos) << r.Erro();
+    EXPECT_NE(r.Erro().find("539"), std::string::npos) << r.Erro();
+    EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
+  }
+}
+
 // The authority authorised the document but its answer was lost and the
 // consultation failed too: pending. The next call consults the key and
 // stores the authorisation; the document went out once, under one key.
@@ -223,7 +370,7 @@ TEST_F(TransmissaoNFeTest, ALostReplyEndsAuthorisedAfterConsultationWithoutASeco
 }
 
 // Answers that do not speak for the invoice's document (a protocol of
-// another digest, a status without protNFe, another key's answer) leave it
+// another digest or of the other environment, a status without protNFe, another key's answer) leave it
 // pending, never authorised; a batch result the authority failed after it
 // took the batch is settled by consultation. The next call settles each
 // by its key.
@@ -238,10 +385,17 @@ TEST_F(TransmissaoNFeTest, OnlyTheProtocolOfItsDocumentAuthorisesAnInvoice) {
   };
   const Caso casos[] = {
       {"protocol of another digest", {}, {{"enviNFe", Engano::DigestDiferente}}, "não confere.", false},
-      {"100 without protNFe after HTTP 500", {{"enviNFe", Falha::ErroHttpAposProcessar}},
-       {{"consSitNFe", Engano::SemProtNFe}}, "sem o protocolo da nota", true},
-      {"consultation about another key", {{"enviNFe", Falha::ErroHttpAposProcessar}},
-       {{"consSitNFe", Engano::OutraChave}}, "não da chave consultada", true},
+      {"protocol of the other environment", {}, {{"enviNFe", Engano::OutroAmbiente}}, "é do ambiente 1", false},
+      {"100 without protNFe after HTTP 500",
+       {{"enviNFe", Falha::ErroHttpAposProcessar}},
+       {{"consSitNFe", Engano::SemProtNFe}},
+       "sem o protocolo da nota",
+       true},
+      {"consultation about another key",
+       {{"enviNFe", Falha::ErroHttpAposProcessar}},
+       {{"consSitNFe", Engano::OutraChave}},
+       "não da chave consultada",
+       true},
       {"999 after 103", {}, {{"consReciNFe", Engano::Lote999}}, "", true},
   };
   int numero = 520;
@@ -376,6 +530,32 @@ TEST_F(TransmissaoNFeTest, TheClientsAuthorisedDocumentIsStoredOnlyWhenItIsTheIn
                 .ScalarText("SELECT DDATA_HORA_EMISSAO FROM TNOTA_FISCAL WHERE CHAVE = " + std::to_string(nota))
                 .substr(0, 16),
             "15/12/2026 10:30");
+}
+
+// A denial a client that sends by itself received is stored as the
+// server stores its own: denied, with its document and protocol, archived,
+// and the number never goes again.
+TEST_F(TransmissaoNFeTest, TheClientsDeniedDocumentIsStoredDenied) {
+  const int nota = NotaEmissao(515);
+  autoridade_.DefinirSituacaoDoNumero(515, 302);
+  std::string chave;
+  const std::string xml = AutorizadaPeloCliente(nota, chave);
+  ASSERT_NE(xml.find("<cStat>302</cStat>"), std::string::npos) << xml;
+  const RespostaRest r = rest().Chamar(kModulo, "UpdateGravarDadosTransmissao",
+                                       {std::to_string(nota), "15/12/2026 10:30:00", "302", chave, xml});
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  EXPECT_EQ(Flag("LDENEGADA", nota), 1);
+  EXPECT_EQ(Flag("NSTATUS_DENEGACAO", nota), 302);
+  EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
+  EXPECT_EQ(Texto("TCHAVE_ACESSO", nota), chave);
+  EXPECT_EQ(Texto("MXML", nota), xml);
+  EXPECT_EQ(ArquivoXML(chave + "-nfe.xml"), xml);
+
+  const RespostaRest de_novo = Transmitir(nota);
+  EXPECT_EQ(de_novo.status, 500);
+  EXPECT_EQ(de_novo.Erro().rfind("A nota fiscal nº 515 teve o uso denegado pela SEFAZ (302 - ", 0), 0u)
+      << de_novo.Erro();
+  EXPECT_EQ(autoridade_.PedidosDe("enviNFe").size(), 1u);
 }
 
 // Without a key only the batch is stamped with the status the client got.

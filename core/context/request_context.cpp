@@ -9,17 +9,6 @@
 
 namespace kvt::core {
 
-DateTime AgoraLocal() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t t = system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  return DateTime::FromParts({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
-                             {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms)});
-}
-
 RequestContext::RequestContext(FonteConexao fonte, UsuarioServidor usuario, Relogio relogio,
                                db::CatalogueCache* catalogo)
     : fonte_(std::move(fonte)), usuario_(std::move(usuario)), relogio_(std::move(relogio)), cacheCatalogo_(catalogo) {}

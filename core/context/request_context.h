@@ -77,7 +77,8 @@ class RequestContext {
   int transacoesConfirmadas_ = 0;
 };
 
-// The local machine's clock as a DateTime.
+// The business "now": the current UTC instant in the configured zone
+// (fuso_horario_negocio.h), whatever the machine's zone.
 DateTime AgoraLocal();
 
 }  // namespace kvt::core

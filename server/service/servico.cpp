@@ -7,6 +7,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "core/context/fuso_horario_negocio.h"
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection_pool.h"
@@ -59,6 +60,11 @@ std::shared_ptr<core::db::Connection> ConexaoDoPool(core::db::ConnectionPool& po
 TINIWS CarregarConfiguracoes(const std::filesystem::path& arquivo) {
   TINIWS ini = LerConfiguracoes(arquivo);
   core::SetRegional(ini.Regional);
+  try {
+    core::DefinirFusoHorarioNegocio(ini.FusoHorario);
+  } catch (const std::invalid_argument& e) {
+    throw std::runtime_error(std::string("A configuração FusoHorario: ") + e.what());
+  }
   core::Log().Start(ini.PastaBase);
   DefinirINIWS(ini);
   return ini;

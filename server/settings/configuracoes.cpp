@@ -148,6 +148,20 @@ std::string AbrirSenhaSelada(const TINIWS& ini, std::string_view chave, const st
   }
 }
 
+// A whole number of the NF-e section within [minimo, 600000]; missing: its
+// default; anything else stops the start with its message.
+int InteiroNFe(const pt::ptree& tree, const char* key, int padrao, int minimo) {
+  constexpr int kMaximo = 600000;  // ten minutes: more would hold a send's claim for ever
+  const std::optional<std::string> texto = Valor(tree, "NFE", key);
+  if (!texto) return padrao;
+  const int valor = InteiroOuPadrao(*texto, minimo - 1);
+  if (valor < minimo || valor > kMaximo) {
+    throw std::runtime_error(
+        core::Format("A configuração %s da seção NFE deve ser um número inteiro de %d a %d.", key, minimo, kMaximo));
+  }
+  return valor;
+}
+
 // The NF-e web services' section. A proxy password is a secret: the file
 // holds it sealed (kvtserver --selar-texto), never in clear.
 void LerSecaoNFe(const pt::ptree& tree, TINIWS& ini) {
@@ -169,6 +183,12 @@ void LerSecaoNFe(const pt::ptree& tree, TINIWS& ini) {
     }
     nfe.ProxySenhaNFe = AbrirSenhaSelada(ini, "ProxySenhaNFe", senha);
   }
+  nfe.AguardarConsultaRet = InteiroNFe(tree, "AguardarConsultaRet", nfe.AguardarConsultaRet, 0);
+  nfe.AjustaAguardaConsultaRet =
+      core::Trim(Texto(tree, kNFe, "AjustaAguardaConsultaRet", nfe.AjustaAguardaConsultaRet ? "1" : "0")) == "1";
+  nfe.IntervaloTentativas = InteiroNFe(tree, "IntervaloTentativas", nfe.IntervaloTentativas, 1000);
+  nfe.Tentativas = InteiroNFe(tree, "Tentativas", nfe.Tentativas, 1);
+  nfe.Timeout = InteiroNFe(tree, "Timeout", nfe.Timeout, 1000);
 }
 
 }  // namespace
@@ -197,6 +217,7 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.PastaBase = ini.ArquivoConfiguracao.parent_path();
   ini.BaseTeste = Flag(tree, "BaseTeste", "1");
   ini.EmailDestinatarioTeste = Texto(tree, kServidor, "EmailDestinatarioTeste", "");
+  ini.FusoHorario = core::Trim(Texto(tree, kServidor, "FusoHorario", ini.FusoHorario));
   ini.BackupAutomatico = Flag(tree, "BackupAutomatico", "1");
   ini.PortaTCP = InteiroVerificado(tree, "PortaTCP", 211, 0);
   ini.PortaHTTP = InteiroVerificado(tree, "PortaHTTP", 8080, 0);

@@ -21,6 +21,17 @@ struct ConfiguracaoNFeIni {
   std::string ProxyNFe;                      // host:port; empty: no proxy
   std::string ProxyUsuarioNFe;
   std::string ProxySenhaNFe;  // sealed in the file, opened here
+  // The issuing module's web-service timing, in milliseconds: the wait
+  // before a batch's first result query (which the status service's
+  // average time may adjust), the queries after it and their interval, and
+  // each exchange's time-out. Refused at start when not a whole number in
+  // range (up to 600000; Tentativas at least 1, IntervaloTentativas and
+  // Timeout at least 1000).
+  int AguardarConsultaRet = 15000;
+  bool AjustaAguardaConsultaRet = true;
+  int IntervaloTentativas = 2000;
+  int Tentativas = 3;
+  int Timeout = 20000;
 };
 
 struct TINIWS {
@@ -100,6 +111,10 @@ struct TINIWS {
   int LoginVerificacoesEmEspera = 4;
 
   core::RegionalFormat Regional;
+  // The zone of the business clock (a tz database name): every "now" of
+  // the server, NF-e times included, is the UTC instant in this zone,
+  // whatever the machine's zone.
+  std::string FusoHorario = "America/Sao_Paulo";
   ConfiguracaoNFeIni NFe;
 
   // The folder of the settings file: logs, attachments and keys live under it.

@@ -122,6 +122,41 @@ TEST_F(ConfiguracoesTest, TheNFeSectionWithItsFoldersUnderTheBaseFolder) {
   }
 }
 
+// The issuing module's web-service timing: the defaults it always had, the
+// values of the section, and a value out of range stops the start naming it.
+TEST_F(ConfiguracoesTest, TheNFeWebServiceTimingComesFromTheSection) {
+  Write("[SERVIDOR]\nPortaHTTP=9090\n");
+  const TINIWS padrao = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_EQ(padrao.NFe.AguardarConsultaRet, 15000);
+  EXPECT_TRUE(padrao.NFe.AjustaAguardaConsultaRet);
+  EXPECT_EQ(padrao.NFe.IntervaloTentativas, 2000);
+  EXPECT_EQ(padrao.NFe.Tentativas, 3);
+  EXPECT_EQ(padrao.NFe.Timeout, 20000);
+
+  Write(
+      "[NFE]\nAguardarConsultaRet=0\nAjustaAguardaConsultaRet=0\nIntervaloTentativas=1500\nTentativas=5\n"
+      "Timeout=30000\n");
+  const TINIWS lidos = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_EQ(lidos.NFe.AguardarConsultaRet, 0);
+  EXPECT_FALSE(lidos.NFe.AjustaAguardaConsultaRet);
+  EXPECT_EQ(lidos.NFe.IntervaloTentativas, 1500);
+  EXPECT_EQ(lidos.NFe.Tentativas, 5);
+  EXPECT_EQ(lidos.NFe.Timeout, 30000);
+
+  for (const char* linha : {"AguardarConsultaRet=-1", "Tentativas=0", "Timeout=10", "IntervaloTentativas=abc",
+                            "AguardarConsultaRet=700000"}) {
+    SCOPED_TRACE(linha);
+    Write(std::string("[NFE]\n") + linha + "\n");
+    const std::string chave = std::string(linha).substr(0, std::string(linha).find('='));
+    try {
+      LerConfiguracoes(dir_ / "kvtserver.ini");
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).find("A configuração " + chave + " da seção NFE"), 0u) << e.what();
+    }
+  }
+}
+
 // The start checks refuse these values with their messages; a text that is
 // not a number must reach them as such, not as a default the operator never chose.
 TEST_F(ConfiguracoesTest, StartValuesThatAreNotNumbersReadAsValuesTheChecksRefuse) {

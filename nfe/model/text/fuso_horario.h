@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/context/fuso_horario_negocio.h"
 #include "core/types/date_time.h"
 
 namespace kvt::nfe {
@@ -47,7 +48,9 @@ class TTimeZoneConf {
  private:
   TTimeZoneModoDeteccao modo_ = tzSistema;
   std::string timeZoneStr_;
-  std::string zona_{kZonaPadrao};
+  // The server's business zone: the times the NF-e writes come from its
+  // clock, so the offset they carry must be that zone's.
+  std::string zona_ = core::FusoHorarioNegocio();
 };
 
 // The offset, as "-03:00", of a zone of the tz database at a local

@@ -9,6 +9,7 @@
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/textos.h"
+#include "nfe/model/codes/documento.h"
 #include "nfe/model/codes/estados.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/services/component/kvt_dfe.h"
@@ -107,8 +108,15 @@ void TNFeServicoNotas::ProtocoloNaNota(NotaFiscal& nota, const TProcNFe& protoco
   // keeps what the authority said, and no authorised document is made of it.
   if (!nota.ProtocoloDaNota()) {
     nota.DigestDivergente = core::Trim(proc.digVal) != core::Trim(nota.NFe.signature.DigestValue);
-    nota.Msg = nota.DigestDivergente ? "DigestValue do documento " + nota.NumID() + " não confere."
-                                     : "Protocolo da NF-e " + nota.NumID() + " sem número: " + protocolo.xMotivo;
+    if (nota.DigestDivergente) {
+      nota.Msg = "DigestValue do documento " + nota.NumID() + " não confere.";
+    } else if (proc.tpAmb != nota.NFe.Ide.tpAmb.Valor()) {
+      // A protocol of the other environment says nothing of this note.
+      nota.Msg = "Protocolo da NF-e " + nota.NumID() + " é do ambiente " + TipoAmbienteToStr(proc.tpAmb) +
+                 ", e a nota é do ambiente " + TipoAmbienteToStr(nota.NFe.Ide.tpAmb.Valor()) + ".";
+    } else {
+      nota.Msg = "Protocolo da NF-e " + nota.NumID() + " sem número: " + protocolo.xMotivo;
+    }
     RegistrarLog(nota.Msg);
     return;
   }

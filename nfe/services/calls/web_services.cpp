@@ -157,7 +157,7 @@ bool TWebServices::Recuperar(const std::vector<NotaFiscal*>& duvidas, const std:
     }
     incertas.push_back(chave);
     std::string razao;
-    if (nota->DigestDivergente) {
+    if (nota->DigestDivergente || nota->AmbienteDivergente()) {
       razao = nota->Msg;
     } else if (CstatProcessado(cStat)) {
       razao = "consulta com situação " + std::to_string(cStat) + " sem o protocolo da nota";

@@ -54,7 +54,7 @@ bool NotaFiscal::ProtocoloDaNota() const {
   const TProcNFe& p = NFe.procNFe;
   if (core::Trim(p.nProt).empty() || p.digVal.empty()) return false;
   const std::string chave = NumID();
-  return chave.size() == 44 && core::SomenteNumeros(p.chNFe, false) == chave &&
+  return chave.size() == 44 && core::SomenteNumeros(p.chNFe, false) == chave && p.tpAmb == NFe.Ide.tpAmb.Valor() &&
          core::Trim(p.digVal) == core::Trim(NFe.signature.DigestValue);
 }
 

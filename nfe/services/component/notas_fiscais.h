@@ -65,8 +65,9 @@ class NotaFiscal {
   // The access key: the digits of infNFe's Id.
   std::string NumID() const;
   int cStat() const { return NFe.procNFe.cStat; }
-  // The note carries the authority's protocol of its own key and its own
-  // digest: a number, the note's key and a digest equal to its signature's.
+  // The note carries the authority's protocol of its own key, environment
+  // and digest: a number, the note's key, the note's tpAmb and a digest
+  // equal to its signature's.
   // Only such a protocol speaks for the note; a status alone (a
   // consultation without protNFe, an answer about another key) does not.
   bool ProtocoloDaNota() const;
@@ -75,6 +76,11 @@ class NotaFiscal {
   bool Confirmada() const { return CstatConfirmada(cStat()) && ProtocoloDaNota(); }
   // Authorised for use (100, or 150 out of time) by a protocol of the note.
   bool Autorizada() const { return (cStat() == 100 || cStat() == 150) && ProtocoloDaNota(); }
+  // The note carries a numbered protocol of the other environment (tpAmb):
+  // it speaks for no document of this one.
+  bool AmbienteDivergente() const { return !NFe.procNFe.nProt.empty() && NFe.procNFe.tpAmb != NFe.Ide.tpAmb.Valor(); }
+  // Denied for use (CstatDenegada) by a protocol of the note.
+  bool Denegada() const { return CstatDenegada(cStat()) && ProtocoloDaNota(); }
   bool Processada() const { return CstatProcessado(cStat()); }
   bool Cancelada() const { return CstatCancelada(cStat()); }
 

@@ -12,6 +12,8 @@ bool CstatConfirmada(int cStat) {
 
 bool CstatProcessado(int cStat) { return CstatConfirmada(cStat); }
 
+bool CstatDenegada(int cStat) { return CstatConfirmada(cStat) && cStat != 100 && cStat != 150; }
+
 bool CstatCancelada(int cStat) { return cStat == 101 || cStat == 151 || cStat == 155; }
 
 bool EhAutorizacao(TnfeVersaoDF AVersao, TnfeModeloDF AModelo, int AUFCodigo) {

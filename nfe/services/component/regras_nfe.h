@@ -15,6 +15,10 @@ class TKVTDFe;
 bool CstatConfirmada(int cStat);  // 100, 110, 150, 301, 302, 303
 bool CstatProcessado(int cStat);  // the same set
 bool CstatCancelada(int cStat);   // 101, 151, 155
+// The confirmed statuses that deny the note's use (110, 301, 302, 303): a
+// final answer like an authorisation, except that the note may never be
+// used, and its number is spent with it.
+bool CstatDenegada(int cStat);
 
 // Layouts 3.10 and 4.00 go through the authorisation service, older ones
 // through reception; an NFC-e of 3.10 in state 13 still used reception.

@@ -29,7 +29,7 @@ bool TCCeNFe::GerarXML() {
                                           .verEvento = ev.versaoEvento});
     Gerador.wCampo(tcStr, "HP19", "descEvento", 5, 60, 1, ev.detEvento.descEvento);
     Gerador.wCampo(tcStr, "HP20", "xCorrecao", 15, 1000, 1, ev.detEvento.xCorrecao);
-    Gerador.wCampo(tcStr, "HP20a", "xCondUso", 1, 5000, 1, ev.detEvento.xCondUso());
+    escrita_evento::CondicaoUso(Gerador, ev.detEvento.xCondUso());
     escrita_evento::FecharDetalhe(Gerador);
     Gerador.wGrupo("/evento");
   }

@@ -73,10 +73,34 @@ void FecharDetalhe(TGerador& g) {
   g.wGrupo("/infEvento");
 }
 
+// Texts of an event's detail that go out with their accents whatever the
+// options say: an event read back (signed) must be written as it was read
+// or its signature no longer holds, and a correction letter's condition of
+// use is one of the schema's two fixed texts, one of them accented.
+class AcentosMantidos {
+ public:
+  AcentosMantidos(TGerador& g, bool manter) : g_(g), antes_(g.Opcoes.RetirarAcentos) {
+    if (manter) g_.Opcoes.RetirarAcentos = false;
+  }
+  ~AcentosMantidos() { g_.Opcoes.RetirarAcentos = antes_; }
+  AcentosMantidos(const AcentosMantidos&) = delete;
+  AcentosMantidos& operator=(const AcentosMantidos&) = delete;
+
+ private:
+  TGerador& g_;
+  bool antes_;
+};
+
+void CondicaoUso(TGerador& g, std::string_view texto) {
+  const AcentosMantidos condicao(g, true);
+  g.wCampo(tcStr, "HP20a", "xCondUso", 1, 5000, 1, std::string(texto));
+}
+
 }  // namespace escrita_evento
 
 namespace {
 
+using escrita_evento::AcentosMantidos;
 using escrita_evento::Autor;
 using escrita_evento::DataHora;
 
@@ -103,11 +127,13 @@ void EscreverDocumentoDestinatario(TGerador& g, const TDestinatario& dest) {
 
 void EscreverDetalhe(TGerador& g, const TInfEvento& ev, const std::string& modelo, const TTimeZoneConf& fuso) {
   const TDetEvento& det = ev.detEvento;
+  const AcentosMantidos lidos(g, det.textosComoLidos);
   switch (ev.tpEvento) {
-    case teCCe:
+    case teCCe: {
       g.wCampo(tcStr, "HP20", "xCorrecao", 15, 1000, 1, det.xCorrecao);
-      g.wCampo(tcStr, "HP20a", "xCondUso", 1, 5000, 1, det.xCondUso());
+      escrita_evento::CondicaoUso(g, det.xCondUso());
       break;
+    }
     case teCancelamento:
       g.wCampo(tcStr, "HP20", "nProt", 15, 15, 1, det.nProt);
       g.wCampo(tcStr, "HP21", "xJust", 15, 255, 1, det.xJust);
@@ -198,6 +224,7 @@ void LerPedido(leitura::Leitura& l, TInfEvento& ev, TSignature& assinatura) {
       det.vICMS = l.Moeda("vICMS");
       det.vST = l.Moeda("vST");
       det.idPedidoCancelado = l.Texto("idPedidoCancelado");
+      det.textosComoLidos = true;
       if (l.Grupo(4, "dest")) {
         det.dest.UF = l.Texto("UF");
         det.dest.CNPJCPF = l.CNPJCPF();

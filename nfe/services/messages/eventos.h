@@ -70,6 +70,9 @@ class TDetEvento {
   core::Currency vST;
   std::vector<TitemPedidoCollectionItem> itemPedido;
   std::string idPedidoCancelado;
+  // Read from a document (evento, procEventoNFe): its texts are written
+  // back exactly as read, accents included, so that its signature holds.
+  bool textosComoLidos = false;
 
   const std::string& xCondUso() const { return xCondUso_; }
   // An empty text stores the fixed condition of use.
@@ -230,6 +233,9 @@ struct Cabecalho {
 void AbrirEvento(TGerador& g, const Cabecalho& c);
 // Closes detEvento and infEvento (evento stays open for its signature).
 void FecharDetalhe(TGerador& g);
+// A correction letter's xCondUso, accents kept whatever the options say:
+// the schema allows only its two fixed texts, one of them accented.
+void CondicaoUso(TGerador& g, std::string_view texto);
 }  // namespace escrita_evento
 
 }  // namespace kvt::nfe

@@ -48,6 +48,14 @@ TInfEvento& NovoEvento(TEventoNFe& lote, TnfeTpEvento tipo, int sequencia) {
   return ev;
 }
 
+// The schema's accented condition of use of a correction letter.
+constexpr std::string_view kCondicaoUsoAcentuada =
+    "A Carta de Correção é disciplinada pelo § 1º-A do art. 7º do Convênio S/N, de 15 de dezembro de 1970 e pode "
+    "ser utilizada para regularização de erro ocorrido na emissão de documento fiscal, desde que o erro não esteja "
+    "relacionado com: I - as variáveis que determinam o valor do imposto tais como: base de cálculo, alíquota, "
+    "diferença de preço, quantidade, valor da operação ou da prestação; II - a correção de dados cadastrais que "
+    "implique mudança do remetente ou do destinatário; III - a data de emissão ou de saída.";
+
 TEventoNFe Lote() {
   TEventoNFe lote;
   lote.idLote = 42;
@@ -208,6 +216,26 @@ TEST(EventoPedido, TheIdTheStateAndTheDetailAreWrittenFromTheEvent) {
   EXPECT_TRUE(Contem(xml, "<xCorrecao>Peso liquido &amp; bruto: 10 kg &amp; 12 kg</xCorrecao><xCondUso>" +
                               std::string(kCondicaoUsoCCe) + "</xCondUso>"))
       << xml;
+}
+
+// The accented condition of use the schema gives is written as it stands
+// (a new letter's own correction still goes without accents), and the
+// schema accepts the letter.
+TEST(EventoPedido, TheAccentedConditionOfUseIsWrittenAsGiven) {
+  const std::string condicao(kCondicaoUsoAcentuada);
+  const std::string correcao = "Descrição dos serviços: instalação elétrica";
+  TEventoNFe lote = Lote();
+  CartaCorrecao(lote, 2);
+  lote.Evento[0].InfEvento.detEvento.xCorrecao = correcao;
+  lote.Evento[0].InfEvento.detEvento.SetxCondUso(condicao);
+  ASSERT_TRUE(lote.GerarXML()) << teste::Alertas(lote.Gerador.ListaDeAlertas);
+  AssinaturaDeMolde(lote.Evento[0]);
+  ASSERT_TRUE(lote.GerarXML()) << teste::Alertas(lote.Gerador.ListaDeAlertas);
+  const std::string& xml = lote.Gerador.ArquivoFormatoXML;
+  EXPECT_TRUE(Contem(
+      xml, "<xCorrecao>Descricao dos servicos: instalacao eletrica</xCorrecao><xCondUso>" + condicao + "</xCondUso>"))
+      << xml;
+  EXPECT_EQ(teste::QueixasDoEsquema("envCCe_v1.00.xsd", xml), std::vector<std::string>{}) << xml;
 }
 
 // Bad values still go into the text, each with its alert; the alerts are
@@ -491,6 +519,39 @@ TEST(EventoProva, EachSignedEventGetsItsResultAndAProof) {
 
 // The same event twice in a batch would give two elements one Id, which
 // one signature could cover while the authority reads the other.
+// A letter another program signed with accents (the correction and the
+// accented condition of use), read back and written again, is the text it
+// signed: its accents kept and its signature still holding.
+TEST(EventoProva, AnAccentedSignedLetterReadBackIsWrittenAsItWasSigned) {
+  TEventoNFe lote = Lote();
+  CartaCorrecao(lote, 3);
+  lote.Evento[0].InfEvento.detEvento.SetxCondUso(kCondicaoUsoAcentuada);
+  ASSERT_TRUE(lote.GerarXML()) << teste::Alertas(lote.Gerador.ListaDeAlertas);
+  std::string texto = lote.Gerador.ArquivoFormatoXML;
+  const std::string semAcento = "Peso liquido";
+  const std::string comAcento = "Peso líquido";
+  ASSERT_NE(texto.find(semAcento), std::string::npos) << texto;
+  texto.replace(texto.find(semAcento), semAcento.size(), comAcento);
+  TDFeSSL ssl = FachadaDaEmpresa();
+  const std::string assinado = ssl.AssinarCada(texto, "evento", "infEvento");
+  const std::size_t de = assinado.find("<evento ");
+  const std::size_t ate = assinado.rfind("</evento>") + std::string("</evento>").size();
+  const std::string evento = assinado.substr(de, ate - de);
+  std::string erro;
+  ASSERT_TRUE(VerificarAssinaturaXML(evento, AlvoAssinatura{"evento", "infEvento", {}, {}}, erro)) << erro;
+
+  TEventoNFe lido = Lote();
+  ASSERT_TRUE(lido.LerXMLFromString(evento)) << lido.MsgErro;
+  EXPECT_TRUE(Contem(lido.Evento.at(0).InfEvento.detEvento.xCorrecao, comAcento));
+  ASSERT_TRUE(lido.GerarXML()) << teste::Alertas(lido.Gerador.ListaDeAlertas);
+  const std::string& escrito = lido.Gerador.ArquivoFormatoXML;
+  EXPECT_TRUE(Contem(escrito, comAcento)) << escrito;
+  EXPECT_TRUE(Contem(escrito, "<xCondUso>" + std::string(kCondicaoUsoAcentuada) + "</xCondUso>")) << escrito;
+  EXPECT_TRUE(Contem(escrito, evento.substr(evento.find("<infEvento")))) << escrito;
+  EXPECT_TRUE(VerificarAssinaturaXML(escrito, AlvoAssinatura{"evento", "infEvento", {}, {}}, erro)) << erro;
+  EXPECT_EQ(teste::QueixasDoEsquema("envCCe_v1.00.xsd", escrito), std::vector<std::string>{}) << escrito;
+}
+
 TEST(EventoProva, ABatchWithTheSameEventTwiceIsNotSigned) {
   TEventoNFe lote = Lote();
   Cancelamento(lote, 1);

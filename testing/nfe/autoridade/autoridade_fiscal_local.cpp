@@ -296,6 +296,8 @@ struct AutoridadeFiscalLocal::Estado {
   std::optional<Engano> engano;  // the one of the request being answered
   int consultasEmProcessamento = 0;
   std::map<std::string, int> situacoes;
+  std::map<int, int> situacoesDoNumero;  // nNF -> cStat
+  bool duplicidadePorNumero = false;
   bool sincronoComoAssincrono = false;
   std::set<std::string> foraDoPrazo;
   std::map<std::string, Nota> notas;
@@ -362,8 +364,27 @@ struct AutoridadeFiscalLocal::Estado {
       case 150: return "Autorizado o uso da NF-e, autorização fora de prazo";
       case 301: return "Uso Denegado: Irregularidade fiscal do emitente";
       case 302: return "Uso Denegado: Irregularidade fiscal do destinatário";
+      case 303: return "Uso Denegado: Destinatário não habilitado a operar na UF";
       default: return "Rejeição: NF-e rejeitada pela autoridade de teste";
     }
+  }
+
+  // The key held for the emitter, model, series and number of `chave`
+  // (digits 7 to 34) under another key; empty when none or when off.
+  std::string MesmoNumero(const std::string& chave) const {
+    if (!duplicidadePorNumero || chave.size() != 44) return {};
+    for (const auto& [mantida, nota] : notas) {
+      if (mantida != chave && mantida.size() == 44 && mantida.compare(6, 28, chave, 6, 28) == 0) return mantida;
+    }
+    return {};
+  }
+
+  // The outcome set for a key: its own, else its number's, else 100.
+  int SituacaoDe(const std::string& chave) const {
+    if (const auto it = situacoes.find(chave); it != situacoes.end()) return it->second;
+    const auto it = chave.size() == 44 ? situacoesDoNumero.find(static_cast<int>(Numero(chave.substr(25, 9))))
+                                       : situacoesDoNumero.end();
+    return it == situacoesDoNumero.end() ? 100 : it->second;
   }
 
   // One note of a batch: its protocol, and what the authority keeps of it.
@@ -383,15 +404,20 @@ struct AutoridadeFiscalLocal::Estado {
       return ProtNFe(tpAmb, chave, dh, {}, {}, 204,
                      "Rejeição: Duplicidade de NF-e [nProt:" + it->second.nProt + "][dhAut:" + dh + "]");
     }
-    const auto situacao = situacoes.find(chave);
-    const int cStat = situacao == situacoes.end() ? 100 : situacao->second;
-    if (cStat != 100 && cStat != 110 && cStat != 150 && cStat != 301 && cStat != 302) {
+    if (const std::string mantida = MesmoNumero(chave); !mantida.empty()) {
+      return ProtNFe(tpAmb, chave, dh, {}, {}, 539,
+                     "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso [chNFe:" + mantida +
+                         "][nRec:" + NovoNumero(cUF) + "]");
+    }
+    const int cStat = SituacaoDe(chave);
+    if (cStat != 100 && cStat != 110 && cStat != 150 && (cStat < 301 || cStat > 303)) {
       return ProtNFe(tpAmb, chave, dh, {}, {}, cStat, MotivoDaSituacao(cStat));
     }
     Nota nota;
     nota.cStat = cStat;
     nota.nProt = NovoNumero(cUF);
-    nota.protNFe = ProtNFe(tpAmb, chave, dh, nota.nProt, digVal, cStat, MotivoDaSituacao(cStat));
+    const std::string tpAmbProtocolo = engano != Engano::OutroAmbiente ? tpAmb : tpAmb == "1" ? "2" : "1";
+    nota.protNFe = ProtNFe(tpAmbProtocolo, chave, dh, nota.nProt, digVal, cStat, MotivoDaSituacao(cStat));
     notas[chave] = nota;
     return nota.protNFe;
   }
@@ -826,6 +852,16 @@ void AutoridadeFiscalLocal::DefinirConsultasEmProcessamento(int vezes) {
 void AutoridadeFiscalLocal::DefinirSituacao(const std::string& chave, int cStat) {
   std::lock_guard lock(estado_->mutex);
   estado_->situacoes[chave] = cStat;
+}
+
+void AutoridadeFiscalLocal::DefinirSituacaoDoNumero(int nNF, int cStat) {
+  std::lock_guard lock(estado_->mutex);
+  estado_->situacoesDoNumero[nNF] = cStat;
+}
+
+void AutoridadeFiscalLocal::DefinirDuplicidadePorNumero(bool ligada) {
+  std::lock_guard lock(estado_->mutex);
+  estado_->duplicidadePorNumero = ligada;
 }
 
 void AutoridadeFiscalLocal::DefinirSincronoComoAssincrono(bool assincrono) {

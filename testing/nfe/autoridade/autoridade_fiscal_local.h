@@ -14,10 +14,11 @@
 //   enviNFe       103 with a receipt, or 104 with the protocol (synchronous);
 //                 225 for a batch the schema refuses
 //   consReciNFe   105 while in processing, then 104 with one protNFe per
-//                 note: 100 (digVal the note's own), 110/301/302 when the
-//                 test says so, 204 for a key already authorised, 297 for a
-//                 broken signature
-//   consSitNFe    100, 101/151 (cancelled), 110/301/302, or 217 unknown
+//                 note: 100 (digVal the note's own), 110/301/302/303 when
+//                 the test says so, 204 for a key already authorised, 539
+//                 for its number held under another key (when the test
+//                 asks), 297 for a broken signature
+//   consSitNFe    100, 101/151 (cancelled), 110/301/302/303, or 217 unknown
 //   inutNFe       102, 563 (the same range again), 256 (a range that
 //                 overlaps one voided), 241 (a number already used)
 //   envEvento     128 with a retEvento each: 135, 136 (key unknown), 155
@@ -70,6 +71,7 @@ class AutoridadeFiscalLocal {
     SemProtNFe,       // consSitNFe: the note's status (100) without its protNFe
     OutraChave,       // consSitNFe: the note's answer and protocol under another key
     DigestDiferente,  // enviNFe: each note authorised with a protocol of another digest (kept so)
+    OutroAmbiente,    // enviNFe: each note authorised with a protocol of the other tpAmb (kept so)
     Lote999,          // consReciNFe: 999, "Rejeição: Erro não catalogado"
     Lote106,          // consReciNFe: 106, "Lote não localizado"
   };
@@ -112,6 +114,13 @@ class AutoridadeFiscalLocal {
   // The outcome of authorising that key: 100 unless set (110, 301, 302, or
   // any rejection code).
   void DefinirSituacao(const std::string& chave, int cStat);
+  // The same for every key of number `nNF` that has no outcome of its own
+  // (a test does not know the key before the server makes it).
+  void DefinirSituacaoDoNumero(int nNF, int cStat);
+  // A note whose emitter, model, series and number an authorised (or
+  // denied) note already holds under another key is answered 539, naming
+  // the held key ("[chNFe:<key>]"), as an authority does; off by default.
+  void DefinirDuplicidadePorNumero(bool ligada);
   // Synchronous batches answered as asynchronous ones (103 with a receipt).
   void DefinirSincronoComoAssincrono(bool assincrono);
   // The authorised key cancelled the old way: consultation answers 101
