@@ -28,7 +28,10 @@ class LimiteChamadasBanco::Vaga {
       : limite_(limite), usuario_(Limitado(usuario) ? usuario : 0) {
     std::unique_lock lock(limite_.mutex_);
     const auto livre = [this] { return limite_.livres_ > 0 && !NoLimiteDoUsuario(); };
-    if (!limite_.liberada_.wait_for(lock, espera, livre)) {
+    if (usuario_ != 0) ++limite_.limitadosEsperando_;
+    const bool obtida = limite_.liberada_.wait_for(lock, espera, livre);
+    if (usuario_ != 0) --limite_.limitadosEsperando_;
+    if (!obtida) {
       if (limite_.livres_ > 0) {
         throw core::db::DatabaseError(core::Format(
             "Nenhuma conexão livre com o banco de dados para este usuário (limite de %d chamadas simultâneas por "
@@ -43,13 +46,20 @@ class LimiteChamadasBanco::Vaga {
     if (usuario_ != 0) ++limite_.doUsuario_[usuario_];
   }
   ~Vaga() {
+    bool todos = false;
     {
       std::lock_guard lock(limite_.mutex_);
       ++limite_.livres_;
       if (usuario_ != 0 && --limite_.doUsuario_[usuario_] == 0) limite_.doUsuario_.erase(usuario_);
+      todos = limite_.limitadosEsperando_ > 0;
     }
-    // Waiters differ in whom they wait for: each looks again.
-    limite_.liberada_.notify_all();
+    // A waiter held by his own bound could take the wake-up another needs:
+    // while one may be waiting, each looks again.
+    if (todos) {
+      limite_.liberada_.notify_all();
+    } else {
+      limite_.liberada_.notify_one();
+    }
   }
   Vaga(const Vaga&) = delete;
   Vaga& operator=(const Vaga&) = delete;

@@ -53,6 +53,7 @@ class LimiteChamadasBanco {
   std::condition_variable liberada_;
   std::size_t livres_;  // places free now
   std::unordered_map<int, std::size_t> doUsuario_;  // places each bounded user holds now
+  std::size_t limitadosEsperando_ = 0;              // bounded users' calls waiting now
 };
 
 // The places the settings give ("ChamadasBancoSimultaneas"), or the default.
