@@ -1,10 +1,10 @@
 #include "core/sql/condicao_livre.h"
 
 #include <array>
-#include <cctype>
 
 #include "core/errors/excecoes_web_service.h"
-#include "core/text/ascii.h"
+#include "core/params/parametros.h"
+#include "core/sql/lexico_sql.h"
 
 namespace kvt::core {
 namespace {
@@ -27,6 +27,8 @@ constexpr std::array kProibidas = {
     "GRANT", "REVOKE", "MERGE", "RETURNING", "INTO", "COMMIT", "ROLLBACK", "SET", "EXISTS",
     "SINGULAR", "ANY", "SOME", "ALL", "GEN_ID", "NEXT", "RDB$GET_CONTEXT", "RDB$SET_CONTEXT",
 };
+// Symbols of comparisons, arithmetic, concatenation, lists and qualified names.
+constexpr std::string_view kSimbolos = "=<>!+-*/|,.";
 
 template <std::size_t N>
 bool Contem(const std::array<const char*, N>& lista, std::string_view palavra) {
@@ -36,92 +38,102 @@ bool Contem(const std::array<const char*, N>& lista, std::string_view palavra) {
   return false;
 }
 
-bool InicioIdentificador(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool ParteIdentificador(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
-
-}  // namespace
-
-std::string MotivoCondicaoInvalida(std::string_view t) {
+// The reason the tokens of a text are not a plain condition, or empty.
+// `posicional` admits "?", the engine's own parameter mark.
+std::string MotivoTokens(const LeituraSql& leitura, bool posicional) {
+  if (!leitura.incerteza.empty()) return leitura.incerteza;
+  if (leitura.comentarios) return "comentário não é aceito";
+  const std::vector<TokenSql>& t = leitura.tokens;
   int parenteses = 0;
-  std::size_t i = 0;
-  while (i < t.size()) {
-    const char c = t[i];
-    if (static_cast<unsigned char>(c) <= ' ') {
-      ++i;
-      continue;
-    }
-    if (c == '\'') {  // literal; '' is a quote inside it
-      std::size_t j = i + 1;
-      for (;;) {
-        j = t.find('\'', j);
-        if (j == std::string_view::npos) return "literal de texto sem fim";
-        if (j + 1 < t.size() && t[j + 1] == '\'') {
-          j += 2;
-          continue;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const TokenSql& k = t[i];
+    const TokenSql* seguinte = i + 1 < t.size() ? &t[i + 1] : nullptr;
+    switch (k.tipo) {
+      case TokenSql::Tipo::Literal:
+      case TokenSql::Tipo::Numero:
+        break;
+      case TokenSql::Tipo::PalavraCitada:
+        return "nome entre aspas duplas não é aceito";
+      case TokenSql::Tipo::Palavra: {
+        if (Contem(kProibidas, k.texto)) return "a palavra " + k.texto + " não é aceita";
+        // A character-set introducer goes with the literal that follows it.
+        if (k.texto[0] == '_') {
+          if (!seguinte || seguinte->tipo != TokenSql::Tipo::Literal) return "a palavra " + k.texto + " não é aceita";
+          break;
+        }
+        const bool chamada = seguinte && seguinte->ESimbolo('(');
+        if (chamada && !Contem(kFuncoes, k.texto) && !Contem(kPalavras, k.texto)) {
+          return "a função " + k.texto + " não é aceita";
         }
         break;
       }
-      i = j + 1;
-      continue;
-    }
-    if (c == '"') return "nome entre aspas duplas não é aceito";
-    if (c == ';') return "separador de comandos não é aceito";
-    if ((c == '-' && i + 1 < t.size() && t[i + 1] == '-') || (c == '/' && i + 1 < t.size() && t[i + 1] == '*')) {
-      return "comentário não é aceito";
-    }
-    if (c == '(') {
-      ++parenteses;
-      ++i;
-      continue;
-    }
-    if (c == ')') {
-      if (--parenteses < 0) return "parênteses desbalanceados";
-      ++i;
-      continue;
-    }
-    if (c == ':') {  // a parameter
-      std::size_t j = i + 1;
-      if (j >= t.size() || !InicioIdentificador(t[j])) return "parâmetro inválido";
-      while (j < t.size() && ParteIdentificador(t[j])) ++j;
-      i = j;
-      continue;
-    }
-    if (std::isdigit(static_cast<unsigned char>(c))) {
-      while (i < t.size() && (std::isdigit(static_cast<unsigned char>(t[i])) || t[i] == '.')) ++i;
-      continue;
-    }
-    if (InicioIdentificador(c)) {
-      std::size_t j = i;
-      // Qualified names (A.CAMPO) read as one.
-      while (j < t.size() && (ParteIdentificador(t[j]) || (t[j] == '.' && j + 1 < t.size() && InicioIdentificador(t[j + 1])))) {
-        ++j;
+      case TokenSql::Tipo::Simbolo: {
+        const char c = k.texto[0];
+        if (c == ';') return "separador de comandos não é aceito";
+        if (c == '(') {
+          ++parenteses;
+        } else if (c == ')') {
+          if (--parenteses < 0) return "parênteses desbalanceados";
+        } else if (c == ':') {  // a parameter: ":" glued to a plain name
+          if (!seguinte || seguinte->tipo != TokenSql::Tipo::Palavra || seguinte->inicio != k.fim ||
+              seguinte->texto[0] == '_') {
+            return "parâmetro inválido";
+          }
+          ++i;
+        } else if (!(posicional && c == '?') && kSimbolos.find(c) == std::string_view::npos) {
+          return "caractere não aceito: " + k.texto;
+        }
+        break;
       }
-      const std::string palavra = UpperAscii(t.substr(i, j - i));
-      std::size_t k = j;
-      while (k < t.size() && static_cast<unsigned char>(t[k]) <= ' ') ++k;
-      const bool chamada = k < t.size() && t[k] == '(';
-      if (Contem(kProibidas, palavra)) return "a palavra " + palavra + " não é aceita";
-      if (chamada && !Contem(kFuncoes, palavra) && !Contem(kPalavras, palavra)) {
-        return "a função " + palavra + " não é aceita";
-      }
-      i = j;
-      continue;
     }
-    if (std::string_view("=<>!+-*/|,.").find(c) != std::string_view::npos) {
-      ++i;
-      continue;
-    }
-    return std::string("caractere não aceito: ") + c;
   }
   if (parenteses != 0) return "parênteses desbalanceados";
   return {};
 }
 
-void ValidarCondicaoLivre(std::string_view condicao) {
-  const std::string motivo = MotivoCondicaoInvalida(condicao);
-  if (!motivo.empty()) throw TExcecoesWebService("Condição de pesquisa inválida: %s.", motivo);
+// The first name of the tokens `recusada` refuses, or empty.
+std::string NomeRecusado(const LeituraSql& leitura, const ColunaRecusada& recusada) {
+  if (!recusada) return {};
+  for (const TokenSql& t : leitura.tokens) {
+    if (t.ENome() && recusada(t.texto)) return t.texto;
+  }
+  return {};
+}
+
+struct Exame {
+  std::string motivo;
+  std::string recusado;
+};
+
+Exame Examinar(std::string_view t, const ColunaRecusada& recusada) {
+  const LeituraSql leitura = LerSql(t);
+  Exame exame{MotivoTokens(leitura, /*posicional=*/false), {}};
+  if (!exame.motivo.empty()) return exame;
+  exame.recusado = NomeRecusado(leitura, recusada);
+  if (!exame.recusado.empty() || t.find(':') == std::string_view::npos) return exame;
+  // The engine never sees ":NOME": the statement reaches it with each
+  // parameter turned into "?" by the placeholder reading, which knows
+  // fewer forms of literal than the engine. What the engine gets must be
+  // a plain condition too, free of refused names.
+  const LeituraSql recebida = LerSql(ParseSqlPlaceholders(t).sql);
+  if (!MotivoTokens(recebida, /*posicional=*/true).empty()) {
+    exame.motivo = "parâmetro em posição que não pode ser lida com certeza";
+    return exame;
+  }
+  exame.recusado = NomeRecusado(recebida, recusada);
+  return exame;
+}
+
+}  // namespace
+
+std::string MotivoCondicaoInvalida(std::string_view t) { return Examinar(t, {}).motivo; }
+
+void ValidarCondicaoLivre(std::string_view condicao, const ColunaRecusada& recusada) {
+  const Exame exame = Examinar(condicao, recusada);
+  if (!exame.motivo.empty()) throw TExcecoesWebService("Condição de pesquisa inválida: %s.", exame.motivo);
+  if (!exame.recusado.empty()) {
+    throw TExcecoesWebService("A condição de pesquisa não pode usar o campo %s.", exame.recusado);
+  }
 }
 
 }  // namespace kvt::core

@@ -5,6 +5,7 @@
 #include "core/params/parametros.h"
 #include "core/system_tables/permissoes.h"
 #include "core/system_tables/usuario.h"
+#include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 
 namespace kvt::core {
@@ -39,7 +40,7 @@ std::int64_t ContasInternasAtivas(RequestContext& ctx) {
 
 bool ETabelaAcesso(std::string_view tabela) {
   return EUsuarios(tabela) || EqualsIgnoreAsciiCase(TrimView(tabela), TBD_GruposPermissoes::kTabela) ||
-         EncontrarAreaPermissao(tabela) != nullptr;
+         EncontrarAreaPermissao(tabela) != nullptr || Tabelas().TabelaReservada(tabela);
 }
 
 void ExigirDireitoTabelaAcesso(RequestContext& ctx, std::string_view tabela) {

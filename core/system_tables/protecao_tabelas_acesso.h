@@ -15,7 +15,9 @@ namespace kvt::core {
 
 class RequestContext;
 
-// TUSUARIOS, TGRUPOSPERMISSOES and the tables of the permission areas (ASCII case ignored).
+// TUSUARIOS, TGRUPOSPERMISSOES, the tables of the permission areas and
+// the tables of classes registered as reserved (ClasseTabela::Reservada:
+// other rights, stored report scripts), ASCII case ignored.
 bool ETabelaAcesso(std::string_view tabela);
 
 // Raises TExcecoesWebService when `tabela` is one of those and the caller

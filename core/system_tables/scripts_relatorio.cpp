@@ -4,6 +4,7 @@
 
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/system_tables/conferencia_script.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 #include "core/types/tipos.h"
@@ -85,6 +86,7 @@ std::string TBD_ScriptSQL::SQLScript() {
   if (texto.IsEmpty()) throw TExcecoesWebService("Script não encontrado.");
   std::string sql = texto.AsText(0, 0);
   if (!EConsultaSQL(sql)) throw TExcecoesWebService("O script SQL deve ser uma consulta (SELECT).");
+  ConferirScriptSomenteLeitura(conexao, sql);
 
   const db::RowSet declarados =
       conexao.Query("SELECT TPARAMETRO, NTIPODADO FROM TPARAMETROS_SCRIPTSQL WHERE NCHSCRIPTSQL = :SCRIPT", &chave);
@@ -116,12 +118,15 @@ std::string TBD_CamposScriptSQL::SQLChaveCampoScript() {
 }
 
 void RegistrarScriptsRelatorio(RegistroTabelas& registro) {
+  // Storing or changing a script decides what every user's reports run.
   registro.Registrar<TBD_ScriptSQL>()
+      .EscritaReservada()
       .Sql("SQLListaScriptsDisponiveis", &TBD_ScriptSQL::SQLListaScriptsDisponiveis)
       .Sql("SQLScript", &TBD_ScriptSQL::SQLScript);
-  registro.Registrar<TBD_ParametrosScriptSQL>().Sql("SQLObterParametrosScript",
+  registro.Registrar<TBD_ParametrosScriptSQL>().EscritaReservada().Sql("SQLObterParametrosScript",
                                                     &TBD_ParametrosScriptSQL::SQLObterParametrosScript);
   registro.Registrar<TBD_CamposScriptSQL>()
+      .EscritaReservada()
       .Sql("SQLObterCamposScript", &TBD_CamposScriptSQL::SQLObterCamposScript)
       .Sql("SQLChaveCampoScript", &TBD_CamposScriptSQL::SQLChaveCampoScript);
 }

@@ -8,7 +8,9 @@
 // A stored text comes from users, so it runs only as a query: SQLScript
 // refuses to give it unless a read-only transaction is open on the request's
 // connection (the generic read opens one; execute mode does not) and unless
-// the text is a SELECT (or WITH ... SELECT).
+// the text is a SELECT (or WITH ... SELECT) that only reads (see
+// conferencia_script.h). Only the master user or a user of a group with
+// full control stores or changes scripts, their parameters and columns.
 
 #include <string>
 

@@ -98,7 +98,8 @@ FiltroPesquisa TBaseTabelasBD::MontarFiltroPesquisa() const {
   if (parametrosSql_.FindParam("START_PESQUISA")) AdicionarCondicaoSQL(filtro, "0 = :START_PESQUISA");
   if (const Parametro* pesquisa = parametrosSql_.FindParam("PESQUISA")) {
     const std::string condicao = pesquisa->value.AsText();
-    ValidarCondicaoLivre(condicao);
+    // No secret column of any table, whatever the SQL it joins reads.
+    ValidarCondicaoLivre(condicao, [](std::string_view nome) { return Tabelas().ColunaSecretaDeAlgumaTabela(nome); });
     // Validated above and appended as it stands (never used as a pattern).
     detail::AppendSqlCondition(filtro, condicao);
     if (const Parametro* empresa = parametrosSql_.FindParam("EMPRESA")) {

@@ -7,6 +7,7 @@
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/security/segredos_selados.h"
+#include "core/sql/lexico_sql.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 #include "core/text/utf8.h"
@@ -49,6 +50,14 @@ void SelarValor(std::string_view tabela, std::string_view coluna, int caracteres
 
 bool ColunaSecretaDaTabela(std::string_view tabela, std::string_view coluna) {
   return Contem(Tabelas().ColunasSecretasDaTabela(tabela), coluna);
+}
+
+std::string ColunaSecretaNomeada(const std::vector<TokenSql>& tokens) {
+  const RegistroTabelas& registro = Tabelas();
+  for (const TokenSql& t : tokens) {
+    if (t.ENome() && registro.ColunaSecretaDeAlgumaTabela(t.texto)) return t.texto;
+  }
+  return {};
 }
 
 void RecusarColunaSecreta(std::string_view tabela, std::string_view coluna) {

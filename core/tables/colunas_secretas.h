@@ -5,14 +5,24 @@
 // generic write sets them. Each kind of secret has its own way in (the
 // password of a user changes through the password method).
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 namespace kvt::core {
 
+struct TokenSql;
+
 // True when a class of that table declares the column secret (ASCII case ignored).
 bool ColunaSecretaDaTabela(std::string_view tabela, std::string_view coluna);
+
+// The first name among the tokens (plain or in double quotes, ASCII case
+// ignored) that some table declares secret, or empty. A text written by a
+// client that names a secret column anywhere could compare it and reveal
+// it bit by bit through the rows it lets through.
+std::string ColunaSecretaNomeada(const std::vector<TokenSql>& tokens);
 
 // Raises TExcecoesWebService when the column is secret: a method that
 // compares or filters by a column its caller names must not answer

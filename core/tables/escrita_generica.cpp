@@ -24,6 +24,7 @@
 #include "core/tables/segredos_redirecionados.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/textos.h"
 #include "core/text/utf8.h"
 
 namespace kvt::core {
@@ -216,12 +217,13 @@ void GravarAuditoriaGeral(RequestContext& ctx, int usuario, std::string_view est
   CabecalhoAuditoria cabecalho;
   cabecalho.usuario = usuario;
   cabecalho.momento = ctx.Agora();
-  cabecalho.estacao = std::string(estacao.substr(0, 40));
+  // Header texts are one line each and cut at whole characters.
+  cabecalho.estacao = TextoEmUmaLinha(TrechoCaracteres(estacao, 0, 40));
   cabecalho.tipo = tipo;
   std::string descricao = DescricaoTipoLog(tipo);
   if (!tabela.empty()) descricao += " - " + std::string(tabela);
-  cabecalho.descricao = descricao.substr(0, 80);
-  cabecalho.tabela = std::string(tabela.substr(0, 40));
+  cabecalho.descricao = TextoEmUmaLinha(TrechoCaracteres(descricao, 0, 80));
+  cabecalho.tabela = TextoEmUmaLinha(TrechoCaracteres(tabela, 0, 40));
   cabecalho.chaveTabela = chave;
   cabecalho.detalhes = BytesAuditoria(Value(detalhes));
   std::vector<DetalheAuditoria> linhas;

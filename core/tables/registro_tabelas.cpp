@@ -63,6 +63,11 @@ ClasseTabela& ClasseTabela::Interna() {
   return *this;
 }
 
+ClasseTabela& ClasseTabela::EscritaReservada() {
+  reservada_ = true;
+  return *this;
+}
+
 ClasseTabela& RegistroTabelas::Adicionar(std::string nome, std::string nomeTabela, ClasseTabela::Fabrica fabrica) {
   auto classe = std::make_unique<ClasseTabela>(nome, std::move(nomeTabela), std::move(fabrica));
   ClasseTabela& ref = *classe;
@@ -108,6 +113,20 @@ std::vector<std::string> RegistroTabelas::ColunasSecretasDaTabela(std::string_vi
     }
   }
   return secretas;
+}
+
+bool RegistroTabelas::ColunaSecretaDeAlgumaTabela(std::string_view coluna) const {
+  for (const auto& [nome, classe] : classes_) {
+    if (classe->ColunaSecreta(coluna)) return true;
+  }
+  return false;
+}
+
+bool RegistroTabelas::TabelaReservada(std::string_view tabela) const {
+  for (const auto& [nome, classe] : classes_) {
+    if (classe->Reservada() && EqualsIgnoreAsciiCase(classe->NomeTabela(), TrimView(tabela))) return true;
+  }
+  return false;
 }
 
 std::vector<RegistroTabelas::ColunaSelada> RegistroTabelas::ColunasSeladas() const {

@@ -64,6 +64,9 @@ class ClasseTabela {
   const std::vector<std::pair<std::string, int>>& ColunasSeladas() const { return seladas_; }
   // Classes the generic write API must refuse (the audit trail).
   bool SomenteInterna() const { return somenteInterna_; }
+  // Classes whose rows only the master user or a user of a group with full
+  // control may write (rights and stored report scripts).
+  bool Reservada() const { return reservada_; }
 
   // ---- declaration, at registration ----
   template <typename T>
@@ -75,6 +78,7 @@ class ClasseTabela {
   ClasseTabela& Secreta(std::string coluna);
   ClasseTabela& Selada(std::string coluna, int caracteres);
   ClasseTabela& Interna();
+  ClasseTabela& EscritaReservada();
 
  private:
   std::string nome_;
@@ -85,6 +89,7 @@ class ClasseTabela {
   std::vector<std::string> secretas_;
   std::vector<std::pair<std::string, int>> seladas_;
   bool somenteInterna_ = false;
+  bool reservada_ = false;
 };
 
 class RegistroTabelas {
@@ -107,6 +112,10 @@ class RegistroTabelas {
   // The secret columns of a table: those any class of that table declares,
   // so that a second class over the same table cannot unlock them.
   std::vector<std::string> ColunasSecretasDaTabela(std::string_view tabela) const;
+  // True when any class of any table declares a column of that name secret.
+  bool ColunaSecretaDeAlgumaTabela(std::string_view coluna) const;
+  // True when any class of that table is reserved (see ClasseTabela::Reservada).
+  bool TabelaReservada(std::string_view tabela) const;
   // A sealed column of a table and its clear limit, as any class declares it.
   struct ColunaSelada {
     std::string tabela;

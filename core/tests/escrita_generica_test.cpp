@@ -171,9 +171,14 @@ TEST_F(EscritaGenericaTest, AuditsOfManyOrLongValuesKeepEveryDetailInOrder) {
 
 TEST_F(EscritaGenericaTest, NoCallerNoAudit) {
   auto anonimo = teste::ContextoDoPool(pool());
+  // (A business table: stored report scripts are reserved like the rights.)
+  const ordered_json conta = ordered_json::array({ordered_json{{"ClasseServidor", "TBD_ContasEMail"}},
+                                                  ordered_json{{"TDESCRICAO", ordered_json::array({"ivo", 1, 40})}}});
+  EXPECT_GT(InserirDados(*anonimo, conta), 0);
+  // A write without a caller is no master's: reserved tables refuse it.
   const ordered_json script = ordered_json::array({ordered_json{{"ClasseServidor", "TBD_ScriptSQL"}},
                                                    ordered_json{{"TDESCRICAO", ordered_json::array({"ivo", 1, 80})}}});
-  EXPECT_GT(InserirDados(*anonimo, script), 0);
+  EXPECT_THROW(InserirDados(*anonimo, script), TExcecoesWebService);
   // Nor may a write without a caller touch the users' table.
   EXPECT_THROW(InserirDados(*anonimo, DeltaUsuario("ivo")), TExcecoesWebService);
   anonimo.reset();

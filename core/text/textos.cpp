@@ -120,4 +120,32 @@ std::string CodificarEntidades(std::string_view texto) {
   return saida;
 }
 
+namespace {
+
+bool Controle(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029; }
+
+// Only these bytes start a control character.
+bool PodeSerControle(unsigned char b) { return b < 0x20 || b == 0x7f || b == 0xc2 || b == 0xe2; }
+
+}  // namespace
+
+std::string TextoEmUmaLinha(std::string_view texto) {
+  std::size_t pos = 0;
+  while (pos < texto.size() && !PodeSerControle(static_cast<unsigned char>(texto[pos]))) ++pos;
+  std::string linha(texto.substr(0, pos));
+  if (pos == texto.size()) return linha;
+  linha.reserve(texto.size());
+  while (pos < texto.size()) {
+    const CaractereUTF8 c = LerCaractereUTF8(texto, pos);
+    if (c.valido && Controle(c.codigo)) {
+      linha += ' ';
+      if (texto[pos] == '\r' && pos + 1 < texto.size() && texto[pos + 1] == '\n') ++pos;
+    } else {
+      linha.append(texto.substr(pos, c.bytes));
+    }
+    pos += c.bytes;
+  }
+  return linha;
+}
+
 }  // namespace kvt::core

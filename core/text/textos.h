@@ -27,4 +27,11 @@ std::string RemoverAcentos(std::string_view texto);
 // outside ASCII, or a byte that is not valid UTF-8, becomes "?".
 std::string ConverterParaASCII(std::string_view texto);
 
+// The text on one line: each line break (CR LF, CR or LF) and every other
+// control character (C0, DEL, C1, the Unicode line and paragraph
+// separators) becomes one space, so that a value from outside starts no
+// line of its own in an audit row, a reply or a log. Bytes that are not
+// valid UTF-8 stay as they are.
+std::string TextoEmUmaLinha(std::string_view texto);
+
 }  // namespace kvt::core

@@ -159,7 +159,8 @@ void TBD_TiposPagamentoCondicao::Registrar(core::RegistroTabelas& registro) {
 }
 
 void TBD_PermissoesCondicaoPagamento::Registrar(core::RegistroTabelas& registro) {
-  registro.Registrar<TBD_PermissoesCondicaoPagamento>();
+  // Who may use a condition is a right like the others.
+  registro.Registrar<TBD_PermissoesCondicaoPagamento>().EscritaReservada();
 }
 
 }  // namespace kvt::finance

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "finance/tests/financeiro_teste.h"
+#include "testing/rest/cliente_rest.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -45,6 +46,37 @@ TEST_F(PermissoesCondicaoTest, AConditionsPermissionsGoWithTheCondition) {
   // So does deleting the group.
   banco().Executar("DELETE FROM TGRUPOSPERMISSOES WHERE CHAVE = " + std::to_string(grupo));
   EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TPERMISSOES_COND_PAGAMENTO"), 0);
+}
+
+// Who may use a condition is a right: an ordinary user neither restricts
+// nor frees a condition, the master does.
+TEST_F(PermissoesCondicaoTest, OnlyTheMasterOrAFullControlGroupWritesAConditionsPermissions) {
+  const int condicao = banco().Inserir("TCONDICOES_PAGAMENTO", "TDESCRICAO, LAVISTA, LATIVO", "'30/60', 0, 1");
+  const int grupo = banco().Inserir("TGRUPOSPERMISSOES", "TDESCRICAO, LCONTROLE_TOTAL", "'Vendas', 'F'");
+  const int usuario = 9020;
+  banco().Inserir("TUSUARIOS", "CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES",
+                  std::to_string(usuario) + ", 'comum', 'T', " + std::to_string(grupo));
+  DefinirSenha(usuario, "senha-comum");
+  const nlohmann::json linha{{"NCHCONDICAO_PAGAMENTO", condicao}, {"NCHUSUARIO", usuario}};
+  const kvt::teste::RespostaRest mestre = Inserir("TBD_PermissoesCondicaoPagamento", linha);
+  ASSERT_EQ(mestre.status, 200) << mestre.corpo;
+  const std::string chave = nlohmann::json::parse(mestre.corpo)[0].dump();
+
+  kvt::teste::ClienteRest comum(Porta(), "comum", "senha-comum");
+  const std::string delta =
+      nlohmann::json::array({{{"ClasseServidor", "TBD_PermissoesCondicaoPagamento"}},
+                             {{"NCHCONDICAO_PAGAMENTO", {std::to_string(condicao), 0, 0}},
+                              {"NCHUSUARIO", {std::to_string(usuario), 0, 0}}}})
+          .dump();
+  for (const kvt::teste::RespostaRest& r :
+       {comum.Chamar("TServerMethods", "AcceptInserirDados", {}, delta),
+        comum.Chamar("TServerMethods", "CancelExcluirDados", {"TBD_PermissoesCondicaoPagamento", chave})}) {
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_EQ(r.Erro(),
+              "Somente o usuário mestre ou um usuário de grupo com controle total pode alterar a tabela "
+              "TPERMISSOES_COND_PAGAMENTO.");
+  }
+  EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TPERMISSOES_COND_PAGAMENTO"), 1);
 }
 
 }  // namespace

@@ -288,9 +288,12 @@ RespostaHttp DespachanteRest::RespostaErroBanco(const core::db::DatabaseError& e
 template <class Passo>
 RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada& chamada, Passo&& passo) {
   try {
-    // The context (and the connection it takes) lives for this step only.
-    core::RequestContext ctx([this] { return limiteBanco_.Conexao(pool_); }, core::UsuarioServidor{0, {}, req.ip, {}},
-                             relogio_, catalogo_);
+    // The context (and the connection it takes) lives for this step only;
+    // its place among the database calls counts against its caller.
+    const core::RequestContext* dono = nullptr;
+    core::RequestContext ctx([this, &dono] { return limiteBanco_.Conexao(pool_, dono ? dono->Usuario().Id : 0); },
+                             core::UsuarioServidor{0, {}, req.ip, {}}, relogio_, catalogo_);
+    dono = &ctx;
     ctx.DefinirEncerradorSessoes(
         [this](int usuario, const std::string& exceto) { sessoes_.EncerrarSessoesDoUsuario(usuario, exceto); });
     try {

@@ -6,49 +6,86 @@
 
 #include "core/db/connection_pool.h"
 #include "core/db/database_error.h"
+#include "core/system_tables/usuario.h"
 #include "core/text/format.h"
 #include "server/settings/configuracoes.h"
 
 namespace kvt::server::http {
 
+namespace {
+
+// The master administers the server and is never held back by the bound
+// of one user; a caller not known yet (logging in) has none.
+bool Limitado(int usuario) { return usuario != 0 && usuario != core::TBD_Usuario::kChaveMestre; }
+
+}  // namespace
+
 // A place among the requests on the database: taken when made (waiting at
 // most `espera` for one), given back when it goes.
 class LimiteChamadasBanco::Vaga {
  public:
-  Vaga(LimiteChamadasBanco& limite, std::chrono::milliseconds espera) : limite_(limite) {
+  Vaga(LimiteChamadasBanco& limite, std::chrono::milliseconds espera, int usuario)
+      : limite_(limite), usuario_(Limitado(usuario) ? usuario : 0) {
     std::unique_lock lock(limite_.mutex_);
-    if (!limite_.liberada_.wait_for(lock, espera, [this] { return limite_.livres_ > 0; })) {
+    const auto livre = [this] { return limite_.livres_ > 0 && !NoLimiteDoUsuario(); };
+    if (usuario_ != 0) ++limite_.limitadosEsperando_;
+    const bool obtida = limite_.liberada_.wait_for(lock, espera, livre);
+    if (usuario_ != 0) --limite_.limitadosEsperando_;
+    if (!obtida) {
+      if (limite_.livres_ > 0) {
+        throw core::db::DatabaseError(core::Format(
+            "Nenhuma conexão livre com o banco de dados para este usuário (limite de %d chamadas simultâneas por "
+            "usuário).",
+            static_cast<long long>(limite_.porUsuario_)));
+      }
       throw core::db::DatabaseError(
           core::Format("Nenhuma conexão livre com o banco de dados (limite de %d chamadas simultâneas).",
                        static_cast<long long>(limite_.vagas_)));
     }
     --limite_.livres_;
+    if (usuario_ != 0) ++limite_.doUsuario_[usuario_];
   }
   ~Vaga() {
+    bool todos = false;
     {
       std::lock_guard lock(limite_.mutex_);
       ++limite_.livres_;
+      if (usuario_ != 0 && --limite_.doUsuario_[usuario_] == 0) limite_.doUsuario_.erase(usuario_);
+      todos = limite_.limitadosEsperando_ > 0;
     }
-    limite_.liberada_.notify_one();
+    // A waiter held by his own bound could take the wake-up another needs:
+    // while one may be waiting, each looks again.
+    if (todos) {
+      limite_.liberada_.notify_all();
+    } else {
+      limite_.liberada_.notify_one();
+    }
   }
   Vaga(const Vaga&) = delete;
   Vaga& operator=(const Vaga&) = delete;
 
  private:
+  bool NoLimiteDoUsuario() const {
+    if (usuario_ == 0) return false;
+    const auto it = limite_.doUsuario_.find(usuario_);
+    return it != limite_.doUsuario_.end() && it->second >= limite_.porUsuario_;
+  }
+
   LimiteChamadasBanco& limite_;
+  const int usuario_;  // 0 when not bounded
 };
 
 // Declared in this order so that the connection goes back to the pool
 // before the place is freed for the next request.
 struct LimiteChamadasBanco::ConexaoComVaga {
-  ConexaoComVaga(LimiteChamadasBanco& limite, core::db::ConnectionPool& pool)
-      : vaga(limite, pool.config().acquireTimeout), lease(pool.Acquire()) {}
+  ConexaoComVaga(LimiteChamadasBanco& limite, core::db::ConnectionPool& pool, int usuario)
+      : vaga(limite, pool.config().acquireTimeout, usuario), lease(pool.Acquire()) {}
   Vaga vaga;
   core::db::ConnectionLease lease;
 };
 
 LimiteChamadasBanco::LimiteChamadasBanco(std::size_t vagas)
-    : vagas_(std::max<std::size_t>(1, vagas)), livres_(vagas_) {}
+    : vagas_(std::max<std::size_t>(1, vagas)), porUsuario_(std::max<std::size_t>(1, vagas_ - 1)), livres_(vagas_) {}
 
 // A place handed from one request to the next stays idle until the waiting
 // thread wakes, so a cap at the engine's best thread count leaves the engine
@@ -56,8 +93,8 @@ LimiteChamadasBanco::LimiteChamadasBanco(std::size_t vagas)
 // still holding the calls well below the number of workers.
 std::size_t LimiteChamadasBanco::VagasPadrao() { return std::max<std::size_t>(2, std::thread::hardware_concurrency()); }
 
-std::shared_ptr<core::db::Connection> LimiteChamadasBanco::Conexao(core::db::ConnectionPool& pool) {
-  auto conexao = std::make_shared<ConexaoComVaga>(*this, pool);
+std::shared_ptr<core::db::Connection> LimiteChamadasBanco::Conexao(core::db::ConnectionPool& pool, int usuario) {
+  auto conexao = std::make_shared<ConexaoComVaga>(*this, pool, usuario);
   return std::shared_ptr<core::db::Connection>(conexao, conexao->lease.get());
 }
 

@@ -4,12 +4,15 @@
 // of them at once every call gets slower, so a request takes its place here
 // before it takes a connection, and holds it until the connection goes back.
 // Requests that never touch the database (most of a session's own calls)
-// pass freely.
+// pass freely. One user (other than the master) holds at most all places
+// but one: however many slow reads he starts, the others, the master's
+// log-in included, still find a place.
 
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace kvt::core::db {
 class Connection;
@@ -30,9 +33,12 @@ class LimiteChamadasBanco {
 
   // A connection of the pool, once a place is free; the place goes back with
   // the connection. Waits at most as long as the pool itself would, then
-  // fails as the pool does.
-  std::shared_ptr<core::db::Connection> Conexao(core::db::ConnectionPool& pool);
+  // fails as the pool does. `usuario` is the caller's key (0 while the
+  // caller is not known yet: logging in).
+  std::shared_ptr<core::db::Connection> Conexao(core::db::ConnectionPool& pool, int usuario = 0);
   std::size_t Vagas() const { return vagas_; }
+  // The places one user may hold at once.
+  std::size_t VagasPorUsuario() const { return porUsuario_; }
 
   // The default: one per core, at least two.
   static std::size_t VagasPadrao();
@@ -42,9 +48,12 @@ class LimiteChamadasBanco {
   struct ConexaoComVaga;
 
   const std::size_t vagas_;
+  const std::size_t porUsuario_;
   std::mutex mutex_;
   std::condition_variable liberada_;
   std::size_t livres_;  // places free now
+  std::unordered_map<int, std::size_t> doUsuario_;  // places each bounded user holds now
+  std::size_t limitadosEsperando_ = 0;              // bounded users' calls waiting now
 };
 
 // The places the settings give ("ChamadasBancoSimultaneas"), or the default.

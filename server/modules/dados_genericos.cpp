@@ -20,12 +20,14 @@
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
-#include "server/modules/tokens_sql.h"
+#include "core/sql/lexico_sql.h"
 
 namespace kvt::server {
 namespace {
 
 using nlohmann::ordered_json;
+using core::LerTokensSql;
+using core::TokenSql;
 
 core::Parametros LerParametros(std::string_view parametrosJson) {
   const std::optional<ordered_json> json = core::LerJsonOrdenado(parametrosJson);
@@ -84,19 +86,6 @@ class Segredos {
   bool textoUsaSegredo_ = false;
 };
 
-// A search condition could compare a secret column and so reveal it bit by
-// bit through the rows it lets through: no secret name may appear in it.
-void RecusarSegredoNaPesquisa(const Segredos& segredos, const core::Parametros& parametros) {
-  const core::Parametro* pesquisa = parametros.FindParam("PESQUISA");
-  if (!pesquisa || segredos.Vazio()) return;
-  for (const TokenSql& t : LerTokensSql(pesquisa->value.AsText())) {
-    // "U.TCHAVEACESSO" reads as the words U and TCHAVEACESSO.
-    if (t.ENome() && segredos.Contem(t.texto)) {
-      throw core::TExcecoesWebService("A condição de pesquisa não pode usar o campo %s.", t.texto);
-    }
-  }
-}
-
 // The rows without the secret columns (copied only when one is there).
 void RemoverColunasSecretas(const Segredos& segredos, core::db::RowSet& linhas) {
   std::vector<std::size_t> manter;
@@ -116,8 +105,8 @@ void RemoverColunasSecretas(const Segredos& segredos, core::db::RowSet& linhas) 
 
 // The named SQL with the caller's parameters, once the names the caller
 // sent passed the same checks for a read and for a command: its secret
-// columns are known and no search condition names one. (The columns of
-// SQLValorCampoTabela are checked by the text's own method.)
+// columns are known. (A search condition and the columns of
+// SQLValorCampoTabela are checked by the text's own methods.)
 struct SqlConferido {
   core::SqlPreparado sql;
   Segredos segredos;
@@ -127,7 +116,6 @@ SqlConferido PrepararConferido(core::RequestContext& ctx, std::string_view class
   const core::ClasseTabela& classe = core::Tabelas().DefineClasse(core::SepararClasseMetodo(classeMetodo).classe);
   core::SqlPreparado sql = core::PrepararClasseMetodo(ctx, classeMetodo, &parametros);
   Segredos segredos(classe, sql.sql, *ctx.Catalogo());
-  RecusarSegredoNaPesquisa(segredos, parametros);
   return {std::move(sql), std::move(segredos)};
 }
 

@@ -6,10 +6,13 @@
 
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
-#include "server/modules/tokens_sql.h"
+#include "core/sql/lexico_sql.h"
 
 namespace kvt::server {
 namespace {
+
+using core::LerTokensSql;
+using core::TokenSql;
 
 // The built-in users' access keys, whatever class the table belongs to.
 constexpr const char* kChaveAcesso = "TCHAVEACESSO";

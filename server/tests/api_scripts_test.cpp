@@ -65,31 +65,31 @@ TEST_F(ApiScriptsTest, AStoredScriptRunsWithItsDeclaredParameters) {
 }
 
 TEST_F(ApiScriptsTest, SecretColumnsNeverLeaveWhateverTheScriptCallsThem) {
-  struct Caso {
-    const char* sql;
-    std::set<std::string> colunas;
-  };
-  const Caso casos[] = {
-      {"SELECT TDESCRICAO, TCHAVEACESSO FROM TUSUARIOS WHERE CHAVE = 1", {"TDESCRICAO"}},
-      {"SELECT TDESCRICAO, TCHAVEACESSO AS X FROM TUSUARIOS WHERE CHAVE = 1", {"TDESCRICAO"}},
-      {"SELECT U.CHAVE AS NUMERO, U.TCHAVEACESSO SENHA FROM TUSUARIOS U WHERE U.CHAVE = 1", {"NUMERO"}},
-      {"SELECT TDESCRICAO, TCHAVEACESSO || '' AS X, UPPER(TCHAVEACESSO) FROM TUSUARIOS WHERE CHAVE = 1",
-       {"TDESCRICAO"}},
-      {"SELECT A.TDESCRICAO, (SELECT B.TCHAVEACESSO FROM TUSUARIOS B WHERE B.CHAVE = A.CHAVE) AS X "
-       "FROM TUSUARIOS A WHERE A.CHAVE = 1",
-       {"TDESCRICAO"}},
-      {"WITH S AS (SELECT CHAVE, TCHAVEACESSO AS K FROM TUSUARIOS) SELECT K AS X FROM S WHERE CHAVE = 1", {}},
+  // A script that names a secret column anywhere does not run at all: what
+  // it shows and what it compares are both out of reach.
+  const char* casos[] = {
+      "SELECT TDESCRICAO, TCHAVEACESSO FROM TUSUARIOS WHERE CHAVE = 1",
+      "SELECT TDESCRICAO, TCHAVEACESSO AS X FROM TUSUARIOS WHERE CHAVE = 1",
+      "SELECT U.CHAVE AS NUMERO, U.TCHAVEACESSO SENHA FROM TUSUARIOS U WHERE U.CHAVE = 1",
+      "SELECT TDESCRICAO, TCHAVEACESSO || '' AS X, UPPER(TCHAVEACESSO) FROM TUSUARIOS WHERE CHAVE = 1",
+      "SELECT A.TDESCRICAO, (SELECT B.TCHAVEACESSO FROM TUSUARIOS B WHERE B.CHAVE = A.CHAVE) AS X "
+      "FROM TUSUARIOS A WHERE A.CHAVE = 1",
+      "WITH S AS (SELECT CHAVE, TCHAVEACESSO AS K FROM TUSUARIOS) SELECT K AS X FROM S WHERE CHAVE = 1",
   };
   const std::string chaveMestre = ctx().Conexao().ScalarText("SELECT TCHAVEACESSO FROM TUSUARIOS WHERE CHAVE = 1");
   ASSERT_FALSE(chaveMestre.empty());
-  for (const Caso& c : casos) {
-    const std::string resposta = GetDados("TBD_ScriptSQL.SQLScript", ParametrosScript(InserirScript(c.sql)));
-    const ordered_json rows = ordered_json::parse(resposta);
-    EXPECT_EQ(Colunas(rows), c.colunas) << c.sql;
-    ASSERT_EQ(rows[1].size(), 1u) << c.sql;
-    EXPECT_EQ(rows[1][0].size(), c.colunas.size()) << c.sql;
-    EXPECT_EQ(resposta.find(chaveMestre), std::string::npos) << c.sql;
+  for (const char* sql : casos) {
+    const kvt::teste::RespostaRest r =
+        rest().Enviar("GET", "TServerMethods", "GetDados",
+                      {"TBD_ScriptSQL.SQLScript", ParametrosScript(InserirScript(sql)), "False", "0", "False"}, {});
+    EXPECT_EQ(r.status, 500) << sql;
+    EXPECT_EQ(r.Erro(), "O script SQL não pode usar o campo TCHAVEACESSO, que é secreto.") << sql;
+    EXPECT_EQ(r.corpo.find(chaveMestre), std::string::npos) << sql;
   }
+  // Columns the script does not name are judged by where they come from.
+  const ordered_json rows = ordered_json::parse(
+      GetDados("TBD_ScriptSQL.SQLScript", ParametrosScript(InserirScript("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = 1"))));
+  EXPECT_EQ(Colunas(rows), std::set<std::string>{"TDESCRICAO"});
 }
 
 TEST_F(ApiScriptsTest, AScriptOnlyEverReads) {

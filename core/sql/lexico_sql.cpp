@@ -1,0 +1,183 @@
+#include "core/sql/lexico_sql.h"
+
+#include "core/text/ascii.h"
+
+namespace kvt::core {
+namespace {
+
+bool Letra(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool Digito(char c) { return c >= '0' && c <= '9'; }
+bool DigitoHex(char c) { return Digito(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool ParteDeNome(char c) { return Letra(c) || Digito(c) || c == '_' || c == '$'; }
+bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool Controle(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+// The closing delimiter of a q-literal opened by `c`.
+char FechoQ(char c) {
+  switch (c) {
+    case '(': return ')';
+    case '[': return ']';
+    case '{': return '}';
+    case '<': return '>';
+    default: return c;
+  }
+}
+
+class Leitor {
+ public:
+  explicit Leitor(std::string_view sql) : s_(sql) {}
+
+  LeituraSql Ler() {
+    while (i_ < s_.size()) Passo();
+    return std::move(out_);
+  }
+
+ private:
+  void Incerto(const char* motivo) {
+    if (out_.incerteza.empty()) out_.incerteza = motivo;
+  }
+  char Em(std::size_t k) const { return k < s_.size() ? s_[k] : '\0'; }
+  void Token(TokenSql::Tipo tipo, std::size_t fim, std::string texto) {
+    out_.tokens.push_back({tipo, i_, fim, std::move(texto)});
+    i_ = fim;
+  }
+  void Token(TokenSql::Tipo tipo, std::size_t fim) { Token(tipo, fim, std::string(s_.substr(i_, fim - i_))); }
+
+  void Passo() {
+    const char c = s_[i_];
+    const char d = Em(i_ + 1);
+    if (Branco(c)) {
+      ++i_;
+    } else if (Controle(c)) {
+      Incerto("caractere de controle no texto");
+      ++i_;
+    } else if (c == '-' && d == '-') {
+      out_.comentarios = true;
+      const std::size_t fim = s_.find('\n', i_);
+      i_ = fim == std::string_view::npos ? s_.size() : fim + 1;
+    } else if (c == '/' && d == '*') {
+      out_.comentarios = true;
+      const std::size_t fim = s_.find("*/", i_ + 2);
+      if (fim == std::string_view::npos) Incerto("comentário sem fim");
+      i_ = fim == std::string_view::npos ? s_.size() : fim + 2;
+    } else if ((c == 'q' || c == 'Q') && d == '\'') {
+      LiteralQ();
+    } else if ((c == 'x' || c == 'X') && d == '\'') {
+      LiteralHex();
+    } else if (c == '\'') {
+      Token(TokenSql::Tipo::Literal, FimCitado('\'', "literal de texto sem fim"));
+    } else if (c == '"') {
+      const std::size_t fim = FimCitado('"', "nome entre aspas sem fim");
+      const std::size_t dentro = fim - i_ >= 2 ? fim - i_ - 2 : 0;
+      Token(TokenSql::Tipo::PalavraCitada, fim, std::string(s_.substr(i_ + 1, dentro)));
+    } else if (Letra(c) || c == '_') {  // "_" opens a character-set introducer (_UTF8'x')
+      std::size_t fim = i_ + 1;
+      while (fim < s_.size() && ParteDeNome(s_[fim])) ++fim;
+      Token(TokenSql::Tipo::Palavra, fim, UpperAscii(s_.substr(i_, fim - i_)));
+    } else if (Digito(c) || (c == '.' && Digito(d))) {
+      Numero();
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      Incerto("caractere fora de literal não aceito");
+      ++i_;
+    } else {
+      Token(TokenSql::Tipo::Simbolo, i_ + 1);
+    }
+  }
+
+  // The end of a run quoted by `aspa` starting on it; a doubled quote
+  // stands for one. Unterminated, it runs to the end of the text.
+  std::size_t FimCitado(char aspa, const char* semFim) {
+    std::size_t k = i_ + 1;
+    while (k < s_.size()) {
+      if (s_[k] == aspa) {
+        if (Em(k + 1) != aspa) return k + 1;
+        k += 2;
+        continue;
+      }
+      ++k;
+    }
+    Incerto(semFim);
+    return s_.size();
+  }
+
+  // q'<...>': the engine ends it at the first closing delimiter followed by
+  // a quote, and steps over the character after a closing delimiter that
+  // is not; so the closing delimiter may appear only at the end.
+  void LiteralQ() {
+    const char abre = Em(i_ + 2);
+    if (i_ + 2 >= s_.size() || Branco(abre) || Controle(abre) || abre == '\'' ||
+        static_cast<unsigned char>(abre) >= 0x80) {
+      Incerto("literal q'...' com delimitador inválido");
+      Token(TokenSql::Tipo::Literal, s_.size());
+      return;
+    }
+    const std::size_t fecho = s_.find(FechoQ(abre), i_ + 3);
+    if (fecho == std::string_view::npos || Em(fecho + 1) != '\'') {
+      Incerto("literal q'...' sem fim claro");
+      Token(TokenSql::Tipo::Literal, s_.size());
+      return;
+    }
+    Token(TokenSql::Tipo::Literal, fecho + 2);
+  }
+
+  void LiteralHex() {
+    const std::size_t fim = s_.find('\'', i_ + 2);
+    if (fim == std::string_view::npos) {
+      Incerto("literal hexadecimal sem fim");
+      Token(TokenSql::Tipo::Literal, s_.size());
+      return;
+    }
+    for (std::size_t k = i_ + 2; k < fim; ++k) {
+      if (!DigitoHex(s_[k])) Incerto("literal hexadecimal inválido");
+    }
+    Token(TokenSql::Tipo::Literal, fim + 1);
+  }
+
+  // 12, 1.5, .5, 1e-3, 0x1F. A letter glued to a number is read by the
+  // engine in ways of its own.
+  void Numero() {
+    std::size_t k = i_;
+    if (s_[k] == '0' && (Em(k + 1) == 'x' || Em(k + 1) == 'X')) {
+      k += 2;
+      while (k < s_.size() && DigitoHex(s_[k])) ++k;
+    } else {
+      while (k < s_.size() && Digito(s_[k])) ++k;
+      if (Em(k) == '.') {
+        ++k;
+        while (k < s_.size() && Digito(s_[k])) ++k;
+      }
+      const char e = Em(k);
+      const char sinal = Em(k + 1);
+      if ((e == 'e' || e == 'E') && (Digito(sinal) || ((sinal == '+' || sinal == '-') && Digito(Em(k + 2))))) {
+        k += Digito(sinal) ? 1 : 2;
+        while (k < s_.size() && Digito(s_[k])) ++k;
+      }
+    }
+    if (ParteDeNome(Em(k)) || Em(k) == '.') Incerto("número seguido de letra ou ponto");
+    Token(TokenSql::Tipo::Numero, k);
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+  LeituraSql out_;
+};
+
+}  // namespace
+
+bool TokenSql::E(std::string_view palavra) const {
+  return tipo == Tipo::Palavra && EqualsIgnoreAsciiCase(texto, palavra);
+}
+
+LeituraSql LerSql(std::string_view sql) { return Leitor(sql).Ler(); }
+
+std::vector<TokenSql> LerTokensSql(std::string_view sql) { return LerSql(sql).tokens; }
+
+bool ENomeSimples(std::string_view texto) {
+  if (texto.empty() || !Letra(texto[0])) return false;
+  for (const char c : texto) {
+    if (!ParteDeNome(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace kvt::core

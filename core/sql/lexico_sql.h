@@ -1,0 +1,51 @@
+#pragma once
+// SQL text read as the database engine's lexer reads it: words (plain or in
+// double quotes), string literals in every form the engine knows ('...'
+// with '' inside, q'<...>' with any delimiter, x'...' hexadecimal),
+// numbers and single symbols, with blanks and comments (-- and /* */)
+// between them. Whatever decides what a client's text may do (a search
+// condition, a stored report script, which names a text mentions) reads it
+// here, so that a word the engine runs is never taken for the inside of a
+// literal. A text the engine might read another way (an unterminated
+// literal or comment, a q-literal whose end is not plain, a control
+// character, a letter glued to a number) is reported as uncertain.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvt::core {
+
+struct TokenSql {
+  enum class Tipo { Palavra, PalavraCitada, Literal, Numero, Simbolo };
+  Tipo tipo;
+  std::size_t inicio;  // byte offsets into the text
+  std::size_t fim;
+  // Words upper-cased (letters a to z); a quoted word without its quotes,
+  // as written; the other tokens as written.
+  std::string texto;
+
+  bool E(std::string_view palavra) const;  // a plain word, ASCII case ignored
+  bool ESimbolo(char c) const { return tipo == Tipo::Simbolo && texto.size() == 1 && texto[0] == c; }
+  bool ENome() const { return tipo == Tipo::Palavra || tipo == Tipo::PalavraCitada; }
+};
+
+struct LeituraSql {
+  std::vector<TokenSql> tokens;
+  bool comentarios = false;
+  // Why the engine might read the text otherwise than `tokens`; empty when
+  // the reading is certain.
+  std::string incerteza;
+};
+
+LeituraSql LerSql(std::string_view sql);
+
+// The tokens alone, for texts that are only searched for names (an
+// uncertain end is read as running to the end of the text).
+std::vector<TokenSql> LerTokensSql(std::string_view sql);
+
+// A bare name: a letter, then letters, digits, "_" or "$".
+bool ENomeSimples(std::string_view texto);
+
+}  // namespace kvt::core

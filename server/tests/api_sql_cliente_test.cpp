@@ -1,0 +1,190 @@
+// Texts a client writes that reach the engine (search conditions, stored
+// report scripts), tried over real HTTP by an ordinary user: whatever form
+// of literal hides a sub-select, a generator or a secret column, nothing
+// runs; the master's conditions and scripts still do.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/tests/api_teste.h"
+#include "testing/rest/cliente_rest.h"
+
+namespace kvt::server::testes {
+namespace {
+
+using nlohmann::ordered_json;
+using teste::ClienteRest;
+using teste::RespostaRest;
+
+class ApiSqlClienteTest : public ApiTest {
+ protected:
+  static constexpr int kComum = 20;
+  static constexpr int kAdministrador = 21;
+
+  void SetUp() override {
+    ApiTest::SetUp();
+    Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (10, 'Comum', 'F')");
+    Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (11, 'Total', 'T')");
+    CriarUsuario(kComum, "comum", 10);
+    CriarUsuario(kAdministrador, "admin", 11);
+    comum_ = std::make_unique<ClienteRest>(Porta(), "comum", "senha-comum");
+  }
+
+  void Executar(const std::string& sql) { pool().Acquire()->Execute(sql); }
+  void CriarUsuario(int chave, const std::string& nome, int grupo) {
+    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (" + std::to_string(chave) +
+             ", '" + nome + "', 'T', " + std::to_string(grupo) + ")");
+    DefinirSenha(chave, "senha-" + nome);
+  }
+  std::int64_t Gerador() { return pool().Acquire()->ScalarInteger("SELECT GEN_ID(GNANEXOS, 0) FROM RDB$DATABASE"); }
+
+  static std::string Parametro(const std::string& nome, const std::string& valor) {
+    return ordered_json::array({{{nome, {valor, 1, 0}}}}).dump();
+  }
+  RespostaRest GetDadosComo(ClienteRest& cliente, const std::string& classeMetodo, const std::string& parametros) {
+    return cliente.Chamar("TServerMethods", "GetDados", {classeMetodo, parametros, "False", "0", "False"}, {});
+  }
+  static std::string DeltaScript(const std::string& sql) {
+    return Delta("TBD_ScriptSQL", {{"CHAVE", {nullptr, 0, 0}},
+                                   {"TDESCRICAO", {"Relatório", 1, 80}},
+                                   {"MQUERY", {sql, 5, 0}},
+                                   {"LATIVO", {"T", 1, 1}}});
+  }
+  // A script stored by the master user; its key.
+  int ScriptDoMestre(const std::string& sql) {
+    return ordered_json::parse(Chamar(VerboHttp::Put, "InserirDados", {}, DeltaScript(sql)))[0].get<int>();
+  }
+  static std::string ParametrosScript(int script) {
+    return ordered_json::array({{{"SCRIPT", {std::to_string(script), 0, 0}}}}).dump();
+  }
+
+  std::unique_ptr<ClienteRest> comum_;
+};
+
+TEST_F(ApiSqlClienteTest, ConditionsHidingWordsInTheEnginesLiteralsAreRefused) {
+  const char* condicoes[] = {
+      "U.TDESCRICAO = q'<'>' OR (1 IN (SELECT 1 FROM TUSUARIOS X WHERE X.CHAVE = 1 AND "
+      "ASCII_VAL(SUBSTRING(X.TCHAVEACESSO FROM 1 FOR 1)) > 80)) OR U.TDESCRICAO = q'<'>'",
+      "U.TDESCRICAO = q'<'>' OR GEN_ID(GNANEXOS, 5000) > 0 OR U.TDESCRICAO = q'<'>'",
+      "U.TDESCRICAO = q'('),' OR GEN_ID(GNANEXOS, 5000) > 0 OR U.TDESCRICAO = q'(')'",
+      "U.TDESCRICAO = Q'[']' OR 1 IN (SELECT GEN_ID(GNANEXOS, 5000) FROM RDB$DATABASE) OR U.TDESCRICAO = Q'[']'",
+      "U.TDESCRICAO = q'{'}' OR EXISTS (SELECT 1 FROM TUSUARIOS) OR U.TDESCRICAO = q'{'}'",
+      "U.TDESCRICAO = q'!'!' OR GEN_ID(GNANEXOS, 5000) > 0 OR U.TDESCRICAO = q'!'!'",
+      "U.TDESCRICAO = q'<'>' OR U.TCHAVEACESSO STARTING WITH '$argon2id' OR U.TDESCRICAO = q'<'>'",
+      "U.TDESCRICAO = _UTF8'x' OR \"TCHAVEACESSO\" > ''",
+      // A parameter's name as the placeholder reading takes it swallows the
+      // quote after it: the engine would get "U.CHAVE = ? OR GEN_ID(...) ...".
+      "U.CHAVE = :P' OR GEN_ID(GNANEXOS, 5000) > 0 OR U.TDESCRICAO = q'<'>'",
+  };
+  const std::int64_t gerador = Gerador();
+  for (const char* condicao : condicoes) {
+    const std::string parametros =
+        ordered_json::array({{{"PESQUISA", {condicao, 1, 0}}, {"P", {"1", 0, 0}}}}).dump();
+    const RespostaRest r = GetDadosComo(*comum_, "TBD_Usuario.SQLPesquisa", parametros);
+    EXPECT_EQ(r.status, 500) << condicao << " " << r.corpo;
+    const bool explicada = r.Erro().starts_with("Condição de pesquisa inválida: ") ||
+                           r.Erro() == "A condição de pesquisa não pode usar o campo TCHAVEACESSO.";
+    EXPECT_TRUE(explicada) << condicao << " " << r.corpo;
+  }
+  EXPECT_EQ(Gerador(), gerador);
+
+  // Conditions that were valid still run, literals of every form included.
+  for (const char* condicao :
+       {"U.TDESCRICAO = 'Tolvin'", "U.TDESCRICAO = q'{Tolvin}'", "U.TDESCRICAO = q'<Tolvin>' OR U.CHAVE = -5",
+        "U.TDESCRICAO STARTING WITH _UTF8'Tol'"}) {
+    const ordered_json linhas = ordered_json::parse(GetDados("TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", condicao)));
+    ASSERT_EQ(linhas[1].size(), 1u) << condicao;
+    EXPECT_EQ(linhas[1][0][1], "Tolvin") << condicao;
+  }
+}
+
+TEST_F(ApiSqlClienteTest, OnlyTheMasterAndFullControlGroupsStoreScripts) {
+  const int script = ScriptDoMestre("SELECT CHAVE FROM TUSUARIOS");
+  const std::string chave = std::to_string(script);
+  struct Chamada {
+    std::string metodo;
+    std::vector<std::string> segmentos;
+    std::string corpo;
+  };
+  const Chamada chamadas[] = {
+      {"AcceptInserirDados", {}, DeltaScript("SELECT TDESCRICAO FROM TUSUARIOS")},
+      {"UpdateAtualizarDados", {chave}, Delta("TBD_ScriptSQL", {{"MQUERY", {"SELECT 2 FROM RDB$DATABASE", 5, 0}}})},
+      {"CancelExcluirDados", {"TBD_ScriptSQL", chave}, {}},
+      {"AcceptInserirDados",
+       {},
+       Delta("TBD_ParametrosScriptSQL", {{"NCHSCRIPTSQL", {chave, 0, 0}}, {"TPARAMETRO", {"X", 1, 32}}})},
+      {"AcceptInserirDados", {}, Delta("TBD_CamposScriptSQL", {{"NCHSCRIPTSQL", {chave, 0, 0}}, {"TCAMPO", {"X", 1, 32}}})},
+  };
+  const auto Scripts = [this] {
+    return pool().Acquire()->ScalarText(
+        "SELECT (SELECT LIST(CHAVE || ':' || CAST(MQUERY AS VARCHAR(200)), '|') FROM TSCRIPTSSQL) || '/' || "
+        "(SELECT COUNT(*) FROM TPARAMETROS_SCRIPTSQL) || '/' || (SELECT COUNT(*) FROM TCAMPOS_SCRIPTSQL) "
+        "FROM RDB$DATABASE");
+  };
+  const std::string antes = Scripts();
+  for (const Chamada& c : chamadas) {
+    const RespostaRest r = comum_->Chamar("TServerMethods", c.metodo, c.segmentos, c.corpo);
+    EXPECT_EQ(r.status, 500) << c.metodo << " " << r.corpo;
+    EXPECT_NE(r.Erro().find("Somente o usuário mestre ou um usuário de grupo com controle total"), std::string::npos)
+        << c.metodo << " " << r.corpo;
+  }
+  EXPECT_EQ(Scripts(), antes);
+  // A user of a full-control group stores one; the ordinary user runs it.
+  ClienteRest admin(Porta(), "admin", "senha-admin");
+  const RespostaRest gravado = admin.Chamar("TServerMethods", "AcceptInserirDados", {}, DeltaScript("SELECT 7 AS N FROM RDB$DATABASE"));
+  ASSERT_EQ(gravado.status, 200) << gravado.corpo;
+  const int doAdmin = ordered_json::parse(gravado.corpo)[0].get<int>();
+  const RespostaRest rodado = GetDadosComo(*comum_, "TBD_ScriptSQL.SQLScript", ParametrosScript(doAdmin));
+  ASSERT_EQ(rodado.status, 200) << rodado.corpo;
+  EXPECT_EQ(ordered_json::parse(rodado.corpo)[1][0][0], 7);
+}
+
+TEST_F(ApiSqlClienteTest, AScriptThatCouldWriteOrReadASecretDoesNotRun) {
+  struct Caso {
+    const char* sql;
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"SELECT CHAVE FROM TUSUARIOS WHERE TCHAVEACESSO STARTING WITH '$argon2id'", "campo TCHAVEACESSO"},
+      {"SELECT U.CHAVE FROM TUSUARIOS U JOIN RDB$DATABASE D ON U.\"TCHAVEACESSO\" > ''", "campo TCHAVEACESSO"},
+      {"SELECT T4 FROM (SELECT * FROM TUSUARIOS) X", "* com a tabela TUSUARIOS"},
+      {"SELECT U.* FROM TUSUARIOS U ORDER BY 3", "* com a tabela TUSUARIOS"},
+      {"SELECT GEN_ID(GNANEXOS, 5000) FROM RDB$DATABASE", "GEN_ID"},
+      {"SELECT gen_id(GNANEXOS, 1) + 0 AS X FROM RDB$DATABASE", "GEN_ID"},
+      {"SELECT NEXT VALUE FOR GNANEXOS FROM RDB$DATABASE", "NEXT VALUE FOR"},
+      {"SELECT RETORNO FROM NULO(1)", "NULO"},
+      {"SELECT (SELECT RETORNO FROM IIF_S('a', 'a', 'b', 'c')) FROM RDB$DATABASE", "IIF_S"},
+      {"SELECT q'{'}' AS A, GEN_ID(GNANEXOS, 5000) AS B, q'{'}' FROM RDB$DATABASE", "GEN_ID"},
+      {"SELECT 1 FROM RDB$DATABASE WHERE 'a' = q'{a}}'", "lido com certeza"},
+  };
+  const std::int64_t gerador = Gerador();
+  for (const Caso& c : casos) {
+    const RespostaRest r = GetDadosComo(*comum_, "TBD_ScriptSQL.SQLScript", ParametrosScript(ScriptDoMestre(c.sql)));
+    EXPECT_EQ(r.status, 500) << c.sql << " " << r.corpo;
+    EXPECT_TRUE(r.Erro().starts_with("O script SQL não pode")) << c.sql << " " << r.corpo;
+    EXPECT_NE(r.Erro().find(c.motivo), std::string::npos) << c.sql << " " << r.corpo;
+  }
+  EXPECT_EQ(Gerador(), gerador);
+  // Words inside literals and comments are only text.
+  const int texto = ScriptDoMestre(
+      "-- GEN_ID(GNANEXOS, 1) TCHAVEACESSO\r\nSELECT 'GEN_ID(GNANEXOS, 1)' AS A, q'{TCHAVEACESSO}' AS B FROM RDB$DATABASE");
+  const RespostaRest r = GetDadosComo(*comum_, "TBD_ScriptSQL.SQLScript", ParametrosScript(texto));
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  EXPECT_EQ(ordered_json::parse(r.corpo)[1][0][0], "GEN_ID(GNANEXOS, 1)");
+  EXPECT_EQ(Gerador(), gerador);
+}
+
+TEST_F(ApiSqlClienteTest, TheHeaderTextsOfAnAuditRowAreOneLine) {
+  const RespostaRest gravada =
+      comum_->Chamar("TServerMethods", "GravarAuditoria", {"10.9.9.9\r\nFORGED", "0", "0", "detalhe"}, {});
+  ASSERT_EQ(gravada.status, 200) << gravada.corpo;
+  EXPECT_EQ(pool().Acquire()->ScalarText("SELECT TESTACAO FROM TAUDITORIAGERAL WHERE NCHUSUARIO = 20"),
+            "10.9.9.9 FORGED");
+}
+
+}  // namespace
+}  // namespace kvt::server::testes
