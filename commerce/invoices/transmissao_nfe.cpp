@@ -12,6 +12,7 @@
 #include "core/db/database_error.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/errors/mensagem_excecao.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
@@ -191,7 +192,7 @@ nfe::NotaFiscal& CarregarDocumento(nfe::TKVTNFe& componente, const std::string& 
   try {
     notas.LoadFromString(xml);
   } catch (const std::exception& e) {
-    throw core::TExcecoesWebService("O XML da NF-e não pôde ser lido: %s", e.what());
+    throw core::TExcecoesWebService("O XML da NF-e não pôde ser lido: %s", core::MensagemDaExcecao(e));
   }
   if (notas.Count() != 1) throw core::TExcecoesWebService("O XML deve conter exatamente uma NF-e.");
   return notas[0];
@@ -305,7 +306,7 @@ Resultado Enviar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote) 
     return {Desfecho::Recusada, NomeClasse(e) + ": " + e.what()};
   } catch (const std::exception& e) {
     // The batch may be with the authority (the receipt could not be kept).
-    return {Desfecho::Pendente, e.what()};
+    return {Desfecho::Pendente, core::MensagemDaExcecao(e)};
   }
   // Only the authority's protocol of this key and digest authorises it.
   if (documento.Autorizada()) return {Desfecho::Autorizada, {}};
@@ -326,7 +327,7 @@ Resultado Retomar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote)
     cStat = consulta.cStat();
     motivo = consulta.XMotivo();
   } catch (const std::exception& e) {
-    return {Desfecho::Pendente, e.what()};
+    return {Desfecho::Pendente, core::MensagemDaExcecao(e)};
   }
   if (documento.Autorizada()) return {Desfecho::Autorizada, {}};
   if (cStat == kNaoConsta) return Enviar(ctx, componente, lote);
