@@ -112,9 +112,11 @@ struct Argumento<bool> : ArgumentoConvertido<bool, TipoArgumento::Booleano, LerB
 template <>
 struct Argumento<core::DateTime> : ArgumentoConvertido<core::DateTime, TipoArgumento::DataHora, LerDataHora> {};
 
-// Texts are the segments themselves, never copied on the way. A segment
-// that is not UTF-8 (a percent-encoded stray byte) is refused here, before
-// the database refuses it in words that cannot say which argument it was.
+// Texts are the segments themselves, never copied on the way. A text taken
+// as std::string that is not UTF-8 (a percent-encoded stray byte) is refused
+// here, before the database refuses it in words that cannot say which
+// argument it was; one taken as std::string_view arrives as it came, for a
+// method that cleans it itself (an attachment's file name).
 template <>
 struct Argumento<std::string> {
   static constexpr Origem kOrigem = Origem::Caminho;
@@ -126,7 +128,13 @@ struct Argumento<std::string> {
   }
 };
 template <>
-struct Argumento<std::string_view> : Argumento<std::string> {};
+struct Argumento<std::string_view> {
+  static constexpr Origem kOrigem = Origem::Caminho;
+  static constexpr TipoArgumento kTipo = TipoArgumento::Texto;
+  static std::string_view Ler(TServerMethods&, const ArgumentosRest& argumentos, std::size_t segmento) {
+    return argumentos.Texto(segmento);
+  }
+};
 
 template <typename Json, Json (*ler)(const std::string&)>
 struct ArgumentoJson {

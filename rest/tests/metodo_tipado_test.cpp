@@ -174,7 +174,7 @@ TEST_F(MetodoTipadoTest, EachArgumentKindReadsItsSegment) {
       {"Inteiro", {std::string(500, '9')}, Invalido(1, std::string(100, '9') + "...")},
       {"Inteiro", {std::string("1\0", 2)}, Invalido(1, "1?")},
       {"Texto", {"a\xFF" "b"}, "O argumento 1 ('a?b'): texto com caracteres inválidos."},
-      {"Vista", {"\xC3"}, "O argumento 1 ('?'): texto com caracteres inválidos."},
+      {"Copia", {"\xC3"}, "O argumento 1 ('?'): texto com caracteres inválidos."},
   };
   for (const Caso& c : casos) {
     EXPECT_EQ(Chamar(c.metodo, c.segmentos), c.resposta) << c.metodo << " " << ::testing::PrintToString(c.segmentos);
