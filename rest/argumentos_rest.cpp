@@ -9,6 +9,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 #include "core/types/regional.h"
 #include "core/types/value.h"
 #include "rest/corpo_json.h"
@@ -71,9 +72,28 @@ std::vector<nlohmann::ordered_json> ObjetosDoCorpo(const std::string& corpo, std
   return objetos;
 }
 
-ArgumentoInvalido::ArgumentoInvalido(std::size_t indice, std::string_view texto)
-    : std::runtime_error(
-          core::Format("O argumento %d ('%s') não é um valor válido para o método.", indice + 1, texto)) {}
+namespace {
+
+std::string MensagemArgumentoInvalido(std::size_t indice, std::string_view texto, TipoArgumento tipo) {
+  std::string mensagem = core::Format("O argumento %d ('%s') não é um valor válido para o método", indice + 1,
+                                      core::TextoParaMensagem(texto, kTamanhoArgumentoMensagem));
+  const char separador = core::Regional().decimalSeparator;
+  const char outro = separador == ',' ? '.' : ',';
+  if ((tipo == TipoArgumento::Real || tipo == TipoArgumento::Moeda) && texto.find(outro) != std::string_view::npos &&
+      texto.find(separador) == std::string_view::npos) {
+    mensagem += core::Format(": o separador decimal é '%s'", std::string(1, separador));
+  }
+  return mensagem + ".";
+}
+
+}  // namespace
+
+ArgumentoInvalido::ArgumentoInvalido(std::size_t indice, std::string_view texto, TipoArgumento tipo)
+    : std::runtime_error(MensagemArgumentoInvalido(indice, texto, tipo)) {}
+
+TextoInvalido::TextoInvalido(std::size_t indice, std::string_view texto)
+    : ArgumentoInvalido(core::Format("O argumento %d ('%s'): texto com caracteres inválidos.", indice + 1,
+                                     core::TextoParaMensagem(texto, kTamanhoArgumentoMensagem))) {}
 
 const std::string& ArgumentosRest::Texto(std::size_t i) const { return i < segmentos_.size() ? segmentos_[i] : kVazio; }
 

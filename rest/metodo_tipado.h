@@ -10,7 +10,9 @@
 //     core::Currency (numbers, dates and money as regional text). A segment
 //     that does not read as its kind is refused before the call; a missing
 //     trailing segment reads as the kind's empty value ("", 0, false, day
-//     zero);
+//     zero), except for an amount (double, core::Currency): a client that
+//     sends "/1/" for a value did not mean zero, and a value of zero clears
+//     a price or a discount;
 //   - the request body: nlohmann::json or nlohmann::ordered_json (by value or
 //     const&), parsed, or CorpoRequisicao, its text (CorpoTexto: any text,
 //     JSON or not, that the method checks itself). A method that takes
@@ -40,6 +42,7 @@
 
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/text/utf8.h"
 #include "rest/argumentos_rest.h"
 #include "rest/corpo_json.h"
 #include "rest/resultado_rest.h"
@@ -86,11 +89,12 @@ template <typename T, TipoArgumento tipo, std::optional<T> (*converter)(std::str
 struct ArgumentoConvertido {
   static constexpr Origem kOrigem = Origem::Caminho;
   static constexpr TipoArgumento kTipo = tipo;
+  static constexpr bool kValor = tipo == TipoArgumento::Real || tipo == TipoArgumento::Moeda;
   static T Ler(TServerMethods&, const ArgumentosRest& argumentos, std::size_t segmento) {
-    if (segmento >= argumentos.Quantidade()) return T{};
+    if (segmento >= argumentos.Quantidade() && !kValor) return T{};
     const std::string& texto = argumentos.Texto(segmento);
     const std::optional<T> valor = converter(texto);
-    if (!valor) throw ArgumentoInvalido(segmento, texto);
+    if (!valor) throw ArgumentoInvalido(segmento, texto, tipo);
     return *valor;
   }
 };
@@ -108,17 +112,29 @@ struct Argumento<bool> : ArgumentoConvertido<bool, TipoArgumento::Booleano, LerB
 template <>
 struct Argumento<core::DateTime> : ArgumentoConvertido<core::DateTime, TipoArgumento::DataHora, LerDataHora> {};
 
-// Texts are the segments themselves, never copied on the way.
+// Texts are the segments themselves, never copied on the way. A text taken
+// as std::string that is not UTF-8 (a percent-encoded stray byte) is refused
+// here, before the database refuses it in words that cannot say which
+// argument it was; one taken as std::string_view arrives as it came, for a
+// method that cleans it itself (an attachment's file name).
 template <>
 struct Argumento<std::string> {
   static constexpr Origem kOrigem = Origem::Caminho;
   static constexpr TipoArgumento kTipo = TipoArgumento::Texto;
   static const std::string& Ler(TServerMethods&, const ArgumentosRest& argumentos, std::size_t segmento) {
-    return argumentos.Texto(segmento);
+    const std::string& texto = argumentos.Texto(segmento);
+    if (!core::UTF8Valido(texto)) throw TextoInvalido(segmento, texto);
+    return texto;
   }
 };
 template <>
-struct Argumento<std::string_view> : Argumento<std::string> {};
+struct Argumento<std::string_view> {
+  static constexpr Origem kOrigem = Origem::Caminho;
+  static constexpr TipoArgumento kTipo = TipoArgumento::Texto;
+  static std::string_view Ler(TServerMethods&, const ArgumentosRest& argumentos, std::size_t segmento) {
+    return argumentos.Texto(segmento);
+  }
+};
 
 template <typename Json, Json (*ler)(const std::string&)>
 struct ArgumentoJson {

@@ -1,6 +1,10 @@
 #include "rest/resultado_rest.h"
 
+#include <cmath>
+
+#include "core/errors/excecoes_web_service.h"
 #include "core/json/json_text.h"
+#include "core/types/faixa_datas.h"
 #include "core/types/regional.h"
 
 namespace kvt::rest {
@@ -32,7 +36,15 @@ ResultadoRest ResultadoRest::Texto(const std::string& valor) {
   return ResultadoRest(std::move(out));
 }
 
-ResultadoRest ResultadoRest::DataHora(core::DateTime valor) { return Texto(core::Regional().FormatDateTime(valor)); }
+ResultadoRest ResultadoRest::DataHora(core::DateTime valor) {
+  // A date a method computed (a due date months or years ahead) is held to
+  // the range every date the server reads is held to: a client never gets a
+  // date it could not send back.
+  if (!core::EhDataZero(valor) && !(std::isfinite(valor.Serial()) && core::DataNaFaixaAceita(valor))) {
+    throw core::TExcecoesWebService("A data calculada passa da faixa aceita (de 01/01/1900 a 31/12/2199).");
+  }
+  return Texto(core::Regional().FormatDateTime(valor));
+}
 
 ResultadoRest ResultadoRest::Nulo() { return ResultadoRest("[null]"); }
 

@@ -32,7 +32,7 @@ bool TdmServerFiscal::UpdateVincularOperacaoFiscalProduto(int aChaveProduto,
           "O elemento %d da lista de operações fiscais não é a chave de uma operação fiscal: %s.",
           static_cast<int>(i + 1), elemento.dump());
     }
-    const int operacao = elemento.get<int>();
+    const int operacao = static_cast<int>(elemento.get<std::int64_t>());
     if (InserirRegistro<TBD_VinculoProdutosOperacoesFiscais>(
             ctx, {{"NCHPRODUTO", core::Value(aChaveProduto)}, {"NCHOPERACAO_FISCAL", core::Value(operacao)}}) == 0) {
       throw core::TExcecoesWebService("Ocorreu um erro ao vincular a operação fiscal %d ao produto %d.", operacao,

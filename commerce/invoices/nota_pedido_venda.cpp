@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "core/db/row_set.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
+#include "core/json/leitura_json.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
 
@@ -49,13 +51,7 @@ int ChaveDeJson(const nlohmann::ordered_json& valor) {
     if (d >= 0 && d <= std::numeric_limits<int>::max() && d == std::floor(d)) return static_cast<int>(d);
   }
   if (valor.is_string()) {
-    const std::string texto = valor.get<std::string>();
-    std::size_t fim = 0;
-    try {
-      const int chave = std::stoi(texto, &fim);
-      if (fim == texto.size()) return chave;
-    } catch (const std::exception&) {
-    }
+    if (const std::optional<std::int32_t> chave = core::Inteiro32DoJson(valor); chave && *chave >= 0) return *chave;
   }
   throw core::TExcecoesWebService(kSemChaveItem);
 }

@@ -7,6 +7,7 @@
 #include "commerce/invoices/transmissao_nfe.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/errors/mensagem_excecao.h"
 #include "nfe/services/component/kvt_nfe.h"
 
 namespace kvt::commerce {
@@ -47,7 +48,7 @@ int TdmServerNotaFiscal::UpdateGerarNotaFiscalPedidoVenda(int APedidoVenda, cons
   } catch (const std::exception& e) {
     // The invoice stays: the client must learn which one it was.
     throw core::TExcecoesWebService("A nota fiscal de chave %d foi gravada, mas não foi transmitida: %s", nota,
-                                    e.what());
+                                    core::MensagemDaExcecao(e));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "core/db/database_error.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/errors/mensagem_excecao.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
@@ -181,7 +182,7 @@ nfe::NotaFiscal& CarregarDocumento(nfe::TKVTNFe& componente, const std::string& 
   try {
     notas.LoadFromString(xml);
   } catch (const std::exception& e) {
-    throw core::TExcecoesWebService("O XML da NF-e não pôde ser lido: %s", e.what());
+    throw core::TExcecoesWebService("O XML da NF-e não pôde ser lido: %s", core::MensagemDaExcecao(e));
   }
   if (notas.Count() != 1) throw core::TExcecoesWebService("O XML deve conter exatamente uma NF-e.");
   return notas[0];
@@ -329,7 +330,7 @@ Resultado Enviar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote) 
     return {Desfecho::Recusada, NomeClasse(e) + ": " + e.what()};
   } catch (const std::exception& e) {
     // The batch may be with the authority (the receipt could not be kept).
-    return {Desfecho::Pendente, e.what()};
+    return {Desfecho::Pendente, core::MensagemDaExcecao(e)};
   }
   // Only the authority's protocol of this key, environment and digest
   // authorises or denies it.
@@ -352,7 +353,7 @@ Resultado Retomar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote)
     cStat = consulta.cStat();
     motivo = consulta.XMotivo();
   } catch (const std::exception& e) {
-    return {Desfecho::Pendente, e.what()};
+    return {Desfecho::Pendente, core::MensagemDaExcecao(e)};
   }
   if (documento.Autorizada()) return {Desfecho::Autorizada, {}};
   if (documento.Denegada()) return {Desfecho::Denegada, {}};

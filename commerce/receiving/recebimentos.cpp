@@ -1,6 +1,7 @@
 #include "commerce/receiving/recebimentos.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
+#include "core/json/leitura_json.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/recusa_exclusao.h"
@@ -216,7 +218,7 @@ void DefinirTipoAlteracaoDesconto(nlohmann::ordered_json& delta, bool cabecalho)
   }
   if (!tipo->is_array() || tipo->empty()) *tipo = nlohmann::ordered_json::array({0, 0, 0});
   const nlohmann::ordered_json& atual = (*tipo)[0];
-  const int enviado = atual.is_number_integer() ? atual.get<int>() : 0;
+  const int enviado = atual.is_number_integer() ? core::Inteiro32DoJson(atual).value_or(0) : 0;
   int codigo = kDescontoNenhum;
   if (cabecalho && enviado == kDescontoValorCalculado) {
     codigo = kDescontoPercentual;
@@ -273,14 +275,8 @@ int RecebimentoDoDelta(nlohmann::ordered_json& delta) {
   nlohmann::ordered_json* campo = core::CampoDoDelta(delta, "NCHRECEBIMENTO_PRODUTOS");
   if (!core::CampoComValor(campo)) return 0;
   const nlohmann::ordered_json& v = (*campo)[0];
-  if (v.is_number_integer()) return v.get<int>();
-  if (v.is_string()) {
-    try {
-      return std::stoi(v.get<std::string>());
-    } catch (const std::exception&) {
-    }
-  }
-  return 0;
+  if (!v.is_number_integer() && !v.is_string()) return 0;
+  return core::InteiroDoCorpo(v, "NCHRECEBIMENTO_PRODUTOS");
 }
 
 constexpr const char* kQuantidadeRecebida = "A quantidade recebida";
@@ -308,7 +304,7 @@ bool ItemDepois(core::RequestContext& ctx, int chave) {
 bool GradeConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
   nlohmann::ordered_json* item = core::CampoDoDelta(delta, "NCHITEM_RECEBIMENTO");
   if (core::CampoComValor(item) && (*item)[0].is_number_integer()) {
-    ExigirRecebimentoAberto(ctx, RecebimentoDoItem(ctx, (*item)[0].get<int>()));
+    ExigirRecebimentoAberto(ctx, RecebimentoDoItem(ctx, core::InteiroDoCorpo((*item)[0], "NCHITEM_RECEBIMENTO")));
   }
   return true;
 }

@@ -14,6 +14,7 @@
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "rest/corpo_json.h"
 #include "rest/registro_modulos.h"
@@ -93,6 +94,7 @@ bool TdmServerRecebimentoProdutos::ExcluirItemRecebimento(int aChaveItemRecebime
 bool TdmServerRecebimentoProdutos::RecalcularTotaisRecebimento(int aChaveRecebimento) {
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
+  core::ExigirRegistro(ctx, "TRECEBIMENTO_PRODUTOS", aChaveRecebimento, "Recebimento de produtos Nº %d não encontrado.");
   RecalcularValoresRecebimento(ctx, aChaveRecebimento);
   transacao.Commit();
   return true;

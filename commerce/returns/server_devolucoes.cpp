@@ -5,6 +5,7 @@
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -31,6 +32,7 @@ bool TdmServerDevolucoes::ExcluirItemDevolucao(int aChaveItemDevolucao) {
 bool TdmServerDevolucoes::RecalcularTotaisDevolucao(int aChaveDevolucao) {
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
+  core::ExigirRegistro(ctx, "TDEVOLUCOES", aChaveDevolucao, "Devolução Nº %d não encontrada.");
   TBD_Devolucoes::RecalcularValoresDevolucao(ctx, aChaveDevolucao);
   transacao.Commit();
   return true;

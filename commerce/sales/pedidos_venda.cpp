@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
+#include "core/json/leitura_json.h"
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
@@ -199,9 +201,8 @@ int InteiroDelta(ordered_json& delta, std::string_view nome) {
   ordered_json* campo = core::CampoDoDelta(delta, nome);
   if (!core::CampoComValor(campo)) return 0;
   const ordered_json& v = campo->is_array() ? (*campo)[0] : *campo;
-  if (v.is_number_integer()) return v.get<int>();
-  if (v.is_string()) return static_cast<int>(core::Value(v.get<std::string>()).AsInteger());
-  return 0;
+  if (!v.is_number_integer() && !v.is_string()) return 0;
+  return core::InteiroDoCorpo(v, nome);
 }
 
 bool PedidoConsistirInsert(core::RequestContext&, ordered_json& delta) {

@@ -17,6 +17,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/validacao_valores.h"
 #include "core/system_tables/configuracoes.h"
+#include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/conditions/condicao_documento.h"
 #include "finance/origins/origens_documento.h"
@@ -313,6 +314,7 @@ bool TdmServerPedidoVenda::AplicarDescontoPedido(int aChavePedidoVenda, int aTip
 bool TdmServerPedidoVenda::RecalcularTotaisPedidoVenda(int aChavePedidoVenda) {
   core::RequestContext& ctx = Contexto();
   TransactionScope transacao(ctx.Conexao());
+  core::ExigirRegistro(ctx, "TPEDIDO_VENDA", aChavePedidoVenda, "Pedido de venda Nº %d não encontrado.");
   TBD_PedidosVenda::RecalcularValoresPedido(ctx, aChavePedidoVenda);
   transacao.Commit();
   return true;
@@ -321,6 +323,7 @@ bool TdmServerPedidoVenda::RecalcularTotaisPedidoVenda(int aChavePedidoVenda) {
 bool TdmServerPedidoVenda::VincularCondicaoPagamento(int aChavePedidoVenda, int aChaveCondicaoPagamentoDoc) {
   core::RequestContext& ctx = Contexto();
   // The statement passes no hook, so the finished order is checked here.
+  core::ExigirRegistro(ctx, "TPEDIDO_VENDA", aChavePedidoVenda, "Pedido de venda Nº %d não encontrado.");
   ExigirPedidoAberto(ctx, aChavePedidoVenda);
   Parametros p;
   p.ParamByName("COND_PAG_DOC").SetInteger(aChaveCondicaoPagamentoDoc);

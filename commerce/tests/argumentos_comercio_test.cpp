@@ -29,6 +29,7 @@ class ArgumentosComercioTest : public PedidoVendaTeste {
         "SELECT (SELECT COUNT(*) FROM TMOVIMENTACOES_ESTOQUES) + (SELECT COUNT(*) FROM TITENS_PEDIDO_VENDA)"
         " + (SELECT COUNT(*) FROM TSERVICOS_PEDIDO_VENDA) + (SELECT COUNT(*) FROM TITENS_DEVOLUCAO)"
         " + (SELECT COUNT(*) FROM TITENS_RECEBIMENTO_PRODUTOS) + (SELECT COUNT(*) FROM TPRODUTOS_INVENTARIO_ESTOQUE)"
+        " + (SELECT COUNT(*) FROM TVENDEDORES_DOCUMENTO) + (SELECT COUNT(*) FROM TINSTALADORES_ITEM_DOCUMENTO)"
         " FROM RDB$DATABASE");
   }
   // The stored discounts and totals of the order and its lines.
@@ -127,6 +128,47 @@ TEST_F(ArgumentosComercioTest, ArgumentsNoBusinessMeansAreRefusedAndWriteNothing
        rest().Chamar("TdmServerNotaFiscal", "UpdateCancelarNotaFiscal", {"999999", std::string(256, 'x')}),
        "A justificativa do cancelamento aceita no máximo 255 caracteres."},
       {"infinite quantity", Pedido("InserirItemPedido", {N(pedido), N(produto), "0", "inf"}), ""},
+      // Links to documents, lines and people that do not exist.
+      {"salesperson on order 0",
+       rest().Chamar("TdmServerVendedores", "UpdateAdicionarVendedorDocumento", {N(core::tdPedidoVenda), "0", "1"}),
+       "Documento 0 (origem 12) não encontrado."},
+      {"salesperson on order -1",
+       rest().Chamar("TdmServerVendedores", "UpdateAdicionarVendedorDocumento", {N(core::tdPedidoVenda), "-1", "1"}),
+       "Documento -1 (origem 12) não encontrado."},
+      {"salesperson on order 99999999",
+       rest().Chamar("TdmServerVendedores", "UpdateAdicionarVendedorDocumento",
+                     {N(core::tdPedidoVenda), "99999999", "1"}),
+       "Documento 99999999 (origem 12) não encontrado."},
+      {"salesperson 99999999",
+       rest().Chamar("TdmServerVendedores", "UpdateAdicionarVendedorDocumento",
+                     {N(core::tdPedidoVenda), N(pedido), "99999999"}),
+       "Vendedor 99999999 não encontrado."},
+      {"salesperson of origin 99999999",
+       rest().Chamar("TdmServerVendedores", "UpdateAdicionarVendedorDocumento", {"99999999", N(pedido), "1"}),
+       "A origem de documento 99999999 não aceita vendedores nem instaladores."},
+      {"installer on line -1",
+       rest().Chamar("TdmServerInstaladores", "UpdateAdicionarInstaladorItemDocumento",
+                     {N(core::tdPedidoVenda), "-1", "1"}),
+       "Item de documento -1 (origem 12) não encontrado."},
+      {"installer on line 99999999",
+       rest().Chamar("TdmServerInstaladores", "UpdateAdicionarInstaladorItemDocumento",
+                     {N(core::tdPedidoVenda), "99999999", "1"}),
+       "Item de documento 99999999 (origem 12) não encontrado."},
+      {"installer 0",
+       rest().Chamar("TdmServerInstaladores", "UpdateAdicionarInstaladorItemDocumento",
+                     {N(core::tdPedidoVenda), N(item), "0"}),
+       "Instalador 0 não encontrado."},
+      {"item discount left empty", Pedido("AplicarDescontoItem", {N(item), "1", ""}),
+       "O argumento 3 ('') não é um valor válido para o método."},
+      {"totals of order 99999999", Pedido("RecalcularTotaisPedidoVenda", {"99999999"}),
+       "Pedido de venda Nº 99999999 não encontrado."},
+      {"condition of order -1", Pedido("VincularCondicaoPagamento", {"-1", "1"}),
+       "Pedido de venda Nº -1 não encontrado."},
+      {"totals of receipt -1",
+       rest().Chamar("TdmServerRecebimentoProdutos", "RecalcularTotaisRecebimento", {"-1"}),
+       "Recebimento de produtos Nº -1 não encontrado."},
+      {"totals of return 99999999", rest().Chamar("TdmServerDevolucoes", "RecalcularTotaisDevolucao", {"99999999"}),
+       "Devolução Nº 99999999 não encontrada."},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);

@@ -1,7 +1,9 @@
 #include "core/dataset/kvt_client_dataset.h"
 
+#include <limits>
 #include <stdexcept>
 
+#include "core/errors/excecoes_web_service.h"
 #include "core/text/ascii.h"
 
 namespace kvt::core {
@@ -30,7 +32,12 @@ void TKVTClientDataSet::SetFieldValue(std::size_t col, const Value& valor) {
 }
 
 std::int32_t TKVTClientDataSet::GetInt(std::string_view campo) const {
-  return static_cast<std::int32_t>(FieldValue(FieldIndex(campo)).AsInteger());
+  const std::int64_t valor = FieldValue(FieldIndex(campo)).AsInteger();
+  // A key a client sent as 2147483648 never wraps to a negative one.
+  if (valor < std::numeric_limits<std::int32_t>::min() || valor > std::numeric_limits<std::int32_t>::max()) {
+    throw TExcecoesWebService("O valor %d do campo %s não é um número inteiro válido.", valor, campo);
+  }
+  return static_cast<std::int32_t>(valor);
 }
 
 std::string TKVTClientDataSet::GetStr(std::string_view campo) const { return FieldValue(FieldIndex(campo)).AsText(); }

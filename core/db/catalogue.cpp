@@ -49,6 +49,38 @@ constexpr const char* kForeignKeysSql =
     "WHERE RC.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' "
     "ORDER BY RC.RDB$CONSTRAINT_NAME, S.RDB$FIELD_POSITION";
 
+constexpr const char* kUniqueIndexesSql =
+    "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(COALESCE(RC.RDB$CONSTRAINT_NAME, '')), TRIM(I.RDB$RELATION_NAME), "
+    "TRIM(COALESCE(S.RDB$FIELD_NAME, '')), CAST(COALESCE(I.RDB$EXPRESSION_SOURCE, '') AS VARCHAR(4000)) "
+    "FROM RDB$INDICES I "
+    "LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+    "LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+    "WHERE I.RDB$UNIQUE_FLAG = 1 AND COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 "
+    "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION";
+
+// The table's columns an index expression names, in the order they appear.
+std::vector<std::string> ColunasDaExpressao(const TableInfo* table, std::string_view expression) {
+  std::vector<std::string> columns;
+  if (!table) return columns;
+  const auto parteDoNome = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+  };
+  for (std::size_t i = 0; i < expression.size();) {
+    if (!parteDoNome(expression[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t fim = i;
+    while (fim < expression.size() && parteDoNome(expression[fim])) ++fim;
+    const ColumnInfo* column = table->FindColumn(expression.substr(i, fim - i));
+    if (column && std::find(columns.begin(), columns.end(), column->name) == columns.end()) {
+      columns.push_back(column->name);
+    }
+    i = fim;
+  }
+  return columns;
+}
+
 constexpr const char* kGeneratorsSql =
     "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
     "ORDER BY RDB$GENERATOR_NAME";
@@ -130,6 +162,18 @@ std::shared_ptr<const Catalogue> Catalogue::Read(Connection& connection) {
   connection.Query(kGeneratorsSql, nullptr, rows);
   for (rows.First(); !rows.Eof(); rows.Next()) catalogue->generators_.push_back(rows.AsText(0));
 
+  connection.Query(kUniqueIndexesSql, nullptr, rows);
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    auto& indexes = catalogue->uniqueIndexes_;
+    if (indexes.empty() || indexes.back().name != rows.AsText(0)) {
+      indexes.push_back(UniqueIndexInfo{rows.AsText(0), rows.AsText(1), rows.AsText(2), {}, rows.AsText(4)});
+      if (!indexes.back().expression.empty()) {
+        indexes.back().columns = ColunasDaExpressao(catalogue->FindTable(rows.AsText(2)), indexes.back().expression);
+      }
+    }
+    if (!rows.AsText(3).empty()) indexes.back().columns.push_back(rows.AsText(3));
+  }
+
   scope.Commit();
   return catalogue;
 }
@@ -144,6 +188,15 @@ const TableInfo* Catalogue::FindTable(std::string_view table) const {
 const ColumnInfo* Catalogue::FindColumn(std::string_view table, std::string_view column) const {
   const TableInfo* t = FindTable(table);
   return t ? t->FindColumn(column) : nullptr;
+}
+
+const UniqueIndexInfo* Catalogue::FindUniqueIndex(std::string_view name) const {
+  for (const UniqueIndexInfo& i : uniqueIndexes_) {
+    if (EqualsIgnoreAsciiCase(i.name, name) || (!i.constraint.empty() && EqualsIgnoreAsciiCase(i.constraint, name))) {
+      return &i;
+    }
+  }
+  return nullptr;
 }
 
 const std::string* Catalogue::FindGenerator(std::string_view generator) const {

@@ -33,6 +33,17 @@ struct ForeignKeyInfo {
   std::vector<std::string> referencedColumns;
 };
 
+// A unique index (a primary key's and a unique constraint's included): the
+// columns it covers, or, for an index on an expression, the expression's
+// text and the table's columns named in it.
+struct UniqueIndexInfo {
+  std::string name;        // the index's name
+  std::string constraint;  // the constraint it backs, if any
+  std::string table;
+  std::vector<std::string> columns;
+  std::string expression;
+};
+
 struct TableInfo {
   std::string name;
   bool isView = false;
@@ -50,6 +61,9 @@ class Catalogue {
   const std::vector<TableInfo>& Tables() const { return tables_; }
   const std::vector<ForeignKeyInfo>& ForeignKeys() const { return foreignKeys_; }
   const std::vector<std::string>& Generators() const { return generators_; }
+  const std::vector<UniqueIndexInfo>& UniqueIndexes() const { return uniqueIndexes_; }
+  // The unique index of that index or constraint name, or nullptr.
+  const UniqueIndexInfo* FindUniqueIndex(std::string_view name) const;
 
   const TableInfo* FindTable(std::string_view table) const;
   const ColumnInfo* FindColumn(std::string_view table, std::string_view column) const;
@@ -63,6 +77,7 @@ class Catalogue {
   std::vector<TableInfo> tables_;  // sorted by upper-case name
   std::vector<ForeignKeyInfo> foreignKeys_;
   std::vector<std::string> generators_;
+  std::vector<UniqueIndexInfo> uniqueIndexes_;
 };
 
 // The catalogue shared by every request: readers get a snapshot that stays

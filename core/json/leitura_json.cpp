@@ -2,11 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "core/errors/excecoes_web_service.h"
 #include "core/json/anexo_json.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 
 namespace kvt::core {
 namespace {
@@ -40,6 +43,39 @@ std::optional<long long> Inteiro(const Json& value) {
     }
   }
   return std::nullopt;
+}
+
+// Digits with an optional minus sign and nothing else, as a path segment.
+std::optional<std::int32_t> Inteiro32DoTexto(std::string_view t) {
+  std::int32_t valor = 0;
+  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), valor);
+  if (t.empty() || ec != std::errc() || ptr != t.data() + t.size()) return std::nullopt;
+  return valor;
+}
+
+template <typename Json>
+std::optional<std::int32_t> Inteiro32(const Json& value) {
+  if (value.is_string()) return Inteiro32DoTexto(value.template get_ref<const std::string&>());
+  if (value.is_number_unsigned()) {
+    const auto n = value.template get<unsigned long long>();
+    if (n > static_cast<unsigned long long>(std::numeric_limits<std::int32_t>::max())) return std::nullopt;
+    return static_cast<std::int32_t>(n);
+  }
+  if (value.is_number_integer()) {
+    const auto n = value.template get<long long>();
+    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) {
+      return std::nullopt;
+    }
+    return static_cast<std::int32_t>(n);
+  }
+  return std::nullopt;
+}
+
+template <typename Json>
+std::int32_t InteiroObrigatorio(const Json& value, std::string_view campo) {
+  if (const auto n = Inteiro32(value)) return *n;
+  const std::string texto = value.is_string() ? value.template get<std::string>() : value.dump();
+  throw TExcecoesWebService("O valor '%s' de %s não é um número inteiro válido.", TextoParaMensagem(texto), campo);
 }
 
 template <typename Json>
@@ -121,6 +157,15 @@ std::string TextoDoJson(const nlohmann::ordered_json& value, const RegionalForma
   return Texto(value, regional);
 }
 std::string TextoDoJson(const nlohmann::json& value, const RegionalFormat& regional) { return Texto(value, regional); }
+
+std::optional<std::int32_t> Inteiro32DoJson(const nlohmann::ordered_json& value) { return Inteiro32(value); }
+std::optional<std::int32_t> Inteiro32DoJson(const nlohmann::json& value) { return Inteiro32(value); }
+std::int32_t InteiroDoCorpo(const nlohmann::ordered_json& value, std::string_view campo) {
+  return InteiroObrigatorio(value, campo);
+}
+std::int32_t InteiroDoCorpo(const nlohmann::json& value, std::string_view campo) {
+  return InteiroObrigatorio(value, campo);
+}
 
 std::optional<long long> InteiroDoJson(const nlohmann::ordered_json& value) { return Inteiro(value); }
 std::optional<long long> InteiroDoJson(const nlohmann::json& value) { return Inteiro(value); }

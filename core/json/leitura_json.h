@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,17 @@ std::string TextoDoJson(const nlohmann::json& value, const RegionalFormat& regio
 // A whole JSON number or a text holding one; nothing otherwise.
 std::optional<long long> InteiroDoJson(const nlohmann::ordered_json& value);
 std::optional<long long> InteiroDoJson(const nlohmann::json& value);
+
+// A key or count inside a request body, read by the rule path integers are
+// read by: a whole JSON number, or a text of digits with an optional minus
+// sign, within the 32-bit range; nothing otherwise (2147483648 never wraps
+// to a negative key).
+std::optional<std::int32_t> Inteiro32DoJson(const nlohmann::ordered_json& value);
+std::optional<std::int32_t> Inteiro32DoJson(const nlohmann::json& value);
+// The same, raising TExcecoesWebService "O valor '...' de <campo> não é um
+// número inteiro válido." for anything else.
+std::int32_t InteiroDoCorpo(const nlohmann::ordered_json& value, std::string_view campo);
+std::int32_t InteiroDoCorpo(const nlohmann::json& value, std::string_view campo);
 
 // The start of a client's text for an error message, at most `max` bytes
 // and never cut inside a UTF-8 character.

@@ -23,11 +23,18 @@ void ExigirAteMaximo(double valor, double maximo, std::string_view campo) {
 
 }  // namespace
 
-void ExigirValorPositivo(double valor, std::string_view campo) {
+std::int64_t CentavosPositivos(double valor, std::string_view campo, const char* naoPositivo) {
+  // Past the maximum the amount is refused for its size, not rounded.
+  const bool acimaDeZero =
+      std::isfinite(valor) && valor > 0 && (valor > kValorMaximo || std::llround(ArredondarCentavos(valor) * 100) > 0);
+  if (!acimaDeZero && naoPositivo) throw TExcecoesWebService("%s", naoPositivo);
   ExigirFinito(valor, campo);
-  if (valor <= 0) throw TExcecoesWebService("%s deve ser maior que zero.", campo);
+  if (!acimaDeZero) throw TExcecoesWebService("%s deve ser maior que zero.", campo);
   ExigirAteMaximo(valor, kValorMaximo, campo);
+  return std::llround(ArredondarCentavos(valor) * 100);
 }
+
+void ExigirValorPositivo(double valor, std::string_view campo) { CentavosPositivos(valor, campo); }
 
 void ExigirValorNaoNegativo(double valor, std::string_view campo) {
   ExigirFinito(valor, campo);

@@ -6,6 +6,7 @@
 // naming what was checked (`campo`, as the user knows it: "O valor do
 // pagamento", "A quantidade").
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/types/date_time.h"
@@ -18,7 +19,13 @@ inline constexpr double kValorMaximo = 999999999999.99;
 // The largest quantity one line or movement may carry.
 inline constexpr double kQuantidadeMaxima = 999999999.0;
 
-// Finite, above zero and at most kValorMaximo.
+// The amount in whole cents (halves away from zero), checked once rounded:
+// finite, above zero and at most kValorMaximo. 0,004 is no payment, though
+// it is above zero as it came.
+// `naoPositivo`, when given, is the whole message for an amount that is not
+// above zero once rounded (a rule that has its own words for it).
+std::int64_t CentavosPositivos(double valor, std::string_view campo, const char* naoPositivo = nullptr);
+// The same check, for an amount the caller rounds where it stores it.
 void ExigirValorPositivo(double valor, std::string_view campo);
 // Finite, zero or above, and at most kValorMaximo.
 void ExigirValorNaoNegativo(double valor, std::string_view campo);

@@ -14,6 +14,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/anexo_json.h"
 #include "core/json/parametros_json.h"
+#include "core/money/validacao_valores.h"
 #include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/alteracoes_tabelas.h"
 #include "core/tables/base_tabelas_bd.h"
@@ -51,11 +52,45 @@ const nlohmann::ordered_json& CamposDoDelta(const nlohmann::ordered_json& delta)
   return delta[1];
 }
 
+// The range a numeric column's value may take: an integer column's own; a
+// real or decimal one, the largest amount one argument may carry (every
+// money, quantity and measure the system keeps fits it; 1e308 is no value).
+std::optional<std::pair<double, double>> FaixaNumerica(DataType tipo) {
+  switch (tipo) {
+    case DataType::SmallInt: return std::pair{-32768.0, 32767.0};
+    case DataType::Integer: return std::pair{-2147483648.0, 2147483647.0};
+    case DataType::BigInt: return std::pair{-9.2e18, 9.2e18};
+    case DataType::Real:
+    case DataType::Decimal: return std::pair{-kValorMaximo, kValorMaximo};
+    default: return std::nullopt;
+  }
+}
+
+void ExigirNumeroNaFaixa(const db::ColumnInfo& coluna, const Parametro& p) {
+  const auto faixa = FaixaNumerica(coluna.type);
+  if (!faixa) return;
+  double valor = 0;
+  try {
+    valor = p.value.AsReal();
+  } catch (const ConversionError&) {
+    return;  // not a number: the conversion's own refusal names it
+  }
+  ExigirFaixa(valor, faixa->first, faixa->second, "O campo " + p.name);
+}
+
 // A value the column cannot mean is refused here with a message naming the
 // field, rather than with the engine's truncation error; text sent to a
 // binary column is read as one character per byte, as reads write it.
 void AjustarValor(const db::ColumnInfo& coluna, Parametro& p, const ClasseTabela& classe) {
   if (p.IsNull()) return;
+  ExigirNumeroNaFaixa(coluna, p);
+  if ((coluna.type == DataType::Text || coluna.type == DataType::Memo) && p.value.kind() == ValueKind::Text) {
+    // A NUL ends the text for every C reader of the row (reports, the NF-e).
+    if (p.value.Text().find('\0') != std::string::npos) {
+      throw TExcecoesWebService("O campo %s: texto com caracteres inválidos (caractere nulo).", p.name);
+    }
+    if (!UTF8Valido(p.value.Text())) throw TExcecoesWebService("O campo %s: texto com caracteres inválidos.", p.name);
+  }
   if (coluna.type == DataType::Text && p.type == DataType::Boolean) {
     throw TExcecoesWebService(
         "O campo %s da tabela %s guarda texto e não recebe um valor lógico (tipo 7); envie o texto do valor (tipo "

@@ -47,6 +47,26 @@ TEST(MensagemErroBancoTest, EachKindOfTheEngineGetsAMessageOfOurs) {
       {"deadlock\n-update conflicts with concurrent update\n-concurrent transaction number is 42",
        Natureza::ConflitoBloqueio, "O registro está sendo alterado por outro usuário. Tente novamente em instantes.",
        true},
+      {"attempt to store duplicate value (visible to active transactions) in unique index "
+       "\"IPONTOS_FUNC_MOMENTO_ORIGEM\"\n-Problematic key value is (\"NCHFUNCIONARIO\" = 2, \"DDATAHORAPONTO\" = "
+       "2024-01-02 08:00:00.0000, \"NTIPO_REGISTRO\" = 1)",
+       Natureza::ChaveUnica,
+       "Os valores de NCHFUNCIONARIO, DDATAHORAPONTO, NTIPO_REGISTRO (2, 2024-01-02 08:00:00.0000, 1) já estão "
+       "cadastrados.",
+       false},
+      {"violation of PRIMARY or UNIQUE KEY constraint \"UQ_T\" on table \"TGRADES\"\n-Problematic key value is "
+       "(\"TNOME\" = 'a, \"b''c', \"NCHPRODUTO\" = 7)",
+       Natureza::ChaveUnica, "Os valores de TNOME, NCHPRODUTO (a, \"b'c, 7) já estão cadastrados em TGRADES.", false},
+      {"attempt to store duplicate value (visible to active transactions) in unique index \"IX_EXPR\"\n-Problematic "
+       "key value is (<expression> = '12|3')",
+       Natureza::ChaveUnica, "Já existe um registro com os mesmos valores.", false},
+      {"validation error for column \"TPACOTES_VIAGENS\".\"TDESCRICAO\", value \"*** null ***\"", Natureza::Outra,
+       "O campo TDESCRICAO de TPACOTES_VIAGENS é obrigatório e não foi informado.", false},
+      {"validation error for column \"TX\".\"NVALOR\", value \"5\"", Natureza::Outra,
+       "O valor informado no campo NVALOR de TX não é aceito.", false},
+      {"Malformed string", Natureza::Outra, "O banco de dados recusou um texto com caracteres inválidos.", false},
+      {"arithmetic exception, numeric overflow, or string truncation\n-Malformed string", Natureza::ValorForaDaFaixa,
+       "O banco de dados recusou um texto com caracteres inválidos.", false},
       {"Dynamic SQL Error\n-SQL error code = -104\n-Token unknown", Natureza::Outra,
        "O banco de dados recusou a operação. Os detalhes estão no log do servidor.", false},
   };

@@ -289,7 +289,7 @@ TEST(DataSetJsonReaderTest, MalformedInputGivesClearErrorsAndKeepsTheRows) {
       {R"([{"A":[0,0]},[5]])", "O registro 1 do JSON de dados deve ser um vetor", false},
       {R"([{"qtde":[0,0]},[["3,5"]]])", "O valor '3,5' do campo QTDE não é um número inteiro válido.", true},
       {R"([{"qtde":[0,0]},[[3.5]]])", "O valor '3,5' do campo QTDE não é um número inteiro válido.", true},
-      {R"([{"D":[3,0]},[["2024-01-31"]]])", "O valor '2024-01-31' do campo D não é uma data válida.", true},
+      {R"([{"D":[3,0]},[["0012-11-10"]]])", "O valor '0012-11-10' do campo D não é uma data válida.", true},
       {R"([{"D":[3,0]},[["31/01/2024 10:00:00"]]])", "do campo D não é uma data válida", true},
       {R"([{"H":[8,0]},[["25:00"]]])", "do campo H não é uma hora válida", true},
       {R"([{"DH":[4,0]},[["ontem"]]])", "do campo DH não é uma data e hora válida", true},

@@ -199,7 +199,7 @@ TEST(ParametrosJsonTest, ReaderErrorsAreClearAndLeaveTheListAlone) {
       {R"({"a": ["1", 1.5, 0]})", "O tipo do campo A no JSON não é um número inteiro: 1,5", false},
       {R"({"qtde": ["1,5", 0, 0]})", "O valor '1,5' do campo QTDE não é um número inteiro válido.", true},
       {R"({"qtde": ["", 0, 0]})", "O valor '' do campo QTDE não é um número inteiro válido.", true},
-      {R"({"d": ["2024-01-31", 3, 0]})", "O valor '2024-01-31' do campo D não é uma data válida.", true},
+      {R"({"d": ["0012-11-10", 3, 0]})", "O valor '0012-11-10' do campo D não é uma data válida.", true},
       {R"({"arq": [["1, 2", 3], 6, 0]})", "O anexo do campo ARQ é inválido", true},
       {R"({"v": ["NaN", 2, 0]})", "O valor 'NaN' do campo V não é um número válido.", true},
       {R"({"v": ["-inf", 2, 0]})", "O valor '-inf' do campo V não é um número válido.", true},

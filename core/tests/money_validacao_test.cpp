@@ -38,6 +38,10 @@ TEST(ValidacaoValoresTest, AmountsQuantitiesAndRangesRefuseWhatNoBusinessMeans) 
       {"huge amount", [] { ExigirValorPositivo(1e300, "O valor"); },
        "O valor passa do máximo permitido (999.999.999.999,99)."},
       {"largest amount", [] { ExigirValorPositivo(kValorMaximo, "O valor"); }, ""},
+      {"below half a cent", [] { ExigirValorPositivo(0.004, "O valor"); }, "O valor deve ser maior que zero."},
+      {"half a cent", [] { ExigirValorPositivo(0.005, "O valor"); }, ""},
+      {"own words for zero", [] { CentavosPositivos(0.004, "O valor", "O valor deve ser maior que 0."); },
+       "O valor deve ser maior que 0."},
       {"zero allowed", [] { ExigirValorNaoNegativo(0, "A tarifa"); }, ""},
       {"negative not", [] { ExigirValorNaoNegativo(-0.01, "A tarifa"); }, "A tarifa não pode ser negativo(a)."},
       {"quantity", [] { ExigirQuantidadePositiva(-4, "A quantidade"); }, "A quantidade deve ser maior que zero."},
@@ -50,6 +54,13 @@ TEST(ValidacaoValoresTest, AmountsQuantitiesAndRangesRefuseWhatNoBusinessMeans) 
     SCOPED_TRACE(k.what);
     EXPECT_EQ(Recusa(k.verificar), k.mensagem);
   }
+}
+
+// The amount is checked as it is stored: in whole cents.
+TEST(ValidacaoValoresTest, AnAmountIsRoundedToTheCentBeforeItIsChecked) {
+  EXPECT_EQ(CentavosPositivos(10.005, "O valor"), 1001);
+  EXPECT_EQ(CentavosPositivos(2.675, "O valor"), 268);
+  EXPECT_EQ(CentavosPositivos(kValorMaximo, "O valor"), 99999999999999);
 }
 
 TEST(ValidacaoValoresTest, DatesAndPeriodsStayWithinWhatARequestMayAsk) {

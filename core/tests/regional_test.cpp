@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "core/text/format.h"
@@ -69,6 +70,46 @@ TEST(RegionalTest, DatesAndTimes) {
   iso.dateFormat = "yyyy-mm-dd";
   EXPECT_EQ(iso.FormatDate(d), "2024-01-31");
   EXPECT_EQ(iso.ParseDate("2024-01-31")->Serial(), d.DatePart().Serial());
+}
+
+// Only a year of one or two digits is put in today's century; ISO text is
+// year first whatever the regional order; a year the business cannot mean
+// is no date at all.
+TEST(RegionalTest, DateTextIsReadAsWritten) {
+  const RegionalFormat br;
+  struct Caso {
+    const char* texto;
+    std::optional<DateParts> data;
+  };
+  const Caso casos[] = {
+      {"01/01/24", DateParts{2024, 1, 1}},
+      {"01/01/99", DateParts{1999, 1, 1}},
+      {"1/2/5", DateParts{2005, 2, 1}},
+      {"2024-01-15", DateParts{2024, 1, 15}},
+      {"2199-12-31", DateParts{2199, 12, 31}},
+      {"1899-12-30", DateParts{1899, 12, 30}},  // the zero date, "no date"
+      {"01/01/0001", std::nullopt},
+      {"01/01/0099", std::nullopt},
+      {"10/11/012", std::nullopt},
+      {"0012-11-10", std::nullopt},
+      {"0001-01-01", std::nullopt},
+      {"2200-01-01", std::nullopt},
+      {"2024-13-01", std::nullopt},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    const auto lida = br.ParseDate(c.texto);
+    ASSERT_EQ(lida.has_value(), c.data.has_value());
+    if (c.data) {
+      EXPECT_EQ(lida->Serial(), DateTime::FromDate(c.data->year, c.data->month, c.data->day).Serial());
+    }
+  }
+  EXPECT_NEAR(br.ParseDateTime("2024-01-15 08:05:09")->Serial(),
+              DateTime::FromParts({2024, 1, 15}, {8, 5, 9, 0}).Serial(), 1e-9);
+  EXPECT_NEAR(br.ParseDateTime("2024-01-15T08:05:09")->Serial(),
+              DateTime::FromParts({2024, 1, 15}, {8, 5, 9, 0}).Serial(), 1e-9);
+  EXPECT_FALSE(br.ParseDateTime("0012-11-10 08:00:00"));
+  EXPECT_FALSE(br.ParseDateTime("15/01/2024T08:05:09"));
 }
 
 // The operator may restart the service with another format while requests

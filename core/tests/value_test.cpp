@@ -26,6 +26,9 @@ TEST(ValueTest, TextConversionsUseTheRegionalFormat) {
   EXPECT_EQ(Value::Date(DateTime::FromDate(2024, 1, 31)).AsText(), "31/01/2024");
   EXPECT_EQ(Value("31/01/2024").AsDateTime().Serial(), 45322.0);
   EXPECT_THROW(Value("2024-13-01").AsDateTime(), ConversionError);
+  EXPECT_EQ(Value("2024-01-31").AsDateTime().Serial(), 45322.0);
+  EXPECT_THROW(Value("0001-01-01").AsDateTime(), ConversionError);  // no year 1, and no 01:01:01 either
+  EXPECT_EQ(Value("10:30").AsDateTime().Serial(), DateTime::FromTime(10, 30).Serial());
 }
 
 TEST(ValueTest, FlagsReadTrueForTheSystemsTexts) {

@@ -78,6 +78,22 @@ std::string_view TrechoCaracteres(std::string_view texto, std::size_t inicio, st
   return texto.substr(pos, AvancarCaracteres(texto, pos, quantidade) - pos);
 }
 
+std::string TextoParaMensagem(std::string_view texto, std::size_t maximo) {
+  std::string saida;
+  std::size_t pos = 0;
+  for (std::size_t n = 0; n < maximo && pos < texto.size(); ++n) {
+    const CaractereUTF8 c = LerCaractereUTF8(texto, pos);
+    if (!c.valido || c.codigo < 0x20 || c.codigo == 0x7F) {
+      saida += '?';
+    } else {
+      saida.append(texto.substr(pos, c.bytes));
+    }
+    pos += c.bytes;
+  }
+  if (pos < texto.size()) saida += "...";
+  return saida;
+}
+
 bool UTF8Valido(std::string_view texto) {
   for (std::size_t pos = 0; pos < texto.size();) {
     const CaractereUTF8 c = LerCaractereUTF8(texto, pos);

@@ -35,4 +35,10 @@ std::string_view TrechoCaracteres(std::string_view texto, std::size_t inicio, st
 // True when every byte belongs to a well-formed character.
 bool UTF8Valido(std::string_view texto);
 
+// A client's text as a message quotes it: at most `maximo` characters,
+// followed by "..." when it was longer; control characters (NUL included)
+// and bytes that are not UTF-8 shown as "?", so that a message is never
+// cut, split over lines or made invalid by what it quotes.
+std::string TextoParaMensagem(std::string_view texto, std::size_t maximo = 100);
+
 }  // namespace kvt::core

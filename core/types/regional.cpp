@@ -100,8 +100,10 @@ std::string Render(std::string_view fmt, const DateParts& d, const TimeParts& t)
   return out;
 }
 
-// Splits a text into its numbers (runs of digits) separated by anything else.
-bool ReadNumbers(std::string_view text, int* out, int maxCount, int& count, std::size_t& consumed) {
+// Splits a text into its numbers (runs of digits) separated by anything
+// else; `widths`, when given, receives how many digits each was written with.
+bool ReadNumbers(std::string_view text, int* out, int maxCount, int& count, std::size_t& consumed,
+                 int* widths = nullptr) {
   count = 0;
   std::size_t i = 0;
   while (i < text.size() && count < maxCount) {
@@ -113,6 +115,7 @@ bool ReadNumbers(std::string_view text, int* out, int maxCount, int& count, std:
       value = value * 10 + (text[i] - '0');
       ++i;
     }
+    if (widths) widths[count] = static_cast<int>(digits);
     out[count++] = value;
     if (i < text.size()) {
       const char sep = text[i];
@@ -123,6 +126,14 @@ bool ReadNumbers(std::string_view text, int* out, int maxCount, int& count, std:
   }
   consumed = i;
   return count > 0;
+}
+
+// "yyyy-mm-dd": four digits, then two numbers, joined by hyphens.
+bool EhIso(std::string_view text, const int* widths) {
+  if (widths[0] != 4 || widths[1] > 2 || widths[2] > 2) return false;
+  const std::size_t first = 4;
+  const std::size_t second = first + 1 + static_cast<std::size_t>(widths[1]);
+  return text.size() > second && text[first] == '-' && text[second] == '-';
 }
 
 // Order of day, month and year in the date pattern, e.g. "DMY".
@@ -274,21 +285,29 @@ std::optional<double> RegionalFormat::ParseFloat(std::string_view text) const {
 std::optional<DateTime> RegionalFormat::ParseDate(std::string_view text) const {
   text = TrimView(text);
   int numbers[3] = {0, 0, 0};
+  int widths[3] = {0, 0, 0};
   int count = 0;
   std::size_t consumed = 0;
-  if (!ReadNumbers(text, numbers, 3, count, consumed) || consumed != text.size() || count != 3) {
+  if (!ReadNumbers(text, numbers, 3, count, consumed, widths) || consumed != text.size() || count != 3) {
     return std::nullopt;
   }
-  const std::string order = DateOrder(dateFormat);
-  int day = 0, month = 0, year = 0;
+  // ISO text (yyyy-mm-dd) is year first whatever the regional order: read
+  // day first, "2024-01-15" would be a wrapped year.
+  const std::string order = EhIso(text, widths) ? std::string("YMD") : DateOrder(dateFormat);
+  int day = 0, month = 0, year = 0, yearWidth = 0;
   for (int i = 0; i < 3; ++i) {
     switch (order[static_cast<std::size_t>(i)]) {
       case 'D': day = numbers[i]; break;
       case 'M': month = numbers[i]; break;
-      default: year = numbers[i]; break;
+      default:
+        year = numbers[i];
+        yearWidth = widths[i];
+        break;
     }
   }
-  if (year < 100) year += year < 50 ? 2000 : 1900;  // two-digit years around today's century
+  // Only a year written with two digits (or one) is put in today's century;
+  // "0012" is the year 12, which no business date means.
+  if (yearWidth <= 2) year += year < 50 ? 2000 : 1900;
   if (!DateTime::IsValidDate(year, month, day)) return std::nullopt;
   const DateTime data = DateTime::FromDate(year, month, day);
   // A year the business cannot mean is an error, never stored as it came;
@@ -311,7 +330,9 @@ std::optional<DateTime> RegionalFormat::ParseTime(std::string_view text) const {
 
 std::optional<DateTime> RegionalFormat::ParseDateTime(std::string_view text) const {
   text = TrimView(text);
-  const std::size_t blank = text.find(' ');
+  // ISO text may join its time with a "T" ("2024-01-15T10:30:00").
+  std::size_t blank = text.find(' ');
+  if (blank == std::string_view::npos && text.size() > 10 && text[10] == 'T' && text[4] == '-') blank = 10;
   const auto date = ParseDate(text.substr(0, blank));
   if (!date) return std::nullopt;
   if (blank == std::string_view::npos) return date;

@@ -83,6 +83,11 @@ DateTime Value::AsDateTime(const RegionalFormat& regional) const {
     case ValueKind::DateTime: return DateTime(std::get<double>(data_));
     case ValueKind::Text: {
       if (const auto v = regional.ParseDateTime(Text())) return *v;
+      // A text with a date's separators is a date that did not read, never a
+      // time of day ("0001-01-01" is not 01:01:01).
+      if (Text().find_first_of("/-") != std::string::npos) {
+        throw ConversionError(Format("'%s' não é uma data e hora válida", Text()));
+      }
       if (const auto v = regional.ParseTime(Text())) return *v;
       throw ConversionError(Format("'%s' não é uma data e hora válida", Text()));
     }

@@ -15,11 +15,13 @@
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/params/parametros_sql.h"
+#include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/utf8.h"
 #include "finance/accounts/financeiro.h"
+#include "finance/accounts/textos_financeiro.h"
 #include "finance/banks/bancos.h"
 #include "finance/banks/configuracao_movimentos.h"
 #include "finance/banks/movimentacoes_bancarias.h"
@@ -253,16 +255,25 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
 
 bool TdmServerMovimentacoesBancarias::LancarMovimentacaoConta(int tipo, int chaveConta,
                                                               core::DateTime dataHoraMovimentacao) {
+  // No key at all has its own refusal below; a key must name a document.
+  if (chaveConta != 0 && !core::RegistroExiste(Contexto(), TabelaContas(tipo), chaveConta)) {
+    throw core::TExcecoesWebService("A conta nº %d (%s) não foi encontrada.", chaveConta, NomeTipoConta(tipo));
+  }
   return LancarMovimentacaoDocumento(chaveConta, tipo, 0, 0, dataHoraMovimentacao);
 }
 
 bool TdmServerMovimentacoesBancarias::LancarMovimentacaoCheque(int tipo, int chaveCheque,
                                                                core::DateTime dataHoraMovimentacao) {
+  if (chaveCheque != 0) core::ExigirRegistro(Contexto(), TBD_Cheques::kTabela, chaveCheque, "Cheque %d não encontrado.");
   return LancarMovimentacaoDocumento(0, tipo, chaveCheque, 0, dataHoraMovimentacao);
 }
 
 bool TdmServerMovimentacoesBancarias::LancarMovimentacaoCartao(int tipo, int chaveLancamentoCartao,
                                                                core::DateTime dataHoraMovimentacao) {
+  if (chaveLancamentoCartao != 0) {
+    core::ExigirRegistro(Contexto(), TBD_LancamentosCartao::kTabela, chaveLancamentoCartao,
+                         "Parcela de cartão %d não encontrada.");
+  }
   return LancarMovimentacaoDocumento(0, tipo, 0, chaveLancamentoCartao, dataHoraMovimentacao);
 }
 
@@ -460,9 +471,10 @@ bool TdmServerMovimentacoesBancarias::UpdateTransferenciaBancaria(int chaveEmpre
     throw core::TExcecoesWebService("A conta bancária de destino não pode ser igual a conta bancária de origem.");
   }
   // Whole cents: the two sides and the fee are the amounts the bank moves.
-  const double transferido = std::isfinite(valor) ? core::ArredondarCentavos(valor) : 0;
-  if (!(transferido > 0)) throw core::TExcecoesWebService("O valor da transferência deve ser maior que 0.");
-  core::ExigirValorPositivo(valor, "O valor da transferência");
+  const double transferido =
+      static_cast<double>(core::CentavosPositivos(valor, "O valor da transferência",
+                                                  "O valor da transferência deve ser maior que 0.")) /
+      100;
   if (!std::isfinite(valorTaxa) || valorTaxa < 0) {
     throw core::TExcecoesWebService("O valor da taxa da transferência não pode ser negativo.");
   }

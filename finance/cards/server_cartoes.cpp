@@ -1,6 +1,7 @@
 #include "finance/cards/server_cartoes.h"
 
 #include <exception>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
+#include "core/json/leitura_json.h"
 #include "core/log/server_log.h"
 #include "core/money/currency.h"
 #include "core/money/validacao_valores.h"
@@ -176,10 +178,9 @@ int TdmServerCartoes::UpdateMontaFatura(const nlohmann::ordered_json& pagamentos
   std::set<int> vistas;
   core::Currency total;
   for (const nlohmann::ordered_json& item : pagamentosCartao) {
-    if (!item.is_number_integer()) {
-      throw core::TExcecoesWebService("Valor inválido para o parâmetro APagamentosCarto: %s", item.dump());
-    }
-    const int chave = item.get<int>();
+    const std::optional<std::int32_t> lida = item.is_number_integer() ? core::Inteiro32DoJson(item) : std::nullopt;
+    if (!lida) throw core::TExcecoesWebService("Valor inválido para o parâmetro APagamentosCarto: %s", item.dump());
+    const int chave = *lida;
     // Locked before its state is read: an instalment goes into one invoice.
     if (chave > 0) TravarParcelaCartaoDepositada(ctx, chave);
     auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, chave);
@@ -282,6 +283,14 @@ bool TdmServerCartoes::ClonarParcelasOperadorasCartao(int parcelaOperadora, int 
                                   &p) == 0) {
     return false;
   }
+  // The operator's options, the copies included, stay within the bound of a
+  // condition's instalments: one request never writes thousands of rows.
+  ExigirQuantidadeParcelas(
+      ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TPARCELAS_OPERADORA_CARTAO T\r\n"
+                                  " WHERE T.NCHOPERADORA_CARTAO = (SELECT P.NCHOPERADORA_CARTAO\r\n"
+                                  "   FROM TPARCELAS_OPERADORA_CARTAO P WHERE P.CHAVE = :PARCELA_OPERADORA)",
+                                  &p) +
+      quantidade);
   for (int i = 0; i < quantidade; ++i) {
     core::ExecutarClasseMetodo(ctx, "TBD_ParcelasOperadoraCartao.SQLClonarParcela", &p);
   }

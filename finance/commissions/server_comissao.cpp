@@ -108,9 +108,6 @@ bool TdmServerComissao::UpdateFecharComissao(int empresa, int funcionario, int c
                                              double valorBase, double percentual, double valorComissao,
                                              const nlohmann::ordered_json& detalhesJson) {
   core::RequestContext& ctx = Contexto();
-  if (!std::isfinite(valorBase) || core::Currency::FromDouble(valorBase).Round(2) <= core::Currency()) {
-    throw core::TExcecoesWebService("O valor base do fechamento de comissão deve ser maior que zero.");
-  }
   core::ExigirValorPositivo(valorBase, "O valor base do fechamento de comissão");
   core::ExigirValorPositivo(valorComissao, "O valor da comissão");
   core::ExigirFaixa(percentual, 0, 100, "O percentual da comissão");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
+#include "core/db/row_set.h"
 #include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
@@ -23,6 +25,7 @@
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/params/parametros_sql.h"
+#include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/listas.h"
@@ -79,6 +82,28 @@ Currency Somar(std::span<const Currency> valores) {
 
 const Currency kCem = Currency::FromInteger(100);
 
+// Every payment type a row names exists, and a row that keeps its key keeps
+// one of the account's own payment rows: a client never chooses the key of a
+// new row (it would take another account's key, or one the generator will
+// hand out later).
+void ExigirChavesParcelas(core::RequestContext& ctx, int tipoConta, int conta, core::TKVTClientDataSet& pagamentos) {
+  Parametros p;
+  p.ParamByName("CONTA").SetInteger(conta);
+  std::set<std::int64_t> proprias;
+  core::db::RowSet linhas =
+      ctx.Conexao().Query("SELECT CHAVE FROM " + TabelaPagamentos(tipoConta) + " WHERE NCONTA = :CONTA", &p);
+  for (linhas.First(); !linhas.Eof(); linhas.Next()) proprias.insert(linhas.AsInteger(0));
+  for (pagamentos.First(); !pagamentos.Eof(); pagamentos.Next()) {
+    core::ExigirRegistro(ctx, TBD_TiposPagamento::kTabela, pagamentos.GetInt("TIPO_PAGAMENTO"),
+                         "Tipo de pagamento %d não encontrado.");
+    const int chave = pagamentos.GetInt("CHAVE_PAGAMENTO");
+    if (chave != 0 && !proprias.contains(chave)) {
+      throw core::TExcecoesWebService("A parcela de pagamento %d não pertence à %s nº %d.", chave,
+                                      NomeTipoConta(tipoConta), conta);
+    }
+  }
+}
+
 }  // namespace
 
 bool TdmServerFinanceiro::UpdateCriarParcelasPagamento(int tipoConta, int conta, int /*contaBancaria*/,
@@ -101,6 +126,8 @@ bool TdmServerFinanceiro::UpdateCriarParcelasPagamento(int tipoConta, int conta,
   const core::DateTime quitacao = dadosConta->DataQuitacao().DatePart().Serial() == 0
                                       ? core::DateTime()
                                       : dadosConta->DataQuitacao().DatePart() + dadosConta->HoraQuitacao();
+
+  ExigirChavesParcelas(ctx, tipoConta, conta, pagamentos);
 
   Parametros limpar;
   limpar.ParamByName("TIPO_CONTA").SetInteger(tipoConta);

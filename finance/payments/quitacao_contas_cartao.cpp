@@ -14,6 +14,7 @@
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/errors/mensagem_excecao.h"
 #include "core/json/dataset_json.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
@@ -105,7 +106,8 @@ void TdmServerFinanceiro::QuitarContasCartao() {
       if (!transacao.OwnsTransaction()) throw;
       transacao.Rollback();
       core::AddLog("Quitação da conta a receber %d de cartão recusada: %s", conta, e.what());
-      falhas += (falhas.empty() ? "" : "; ") + std::string("nº ") + std::to_string(conta) + ": " + e.what();
+      falhas += (falhas.empty() ? "" : "; ") + std::string("nº ") + std::to_string(conta) + ": " +
+                core::MensagemDaExcecao(e);
     }
   }
   if (!falhas.empty()) {

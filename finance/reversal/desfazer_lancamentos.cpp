@@ -172,7 +172,9 @@ bool TdmServerFinanceiro::DesfazerPagamento(int tipoConta, int conta) {
   core::db::TransactionScope transacao(ctx.Conexao());
   // The payment account's row first: an undo racing a payment or another
   // undo of the same account waits for it and reads what it left.
-  core::db::TravarLinha(ctx.Conexao(), TabelaContas(tipoConta), "CHAVE", conta);
+  if (core::db::TravarLinha(ctx.Conexao(), TabelaContas(tipoConta), "CHAVE", conta).IsEmpty()) {
+    throw core::TExcecoesWebService("A conta nº %d (%s) não foi encontrada.", conta, NomeTipoConta(tipoConta));
+  }
   Parametros p;
   p.ParamByName("TIPO").SetInteger(tipoConta);
   p.ParamByName("CONTA").SetInteger(conta);

@@ -114,6 +114,37 @@ TEST_F(ArgumentosFinanceiroTest, MeaninglessArgumentsAreRefusedClearlyAndWriteNo
       {"TdmServerFinanceiro", "ProximoVencimento", {"15/12/2026", "99999999999"}, "", ""},
       {"TdmServerFinanceiro", "ClonarParcelaCondicaoPgto", {parcela, "2000"}, "",
        "A quantidade de parcelas deve estar entre 1 e 360."},
+      // Values inside bodies and the keys they name.
+      {"TdmServerFinanceiro", "UpdateCriarParcelasPagamento", {"2", a, "0", "false"},
+       Pagamentos({{c_.dinheiroPagar, "0.004", 0}}), "O valor da parcela de pagamento deve ser maior que zero."},
+      {"TdmServerFinanceiro", "UpdateCriarParcelasPagamento", {"2", a, "0", "false"},
+       Pagamentos({{c_.dinheiroPagar, "10", 99999999}}), "A parcela de pagamento 99999999 não pertence à"},
+      {"TdmServerFinanceiro", "UpdateCriarParcelasPagamento", {"2", a, "0", "false"},
+       Pagamentos({{c_.dinheiroPagar, "10", -1}}), "A parcela de pagamento -1 não pertence à"},
+      {"TdmServerFinanceiro", "UpdateCriarParcelasPagamento", {"2", a, "0", "false"},
+       Pagamentos({{99999999, "10", 0}}), "Tipo de pagamento 99999999 não encontrado."},
+      {"TdmServerFinanceiro", "UpdateCriarParcelasPagamento", {"2", a, "0", "false"},
+       Pagamentos({{0, "10", 0}}), "Tipo de pagamento 0 não encontrado."},
+      {"TdmServerFinanceiro", "UpdateCriarParcelasPagamento", {"2", a, "0", "false"},
+       R"([{"TIPO_PAGAMENTO":[0,0],"VALOR":[2,0],"CHAVE_PAGAMENTO":[0,0]},[[2147483648,10,0]]])",
+       "O valor 2147483648 do campo TIPO_PAGAMENTO não é um número inteiro válido."},
+      {"TdmServerFinanceiro", "LancarNovaConta", novaConta("0,004"), "", "O valor da conta deve ser maior que zero."},
+      {"TdmServerFinanceiro", "LancarNovaConta", novaConta("100", ""), "", "O argumento 10 ('') não é um valor válido"},
+      {"TdmServerFinanceiro", "LancarNovaConta", novaConta("100.5"), "", "o separador decimal é ','"},
+      {"TdmServerFinanceiro", "ProximoVencimento", {"01/01/0001", "0"}, "", "O argumento 1 ('01/01/0001')"},
+      {"TdmServerFinanceiro", "ProximoVencimento", {"0012-11-10", "0"}, "", "O argumento 1 ('0012-11-10')"},
+      {"TdmServerFinanceiro", "ProximoVencimento", {"31/12/2199", "3660"}, "",
+       "A data calculada passa da faixa aceita (de 01/01/1900 a 31/12/2199)."},
+      {"TdmServerFinanceiro", "DesfazerPagamento", {"2", "-1"}, "", "A conta nº -1 (Contas a pagar) não foi encontrada."},
+      {"TdmServerFinanceiro", "DesfazerPagamento", {"2", "99999999"}, "",
+       "A conta nº 99999999 (Contas a pagar) não foi encontrada."},
+      {"TdmServerMovimentacoesBancarias", "LancarMovimentacaoConta", {"2", "99999999", Hoje()}, "",
+       "A conta nº 99999999 (Contas a pagar) não foi encontrada."},
+      {"TdmServerMovimentacoesBancarias", "LancarMovimentacaoCheque", {"2", "-1", Hoje()}, "",
+       "Cheque -1 não encontrado."},
+      {"TdmServerMovimentacoesBancarias", "LancarMovimentacaoCartao", {"2", "99999999", Hoje()}, "",
+       "Parcela de cartão 99999999 não encontrada."},
+      {"TdmServerCartoes", "UpdateMontaFatura", {}, "[2147483648]", "Valor inválido para o parâmetro APagamentosCarto"},
       {"TdmServerFinanceiro", "UpdateLancarNovaContaComParcelas",
        {empresa, "2", "1", "0", entidade, std::string(5000, 'x'), Hoje(), "false", "false", "0", "0", "", "0"},
        Linha({{"NVALOR", 2, 10}, {"NJUROS", 2, 0}, {"NDESCONTO", 2, 0}, {"NACRESCIMOS", 2, 0},
@@ -133,6 +164,11 @@ TEST_F(ArgumentosFinanceiroTest, MeaninglessArgumentsAreRefusedClearlyAndWriteNo
   }
   // The same methods with what a business means still work.
   EXPECT_EQ(rest().Chamar("TdmServerFinanceiro", "ProximoVencimento", {"15/12/2026", "3660"}).status, 200);
+  // ISO text is year first; a four-digit year is never put in this century.
+  EXPECT_EQ(rest().Chamar("TdmServerFinanceiro", "ProximoVencimento", {"2026-11-10", "0"}).json,
+            nlohmann::json::array({"11/11/2026"}));
+  EXPECT_EQ(rest().Chamar("TdmServerFinanceiro", "ProximoVencimento", {"30/12/2199", "0"}).json,
+            nlohmann::json::array({"31/12/2199"}));
   EXPECT_EQ(rest().Chamar("TdmServerFinanceiro", "ClonarParcelaCondicaoPgto", {parcela, "359"}).status, 200);
   EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TPARCELAS_CONDICOES_PAGAMENTO"), 360);
   EXPECT_EQ(rest().Chamar("TdmServerFinanceiro", "ClonarParcelaCondicaoPgto", {parcela, "1"}).Erro(),

@@ -331,6 +331,18 @@ TEST_F(CartoesFaturaTest, InstalmentOptionsAreCopiedAndComputedForASaleValue) {
                               std::to_string(operadora)),
               c.opcoes);
   }
+  // The copies are bounded like a condition's instalments: the operator's
+  // options, the copies included, at most 360; past it nothing is written.
+  for (const char* demais : {"358", "99999999", "2147483647"}) {
+    const kvt::teste::RespostaRest k =
+        rest().Chamar("TdmServerCartoes", "ClonarParcelasOperadorasCartao", {std::to_string(primeira), demais});
+    EXPECT_EQ(k.Erro(), "A quantidade de parcelas deve estar entre 1 e 360.") << demais;
+  }
+  EXPECT_EQ(rest().Chamar("TdmServerCartoes", "ClonarParcelasOperadorasCartao", {std::to_string(primeira), "354"}).json,
+            nlohmann::json::array({true}));
+  EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TPARCELAS_OPERADORA_CARTAO WHERE NCHOPERADORA_CARTAO = " +
+                            std::to_string(operadora)),
+            360);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/leitura_json.h"
 #include "core/money/currency.h"
 #include "core/money/validacao_valores.h"
 #include "core/tables/alteracoes_tabelas.h"
@@ -23,10 +24,11 @@ bool TdmServerEnderecos::UpdateAtulizarPedagioCidades(const nlohmann::json& ACid
   if (!ACidades.is_array()) throw core::TExcecoesWebService("ACidades deve ser uma lista de códigos de cidades.");
   std::vector<int> chaves;
   for (const nlohmann::json& c : ACidades) {
-    if (!c.is_number_integer()) {
+    const std::optional<std::int32_t> chave = c.is_number_integer() ? core::Inteiro32DoJson(c) : std::nullopt;
+    if (!chave) {
       throw core::TExcecoesWebService("ACidades deve conter apenas códigos inteiros de cidades: %s.", c.dump());
     }
-    chaves.push_back(c.get<int>());
+    chaves.push_back(*chave);
   }
   // A toll never goes below zero; a readjustment beyond ten times the toll
   // is a typing error, not a price.

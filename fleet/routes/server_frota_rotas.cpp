@@ -4,6 +4,7 @@
 
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/log/server_log.h"
 #include "core/text/ascii.h"
 #include "fleet/routes/destinos_valor_fixo.h"
 #include "fleet/routes/provedor_rotas.h"
@@ -34,7 +35,9 @@ rest::ResultadoRest TdmServerFrota::AutoCompletarPesquisaLugar(const std::string
   try {
     sugestoes = ProvedorRotasHttp(configuracao).Sugestoes(texto, kLimiteSugestoes);
   } catch (const std::exception& e) {
-    throw core::TExcecoesWebService("Ocorreu um erro ao pesquisar o lugar: %s", e.what());
+    // The provider's own text (libcurl's, an HTTP status) stays in the log.
+    core::AddLog("Pesquisa de lugar recusada pelo geocodificador: %s", e.what());
+    throw core::TExcecoesWebService("Ocorreu um erro ao pesquisar o lugar.");
   }
   for (std::string& nome : sugestoes) nomes.push_back(std::move(nome));
   return rest::ResultadoRest::Json(nomes.dump());

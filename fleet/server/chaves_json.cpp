@@ -1,11 +1,12 @@
 #include "fleet/server/chaves_json.h"
 
 #include <cstdint>
-#include <limits>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/leitura_json.h"
 
 namespace kvt::fleet {
 
@@ -14,14 +15,12 @@ std::vector<int> LerChavesJson(const nlohmann::json& chaves, std::string_view ar
   std::vector<int> resultado;
   resultado.reserve(chaves.size());
   for (const nlohmann::json& elemento : chaves) {
-    const bool inteiro = elemento.is_number_integer() &&
-                         elemento.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                         elemento.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
-    if (!inteiro) {
+    const std::optional<std::int32_t> chave = core::Inteiro32DoJson(elemento);
+    if (!chave || elemento.is_string()) {
       throw core::TExcecoesWebService("%s deve ser uma lista de números inteiros: \"%s\" não é.", argumento,
                                       elemento.dump());
     }
-    resultado.push_back(static_cast<int>(elemento.get<std::int64_t>()));
+    resultado.push_back(*chave);
   }
   return resultado;
 }

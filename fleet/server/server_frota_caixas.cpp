@@ -5,10 +5,14 @@
 #include <cmath>
 #include <string>
 
+#include "core/dataset/kvt_client_dataset.h"
 #include "core/db/transaction_scope.h"
+#include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/validacao_valores.h"
+#include "core/params/parametros.h"
 #include "core/system_tables/usuario.h"
+#include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/types/regional.h"
@@ -220,7 +224,24 @@ bool TdmServerFrota::CaixaAuxiliarPodeSerReaberto(int aChavePlanilha, int aChave
 }
 
 bool TdmServerFrota::CancelMovimentacaoCaixaPlanilha(int aTipoDocumento, int aChaveDocumento) {
-  return CancelarMovimentacoesCaixaDocumento(Contexto(), aTipoDocumento, aChaveDocumento);
+  core::RequestContext& ctx = Contexto();
+  // A document without cash movements is answered as done only when it
+  // exists (an account's payments may have gone to no cash box).
+  core::Parametros p;
+  p.ParamByName("TIPO_DOCUMENTO").SetInteger(aTipoDocumento);
+  p.ParamByName("DOCUMENTO").SetInteger(aChaveDocumento);
+  if (core::ConsultarClasseMetodo(ctx, "TBD_MovimentacoesCaixaPlanilhaViagem.SQLGetMovimentacoesByTipoDocumentoAndDocumento",
+                                  &p)
+          .Eof()) {
+    const char* tabela = aTipoDocumento == core::tdContasPagar     ? "TCONTASPAGAR"
+                         : aTipoDocumento == core::tdContasReceber ? "TCONTASRECEBER"
+                                                                   : nullptr;
+    if (!tabela || !core::RegistroExiste(ctx, tabela, aChaveDocumento)) {
+      throw core::TExcecoesWebService("Nenhuma movimentação de caixa do documento %d (origem %d) foi encontrada.",
+                                      aChaveDocumento, aTipoDocumento);
+    }
+  }
+  return CancelarMovimentacoesCaixaDocumento(ctx, aTipoDocumento, aChaveDocumento);
 }
 
 void TdmServerFrota::RegistrarCaixas(rest::ClasseModulo<TdmServerFrota>& classe) {

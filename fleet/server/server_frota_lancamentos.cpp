@@ -11,6 +11,7 @@
 #include "core/db/transaction_scope.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/errors/mensagem_excecao.h"
 #include "core/log/server_log.h"
 #include "core/money/validacao_valores.h"
 #include "core/system_tables/configuracoes_frota.h"
@@ -301,7 +302,7 @@ int TdmServerFrota::ClonarAgendamento(int AChaveAgendamento, core::DateTime ADat
   } catch (const core::db::DatabaseError&) {
     throw;  // mapped to a clear message by the dispatcher; the log keeps the engine's
   } catch (const std::exception& e) {
-    throw core::TExcecoesWebService("%s", e.what());
+    throw core::TExcecoesWebService("%s", core::MensagemDaExcecao(e));
   }
 }
 

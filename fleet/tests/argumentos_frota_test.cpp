@@ -55,6 +55,16 @@ TEST_F(ArgumentosFrotaTest, EveryMeaninglessArgumentIsRefusedClearlyAndWritesNot
   const std::string maximo = "O valor passa do máximo permitido (";
   const std::string zero = "O valor deve ser maior que zero.";
   const std::string horas = "O número de horas paradas deve estar entre 0 e 168";
+  const std::string guias = contar("TGUIAS_PACOTES_VIAGENS");
+  const auto pacoteGenerico = [&](const char* campo, const nlohmann::json& valor) {
+    // The fields of a package the fixture writes, one of them replaced.
+    nlohmann::json campos = {{"TDESCRICAO", "Novo"},          {"NCHMOEDA", dolar_},
+                             {"NVALOR_PACOTE", 1000.0},       {"DDATA_FIM_VIGENCIA", "31/03/2025"},
+                             {"DDATA_INICIO", "10/04/2025"},  {"DDATA_FIM", "20/04/2025"},
+                             {"LEXCURSAO", 0},                {"NCHEMPRESA", empresa_}};
+    campos[campo] = valor;
+    return kvt::teste::DeltaRest("TBD_PacotesViagens", campos);
+  };
   const Caso casos[] = {
       {"retirada infinita", "TdmServerFrota", "UpdateLancarSangriaCaixaPlanilhaViagem", sangria("inf"), "", "",
        contar("TMOV_CAIXA_PLANILHA_VIAGEM")},
@@ -75,6 +85,32 @@ TEST_F(ArgumentosFrotaTest, EveryMeaninglessArgumentIsRefusedClearlyAndWritesNot
        "O valor do abastecimento passa do máximo permitido (", contar("TABASTECIMENTO_FROTA")},
       {"reajuste de pedágio de -150%", "TdmServerEnderecos", "UpdateAtulizarPedagioCidades", {"-150"}, "[1]",
        "O percentual de reajuste deve estar entre ", contar("TATUALIZACOES_PEDAGIO")},
+      {"item de pacote sem valor", "TdmServerViagens", "UpdateAlterarPacoteItem", {item, ""}, "",
+       "O argumento 2 ('') não é um valor válido para o método.", valoresItens},
+      {"item de pacote com ponto", "TdmServerViagens", "UpdateAlterarPacoteItem", {item, "110.01"}, "",
+       "O argumento 2 ('110.01') não é um valor válido para o método: o separador decimal é ','.", valoresItens},
+      {"guia -1", "TdmServerViagens", "UpdateAdicionarGuiasPacoteViagem", {Texto(pacote)}, "[-1]",
+       "Guia de viagem -1 não encontrado.", guias},
+      {"guia 0", "TdmServerViagens", "UpdateAdicionarGuiasPacoteViagem", {Texto(pacote)}, "[0]",
+       "Guia de viagem 0 não encontrado.", guias},
+      {"guia 99999999", "TdmServerViagens", "UpdateAdicionarGuiasPacoteViagem", {Texto(pacote)}, "[99999999]",
+       "Guia de viagem 99999999 não encontrado.", guias},
+      {"guia 2147483648", "TdmServerViagens", "UpdateAdicionarGuiasPacoteViagem", {Texto(pacote)}, "[2147483648]",
+       "A chave de guia de viagem 2147483648 não é um número inteiro.", guias},
+      {"guia vazio", "TdmServerViagens", "UpdateAdicionarGuiasPacoteViagem", {Texto(pacote)}, R"([""])",
+       "A chave de guia de viagem \"\" não é um número inteiro.", guias},
+      {"guia 0,004", "TdmServerViagens", "UpdateAdicionarGuiasPacoteViagem", {Texto(pacote)}, "[0.004]",
+       "A chave de guia de viagem 0.004 não é um número inteiro.", guias},
+      {"pacote de 1e308", "TServerMethods", "AcceptInserirDados", {}, pacoteGenerico("NVALOR_PACOTE", 1e308),
+       "O campo NVALOR_PACOTE deve estar entre ", contar("TPACOTES_VIAGENS")},
+      {"pacote de -1e308", "TServerMethods", "AcceptInserirDados", {}, pacoteGenerico("NVALOR_PACOTE", -1e308),
+       "O campo NVALOR_PACOTE deve estar entre ", contar("TPACOTES_VIAGENS")},
+      {"pacote com NUL", "TServerMethods", "AcceptInserirDados", {}, pacoteGenerico("TDESCRICAO", std::string("a\0b", 3)),
+       "O campo TDESCRICAO: texto com caracteres inválidos", contar("TPACOTES_VIAGENS")},
+      {"pacote do ano 1", "TServerMethods", "AcceptInserirDados", {}, pacoteGenerico("DDATA_INICIO", "0001-01-01"), "",
+       contar("TPACOTES_VIAGENS")},
+      {"pacote do ano 12", "TServerMethods", "AcceptInserirDados", {}, pacoteGenerico("DDATA_INICIO", "0012-11-10"), "",
+       contar("TPACOTES_VIAGENS")},
       {"horas paradas negativas", "TdmServerRotasTaxisExecutivos", "UpdateCalculaRota", rota("-5"), "null", horas,
        contar("TCIDADES")},
       {"dois bilhões de horas paradas", "TdmServerRotasTaxisExecutivos", "UpdateCalculaRota", rota("2000000000"),
@@ -90,6 +126,19 @@ TEST_F(ArgumentosFrotaTest, EveryMeaninglessArgumentIsRefusedClearlyAndWritesNot
     kvt::teste::ExpectSemTextoDoMotor(r);
     EXPECT_EQ(Inteiro(c.estado), antes);
   }
+  // What a business means still goes through: a guide that exists, given as a
+  // number or as a text; a package dated in ISO text, read year first.
+  const int guia = InserirLinha("TGUIAS_VIAGEM", "TDESCRICAO", "'Ana'");
+  EXPECT_EQ(rest()
+                .Chamar("TdmServerViagens", "UpdateAdicionarGuiasPacoteViagem", {Texto(pacote)},
+                        nlohmann::json::array({guia, std::to_string(guia)}).dump())
+                .CorpoOuErro(),
+            "[true]");
+  EXPECT_EQ(Inteiro(guias), 2);
+  const RespostaRest iso =
+      rest().Chamar("TServerMethods", "AcceptInserirDados", {}, pacoteGenerico("DDATA_INICIO", "2025-04-10"));
+  EXPECT_EQ(iso.status, 200) << iso.corpo;
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPACOTES_VIAGENS WHERE DDATA_INICIO = '2025-04-10'"), 2);
 }
 
 // Every method of the area that takes a JSON body (the trip sheets and postings among

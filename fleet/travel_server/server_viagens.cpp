@@ -10,8 +10,10 @@
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/leitura_json.h"
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
+#include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/format.h"
 #include "finance/conditions/condicao_documento.h"
@@ -214,16 +216,7 @@ bool ExcluirEmTransacao(core::RequestContext& ctx, T& linha) {
 
 // A guide key of the array: an integer, or a text holding one.
 int ChaveGuia(const nlohmann::ordered_json& elemento) {
-  if (elemento.is_number_integer()) return elemento.get<int>();
-  if (elemento.is_string()) {
-    const std::string texto = elemento.get<std::string>();
-    std::size_t fim = 0;
-    try {
-      const int chave = std::stoi(texto, &fim);
-      if (fim == texto.size()) return chave;
-    } catch (const std::exception&) {
-    }
-  }
+  if (const std::optional<std::int32_t> chave = core::Inteiro32DoJson(elemento)) return *chave;
   throw core::TExcecoesWebService("A chave de guia de viagem %s não é um número inteiro.", elemento.dump());
 }
 
@@ -292,9 +285,11 @@ bool TdmServerViagens::UpdateAdicionarGuiasPacoteViagem(int aChavePacoteViagem,
   Abrir<TBD_PacotesViagens>(ctx, aChavePacoteViagem, kPacoteInexistente);
   bool ok = false;
   for (const auto& elemento : aChavesGuiasViagem) {
+    const int chaveGuia = ChaveGuia(elemento);
+    core::ExigirRegistro(ctx, "TGUIAS_VIAGEM", chaveGuia, "Guia de viagem %d não encontrado.");
     const auto guia = core::AbrirTabela<TBD_GuiasPacotesViagens>(ctx, 0);
     guia->SetInt(TBD_GuiasPacotesViagens::Coluna::Pacote, aChavePacoteViagem);
-    guia->SetInt(TBD_GuiasPacotesViagens::Coluna::Guia, ChaveGuia(elemento));
+    guia->SetInt(TBD_GuiasPacotesViagens::Coluna::Guia, chaveGuia);
     ok = guia->Gravar();
     if (!ok) break;
   }

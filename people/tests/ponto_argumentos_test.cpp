@@ -87,6 +87,26 @@ TEST_F(PontoTest, BadArgumentsAreRefusedClearlyAndWriteNothing) {
       {"import of two years",
        [&] { return Importar("AFD.txt", Afd({{"050120260800", "012345678901"}}), "01/01/2025", "31/12/2026"); },
        kLimitePeriodo},
+      // Every key of an absence names a row; its days are dates the business means.
+      {"absence of employee 0",
+       [&] { return rest().Chamar("TdmServerFuncionarios", "UpdateLancarFaltaFuncionario", {empresa, "0", motivo}, "[46050]"); },
+       "Funcionário 0 não encontrado."},
+      {"absence of employee 99999999",
+       [&] {
+         return rest().Chamar("TdmServerFuncionarios", "UpdateLancarFaltaFuncionario", {empresa, "99999999", motivo},
+                              "[46050]");
+       },
+       "Funcionário 99999999 não encontrado."},
+      {"absence for reason 0",
+       [&] { return rest().Chamar("TdmServerFuncionarios", "UpdateLancarFaltaFuncionario", {empresa, ana, "0"}, "[46050]"); },
+       "Motivo de falta 0 não encontrado."},
+      {"absence in company -1",
+       [&] { return rest().Chamar("TdmServerFuncionarios", "UpdateLancarFaltaFuncionario", {"-1", ana, motivo}, "[46050]"); },
+       "Empresa -1 não encontrada."},
+      {"absence on 0001-01-01", [&] { return lancarFalta(R"(["0001-01-01"])"); }, "não é uma data válida"},
+      {"absence on 0012-11-10", [&] { return lancarFalta(R"(["0012-11-10"])"); }, "não é uma data válida"},
+      {"absence on 01/01/0001", [&] { return lancarFalta(R"(["01/01/0001"])"); }, "não é uma data válida"},
+      {"absence on 2147483648", [&] { return lancarFalta("[2147483648]"); }, "não é uma data válida"},
       {"punch of an unknown employee",
        [&] { return InserirPontos(json::array({LinhaPonto(999999, "05/01/2026 08:00:00", nullptr, empresa_)})); },
        "Erro ao gravar registro de ponto."},
@@ -107,6 +127,9 @@ TEST_F(PontoTest, BadArgumentsAreRefusedClearlyAndWriteNothing) {
   // Values within the bounds behave as before.
   EXPECT_EQ(fechar("01/01/2026", "31/01/2026", "31", "0,5").CorpoOuErro(), "[true]");
   EXPECT_EQ(lancarFalta("[46050]").CorpoOuErro(), "[true]");
+  // ISO text is read year first: 2026-02-11, not the 20th of February 2011.
+  EXPECT_EQ(lancarFalta(R"(["2026-02-11"])").CorpoOuErro(), "[true]");
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TFALTAS_FUNCIONARIOS WHERE DDATAFALTA_INICIAL = '2026-02-11'"), 1);
   EXPECT_EQ(rest()
                 .Chamar("TdmServerFuncionarios", "GetRegistrosPonto",
                         {ana, horario, empresa, "01/01/2026", "01/01/2027"})

@@ -10,6 +10,7 @@
 #include "core/tables/sql_nomeado.h"
 #include "people/tests/ponto_teste.h"
 #include "people/timeclock/feriados.h"
+#include "testing/rest/cliente_rest.h"
 
 namespace kvt::people::testes {
 namespace {
@@ -258,6 +259,10 @@ TEST_F(PontoTest, AJobRequiresExactlyTheListedDocumentTypes) {
   EXPECT_EQ(relacionados(), tipos[0] + "," + tipos[1]);
   EXPECT_FALSE(relacionar(R"([1, "x"])").Erro().empty());
   EXPECT_FALSE(relacionar("[99999]").Erro().empty());
+  // A kind that names nothing is said so in words of ours, never the engine's.
+  const kvt::teste::RespostaRest inexistente = relacionar("[-1]");
+  EXPECT_NE(inexistente.Erro().find("não foi encontrado"), std::string::npos) << inexistente.corpo;
+  kvt::teste::ExpectSemTextoDoMotor(inexistente);
   EXPECT_EQ(relacionados(), tipos[0] + "," + tipos[1]);
   ASSERT_EQ(relacionar("[]").status, 200);
   EXPECT_EQ(relacionados(), "");
@@ -400,7 +405,7 @@ TEST_F(PontoTest, AbsencesAreWrittenOnePerDayAllOrNone) {
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TFALTAS_FUNCIONARIOS WHERE DDATAFALTA_INICIAL = DDATAFALTA_FINAL "
                     "AND COALESCE(LPOR_PERIDO_HORAS, 0) = 0"),
             3);
-  EXPECT_EQ(lancar("99999", "[46030, 46031]").Erro(), "Ocorreu um erro ao lançar a falta do dia 08/01/2026.");
+  EXPECT_EQ(lancar("99999", "[46030, 46031]").Erro(), "Motivo de falta 99999 não encontrado.");
   EXPECT_FALSE(lancar(motivo, R"([46030, "amanhã"])").Erro().empty());
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TFALTAS_FUNCIONARIOS"), 3);
 

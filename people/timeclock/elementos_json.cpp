@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/leitura_json.h"
 #include "core/money/validacao_valores.h"
 #include "people/timeclock/limites_ponto.h"
 #include "rest/argumentos_rest.h"
@@ -53,13 +55,7 @@ std::vector<int> LerChavesJson(const nlohmann::json& chaves) {
   ExigirArray(chaves);
   std::vector<int> resultado;
   for (const nlohmann::json& elemento : chaves) {
-    std::optional<std::int32_t> chave;
-    if (elemento.is_number_integer()) {
-      const auto valor = elemento.get<std::int64_t>();
-      if (valor >= INT32_MIN && valor <= INT32_MAX) chave = static_cast<std::int32_t>(valor);
-    } else if (elemento.is_string()) {
-      chave = rest::LerInteiro(elemento.get<std::string>());
-    }
+    const std::optional<std::int32_t> chave = core::Inteiro32DoJson(elemento);
     if (!chave) throw core::TExcecoesWebService("\"%s\" não é um número inteiro válido.", Texto(elemento));
     if (std::find(resultado.begin(), resultado.end(), *chave) == resultado.end()) resultado.push_back(*chave);
   }

@@ -5,6 +5,7 @@
 #include "core/dates/datas_horas.h"
 #include "core/db/row_set.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/errors/mensagem_excecao.h"
 #include "core/json/dataset_json.h"
 #include "core/tables/sql_nomeado.h"
 #include "people/timeclock/leitura_folha.h"
@@ -97,7 +98,7 @@ rest::ResultadoRest TdmServerFuncionarios::RelatorioTotaisHorasTrabalhadas(int e
           ponto::LerFolhaHorario(Contexto(), Periodo(chave, empresa, dataInicio, dataTermino), horario);
       totais = ponto::CalcularFolha(lida.entrada).totais;
     } catch (const std::exception& erro) {
-      throw core::TExcecoesWebService("Funcionário %d: %s", chave, erro.what());
+      throw core::TExcecoesWebService("Funcionário %d: %s", chave, core::MensagemDaExcecao(erro));
     }
     relatorio.AppendRow();
     relatorio.SetValue(std::size_t{0}, Value(chave));

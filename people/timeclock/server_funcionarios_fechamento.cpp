@@ -5,9 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/db/database_error.h"
 #include "core/db/transaction_scope.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/errors/mensagem_excecao.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/listas.h"
 #include "people/timeclock/elementos_json.h"
@@ -103,8 +105,10 @@ bool TdmServerFuncionarios::UpdateRelacionarTiposDocFuncionarioCargoObrigatorio(
     }
   } catch (const core::TExcecoesWebService&) {
     throw;
+  } catch (const core::db::DatabaseError&) {
+    throw;  // mapped by the dispatcher (a key that names nothing, a conflict); the log keeps the engine's text
   } catch (const std::exception& erro) {
-    throw core::TExcecoesWebService("%s", erro.what());
+    throw core::TExcecoesWebService("%s", core::MensagemDaExcecao(erro));
   }
   transacao.Commit();
   return true;

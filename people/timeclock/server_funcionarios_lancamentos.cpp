@@ -9,6 +9,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
 #include "core/log/server_log.h"
+#include "core/tables/exigir_registro.h"
 #include "core/types/regional.h"
 #include "people/timeclock/dia_turno.h"
 #include "people/timeclock/elementos_json.h"
@@ -90,6 +91,9 @@ bool TdmServerFuncionarios::UpdateLancarFaltaFuncionario(int empresa, int funcio
   core::RequestContext& ctx = Contexto();
   const std::vector<core::DateTime> datas = LerDiasJson(datasFalta);
   core::db::TransactionScope transacao(ctx.Conexao());
+  core::ExigirRegistro(ctx, "TENTIDADES", funcionario, "Funcionário %d não encontrado.");
+  core::ExigirRegistro(ctx, "TMOTIVOS_FALTA", motivoFalta, "Motivo de falta %d não encontrado.");
+  core::ExigirRegistro(ctx, "TEMPRESAS", empresa, "Empresa %d não encontrada.");
   for (const core::DateTime data : datas) {
     const auto falta = core::AbrirTabela<TBD_FaltasFuncionarios>(ctx, 0);
     falta->SetFuncionario(funcionario);

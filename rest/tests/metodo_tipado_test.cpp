@@ -146,7 +146,9 @@ TEST_F(MetodoTipadoTest, EachArgumentKindReadsItsSegment) {
       {"Booleano", {}, "[false]"},
       {"Booleano", {"1"}, Invalido(1, "1")},
       {"Real", {"1,5"}, "[1.5]"},
-      {"Real", {}, "[0]"},
+      {"Real", {}, Invalido(1, "")},
+      {"Real", {""}, Invalido(1, "")},
+      {"Real", {"110.01"}, "O argumento 1 ('110.01') não é um valor válido para o método: o separador decimal é ','."},
       {"Real", {"abc"}, Invalido(1, "abc")},
       {"Real", {"nan"}, Invalido(1, "nan")},
       {"Real", {"-inf"}, Invalido(1, "-inf")},
@@ -160,7 +162,7 @@ TEST_F(MetodoTipadoTest, EachArgumentKindReadsItsSegment) {
       {"DataHora", {"30/12/1899"}, R"(["30/12/1899"])"},
       {"Moeda", {"1.234,5678"}, R"(["12345678"])"},
       {"Moeda", {"-0,5"}, R"(["-5000"])"},
-      {"Moeda", {}, R"(["0"])"},
+      {"Moeda", {}, Invalido(1, "")},
       {"Moeda", {"12,3,4"}, Invalido(1, "12,3,4")},
       {"Texto", {"ç x"}, R"(["ç x"])"},
       {"Texto", {}, R"([""])"},
@@ -168,6 +170,11 @@ TEST_F(MetodoTipadoTest, EachArgumentKindReadsItsSegment) {
       {"Copia", {"abc"}, R"(["abc"])"},
       {"Triplo", {"5"}, "[15]"},
       {"Triplo", {"cinco"}, Invalido(1, "cinco")},
+      {"Texto", {std::string("a\0b", 3)}, R"(["a\u0000b"])"},
+      {"Inteiro", {std::string(500, '9')}, Invalido(1, std::string(100, '9') + "...")},
+      {"Inteiro", {std::string("1\0", 2)}, Invalido(1, "1?")},
+      {"Texto", {"a\xFF" "b"}, "O argumento 1 ('a?b'): texto com caracteres inválidos."},
+      {"Copia", {"\xC3"}, "O argumento 1 ('?'): texto com caracteres inválidos."},
   };
   for (const Caso& c : casos) {
     EXPECT_EQ(Chamar(c.metodo, c.segmentos), c.resposta) << c.metodo << " " << ::testing::PrintToString(c.segmentos);

@@ -45,7 +45,7 @@ std::string EntreAspas(const std::string& nome) {
 
 }  // namespace
 
-bool TdmServerAnexos::UpdateAnexarArquivoBase64(const std::string& ANomeArquivo, int ALocalArquivo, int AChaveRegistro,
+bool TdmServerAnexos::UpdateAnexarArquivoBase64(std::string_view ANomeArquivo, int ALocalArquivo, int AChaveRegistro,
                                                 const rest::TextoDoObjeto& AArquivoBase64,
                                                 const rest::TextoDoObjeto& AIconeArquivoBase64) {
   ExameBase64 exame;

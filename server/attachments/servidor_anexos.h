@@ -3,6 +3,7 @@
 // record, fetches it back and deletes its row.
 
 #include <string>
+#include <string_view>
 
 #include "rest/corpo_json.h"
 #include "rest/resultado_rest.h"
@@ -25,7 +26,8 @@ class TdmServerAnexos : public rest::TServerMethods {
   // all; the text is checked before anything is written. False when the
   // row is not saved. The file's text (megabytes) is taken where it lies in
   // the request body.
-  bool UpdateAnexarArquivoBase64(const std::string& ANomeArquivo, int ALocalArquivo, int AChaveRegistro,
+  // The name as it came (not even UTF-8, perhaps): it is stored cleaned.
+  bool UpdateAnexarArquivoBase64(std::string_view ANomeArquivo, int ALocalArquivo, int AChaveRegistro,
                                  const rest::TextoDoObjeto& AArquivoBase64,
                                  const rest::TextoDoObjeto& AIconeArquivoBase64);
   // The Base64 lines of the attachment, each followed by CR LF; an empty

@@ -15,6 +15,7 @@
 #include "core/log/server_log.h"
 #include "core/security/etiqueta_sessao.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 #include "core/types/regional.h"
 #include "rest/corpo_json.h"
 #include "rest/registro_modulos.h"
@@ -214,11 +215,13 @@ RespostaHttp DespachanteRest::Executar(const RequisicaoHttp& req, std::string_vi
     return RecursoNaoEncontrado(caminho);
   }
   CaminhoRest& c = *rota.separado.caminho;
-  if (!rota.classe) return RespostaErro(404, core::Format("A classe %s não foi encontrada no servidor.", c.classe));
+  if (!rota.classe) {
+    return RespostaErro(404, core::Format("A classe %s não foi encontrada no servidor.", core::TextoParaMensagem(c.classe)));
+  }
   const rest::MetodoRest* metodo = rota.metodo;
   if (!metodo) {
-    return RespostaErro(404, core::Format("O método %s (%s) não foi encontrado na classe %s.", c.metodo, req.metodo,
-                                          rota.classe->Nome()));
+    return RespostaErro(404, core::Format("O método %s (%s) não foi encontrado na classe %s.",
+                                          core::TextoParaMensagem(c.metodo), req.metodo, rota.classe->Nome()));
   }
   // A body read into JSON values is checked as it is read, once; any other
   // is checked here by the same reader.
@@ -271,7 +274,9 @@ rest::ResultadoRest DespachanteRest::InvocarRepetindoConflito(const rest::Classe
 
 RespostaHttp DespachanteRest::RespostaErroBanco(const core::db::DatabaseError& e, core::RequestContext& ctx) {
   std::shared_ptr<const core::db::Catalogue> catalogo;
-  if (e.ViolacaoChaveEstrangeira()) {
+  // The catalogue names the table a foreign key points at, and the table
+  // and columns of a unique index.
+  if (e.ViolacaoChaveEstrangeira() || e.ViolacaoChaveUnica()) {
     try {
       catalogo = ctx.Catalogo();
     } catch (const std::exception&) {

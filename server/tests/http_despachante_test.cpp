@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <future>
+#include <iterator>
 #include <thread>
 
 #include "core/context/request_context.h"
@@ -80,6 +81,8 @@ class TModuloTesteHttp : public rest::TServerMethods {
         "UPDATE TPAI_ERROS SET NCONTADOR = 1e300 WHERE CHAVE = 1",
         "DELETE FROM TPAI_ERROS WHERE CHAVE = 1",
         "SELECT CNAOEXISTE FROM TPAI_ERROS",
+        "INSERT INTO TPAR_ERROS (CHAVE, NA, TB) VALUES (2, 7, 'x')",
+        "INSERT INTO TPAR_ERROS (CHAVE, NA) VALUES (3, 1)",
     };
     IniciarTransacao();
     if (caso == 4) Contexto().Conexao().Execute("INSERT INTO TFILHO_ERROS (CHAVE, NCHPAI) VALUES (5, 1)");
@@ -576,6 +579,9 @@ class ErrosBancoTest : public DespachanteRestTest {
     c->Execute("CREATE TABLE TPAI_ERROS (CHAVE INTEGER NOT NULL PRIMARY KEY, TNOME VARCHAR(10) UNIQUE, NCONTADOR INTEGER)");
     c->Execute("CREATE TABLE TFILHO_ERROS (CHAVE INTEGER NOT NULL PRIMARY KEY, NCHPAI INTEGER REFERENCES TPAI_ERROS)");
     c->Execute("INSERT INTO TPAI_ERROS (CHAVE, TNOME, NCONTADOR) VALUES (1, 'um', 0)");
+    c->Execute("CREATE TABLE TPAR_ERROS (CHAVE INTEGER NOT NULL PRIMARY KEY, NA INTEGER, TB VARCHAR(10) NOT NULL, "
+               "UNIQUE (NA, TB))");
+    c->Execute("INSERT INTO TPAR_ERROS (CHAVE, NA, TB) VALUES (1, 7, 'x')");
   }
 };
 
@@ -588,8 +594,10 @@ TEST_F(ErrosBancoTest, EngineRefusalsReachTheClientAsMessagesOfOurs) {
       "Um número ou data informado está fora da faixa que o campo aceita.",
       "O registro não pode ser excluído: há registros de TFILHO_ERROS que o usam.",
       "O banco de dados recusou a operação. Os detalhes estão no log do servidor.",
+      "Os valores de NA, TB (7, x) já estão cadastrados em TPAR_ERROS.",
+      "O campo TB de TPAR_ERROS é obrigatório e não foi informado.",
   };
-  for (int caso = 0; caso < 6; ++caso) {
+  for (int caso = 0; caso < static_cast<int>(std::size(esperados)); ++caso) {
     SCOPED_TRACE(caso);
     const RespostaTeste r = Chamar("GET", std::string(kModulo) + "FalharNoBanco/" + std::to_string(caso));
     EXPECT_EQ(r.status, 500);
