@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/db/catalogue.h"
+#include "core/db/duplicidade_indice.h"
 #include "core/errors/excecao_conflito.h"
 #include "core/text/format.h"
 
@@ -97,7 +98,8 @@ MensagemErroBanco MensagemParaCliente(const DatabaseError& erro, const Catalogue
   const std::string_view texto = erro.what();
   switch (erro.natureza()) {
     case DatabaseError::Natureza::ChaveEstrangeira: return {ChaveEstrangeira(texto, catalogo), false};
-    case DatabaseError::Natureza::ChaveUnica: return {ChaveUnica(texto), false};
+    case DatabaseError::Natureza::ChaveUnica:
+      return {MensagemDuplicidadeIndice(texto).value_or(ChaveUnica(texto)), false};
     case DatabaseError::Natureza::TextoLongo: return {TextoLongo(texto), false};
     case DatabaseError::Natureza::ValorForaDaFaixa:
       return {"Um número ou data informado está fora da faixa que o campo aceita.", false};
