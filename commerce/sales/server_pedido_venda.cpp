@@ -171,6 +171,9 @@ int TdmServerPedidoVenda::InserirItemPedido(int aChavePedido, int aChaveProduto,
   core::RequestContext& ctx = Contexto();
   ExigirQuantidade(aQuantidade);
   TransactionScope transacao(ctx.Conexao());
+  // The order first: a finish at the same moment takes this line with it or
+  // this call finds the order finished.
+  ExigirPedidoAberto(ctx, aChavePedido);
   TBD_Produtos produto(ctx);
   produto.Carregar(aChaveProduto);
   if (produto.Inserindo()) return 0;
@@ -233,6 +236,7 @@ int TdmServerPedidoVenda::InserirServicoPedido(int aChavePedido, int aChaveServi
   core::RequestContext& ctx = Contexto();
   ExigirQuantidade(aQuantidade);
   TransactionScope transacao(ctx.Conexao());
+  ExigirPedidoAberto(ctx, aChavePedido);
   TBD_Servicos servico(ctx);
   servico.ObterCampos(aChaveServico);
   if (servico.Inserindo()) return 0;
@@ -308,26 +312,30 @@ bool TdmServerPedidoVenda::RecalcularTotaisPedidoVenda(int aChavePedidoVenda) {
 
 bool TdmServerPedidoVenda::VincularCondicaoPagamento(int aChavePedidoVenda, int aChaveCondicaoPagamentoDoc) {
   core::RequestContext& ctx = Contexto();
-  // The statement passes no hook, so the finished order is checked here.
+  // The statement passes no hook, so the finished order is checked here,
+  // under the order's lock.
+  TransactionScope transacao(ctx.Conexao());
   ExigirPedidoAberto(ctx, aChavePedidoVenda);
   Parametros p;
   p.ParamByName("COND_PAG_DOC").SetInteger(aChaveCondicaoPagamentoDoc);
   p.ParamByName("PEDIDO").SetInteger(aChavePedidoVenda);
   core::ExecutarClasseMetodo(ctx, "TBD_PedidosVenda.SQLVincularCondicaoPagamento", &p);
+  transacao.Commit();
   return true;
 }
 
 bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   core::RequestContext& ctx = Contexto();
-  const int condicao = CondicaoPagamentoPedido(ctx, aChavePedidoVenda);
-  if (condicao == 0) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
-
   TransactionScope transacao(ctx.Conexao());
   // Held until the end: a second finish waits here and then finds the
   // order finished, so the stock leaves and the receivables are posted once.
+  // Everything the finish decides on (the condition, the lines, the prices)
+  // is read after it, as the last write of the order left it.
   const int situacao = TravarPedido(ctx, aChavePedidoVenda);
   if (situacao < 0) return false;
   if (situacao == 1) throw core::TExcecoesWebService("O pedido de venda Nº %d já foi finalizado.", aChavePedidoVenda);
+  const int condicao = CondicaoPagamentoPedido(ctx, aChavePedidoVenda);
+  if (condicao == 0) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
 
   TBD_PedidosVenda pedido(ctx);
   pedido.Carregar(aChavePedidoVenda);
