@@ -117,6 +117,7 @@ void DatabaseTest::SetUp() {
   file_ = WritesData() ? TestDatabases::FreshCopy(schema) : TestDatabases::SharedCopy(schema);
   db::PoolConfig config;
   config.connection = TestDatabases::ConfigFor(file_);
+  config.connection.lockTimeoutSeconds = LockTimeoutSeconds();
   config.maxSize = 4;
   pool_ = std::make_unique<db::ConnectionPool>(config);
 }

@@ -48,6 +48,9 @@ class DatabaseTest : public ::testing::Test {
  protected:
   virtual TestSchema Schema() const = 0;
   virtual bool WritesData() const { return true; }
+  // How long the pool's transactions wait for a held row (below zero: no
+  // limit), as ConnectionConfig says.
+  virtual int LockTimeoutSeconds() const { return -1; }
 
   void SetUp() override;
   void TearDown() override;

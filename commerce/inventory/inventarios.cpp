@@ -24,10 +24,10 @@ constexpr const char* kSituacao = "CASE WHEN NCHUSUARIO_TERMINO_INVENTARIO IS NU
 
 // 1 finished, 0 open, -1 no such inventory.
 int SituacaoInventario(core::RequestContext& ctx, int inventario) {
-  core::Parametros p;
-  p.ParamByName("INVENTARIO").SetInteger(inventario);
-  const core::db::RowSet linha = ctx.Conexao().Query(
-      std::string("SELECT ") + kSituacao + " FROM TINVENTARIOS_ESTOQUE WHERE CHAVE = :INVENTARIO", &p);
+  // Held by a write of the inventory or its counts: the finish waits for
+  // it, or it for the finish.
+  const core::db::RowSet linha =
+      core::db::TravarLinhaSeEscrevendo(ctx.Conexao(), "TINVENTARIOS_ESTOQUE", kSituacao, inventario);
   if (linha.IsEmpty()) return -1;
   return static_cast<int>(linha.AsInteger(0, 0));
 }

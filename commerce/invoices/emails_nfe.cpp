@@ -84,6 +84,7 @@ bool EnviarEmailNotaFiscal(core::RequestContext& ctx, const DadosNotaArquivo& no
   }
 
   std::vector<std::string> log;
+  ctx.MarcarEfeitoExterno();  // a mail sent is not sent again by a rerun
   const bool enviado = core::TEmail::EnviarEmail(
       conta->ServidorSMTP(), conta->Porta(), conta->NomeUsuario(), conta->SenhaUsuario(), conta->Email(), remetente,
       para, email.assunto, email.corpo, &anexos, conta->SSL(), conta->TipoTLS(), false, &log, conta->ExigirLogon());

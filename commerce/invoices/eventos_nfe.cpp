@@ -83,6 +83,9 @@ const nfe::TRetInfEvento& EnviarEventoDaNota(core::RequestContext& ctx, nfe::TKV
   const int lote = CriarLoteNFe(ctx, chaveNota);
   nfe::TNFeEnvEvento& envio = componente.WebServices().EnvEvento();
   const nfe::TRetInfEvento& resultado = componente.EventoNFe().Evento.front().RetInfEvento;
+  // What reaches the authority cannot be taken back by a rollback: a call
+  // that sent it is not run again after a conflict.
+  ctx.MarcarEfeitoExterno();
   try {
     componente.EnviarEvento(lote);
   } catch (const nfe::EKVTNFeResultadoIncerto&) {

@@ -278,6 +278,7 @@ int TdmServerNotaFiscal::UpdateInutilizarNumeracaoNFe(int AEmpresa, const std::s
   ConfigurarCertificadoDaEmpresa(ctx, *componente, AEmpresa);
 
   // A refusal raises here, and nothing is stored.
+  ctx.MarcarEfeitoExterno();
   nfe::TNFeInutilizacao& servico = componente->WebServices().Inutilizacao();
   componente->WebServices().Inutiliza(cnpj, AJustificativa, AAno, AModelo, ASerie, ANumeroInicial, ANumeroFinal);
   const std::string arquivo = NomeArquivoInutilizacao(servico.Protocolo());
@@ -303,6 +304,7 @@ std::string TdmServerNotaFiscal::ConsultarNFe(int AEmpresa, const std::string& A
   auto componente = CriarComponenteNFe(ctx);
   ConfigurarCertificadoDaEmpresa(ctx, *componente, AEmpresa);
   componente->NotasFiscais().Clear();
+  ctx.MarcarEfeitoExterno();
   nfe::TNFeConsulta& consulta = componente->WebServices().Consulta();
   consulta.SetNFeChave(AChaveAcesso);
   consulta.Executar();

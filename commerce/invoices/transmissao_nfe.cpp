@@ -307,6 +307,7 @@ std::string TextoRetorno(nfe::TKVTNFe& componente) {
 Resultado Enviar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote) {
   nfe::NotaFiscal& documento = componente.NotasFiscais()[0];
   bool recebido = false;
+  ctx.MarcarEfeitoExterno();  // a note sent is never sent again by a rerun
   try {
     // Signed and checked already (or loaded as it was stored): it leaves
     // exactly as committed, never generated again under a new key.
@@ -346,6 +347,7 @@ Resultado Retomar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote)
   nfe::NotaFiscal& documento = componente.NotasFiscais()[0];
   int cStat = 0;
   std::string motivo;
+  ctx.MarcarEfeitoExterno();
   try {
     nfe::TNFeConsulta& consulta = componente.WebServices().Consulta();
     consulta.SetNFeChave(documento.NumID());

@@ -9,6 +9,7 @@
 #include "commerce/linha_delta.h"
 #include "commerce/quantidade_linha.h"
 #include "core/context/request_context.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/json/leitura_json.h"
@@ -121,11 +122,11 @@ std::string TBD_GradeItensRecebimento::SQLVisualizacaoGradeItemRecebimento() {
 }
 
 void ExigirRecebimentoAberto(core::RequestContext& ctx, int recebimento) {
-  core::Parametros p;
-  p.ParamByName("RECEBIMENTO").SetInteger(recebimento);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TRECEBIMENTO_PRODUTOS WHERE CHAVE = :RECEBIMENTO\r\n"
-                                  "   AND COALESCE(LRECEBIMENTO_FINALIZADO, 0) = 1",
-                                  &p) != 0) {
+  // Held by a write of the receipt or its lines: the finish waits for it,
+  // or it for the finish.
+  const core::db::RowSet linha = core::db::TravarLinhaSeEscrevendo(
+      ctx.Conexao(), "TRECEBIMENTO_PRODUTOS", "COALESCE(LRECEBIMENTO_FINALIZADO, 0)", recebimento);
+  if (!linha.IsEmpty() && linha.AsInteger(0, 0) == 1) {
     throw core::TExcecoesWebService("O recebimento nº %d já foi finalizado e não pode ser alterado.", recebimento);
   }
 }

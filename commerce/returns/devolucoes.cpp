@@ -40,10 +40,10 @@ std::string MensagemFinalizada(int devolucao) {
 
 // 1 finished, 0 open, -1 no such return.
 int SituacaoDevolucao(core::RequestContext& ctx, int devolucao) {
-  core::Parametros p;
-  p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
-  const core::db::RowSet linha =
-      ctx.Conexao().Query("SELECT COALESCE(LDEVOLUCAO_FINALIZADA, 0) FROM TDEVOLUCOES WHERE CHAVE = :DEVOLUCAO", &p);
+  // Held by a write of the return or its lines: the finish waits for it, or
+  // it for the finish, never both at once.
+  const core::db::RowSet linha = core::db::TravarLinhaSeEscrevendo(
+      ctx.Conexao(), "TDEVOLUCOES", "COALESCE(LDEVOLUCAO_FINALIZADA, 0)", devolucao);
   if (linha.IsEmpty()) return -1;
   return linha.AsInteger(0, 0) == 1 ? 1 : 0;
 }

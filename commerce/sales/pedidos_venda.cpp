@@ -11,6 +11,7 @@
 #include "commerce/gravacao_comercio.h"
 #include "commerce/valor_bruto_linha.h"
 #include "core/context/request_context.h"
+#include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
@@ -149,10 +150,12 @@ std::string TBD_ServicosPedidoVenda::SQLListaServicosPedido() {
 // ---- finished orders ----
 
 bool PedidoFinalizado(core::RequestContext& ctx, int chavePedido) {
-  Parametros p;
-  p.ParamByName("PEDIDO").SetInteger(chavePedido);
-  return ctx.Conexao().ScalarInteger("SELECT COALESCE(LVENDA_FINALIZADA, 0) FROM TPEDIDO_VENDA WHERE CHAVE = :PEDIDO",
-                                     &p) == 1;
+  // Held by a write of the order or its lines: the finish waits for it, or
+  // it for the finish, so a line is either finished with the order or
+  // refused.
+  const core::db::RowSet linha =
+      core::db::TravarLinhaSeEscrevendo(ctx.Conexao(), "TPEDIDO_VENDA", "COALESCE(LVENDA_FINALIZADA, 0)", chavePedido);
+  return !linha.IsEmpty() && linha.AsInteger(0, 0) == 1;
 }
 
 void ExigirPedidoAberto(core::RequestContext& ctx, int chavePedido) {

@@ -184,6 +184,9 @@ int TdmServerPedidoVenda::InserirItemPedido(int aChavePedido, int aChaveProduto,
   core::RequestContext& ctx = Contexto();
   ExigirQuantidade(aQuantidade);
   TransactionScope transacao(ctx.Conexao());
+  // The order first: a finish at the same moment takes this line with it or
+  // this call finds the order finished.
+  ExigirPedidoAberto(ctx, aChavePedido);
   TBD_Produtos produto(ctx);
   produto.Carregar(aChaveProduto);
   if (produto.Inserindo()) return 0;
@@ -246,6 +249,7 @@ int TdmServerPedidoVenda::InserirServicoPedido(int aChavePedido, int aChaveServi
   core::RequestContext& ctx = Contexto();
   ExigirQuantidade(aQuantidade);
   TransactionScope transacao(ctx.Conexao());
+  ExigirPedidoAberto(ctx, aChavePedido);
   TBD_Servicos servico(ctx);
   servico.ObterCampos(aChaveServico);
   if (servico.Inserindo()) return 0;
@@ -322,13 +326,16 @@ bool TdmServerPedidoVenda::RecalcularTotaisPedidoVenda(int aChavePedidoVenda) {
 
 bool TdmServerPedidoVenda::VincularCondicaoPagamento(int aChavePedidoVenda, int aChaveCondicaoPagamentoDoc) {
   core::RequestContext& ctx = Contexto();
-  // The statement passes no hook, so the finished order is checked here.
+  // The statement passes no hook, so the finished order is checked here,
+  // under the order's lock.
+  TransactionScope transacao(ctx.Conexao());
   core::ExigirRegistro(ctx, "TPEDIDO_VENDA", aChavePedidoVenda, "Pedido de venda Nº %d não encontrado.");
   ExigirPedidoAberto(ctx, aChavePedidoVenda);
   Parametros p;
   p.ParamByName("COND_PAG_DOC").SetInteger(aChaveCondicaoPagamentoDoc);
   p.ParamByName("PEDIDO").SetInteger(aChavePedidoVenda);
   core::ExecutarClasseMetodo(ctx, "TBD_PedidosVenda.SQLVincularCondicaoPagamento", &p);
+  transacao.Commit();
   return true;
 }
 
@@ -337,7 +344,9 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   TransactionScope transacao(ctx.Conexao());
   // Held until the end: a second finish waits here and then finds the
   // order finished, so the stock leaves and the receivables are posted once.
-  // Lines change only under this lock, so the count below stands.
+  // Everything the finish decides on (the condition, the lines, the prices)
+  // is read after it, as the last write of the order left it; lines change
+  // only under this lock, so the count below stands.
   const int situacao = TravarPedido(ctx, aChavePedidoVenda);
   if (situacao < 0) return false;
   if (situacao == 1) throw core::TExcecoesWebService("O pedido de venda Nº %d já foi finalizado.", aChavePedidoVenda);

@@ -29,6 +29,10 @@ db::Connection& RequestContext::Conexao() {
     // Every writing transaction of the request is logged with its caller;
     // the read-only ones of plain reads are not worth a line each.
     conexao_->SetTransactionObserver([this](db::TransactionEvent evento) {
+      if (evento == db::TransactionEvent::AutoCommitted) {
+        ++transacoesConfirmadas_;
+        return;
+      }
       if (conexao_ && conexao_->transactionMode() == db::TransactionMode::ReadOnly) return;
       switch (evento) {
         case db::TransactionEvent::Started:
@@ -43,6 +47,8 @@ db::Connection& RequestContext::Conexao() {
         case db::TransactionEvent::RolledBack:
           AddLog("O usuário %s (IP %s) cancelou uma transação (ID: %s).", usuario_.Nome, usuario_.IP,
                  EtiquetaSessao(usuario_.Sessao));
+          break;
+        case db::TransactionEvent::AutoCommitted:
           break;
       }
     });

@@ -46,10 +46,18 @@ class RequestContext {
   // Gives the connection back; a transaction still open is rolled back.
   void LiberarConexao();
 
-  // How many writing transactions the request has committed so far: work
-  // that failed before any was committed left nothing behind and may run
-  // again.
+  // How many writing transactions the request has committed so far, each
+  // statement that may have written and committed by itself (outside a
+  // transaction) counted too: work that failed before any was committed
+  // left nothing behind and may run again.
   int TransacoesConfirmadas() const { return transacoesConfirmadas_; }
+
+  // Something of the request left the server (a message to a tax
+  // authority, an e-mail, a file written, a call to an outside service):
+  // the call must not run again, as that would repeat it. Set by the paths
+  // that do it, before they do it.
+  void MarcarEfeitoExterno() { efeitoExterno_ = true; }
+  bool TeveEfeitoExterno() const { return efeitoExterno_; }
 
   // What the database holds: the whitelist of the names that arrive from outside.
   std::shared_ptr<const db::Catalogue> Catalogo();
@@ -75,6 +83,7 @@ class RequestContext {
   std::shared_ptr<db::Connection> conexao_;
   EncerradorSessoes encerradorSessoes_;
   int transacoesConfirmadas_ = 0;
+  bool efeitoExterno_ = false;
 };
 
 // The business "now": the current UTC instant in the configured zone

@@ -1,5 +1,7 @@
 #include "core/db/connection.h"
 
+#include <algorithm>
+
 #include "core/db/detail/attach_params.h"
 #include "core/db/detail/connection_state.h"
 #include "core/db/detail/firebird_api.h"
@@ -33,6 +35,20 @@ void Abandon(Firebird::ITransaction* transaction) noexcept {
   } catch (...) {
     transaction->release();
   }
+}
+
+// A query that only reads: a SELECT, or a WITH ... SELECT.
+// Anything else run outside a transaction may have written when it commits.
+bool PlainRead(std::string_view sql) {
+  const std::size_t inicio = sql.find_first_not_of(" \t\r\n(");
+  if (inicio == std::string_view::npos) return true;
+  const std::string_view palavra = sql.substr(inicio, 6);
+  const auto igual = [](std::string_view a, std::string_view b) {
+    return a.size() >= b.size() && std::equal(b.begin(), b.end(), a.begin(), [](char x, char y) {
+             return (x >= 'a' && x <= 'z' ? static_cast<char>(x - 32) : x) == y;
+           });
+  };
+  return igual(palavra, "SELECT") || igual(palavra, "WITH");
 }
 
 Firebird::ITransaction* Begin(Firebird::IAttachment* attachment, TransactionMode mode, int lockTimeoutSeconds) {
@@ -139,7 +155,7 @@ void Connection::Rollback() {
 }
 
 template <typename Work>
-auto Connection::Run(Work&& work) {
+auto Connection::Run(Work&& work, bool escreve) {
   try {
     if (state_->transaction) return work(state_->transaction);
     // No transaction open: the statement commits by itself.
@@ -148,6 +164,7 @@ auto Connection::Run(Work&& work) {
       auto result = work(own);
       fb::Status status;
       own->commit(&status);
+      if (escreve) Notify(TransactionEvent::AutoCommitted);
       return result;
     } catch (...) {
       Abandon(own);
@@ -162,10 +179,12 @@ auto Connection::Run(Work&& work) {
 }
 
 void Connection::Query(std::string_view sql, const Parametros* params, RowSet& into) {
-  Run([&](Firebird::ITransaction* t) {
-    RunQuery(state_->attachment, t, sql, params, into, &state_->statements);
-    return 0;
-  });
+  Run(
+      [&](Firebird::ITransaction* t) {
+        RunQuery(state_->attachment, t, sql, params, into, &state_->statements);
+        return 0;
+      },
+      !PlainRead(sql));
 }
 
 RowSet Connection::Query(std::string_view sql, const Parametros* params) {
@@ -176,16 +195,19 @@ RowSet Connection::Query(std::string_view sql, const Parametros* params) {
 
 RowSet Connection::Describe(std::string_view sql, const Parametros* params) {
   RowSet rows;
-  Run([&](Firebird::ITransaction* t) {
-    DescribeQuery(state_->attachment, t, sql, params, rows, &state_->statements);
-    return 0;
-  });
+  Run(
+      [&](Firebird::ITransaction* t) {
+        DescribeQuery(state_->attachment, t, sql, params, rows, &state_->statements);
+        return 0;
+      },
+      false);
   return rows;
 }
 
 std::uint64_t Connection::Execute(std::string_view sql, const Parametros* params) {
   return Run(
-      [&](Firebird::ITransaction* t) { return RunExecute(state_->attachment, t, sql, params, &state_->statements); });
+      [&](Firebird::ITransaction* t) { return RunExecute(state_->attachment, t, sql, params, &state_->statements); },
+      true);
 }
 
 std::int64_t Connection::ScalarInteger(std::string_view sql, const Parametros* params) {

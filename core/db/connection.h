@@ -24,7 +24,9 @@ class ConnectionAccess;
 }  // namespace detail
 
 enum class TransactionMode : std::uint8_t { ReadWrite, ReadOnly };
-enum class TransactionEvent : std::uint8_t { Started, Committed, RolledBack };
+// AutoCommitted: a statement that may write ran without an open transaction
+// and committed by itself.
+enum class TransactionEvent : std::uint8_t { Started, Committed, RolledBack, AutoCommitted };
 
 class Connection {
  public:
@@ -46,7 +48,8 @@ class Connection {
   // and raises the engine's error.
   void Commit();
   void Rollback();
-  // Told of every start, commit and rollback (the server logs them).
+  // Told of every start, commit and rollback (the server logs them), and
+  // of every statement that committed by itself.
   void SetTransactionObserver(std::function<void(TransactionEvent)> observer) { observer_ = std::move(observer); }
 
   // ---- statements (":NAME" placeholders, bound from params) ----
@@ -76,7 +79,7 @@ class Connection {
   friend class detail::ConnectionAccess;
 
   template <typename Work>
-  auto Run(Work&& work);
+  auto Run(Work&& work, bool escreve);
   void Notify(TransactionEvent event) const;
   void NoteFailure(const std::exception& error);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/db/catalogue.h"
+#include "core/db/duplicidade_indice.h"
 #include "core/errors/excecao_conflito.h"
 #include "core/text/format.h"
 
@@ -188,7 +189,8 @@ MensagemErroBanco MensagemParaCliente(const DatabaseError& erro, const Catalogue
   const std::string_view texto = erro.what();
   switch (erro.natureza()) {
     case DatabaseError::Natureza::ChaveEstrangeira: return {ChaveEstrangeira(texto, catalogo), false};
-    case DatabaseError::Natureza::ChaveUnica: return {ChaveUnica(texto, catalogo), false};
+    case DatabaseError::Natureza::ChaveUnica:
+      return {MensagemDuplicidadeIndice(texto).value_or(ChaveUnica(texto, catalogo)), false};
     case DatabaseError::Natureza::TextoLongo: return {TextoLongo(texto), false};
     case DatabaseError::Natureza::ValorForaDaFaixa:
       if (texto.find("Malformed string") != std::string_view::npos) return {MensagemGenerica(texto), false};

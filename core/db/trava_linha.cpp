@@ -1,6 +1,8 @@
 #include "core/db/trava_linha.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/db/database_error.h"
 #include "core/errors/excecao_conflito.h"
@@ -9,8 +11,9 @@
 namespace kvt::core::db {
 namespace {
 
-// Read committed: once the holder committed, the next try sees its version
-// and locks it. A few tries cover a row that several requests take in turn.
+// Read committed: a row another transaction changed and committed while
+// this one waited comes back skipped, and the next read sees its version and
+// locks it. A few tries cover a row that several requests take in turn.
 constexpr int kTentativas = 5;
 
 // The engine may answer a locked read with no row when the row it waited
@@ -34,20 +37,45 @@ RowSet TravarLinha(Connection& conexao, std::string_view tabela, std::string_vie
   Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);
   for (int tentativa = 1;; ++tentativa) {
+    RowSet linha;
     try {
-      RowSet linha = conexao.Query(sql, &p);
-      if (!linha.IsEmpty() || !LinhaExiste(conexao, tabela, p)) return linha;
-      if (tentativa >= kTentativas) {
-        AddLog("Registro %d de %s lido sem trava depois de %d tentativas.", chave, tabela, tentativa);
-        throw TExcecaoConflito("%s", kMensagemRegistroEmAlteracao);
-      }
+      linha = conexao.Query(sql, &p);
     } catch (const DatabaseError& e) {
+      // A deadlock or a lock held past the time-out is not tried again here:
+      // this transaction may hold other rows, and waiting again with them
+      // is what made the deadlock. The whole call is undone and may run
+      // again from the start.
       if (!e.ConflitoBloqueio()) throw;
-      if (tentativa >= kTentativas) {
-        AddLog("Registro %d de %s em uso por outra transação: %s", chave, tabela, e.what());
-        throw TExcecaoConflito("%s", kMensagemRegistroEmAlteracao);
-      }
+      AddLog("Registro %d de %s em uso por outra transação: %s", chave, tabela, e.what());
+      throw TExcecaoConflito("%s", kMensagemRegistroEmAlteracao);
     }
+    if (!linha.IsEmpty() || !LinhaExiste(conexao, tabela, p)) return linha;
+    if (tentativa >= kTentativas) {
+      AddLog("Registro %d de %s lido sem trava depois de %d tentativas.", chave, tabela, tentativa);
+      throw TExcecaoConflito("%s", kMensagemRegistroEmAlteracao);
+    }
+  }
+}
+
+RowSet TravarLinhaSeEscrevendo(Connection& conexao, std::string_view tabela, std::string_view colunas,
+                               std::int64_t chave) {
+  if (conexao.InTransaction() && conexao.transactionMode() == TransactionMode::ReadWrite) {
+    return TravarLinha(conexao, tabela, colunas, chave);
+  }
+  std::string sql = "SELECT ";
+  sql.append(colunas).append(" FROM ").append(tabela).append(" WHERE CHAVE = :CHAVE");
+  Parametros p;
+  p.ParamByName("CHAVE").SetInteger(chave);
+  return conexao.Query(sql, &p);
+}
+
+void TravarLinhasEmOrdem(Connection& conexao, std::vector<LinhaTravar> linhas) {
+  const auto chave = [](const LinhaTravar& l) { return std::pair<const std::string&, std::int64_t>(l.tabela, l.chave); };
+  std::ranges::sort(linhas, {}, chave);
+  const auto repetidas = std::ranges::unique(linhas, {}, chave);
+  linhas.erase(repetidas.begin(), repetidas.end());
+  for (const LinhaTravar& l : linhas) {
+    if (l.chave != 0) TravarLinha(conexao, l.tabela, "CHAVE", l.chave);
   }
 }
 

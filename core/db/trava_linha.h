@@ -11,7 +11,9 @@
 //   if (conta.AsInteger(0, 0) == 1) throw ...;   // the Part's "already paid"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/db/connection.h"
 #include "core/db/row_set.h"
@@ -24,7 +26,27 @@ namespace kvt::core::db {
 // no row has that key. Needs an open transaction. A row another transaction
 // changed and committed while this one waited is locked again, so the read
 // is the other's result. When the lock cannot be had (the other holds it
-// past the lock time-out) it raises TExcecaoConflito (HTTP 409).
+// past the lock time-out, or a deadlock) it raises TExcecaoConflito at once,
+// without waiting again: the caller's transaction is rolled back and the
+// dispatcher runs the call once more or answers HTTP 409. A method that
+// locks several rows locks them in the order of their keys
+// (TravarLinhasEmOrdem), so that two of them never wait for each other.
 RowSet TravarLinha(Connection& conexao, std::string_view tabela, std::string_view colunas, std::int64_t chave);
+
+// The check of a document's state made by a write of one of its lines (is
+// the order still open?): inside a writing transaction the document's row
+// is locked as TravarLinha does, so that the line and the document's finish
+// go one after the other; outside one, a plain read (nothing is written that
+// the answer could protect).
+RowSet TravarLinhaSeEscrevendo(Connection& conexao, std::string_view tabela, std::string_view colunas,
+                               std::int64_t chave);
+
+// Locks the rows of several documents, by table name and then key, whatever
+// the order the client listed them in; repeated ones once.
+struct LinhaTravar {
+  std::string tabela;
+  std::int64_t chave = 0;
+};
+void TravarLinhasEmOrdem(Connection& conexao, std::vector<LinhaTravar> linhas);
 
 }  // namespace kvt::core::db

@@ -367,8 +367,10 @@ bool ExcluirDados(RequestContext& ctx, std::string_view nomeClasse, int chave, b
   if (classe.SomenteInterna()) {
     throw TExcecoesWebService("A classe %s não pode ser gravada por este método.", classe.Nome());
   }
-  ConferirExclusao(ctx, classe, chave);
+  // The area's refusals run in the deletion's transaction: a line's check
+  // of its document holds the document until the line is gone.
   db::TransactionScope transacao(ctx.Conexao());
+  ConferirExclusao(ctx, classe, chave);
   if (porObjeto) {
     const std::unique_ptr<TBaseTabelasBD> obj = classe.Criar(ctx, chave);
     const bool ok = obj->Excluir(false);

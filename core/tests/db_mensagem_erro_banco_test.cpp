@@ -1,10 +1,13 @@
 // What a client is told for each kind of refusal of the engine: never the
 // engine's own text.
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include <string>
 
 #include "core/db/database_error.h"
+#include "core/db/duplicidade_indice.h"
+#include "core/db/detail/natureza_erro.h"
 #include "core/db/mensagem_erro_banco.h"
 
 namespace kvt::core::db {
@@ -83,6 +86,51 @@ TEST(MensagemErroBancoTest, OurOwnMessagesStayAsTheyAre) {
   const DatabaseError nosso("Erro de conversão no parâmetro DVENCIMENTO: a data está fora da faixa aceita", -413,
                             335544334L);
   EXPECT_EQ(MensagemParaCliente(nosso).texto, nosso.what());
+}
+
+// An index whose area has its own words for a duplicate answers them, with
+// the value of the column the area names, whichever column comes first; an
+// index without them keeps the general message.
+TEST(MensagemErroBancoTest, AnIndexWithItsOwnDuplicateMessageAnswersIt) {
+  RegistrarDuplicidadeIndice("IX_TESTE_TALAO_NUMERO", "NNUMERO", [](std::string_view numero) {
+    return "Já foi emitido um documento com o número " + std::string(numero) + ".";
+  });
+  struct Caso {
+    const char* texto;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"attempt to store duplicate value (visible to active transactions) in unique index \"IX_TESTE_TALAO_NUMERO\""
+       "\n-Problematic key value is (\"NCHTALAO\" = 10, \"NNUMERO\" = 20)",
+       "Já foi emitido um documento com o número 20."},
+      {"attempt to store duplicate value (visible to active transactions) in unique index \"ix_teste_talao_numero\""
+       "\n-Problematic key value is (\"NNUMERO\" = 7)",
+       "Já foi emitido um documento com o número 7."},
+      {"attempt to store duplicate value (visible to active transactions) in unique index \"IX_OUTRO\"\n-Problematic "
+       "key value is (\"NNUMERO\" = 20)",
+       nullptr},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.texto);
+    const MensagemErroBanco m = MensagemParaCliente(DoMotor(k.texto, Natureza::ChaveUnica));
+    if (k.esperado) {
+      EXPECT_EQ(m.texto, k.esperado);
+    } else {
+      EXPECT_EQ(m.texto.find("Já foi emitido"), std::string::npos) << m.texto;
+    }
+    EXPECT_FALSE(m.conflito);
+  }
+}
+
+// A row deleted or changed under a statement is another client's change:
+// a conflict (run again, or 409), never "the database refused".
+TEST(MensagemErroBancoTest, ARowChangedUnderTheCallerIsAConflict) {
+  const long apagado[] = {isc_random};
+  const long semRegistro[] = {isc_no_cur_rec};
+  EXPECT_EQ(detail::NaturezaDoErro(-901, apagado, "cannot update erased record"), Natureza::ConflitoBloqueio);
+  EXPECT_EQ(detail::NaturezaDoErro(-508, semRegistro, "no current record for fetch operation"),
+            Natureza::ConflitoBloqueio);
+  EXPECT_EQ(detail::NaturezaDoErro(-901, apagado, "something else"), Natureza::Outra);
 }
 
 }  // namespace

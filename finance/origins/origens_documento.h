@@ -43,6 +43,10 @@ struct ManipuladorOrigem {
   std::function<bool(core::RequestContext&, int documento)> Existe;
   // The company the document belongs to, for conditions agreed in advance.
   std::function<int(core::RequestContext&, int documento)> Empresa;
+  // A kind posted at most once: called in the posting's transaction before
+  // its accounts are written, it locks the document and raises the kind's
+  // message when it is posted already.
+  std::function<void(core::RequestContext&, int documento)> ExigirNaoLancado;
 };
 
 // The user's open cash box of a trip sheet, where cash payments go.

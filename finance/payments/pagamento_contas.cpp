@@ -200,9 +200,15 @@ bool TdmServerFinanceiro::EfetuarPagamento(int tipoContaPagamento, int contaPaga
   core::ExigirDataValida(dataQuitacao, "A data de quitação");
   const Currency totalPagamento(total);
   core::db::TransactionScope transacao(ctx.Conexao());
-  // The payment account holds the payment rows that are posted: locked
-  // before the accounts it settles, so that its rows cannot be rewritten by
-  // another client while this settlement posts them.
+  // Every account this settlement touches is locked first, in the order of
+  // their keys: two settlements listing the same accounts in other orders
+  // then wait for each other instead of each holding what the other needs.
+  // The payment account holds the payment rows that are posted, so its
+  // rows cannot be rewritten by another client while they are posted.
+  std::vector<core::db::LinhaTravar> travar{{TabelaContas(tipoContaPagamento), contaPagamento}};
+  for (const int chave : chavesPagar) travar.push_back({TabelaContas(kContaPagar), chave});
+  for (const int chave : chavesReceber) travar.push_back({TabelaContas(kContaReceber), chave});
+  core::db::TravarLinhasEmOrdem(ctx.Conexao(), std::move(travar));
   ContaParaPagamento(ctx, tipoContaPagamento, contaPagamento);
   Parametros p;
   p.ParamByName("TIPO").SetInteger(tipoContaPagamento);

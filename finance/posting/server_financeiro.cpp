@@ -87,6 +87,12 @@ struct DadosLancamento {
 
 // The permission check of a posting and what its accounts start from (the
 // registration time is taken once its transaction is open).
+// A kind posted at most once refuses a second posting, under its lock.
+void ExigirOrigemNaoLancada(core::RequestContext& ctx, int tipoDocumentoOrigem, int chaveDocumentoOrigem) {
+  const ManipuladorOrigem* m = Origens().Encontrar(tipoDocumentoOrigem);
+  if (m && m->ExigirNaoLancado) m->ExigirNaoLancado(ctx, chaveDocumentoOrigem);
+}
+
 DadosLancamento PrepararLancamento(core::RequestContext& ctx, int tipoConta, int empresa, int tipoDocumentoOrigem,
                                    int chaveDocumentoOrigem, int chaveEntidade, int grupoConta) {
   ExigirPermissaoLancar(ctx, tipoConta);
@@ -190,6 +196,7 @@ bool TdmServerFinanceiro::LancarDocumentoFinanceiro(int empresa, int condicaoPag
   DadosLancamento d =
       PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, grupoConta);
   core::db::TransactionScope transacao(ctx.Conexao());
+  ExigirOrigemNaoLancada(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
   d.cadastro = ctx.Agora();
   core::TKVTClientDataSet parcelas = ParcelasCondicao(ctx, condicaoPagamentoDoc);
   // The instalments themselves must add up to the document, whatever the
@@ -256,6 +263,7 @@ bool TdmServerFinanceiro::AcceptLancarDocumentoFinanceiroEX(int empresa, int con
   DadosLancamento d =
       PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, grupoConta);
   core::db::TransactionScope transacao(ctx.Conexao());
+  ExigirOrigemNaoLancada(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
   d.cadastro = ctx.Agora();
   const core::DateTime hoje = d.cadastro.DatePart();
   core::TKVTClientDataSet parcelas = ParcelasCondicao(ctx, condicaoPagamentoDoc);

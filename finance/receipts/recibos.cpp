@@ -4,12 +4,14 @@
 
 #include "core/context/request_context.h"
 #include "core/db/database_error.h"
+#include "core/db/duplicidade_indice.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros.h"
 #include "core/params/parametros_sql.h"
+#include "core/text/format.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
@@ -152,6 +154,11 @@ void TBD_TaloesRecibo::Registrar(core::RegistroTabelas& registro) {
 
 void TBD_Recibos::Registrar(core::RegistroTabelas& registro) {
   using R = TBD_Recibos;
+  // Two receipts given the same number at once: the one the index refuses
+  // reads what the check would have told it one after the other.
+  core::db::RegistrarDuplicidadeIndice("IRECIBO_TALAO_NUMERO", "NNUMERO_RECIBO", [](std::string_view numero) {
+    return core::Format("Já foi emitido um recibo com o número %s.", numero);
+  });
   registro.Registrar<R>()
       .Sql("SQLProximoNumeroRecibo", &R::SQLProximoNumeroRecibo)
       .Sql("SQLNumeroTalaoJaEmitido", &R::SQLNumeroTalaoJaEmitido)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
@@ -97,6 +98,12 @@ bool TdmServerFinanceiro::DesfazerLancamentoFinanceiro(int tipoDocumento, int ch
     transacao.Commit();
     return true;
   }
+  // The accounts are locked, in key order as a settlement locks them, before
+  // their status is read: a payment at the same moment either comes first
+  // and the undo finds the account settled, or finds the account gone.
+  std::vector<core::db::LinhaTravar> travar;
+  for (chaves.First(); !chaves.Eof(); chaves.Next()) travar.push_back({TabelaContas(tipoConta), chaves.GetInt("CHAVE")});
+  core::db::TravarLinhasEmOrdem(ctx.Conexao(), std::move(travar));
   bool resultado = false;
   for (chaves.First(); !chaves.Eof(); chaves.Next()) {
     const auto conta = TBD_Financeiro::ClasseConta(ctx, tipoConta, chaves.GetInt("CHAVE"));

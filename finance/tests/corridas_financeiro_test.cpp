@@ -106,6 +106,71 @@ class CorridasFinanceiroTest : public PagamentoTeste {
                                      std::to_string(conta_)),
                      1);
          }},
+        // Two payables settled together, each client listing them in its
+        // own order and paying from the first it lists: the accounts are
+        // locked in key order, so no two clients hold one each and wait for
+        // the other; one settles both, the others find them paid.
+        {"EfetuarPagamento of two accounts in opposite orders", 10,
+         [this](int) {
+           conta_ = Conta(2, "100");
+           outraConta_ = Conta(2, "100");
+           for (const int c : {conta_, outraConta_}) {
+             ASSERT_EQ(CriarParcelas(2, c, Pagamentos({{c_.dinheiroPagar, "200", 0}})).status, 200);
+           }
+         },
+         [this](int cliente, int) {
+           const std::string a = std::to_string(cliente % 2 == 0 ? conta_ : outraConta_);
+           const std::string b = std::to_string(cliente % 2 == 0 ? outraConta_ : conta_);
+           return ChamadaCorrida{"TdmServerFinanceiro", "EfetuarPagamento",
+                                 {"2", a, Hoje(), a + "," + b, "", "200", "200", "0", "0", "false", "0", "0"}, ""};
+         },
+         [this, naoDisponivel](int, const std::vector<RespostaRest>& respostas) {
+           EXPECT_EQ(Vencedores(respostas, {naoDisponivel}), 1) << Corpos(respostas);
+           const std::string contas = std::to_string(conta_) + ", " + std::to_string(outraConta_);
+           EXPECT_EQ(banco().Inteiro("SELECT CAST(ROUND(COALESCE(SUM(M.NVALORMOVIMENTACAO), 0) * 100, 0) AS BIGINT) "
+                                     "FROM TMOVIMENTACAOBANCARIA M JOIN TPAGAMENTOSEFETUADOS P ON P.CHAVE = "
+                                     "M.NCHPAGAMENTO WHERE M.NTIPOCONTAPAGAMENTO = 2 AND P.NCONTA IN (" +
+                                     contas + ")"),
+                     -20000);
+           // Both settled by the same payment, none by half of one.
+           EXPECT_EQ(banco().Inteiro("SELECT COUNT(DISTINCT NCONTAPAGAMENTO) FROM TCONTASPAGAR WHERE NSTATUS = 2 "
+                                     "AND CHAVE IN (" + contas + ")"),
+                     1);
+           EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TCONTASPAGAR WHERE NSTATUS = 2 AND CHAVE IN (" + contas +
+                                     ")"),
+                     2);
+         }},
+        // Half the clients undo a receivable's posting while the others pay
+        // it: the account is either paid, with its one movement, or gone
+        // with nothing of a payment left.
+        {"DesfazerLancamentoFinanceiro and EfetuarPagamento", 10,
+         [this](int) {
+           ++documento_;
+           conta_ = Conta(1, "81", 1, documento_);
+           ASSERT_EQ(CriarParcelas(1, conta_, Pagamentos({{c_.dinheiroReceber, "81", 0}})).status, 200);
+           movimentosAntes_ = MovimentosReceber();
+         },
+         [this](int cliente, int) {
+           const std::string c = std::to_string(conta_);
+           if (cliente % 2 == 0) {
+             return ChamadaCorrida{"TdmServerFinanceiro", "EfetuarPagamento",
+                                   {"1", c, Hoje(), "", c, "81", "81", "0", "0", "false", "0", "0"}, ""};
+           }
+           return ChamadaCorrida{"TdmServerFinanceiro", "DesfazerLancamentoFinanceiro",
+                                 {"1", std::to_string(documento_), "1", "true"}, ""};
+         },
+         [this, naoDisponivel](int, const std::vector<RespostaRest>& respostas) {
+           Vencedores(respostas, {naoDisponivel, "Conta não localizada.", "O lançamento não pode ser desfeito",
+                                  "O documento não está lançado no financeiro."});
+           const std::string c = std::to_string(conta_);
+           const bool existe = banco().Inteiro("SELECT COUNT(*) FROM TCONTASRECEBER WHERE CHAVE = " + c) == 1;
+           if (existe) {
+             EXPECT_EQ(banco().Inteiro("SELECT NSTATUS FROM TCONTASRECEBER WHERE CHAVE = " + c), 2) << Corpos(respostas);
+             EXPECT_EQ(MovimentosReceber(), movimentosAntes_ + 1) << Corpos(respostas);
+           } else {
+             EXPECT_EQ(MovimentosReceber(), movimentosAntes_) << Corpos(respostas);
+           }
+         }},
         // Posting one settled receivable from every client: one movement.
         {"LancarMovimentacaoConta", 20,
          [this](int) {
@@ -181,7 +246,14 @@ class CorridasFinanceiroTest : public PagamentoTeste {
         std::to_string(conta_));
   }
 
+  // The bank movements of receivables' payments.
+  std::int64_t MovimentosReceber() {
+    return banco().Inteiro("SELECT COUNT(*) FROM TMOVIMENTACAOBANCARIA WHERE NTIPOCONTAPAGAMENTO = 1");
+  }
+
   int conta_ = 0;
+  int outraConta_ = 0;
+  std::int64_t movimentosAntes_ = 0;
   int documento_ = 1000;  // the document the round's closings pay
 };
 

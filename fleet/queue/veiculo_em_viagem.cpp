@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
 #include "fleet/queue/fila_planilha.h"
@@ -20,19 +21,20 @@ struct ViagemDoVeiculo {
   bool EmCurso() const { return planilha != 0 && veiculo != 0 && !terminou && !perdida; }
 };
 
-// Refuses the write when another running trip of the sheet holds the
-// vehicle. Read under the sheet's lock: a trip another dispatcher started
-// and committed meanwhile is seen.
+// Refuses the write when another running trip, on any sheet, holds the
+// vehicle. Read under the vehicle's lock (after the sheet's, which the
+// queue's moves take): a trip another dispatcher started and committed
+// meanwhile, on this sheet or another of the same day, is seen.
 void ExigirVeiculoLivre(core::RequestContext& ctx, int chave, const ViagemDoVeiculo& viagem) {
   TravarPlanilha(ctx, viagem.planilha);
+  core::db::TravarLinha(ctx.Conexao(), "TFROTA", "CHAVE", viagem.veiculo);
   core::Parametros p;
-  p.ParamByName("PLANILHA").SetInteger(viagem.planilha);
   p.ParamByName("VEICULO").SetInteger(viagem.veiculo);
   p.ParamByName("CHAVE").SetInteger(chave);
   const core::db::RowSet outra = ctx.Conexao().Query(
       "SELECT FIRST 1 V.CHAVE, F.TDESCRICAO FROM TVIAGENS_PLANILHA_VIAGEM V\r\n"
       "  LEFT JOIN TFROTA F ON F.CHAVE = V.NCHVEICULO\r\n"
-      " WHERE V.NCHPLANILHA_VIAGEM = :PLANILHA AND V.NCHVEICULO = :VEICULO AND V.CHAVE <> :CHAVE\r\n"
+      " WHERE V.NCHVEICULO = :VEICULO AND V.CHAVE <> :CHAVE\r\n"
       "   AND COALESCE(V.LTERMINOU_VIAGEM, 0) = 0 AND COALESCE(V.LVIAGEM_PERDIDA, 0) = 0",
       &p);
   if (outra.IsEmpty()) return;

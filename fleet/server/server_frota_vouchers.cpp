@@ -182,6 +182,7 @@ bool TdmServerFrota::UpdateEnviarEmailOrcamentoViagem(int AChaveAgendamento, con
       core::Format("Orçamento de Viagem Nº %s", core::Regional().FormatFixed(AChaveAgendamento, 0, true));
   // The account's own credentials always log in: a quote is never sent
   // anonymously through a relay that happens to accept it.
+  ctx.MarcarEfeitoExterno();  // a mail sent is not sent again by a rerun
   const bool enviado = core::TEmail::EnviarEmail(conta->ServidorSMTP(), conta->Porta(), conta->NomeUsuario(),
                                                  conta->SenhaUsuario(), conta->Email(), conta->Descricao(), destino,
                                                  assunto, AHtmlEmail["html"].get<std::string>(), nullptr, conta->SSL(),

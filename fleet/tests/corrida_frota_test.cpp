@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,45 @@ TEST_F(CorridaFrotaTest, AVehicleAwayOnATripIsRefusedAnotherUntilItIsBack) {
   EXPECT_EQ(Atualizar("TBD_ViagensPlanilhaViagem", viagem, {{"LTERMINOU_VIAGEM", 0}}).Erro(),
             "O veículo Carro já está em viagem (viagem Nº " + N(seguinte) +
                 "). Termine essa viagem antes de iniciar outra com ele.");
+}
+
+// Two sheets of the same day, a dispatcher on each sending the same vehicle
+// at the same moment: the vehicle leaves once, whichever sheet wins; the
+// other dispatchers are told it is away.
+TEST_F(CorridaFrotaTest, AVehicleLeavesOnceWhenDispatchersOfTwoSheetsSendIt) {
+  const int tarde = Inserir("TBD_PlanilhasViagens", {{"TDESCRICAO", "Tarde"},
+                                                     {"DDATA_PLANILHA", "10/03/2025"},
+                                                     {"NTIPO_PERIODO_VIAGEM", 1},
+                                                     {"NCHEMPRESA", empresa_},
+                                                     {"NVALOR_CAIXA_INICIAL", 100.0}});
+  for (const Rodadas& r : kRodadas) {
+    SCOPED_TRACE(std::to_string(r.clientes) + " clientes");
+    std::vector<int> veiculos(static_cast<std::size_t>(r.rodadas));
+    kvt::teste::CorridaRest(
+        Porta(), kUsuario, kSenha, r.clientes, std::min(r.rodadas, 10),
+        [&](int rodada) { veiculos[static_cast<std::size_t>(rodada)] = NovoVeiculo("Van " + N(r.clientes) + "-" + N(rodada)); },
+        [&](int cliente, int rodada) {
+          const int veiculo = veiculos[static_cast<std::size_t>(rodada)];
+          return ChamadaCorrida{"TServerMethods", "AcceptInserirDados", {},
+                                kvt::teste::DeltaRest("TBD_ViagensPlanilhaViagem",
+                                                      {{"NCHPLANILHA_VIAGEM", cliente % 2 == 0 ? planilha_ : tarde},
+                                                       {"NCHVEICULO", veiculo},
+                                                       {"NCHFUNCIONARIO", motorista_},
+                                                       {"TDESTINO", "Rodoviária"},
+                                                       {"NVALOR", 10.0},
+                                                       {"NHORA_INICIAL", 0.4},
+                                                       {"LTERMINOU_VIAGEM", 0}})};
+        },
+        [&](int rodada, const std::vector<RespostaRest>& respostas) {
+          const std::string veiculo = N(veiculos[static_cast<std::size_t>(rodada)]);
+          const std::string viagem = N(static_cast<int>(
+              Inteiro("SELECT MIN(CHAVE) FROM TVIAGENS_PLANILHA_VIAGEM WHERE NCHVEICULO = " + veiculo)));
+          UmVencedor(respostas, "[" + viagem + "]",
+                     "O veículo Van " + N(r.clientes) + "-" + N(rodada) + " já está em viagem (viagem Nº " + viagem +
+                         "). Termine essa viagem antes de iniciar outra com ele.");
+          EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TVIAGENS_PLANILHA_VIAGEM WHERE NCHVEICULO = " + veiculo), 1);
+        });
+  }
 }
 
 }  // namespace

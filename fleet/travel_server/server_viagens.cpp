@@ -83,6 +83,23 @@ void Travar(core::RequestContext& ctx, int chave) {
   core::db::TravarLinha(ctx.Conexao(), T::kTabela, "CHAVE", chave);
 }
 
+// A supplement is posted once: a second posting, at the same moment or
+// later, finds it flagged or with its receivables and is refused.
+void ExigirSuplementoNaoLancado(core::RequestContext& ctx, int suplemento) {
+  Travar<TBD_ItensVendasPacotesViagens>(ctx, suplemento);
+  Parametros p;
+  p.ParamByName("DOCUMENTO").SetInteger(suplemento);
+  Parametros c = p;
+  c.ParamByName("ORIGEM").SetInteger(core::tdItemVendaPacoteViagem);
+  const bool lancado =
+      ctx.Conexao().ScalarInteger(
+          "SELECT COUNT(*) FROM TITENS_VENDA_PACOTE_VIAGEM WHERE CHAVE = :DOCUMENTO AND COALESCE(LLANCADO, 0) = 1",
+          &p) != 0 ||
+      ctx.Conexao().ScalarInteger(
+          "SELECT COUNT(*) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = :ORIGEM AND NDOCORIGEM = :DOCUMENTO", &c) != 0;
+  if (lancado) throw core::TExcecoesWebService(kSuplementoLancado, suplemento);
+}
+
 // Sets the document's posted flag and saves it; false when the save failed.
 template <typename T>
 bool MarcarLancado(core::RequestContext& ctx, const Documento<T>& d, int chave, bool lancado) {
@@ -495,6 +512,7 @@ void RegistrarOrigensViagens() {
         return pai ? empresaVenda(ctx, pai->chave) : 0;
       };
     }
+    if (origem == core::tdItemVendaPacoteViagem) m.ExigirNaoLancado = &ExigirSuplementoNaoLancado;
     origens.Registrar(origem, std::move(m));
   };
   daVenda(core::tdItemVendaPacoteViagem, &kSuplemento, &Existe<TBD_ItensVendasPacotesViagens>,

@@ -256,17 +256,24 @@ rest::ResultadoRest DespachanteRest::InvocarRepetindoConflito(const rest::Classe
                                                               const rest::ArgumentosRest& argumentos,
                                                               core::RequestContext& ctx) {
   const int confirmadasAntes = ctx.TransacoesConfirmadas();
+  // Another request changed or held a row this one needed: when nothing of
+  // this call was committed and nothing of it left the server, all of it was
+  // undone and it runs once more, now seeing the other's result. Otherwise
+  // the conflict is answered (409).
+  const auto repetir = [&](const std::exception& e) {
+    if (ctx.TransacoesConfirmadas() != confirmadasAntes || ctx.TeveEfeitoExterno()) return false;
+    core::AddLog("Conflito com outra transação; a chamada é repetida uma vez: %s", e.what());
+    // A transaction the method opened by hand is still open: undo it first.
+    if (ctx.TemConexao() && ctx.Conexao().InTransaction()) ctx.Conexao().Rollback();
+    return true;
+  };
   try {
     std::unique_ptr<rest::TServerMethods> modulo = classe.Criar(ctx);
     return metodo.invocar(*modulo, argumentos);
   } catch (const core::db::DatabaseError& e) {
-    // Another request changed a row this one wrote: when nothing of this
-    // call was committed, all of it was undone and it runs once more, now
-    // seeing the other's result.
-    if (!e.ConflitoBloqueio() || ctx.TransacoesConfirmadas() != confirmadasAntes) throw;
-    core::AddLog("Conflito com outra transação; a chamada é repetida uma vez: %s", e.what());
-    // A transaction the method opened by hand is still open: undo it first.
-    if (ctx.TemConexao() && ctx.Conexao().InTransaction()) ctx.Conexao().Rollback();
+    if (!e.ConflitoBloqueio() || !repetir(e)) throw;
+  } catch (const core::TExcecaoConflito& e) {
+    if (!repetir(e)) throw;
   }
   std::unique_ptr<rest::TServerMethods> modulo = classe.Criar(ctx);
   return metodo.invocar(*modulo, argumentos);

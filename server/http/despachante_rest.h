@@ -87,7 +87,8 @@ class DespachanteRest {
   Rota EncontrarRota(const RequisicaoHttp& req, std::string_view caminho) const;
   RespostaHttp Executar(const RequisicaoHttp& req, std::string_view caminho, core::RequestContext& ctx);
   // Runs the method on a module of its class; a lock conflict with another
-  // request that left nothing committed runs it once more.
+  // request that left nothing committed and sent nothing out runs it once
+  // more.
   rest::ResultadoRest InvocarRepetindoConflito(const rest::ClasseServidor& classe, const rest::MetodoRest& metodo,
                                               const rest::ArgumentosRest& argumentos, core::RequestContext& ctx);
   // A database error as the client is told it (the engine's text only in the log).

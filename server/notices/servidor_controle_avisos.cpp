@@ -244,6 +244,7 @@ class EnvioAvisos {
     if (!remessa.Valida()) return false;
     const core::TBD_ContasEMail* conta = Conta(remessa.conta);
     if (!conta) return false;
+    ctx_.MarcarEfeitoExterno();  // a mail sent is not sent again by a rerun
     return core::TEmail::EnviarEmail(conta->ServidorSMTP(), conta->Porta(), conta->NomeUsuario(), conta->SenhaUsuario(),
                                      conta->Email(), conta->Descricao(), remessa.destino, pagina.assunto, pagina.pagina,
                                      nullptr, conta->SSL(), conta->TipoTLS(), false, &log_, conta->ExigirLogon());

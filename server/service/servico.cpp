@@ -111,6 +111,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
       config.connection.database = banco;
       config.connection.user = ini->UsuarioBanco;
       config.connection.password = ini->SenhaBanco;
+      config.connection.lockTimeoutSeconds = ini->EsperaTravaSegundos;
       config.maxSize = ini->ConexoesBanco > 0 ? static_cast<std::size_t>(ini->ConexoesBanco)
                                               : configHttp.threadsTrabalho + kConexoesExtras;
       pool_ = std::make_unique<core::db::ConnectionPool>(config);

@@ -239,6 +239,7 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.CertificadoHTTPS = Texto(tree, kServidor, "CertificadoHTTPS", "");
   ini.ChaveHTTPS = Texto(tree, kServidor, "ChaveHTTPS", "");
   ini.PortaConsole = Inteiro(tree, kServidor, "PortaConsole", ini.PortaConsole);
+  ini.EsperaTravaSegundos = Positivo(tree, "EsperaTravaSegundos", ini.EsperaTravaSegundos);
   ini.PrazoCabecalhoSegundos = Positivo(tree, "PrazoCabecalhoSegundos", ini.PrazoCabecalhoSegundos);
   ini.ConexoesPorEndereco = Positivo(tree, "ConexoesPorEndereco", ini.ConexoesPorEndereco);
   ini.ChamadasBancoSimultaneas = PositivoObrigatorio(tree, "ChamadasBancoSimultaneas");

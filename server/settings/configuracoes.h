@@ -63,6 +63,10 @@ struct TINIWS {
   std::string CertificadoHTTPS;        // PEM files; both empty: plain HTTP
   std::string ChaveHTTPS;
   int PortaConsole = 8079;
+  // How long a request waits for a row another one holds
+  // ("EsperaTravaSegundos"), then gives up with a conflict: a deadlock or a
+  // forgotten lock never holds a worker for long.
+  int EsperaTravaSegundos = 5;
   // A new connection must send its first request head within this many
   // seconds; connections one client address may hold at once.
   int PrazoCabecalhoSegundos = 10;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <future>
@@ -13,6 +14,7 @@
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection_pool.h"
+#include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
@@ -98,6 +100,17 @@ class TModuloTesteHttp : public rest::TServerMethods {
     FinalizarTransacao(true);
     return valor;
   }
+  // Meets a conflict after doing, by `caso`: nothing, something outside the
+  // server, a write outside a transaction (auto-committed), a plain read.
+  static inline std::atomic<int> chamadasConflito{0};
+  void Conflitar(int caso) {
+    ++chamadasConflito;
+    core::RequestContext& ctx = Contexto();
+    if (caso == 1) ctx.MarcarEfeitoExterno();
+    if (caso == 2) ctx.Conexao().Execute("UPDATE TPAI_ERROS SET NCONTADOR = NCONTADOR + 1 WHERE CHAVE = 1");
+    if (caso == 3) ctx.Conexao().ScalarInteger("SELECT NCONTADOR FROM TPAI_ERROS WHERE CHAVE = 1");
+    throw core::TExcecaoConflito("%s", core::kMensagemRegistroEmAlteracao);
+  }
   bool DeixarTransacaoAberta() {
     IniciarTransacao();
     Contexto().Conexao().Execute("INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO) VALUES ('esquecida')");
@@ -123,7 +136,8 @@ const RegistroModulos& ModulosTeste() {
         .Metodo<&M::GetDados>("GetDados")
         .Metodo<&M::DeixarTransacaoAberta>("DeixarTransacaoAberta")
         .Metodo<&M::FalharNoBanco>("FalharNoBanco")
-        .Metodo<&M::Incrementar>("Incrementar");
+        .Metodo<&M::Incrementar>("Incrementar")
+        .Metodo<&M::Conflitar>("Conflitar");
     return true;
   }();
   (void)feito;
@@ -625,6 +639,30 @@ TEST_F(ErrosBancoTest, ALockConflictWithNothingCommittedRunsTheCallAgain) {
   const RespostaTeste r = chamada.get();
   EXPECT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(r.corpo, "[11]");
+}
+
+// A conflict is run again only when nothing of the call left the server
+// and nothing of it was committed, a statement that committed by itself
+// included; otherwise the client gets 409 and the call ran once.
+TEST_F(ErrosBancoTest, AConflictRunsTheCallAgainOnlyWhenNothingLeftOrWasCommitted) {
+  struct Caso {
+    const char* nome;
+    int caso;
+    int chamadas;
+  };
+  const Caso casos[] = {
+      {"nothing done", 0, 2},
+      {"something sent outside", 1, 1},
+      {"a write committed by itself", 2, 1},
+      {"a plain read outside a transaction", 3, 2},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TModuloTesteHttp::chamadasConflito = 0;
+    const RespostaTeste r = Chamar("GET", std::string(kModulo) + "Conflitar/" + std::to_string(c.caso));
+    EXPECT_EQ(r.status, 409) << r.corpo;
+    EXPECT_EQ(TModuloTesteHttp::chamadasConflito.load(), c.chamadas);
+  }
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include "core/system_tables/usuario.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
+#include "server/settings/configuracoes.h"
 #include "testing/rest/modulos_teste.h"
 
 namespace kvt::teste {
 
 TesteServidorReal::TesteServidorReal() = default;
 TesteServidorReal::~TesteServidorReal() = default;
+
+int TesteServidorReal::LockTimeoutSeconds() const { return server::TINIWS().EsperaTravaSegundos; }
 
 const rest::RegistroModulos& TesteServidorReal::Modulos() const { return ModulosParaTestes(); }
 

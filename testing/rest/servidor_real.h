@@ -36,6 +36,10 @@ class TesteServidorReal : public TesteBancoReal {
   void SetUp() override;
   void TearDown() override;
 
+  // The server's transactions wait for a held row as long as the running
+  // server's default setting lets them.
+  int LockTimeoutSeconds() const override;
+
   // The modules served: the system's, unless a suite brings its own.
   virtual const rest::RegistroModulos& Modulos() const;
 

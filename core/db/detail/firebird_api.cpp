@@ -59,7 +59,7 @@ DatabaseError ErrorFrom(const Firebird::IStatus* status) {
     }
     if (linhas.size() >= 3 && linhas[2].starts_with('-')) message = linhas[2].substr(1);
   }
-  DatabaseError erro(message, sqlCode, gds, detail::NaturezaDoErro(sqlCode, codes));
+  DatabaseError erro(message, sqlCode, gds, detail::NaturezaDoErro(sqlCode, codes, message));
   // A schema exception's text is ours; every other is the engine's.
   if (gds != isc_except) erro.MarcarDoMotor();
   return erro;

@@ -41,6 +41,9 @@ Natureza NaturezaDoCodigo(long codigo) {
     case isc_update_conflict:
     case isc_deadlock:
     case isc_lock_timeout:  // a WAIT transaction gave up after its lock timeout
+    // The row a cursor stood on was changed or deleted by another
+    // transaction under it: run again, the caller sees the other's result.
+    case isc_no_cur_rec:
       return Natureza::ConflitoBloqueio;
     // Names the parser or a DDL statement does not find.
     case isc_dsql_relation_err:
@@ -84,8 +87,13 @@ Natureza NaturezaDoCodigo(long codigo) {
 
 }  // namespace
 
-Natureza NaturezaDoErro(int sqlCode, std::span<const long> gdsCodes) {
+Natureza NaturezaDoErro(int sqlCode, std::span<const long> gdsCodes, std::string_view texto) {
   if (!gdsCodes.empty() && ConexaoPerdida(gdsCodes.front())) return Natureza::ConexaoPerdida;
+  // A row another transaction deleted, and committed, while this one waited
+  // to change it: the engine says so only in words, under a general code.
+  if (!gdsCodes.empty() && gdsCodes.front() == isc_random && texto.find("erased record") != std::string_view::npos) {
+    return Natureza::ConflitoBloqueio;
+  }
   Natureza encontrada = Natureza::Outra;
   for (const long codigo : gdsCodes) {
     const Natureza natureza = NaturezaDoCodigo(codigo);

@@ -4,6 +4,7 @@
 // codes or message texts.
 
 #include <span>
+#include <string_view>
 
 #include "core/db/database_error.h"
 
@@ -12,6 +13,8 @@ namespace kvt::core::db::detail {
 // `gdsCodes`: the GDS codes of a status vector in order; the first names the
 // fault, the later ones detail it (a lock conflict goes on to "deadlock" and
 // "update conflicts", an unknown table starts with "Dynamic SQL Error").
-DatabaseError::Natureza NaturezaDoErro(int sqlCode, std::span<const long> gdsCodes);
+// `texto`: the engine's formatted message, for the faults it raises under a
+// general code with a text of their own ("cannot update erased record").
+DatabaseError::Natureza NaturezaDoErro(int sqlCode, std::span<const long> gdsCodes, std::string_view texto = {});
 
 }  // namespace kvt::core::db::detail
