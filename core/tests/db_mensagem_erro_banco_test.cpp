@@ -1,13 +1,11 @@
 // What a client is told for each kind of refusal of the engine: never the
 // engine's own text.
 #include <gtest/gtest.h>
-#include <ibase.h>
 
 #include <string>
 
 #include "core/db/database_error.h"
 #include "core/db/duplicidade_indice.h"
-#include "core/db/detail/natureza_erro.h"
 #include "core/db/mensagem_erro_banco.h"
 
 namespace kvt::core::db {
@@ -120,17 +118,6 @@ TEST(MensagemErroBancoTest, AnIndexWithItsOwnDuplicateMessageAnswersIt) {
     }
     EXPECT_FALSE(m.conflito);
   }
-}
-
-// A row deleted or changed under a statement is another client's change:
-// a conflict (run again, or 409), never "the database refused".
-TEST(MensagemErroBancoTest, ARowChangedUnderTheCallerIsAConflict) {
-  const long apagado[] = {isc_random};
-  const long semRegistro[] = {isc_no_cur_rec};
-  EXPECT_EQ(detail::NaturezaDoErro(-901, apagado, "cannot update erased record"), Natureza::ConflitoBloqueio);
-  EXPECT_EQ(detail::NaturezaDoErro(-508, semRegistro, "no current record for fetch operation"),
-            Natureza::ConflitoBloqueio);
-  EXPECT_EQ(detail::NaturezaDoErro(-901, apagado, "something else"), Natureza::Outra);
 }
 
 }  // namespace

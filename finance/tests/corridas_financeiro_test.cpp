@@ -161,7 +161,8 @@ class CorridasFinanceiroTest : public PagamentoTeste {
          },
          [this, naoDisponivel](int, const std::vector<RespostaRest>& respostas) {
            Vencedores(respostas, {naoDisponivel, "Conta não localizada.", "O lançamento não pode ser desfeito",
-                                  "O documento não está lançado no financeiro."});
+                                  "O documento não está lançado no financeiro.",
+                                  "tem pagamento lançado: desfaça o pagamento antes de excluí-la."});
            const std::string c = std::to_string(conta_);
            const bool existe = banco().Inteiro("SELECT COUNT(*) FROM TCONTASRECEBER WHERE CHAVE = " + c) == 1;
            if (existe) {

@@ -52,6 +52,30 @@ class CorridaFrotaTest : public LancamentosFrotaTeste {
     EXPECT_EQ(vencedores, 1);
   }
 
+  // A trip of `veiculo` started on `planilha` through the generic insert.
+  ChamadaCorrida InicioDeViagem(int planilha, int veiculo, const std::string& destino, double valor) const {
+    return ChamadaCorrida{"TServerMethods", "AcceptInserirDados", {},
+                          kvt::teste::DeltaRest("TBD_ViagensPlanilhaViagem", {{"NCHPLANILHA_VIAGEM", planilha},
+                                                                              {"NCHVEICULO", veiculo},
+                                                                              {"NCHFUNCIONARIO", motorista_},
+                                                                              {"TDESTINO", destino},
+                                                                              {"NVALOR", valor},
+                                                                              {"NHORA_INICIAL", 0.4},
+                                                                              {"LTERMINOU_VIAGEM", 0}})};
+  }
+
+  // One dispatcher started the vehicle's one trip; the others were told the
+  // vehicle named `nome` is away on it.
+  void UmaViagemDoVeiculo(const std::vector<RespostaRest>& respostas, int chaveVeiculo, const std::string& nome) {
+    const std::string veiculo = N(chaveVeiculo);
+    const std::string viagem = N(static_cast<int>(
+        Inteiro("SELECT MIN(CHAVE) FROM TVIAGENS_PLANILHA_VIAGEM WHERE NCHVEICULO = " + veiculo)));
+    UmVencedor(respostas, "[" + viagem + "]",
+               "O veículo " + nome + " já está em viagem (viagem Nº " + viagem +
+                   "). Termine essa viagem antes de iniciar outra com ele.");
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TVIAGENS_PLANILHA_VIAGEM WHERE NCHVEICULO = " + veiculo), 1);
+  }
+
   int motorista_ = 0;
 };
 
@@ -109,24 +133,10 @@ TEST_F(CorridaFrotaTest, TheVehicleAtTheHeadOfTheQueueLeavesOnceWhenManyDispatch
           veiculos[static_cast<std::size_t>(rodada)] = veiculo;
         },
         [&](int, int rodada) {
-          const int veiculo = veiculos[static_cast<std::size_t>(rodada)];
-          return ChamadaCorrida{"TServerMethods", "AcceptInserirDados", {},
-                                kvt::teste::DeltaRest("TBD_ViagensPlanilhaViagem", {{"NCHPLANILHA_VIAGEM", planilha_},
-                                                                                    {"NCHVEICULO", veiculo},
-                                                                                    {"NCHFUNCIONARIO", motorista_},
-                                                                                    {"TDESTINO", "Aeroporto"},
-                                                                                    {"NVALOR", 50.0},
-                                                                                    {"NHORA_INICIAL", 0.4},
-                                                                                    {"LTERMINOU_VIAGEM", 0}})};
+          return InicioDeViagem(planilha_, veiculos[static_cast<std::size_t>(rodada)], "Aeroporto", 50.0);
         },
         [&](int rodada, const std::vector<RespostaRest>& respostas) {
-          const std::string veiculo = N(veiculos[static_cast<std::size_t>(rodada)]);
-          const std::string viagem = N(static_cast<int>(
-              Inteiro("SELECT MIN(CHAVE) FROM TVIAGENS_PLANILHA_VIAGEM WHERE NCHVEICULO = " + veiculo)));
-          UmVencedor(respostas, "[" + viagem + "]",
-                     "O veículo Carro " + N(rodada) + " já está em viagem (viagem Nº " + viagem +
-                         "). Termine essa viagem antes de iniciar outra com ele.");
-          EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TVIAGENS_PLANILHA_VIAGEM WHERE NCHVEICULO = " + veiculo), 1);
+          UmaViagemDoVeiculo(respostas, veiculos[static_cast<std::size_t>(rodada)], "Carro " + N(rodada));
           // The queue moved once: its positions are still one per row.
           EXPECT_EQ(Inteiro("SELECT COUNT(*) - COUNT(DISTINCT NPOSICAO_FILA) FROM TVEIC_MOT_PLANILHA_VIAGEM"
                             " WHERE NPOSICAO_FILA > 0 AND NCHPLANILHA_VIAGEM = " +
@@ -182,25 +192,12 @@ TEST_F(CorridaFrotaTest, AVehicleLeavesOnceWhenDispatchersOfTwoSheetsSendIt) {
         Porta(), kUsuario, kSenha, r.clientes, std::min(r.rodadas, 10),
         [&](int rodada) { veiculos[static_cast<std::size_t>(rodada)] = NovoVeiculo("Van " + N(r.clientes) + "-" + N(rodada)); },
         [&](int cliente, int rodada) {
-          const int veiculo = veiculos[static_cast<std::size_t>(rodada)];
-          return ChamadaCorrida{"TServerMethods", "AcceptInserirDados", {},
-                                kvt::teste::DeltaRest("TBD_ViagensPlanilhaViagem",
-                                                      {{"NCHPLANILHA_VIAGEM", cliente % 2 == 0 ? planilha_ : tarde},
-                                                       {"NCHVEICULO", veiculo},
-                                                       {"NCHFUNCIONARIO", motorista_},
-                                                       {"TDESTINO", "Rodoviária"},
-                                                       {"NVALOR", 10.0},
-                                                       {"NHORA_INICIAL", 0.4},
-                                                       {"LTERMINOU_VIAGEM", 0}})};
+          return InicioDeViagem(cliente % 2 == 0 ? planilha_ : tarde, veiculos[static_cast<std::size_t>(rodada)],
+                                "Rodoviária", 10.0);
         },
         [&](int rodada, const std::vector<RespostaRest>& respostas) {
-          const std::string veiculo = N(veiculos[static_cast<std::size_t>(rodada)]);
-          const std::string viagem = N(static_cast<int>(
-              Inteiro("SELECT MIN(CHAVE) FROM TVIAGENS_PLANILHA_VIAGEM WHERE NCHVEICULO = " + veiculo)));
-          UmVencedor(respostas, "[" + viagem + "]",
-                     "O veículo Van " + N(r.clientes) + "-" + N(rodada) + " já está em viagem (viagem Nº " + viagem +
-                         "). Termine essa viagem antes de iniciar outra com ele.");
-          EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TVIAGENS_PLANILHA_VIAGEM WHERE NCHVEICULO = " + veiculo), 1);
+          UmaViagemDoVeiculo(respostas, veiculos[static_cast<std::size_t>(rodada)],
+                             "Van " + N(r.clientes) + "-" + N(rodada));
         });
   }
 }

@@ -70,7 +70,9 @@ TEST(ImportacaoTXT, DigitOnlyDatesReadStraightAgreeWithTheGeneralWay) {
       EXPECT_EQ(ler("ddMMyyyy", "HHmm", valor, momento), ler("DDMMYYYY", "hhmm", valor, momento)) << valor;
     }
   }
-  EXPECT_EQ(ler("ddMMyyyy", "HHmm", "01010024", false), "01/01/2024");
+  EXPECT_EQ(ler("ddMMyyyy", "HHmm", "01012024", false), "01/01/2024");
+  // A four-digit year is read as written, never windowed.
+  EXPECT_EQ(ler("ddMMyyyy", "HHmm", "01010024", false), "'01010024' não é uma data válida @3");
   EXPECT_EQ(ler("ddMMyyyy", "HHmm", "290220240800", true), "29/02/2024 08:00:00");
   EXPECT_EQ(ler("ddMMyyyy", "HHmm", "29022023", false), "'29022023' não é uma data válida @3");
   EXPECT_EQ(ler("ddMMyyyy", "HHmm", "010520241260", true), "'010520241260' não é uma data e hora válida @3");

@@ -110,14 +110,14 @@ int Numero(std::string_view digitos) {
 
 // The clocks write their dates and times as plain digits ("ddMMyyyy",
 // "HHmm"), and converting them is most of a file's reading: such a value is
-// read straight from its digits, to the same result as the regional reading
-// (two-digit years included). A value this reading does not take goes the
-// regional way, which decides and words its refusal.
+// read straight from its digits, to the same result as the regional reading.
+// Its year has four digits and is never windowed: a year before 1900 or
+// after 2199 (such as "0024") goes, like any value this reading does not
+// take, the regional way, which decides and words its refusal.
 std::optional<core::DateParts> DiaDosDigitos(std::string_view ddMMyyyy) {
   const int dia = Numero(ddMMyyyy.substr(0, 2)), mes = Numero(ddMMyyyy.substr(2, 2));
-  int ano = Numero(ddMMyyyy.substr(4, 4));
-  if (ano < 100) ano += ano < 50 ? 2000 : 1900;
-  if (!core::DateTime::IsValidDate(ano, mes, dia)) return std::nullopt;
+  const int ano = Numero(ddMMyyyy.substr(4, 4));
+  if (ano < 1900 || ano > 2199 || !core::DateTime::IsValidDate(ano, mes, dia)) return std::nullopt;
   return core::DateParts{ano, mes, dia};
 }
 
