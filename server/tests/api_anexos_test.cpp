@@ -311,6 +311,7 @@ TEST_F(ApiAnexosTest, ALargeFileGoesOutInPiecesAndAClientThatStopsReadingHoldsNo
       cliente.Enviar("GET", teste::ClienteRest::Caminho("TdmServerAnexos", "ExcluirAnexo", {"0"}), credenciais).corpo,
       "[false]");
 
+  const std::size_t abertas = servidor().ConexoesAbertas();
   teste::ClienteTeste antigo(Porta());
   const teste::RespostaTeste inteira = antigo.EnviarBruto(
       "GET " + alvo + " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: " + teste::Basic(kUsuario, kSenha) + "\r\n\r\n");
@@ -318,9 +319,13 @@ TEST_F(ApiAnexosTest, ALargeFileGoesOutInPiecesAndAClientThatStopsReadingHoldsNo
   EXPECT_EQ(inteira.Cabecalho("transfer-encoding"), "");
   EXPECT_EQ(inteira.Cabecalho("content-length"), std::to_string(esperado.size()));
   EXPECT_TRUE(inteira.corpo == esperado) << inteira.corpo.size() << " bytes";
+  // The server closes an HTTP/1.0 connection after its answer, but on a
+  // loaded machine maybe after the client read it: the count below starts
+  // once it is gone.
+  antigo.Fechar();
+  EXPECT_TRUE(teste::EsperarAte([&] { return servidor().ConexoesAbertas() == abertas; }));
 
   // More clients stop reading than the server has workers.
-  const std::size_t abertas = servidor().ConexoesAbertas();
   std::vector<std::unique_ptr<teste::ClienteTeste>> parados;
   for (int i = 0; i < 6; ++i) {
     parados.push_back(std::make_unique<teste::ClienteTeste>(Porta()));
