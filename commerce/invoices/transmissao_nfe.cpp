@@ -188,6 +188,16 @@ nfe::NotaFiscal& CarregarDocumento(nfe::TKVTNFe& componente, const std::string& 
   return notas[0];
 }
 
+// The archive copy of a document already committed: a file that cannot be
+// written is logged, never undoes what the database holds.
+void ArquivarGravada(const std::string& chaveAcesso, const std::string& xml, const char* situacao) {
+  try {
+    GravarArquivoXML(NomeArquivoNFe(chaveAcesso), xml);
+  } catch (const std::exception& e) {
+    core::AddLog("NF-e %s %s e gravada no banco; o arquivo XML não foi gravado: %s", chaveAcesso, situacao, e.what());
+  }
+}
+
 // The authorised document stored: the batch stamped, the invoice row
 // signed and transmitted with its key, emission, nfeProc and the totals the
 // document carries; committed. Then archived: a file that cannot be written
@@ -229,11 +239,7 @@ void ArmazenarAutorizada(core::RequestContext& ctx, int chave, int lote, int sta
                      " WHERE CHAVE = :CHAVE",
                      p, "Não foi possível gravar a nota fiscal " + std::to_string(chave) + ".");
   });
-  try {
-    GravarArquivoXML(NomeArquivoNFe(chaveAcesso), xml);
-  } catch (const std::exception& e) {
-    core::AddLog("NF-e %s autorizada e gravada no banco; o arquivo XML não foi gravado: %s", chaveAcesso, e.what());
-  }
+  ArquivarGravada(chaveAcesso, xml, "autorizada");
 }
 
 // The denied document kept for good, as an authorised one is: the batch
@@ -260,11 +266,7 @@ void ArmazenarDenegada(core::RequestContext& ctx, int chave, int lote, nfe::Nota
                      " WHERE CHAVE = :CHAVE",
                      p, "Não foi possível gravar a nota fiscal " + std::to_string(chave) + ".");
   });
-  try {
-    GravarArquivoXML(NomeArquivoNFe(chaveAcesso), xml);
-  } catch (const std::exception& e) {
-    core::AddLog("NF-e %s denegada e gravada no banco; o arquivo XML não foi gravado: %s", chaveAcesso, e.what());
-  }
+  ArquivarGravada(chaveAcesso, xml, "denegada");
 }
 
 // The send claimed, not finished: the claim is let go so that a later call
