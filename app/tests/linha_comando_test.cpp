@@ -10,15 +10,18 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/db/connection.h"
 #include "core/files/arquivos.h"
 #include "testing/espera.h"
-#include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/esquema_real.h"
+#include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/pki_teste.h"
+#include "testing/processo_teste.h"
 #include "testing/rede.h"
 
 namespace kvt::app {
@@ -197,6 +200,55 @@ TEST_F(LinhaComandoTest, StatusNFeAsksTheAuthorityWithTheDefaultCompanysCertific
   const Execucao falha = Rodar("--status-nfe");
   EXPECT_NE(falha.codigo, 0);
   EXPECT_NE(falha.saida.find("Inativo ou Inoperante"), std::string::npos) << falha.saida;
+}
+
+// The local authority as a person runs it by hand beside a server: its
+// folder keeps the PKI it made, so that after the authority is restarted
+// (on another port, its service table written again) the certificate the
+// server imported from that folder and the authority file its settings
+// name, both given relative to the settings file, still serve.
+TEST_F(LinhaComandoTest, TheHandRunLocalAuthorityKeepsItsPkiAcrossRestarts) {
+  const fs::path pasta = pasta_ / "autoridade";
+  const auto iniciar = [&](int vez) {
+    auto autoridade = std::make_unique<teste::ProcessoTeste>(
+        std::vector<std::string>{KVT_AUTORIDADE_LOCAL, "--pasta", pasta.string()},
+        pasta_ / ("autoridade-" + std::to_string(vez) + ".txt"));
+    EXPECT_TRUE(autoridade->EsperarNaSaida("Ctrl+C encerra.")) << autoridade->Saida();
+    return autoridade;
+  };
+  auto autoridade = iniciar(1);
+  EXPECT_NE(autoridade->Saida().find("PKI de teste criada em " + pasta.string()), std::string::npos)
+      << autoridade->Saida();
+  const std::string ac = Ler(pasta / "ac.pem");
+  ASSERT_FALSE(ac.empty());
+  Configurar(banco_.string(),
+             "[NFE]\nArquivoCANFe=autoridade/ac.pem\nArquivoServicosNFe=autoridade/KVTNFeServicos.ini\n");
+  std::ofstream(pasta_ / "senha.txt") << teste::PkiTeste::kSenhaPFX << "\n";
+  const Execucao importada = Rodar("--importar-certificado '" + (pasta / "empresa.pfx").string() + "' < '" +
+                                   (pasta_ / "senha.txt").string() + "'");
+  ASSERT_EQ(importada.codigo, 0) << importada.saida;
+  const std::string serie = "4B5654A1";
+  EXPECT_NE(importada.saida.find("Número de série: " + serie), std::string::npos) << importada.saida;
+  {
+    core::db::Connection c(teste::TestDatabases::ConfigFor(banco_));
+    c.Execute("INSERT INTO TESTADOS (CHAVE, TDESCRICAO, TSIGLA) VALUES (35, 'SAO PAULO', 'SP')");
+    c.Execute("UPDATE TEMPRESAS SET NCHESTADO = 35, TNUMERO_SERIE_CERTIFICADO = '" + serie +
+              "', TSENHA_CERTIFICADO = '" + teste::PkiTeste::kSenhaPFX + "' WHERE LPADRAO = 'T'");
+  }
+  for (int vez = 1; vez <= 2; ++vez) {
+    SCOPED_TRACE(vez);
+    if (vez == 2) {
+      EXPECT_EQ(autoridade->Parar(), 0);
+      autoridade = iniciar(2);
+      EXPECT_NE(autoridade->Saida().find("PKI de teste de uma execução anterior em " + pasta.string()),
+                std::string::npos)
+          << autoridade->Saida();
+      EXPECT_EQ(Ler(pasta / "ac.pem"), ac);
+    }
+    const Execucao status = Rodar("--status-nfe");
+    EXPECT_EQ(status.codigo, 0) << status.saida << autoridade->Saida();
+    EXPECT_NE(status.saida.find("cStat: 107"), std::string::npos) << status.saida;
+  }
 }
 
 TEST_F(LinhaComandoTest, BackupWritesTheFileBesideTheDatabase) {
