@@ -110,9 +110,11 @@ struct DespachanteRest::Rota {
 
 DespachanteRest::DespachanteRest(core::db::ConnectionPool& pool, core::db::CatalogueCache* catalogo,
                                  std::string alfabetoSenha, const rest::RegistroModulos& modulos,
-                                 const LimitesLogin& limites, std::size_t chamadasBanco)
+                                 const LimitesLogin& limites, std::size_t chamadasBanco,
+                                 std::chrono::seconds tempoLimiteConsulta)
     : pool_(pool),
-      limiteBanco_(chamadasBanco),
+      chamadas_(std::make_shared<ChamadasEmCurso>(tempoLimiteConsulta)),
+      limiteBanco_(chamadasBanco, chamadas_.get()),
       catalogo_(catalogo),
       modulos_(modulos),
       verificador_(std::move(alfabetoSenha), limites) {}
@@ -303,7 +305,10 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
     // The context (and the connection it takes) lives for this step only;
     // its place among the database calls counts against its caller.
     const core::RequestContext* dono = nullptr;
-    core::RequestContext ctx([this, &dono] { return limiteBanco_.Conexao(pool_, dono ? dono->Usuario().Id : 0); },
+    core::RequestContext ctx(
+        [this, &dono, &req] {
+          return limiteBanco_.Conexao(pool_, dono ? dono->Usuario().Id : 0, req.descritorCliente);
+        },
                              core::UsuarioServidor{0, {}, req.ip, {}}, relogio_, catalogo_);
     dono = &ctx;
     ctx.DefinirEncerradorSessoes(
