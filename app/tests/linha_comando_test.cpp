@@ -13,7 +13,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/db/connection.h"
 #include "core/files/arquivos.h"
@@ -23,6 +26,7 @@
 #include "testing/pki_teste.h"
 #include "testing/processo_teste.h"
 #include "testing/rede.h"
+#include "testing/rest/cliente_rest.h"
 
 namespace kvt::app {
 namespace {
@@ -330,6 +334,64 @@ TEST_F(LinhaComandoTest, WithoutAnOptionTheProgramServesUntilItIsStopped) {
   EXPECT_NE(mostrado.find("servindo na porta"), std::string::npos) << mostrado;
   ASSERT_TRUE(WIFEXITED(estado)) << mostrado;
   EXPECT_EQ(WEXITSTATUS(estado), 0) << SaidaDoServidor();
+}
+
+// A stop signal while a report script runs that would take the engine
+// hours: the script is cancelled, its client told why, and the program ends
+// cleanly.
+TEST_F(LinhaComandoTest, AStopSignalDuringASlowScriptEndsTheProgramCleanly) {
+  const std::uint16_t porta = PortaLivre();
+  Configurar(banco_.string(), "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nSenhaInicialMestre=senha do mestre\n"
+                              "PortaHTTP=" + std::to_string(porta) + "\n");
+  const pid_t pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  teste::ClienteRest mestre(porta, "Tolvin", "senha do mestre");
+  const auto guardar = [&](const std::string& sql) {
+    const nlohmann::json delta = nlohmann::json::array(
+        {{{"ClasseServidor", "TBD_ScriptSQL"}},
+         {{"CHAVE", {nullptr, 0, 0}}, {"TDESCRICAO", {"Relatório", 1, 80}}, {"MQUERY", {sql, 5, 0}}, {"LATIVO", {"T", 1, 1}}}});
+    return mestre.Chamar("TServerMethods", "AcceptInserirDados", {}, delta.dump()).json[0].get<int>();
+  };
+  const auto rodar = [&](teste::ClienteRest& cliente, int script) {
+    const std::string parametros = nlohmann::json::array({{{"SCRIPT", {std::to_string(script), 0, 0}}}}).dump();
+    return cliente.Chamar("TServerMethods", "GetDados", {"TBD_ScriptSQL.SQLScript", parametros, "False", "0", "False"});
+  };
+  const int lenta = guardar(
+      "SELECT COUNT(*) AS N FROM RDB$RELATION_FIELDS A, RDB$RELATION_FIELDS B, RDB$RELATION_FIELDS C, "
+      "RDB$RELATION_FIELDS D");
+  // The text searched for is split, so that this statement is not among those it counts.
+  const int emCurso = guardar(
+      "SELECT COUNT(*) AS N FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+      "MON$SQL_TEXT CONTAINING 'RDB$RELATION_FIELDS' || ' D'");
+
+  teste::RespostaRest resposta;
+  std::thread cliente([&] {
+    try {
+      teste::ClienteRest outro(porta, "Tolvin", "senha do mestre");
+      resposta = rodar(outro, lenta);
+    } catch (const std::exception& e) {
+      resposta.corpo = e.what();  // no answer: the expectations below say so
+    }
+  });
+  const bool rodando = teste::EsperarAte([&] {
+    const teste::RespostaRest r = rodar(mestre, emCurso);
+    return r.status == 200 && r.json[1][0][0] == 1;
+  });
+  kill(pid, SIGTERM);
+  int estado = 0;
+  const bool terminou = teste::EsperarAte([&] { return waitpid(pid, &estado, WNOHANG) == pid; });
+  if (!terminou) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &estado, 0);
+  }
+  cliente.join();
+  ASSERT_TRUE(rodando) << SaidaDoServidor();
+  ASSERT_TRUE(terminou) << SaidaDoServidor();
+  ASSERT_TRUE(WIFEXITED(estado)) << SaidaDoServidor();
+  EXPECT_EQ(WEXITSTATUS(estado), 0) << SaidaDoServidor();
+  EXPECT_EQ(resposta.status, 500) << resposta.corpo;
+  EXPECT_EQ(resposta.Erro(), "A consulta foi cancelada porque o servidor está sendo encerrado.");
 }
 
 // A port already taken, by another kvtserver or any program: the program

@@ -1,10 +1,13 @@
 #include "core/db/connection.h"
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 
 #include "core/db/detail/attach_params.h"
 #include "core/db/detail/connection_state.h"
 #include "core/db/detail/firebird_api.h"
+#include "core/db/mensagem_erro_banco.h"
 
 namespace kvt::core::db {
 namespace {
@@ -56,6 +59,66 @@ Firebird::ITransaction* Begin(Firebird::IAttachment* attachment, TransactionMode
   const std::string tpb = TransactionParams(mode, lockTimeoutSeconds);
   return attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()),
                                       reinterpret_cast<const unsigned char*>(tpb.data()));
+}
+
+// Drops a cancel the engine may still hold for the attachment: one asked
+// for as the statement ended would otherwise fail the next call on it.
+void EsquecerCancelamento(Firebird::IAttachment* attachment) noexcept {
+  try {
+    fb::Status status;
+    attachment->cancelOperation(&status, fb_cancel_disable);
+    attachment->cancelOperation(&status, fb_cancel_enable);
+  } catch (...) {
+    // An attachment that cannot take this is gone: its next call says so.
+  }
+}
+
+// Marks a statement as running while it runs, so that another thread may
+// cancel it; a statement of a cancelled request does not begin.
+class MarcaInstrucao {
+ public:
+  explicit MarcaInstrucao(detail::ConnectionState& state) : state_(state) {
+    detail::Cancelamento& c = state_.cancelamento;
+    std::lock_guard lock(c.mutex);
+    cancelada_ = c.cancelada;
+    if (cancelada_) return;
+    c.emCurso = true;
+    c.inicio = std::chrono::steady_clock::now();
+  }
+  ~MarcaInstrucao() {
+    if (cancelada_) return;
+    detail::Cancelamento& c = state_.cancelamento;
+    std::lock_guard lock(c.mutex);
+    c.emCurso = false;
+    if (std::exchange(c.pedidoAoMotor, false)) EsquecerCancelamento(state_.attachment);
+  }
+  MarcaInstrucao(const MarcaInstrucao&) = delete;
+  MarcaInstrucao& operator=(const MarcaInstrucao&) = delete;
+
+  bool Cancelada() const { return cancelada_; }
+
+ private:
+  detail::ConnectionState& state_;
+  bool cancelada_ = false;
+};
+
+// Under the lock of `c`: the request is cancelled, and the statement running
+// now, if any, is cancelled by the engine.
+void CancelarSobTrava(detail::Cancelamento& c, Firebird::IAttachment* attachment, MotivoCancelamento motivo,
+                      int segundosLimite) {
+  if (!c.cancelada) {
+    c.cancelada = true;
+    c.motivo = motivo;
+    c.segundosLimite = segundosLimite;
+  }
+  if (!c.emCurso || c.pedidoAoMotor) return;
+  c.pedidoAoMotor = true;
+  try {
+    fb::Status status;
+    attachment->cancelOperation(&status, fb_cancel_raise);
+  } catch (const DatabaseError&) {
+    // Nothing running in the engine any more: the statement ends by itself.
+  }
 }
 
 }  // namespace
@@ -116,6 +179,15 @@ void Connection::StartTransaction(TransactionMode mode) {
 
 void Connection::Commit() {
   if (!state_->transaction) return;
+  {
+    std::unique_lock lock(state_->cancelamento.mutex);
+    if (state_->cancelamento.cancelada) {
+      // Nothing of a cancelled request is kept.
+      lock.unlock();
+      Rollback();
+      throw ErroCancelamento();
+    }
+  }
   if (state_->transaction == state_->keptRead) {
     // Nothing to make durable: the transaction stays open for the next read.
     state_->transaction = nullptr;
@@ -157,6 +229,8 @@ void Connection::Rollback() {
 template <typename Work>
 auto Connection::Run(Work&& work, bool escreve) {
   try {
+    const MarcaInstrucao marca(*state_);
+    if (marca.Cancelada()) throw ErroCancelamento();
     if (state_->transaction) return work(state_->transaction);
     // No transaction open: the statement commits by itself.
     Firebird::ITransaction* own = Begin(state_->attachment, TransactionMode::ReadWrite, config_.lockTimeoutSeconds);
@@ -170,9 +244,13 @@ auto Connection::Run(Work&& work, bool escreve) {
       Abandon(own);
       throw;
     }
-  } catch (const DatabaseError& e) {
+  } catch (DatabaseError& e) {
     // A failed read ends the kept transaction with the read's own end.
     if (state_->transaction == state_->keptRead) state_->keptRead = nullptr;
+    if (e.Cancelada() && e.motivoCancelamento() == MotivoCancelamento::Nenhum) {
+      const std::lock_guard lock(state_->cancelamento.mutex);
+      e.DefinirCancelamento(state_->cancelamento.motivo, state_->cancelamento.segundosLimite);
+    }
     NoteFailure(e);
     throw;
   }
@@ -247,6 +325,47 @@ bool Connection::Ping() {
     broken_ = true;
     return false;
   }
+}
+
+DatabaseError Connection::ErroCancelamento() const {
+  DatabaseError erro("", 0, 0, DatabaseError::Natureza::Cancelada);
+  {
+    const std::lock_guard lock(state_->cancelamento.mutex);
+    erro.DefinirCancelamento(state_->cancelamento.motivo, state_->cancelamento.segundosLimite);
+  }
+  DatabaseError comTexto(MensagemParaCliente(erro).texto, 0, 0, DatabaseError::Natureza::Cancelada);
+  comTexto.DefinirCancelamento(erro.motivoCancelamento(), erro.segundosLimite());
+  return comTexto;
+}
+
+void Connection::Cancelar(MotivoCancelamento motivo, int segundosLimite) {
+  detail::Cancelamento& c = state_->cancelamento;
+  const std::lock_guard lock(c.mutex);
+  CancelarSobTrava(c, state_->attachment, motivo, segundosLimite);
+}
+
+bool Connection::CancelarInstrucao(std::chrono::steady_clock::time_point inicio, MotivoCancelamento motivo,
+                                   int segundosLimite) {
+  detail::Cancelamento& c = state_->cancelamento;
+  const std::lock_guard lock(c.mutex);
+  if (!c.emCurso || c.inicio != inicio) return false;
+  CancelarSobTrava(c, state_->attachment, motivo, segundosLimite);
+  return true;
+}
+
+std::optional<std::chrono::steady_clock::time_point> Connection::InstrucaoEmCursoDesde() const {
+  const detail::Cancelamento& c = state_->cancelamento;
+  const std::lock_guard lock(c.mutex);
+  if (!c.emCurso) return std::nullopt;
+  return c.inicio;
+}
+
+bool Connection::Retomar() {
+  detail::Cancelamento& c = state_->cancelamento;
+  const std::lock_guard lock(c.mutex);
+  c.motivo = MotivoCancelamento::Nenhum;
+  c.segundosLimite = 0;
+  return std::exchange(c.cancelada, false);
 }
 
 }  // namespace kvt::core::db

@@ -6,13 +6,16 @@
 // server methods join ("the transaction open on the request's connection").
 // Statements run without an open transaction commit by themselves.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/db/connection_config.h"
+#include "core/db/database_error.h"
 #include "core/db/row_set.h"
 #include "core/params/parametros.h"
 
@@ -75,6 +78,25 @@ class Connection {
   // Asks the engine whether the attachment is alive; marks it broken if not.
   bool Ping();
 
+  // ---- cancelling, from any thread ----
+  // Cancels the statement running now (the engine's cancel of the
+  // attachment) and makes every later one fail at once, until Retomar(): a
+  // request whose time ran out, whose client left or whose server stops
+  // has nothing more to do on the database. A commit then rolls back. The
+  // error is a DatabaseError that is Cancelada() with `motivo` (and the
+  // limit that ran out, for the time limit).
+  void Cancelar(MotivoCancelamento motivo, int segundosLimite = 0);
+  // The same, only while the statement that began at `inicio` still runs:
+  // false when it has ended (the next one is left alone).
+  bool CancelarInstrucao(std::chrono::steady_clock::time_point inicio, MotivoCancelamento motivo,
+                         int segundosLimite = 0);
+  // When the statement running now began; nothing between statements.
+  std::optional<std::chrono::steady_clock::time_point> InstrucaoEmCursoDesde() const;
+  // On the thread that uses the connection, between statements: later
+  // statements run again (the connection goes to another request). True
+  // when it had been cancelled.
+  bool Retomar();
+
  private:
   friend class detail::ConnectionAccess;
 
@@ -82,6 +104,7 @@ class Connection {
   auto Run(Work&& work, bool escreve);
   void Notify(TransactionEvent event) const;
   void NoteFailure(const std::exception& error);
+  DatabaseError ErroCancelamento() const;
 
   ConnectionConfig config_;
   TransactionMode mode_ = TransactionMode::ReadWrite;

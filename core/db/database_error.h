@@ -15,6 +15,11 @@
 
 namespace kvt::core::db {
 
+// Why a statement was cancelled from another thread: the request's time
+// limit ran out, its client went away, or the server is stopping. None: the
+// engine cancelled it for a reason of its own.
+enum class MotivoCancelamento : std::uint8_t { Nenhum, TempoLimite, ClienteSaiu, Parada };
+
 class DatabaseError : public std::runtime_error {
  public:
   enum class Natureza : std::uint8_t {
@@ -26,6 +31,7 @@ class DatabaseError : public std::runtime_error {
     ConexaoPerdida,
     TextoLongo,
     ValorForaDaFaixa,
+    Cancelada,
   };
 
   // The kind follows from the codes given.
@@ -56,6 +62,16 @@ class DatabaseError : public std::runtime_error {
   // A number or date outside what its column holds, or a value that does
   // not convert to the column's kind.
   bool ValorForaDaFaixa() const { return natureza_ == Natureza::ValorForaDaFaixa; }
+  // The statement was cancelled (Connection::Cancelar, or the engine's own
+  // cancel): nothing of it is kept, and the connection stays usable.
+  bool Cancelada() const { return natureza_ == Natureza::Cancelada; }
+  MotivoCancelamento motivoCancelamento() const { return motivo_; }
+  // The limit that ran out, for MotivoCancelamento::TempoLimite.
+  int segundosLimite() const { return segundosLimite_; }
+  void DefinirCancelamento(MotivoCancelamento motivo, int segundosLimite) {
+    motivo_ = motivo;
+    segundosLimite_ = segundosLimite;
+  }
   Natureza natureza() const { return natureza_; }
 
   // The message is the engine's own text (English, with its internal
@@ -76,6 +92,8 @@ class DatabaseError : public std::runtime_error {
   Natureza natureza_;
   bool naPreparacao_ = false;
   bool doMotor_ = false;
+  MotivoCancelamento motivo_ = MotivoCancelamento::Nenhum;
+  int segundosLimite_ = 0;
 };
 
 }  // namespace kvt::core::db

@@ -181,10 +181,21 @@ std::string TextoLongo(std::string_view texto) {
   return Format("Um texto informado passa do tamanho que o campo aceita (no máximo %s caracteres).", n);
 }
 
+std::string Cancelamento(const DatabaseError& erro) {
+  switch (erro.motivoCancelamento()) {
+    case MotivoCancelamento::TempoLimite:
+      return Format("A consulta excedeu o tempo limite de %d segundos e foi cancelada.", erro.segundosLimite());
+    case MotivoCancelamento::ClienteSaiu: return "A consulta foi cancelada porque o cliente encerrou a conexão.";
+    case MotivoCancelamento::Parada: return "A consulta foi cancelada porque o servidor está sendo encerrado.";
+    default: return "A consulta foi cancelada.";
+  }
+}
+
 }  // namespace
 
 MensagemErroBanco MensagemParaCliente(const DatabaseError& erro, const Catalogue* catalogo) {
   if (erro.ConflitoBloqueio()) return {kMensagemRegistroEmAlteracao, true};
+  if (erro.Cancelada()) return {Cancelamento(erro), false};
   if (!erro.DoMotor()) return {erro.what(), false};
   const std::string_view texto = erro.what();
   switch (erro.natureza()) {

@@ -24,6 +24,7 @@ std::vector<Natureza> Respostas(const DatabaseError& e) {
   if (e.ConnectionLost()) sim.push_back(Natureza::ConexaoPerdida);
   if (e.TextoLongo()) sim.push_back(Natureza::TextoLongo);
   if (e.ValorForaDaFaixa()) sim.push_back(Natureza::ValorForaDaFaixa);
+  if (e.Cancelada()) sim.push_back(Natureza::Cancelada);
   return sim;
 }
 

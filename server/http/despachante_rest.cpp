@@ -15,6 +15,7 @@
 #include "core/log/server_log.h"
 #include "core/security/etiqueta_sessao.h"
 #include "core/text/format.h"
+#include "core/text/textos.h"
 #include "core/text/utf8.h"
 #include "core/types/regional.h"
 #include "rest/corpo_json.h"
@@ -35,8 +36,10 @@ constexpr const char* kTentativasDemais = "Tentativas de login demais. Tente nov
 constexpr const char* kVerificacoesDemais = "O servidor está ocupado verificando senhas. Tente novamente em instantes.";
 constexpr const char* kSessaoDeOutro = "credenciais diferentes das da sessão";
 
+// A message is one line, whatever it quotes (a station name, an outside
+// service's text): a client shows it as it comes.
 RespostaHttp RespostaErro(int status, const std::string& mensagem) {
-  return {status, core::CorpoErroJson(mensagem), kTipoJson, {}};
+  return {status, core::CorpoErroJson(core::TextoEmUmaLinha(mensagem)), kTipoJson, {}};
 }
 
 RespostaHttp RespostaNaoAutorizada(const char* mensagem) {
@@ -110,9 +113,11 @@ struct DespachanteRest::Rota {
 
 DespachanteRest::DespachanteRest(core::db::ConnectionPool& pool, core::db::CatalogueCache* catalogo,
                                  std::string alfabetoSenha, const rest::RegistroModulos& modulos,
-                                 const LimitesLogin& limites, std::size_t chamadasBanco)
+                                 const LimitesLogin& limites, std::size_t chamadasBanco,
+                                 std::chrono::seconds tempoLimiteConsulta)
     : pool_(pool),
-      limiteBanco_(chamadasBanco),
+      chamadas_(std::make_shared<ChamadasEmCurso>(tempoLimiteConsulta)),
+      limiteBanco_(chamadasBanco, chamadas_.get()),
       catalogo_(catalogo),
       modulos_(modulos),
       verificador_(std::move(alfabetoSenha), limites) {}
@@ -303,7 +308,10 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
     // The context (and the connection it takes) lives for this step only;
     // its place among the database calls counts against its caller.
     const core::RequestContext* dono = nullptr;
-    core::RequestContext ctx([this, &dono] { return limiteBanco_.Conexao(pool_, dono ? dono->Usuario().Id : 0); },
+    core::RequestContext ctx(
+        [this, &dono, &req] {
+          return limiteBanco_.Conexao(pool_, dono ? dono->Usuario().Id : 0, req.descritorCliente);
+        },
                              core::UsuarioServidor{0, {}, req.ip, {}}, relogio_, catalogo_);
     dono = &ctx;
     ctx.DefinirEncerradorSessoes(

@@ -6,12 +6,15 @@
 // result or the error shaped as JSON. Every authenticated request leaves one
 // trace line in the log, which names the session by its tag only.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/types/date_time.h"
 #include "server/http/autenticacao.h"
+#include "server/http/chamadas_em_curso.h"
 #include "server/http/limite_chamadas_banco.h"
 #include "server/http/mensagem_http.h"
 #include "server/http/servidor_http.h"
@@ -41,11 +44,13 @@ namespace kvt::server::http {
 class DespachanteRest {
  public:
   // `catalogo` may be null (each request then reads the catalogue itself).
-  // The failed-login limits and the requests on the database at once come
-  // from the running server's settings unless given.
+  // The failed-login limits, the requests on the database at once and the
+  // time limit of a statement come from the running server's settings
+  // unless given.
   DespachanteRest(core::db::ConnectionPool& pool, core::db::CatalogueCache* catalogo, std::string alfabetoSenha,
                   const rest::RegistroModulos& modulos, const LimitesLogin& limites = LimitesLoginDe(*INIWS()),
-                  std::size_t chamadasBanco = ChamadasBancoSimultaneasDe(*INIWS()));
+                  std::size_t chamadasBanco = ChamadasBancoSimultaneasDe(*INIWS()),
+                  std::chrono::seconds tempoLimiteConsulta = TempoLimiteConsultaDe(*INIWS()));
 
   // The head of a request, before its body is read (the listener's
   // admission): a path outside "/kvt/" gets 404 and a caller who
@@ -68,6 +73,9 @@ class DespachanteRest {
   void DefinirRelogio(std::function<core::DateTime()> relogio) { relogio_ = std::move(relogio); }
 
   Sessoes& SessoesAbertas() { return sessoes_; }
+  // The requests on the database now: a stop cancels their statements
+  // (from any thread, without waiting for them).
+  const std::shared_ptr<ChamadasEmCurso>& Chamadas() const { return chamadas_; }
   VerificadorLogin& Verificador() { return verificador_; }
 
  private:
@@ -95,6 +103,7 @@ class DespachanteRest {
   RespostaHttp RespostaErroBanco(const core::db::DatabaseError& e, core::RequestContext& ctx);
 
   core::db::ConnectionPool& pool_;
+  std::shared_ptr<ChamadasEmCurso> chamadas_;
   LimiteChamadasBanco limiteBanco_;
   core::db::CatalogueCache* catalogo_;
   const rest::RegistroModulos& modulos_;

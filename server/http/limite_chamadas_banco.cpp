@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "core/db/connection_pool.h"
 #include "core/db/database_error.h"
 #include "core/system_tables/usuario.h"
 #include "core/text/format.h"
+#include "server/http/chamadas_em_curso.h"
 #include "server/settings/configuracoes.h"
 
 namespace kvt::server::http {
@@ -75,17 +77,24 @@ class LimiteChamadasBanco::Vaga {
   const int usuario_;  // 0 when not bounded
 };
 
-// Declared in this order so that the connection goes back to the pool
-// before the place is freed for the next request.
+// Declared in this order so that the connection leaves the watch before it
+// goes back to the pool, and goes back before the place is freed for the
+// next request.
 struct LimiteChamadasBanco::ConexaoComVaga {
-  ConexaoComVaga(LimiteChamadasBanco& limite, core::db::ConnectionPool& pool, int usuario)
-      : vaga(limite, pool.config().acquireTimeout, usuario), lease(pool.Acquire()) {}
+  ConexaoComVaga(LimiteChamadasBanco& limite, core::db::ConnectionPool& pool, int usuario, int cliente)
+      : vaga(limite, pool.config().acquireTimeout, usuario), lease(pool.Acquire()) {
+    if (limite.chamadas_) registro.emplace(*limite.chamadas_, *lease, cliente);
+  }
   Vaga vaga;
   core::db::ConnectionLease lease;
+  std::optional<ChamadasEmCurso::Registro> registro;
 };
 
-LimiteChamadasBanco::LimiteChamadasBanco(std::size_t vagas)
-    : vagas_(std::max<std::size_t>(1, vagas)), porUsuario_(std::max<std::size_t>(1, vagas_ - 1)), livres_(vagas_) {}
+LimiteChamadasBanco::LimiteChamadasBanco(std::size_t vagas, ChamadasEmCurso* chamadas)
+    : chamadas_(chamadas),
+      vagas_(std::max<std::size_t>(1, vagas)),
+      porUsuario_(std::max<std::size_t>(1, vagas_ - 1)),
+      livres_(vagas_) {}
 
 // A place handed from one request to the next stays idle until the waiting
 // thread wakes, so a cap at the engine's best thread count leaves the engine
@@ -93,8 +102,9 @@ LimiteChamadasBanco::LimiteChamadasBanco(std::size_t vagas)
 // still holding the calls well below the number of workers.
 std::size_t LimiteChamadasBanco::VagasPadrao() { return std::max<std::size_t>(2, std::thread::hardware_concurrency()); }
 
-std::shared_ptr<core::db::Connection> LimiteChamadasBanco::Conexao(core::db::ConnectionPool& pool, int usuario) {
-  auto conexao = std::make_shared<ConexaoComVaga>(*this, pool, usuario);
+std::shared_ptr<core::db::Connection> LimiteChamadasBanco::Conexao(core::db::ConnectionPool& pool, int usuario,
+                                                                   int cliente) {
+  auto conexao = std::make_shared<ConexaoComVaga>(*this, pool, usuario, cliente);
   return std::shared_ptr<core::db::Connection>(conexao, conexao->lease.get());
 }
 

@@ -25,17 +25,22 @@ struct TINIWS;
 
 namespace kvt::server::http {
 
+class ChamadasEmCurso;
+
 class LimiteChamadasBanco {
  public:
-  explicit LimiteChamadasBanco(std::size_t vagas);
+  // `chamadas`, when given, watches the statements of every connection
+  // handed out (time limit, client gone, stop).
+  explicit LimiteChamadasBanco(std::size_t vagas, ChamadasEmCurso* chamadas = nullptr);
   LimiteChamadasBanco(const LimiteChamadasBanco&) = delete;
   LimiteChamadasBanco& operator=(const LimiteChamadasBanco&) = delete;
 
   // A connection of the pool, once a place is free; the place goes back with
   // the connection. Waits at most as long as the pool itself would, then
   // fails as the pool does. `usuario` is the caller's key (0 while the
-  // caller is not known yet: logging in).
-  std::shared_ptr<core::db::Connection> Conexao(core::db::ConnectionPool& pool, int usuario = 0);
+  // caller is not known yet: logging in). `cliente` is the socket of the
+  // request's client (-1: none).
+  std::shared_ptr<core::db::Connection> Conexao(core::db::ConnectionPool& pool, int usuario = 0, int cliente = -1);
   std::size_t Vagas() const { return vagas_; }
   // The places one user may hold at once.
   std::size_t VagasPorUsuario() const { return porUsuario_; }
@@ -47,6 +52,7 @@ class LimiteChamadasBanco {
   class Vaga;
   struct ConexaoComVaga;
 
+  ChamadasEmCurso* const chamadas_;
   const std::size_t vagas_;
   const std::size_t porUsuario_;
   std::mutex mutex_;

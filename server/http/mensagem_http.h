@@ -25,6 +25,10 @@ struct RequisicaoHttp {
   std::string host;         // the Host header (the console refuses names other than loopback ones)
   std::string corpo;
   std::string ip;  // the caller's address
+  // The socket the request came on (-1: an in-process call): while the
+  // request works on the database, a client that closes it cancels its
+  // statements.
+  int descritorCliente = -1;
   // The caller, when the request's head was authenticated before its body
   // was read: the call does not log in again.
   std::optional<core::UsuarioServidor> chamador;

@@ -358,6 +358,7 @@ class Conexao : public Fechavel {
     req_.pragma = std::string(cabecalho[bhttp::field::pragma]);
     req_.host = std::string(cabecalho[bhttp::field::host]);
     req_.ip = ip_;
+    req_.descritorCliente = Camada().socket().native_handle();
     versao_ = cabecalho.version();
     manterAberta_ = cabecalho.keep_alive();
     cabecalhoApenas_ = cabecalho.method() == bhttp::verb::head;
@@ -1073,8 +1074,12 @@ std::size_t ServidorHttp::ThreadsTrabalhoPadrao() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency() * 2, 4, 64);
 }
 
-ServidorHttp::ServidorHttp(ConfiguracaoHttp configuracao, TratadorHttp tratador, AdmissorHttp admissor)
-    : configuracao_(std::move(configuracao)), tratador_(std::move(tratador)), admissor_(std::move(admissor)) {
+ServidorHttp::ServidorHttp(ConfiguracaoHttp configuracao, TratadorHttp tratador, AdmissorHttp admissor,
+                           AoPararHttp aoParar)
+    : configuracao_(std::move(configuracao)),
+      tratador_(std::move(tratador)),
+      admissor_(std::move(admissor)),
+      aoParar_(std::move(aoParar)) {
   rest::ReutilizarMemoriaDeCorpos();
 }
 
@@ -1135,6 +1140,7 @@ void ServidorHttp::Parar() {
   if (!nucleo_) return;
   Nucleo& n = *nucleo_;
   n.estado->parando = true;
+  if (aoParar_) aoParar_();
   // Workers waiting for the next request of a connection let go of it.
   n.trabalho.Despertar();
   net::post(n.aceitador.get_executor(), [&n] {

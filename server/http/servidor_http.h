@@ -84,9 +84,14 @@ class ErroEscuta : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Called first thing at a stop, before the requests still running are
+// waited for: it cancels what would hold them (their database statements).
+using AoPararHttp = std::function<void()>;
+
 class ServidorHttp {
  public:
-  ServidorHttp(ConfiguracaoHttp configuracao, TratadorHttp tratador, AdmissorHttp admissor = {});
+  ServidorHttp(ConfiguracaoHttp configuracao, TratadorHttp tratador, AdmissorHttp admissor = {},
+               AoPararHttp aoParar = {});
   ~ServidorHttp();  // stops
   ServidorHttp(const ServidorHttp&) = delete;
   ServidorHttp& operator=(const ServidorHttp&) = delete;
@@ -94,8 +99,9 @@ class ServidorHttp {
   // Binds and starts serving; ErroEscuta with the reason when the address
   // cannot be bound, std::runtime_error when the certificate cannot be loaded.
   void Iniciar();
-  // Stops accepting, closes the open connections, waits for the requests
-  // still running and ends the threads. Safe to call twice.
+  // Stops accepting, closes the open connections, cancels (aoParar) and
+  // waits for the requests still running and ends the threads. Safe to call
+  // twice.
   void Parar();
   bool Ativo() const;
   // The port actually bound (the chosen one when configured with 0).
@@ -114,6 +120,7 @@ class ServidorHttp {
   ConfiguracaoHttp configuracao_;
   TratadorHttp tratador_;
   AdmissorHttp admissor_;
+  AoPararHttp aoParar_;
   std::shared_ptr<Nucleo> nucleo_;
 };
 

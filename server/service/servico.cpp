@@ -163,9 +163,14 @@ std::optional<std::string> ServicoKvt::Iniciar() {
     const std::lock_guard<std::mutex> trava(chamadasInternas_);
     const std::lock_guard<std::mutex> travaOuvinte(ouvinte_);
     despachante_ = std::make_unique<http::DespachanteRest>(*pool_, catalogo_.get(), ini->AlfabetoSenha, rest::Modulos());
+    {
+      const std::lock_guard<std::mutex> travaEmCurso(emCurso_);
+      chamadas_ = despachante_->Chamadas();
+    }
     http_ = std::make_unique<http::ServidorHttp>(
         configHttp, [d = despachante_.get()](const http::RequisicaoHttp& req) { return d->Atender(req); },
-        [d = despachante_.get()](http::RequisicaoHttp& cabecalho) { return d->Admitir(cabecalho); });
+        [d = despachante_.get()](http::RequisicaoHttp& cabecalho) { return d->Admitir(cabecalho); },
+        [d = despachante_.get()] { d->Chamadas()->CancelarTodas(); });
     http_->Iniciar();
   } catch (const std::exception& e) {
     const std::lock_guard<std::mutex> trava(chamadasInternas_);
@@ -205,9 +210,22 @@ void ServicoKvt::Interromper() {
     interrompido_ = true;
   }
   acordar_.notify_all();
+  CancelarChamadas();
+}
+
+void ServicoKvt::CancelarChamadas() {
+  std::shared_ptr<http::ChamadasEmCurso> chamadas;
+  {
+    const std::lock_guard<std::mutex> trava(emCurso_);
+    chamadas = chamadas_;
+  }
+  if (chamadas) chamadas->CancelarTodas();
 }
 
 void ServicoKvt::Parar() {
+  // A call in process (a timed job) holds the lock below until it ends:
+  // its statements are cancelled first.
+  CancelarChamadas();
   {
     const std::lock_guard<std::mutex> trava(chamadasInternas_);
     const std::lock_guard<std::mutex> travaOuvinte(ouvinte_);
@@ -215,6 +233,10 @@ void ServicoKvt::Parar() {
     http_->Parar();
     http_.reset();
     despachante_.reset();
+  }
+  {
+    const std::lock_guard<std::mutex> trava(emCurso_);
+    chamadas_.reset();
   }
   core::AddLog("Servidor parado.");
 }

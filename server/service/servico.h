@@ -30,6 +30,7 @@ class CatalogueCache;
 namespace kvt::server {
 
 namespace http {
+class ChamadasEmCurso;
 class DespachanteRest;
 class ServidorHttp;
 }  // namespace http
@@ -64,7 +65,8 @@ class ServicoKvt {
   void Encerrar();
 
   // Ends a start that waits for a database server which does not answer
-  // (the program stops); no later start waits.
+  // (the program stops); no later start waits. The statements running now
+  // are cancelled, without waiting for a call in progress.
   void Interromper();
 
   // A GET of a REST path run in process under the service identity (the
@@ -81,6 +83,7 @@ class ServicoKvt {
 
  private:
   std::optional<std::string> Falhar(const std::string& mensagem);
+  void CancelarChamadas();
   core::db::ConnectionLease ConectarParaIniciar(const std::string& banco);
 
   std::ostream& saida_;
@@ -95,6 +98,10 @@ class ServicoKvt {
   // Guards the listener against the status read from other threads (the
   // console, the timed jobs) while the service starts or stops.
   mutable std::mutex ouvinte_;
+  // The dispatcher's requests on the database, reached at a stop without
+  // the locks a call in progress may hold.
+  std::mutex emCurso_;
+  std::shared_ptr<http::ChamadasEmCurso> chamadas_;
   // Wakes a start that waits for the database server when the program stops.
   std::mutex espera_;
   std::condition_variable acordar_;

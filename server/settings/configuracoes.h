@@ -67,6 +67,9 @@ struct TINIWS {
   // ("EsperaTravaSegundos"), then gives up with a conflict: a deadlock or a
   // forgotten lock never holds a worker for long.
   int EsperaTravaSegundos = 5;
+  // A statement of a request running longer than this many seconds
+  // ("TempoLimiteConsulta") is cancelled and the client told so.
+  int TempoLimiteConsulta = 60;
   // A new connection must send its first request head within this many
   // seconds; connections one client address may hold at once.
   int PrazoCabecalhoSegundos = 10;

@@ -61,6 +61,7 @@ TEST_F(ConfiguracoesTest, MissingKeysTakeTheReadingDefaults) {
   EXPECT_EQ(ini.PortaConsole, 8079);
   EXPECT_EQ(ini.PrazoCabecalhoSegundos, 10);
   EXPECT_EQ(ini.ConexoesPorEndereco, 32);
+  EXPECT_EQ(ini.TempoLimiteConsulta, 60);
   EXPECT_EQ(ini.Regional.decimalSeparator, ',');
   EXPECT_EQ(ini.Regional.dateFormat, "dd/mm/yyyy");
 }
@@ -188,14 +189,17 @@ TEST_F(ConfiguracoesTest, TheListenersLimitsTakeOnlyPositiveNumbers) {
     std::string texto;
     int prazo;
     int conexoes;
+    int tempoLimite;
   };
-  const Caso casos[] = {{"5", 5, 5}, {"0", 10, 32}, {"-3", 10, 32}, {"abc", 10, 32}};
+  const Caso casos[] = {{"5", 5, 5, 5}, {"0", 10, 32, 60}, {"-3", 10, 32, 60}, {"abc", 10, 32, 60}};
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.texto);
-    Write("[SERVIDOR]\nPrazoCabecalhoSegundos=" + caso.texto + "\nConexoesPorEndereco=" + caso.texto + "\n");
+    Write("[SERVIDOR]\nPrazoCabecalhoSegundos=" + caso.texto + "\nConexoesPorEndereco=" + caso.texto +
+          "\nTempoLimiteConsulta=" + caso.texto + "\n");
     const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
     EXPECT_EQ(ini.PrazoCabecalhoSegundos, caso.prazo);
     EXPECT_EQ(ini.ConexoesPorEndereco, caso.conexoes);
+    EXPECT_EQ(ini.TempoLimiteConsulta, caso.tempoLimite);
   }
 }
 

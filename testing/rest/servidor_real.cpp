@@ -29,7 +29,8 @@ void TesteServidorReal::SetUp() {
   http.threadsTrabalho = 4;
   servidor_ = std::make_unique<server::http::ServidorHttp>(
       http, [this](const server::http::RequisicaoHttp& r) { return despachante_->Atender(r); },
-      [this](server::http::RequisicaoHttp& cabecalho) { return despachante_->Admitir(cabecalho); });
+      [this](server::http::RequisicaoHttp& cabecalho) { return despachante_->Admitir(cabecalho); },
+      [this] { despachante_->Chamadas()->CancelarTodas(); });
   servidor_->Iniciar();
   rest_ = std::make_unique<ClienteRest>(Porta(), kUsuario, kSenha);
 }

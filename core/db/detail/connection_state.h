@@ -2,11 +2,31 @@
 // Internal: the engine's side of a Connection, kept out of its public
 // header so that no other area sees the Firebird API.
 
+#include <chrono>
+#include <mutex>
+
 #include "core/db/connection.h"
 #include "core/db/detail/firebird_api.h"
 #include "core/db/detail/statement.h"
 
 namespace kvt::core::db::detail {
+
+// What a cancel from another thread needs to know of the connection: the
+// statement running now and whether the request was cancelled. Held under
+// `mutex` for a few instructions at each statement's start and end, so that
+// the engine is never asked to cancel once the statement is over (its cancel
+// would wait for the next call on the attachment, another request's maybe).
+struct Cancelamento {
+  mutable std::mutex mutex;
+  bool emCurso = false;
+  std::chrono::steady_clock::time_point inicio{};
+  // Set by a cancel; later statements fail at once until Retomar().
+  MotivoCancelamento motivo = MotivoCancelamento::Nenhum;
+  bool cancelada = false;
+  int segundosLimite = 0;
+  // The engine was asked to cancel while this statement ran.
+  bool pedidoAoMotor = false;
+};
 
 struct ConnectionState {
   Firebird::IAttachment* attachment = nullptr;
@@ -18,6 +38,7 @@ struct ConnectionState {
   Firebird::ITransaction* keptRead = nullptr;
   // Parameterised statements stay prepared for the life of the connection.
   StatementCache statements;
+  Cancelamento cancelamento;
 };
 
 // For this layer's own code that talks to the engine directly on a

@@ -89,6 +89,10 @@ Natureza NaturezaDoCodigo(long codigo) {
 
 Natureza NaturezaDoErro(int sqlCode, std::span<const long> gdsCodes, std::string_view texto) {
   if (!gdsCodes.empty() && ConexaoPerdida(gdsCodes.front())) return Natureza::ConexaoPerdida;
+  // The attachment's running operation was cancelled (fb_cancel_raise).
+  for (const long codigo : gdsCodes) {
+    if (codigo == isc_cancelled) return Natureza::Cancelada;
+  }
   // A row another transaction deleted, and committed, while this one waited
   // to change it: the engine says so only in words, under a general code.
   if (!gdsCodes.empty() && gdsCodes.front() == isc_random && texto.find("erased record") != std::string_view::npos) {

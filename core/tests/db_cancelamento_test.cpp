@@ -1,0 +1,119 @@
+// A statement cancelled from another thread: it ends with a message of
+// ours naming why, nothing of its transaction is kept, the rest of the
+// cancelled request does not run, and the connection serves the next one.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/db/connection.h"
+#include "core/db/database_error.h"
+#include "core/db/mensagem_erro_banco.h"
+#include "core/tests/db_test_schema.h"
+#include "testing/espera.h"
+
+namespace kvt::core::db {
+namespace {
+
+// Hours of work for the engine: only a cancel ends it.
+constexpr const char* kLenta =
+    "SELECT COUNT(*) FROM RDB$RELATION_FIELDS A, RDB$RELATION_FIELDS B, RDB$RELATION_FIELDS C, "
+    "RDB$RELATION_FIELDS D";
+
+class CancelamentoTest : public kvt::teste::DatabaseTest {
+ protected:
+  kvt::teste::TestSchema Schema() const override { return DbTestSchema(); }
+
+  // Runs the slow statement on `c` in a thread, cancels it once it runs
+  // with `cancelar`, and answers the error it ended with.
+  template <class Cancelar>
+  static std::optional<DatabaseError> CancelarLenta(Connection& c, Cancelar&& cancelar) {
+    std::optional<DatabaseError> erro;
+    std::thread lenta([&] {
+      try {
+        c.ScalarInteger(kLenta);
+      } catch (const DatabaseError& e) {
+        erro = e;
+      }
+    });
+    std::optional<std::chrono::steady_clock::time_point> inicio;
+    EXPECT_TRUE(kvt::teste::EsperarAte([&] { return (inicio = c.InstrucaoEmCursoDesde()).has_value(); }));
+    if (inicio) cancelar(*inicio);
+    lenta.join();
+    return erro;
+  }
+};
+
+TEST_F(CancelamentoTest, ACancelledStatementEndsWithItsReasonAndTheConnectionServesAgain) {
+  struct Caso {
+    MotivoCancelamento motivo;
+    int segundos;
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {MotivoCancelamento::TempoLimite, 60, "A consulta excedeu o tempo limite de 60 segundos e foi cancelada."},
+      {MotivoCancelamento::ClienteSaiu, 0, "A consulta foi cancelada porque o cliente encerrou a conexão."},
+      {MotivoCancelamento::Parada, 0, "A consulta foi cancelada porque o servidor está sendo encerrado."},
+  };
+  auto c = pool().Acquire();
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.mensagem);
+    c->StartTransaction();
+    c->Execute("INSERT INTO TEMPRESAS (NCHAVE, CNOME) VALUES (50, 'Cancelada')");
+    const std::optional<DatabaseError> erro = CancelarLenta(*c, [&](auto inicio) {
+      EXPECT_TRUE(c->CancelarInstrucao(inicio, caso.motivo, caso.segundos));
+    });
+    ASSERT_TRUE(erro.has_value());
+    EXPECT_TRUE(erro->Cancelada()) << erro->what();
+    EXPECT_EQ(MensagemParaCliente(*erro).texto, caso.mensagem);
+
+    // The rest of the request does not run, and nothing of it is kept.
+    try {
+      c->ScalarInteger("SELECT 1 FROM RDB$DATABASE");
+      ADD_FAILURE() << "a statement ran after the cancel";
+    } catch (const DatabaseError& e) {
+      EXPECT_TRUE(e.Cancelada());
+      EXPECT_EQ(std::string(e.what()), caso.mensagem);
+    }
+    EXPECT_THROW(c->Commit(), DatabaseError);
+    EXPECT_FALSE(c->InTransaction());
+
+    EXPECT_TRUE(c->Retomar());
+    EXPECT_FALSE(c->IsBroken());
+    EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TEMPRESAS WHERE NCHAVE = 50"), 0);
+    EXPECT_FALSE(c->Retomar());
+  }
+}
+
+TEST_F(CancelamentoTest, ACancelOfAStatementThatEndedLeavesTheNextOneAlone) {
+  auto c = pool().Acquire();
+  EXPECT_FALSE(c->InstrucaoEmCursoDesde().has_value());
+  const auto antes = std::chrono::steady_clock::now();
+  EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TEMPRESAS"), 2);
+  // The time limit's look came as the statement ended: the next one runs.
+  EXPECT_FALSE(c->CancelarInstrucao(antes, MotivoCancelamento::TempoLimite, 1));
+  EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TEMPRESAS"), 2);
+  EXPECT_FALSE(c->Retomar());
+
+  // A request cancelled between its statements does not start another.
+  c->Cancelar(MotivoCancelamento::ClienteSaiu);
+  EXPECT_THROW(c->ScalarInteger("SELECT COUNT(*) FROM TEMPRESAS"), DatabaseError);
+  EXPECT_TRUE(c->Retomar());
+  EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TEMPRESAS"), 2);
+
+  // A cancel of a statement running outside a transaction, then a commit of
+  // nothing, leaves the connection as it was.
+  const std::optional<DatabaseError> erro =
+      CancelarLenta(*c, [&](auto) { c->Cancelar(MotivoCancelamento::Parada); });
+  ASSERT_TRUE(erro.has_value());
+  EXPECT_TRUE(erro->Cancelada());
+  EXPECT_TRUE(c->Retomar());
+  c->StartTransaction(TransactionMode::ReadOnly);
+  EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TEMPRESAS"), 2);
+  c->Commit();
+}
+
+}  // namespace
+}  // namespace kvt::core::db

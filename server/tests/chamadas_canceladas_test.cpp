@@ -1,0 +1,156 @@
+// Every statement of a request ends, tried over real HTTP by an ordinary
+// user running a report script that would take the engine hours: past the
+// time limit it is cancelled and the client told so; when its client goes
+// away it is cancelled and its database places serve others again; a stop
+// cancels it and answers the client.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/http/servidor_http.h"
+#include "server/settings/configuracoes_globais.h"
+#include "server/tests/api_teste.h"
+#include "testing/espera.h"
+#include "testing/rest/cliente_http_teste.h"
+#include "testing/rest/cliente_rest.h"
+
+namespace kvt::server::testes {
+namespace {
+
+using nlohmann::ordered_json;
+using teste::ClienteRest;
+using teste::ClienteTeste;
+using teste::RespostaRest;
+
+// A cross join of the catalogue four times over: only a cancel ends it.
+constexpr const char* kLenta =
+    "SELECT COUNT(*) AS N FROM RDB$RELATION_FIELDS A, RDB$RELATION_FIELDS B, RDB$RELATION_FIELDS C, "
+    "RDB$RELATION_FIELDS D";
+
+class ChamadasCanceladasTest : public ApiTest {
+ protected:
+  // The statements' time limit of the server under test.
+  virtual int TempoLimite() const { return 60; }
+
+  void SetUp() override {
+    antes_ = INIWS();
+    TINIWS ini = *antes_;
+    ini.TempoLimiteConsulta = TempoLimite();
+    // Two places for one user: two slow scripts take all of them.
+    ini.ChamadasBancoSimultaneas = 3;
+    DefinirINIWS(ini);
+    ApiTest::SetUp();
+    Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (10, 'Comum', 'F')");
+    CriarUsuario(20, "comum");
+    CriarUsuario(21, "outro");
+    lenta_ = ScriptDoMestre(kLenta);
+    rapida_ = ScriptDoMestre("SELECT 7 AS N FROM RDB$DATABASE");
+  }
+  void TearDown() override {
+    ApiTest::TearDown();
+    DefinirINIWS(*antes_);
+  }
+
+  void Executar(const std::string& sql) { pool().Acquire()->Execute(sql); }
+  void CriarUsuario(int chave, const std::string& nome) {
+    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (" + std::to_string(chave) +
+             ", '" + nome + "', 'T', 10)");
+    DefinirSenha(chave, "senha-" + nome);
+  }
+  int ScriptDoMestre(const std::string& sql) {
+    const std::string delta = Delta("TBD_ScriptSQL", {{"CHAVE", {nullptr, 0, 0}},
+                                                      {"TDESCRICAO", {"Relatório", 1, 80}},
+                                                      {"MQUERY", {sql, 5, 0}},
+                                                      {"LATIVO", {"T", 1, 1}}});
+    return ordered_json::parse(Chamar(VerboHttp::Put, "InserirDados", {}, delta))[0].get<int>();
+  }
+  static std::vector<std::string> Segmentos(int script) {
+    const std::string parametros = ordered_json::array({{{"SCRIPT", {std::to_string(script), 0, 0}}}}).dump();
+    return {"TBD_ScriptSQL.SQLScript", parametros, "False", "0", "False"};
+  }
+  static RespostaRest Rodar(ClienteRest& cliente, int script) {
+    return cliente.Chamar("TServerMethods", "GetDados", Segmentos(script), {});
+  }
+  // The slow script's statements the engine runs now, from the test's own
+  // attachment (the text searched for is split, so that this one is not
+  // among them).
+  std::int64_t LentasEmCurso() {
+    return pool().Acquire()->ScalarInteger(
+        "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+        "MON$SQL_TEXT CONTAINING 'RDB$RELATION_FIELDS' || ' D'");
+  }
+  // A user's client that sends the slow script and leaves before the answer.
+  std::unique_ptr<ClienteTeste> LentaAbandonavel(const std::string& usuario) {
+    auto cliente = std::make_unique<ClienteTeste>(Porta());
+    cliente->EnviarParte("GET " + ClienteRest::Caminho("TServerMethods", "GetDados", Segmentos(lenta_)) +
+                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " +
+                         teste::Basic(usuario, "senha-" + usuario) + "\r\n\r\n");
+    return cliente;
+  }
+
+  std::shared_ptr<const TINIWS> antes_;
+  int lenta_ = 0;
+  int rapida_ = 0;
+};
+
+class TempoLimiteConsultaTest : public ChamadasCanceladasTest {
+ protected:
+  int TempoLimite() const override { return 2; }
+};
+
+TEST_F(TempoLimiteConsultaTest, AStatementPastTheLimitIsCancelledAndTheClientToldWhy) {
+  ClienteRest comum(Porta(), "comum", "senha-comum");
+  const RespostaRest r = Rodar(comum, lenta_);
+  EXPECT_EQ(r.status, 500) << r.corpo;
+  EXPECT_EQ(r.Erro(), "A consulta excedeu o tempo limite de 2 segundos e foi cancelada.");
+  teste::ExpectSemTextoDoMotor(r);
+  EXPECT_EQ(LentasEmCurso(), 0);
+  // The same user, on the connections the cancel left, is served at once.
+  for (int i = 0; i < 3; ++i) {
+    const RespostaRest depois = Rodar(comum, rapida_);
+    ASSERT_EQ(depois.status, 200) << depois.corpo;
+    EXPECT_EQ(depois.json[1][0][0], 7);
+  }
+}
+
+TEST_F(ChamadasCanceladasTest, AClientThatLeavesCancelsItsStatementAndFreesItsPlaces) {
+  // The user's two places, each running a script its client then leaves.
+  std::vector<std::unique_ptr<ClienteTeste>> abandonadas;
+  abandonadas.push_back(LentaAbandonavel("comum"));
+  abandonadas.push_back(LentaAbandonavel("comum"));
+  ASSERT_TRUE(teste::EsperarAte([&] { return LentasEmCurso() == 2; }));
+  for (auto& cliente : abandonadas) cliente->Fechar();
+  ASSERT_TRUE(teste::EsperarAte([&] { return LentasEmCurso() == 0; }));
+
+  // The user and another one are served, on places nobody holds any more.
+  ClienteRest comum(Porta(), "comum", "senha-comum");
+  ClienteRest outro(Porta(), "outro", "senha-outro");
+  for (ClienteRest* cliente : {&comum, &outro, &comum}) {
+    const RespostaRest r = Rodar(*cliente, rapida_);
+    ASSERT_EQ(r.status, 200) << r.corpo;
+    EXPECT_EQ(r.json[1][0][0], 7);
+  }
+}
+
+TEST_F(ChamadasCanceladasTest, AStopCancelsTheRunningStatementAndAnswersItsClient) {
+  RespostaRest resposta;
+  std::thread lenta([&] {
+    ClienteRest comum(Porta(), "comum", "senha-comum");
+    resposta = Rodar(comum, lenta_);
+  });
+  ASSERT_TRUE(teste::EsperarAte([&] { return LentasEmCurso() == 1; }));
+  servidor().Parar();
+  lenta.join();
+  EXPECT_EQ(resposta.status, 500) << resposta.corpo;
+  EXPECT_EQ(resposta.Erro(), "A consulta foi cancelada porque o servidor está sendo encerrado.");
+  EXPECT_EQ(LentasEmCurso(), 0);
+}
+
+}  // namespace
+}  // namespace kvt::server::testes
