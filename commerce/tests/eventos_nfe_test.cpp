@@ -234,7 +234,7 @@ TEST_F(EventosNFeTest, CorrectionLettersAreNumberedAndARefusedOneStoresNothing) 
     std::string escrito;  // as the event carries it
   };
   const Carta correcoes[] = {{"Endereço de entrega: Rua das Flores, 100", "Endereco de entrega: Rua das Flores, 100"},
-                             {"Placa do veiculo: ABC1D23", "Placa do veiculo: ABC1D23"}};
+                             {"Placa do veículo: ABC1D23", "Placa do veiculo: ABC1D23"}};
   for (int sequencia = 1; sequencia <= 2; ++sequencia) {
     SCOPED_TRACE(sequencia);
     const std::string& correcao = correcoes[sequencia - 1].texto;
@@ -268,8 +268,9 @@ TEST_F(EventosNFeTest, CorrectionLettersAreNumberedAndARefusedOneStoresNothing) 
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"), 0);
   EXPECT_EQ(ArquivoXML("CCE_2_" + acesso + ".xml"), prova2);
 
-  // The same letter sent again is the one the authority holds: it is
-  // stored from the authority's record under its sequence.
+  // The same letter sent again is the one the authority holds (which holds
+  // it as written, without its accents): it is stored from the authority's
+  // record under its sequence.
   const RespostaRest repetida = Chamar("UpdateCartaCorrecaoNotaFiscal", {std::to_string(nota), correcoes[1].texto});
   ASSERT_EQ(repetida.status, 200) << repetida.corpo;
   EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"), correcoes[1].texto);
