@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commerce/invoices/componente_nfe.h"
@@ -22,6 +23,7 @@
 #include "core/db/connection.h"
 #include "nfe/services/calls/evento.h"
 #include "nfe/services/component/kvt_nfe.h"
+#include "nfe/services/ssl/assinatura_xml.h"
 #include "testing/pki_teste.h"
 #include "testing/rest/corrida_rest.h"
 
@@ -87,10 +89,14 @@ class EventosNFeTest : public EmissaoNFeTeste {
   }
 
   // An event sent by a component of the test, as a client would.
+  // `condicaoUso` empty: the fixed one; `comAcentos`: the client's
+  // program writes its texts with their accents.
   EventoDoCliente EnviarPeloCliente(const std::string& acesso, nfe::TnfeTpEvento tipo, int sequencia,
-                                    const std::string& texto) {
+                                    const std::string& texto, bool comAcentos = false,
+                                    std::string_view condicaoUso = {}) {
     auto componente = CriarComponenteNFe(ctx());
     ConfigurarCertificadoDaEmpresa(ctx(), *componente, empresa_);
+    componente->Configuracoes().Geral().SetRetirarAcentos(!comAcentos);
     nfe::TInfEvento& ev = componente->EventoNFe().Evento.emplace_back().InfEvento;
     ev.chNFe = acesso;
     ev.CNPJ = PkiTeste::kCNPJEmpresa;
@@ -104,7 +110,7 @@ class EventosNFeTest : public EmissaoNFeTeste {
       ev.detEvento.nProt = autoridade_.Protocolo(acesso);
     } else {
       ev.detEvento.xCorrecao = texto;
-      ev.detEvento.SetxCondUso({});
+      ev.detEvento.SetxCondUso(condicaoUso);
     }
     EXPECT_TRUE(componente->EnviarEvento(900000 + sequencia));
     const nfe::TRetInfEvento& r = componente->EventoNFe().Evento.front().RetInfEvento;
@@ -228,7 +234,7 @@ TEST_F(EventosNFeTest, CorrectionLettersAreNumberedAndARefusedOneStoresNothing) 
     std::string escrito;  // as the event carries it
   };
   const Carta correcoes[] = {{"Endereço de entrega: Rua das Flores, 100", "Endereco de entrega: Rua das Flores, 100"},
-                             {"Placa do veiculo: ABC1D23", "Placa do veiculo: ABC1D23"}};
+                             {"Placa do veículo: ABC1D23", "Placa do veiculo: ABC1D23"}};
   for (int sequencia = 1; sequencia <= 2; ++sequencia) {
     SCOPED_TRACE(sequencia);
     const std::string& correcao = correcoes[sequencia - 1].texto;
@@ -262,8 +268,9 @@ TEST_F(EventosNFeTest, CorrectionLettersAreNumberedAndARefusedOneStoresNothing) 
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"), 0);
   EXPECT_EQ(ArquivoXML("CCE_2_" + acesso + ".xml"), prova2);
 
-  // The same letter sent again is the one the authority holds: it is
-  // stored from the authority's record under its sequence.
+  // The same letter sent again is the one the authority holds (which holds
+  // it as written, without its accents): it is stored from the authority's
+  // record under its sequence.
   const RespostaRest repetida = Chamar("UpdateCartaCorrecaoNotaFiscal", {std::to_string(nota), correcoes[1].texto});
   ASSERT_EQ(repetida.status, 200) << repetida.corpo;
   EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"), correcoes[1].texto);
@@ -491,6 +498,39 @@ TEST_F(EventosNFeTest, AClientsCorrectionLetterIsStoredOnlyWithItsOwnSequence) {
   EXPECT_EQ(Texto("SELECT MXML_CORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1"), carta.prova);
   EXPECT_EQ(ArquivoXML("CCE_1_" + acesso + ".xml"), carta.prova);
   EXPECT_EQ(ArquivoXML("CCE_1_RET_" + acesso + ".xml"), carta.resposta);
+}
+
+// A letter another program signed with its accents (the correction and the
+// schema's accented condition of use) is stored as it was signed, and read
+// back over HTTP it is the same text, its accents and signature holding.
+TEST_F(EventosNFeTest, AnAccentedSignedLetterIsStoredAndReadBackAsItWasSigned) {
+  constexpr std::string_view kCondicaoUsoAcentuada =
+      "A Carta de Correção é disciplinada pelo § 1º-A do art. 7º do Convênio S/N, de 15 de dezembro de 1970 e pode "
+      "ser utilizada para regularização de erro ocorrido na emissão de documento fiscal, desde que o erro não esteja "
+      "relacionado com: I - as variáveis que determinam o valor do imposto tais como: base de cálculo, alíquota, "
+      "diferença de preço, quantidade, valor da operação ou da prestação; II - a correção de dados cadastrais que "
+      "implique mudança do remetente ou do destinatário; III - a data de emissão ou de saída.";
+  std::string acesso;
+  const int nota = NotaAutorizada(790, &acesso);
+  const std::string correcao = "Endereço de entrega: Praça São João, nº 5";
+  const EventoDoCliente carta = EnviarPeloCliente(acesso, nfe::teCCe, 1, correcao, true, kCondicaoUsoAcentuada);
+  ASSERT_EQ(Elemento(carta.prova, "xCorrecao"), correcao) << carta.prova;
+  ASSERT_EQ(Elemento(carta.prova, "xCondUso"), kCondicaoUsoAcentuada) << carta.prova;
+
+  const RespostaRest r =
+      Chamar("UpdateGravarDadosCCe", {std::to_string(nota), kQuando, correcao, "1", carta.prova, carta.resposta});
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  const std::string onde = " FROM TCARTAS_CORRECAO_NFE WHERE NCHNOTA_FISCAL = " + std::to_string(nota);
+  EXPECT_EQ(Texto("SELECT MXML_CORRECAO" + onde), carta.prova);
+
+  const RespostaRest lida = Chamar("XMLCCe", {Texto("SELECT CHAVE" + onde)});
+  ASSERT_EQ(lida.status, 200) << lida.corpo;
+  const std::string xml = lida.json.at(0).get<std::string>();
+  EXPECT_EQ(xml, carta.prova);
+  EXPECT_EQ(Elemento(xml, "xCorrecao"), correcao);
+  EXPECT_EQ(Elemento(xml, "xCondUso"), kCondicaoUsoAcentuada);
+  std::string erro;
+  EXPECT_TRUE(nfe::VerificarAssinaturaXML(xml, {.docElement = "evento", .infElement = "infEvento"}, erro)) << erro;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "nfe/model/codes/chave_acesso.h"
 #include "nfe/model/codes/estados.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
+#include "nfe/model/text/texto_xml.h"
 #include "nfe/services/component/kvt_dfe.h"
 #include "nfe/services/endpoints/versao_servico.h"
 
@@ -173,6 +174,14 @@ void TNFeEnvEvento::DefinirServicoEAction() {
   } else {
     DefinirServico("RecepcaoEvento", "");
   }
+}
+
+std::string TNFeEnvEvento::CorrecaoEnviada(std::size_t indice) const {
+  if (indice >= FLote.Evento.size()) return FEvento.Evento.at(indice).InfEvento.detEvento.xCorrecao;
+  const TDetEvento& det = FLote.Evento[indice].InfEvento.detEvento;
+  const TGeradorOpcoes& opcoes = FLote.Gerador.Opcoes;
+  return DecodificarTextoXML(
+      TratarTextoXML(opcoes.RetirarEspacos, det.xCorrecao, opcoes.RetirarAcentos && !det.textosComoLidos));
 }
 
 void TNFeEnvEvento::DefinirDadosMsg() {

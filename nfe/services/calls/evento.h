@@ -48,6 +48,11 @@ class TNFeEnvEvento : public TNFeWebService {
   // Writes a registered event's proof when the settings save documents and
   // names its file in `resultado`.
   void GravarProva(const TInfEvento& evento, TRetInfEvento& resultado);
+  // The correction the batch's event `indice` carried as the writer
+  // filtered it (its accents gone unless kept as read, blanks collapsed):
+  // the text the authority holds of it. The component's own text when no
+  // batch was written with that event.
+  std::string CorrecaoEnviada(std::size_t indice) const;
 
  protected:
   std::string NomeClasse() const override { return "TNFeEnvEvento"; }

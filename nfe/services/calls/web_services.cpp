@@ -170,9 +170,9 @@ bool TWebServices::Recuperar(const std::vector<NotaFiscal*>& duvidas, const std:
     AjustarRetorno();
     std::string chaves;
     for (const std::string& c : incertas) chaves += (chaves.empty() ? "" : ", ") + c;
-    FalharIncerto("Resultado incerto do envio; consulte a(s) nota(s) antes de reenviar: " + chaves + "\r\n" + razoes +
-                      motivo,
-                  incertas);
+    FalharIncerto(
+        "Resultado incerto do envio; consulte a(s) nota(s) antes de reenviar: " + chaves + "\r\n" + razoes + motivo,
+        incertas);
   }
   return Decidir();
 }
@@ -290,8 +290,9 @@ bool TWebServices::RecuperarEventos(const std::vector<std::size_t>& duvidas, con
       TRetEventoNFe leitura;
       leitura.Leitor.SetArquivo(achado->XML);
       const bool lida = leitura.LerXml() && !leitura.retEvento.empty();
-      if (lida && ev.tpEvento == teCCe && leitura.InfEvento.detEvento.xCorrecao != ev.detEvento.xCorrecao) {
-        // That sequence holds another correction: this one was refused and
+      if (lida && ev.tpEvento == teCCe && leitura.InfEvento.detEvento.xCorrecao != FEnvEvento.CorrecaoEnviada(i)) {
+        // That sequence holds another correction (compared as written: the
+        // authority holds the filtered text): this one was refused and
         // may go again with the next sequence.
         continue;
       }
