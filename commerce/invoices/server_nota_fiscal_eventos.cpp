@@ -110,6 +110,7 @@ void EnviarAposGravar(Envio envio) {
 // cancellation mail. The save's outcome.
 bool GuardarCancelamento(TdmServerNotaFiscal& modulo, TBD_NotaFiscal& nota, int chaveNota,
                          const std::string& chaveAcesso, const EventoRegistrado& e) {
+  modulo.Contexto().MarcarEfeitoExterno();  // archive files: a rerun would write them again
   GravarArquivoXML(NomeArquivoRetornoCancelamento(chaveAcesso), e.resposta);
   GravarArquivoXML(NomeArquivoCancelamento(chaveAcesso), e.prova);
   PreencherCampos(nota, {{"LCANCELADA", core::Value(1)},
@@ -126,6 +127,7 @@ bool GuardarCancelamento(TdmServerNotaFiscal& modulo, TBD_NotaFiscal& nota, int 
 // letter's mail. True when saved.
 bool GuardarCartaCorrecao(TdmServerNotaFiscal& modulo, int chaveNota, const std::string& chaveAcesso, int sequencia,
                           const EventoRegistrado& e) {
+  modulo.Contexto().MarcarEfeitoExterno();  // archive files: a rerun would write them again
   GravarArquivoXML(NomeArquivoRetornoCCe(sequencia, chaveAcesso), e.resposta);
   GravarArquivoXML(NomeArquivoCCe(sequencia, chaveAcesso), e.prova);
   const int carta = InserirRegistro<TBD_CartaCorrecaoNFE>(modulo.Contexto(),

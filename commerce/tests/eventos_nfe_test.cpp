@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,9 +24,12 @@
 #include "commerce/invoices/componente_nfe.h"
 #include "commerce/tests/emissao_nfe_teste.h"
 #include "core/db/connection.h"
+#include "core/errors/excecao_conflito.h"
 #include "nfe/services/calls/evento.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "nfe/services/ssl/assinatura_xml.h"
+#include "testing/espera.h"
+#include "testing/log_teste.h"
 #include "testing/pki_teste.h"
 #include "testing/rest/corrida_rest.h"
 
@@ -180,6 +186,54 @@ TEST_F(EventosNFeTest, ACancellationTheAuthorityAlreadyHoldsIsStoredFromItsRecor
   EXPECT_EQ(DaNota(nota, "LCANCELADA"), "1");
   EXPECT_EQ(DaNota(nota, "TPROTOCOLO_CANCELAMENTO"), enviado.protocolo);
   EXPECT_NE(DaNota(nota, "MXML_CANCELAMENTO").find(enviado.protocolo), std::string::npos);
+}
+
+// The server's transactions give up a held row after a second, so that the
+// conflict below comes soon.
+class EventosNFeConflitoTest : public EventosNFeTest {
+ protected:
+  int LockTimeoutSeconds() const override { return 1; }
+};
+
+// Another transaction holds the invoice's row from the moment the authority
+// registered the cancellation until the server's save gave up: the call
+// that reached the authority answers 409 and is not run again, which would
+// send the cancellation a second time. The client's retry is answered by
+// the authority's record (573) and stores the cancellation it holds.
+TEST_F(EventosNFeConflitoTest, ACancellationWhoseSaveMeetsAConflictReachesTheAuthorityOnce) {
+  std::string acesso;
+  const int nota = NotaAutorizada(790, &acesso);
+  const std::string chave = std::to_string(nota);
+  std::optional<core::db::Connection> dono;
+  autoridade_.AposProcessar("envEvento", [&] {
+    dono.emplace(kvt::teste::TestDatabases::ConfigFor(databaseFile()));
+    dono->StartTransaction();
+    dono->Execute("UPDATE TNOTA_FISCAL SET NNUMERO = NNUMERO WHERE CHAVE = " + chave);
+  });
+  const kvt::teste::LinhasNovasDoLog log;
+  std::future<RespostaRest> chamada = std::async(std::launch::async, [&] {
+    return Chamar("UpdateCancelarNotaFiscal", {chave, kJustificativa});
+  });
+  // The row stays held until the call is answered, or until the server runs
+  // it again: a second run would find it free and send once more.
+  ASSERT_TRUE(kvt::teste::EsperarAte([&] {
+    return chamada.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
+           log.Contar("a chamada é repetida") > 0;
+  }));
+  ASSERT_TRUE(dono.has_value());
+  dono->Rollback();
+  const RespostaRest r = chamada.get();
+  EXPECT_EQ(r.status, 409) << r.corpo;
+  EXPECT_EQ(r.Erro(), core::kMensagemRegistroEmAlteracao);
+  ASSERT_EQ(autoridade_.PedidosDe("envEvento").size(), 1u);
+  EXPECT_EQ(DaNota(nota, "COALESCE(LCANCELADA, 0)"), "0");
+
+  const RespostaRest retentativa = Chamar("UpdateCancelarNotaFiscal", {chave, kJustificativa});
+  ASSERT_EQ(retentativa.status, 200) << retentativa.corpo;
+  EXPECT_EQ(DaNota(nota, "LCANCELADA"), "1");
+  EXPECT_EQ(DaNota(nota, "TPROTOCOLO_CANCELAMENTO"),
+            Elemento(Resultado(ArquivoXML("CANCELAMENTO_" + acesso + ".xml")), "nProt"));
+  EXPECT_NE(ArquivoXML("CANCELAMENTO_RET_" + acesso + ".xml").find("<cStat>573</cStat>"), std::string::npos);
 }
 
 TEST_F(EventosNFeTest, EventsOfAnInvoiceInTheWrongStateOrWithoutItsDocumentAreRefusedBeforeContact) {

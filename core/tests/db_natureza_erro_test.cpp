@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/db/database_error.h"
 #include "core/db/servico_banco.h"
 #include "core/tests/db_test_schema.h"
+#include "testing/espera.h"
 
 namespace kvt::core::db {
 namespace {
@@ -119,6 +121,126 @@ TEST_F(NaturezaErroTest, ARowHeldByAnotherTransactionIsALockConflict) {
     outra.Rollback();
   }
   dono->Rollback();
+}
+
+// The kind of what a statement met, or Outra when it ran. A query reads
+// its rows: a locked read takes its locks as it fetches.
+std::vector<Natureza> Executar(Connection& c, const std::string& sql) {
+  try {
+    if (sql.starts_with("SELECT")) {
+      c.Query(sql);
+    } else {
+      c.Execute(sql);
+    }
+  } catch (const DatabaseError& e) {
+    return Respostas(e);
+  }
+  return {Natureza::Outra};
+}
+
+// Two attachments as two requests. The other transaction changed a row and
+// keeps it; this one's statement waits for it and ends within its lock
+// time-out: held past it, or changed, deleted or taken under a unique key
+// by the other's commit meanwhile. What the engine answers is a conflict
+// (to run again or answer 409) whatever fault it came as, and a value the
+// other committed first under a unique key is a duplicate; a locked read
+// of a row the other changed and committed reads it as committed, which is
+// what a document's lock relies on.
+TEST_F(NaturezaErroTest, WhatTheOtherTransactionDidDecidesTheKind) {
+  struct Caso {
+    const char* what;
+    const char* outra;  // the other's statement, not yet committed
+    const char* sql;    // this one's, which waits for the other's row
+    int lockTimeoutSeconds;
+    bool outraConfirma;  // the other commits while this one waits (else it keeps its row)
+    std::vector<Natureza> resultado;
+  };
+  const std::vector<Natureza> conflito{Natureza::ConflitoBloqueio};
+  const std::vector<Natureza> duplicado{Natureza::ChaveUnica};
+  const std::vector<Natureza> executou{Natureza::Outra};
+  const Caso casos[] = {
+      {"locked read held past the lock time-out", "UPDATE TEMPRESAS SET CNOME = 'A' WHERE NCHAVE = 3",
+       "SELECT CNOME FROM TEMPRESAS WHERE NCHAVE = 3 WITH LOCK", 1, false, conflito},
+      {"locked read of a row changed meanwhile", "UPDATE TEMPRESAS SET CNOME = 'A' WHERE NCHAVE = 3",
+       "SELECT CNOME FROM TEMPRESAS WHERE NCHAVE = 3 WITH LOCK", 60, true, executou},
+      {"update of a row changed meanwhile", "UPDATE TEMPRESAS SET CNOME = 'A' WHERE NCHAVE = 3",
+       "UPDATE TEMPRESAS SET CNOME = 'B' WHERE NCHAVE = 3", 60, true, conflito},
+      {"update of a row deleted meanwhile", "DELETE FROM TEMPRESAS WHERE NCHAVE = 3",
+       "UPDATE TEMPRESAS SET CNOME = 'B' WHERE NCHAVE = 3", 60, true, conflito},
+      {"delete of a row deleted meanwhile", "DELETE FROM TEMPRESAS WHERE NCHAVE = 3",
+       "DELETE FROM TEMPRESAS WHERE NCHAVE = 3", 60, true, conflito},
+      {"insert of a key inserted meanwhile", "INSERT INTO TEMPRESAS (NCHAVE, CNOME) VALUES (9, 'Nova')",
+       "INSERT INTO TEMPRESAS (NCHAVE, CNOME) VALUES (9, 'Outra')", 60, true, duplicado},
+  };
+  auto monitor = pool().Acquire();
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.what);
+    monitor->Execute("UPDATE OR INSERT INTO TEMPRESAS (NCHAVE, CNOME) VALUES (3, 'Norte') MATCHING (NCHAVE)");
+    monitor->Execute("DELETE FROM TEMPRESAS WHERE NCHAVE = 9");
+    Connection outra = Outra(-1);
+    outra.StartTransaction();
+    outra.Execute(k.outra);
+    auto esta = std::async(std::launch::async, [&] {
+      Connection c = Outra(k.lockTimeoutSeconds);
+      c.StartTransaction();
+      std::vector<Natureza> natureza = Executar(c, k.sql);
+      c.Rollback();
+      return natureza;
+    });
+    if (k.outraConfirma) {
+      // This one waits for the row before the other commits.
+      ASSERT_TRUE(kvt::teste::EsperarAte([&] {
+        return monitor->ScalarInteger(
+                   "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT CONTAINING 'TEMPRESAS' "
+                   "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION") > 0;
+      }));
+      outra.Commit();
+    }
+    EXPECT_EQ(esta.get(), k.resultado);
+    outra.Rollback();
+  }
+}
+
+// Each of two transactions holds a row the other then asks for. With lock
+// time-outs, the one whose time runs out first ends with a conflict; with
+// none, the engine finds the deadlock and ends one of them so. Either way
+// exactly one ends in a conflict, and once it is rolled back the other goes
+// on.
+TEST_F(NaturezaErroTest, TwoTransactionsWaitingForEachOtherEndOneInAConflict) {
+  struct Caso {
+    const char* what;
+    int lockTimeoutA, lockTimeoutB;
+  };
+  const Caso casos[] = {
+      {"lock time-outs", 2, 60},
+      {"no lock time-out: a deadlock", -1, -1},
+  };
+  const std::vector<Natureza> executou{Natureza::Outra};
+  const std::vector<Natureza> conflito{Natureza::ConflitoBloqueio};
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.what);
+    Connection a = Outra(k.lockTimeoutA);
+    Connection b = Outra(k.lockTimeoutB);
+    a.StartTransaction();
+    b.StartTransaction();
+    a.Execute("UPDATE TEMPRESAS SET CNOME = 'A' WHERE NCHAVE = 1");
+    b.Execute("UPDATE TEMPRESAS SET CNOME = 'B' WHERE NCHAVE = 2");
+    // The one that ends in a conflict lets go at once, as the dispatcher does.
+    const auto pedir = [](Connection& c, const char* sql) {
+      std::vector<Natureza> r = Executar(c, sql);
+      if (r != std::vector<Natureza>{Natureza::Outra}) c.Rollback();
+      return r;
+    };
+    auto deA =
+        std::async(std::launch::async, [&] { return pedir(a, "UPDATE TEMPRESAS SET CNOME = 'A' WHERE NCHAVE = 2"); });
+    auto deB =
+        std::async(std::launch::async, [&] { return pedir(b, "UPDATE TEMPRESAS SET CNOME = 'B' WHERE NCHAVE = 1"); });
+    const std::vector<Natureza> ra = deA.get();
+    const std::vector<Natureza> rb = deB.get();
+    EXPECT_TRUE((ra == conflito && rb == executou) || (ra == executou && rb == conflito));
+    a.Rollback();
+    b.Rollback();
+  }
 }
 
 // Errors found by this layer before the engine is asked carry the engine's

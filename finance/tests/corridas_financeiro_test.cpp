@@ -5,15 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/db/connection.h"
+#include "core/errors/excecao_conflito.h"
 #include "finance/tests/pagamento_teste.h"
+#include "testing/espera.h"
+#include "testing/log_teste.h"
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/corrida_rest.h"
+#include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -203,7 +210,9 @@ class CorridasFinanceiroTest : public PagamentoTeste {
                  std::to_string(c_.empresa) + ")");
            }
          },
-         [](int, int) { return ChamadaCorrida{"TdmServerCartoes", "DepositarParcelasReceber", {}, ""}; },
+         [](int, int) {
+           return ChamadaCorrida{"TdmServerCartoes", "DepositarParcelasReceber", {}, ""};
+         },
          [this](int, const std::vector<RespostaRest>& respostas) {
            Vencedores(respostas, {});
            EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TPAGAMENTOSCARTAO WHERE LEFETIVADO <> 'T'"), 0);
@@ -236,7 +245,103 @@ class CorridasFinanceiroTest : public PagamentoTeste {
                                      "TDETALHES_COMISSAO D WHERE D.NCHFECHAMENTO_COMISSAO = F.CHAVE)"),
                      0);
          }},
+        // Every client deleting the same receipt through the generic
+        // delete: one deletes it; each other gets what it would get one
+        // after the other ([false], "não encontrado") or 409, never the
+        // engine's refusal.
+        {"ExcluirDados of one receipt", 10,
+         [this](int) {
+           recibo_ =
+               banco().Inserir("TRECIBOS", "NCHTALAO_RECIBO, NNUMERO_RECIBO, NCONTAPAGAMENTO, NTIPOCONTAPAGAMENTO",
+                               std::to_string(Talao()) + ", " + std::to_string(++numeroRecibo_) + ", 1, 1");
+         },
+         [this](int, int) {
+           return ChamadaCorrida{"TServerMethods", "CancelExcluirDados", {"TBD_Recibos", std::to_string(recibo_)}, ""};
+         },
+         [this](int, const std::vector<RespostaRest>& respostas) {
+           int excluidos = 0;
+           for (const RespostaRest& r : respostas) {
+             kvt::teste::ExpectSemTextoDoMotor(r);
+             if (r.status == 200 && r.json == nlohmann::json::array({true})) {
+               ++excluidos;
+               continue;
+             }
+             const bool sequencial = (r.status == 200 && r.json == nlohmann::json::array({false})) ||
+                                     (r.status == 500 && r.Erro().find("não encontrado") != std::string::npos);
+             EXPECT_TRUE(sequencial || r.status == 409) << r.corpo;
+           }
+           EXPECT_EQ(excluidos, 1) << Corpos(respostas);
+           EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TRECIBOS WHERE CHAVE = " + std::to_string(recibo_)), 0);
+         }},
+        // Half the clients delete a receipt through the generic delete while
+        // the others update it through the generic update: the receipt is
+        // deleted once, and every other client gets what it would get one
+        // after the other ([true] before the delete, [false] or "não
+        // encontrado" after it) or 409, never the engine's refusal.
+        {"AtualizarDados against ExcluirDados of one receipt", 10,
+         [this](int) {
+           recibo_ =
+               banco().Inserir("TRECIBOS", "NCHTALAO_RECIBO, NNUMERO_RECIBO, NCONTAPAGAMENTO, NTIPOCONTAPAGAMENTO",
+                               std::to_string(Talao()) + ", " + std::to_string(++numeroRecibo_) + ", 1, 1");
+         },
+         [this](int cliente, int) {
+           const std::string recibo = std::to_string(recibo_);
+           if (cliente % 2 == 0)
+             return ChamadaCorrida{"TServerMethods", "CancelExcluirDados", {"TBD_Recibos", recibo}, ""};
+           return ChamadaCorrida{
+               "TServerMethods",
+               "UpdateAtualizarDados",
+               {recibo},
+               kvt::teste::DeltaRest(
+                   "TBD_Recibos", {{"NCHTALAO_RECIBO", Talao()}, {"NNUMERO_RECIBO", numeroRecibo_}, {"LIMPRESSO", 1}})};
+         },
+         [this](int, const std::vector<RespostaRest>& respostas) {
+           int excluidos = 0;
+           for (std::size_t i = 0; i < respostas.size(); ++i) {
+             const RespostaRest& r = respostas[i];
+             kvt::teste::ExpectSemTextoDoMotor(r);
+             const bool verdadeiro = r.status == 200 && r.json == nlohmann::json::array({true});
+             if (i % 2 == 0 && verdadeiro) ++excluidos;
+             const bool sequencial = verdadeiro || (r.status == 200 && r.json == nlohmann::json::array({false})) ||
+                                     (r.status == 500 && r.Erro().find("não encontrado") != std::string::npos);
+             EXPECT_TRUE(sequencial || r.status == 409) << r.corpo;
+           }
+           EXPECT_LE(excluidos, 1) << Corpos(respostas);
+           EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TRECIBOS WHERE CHAVE = " + std::to_string(recibo_)),
+                     1 - excluidos)
+               << Corpos(respostas);
+         }},
+        // Every client issuing a receipt of the same number of one book
+        // through the generic insert: one is stored, every other client
+        // reads the duplicate in the area's words.
+        {"InserirDados of receipts with the same number", 10, [this](int) { ++numeroRecibo_; },
+         [this](int cliente, int) {
+           return ChamadaCorrida{"TServerMethods",
+                                 "AcceptInserirDados",
+                                 {},
+                                 kvt::teste::DeltaRest("TBD_Recibos", {{"NCHTALAO_RECIBO", Talao()},
+                                                                       {"NNUMERO_RECIBO", numeroRecibo_},
+                                                                       {"NCONTAPAGAMENTO", 100 + cliente},
+                                                                       {"NTIPOCONTAPAGAMENTO", 1}})};
+         },
+         [this](int, const std::vector<RespostaRest>& respostas) {
+           const std::string numero = std::to_string(numeroRecibo_);
+           EXPECT_EQ(Vencedores(respostas, {"Já foi emitido um recibo com o número " + numero + "."}), 1)
+               << Corpos(respostas);
+           EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TRECIBOS WHERE NCHTALAO_RECIBO = " +
+                                     std::to_string(Talao()) + " AND NNUMERO_RECIBO = " + numero),
+                     1);
+         }},
     };
+  }
+
+  // The receipt book the receipt cases number in, made on first use.
+  int Talao() {
+    if (talao_ == 0) {
+      talao_ = banco().Inserir("TTALOES_RECIBO", "TDESCRICAO, NCHEMPRESA, NNUMERO_INICIAL, LATIVO",
+                               "'Talão', " + std::to_string(c_.empresa) + ", 1, 1");
+    }
+    return talao_;
   }
 
   // What the bank moved for the payments of the round's account, in cents.
@@ -256,6 +361,9 @@ class CorridasFinanceiroTest : public PagamentoTeste {
   int outraConta_ = 0;
   std::int64_t movimentosAntes_ = 0;
   int documento_ = 1000;  // the document the round's closings pay
+  int talao_ = 0;
+  int recibo_ = 0;
+  int numeroRecibo_ = 0;  // the last receipt number a round used
 };
 
 TEST_F(CorridasFinanceiroTest, EachDocumentMovesOnceWhateverTheClientsAtOnce) {
@@ -266,6 +374,59 @@ TEST_F(CorridasFinanceiroTest, EachDocumentMovesOnceWhateverTheClientsAtOnce) {
                               caso.conferir);
     }
   }
+}
+
+// The server's transactions give up a held row after a second.
+class ImpasseFinanceiroTest : public PagamentoTeste {
+ protected:
+  int LockTimeoutSeconds() const override { return 1; }
+};
+
+// A settlement of two payables holds the first and waits for the second,
+// which another transaction holds while it asks for the first: each waits
+// for the other. The settlement gives up within its lock time-out, is rolled
+// back (the other gets the first payable and goes on) and, run again, meets
+// the other's locks once more: 409, nothing paid. Once the other is done,
+// the client's retry settles both.
+TEST_F(ImpasseFinanceiroTest, ADeadlockOverHttpEndsWithinTheLockTimeout) {
+  const int primeira = Conta(2, "100");
+  const int segunda = Conta(2, "100");
+  for (const int c : {primeira, segunda}) {
+    ASSERT_EQ(CriarParcelas(2, c, Pagamentos({{c_.dinheiroPagar, "200", 0}})).status, 200);
+  }
+  const std::string a = std::to_string(primeira);
+  const std::string b = std::to_string(segunda);
+  const std::vector<std::string> pagar{"2", a, Hoje(), a + "," + b, "", "200", "200", "0", "0", "false", "0", "0"};
+
+  core::db::Connection outra(kvt::teste::TestDatabases::ConfigFor(databaseFile()));
+  outra.StartTransaction();
+  outra.Execute("UPDATE TCONTASPAGAR SET NVALOR = NVALOR WHERE CHAVE = " + b);
+  const kvt::teste::LinhasNovasDoLog log;
+  std::future<RespostaRest> pagamento =
+      std::async(std::launch::async, [&] { return rest().Chamar("TdmServerFinanceiro", "EfetuarPagamento", pagar); });
+  // The settlement holds the first payable and waits for the second.
+  core::db::Connection monitor(kvt::teste::TestDatabases::ConfigFor(databaseFile()));
+  ASSERT_TRUE(kvt::teste::EsperarAte([&] {
+    return monitor.ScalarInteger(
+               "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT "
+               "CONTAINING 'TCONTASPAGAR' AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION") > 0;
+  }));
+  std::future<void> primeiraDaOutra = std::async(
+      std::launch::async, [&] { outra.Execute("UPDATE TCONTASPAGAR SET NVALOR = NVALOR WHERE CHAVE = " + a); });
+  const RespostaRest r = pagamento.get();
+  primeiraDaOutra.get();  // the settlement let go of it
+  outra.Rollback();
+  EXPECT_EQ(r.status, 409) << r.corpo;
+  EXPECT_EQ(r.Erro(), core::kMensagemRegistroEmAlteracao);
+  EXPECT_EQ(log.Contar("a chamada é repetida uma vez"), 1);
+  EXPECT_EQ(Inteiro(2, primeira, "NSTATUS"), 1);
+  EXPECT_EQ(Inteiro(2, segunda, "NSTATUS"), 1);
+  EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TMOVIMENTACAOBANCARIA WHERE NTIPOCONTAPAGAMENTO = 2"), 0);
+
+  const RespostaRest retentativa = rest().Chamar("TdmServerFinanceiro", "EfetuarPagamento", pagar);
+  ASSERT_EQ(retentativa.status, 200) << retentativa.corpo;
+  EXPECT_EQ(Inteiro(2, primeira, "NSTATUS"), 2);
+  EXPECT_EQ(Inteiro(2, segunda, "NSTATUS"), 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/money/moeda.h"
@@ -92,6 +93,8 @@ rest::ResultadoRest TdmServerRotasTaxisExecutivos::UpdateCalculaRota(
   if (!vaga) {
     return SemTarifa(VagasMapa() == 0 ? "PoolMapa é 0" : "nenhuma vaga de pesquisa livre em TempoEsperaMapa");
   }
+  // The route provider is an outside service: a rerun would ask it again.
+  Contexto().MarcarEfeitoExterno();
   try {
     ProvedorRotasHttp provedor(configuracao);
     const ResultadoPesquisaRota r = PesquisarRota(Contexto(), provedor, p);

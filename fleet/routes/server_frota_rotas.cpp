@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/context/request_context.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
@@ -32,6 +33,7 @@ rest::ResultadoRest TdmServerFrota::AutoCompletarPesquisaLugar(const std::string
   const ConfiguracaoMapa configuracao = ConfiguracaoMapaAtual();
   if (texto.empty() || configuracao.urlGeocodificador.empty()) return rest::ResultadoRest::Json(nomes.dump());
   std::vector<std::string> sugestoes;
+  Contexto().MarcarEfeitoExterno();  // the geocoder is asked once, never again by a rerun
   try {
     sugestoes = ProvedorRotasHttp(configuracao).Sugestoes(texto, kLimiteSugestoes);
   } catch (const std::exception& e) {

@@ -1,12 +1,15 @@
 // Bookings over HTTP (cloned onto weekdays, skipping holidays; cancelled;
 // their posting undone), commission advances on voucher postings, the
-// driver's current account, and a trip quote mailed to a local SMTP server.
+// driver's current account, and a trip quote mailed to a local SMTP server
+// (once, even when its save then meets another client's lock).
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <tuple>
 
+#include "core/db/connection.h"
+#include "core/errors/excecao_conflito.h"
 #include "core/mail/email.h"
 #include "fleet/tests/lancamentos_frota_teste.h"
 #include "testing/servidor_smtp_local.h"
@@ -26,6 +29,18 @@ class AgendamentosContaMotoristaTest : public LancamentosFrotaTeste {
                                                  {"TEMAIL", email},
                                                  {"NSTATUS", 0},
                                                  {"LEMAIL_ORCAMENTO_ENVIADO", 1}});
+  }
+  // The company's quote account, on the local SMTP server.
+  int ContaOrcamentos(const ServidorSmtpLocal& smtp) {
+    const int conta = Inserir("TBD_ContasEMail", {{"TDESCRICAO", "Reservas"},
+                                                  {"TEMAIL", "reservas@kvt.test"},
+                                                  {"TSERVIDOR_SMTP", "127.0.0.1"},
+                                                  {"NPORTA", static_cast<int>(smtp.Porta())},
+                                                  {"TNOME_USUARIO", ServidorSmtpLocal::kUsuario},
+                                                  {"TSENHA_USUARIO", ServidorSmtpLocal::kSenha},
+                                                  {"LSSL", 0},
+                                                  {"NTIPO_TLS", 0}});
+    return conta;
   }
   // Clones onto Saturdays and Sundays of 01/09/2025 (a Monday) to 14/09/2025.
   std::string ClonarFinsDeSemana(int agendamento, const char* excetoFeriados) {
@@ -234,14 +249,7 @@ TEST_F(AgendamentosContaMotoristaTest, TheDriversAccountGathersHisMovementsUpToT
 
 TEST_F(AgendamentosContaMotoristaTest, AQuoteIsMailedToTheBookingsAddressWithTheAccountsLogin) {
   ServidorSmtpLocal smtp;
-  const int conta = Inserir("TBD_ContasEMail", {{"TDESCRICAO", "Reservas"},
-                                                {"TEMAIL", "reservas@kvt.test"},
-                                                {"TSERVIDOR_SMTP", "127.0.0.1"},
-                                                {"NPORTA", static_cast<int>(smtp.Porta())},
-                                                {"TNOME_USUARIO", ServidorSmtpLocal::kUsuario},
-                                                {"TSENHA_USUARIO", ServidorSmtpLocal::kSenha},
-                                                {"LSSL", 0},
-                                                {"NTIPO_TLS", 0}});
+  const int conta = ContaOrcamentos(smtp);
   const int agendamento = Agendamento();
   const std::string corpo = R"({"html": "<html><body>Valor: R$ 120,00</body></html>"})";
   // No quote account for the company yet: nothing is sent.
@@ -273,6 +281,33 @@ TEST_F(AgendamentosContaMotoristaTest, AQuoteIsMailedToTheBookingsAddressWithThe
   EXPECT_EQ(Frota("UpdateEnviarEmailOrcamentoViagem", {N(agendamento)}, R"({"texto": "x"})").status, 500);
   EXPECT_EQ(smtp.Recebidas().size(), 1u);
   EXPECT_EQ(Resultado("UpdateEnviarEmailOrcamentoViagem", {"987654"}, corpo), "[false]");
+}
+
+// The server's transactions give up a held row after a second, so that the
+// conflict below comes soon.
+class OrcamentoConflitoTest : public AgendamentosContaMotoristaTest {
+ protected:
+  int LockTimeoutSeconds() const override { return 1; }
+};
+
+// Another client holds the booking's row while the quote goes out: the mail
+// left the server before the booking's save met the lock, so the call
+// answers 409 and is not run again, which would mail the quote twice.
+TEST_F(OrcamentoConflitoTest, AQuoteWhoseSaveMeetsAConflictIsMailedOnce) {
+  ServidorSmtpLocal smtp;
+  const int conta = ContaOrcamentos(smtp);
+  Executar("UPDATE TCONFIGFROTA SET NNCHCONTA_EMAIL_ORCAMENTO = " + N(conta) + " WHERE NCHEMPRESA = " + N(empresa_));
+  const int agendamento = Agendamento();
+  core::db::Connection dono(kvt::teste::TestDatabases::ConfigFor(databaseFile()));
+  dono.StartTransaction();
+  dono.Execute("UPDATE TAGENDAMENTO_PASSAGEIRO SET NVALOR = NVALOR WHERE CHAVE = " + N(agendamento));
+
+  const kvt::teste::RespostaRest r = Frota("UpdateEnviarEmailOrcamentoViagem", {N(agendamento)},
+                                           R"({"html": "<html><body>Valor: R$ 120,00</body></html>"})");
+  dono.Rollback();
+  EXPECT_EQ(r.status, 409) << r.corpo;
+  EXPECT_EQ(r.Erro(), core::kMensagemRegistroEmAlteracao);
+  EXPECT_EQ(smtp.Recebidas().size(), 1u);
 }
 
 }  // namespace

@@ -145,6 +145,9 @@ TInformacoesCEP LerRespostaCEP(std::string_view xml) {
 
 TInformacoesCEP TConsultaCEP::ConsultarCEP(std::string_view cep) {
   const std::string url = configuracao_.urlBase + DigitosCEP(cep) + "/xml";
+  // A call to an outside service: the request is not run again after a
+  // conflict, which would ask the service twice.
+  ctx_.MarcarEfeitoExterno();
   try {
     return LerRespostaCEP(BaixarUrl(url, configuracao_.limites));
   } catch (const std::exception& e) {

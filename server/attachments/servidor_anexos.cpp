@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/context/request_context.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/tables/registro_tabelas.h"
@@ -66,6 +67,9 @@ bool TdmServerAnexos::UpdateAnexarArquivoBase64(std::string_view ANomeArquivo, i
   if (!anexo->Gravar()) return false;
   // The file takes its name before the commit and loses it if the commit fails.
   GravacaoAnexo gravacao(pasta, anexo->Chave(), arquivo, exame.emLinhasCRLF);
+  // From here a file of the folder carries the attachment's name (one of
+  // that name is replaced): the call is not run again after a conflict.
+  Contexto().MarcarEfeitoExterno();
   gravacao.Publicar();
   transacao.Commit();
   gravacao.Manter();

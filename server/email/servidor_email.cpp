@@ -69,6 +69,7 @@ bool TdmServerEmail::TestarEmail(int AChaveContaEmail, const std::string& AEmail
   mensagem.assunto = core::Format("Teste de e-mail - %s", conta->Descricao());
   mensagem.corpo = core::Format("Teste de envio de e-mail da conta %s", conta->Descricao());
   std::vector<std::string> linhas;
+  Contexto().MarcarEfeitoExterno();  // a mail sent is not sent again by a rerun
   const bool enviado = core::TEmail::Enviar(ContaDoTeste(*conta, prazoMs), mensagem, &linhas);
   for (const std::string& linha : linhas) core::AddLog("%s", linha);
   if (!enviado) std::this_thread::sleep_until(inicio + std::chrono::milliseconds(prazoMs));

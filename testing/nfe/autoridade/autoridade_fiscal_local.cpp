@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -293,6 +294,7 @@ struct AutoridadeFiscalLocal::Estado {
   std::vector<Pedido> pedidos;
   std::map<std::string, std::deque<Falha>> falhas;
   std::map<std::string, std::deque<Engano>> enganos;
+  std::map<std::string, std::deque<std::function<void()>>> ganchos;
   std::optional<Engano> engano;  // the one of the request being answered
   int consultasEmProcessamento = 0;
   std::map<std::string, int> situacoes;
@@ -844,6 +846,11 @@ void AutoridadeFiscalLocal::Enganar(const std::string& raiz, Engano engano, int 
   for (int i = 0; i < vezes; ++i) estado_->enganos[raiz].push_back(engano);
 }
 
+void AutoridadeFiscalLocal::AposProcessar(const std::string& raiz, std::function<void()> gancho) {
+  std::lock_guard lock(estado_->mutex);
+  estado_->ganchos[raiz].push_back(std::move(gancho));
+}
+
 void AutoridadeFiscalLocal::DefinirConsultasEmProcessamento(int vezes) {
   std::lock_guard lock(estado_->mutex);
   estado_->consultasEmProcessamento = vezes;
@@ -1059,7 +1066,13 @@ ServidorTlsMutuo::Resposta AutoridadeFiscalLocal::Atender(const ServidorTlsMutuo
   }
   if (pedido.queixa.empty()) pedido.queixa = estado_->queixaAssinatura;
   estado_->pedidos.push_back(pedido);
+  std::function<void()> gancho;
+  if (auto it = estado_->ganchos.find(pedido.raiz); it != estado_->ganchos.end() && !it->second.empty()) {
+    gancho = std::move(it->second.front());
+    it->second.pop_front();
+  }
   lock.unlock();
+  if (gancho) gancho();
 
   if (falha == Falha::AtrasarAposProcessar) return Resposta::Segurar();
   if (falha == Falha::CairAposProcessar) return Resposta::Cair();

@@ -43,6 +43,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,6 +110,10 @@ class AutoridadeFiscalLocal {
   void Programar(const std::string& raiz, Falha falha, int vezes = 1);
   // The next `vezes` requests whose message root is `raiz` get `engano`.
   void Enganar(const std::string& raiz, Engano engano, int vezes = 1);
+  // The next request whose message root is `raiz` runs `gancho` once it
+  // was processed and kept, before its answer goes back: what another
+  // client does while the server waits for the authority.
+  void AposProcessar(const std::string& raiz, std::function<void()> gancho);
   // Result queries of each batch answered 105 before the batch is done.
   void DefinirConsultasEmProcessamento(int vezes);
   // The outcome of authorising that key: 100 unless set (110, 301, 302, or
