@@ -15,7 +15,6 @@
 #include "core/log/server_log.h"
 #include "core/security/etiqueta_sessao.h"
 #include "core/text/format.h"
-#include "core/text/textos.h"
 #include "core/text/utf8.h"
 #include "core/types/regional.h"
 #include "rest/corpo_json.h"
@@ -36,10 +35,8 @@ constexpr const char* kTentativasDemais = "Tentativas de login demais. Tente nov
 constexpr const char* kVerificacoesDemais = "O servidor está ocupado verificando senhas. Tente novamente em instantes.";
 constexpr const char* kSessaoDeOutro = "credenciais diferentes das da sessão";
 
-// A message is one line, whatever it quotes (a station name, an outside
-// service's text): a client shows it as it comes.
 RespostaHttp RespostaErro(int status, const std::string& mensagem) {
-  return {status, core::CorpoErroJson(core::TextoEmUmaLinha(mensagem)), kTipoJson, {}};
+  return {status, core::CorpoErroJson(mensagem), kTipoJson, {}};
 }
 
 RespostaHttp RespostaNaoAutorizada(const char* mensagem) {

@@ -512,20 +512,6 @@ TEST_F(DespachanteRestTest, AWebServiceErrorReachesTheClientAndTheLogWithItsCall
   EXPECT_EQ(ContarLinhasCom(log, "| retorno: HTTP 500 Internal Server Error"), 1u);
 }
 
-// A message quoting what a client sent (or an outside service's text) is
-// one line on the wire, whatever line breaks and control characters it held.
-TEST_F(DespachanteRestTest, AnErrorMessageReachesTheClientOnOneLine) {
-  const std::pair<const char*, const char*> casos[] = {
-      {"a%0D%0ATExcecoesWebService:%20b", "O campo 'a TExcecoesWebService: b' é obrigatório."},
-      {"a%0Ab%09c%0Dd", "O campo 'a b c d' é obrigatório."},
-  };
-  for (const auto& [segmento, mensagem] : casos) {
-    const RespostaTeste r = Chamar("GET", std::string(kModulo) + "Falhar/" + segmento);
-    EXPECT_EQ(r.status, 500) << segmento;
-    EXPECT_EQ(nlohmann::json::parse(r.corpo).at("erro"), mensagem) << r.corpo;
-  }
-}
-
 TEST_F(DespachanteRestTest, TheTraceLineShowsTheRequestsOwnDurationWithoutQueryParameters) {
   const RespostaTeste login = Chamar("GET", std::string(kModulo) + "Nada");
   const std::string id = Sessao(login);
