@@ -340,6 +340,7 @@ void TdmServerFinanceiro::ClonarParcelaCondicaoPgto(int chaveParcelaCondicao, in
       &existentes);
   ExigirQuantidadeParcelas(atuais + qtdParcelas);
   for (int i = 0; i < qtdParcelas; ++i) {
+    ctx.ExigirServidorAtivo();
     const int nova = core::ObterProximaChave(ctx, "TPARCELAS_CONDICOES_PAGAMENTO");
     Parametros p;
     p.ParamByName("NOVA_CHAVE").SetInteger(nova);

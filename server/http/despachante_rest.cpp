@@ -306,6 +306,7 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
     core::RequestContext ctx([this, &dono] { return limiteBanco_.Conexao(pool_, dono ? dono->Usuario().Id : 0); },
                              core::UsuarioServidor{0, {}, req.ip, {}}, relogio_, catalogo_);
     dono = &ctx;
+    ctx.DefinirParada(req.parada);
     ctx.DefinirEncerradorSessoes(
         [this](int usuario, const std::string& exceto) { sessoes_.EncerrarSessoesDoUsuario(usuario, exceto); });
     try {
