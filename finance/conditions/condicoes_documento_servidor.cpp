@@ -270,6 +270,13 @@ bool TdmServerFinanceiro::UpdateLancarCondicaoPagtoDocPre(int tipoDoc, int chave
 
 void TdmServerFinanceiro::VincularCondicaoDocumento(int tipoDocumento, int documento, int chaveCondicaoDoc) {
   core::RequestContext& ctx = Contexto();
+  // The link table has no foreign key to the document (of any kind) nor to
+  // the condition: a link to nothing would be stored.
+  const ManipuladorOrigem* origem = Origens().Encontrar(tipoDocumento);
+  if (tipoDocumento <= 0 || tipoDocumento >= core::EnumCount<core::TOrigemDocumento>() || documento <= 0 ||
+      (origem && origem->Existe && !origem->Existe(ctx, documento))) {
+    throw core::TExcecoesWebService("Documento %d (origem %d) não encontrado.", documento, tipoDocumento);
+  }
   core::db::TransactionScope transacao(ctx.Conexao());
   const int atual = CondicaoDoDocumento(ctx, tipoDocumento, documento);
   if (atual == chaveCondicaoDoc) {
@@ -281,6 +288,7 @@ void TdmServerFinanceiro::VincularCondicaoDocumento(int tipoDocumento, int docum
                                     core::UpperAscii(ArtigoOrigem(tipoDocumento)), DescricaoOrigem(tipoDocumento),
                                     atual);
   }
+  ExigirCondicaoDocumento(ctx, chaveCondicaoDoc);
   Parametros p;
   p.ParamByName("TIPODOC").SetInteger(tipoDocumento);
   p.ParamByName("DOCUMENTO").SetInteger(documento);
