@@ -272,11 +272,7 @@ void TdmServerFinanceiro::VincularCondicaoDocumento(int tipoDocumento, int docum
   core::RequestContext& ctx = Contexto();
   // The link table has no foreign key to the document (of any kind) nor to
   // the condition: a link to nothing would be stored.
-  const ManipuladorOrigem* origem = Origens().Encontrar(tipoDocumento);
-  if (tipoDocumento <= 0 || tipoDocumento >= core::EnumCount<core::TOrigemDocumento>() || documento <= 0 ||
-      (origem && origem->Existe && !origem->Existe(ctx, documento))) {
-    throw core::TExcecoesWebService("Documento %d (origem %d) não encontrado.", documento, tipoDocumento);
-  }
+  ExigirDocumentoOrigem(ctx, tipoDocumento, documento);
   core::db::TransactionScope transacao(ctx.Conexao());
   const int atual = CondicaoDoDocumento(ctx, tipoDocumento, documento);
   if (atual == chaveCondicaoDoc) {

@@ -96,6 +96,7 @@ void ExigirOrigemNaoLancada(core::RequestContext& ctx, int tipoDocumentoOrigem, 
 DadosLancamento PrepararLancamento(core::RequestContext& ctx, int tipoConta, int empresa, int tipoDocumentoOrigem,
                                    int chaveDocumentoOrigem, int chaveEntidade, int grupoConta) {
   ExigirPermissaoLancar(ctx, tipoConta);
+  ExigirDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
   DadosLancamento d{empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, {}, grupoConta, {}};
   if (chaveEntidade != 0) d.descricao = DescricaoEntidade(ctx, chaveEntidade);
   return d;

@@ -180,8 +180,8 @@ TEST_F(ArgumentosFinanceiroTest, MeaninglessArgumentsAreRefusedClearlyAndWriteNo
 }
 
 // A receivable's exchange rate is above zero; a document is linked to a
-// condition only when the document's kind is known and its key names one,
-// and the condition exists. Each refusal writes nothing.
+// condition, or posted, only when the document's kind is known and its key
+// names one, and the condition exists. Each refusal writes nothing.
 TEST_F(ArgumentosFinanceiroTest, RatesAndConditionLinksThatMeanNothingAreRefused) {
   const std::string conta = std::to_string(Conta(1, "100"));
   const std::string condicao =
@@ -191,6 +191,10 @@ TEST_F(ArgumentosFinanceiroTest, RatesAndConditionLinksThatMeanNothingAreRefused
       "SELECT CAST(COALESCE(NVALOR_COTACAO, 0) * 10000 AS BIGINT) FROM TCONTASRECEBER WHERE CHAVE = " + conta;
   const std::string vinculos = "SELECT COUNT(*) FROM TVINCULO_DOC_COND_PAG_DOC";
   const std::string pedido = std::to_string(core::tdPedidoVenda);
+  const auto posta = [&](const std::string& origem, const std::string& documento) {
+    return std::vector<std::string>{std::to_string(c_.empresa), "0", "1", origem, documento,
+                                    std::to_string(c_.entidade), "0", "0", "15/04/2026", "100"};
+  };
   struct Caso {
     const char* metodo;
     std::vector<std::string> argumentos;
@@ -210,6 +214,14 @@ TEST_F(ArgumentosFinanceiroTest, RatesAndConditionLinksThatMeanNothingAreRefused
       {"VincularCondicaoDocumento", {pedido, "1", "99999999"},
        "Condição de pagamento do documento 99999999 não encontrada."},
       {"VincularCondicaoDocumento", {pedido, "1", "-1"}, "Condição de pagamento do documento -1 não encontrada."},
+      // A posting's origin, by the same rule.
+      {"LancarDocumentoFinanceiro", posta("0", "44"), "Documento 44 (origem 0) não encontrado."},
+      {"LancarDocumentoFinanceiro", posta("99999999", "44"), "Documento 44 (origem 99999999) não encontrado."},
+      {"LancarDocumentoFinanceiro", posta(pedido, "-1"), "Documento -1 (origem " + pedido + ") não encontrado."},
+      {"LancarDocumentoFinanceiroEX2",
+       {std::to_string(c_.empresa), condicao, "1", "-1", "44", std::to_string(c_.entidade), "0", "0", "15/04/2026",
+        "false"},
+       "Documento 44 (origem -1) não encontrado."},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.metodo) + " " + c.argumentos[0] + "/" + c.argumentos[1]);
