@@ -191,9 +191,9 @@ TEST_F(ArgumentosFinanceiroTest, RatesAndConditionLinksThatMeanNothingAreRefused
       "SELECT CAST(COALESCE(NVALOR_COTACAO, 0) * 10000 AS BIGINT) FROM TCONTASRECEBER WHERE CHAVE = " + conta;
   const std::string vinculos = "SELECT COUNT(*) FROM TVINCULO_DOC_COND_PAG_DOC";
   const std::string pedido = std::to_string(core::tdPedidoVenda);
-  const auto posta = [&](const std::string& origem, const std::string& documento) {
+  const auto posta = [&](const std::string& origem, const std::string& documento, const char* total = "100") {
     return std::vector<std::string>{std::to_string(c_.empresa), "0", "1", origem, documento,
-                                    std::to_string(c_.entidade), "0", "0", "15/04/2026", "100"};
+                                    std::to_string(c_.entidade), "0", "0", "15/04/2026", total};
   };
   struct Caso {
     const char* metodo;
@@ -218,6 +218,8 @@ TEST_F(ArgumentosFinanceiroTest, RatesAndConditionLinksThatMeanNothingAreRefused
       {"LancarDocumentoFinanceiro", posta("0", "44"), "Documento 44 (origem 0) não encontrado."},
       {"LancarDocumentoFinanceiro", posta("99999999", "44"), "Documento 44 (origem 99999999) não encontrado."},
       {"LancarDocumentoFinanceiro", posta(pedido, "-1"), "Documento -1 (origem " + pedido + ") não encontrado."},
+      {"LancarDocumentoFinanceiro", posta(pedido, "44", "0,004"), "O valor total do documento deve ser maior que zero."},
+      {"LancarDocumentoFinanceiro", posta(pedido, "44", "-1"), "O valor total do documento deve ser maior que zero."},
       {"LancarDocumentoFinanceiroEX2",
        {std::to_string(c_.empresa), condicao, "1", "-1", "44", std::to_string(c_.entidade), "0", "0", "15/04/2026",
         "false"},
