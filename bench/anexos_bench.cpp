@@ -86,7 +86,8 @@ std::string LinhasBase64() {
 }
 
 // A throw-away database with the real schema, the attachments module
-// registered, and a folder for the attachment files.
+// registered, the person 15 the files belong to, and a folder for the
+// attachment files.
 class Banco : public kvt::bench::BancoServidor {
  public:
   Banco() : BancoServidor("kvt-anexos", kSenha), pasta_(fs::temp_directory_path() / "kvt-anexos-bench") {
@@ -97,6 +98,8 @@ class Banco : public kvt::bench::BancoServidor {
     kvt::server::TINIWS ini;
     ini.PastaAnexos = pasta_ / "Attachments";
     kvt::server::DefinirINIWS(ini);
+    // The person the files are attached to.
+    pool().Acquire()->Execute("INSERT INTO TENTIDADES (CHAVE, TDESCRICAO) VALUES (15, 'Dono dos anexos')");
   }
   ~Banco() {
     std::error_code ignorado;

@@ -16,6 +16,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
+#include "finance/conditions/condicao_documento.h"
 #include "rest/corpo_json.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -111,6 +112,7 @@ bool TdmServerRecebimentoProdutos::VincularCondicaoPagamento(int aChaveRecebimen
     return false;
   }
   ExigirRecebimentoAberto(ctx, aChaveRecebimento);
+  finance::ExigirCondicaoDocumento(ctx, aChaveCondicaoPagamentoDoc);
   core::Parametros p;
   p.ParamByName("COND_PAG_DOC").SetInteger(aChaveCondicaoPagamentoDoc);
   p.ParamByName("RECEBIMENTO").SetInteger(aChaveRecebimento);

@@ -331,6 +331,7 @@ bool TdmServerPedidoVenda::VincularCondicaoPagamento(int aChavePedidoVenda, int 
   TransactionScope transacao(ctx.Conexao());
   core::ExigirRegistro(ctx, "TPEDIDO_VENDA", aChavePedidoVenda, "Pedido de venda Nº %d não encontrado.");
   ExigirPedidoAberto(ctx, aChavePedidoVenda);
+  finance::ExigirCondicaoDocumento(ctx, aChaveCondicaoPagamentoDoc);
   Parametros p;
   p.ParamByName("COND_PAG_DOC").SetInteger(aChaveCondicaoPagamentoDoc);
   p.ParamByName("PEDIDO").SetInteger(aChavePedidoVenda);

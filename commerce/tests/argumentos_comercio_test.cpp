@@ -197,6 +197,49 @@ TEST_F(ArgumentosComercioTest, ArgumentsNoBusinessMeansAreRefusedAndWriteNothing
             200);
 }
 
+// An order or a receipt is linked only to a document's condition that
+// exists; 0 unlinks it. A refused link leaves the one stored.
+TEST_F(ArgumentosComercioTest, ADocumentIsLinkedOnlyToAConditionThatExists) {
+  const int pedido = NovoPedido();
+  const int recebimento =
+      Inserir("TBD_RecebimentoProdutos", {{"TDESCRICAO", "Fornecedor"}, {"DDHRECEBIMENTO", "10/03/2025"}});
+  const int condicao = Condicao(pedido, 100, 2);
+  ASSERT_GT(condicao, 0);
+  struct Documento {
+    const char* classe;
+    const char* tabela;
+    int chave;
+  };
+  const Documento documentos[] = {{"TdmServerPedidoVenda", "TPEDIDO_VENDA", pedido},
+                                  {"TdmServerRecebimentoProdutos", "TRECEBIMENTO_PRODUTOS", recebimento}};
+  struct Caso {
+    std::string condicao;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {"99999999", "Condição de pagamento do documento 99999999 não encontrada."},
+      {"-1", "Condição de pagamento do documento -1 não encontrada."},
+      {N(condicao + 1), "Condição de pagamento do documento " + N(condicao + 1) + " não encontrada."},
+      {"2147483648", "O argumento 2 ('2147483648') não é um valor válido para o método."},
+  };
+  for (const Documento& d : documentos) {
+    SCOPED_TRACE(d.classe);
+    const std::string vinculada =
+        "SELECT COALESCE(NCHCOND_PAGAMENTO_DOC, 0) FROM " + std::string(d.tabela) + " WHERE CHAVE = " + N(d.chave);
+    ASSERT_TRUE(Verdadeiro(rest().Chamar(d.classe, "VincularCondicaoPagamento", {N(d.chave), N(condicao)})));
+    EXPECT_EQ(Inteiro(vinculada), condicao);
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.condicao);
+      const RespostaRest r = rest().Chamar(d.classe, "VincularCondicaoPagamento", {N(d.chave), c.condicao});
+      EXPECT_EQ(r.status, 500) << r.corpo;
+      EXPECT_EQ(r.Erro(), c.erro);
+      EXPECT_EQ(Inteiro(vinculada), condicao);
+    }
+    EXPECT_TRUE(Verdadeiro(rest().Chamar(d.classe, "VincularCondicaoPagamento", {N(d.chave), "0"})));
+    EXPECT_EQ(Inteiro(vinculada), 0);
+  }
+}
+
 // Every method of the area that takes a JSON body (the invoices and orders among
 // them) refuses an object of very many names in time linear in its size.
 TEST_F(ArgumentosComercioTest, AnObjectOfManyNamesIsRefusedInTimeLinearInItsSize) {

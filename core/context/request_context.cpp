@@ -4,6 +4,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/security/etiqueta_sessao.h"
 
@@ -18,6 +19,12 @@ RequestContext::~RequestContext() {
     LiberarConexao();
   } catch (...) {
     // A connection that fails to roll back is dropped by its owner.
+  }
+}
+
+void RequestContext::ExigirServidorAtivo() const {
+  if (parada_ && parada_->load(std::memory_order_relaxed)) {
+    throw TExcecoesWebService("O servidor está parando: a operação foi interrompida e nada dela foi gravado.");
   }
 }
 

@@ -4,6 +4,7 @@
 // request ends) and the clock. Nothing of it lives in a thread or a global,
 // so a reused thread or connection never carries a previous caller.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,13 @@ class RequestContext {
   void MarcarEfeitoExterno() { efeitoExterno_ = true; }
   bool TeveEfeitoExterno() const { return efeitoExterno_; }
 
+  // The flag the listener sets when the server is asked to stop: a write
+  // that loops over a count a client sent looks at it between rows.
+  void DefinirParada(const std::atomic<bool>* parada) { parada_ = parada; }
+  // Raises, once a stop was asked, "O servidor está parando: ..." so that
+  // the transaction under way rolls back and the server stops in time.
+  void ExigirServidorAtivo() const;
+
   // What the database holds: the whitelist of the names that arrive from outside.
   std::shared_ptr<const db::Catalogue> Catalogo();
 
@@ -82,6 +90,7 @@ class RequestContext {
   std::shared_ptr<const db::Catalogue> catalogo_;
   std::shared_ptr<db::Connection> conexao_;
   EncerradorSessoes encerradorSessoes_;
+  const std::atomic<bool>* parada_ = nullptr;
   int transacoesConfirmadas_ = 0;
   bool efeitoExterno_ = false;
 };

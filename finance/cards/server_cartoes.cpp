@@ -103,6 +103,7 @@ bool TdmServerCartoes::UpdateLancarRecebimentoCartao(int empresa, int chavePagam
       core::DateTime debito = primeiroDebito;
       bool avancou = false;
       for (int i = 1; i <= parcelas; ++i) {
+        ctx.ExigirServidorAtivo();
         // Rows with keys are rewritten in order, one per instalment: too few
         // of them for the instalments they announce is an error.
         if (dados.Eof()) ErroParcela(i);
@@ -292,6 +293,7 @@ bool TdmServerCartoes::ClonarParcelasOperadorasCartao(int parcelaOperadora, int 
                                   &p) +
       quantidade);
   for (int i = 0; i < quantidade; ++i) {
+    ctx.ExigirServidorAtivo();
     core::ExecutarClasseMetodo(ctx, "TBD_ParcelasOperadoraCartao.SQLClonarParcela", &p);
   }
   transacao.Commit();

@@ -2,6 +2,7 @@
 
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/exigir_registro.h"
 #include "core/tables/registro_tabelas.h"
 #include "finance/conditions/condicoes_pagamento.h"
 
@@ -38,6 +39,12 @@ std::string DescricaoCondicaoDoc(const char* colunas) {
 }
 
 }  // namespace
+
+void ExigirCondicaoDocumento(core::RequestContext& ctx, int chave) {
+  if (chave == 0) return;
+  core::ExigirRegistro(ctx, TBD_CondicaoPagamentoDocumento::kTabela, chave,
+                       "Condição de pagamento do documento %d não encontrada.");
+}
 
 std::string TBD_CondicaoPagamentoDocumento::SQLDadosCondicaoDocParcelas() {
   return "SELECT CPD.*, PCPD.NPARCELA, PCPD.NVALOR PARCELA_VALOR, PCPD.NJUROS PARCELA_JUROS,\r\n"

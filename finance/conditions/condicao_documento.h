@@ -78,6 +78,11 @@ class TBD_CondicaoPagamentoDocumento : public core::TBaseTabelasBD {
   static void Registrar(core::RegistroTabelas& registro);
 };
 
+// A document's condition a client links a document to: 0 (no condition)
+// or a row of TCONDICAO_PAGAMENTO_DOCUMENTO; raises "Condição de pagamento
+// do documento %d não encontrada." otherwise.
+void ExigirCondicaoDocumento(core::RequestContext& ctx, int chave);
+
 class TBD_ParcelasCondicaoPagamentoDoc : public core::TBaseTabelasBD {
  public:
   static constexpr const char* kNome = "TBD_ParcelasCondicaoPagamentoDoc";

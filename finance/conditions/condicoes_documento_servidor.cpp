@@ -270,6 +270,9 @@ bool TdmServerFinanceiro::UpdateLancarCondicaoPagtoDocPre(int tipoDoc, int chave
 
 void TdmServerFinanceiro::VincularCondicaoDocumento(int tipoDocumento, int documento, int chaveCondicaoDoc) {
   core::RequestContext& ctx = Contexto();
+  // The link table has no foreign key to the document (of any kind) nor to
+  // the condition: a link to nothing would be stored.
+  ExigirDocumentoOrigem(ctx, tipoDocumento, documento);
   core::db::TransactionScope transacao(ctx.Conexao());
   const int atual = CondicaoDoDocumento(ctx, tipoDocumento, documento);
   if (atual == chaveCondicaoDoc) {
@@ -281,6 +284,7 @@ void TdmServerFinanceiro::VincularCondicaoDocumento(int tipoDocumento, int docum
                                     core::UpperAscii(ArtigoOrigem(tipoDocumento)), DescricaoOrigem(tipoDocumento),
                                     atual);
   }
+  ExigirCondicaoDocumento(ctx, chaveCondicaoDoc);
   Parametros p;
   p.ParamByName("TIPODOC").SetInteger(tipoDocumento);
   p.ParamByName("DOCUMENTO").SetInteger(documento);
@@ -340,6 +344,7 @@ void TdmServerFinanceiro::ClonarParcelaCondicaoPgto(int chaveParcelaCondicao, in
       &existentes);
   ExigirQuantidadeParcelas(atuais + qtdParcelas);
   for (int i = 0; i < qtdParcelas; ++i) {
+    ctx.ExigirServidorAtivo();
     const int nova = core::ObterProximaChave(ctx, "TPARCELAS_CONDICOES_PAGAMENTO");
     Parametros p;
     p.ParamByName("NOVA_CHAVE").SetInteger(nova);

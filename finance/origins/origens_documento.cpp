@@ -23,6 +23,14 @@ RegistroOrigens& Origens() {
   return registro;
 }
 
+void ExigirDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento) {
+  const ManipuladorOrigem* origem = Origens().Encontrar(tipoDocumento);
+  if (tipoDocumento <= 0 || tipoDocumento >= core::EnumCount<core::TOrigemDocumento>() || documento <= 0 ||
+      (origem && origem->Existe && !origem->Existe(ctx, documento))) {
+    throw core::TExcecoesWebService("Documento %d (origem %d) não encontrado.", documento, tipoDocumento);
+  }
+}
+
 bool AtualizarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento, bool lancado) {
   if (documento == 0) return true;
   if (tipoDocumento != core::tdUtilizacaoFrota && tipoDocumento != core::tdMulta) return true;

@@ -115,6 +115,12 @@ RegistroOrigens& Origens();
 // kind, and document 0, answers true without doing anything.
 bool AtualizarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento, bool lancado);
 
+// A document a client names as the origin of a posting or a condition's
+// link: a kind the system knows (not tdNenhum), a key above zero, and the
+// row itself where the kind's handler can tell. Raises "Documento %d
+// (origem %d) não encontrado." otherwise.
+void ExigirDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento);
+
 // The message of a kind that has no handler for an operation.
 inline constexpr const char* kNaoImplementadoTipoDocumento = "Não implementado para esse tipo de documento.";
 inline constexpr const char* kEstornoNaoImplementado = "Estorno de lançamento não implementado.";

@@ -317,6 +317,8 @@ bool TdmServerFinanceiro::UpdateAtualizarCotacaoMoedaContaReceber(int conta, dou
   core::RequestContext& ctx = Contexto();
   const auto receber = core::AbrirTabela<TBD_ContaReceber>(ctx, conta);
   if (conta == 0 || receber->Inserindo()) throw core::TExcecoesWebService("Conta não localizada.");
+  // A rate is no amount of money: not rounded to the cent, only above zero.
+  core::ExigirQuantidadePositiva(valorCotacao, "A cotação da moeda");
   // NVALOR_COTACAO is outside the ledgers' shared columns: written by name.
   core::TKVTClientDataSet& linha = receber->CDS();
   linha.SetFieldValue(linha.FieldIndex("NVALOR_COTACAO"), core::Value(valorCotacao));

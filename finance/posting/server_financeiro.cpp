@@ -96,6 +96,7 @@ void ExigirOrigemNaoLancada(core::RequestContext& ctx, int tipoDocumentoOrigem, 
 DadosLancamento PrepararLancamento(core::RequestContext& ctx, int tipoConta, int empresa, int tipoDocumentoOrigem,
                                    int chaveDocumentoOrigem, int chaveEntidade, int grupoConta) {
   ExigirPermissaoLancar(ctx, tipoConta);
+  ExigirDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
   DadosLancamento d{empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, {}, grupoConta, {}};
   if (chaveEntidade != 0) d.descricao = DescricaoEntidade(ctx, chaveEntidade);
   return d;
@@ -192,6 +193,8 @@ bool TdmServerFinanceiro::LancarDocumentoFinanceiro(int empresa, int condicaoPag
                                                     int tipoDocumentoOrigem, int chaveDocumentoOrigem,
                                                     int chaveEntidade, int grupoConta, int contaBancaria,
                                                     core::DateTime dataCompetencia, double valorTotal) {
+  // Instalments of nothing would add up to 0,004 within the cent.
+  core::ExigirValorPositivo(valorTotal, "O valor total do documento");
   core::RequestContext& ctx = Contexto();
   DadosLancamento d =
       PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, grupoConta);

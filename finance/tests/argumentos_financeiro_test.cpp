@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/enums/tipos.h"
 #include "finance/tests/pagamento_teste.h"
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/corpos_de_muitos_nomes.h"
@@ -176,6 +177,70 @@ TEST_F(ArgumentosFinanceiroTest, MeaninglessArgumentsAreRefusedClearlyAndWriteNo
   const kvt::teste::RespostaRest pago = rest().Chamar("TdmServerFinanceiro", "EfetuarPagamento", efetuar("100"));
   EXPECT_EQ(pago.status, 200) << pago.corpo;
   EXPECT_EQ(Inteiro(2, aberta, "NSTATUS"), 2);
+}
+
+// A receivable's exchange rate is above zero; a document is linked to a
+// condition, or posted, only when the document's kind is known and its key
+// names one, and the condition exists. Each refusal writes nothing.
+TEST_F(ArgumentosFinanceiroTest, RatesAndConditionLinksThatMeanNothingAreRefused) {
+  const std::string conta = std::to_string(Conta(1, "100"));
+  const std::string condicao =
+      std::to_string(banco().Inserir("TCONDICAO_PAGAMENTO_DOCUMENTO", "NVALORTOTAL", "100"));
+  // The rate in ten-thousandths.
+  const std::string cotacao =
+      "SELECT CAST(COALESCE(NVALOR_COTACAO, 0) * 10000 AS BIGINT) FROM TCONTASRECEBER WHERE CHAVE = " + conta;
+  const std::string vinculos = "SELECT COUNT(*) FROM TVINCULO_DOC_COND_PAG_DOC";
+  const std::string pedido = std::to_string(core::tdPedidoVenda);
+  const auto posta = [&](const std::string& origem, const std::string& documento, const char* total = "100") {
+    return std::vector<std::string>{std::to_string(c_.empresa), "0", "1", origem, documento,
+                                    std::to_string(c_.entidade), "0", "0", "15/04/2026", total};
+  };
+  struct Caso {
+    const char* metodo;
+    std::vector<std::string> argumentos;
+    std::string mensagem;
+  };
+  const Caso casos[] = {
+      {"UpdateAtualizarCotacaoMoedaContaReceber", {conta, "-1"}, "A cotação da moeda deve ser maior que zero."},
+      {"UpdateAtualizarCotacaoMoedaContaReceber", {conta, "0"}, "A cotação da moeda deve ser maior que zero."},
+      {"UpdateAtualizarCotacaoMoedaContaReceber", {conta, "2147483648"},
+       "A cotação da moeda passa do máximo permitido (999.999.999)."},
+      {"UpdateAtualizarCotacaoMoedaContaReceber", {conta, ""}, "O argumento 2 ('') não é um valor válido"},
+      {"VincularCondicaoDocumento", {"0", "1", condicao}, "Documento 1 (origem 0) não encontrado."},
+      {"VincularCondicaoDocumento", {"-1", "1", condicao}, "Documento 1 (origem -1) não encontrado."},
+      {"VincularCondicaoDocumento", {"99999999", "1", condicao}, "Documento 1 (origem 99999999) não encontrado."},
+      {"VincularCondicaoDocumento", {pedido, "0", condicao}, "Documento 0 (origem " + pedido + ") não encontrado."},
+      {"VincularCondicaoDocumento", {pedido, "-1", condicao}, "Documento -1 (origem " + pedido + ") não encontrado."},
+      {"VincularCondicaoDocumento", {pedido, "1", "99999999"},
+       "Condição de pagamento do documento 99999999 não encontrada."},
+      {"VincularCondicaoDocumento", {pedido, "1", "-1"}, "Condição de pagamento do documento -1 não encontrada."},
+      // A posting's origin, by the same rule.
+      {"LancarDocumentoFinanceiro", posta("0", "44"), "Documento 44 (origem 0) não encontrado."},
+      {"LancarDocumentoFinanceiro", posta("99999999", "44"), "Documento 44 (origem 99999999) não encontrado."},
+      {"LancarDocumentoFinanceiro", posta(pedido, "-1"), "Documento -1 (origem " + pedido + ") não encontrado."},
+      {"LancarDocumentoFinanceiro", posta(pedido, "44", "0,004"), "O valor total do documento deve ser maior que zero."},
+      {"LancarDocumentoFinanceiro", posta(pedido, "44", "-1"), "O valor total do documento deve ser maior que zero."},
+      {"LancarDocumentoFinanceiroEX2",
+       {std::to_string(c_.empresa), condicao, "1", "-1", "44", std::to_string(c_.entidade), "0", "0", "15/04/2026",
+        "false"},
+       "Documento 44 (origem -1) não encontrado."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.metodo) + " " + c.argumentos[0] + "/" + c.argumentos[1]);
+    const std::string antes = Estado();
+    const kvt::teste::RespostaRest r = rest().Chamar("TdmServerFinanceiro", c.metodo, c.argumentos);
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_THAT(r.Erro(), ::testing::HasSubstr(c.mensagem));
+    EXPECT_EQ(Estado(), antes);
+    EXPECT_EQ(banco().Inteiro(cotacao), 0);
+    EXPECT_EQ(banco().Inteiro(vinculos), 0);
+  }
+  // What a business means still works.
+  EXPECT_EQ(rest().Chamar("TdmServerFinanceiro", "UpdateAtualizarCotacaoMoedaContaReceber", {conta, "0,004"}).json,
+            nlohmann::json::array({true}));
+  EXPECT_EQ(banco().Inteiro(cotacao), 40);
+  EXPECT_EQ(rest().Chamar("TdmServerFinanceiro", "VincularCondicaoDocumento", {pedido, "1", condicao}).status, 200);
+  EXPECT_EQ(banco().Inteiro(vinculos), 1);
 }
 
 // Every method of the area that takes a JSON body (LancarRecebimentoCartao and the postings among

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,14 +13,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/db/transaction_scope.h"
 #include "core/system_tables/usuario.h"
 #include "core/types/date_time.h"
 #include "core/types/regional.h"
 #include "finance/tests/pagamento_teste.h"
 #include "rest/registro_modulos.h"
 #include "server/http/despachante_rest.h"
+#include "server/http/servidor_http.h"
 #include "server/jobs/agendador.h"
+#include "testing/contexto.h"
+#include "testing/espera.h"
 #include "testing/log_teste.h"
+#include "testing/rest/cliente_http_teste.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -343,6 +349,62 @@ TEST_F(CartoesFaturaTest, InstalmentOptionsAreCopiedAndComputedForASaleValue) {
   EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TPARCELAS_OPERADORA_CARTAO WHERE NCHOPERADORA_CARTAO = " +
                             std::to_string(operadora)),
             360);
+}
+
+// A copy under way when the server is asked to stop gives up at its next
+// row and rolls back: the stop does not wait for all of it, and nothing of
+// it stays.
+TEST_F(CartoesFaturaTest, ACopyUnderWayWhenTheServerStopsRollsBackWhole) {
+  const int operadora = banco().Inserir("TOPERADORAS_CARTAO", "TDESCRICAO, LATIVO, LDEBITO", "'Crédito', 1, 0");
+  const int primeira = banco().Inserir("TPARCELAS_OPERADORA_CARTAO",
+                                       "NCHOPERADORA_CARTAO, NTAXA_OPERADORA, NTAXA_JUROS, NVALOR_MINIMO_PARCELA",
+                                       std::to_string(operadora) + ", 2, 0, 400");
+  const std::string opcoes =
+      "SELECT COUNT(*) FROM TPARCELAS_OPERADORA_CARTAO WHERE NCHOPERADORA_CARTAO = " + std::to_string(operadora);
+  std::future<kvt::teste::RespostaRest> copia;
+  std::future<void> parada;
+  {
+    // The copy's first row takes the generator's next key, which this open
+    // transaction holds: the copy waits there, under way.
+    const auto bloqueio = kvt::teste::ContextoDoPool(pool());
+    core::db::TransactionScope aberta(bloqueio->Conexao());
+    const std::int64_t proxima =
+        bloqueio->Conexao().ScalarInteger("SELECT GEN_ID(GNPARCELAS_OPERADORA_CARTAO, 0) + 1 FROM RDB$DATABASE");
+    bloqueio->Conexao().Execute("INSERT INTO TPARCELAS_OPERADORA_CARTAO (CHAVE, NCHOPERADORA_CARTAO) VALUES (" +
+                                std::to_string(proxima) + ", " + std::to_string(operadora) + ")");
+    copia = std::async(std::launch::async, [&] {
+      try {
+        return rest().Chamar("TdmServerCartoes", "ClonarParcelasOperadorasCartao",
+                             {std::to_string(primeira), "300"});
+      } catch (const std::exception&) {
+        return kvt::teste::RespostaRest{};  // the connection closed by the stop
+      }
+    });
+    const auto monitor = kvt::teste::ContextoDoPool(pool());
+    ASSERT_TRUE(kvt::teste::EsperarAte([&] {
+      monitor->LiberarConexao();  // each look sees the engine anew
+      return monitor->Conexao().ScalarInteger(
+                 "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT STARTING WITH "
+                 "'INSERT INTO TPARCELAS_OPERADORA_CARTAO'") > 0;
+    }));
+    const std::uint16_t porta = Porta();
+    parada = std::async(std::launch::async, [&] { servidor().Parar(); });
+    // The stop closes the listening port after it raised its flag.
+    EXPECT_TRUE(kvt::teste::EsperarAte([&] {
+      kvt::teste::ClienteTeste sonda(porta);
+      try {
+        sonda.Conectar();
+        return false;
+      } catch (const std::exception&) {
+        return true;
+      }
+    }));
+    // The copy's first row goes in now, and the rest would follow.
+    aberta.Rollback();
+  }
+  parada.get();
+  EXPECT_NE(copia.get().status, 200);
+  EXPECT_EQ(banco().Inteiro(opcoes), 1);
 }
 
 }  // namespace

@@ -273,6 +273,7 @@ int TdmServerFrota::ClonarAgendamento(int AChaveAgendamento, core::DateTime ADat
     if (fim >= inicio) core::ExigirPeriodo(inicio, fim, kDiasMaximosClonagem, "O período da clonagem");
     int criados = 0;
     for (core::DateTime d = inicio; d <= fim; d = d + 1.0) {
+      ctx.ExigirServidorAtivo();
       if (!dias[static_cast<std::size_t>(d.DayOfWeek())]) continue;
       if (AExcetoFeriados) {
         core::Parametros p;

@@ -122,6 +122,8 @@ TEST_F(PacotesViagensTest, APackageInDollarsCopiesItsItemsAndTakesItsGuidesAllOr
   EXPECT_EQ(opcionais(), (std::vector<std::pair<std::string, double>>{{"Ingresso", 50.0}}));
   EXPECT_EQ(Sucesso("UpdatePacoteItemOpcional", {Texto(itemSeguro), "true"}), true);
   EXPECT_EQ(Sucesso("UpdateAlterarPacoteItem", {Texto(itemSeguro), "35,5"}), true);
+  // Stored in whole cents.
+  EXPECT_EQ(Sucesso("UpdateAlterarPacoteItem", {Texto(itemSeguro), "35,504"}), true);
   EXPECT_EQ(Sucesso("UpdateRemoverPacoteItem", {Texto(itemIngresso)}), true);
   EXPECT_EQ(opcionais(), (std::vector<std::pair<std::string, double>>{{"Seguro", 35.5}}));
   const kvt::teste::RespostaRest semPacote =
@@ -205,6 +207,14 @@ TEST_F(PacotesViagensTest, ASaleWithTwoCompanionsIsFoundUnderEachPersonAndCopies
   EXPECT_DOUBLE_EQ(itens[0]["VALOR_ATUAL"], 120.0);
   EXPECT_EQ(itens[0]["LANCADO"], "Não");
   EXPECT_EQ(Sucesso("UpdateAlterarItemVendaPacoteItem", {Texto(suplemento), "40"}), true);
+  const auto valorAtual = [&] {
+    return Linhas("TBD_ItensVendasPacotesViagens.SQLItensVendaPacote", {{"VENDA_PACOTE", venda}})[0]["VALOR_ATUAL"]
+        .get<double>();
+  };
+  const double de40 = valorAtual();
+  // Stored in whole cents.
+  EXPECT_EQ(Sucesso("UpdateAlterarItemVendaPacoteItem", {Texto(suplemento), "40,004"}), true);
+  EXPECT_DOUBLE_EQ(valorAtual(), de40);
   EXPECT_EQ(Sucesso("UpdateRemoverItemVendaPacoteItem", {Texto(suplemento)}), true);
   EXPECT_TRUE(Linhas("TBD_ItensVendasPacotesViagens.SQLItensVendaPacote", {{"VENDA_PACOTE", venda}}).empty());
 

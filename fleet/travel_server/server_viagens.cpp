@@ -287,7 +287,8 @@ bool TdmServerViagens::UpdateRemoverPacoteItem(int aChavePacoteItem) {
 bool TdmServerViagens::UpdateAlterarPacoteItem(int aChavePacoteItem, double aValor) {
   core::ExigirValorNaoNegativo(aValor, "O valor do item");
   const auto item = Abrir<TBD_PacotesViagensItens>(Contexto(), aChavePacoteItem, kItemPacoteInexistente);
-  item->SetExt(TBD_PacotesViagensItens::Coluna::Valor, aValor);
+  // Money is stored in whole cents: 0,004 is stored as 0,00.
+  item->SetExt(TBD_PacotesViagensItens::Coluna::Valor, core::ArredondarCentavos(aValor));
   return GravarEmTransacao(Contexto(), *item);
 }
 
@@ -364,7 +365,7 @@ bool TdmServerViagens::UpdateRemoverItemVendaPacoteItem(int aChaveItemVendaPacot
 bool TdmServerViagens::UpdateAlterarItemVendaPacoteItem(int aChaveItemVendaPacote, double aValor) {
   core::ExigirValorNaoNegativo(aValor, "O valor do suplemento");
   const auto suplemento = SuplementoEditavel(Contexto(), aChaveItemVendaPacote);
-  suplemento->SetExt(TBD_ItensVendasPacotesViagens::Coluna::Valor, aValor);
+  suplemento->SetExt(TBD_ItensVendasPacotesViagens::Coluna::Valor, core::ArredondarCentavos(aValor));
   return GravarEmTransacao(Contexto(), *suplemento);
 }
 

@@ -6,6 +6,7 @@
 #include "core/context/request_context.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/tables/exigir_registro.h"
 #include "core/tables/registro_tabelas.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -34,6 +35,31 @@ std::string_view TextoBase64(const rest::TextoDoObjeto& objeto, const char* oQue
   return texto;
 }
 
+// The register each place of an attachment points into, by TLocalAnexo.
+struct DonoAnexo {
+  core::TLocalAnexo local;
+  const char* tabela;
+  core::FormatText naoEncontrado;
+};
+constexpr DonoAnexo kDonos[] = {
+    {core::laCadastroEntidades, "TENTIDADES", "A pessoa %d não foi encontrada."},
+    {core::laCadastroFrota, "TFROTA", "O veículo %d não foi encontrado."},
+    {core::laCadastroMultas, "TMULTAS", "A multa %d não foi encontrada."},
+    {core::laCadastroPacotesViagens, "TPACOTES_VIAGENS", "O pacote de viagem %d não foi encontrado."},
+    {core::laVendasPacotesViagens, "TVENDAS_PACOTES_VIAGENS", "A venda de pacote de viagem %d não foi encontrada."},
+    {core::laCabecalhoModeloContrato, "TMODELOS_CONTRATO", "O modelo de contrato %d não foi encontrado."},
+};
+
+// TANEXOS has no foreign key behind its place and record (the record may be
+// in any of several registers): an attachment of nothing would be stored
+// and listed by no one.
+void ExigirDonoAnexo(core::RequestContext& ctx, int local, int registro) {
+  for (const DonoAnexo& dono : kDonos) {
+    if (static_cast<int>(dono.local) == local) return core::ExigirRegistro(ctx, dono.tabela, registro, dono.naoEncontrado);
+  }
+  throw core::TExcecoesWebService("Local de anexo inválido: %d.", local);
+}
+
 // The name as a quoted literal: 'contrato.pdf', inner quotes doubled.
 std::string EntreAspas(const std::string& nome) {
   std::string citado = "'";
@@ -57,6 +83,7 @@ bool TdmServerAnexos::UpdateAnexarArquivoBase64(std::string_view ANomeArquivo, i
   CriarPastaAnexos(pasta);
 
   core::db::TransactionScope transacao(Contexto().Conexao());
+  ExigirDonoAnexo(Contexto(), ALocalArquivo, AChaveRegistro);
   const auto anexo = core::AbrirTabela<TBD_Anexos>(Contexto(), 0);
   // TANEXOS has one name column, which clients list and save files under:
   // it takes the safe form of the name.

@@ -23,9 +23,9 @@ class TdmServerAnexos : public rest::TServerMethods {
   // POST "AnexarArquivoBase64": the file's Base64 text is the first pair of
   // AArquivoBase64, the icon's that of AIconeArquivoBase64 (empty: no
   // icon). The row and the file "<key>.att" are kept together or not at
-  // all; the text is checked before anything is written. False when the
-  // row is not saved. The file's text (megabytes) is taken where it lies in
-  // the request body.
+  // all; the text, the place (1 to 6) and the record it belongs to are
+  // checked before anything is written. False when the row is not saved.
+  // The file's text (megabytes) is taken where it lies in the request body.
   // The name as it came (not even UTF-8, perhaps): it is stored cleaned.
   bool UpdateAnexarArquivoBase64(std::string_view ANomeArquivo, int ALocalArquivo, int AChaveRegistro,
                                  const rest::TextoDoObjeto& AArquivoBase64,

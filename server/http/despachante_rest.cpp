@@ -311,6 +311,7 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
         },
                              core::UsuarioServidor{0, {}, req.ip, {}}, relogio_, catalogo_);
     dono = &ctx;
+    ctx.DefinirParada(req.parada);
     ctx.DefinirEncerradorSessoes(
         [this](int usuario, const std::string& exceto) { sessoes_.EncerrarSessoesDoUsuario(usuario, exceto); });
     try {

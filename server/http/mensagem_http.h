@@ -2,6 +2,7 @@
 // One HTTP exchange as the rest of the server sees it: plain values, so that
 // only the listener's own source deals with the HTTP library.
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ struct RequisicaoHttp {
   // The listener runs the request again once the delay its login asked for
   // has passed (RespostaHttp::repetirApos): its login is not held back twice.
   bool loginAdiado = false;
+  // Set by the listener once the server is asked to stop (null for calls
+  // made in process): long writes give up and roll back.
+  const std::atomic<bool>* parada = nullptr;
   // When the request had been read whole: its duration counts from here.
   std::chrono::steady_clock::time_point recebida = std::chrono::steady_clock::now();
 };

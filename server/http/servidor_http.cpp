@@ -621,6 +621,7 @@ class Conexao : public Fechavel {
   // On a worker thread.
   RespostaHttp Atender(RequisicaoHttp& req) noexcept {
     try {
+      req.parada = &estado_->parando;
       return estado_->tratador(req);
     } catch (...) {
       return {500, core::CorpoErroJson(kMensagemInterna), kTipoJson, {}};

@@ -36,6 +36,8 @@ class ApiAnexosTest : public ApiTest {
              ("anexos-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(pasta_);
     UsarPasta(pasta_ / "Attachments");
+    // The person the files are attached to.
+    ctx().Conexao().Execute("INSERT INTO TENTIDADES (CHAVE, TDESCRICAO) VALUES (15, 'Dono dos anexos')");
   }
   void TearDown() override {
     DefinirINIWS(anterior_);
@@ -219,6 +221,61 @@ TEST_F(ApiAnexosTest, BadInputIsRefusedWithItsMessageAndWritesNothing) {
   EXPECT_TRUE(Arquivos().empty());
   // The server keeps serving.
   EXPECT_EQ(Anexar("a.txt", Corpo("QUJD", "")).CorpoOuErro(), "[true]");
+}
+
+// An attachment belongs to a record of one of the registers its place
+// names: a record that is not there, or a place the system does not know,
+// is refused before anything is written.
+TEST_F(ApiAnexosTest, TheRecordAnAttachmentBelongsToMustExistInItsPlacesRegister) {
+  for (const char* tabela :
+       {"TFROTA", "TMULTAS", "TPACOTES_VIAGENS", "TVENDAS_PACOTES_VIAGENS", "TMODELOS_CONTRATO"}) {
+    ctx().Conexao().Execute("INSERT INTO " + std::string(tabela) + " (CHAVE) VALUES (16)");
+  }
+  struct Caso {
+    std::string local, registro;
+    std::string erro;  // empty: attached
+  };
+  const Caso casos[] = {
+      {"1", "15", ""},
+      {"2", "16", ""},
+      {"3", "16", ""},
+      {"4", "16", ""},
+      {"5", "16", ""},
+      {"6", "16", ""},
+      {"1", "16", "A pessoa 16 não foi encontrada."},
+      {"1", "99999999", "A pessoa 99999999 não foi encontrada."},
+      {"1", "0", "A pessoa 0 não foi encontrada."},
+      {"1", "-1", "A pessoa -1 não foi encontrada."},
+      {"2", "15", "O veículo 15 não foi encontrado."},
+      {"3", "15", "A multa 15 não foi encontrada."},
+      {"4", "15", "O pacote de viagem 15 não foi encontrado."},
+      {"5", "15", "A venda de pacote de viagem 15 não foi encontrada."},
+      {"6", "-1", "O modelo de contrato -1 não foi encontrado."},
+      {"0", "15", "Local de anexo inválido: 0."},
+      {"7", "15", "Local de anexo inválido: 7."},
+      {"-1", "15", "Local de anexo inválido: -1."},
+      {"99999999", "1", "Local de anexo inválido: 99999999."},
+      {"2147483648", "15", "O argumento 2 ('2147483648') não é um valor válido para o método."},
+      // A last segment left empty is a missing one: no record.
+      {"1", "", "A pessoa 0 não foi encontrada."},
+  };
+  int anexados = 0;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.local + "/" + caso.registro);
+    const teste::RespostaRest r = Anexar("a.txt", Corpo(kArquivo, ""), caso.local, caso.registro);
+    if (caso.erro.empty()) {
+      EXPECT_EQ(r.CorpoOuErro(), "[true]");
+      ++anexados;
+      EXPECT_EQ(Contar("SELECT COUNT(*) FROM TANEXOS WHERE NLOCALANEXO = " + caso.local +
+                       " AND NREGISTRO = " + caso.registro),
+                1);
+    } else {
+      EXPECT_EQ(r.status, 500);
+      EXPECT_EQ(r.Erro(), caso.erro);
+    }
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM TANEXOS"), anexados);
+    EXPECT_EQ(Arquivos().size(), static_cast<std::size_t>(anexados));
+  }
 }
 
 // The register lists the name clients save the fetched file under: it is

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "server/tests/api_teste.h"
 
 namespace kvt::server::testes {
@@ -128,6 +131,30 @@ TEST_F(ApiConsultasTest, FreeAuditEntriesCarryTheCallerAndTheStation) {
   EXPECT_EQ(linha.AsInteger(0, 4), 42);
   for (const char* tipo : {"-1", "15"}) EXPECT_ANY_THROW(Get("GravarAuditoria", {"e", tipo, "1", "x"})) << tipo;
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 1);
+}
+
+// The station column holds 40 characters: a longer station is cut there, at
+// a whole character, whatever its bytes, and kept on one line.
+TEST_F(ApiConsultasTest, ALongStationIsCutAtItsColumnsLengthOnAWholeCharacter) {
+  std::string cedilhas;
+  for (int i = 0; i < 3000; ++i) cedilhas += "ç";
+  std::string cedilhas40;
+  for (int i = 0; i < 40; ++i) cedilhas40 += "ç";
+  const std::pair<std::string, std::string> casos[] = {
+      {std::string(10000, 'a'), std::string(40, 'a')},
+      {cedilhas, cedilhas40},
+      {std::string(39, 'a') + "ção", std::string(39, 'a') + "ç"},
+      {std::string(38, 'a') + "\xf0\x9f\x98\x80" + "bc", std::string(38, 'a') + "\xf0\x9f\x98\x80" + "b"},
+      {std::string(36, 'a') + "\r\nb\tcdef", std::string(36, 'a') + " b "},
+  };
+  int chave = 0;
+  for (const auto& [estacao, gravada] : casos) {
+    SCOPED_TRACE(gravada);
+    EXPECT_EQ(Get("GravarAuditoria", {estacao, "0", std::to_string(++chave), "detalhe"}), "[]");
+    EXPECT_EQ(ctx().Conexao().ScalarText("SELECT TESTACAO FROM TAUDITORIAGERAL WHERE NCHAVETABELA = " +
+                                         std::to_string(chave)),
+              gravada);
+  }
 }
 
 TEST_F(ApiConsultasTest, PermissionsComeFromTheGroupOrTheMasterKey) {
