@@ -164,8 +164,9 @@ TEST_F(KvtserverFirebirdTest, TwoServersStartingTogetherOnANewDatabaseUpgradeItO
   for (const char* tabela : {"TCONFIGFINANCEIRO", "TCONFIGCADASTROS", "TCONFIGFUNCIONARIOS", "TCONFIGFROTA",
                              "TCONFIGVENDAS", "TCONFIGCOMPRAS", "TCONFIGVIAGENS"}) {
     SCOPED_TRACE(tabela);
-    EXPECT_EQ(Contar(banco, std::string("SELECT COUNT(*) FROM ") + tabela),
-              Contar(banco, std::string("SELECT COUNT(DISTINCT NCHEMPRESA) FROM ") + tabela));
+    // One statement: the timed configuration check may add a company's
+    // rows at any moment, and two counts could see two states.
+    EXPECT_EQ(Contar(banco, std::string("SELECT COUNT(*) - COUNT(DISTINCT NCHEMPRESA) FROM ") + tabela), 0);
   }
   for (Kvtserver* k : {&a, &b}) {
     ClienteRest rest(k->porta, kMestre, kSenhaMestre);
