@@ -377,6 +377,11 @@ TEST_F(EventosNFeTest, ALetterWhoseAnswerWasLostIsStoredWhenTheNextOneMeetsItsSe
   const std::string onde2 = " FROM TCARTAS_CORRECAO_NFE WHERE NCHNOTA_FISCAL = " + chave + " AND NSEQUENCIA = 2";
   EXPECT_EQ(Texto("SELECT MCORRECAO" + onde2), cartaB);
   EXPECT_EQ(Elemento(Resultado(Texto("SELECT MXML_CORRECAO" + onde2)), "cStat"), "135");
+  // A keeps the moment it was made, before B's.
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE A JOIN TCARTAS_CORRECAO_NFE B ON B.NCHNOTA_FISCAL = "
+                    "A.NCHNOTA_FISCAL AND B.NSEQUENCIA = 2 WHERE A.NSEQUENCIA = 1 AND A.NCHNOTA_FISCAL = " +
+                    chave + " AND A.DDATA_HORA_CORRECAO <= B.DDATA_HORA_CORRECAO"),
+            1);
   EXPECT_EQ(autoridade_.PedidosDe("envEvento").size(), 3u);
 }
 
