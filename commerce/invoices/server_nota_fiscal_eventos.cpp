@@ -140,6 +140,30 @@ bool GuardarCartaCorrecao(TdmServerNotaFiscal& modulo, int chaveNota, const std:
   return carta != 0;
 }
 
+// Sends the letter of that sequence. When the authority holds another
+// letter under it (one sent before whose answer was lost), that letter is
+// kept as the authority registered it, and this one is refused: the next
+// send takes the following sequence.
+const nfe::TRetInfEvento& EnviarCartaCorrecao(TdmServerNotaFiscal& modulo, nfe::TKVTNFe& componente, int chaveNota,
+                                              const std::string& chaveAcesso, int sequencia) {
+  try {
+    return EnviarEventoDaNota(modulo.Contexto(), componente, chaveNota);
+  } catch (const std::exception&) {
+    const nfe::TInfEventoCollectionItem& item = componente.EventoNFe().Evento.front();
+    if (!nfe::CstatEventoRegistrado(item.RetCorrecaoRegistrada.cStat)) throw;
+    GuardarCartaCorrecao(modulo, chaveNota, chaveAcesso, sequencia,
+                         {.momento = item.CorrecaoRegistrada.dhEvento,
+                          .texto = item.CorrecaoRegistrada.detEvento.xCorrecao,
+                          .protocolo = item.RetCorrecaoRegistrada.nProt,
+                          .prova = item.RetCorrecaoRegistrada.XML,
+                          .resposta = componente.WebServices().EnvEvento().RetornoWS()});
+  }
+  throw TExcecoesWebService(
+      "A sequência %d da carta de correção já estava registrada na SEFAZ com outra correção, que foi gravada "
+      "agora. Envie a carta de correção novamente.",
+      sequencia);
+}
+
 }  // namespace
 
 namespace {
@@ -239,7 +263,7 @@ bool TdmServerNotaFiscal::UpdateCartaCorrecaoNotaFiscal(int ANotaFiscal, const s
   nfe::TInfEvento& evento = NovoEvento(*componente, chaveAcesso, cnpj, momento, nfe::teCCe, sequencia);
   evento.detEvento.xCorrecao = ACorrecao;
   evento.detEvento.SetxCondUso({});  // the fixed condition of use
-  const nfe::TRetInfEvento& resultado = EnviarEventoDaNota(ctx, *componente, ANotaFiscal);
+  const nfe::TRetInfEvento& resultado = EnviarCartaCorrecao(*this, *componente, ANotaFiscal, chaveAcesso, sequencia);
 
   return GuardarCartaCorrecao(*this, ANotaFiscal, chaveAcesso, sequencia,
                               {.momento = momento,

@@ -3,7 +3,8 @@
 // out of it) stores the authority's proof in the row and the archive; a
 // cancellation the authority already holds is stored from its record;
 // correction letters are numbered 1, 2, ... and a refused one stores
-// nothing and answers the reason with the reply; a voided range is kept
+// nothing and answers the reason with the reply (a letter the authority
+// holds under the sequence a later one took is stored from its record); a voided range is kept
 // with its company and archived by protocol, a refused one leaves nothing;
 // a consultation answers and archives the authority's answer. Bad keys
 // and invoices in the wrong state are refused before anything reaches the
@@ -66,6 +67,14 @@ struct EventoDoCliente {
   std::string resposta;  // the authority's whole answer
   std::string protocolo;
 };
+
+// The refusal of a letter whose sequence the authority holds with another
+// correction, which was stored.
+std::string MensagemSequenciaOcupada(int sequencia) {
+  return "A sequência " + std::to_string(sequencia) +
+         " da carta de correção já estava registrada na SEFAZ com outra correção, que foi gravada agora. Envie a "
+         "carta de correção novamente.";
+}
 
 class EventosNFeTest : public EmissaoNFeTeste {
  protected:
@@ -308,26 +317,72 @@ TEST_F(EventosNFeTest, CorrectionLettersAreNumberedAndARefusedOneStoresNothing) 
     EXPECT_NE(ArquivoXML("CCE_" + seq + "_RET_" + acesso + ".xml").find("retEnvEvento"), std::string::npos);
   }
 
-  // The second letter's row lost: the next letter takes sequence 2 again,
-  // which the authority holds with another text (573). Nothing is stored
-  // and the files of letter 2 stay as they were.
-  const std::string prova2 = ArquivoXML("CCE_2_" + acesso + ".xml");
+  // The second letter's row lost: the same letter sent again is the one
+  // the authority holds (which holds it as written, without its accents):
+  // it is stored from the authority's record under its sequence.
+  Executar("DELETE FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2");
+  const RespostaRest repetida = Chamar("UpdateCartaCorrecaoNotaFiscal", {std::to_string(nota), correcoes[1].texto});
+  ASSERT_EQ(repetida.status, 200) << repetida.corpo;
+  EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"), correcoes[1].texto);
+
+  // Lost again, another letter takes sequence 2, which the authority holds
+  // with another text (573): this one is refused and stores nothing of its
+  // own; letter 2 is kept as the authority holds it.
   Executar("DELETE FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2");
   const RespostaRest recusada =
       Chamar("UpdateCartaCorrecaoNotaFiscal", {std::to_string(nota), "Outra correção qualquer"});
   EXPECT_EQ(recusada.status, 500);
-  const std::string erro = recusada.Erro();
-  EXPECT_EQ(erro.rfind("Rejeição: Duplicidade de Evento\r\n--XML--\r\n<retEnvEvento", 0), 0u) << erro;
-  EXPECT_NE(erro.find("<cStat>573</cStat>"), std::string::npos) << erro;
-  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"), 0);
-  EXPECT_EQ(ArquivoXML("CCE_2_" + acesso + ".xml"), prova2);
+  EXPECT_EQ(recusada.Erro(), MensagemSequenciaOcupada(2));
+  EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"), correcoes[1].escrito);
+  EXPECT_EQ(ArquivoXML("CCE_2_" + acesso + ".xml"),
+            Texto("SELECT MXML_CORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"));
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE WHERE MCORRECAO LIKE 'Outra%'"), 0);
+}
 
-  // The same letter sent again is the one the authority holds (which holds
-  // it as written, without its accents): it is stored from the authority's
-  // record under its sequence.
-  const RespostaRest repetida = Chamar("UpdateCartaCorrecaoNotaFiscal", {std::to_string(nota), correcoes[1].texto});
-  ASSERT_EQ(repetida.status, 200) << repetida.corpo;
-  EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"), correcoes[1].texto);
+// Letter A reached the authority under sequence 1 but its answer was lost
+// and the consultation failed, so it was never stored and its claim was let
+// go. Letter B then takes sequence 1 again: the authority holds A there, so
+// A is stored from the authority's record and B is refused; B sent again
+// goes with sequence 2 and is stored, instead of meeting A's sequence
+// forever.
+TEST_F(EventosNFeTest, ALetterWhoseAnswerWasLostIsStoredWhenTheNextOneMeetsItsSequence) {
+  using Falha = kvt::teste::AutoridadeFiscalLocal::Falha;
+  std::string acesso;
+  const int nota = NotaAutorizada(745, &acesso);
+  const std::string chave = std::to_string(nota);
+  const std::string cartaA = "Endereço de entrega: Rua das Flores, 100";
+  const std::string cartaB = "Placa do veículo: ABC1D23";
+  autoridade_.Programar("envEvento", Falha::CairAposProcessar);
+  autoridade_.Programar("consSitNFe", Falha::FalhaSoap);
+  const RespostaRest perdida = Chamar("UpdateCartaCorrecaoNotaFiscal", {chave, cartaA});
+  EXPECT_NE(perdida.status, 200) << perdida.corpo;
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE WHERE NCHNOTA_FISCAL = " + chave), 0);
+
+  const RespostaRest recusada = Chamar("UpdateCartaCorrecaoNotaFiscal", {chave, cartaB});
+  EXPECT_EQ(recusada.status, 500);
+  EXPECT_EQ(recusada.Erro(), MensagemSequenciaOcupada(1));
+  const std::string onde1 = " FROM TCARTAS_CORRECAO_NFE WHERE NCHNOTA_FISCAL = " + chave + " AND NSEQUENCIA = 1";
+  EXPECT_EQ(Texto("SELECT MCORRECAO" + onde1), "Endereco de entrega: Rua das Flores, 100");
+  const std::string provaA = Texto("SELECT MXML_CORRECAO" + onde1);
+  EXPECT_NE(provaA.find("<procEventoNFe"), std::string::npos) << provaA;
+  EXPECT_EQ(Elemento(provaA, "xCorrecao"), "Endereco de entrega: Rua das Flores, 100");
+  EXPECT_EQ(Elemento(Resultado(provaA), "cStat"), "135");
+  EXPECT_EQ(Elemento(Resultado(provaA), "nSeqEvento"), "1");
+  EXPECT_FALSE(Elemento(Resultado(provaA), "nProt").empty());
+  EXPECT_EQ(ArquivoXML("CCE_1_" + acesso + ".xml"), provaA);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE WHERE NCHNOTA_FISCAL = " + chave), 1);
+
+  const RespostaRest reenviada = Chamar("UpdateCartaCorrecaoNotaFiscal", {chave, cartaB});
+  ASSERT_EQ(reenviada.status, 200) << reenviada.corpo;
+  const std::string onde2 = " FROM TCARTAS_CORRECAO_NFE WHERE NCHNOTA_FISCAL = " + chave + " AND NSEQUENCIA = 2";
+  EXPECT_EQ(Texto("SELECT MCORRECAO" + onde2), cartaB);
+  EXPECT_EQ(Elemento(Resultado(Texto("SELECT MXML_CORRECAO" + onde2)), "cStat"), "135");
+  // A keeps the moment it was made, before B's.
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE A JOIN TCARTAS_CORRECAO_NFE B ON B.NCHNOTA_FISCAL = "
+                    "A.NCHNOTA_FISCAL AND B.NSEQUENCIA = 2 WHERE A.NSEQUENCIA = 1 AND A.NCHNOTA_FISCAL = " +
+                    chave + " AND A.DDATA_HORA_CORRECAO <= B.DDATA_HORA_CORRECAO"),
+            1);
+  EXPECT_EQ(autoridade_.PedidosDe("envEvento").size(), 3u);
 }
 
 // Two clients sending a correction letter for one invoice at once: the

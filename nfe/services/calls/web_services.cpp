@@ -242,6 +242,8 @@ bool TWebServices::EnviaEvento(std::int64_t ALote) {
   std::vector<std::size_t> todos;
   for (std::size_t i = 0; i < FEventoNFe.Evento.size(); ++i) {
     FEventoNFe.Evento[i].RetInfEvento = TRetInfEvento();
+    FEventoNFe.Evento[i].CorrecaoRegistrada = TInfEvento();
+    FEventoNFe.Evento[i].RetCorrecaoRegistrada = TRetInfEvento();
     todos.push_back(i);
   }
   bool processado = false;
@@ -290,16 +292,18 @@ bool TWebServices::RecuperarEventos(const std::vector<std::size_t>& duvidas, con
       TRetEventoNFe leitura;
       leitura.Leitor.SetArquivo(achado->XML);
       const bool lida = leitura.LerXml() && !leitura.retEvento.empty();
-      if (lida && ev.tpEvento == teCCe && leitura.InfEvento.detEvento.xCorrecao != FEnvEvento.CorrecaoEnviada(i)) {
-        // That sequence holds another correction (compared as written: the
-        // authority holds the filtered text): this one was refused and
-        // may go again with the next sequence.
-        continue;
-      }
       if (lida) {
-        item.RetInfEvento = leitura.retEvento.front();
-        item.RetInfEvento.XML = achado->XML;
-        FEnvEvento.GravarProva(ev, item.RetInfEvento);
+        // That sequence may hold another correction (compared as written:
+        // the authority holds the filtered text): this one was refused and
+        // may go again with the next sequence, and the one held is handed
+        // on with its proof to be kept.
+        const bool outraCorrecao =
+            ev.tpEvento == teCCe && leitura.InfEvento.detEvento.xCorrecao != FEnvEvento.CorrecaoEnviada(i);
+        TRetInfEvento& registrado = outraCorrecao ? item.RetCorrecaoRegistrada : item.RetInfEvento;
+        if (outraCorrecao) item.CorrecaoRegistrada = leitura.InfEvento;
+        registrado = leitura.retEvento.front();
+        registrado.XML = achado->XML;
+        FEnvEvento.GravarProva(ev, registrado);
         continue;
       }
     }

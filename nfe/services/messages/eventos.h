@@ -143,6 +143,13 @@ struct TInfEventoCollectionItem {
   TInfEvento InfEvento;
   TSignature signature;
   TRetInfEvento RetInfEvento;
+  // A correction letter whose sequence the authority found holding another
+  // correction (one sent before, its answer lost): that letter as the
+  // authority holds it (its text, its moment) and its result with the
+  // proof; cStat 0 when none. This event stays refused; the other letter
+  // is a document of the company all the same.
+  TInfEvento CorrecaoRegistrada;
+  TRetInfEvento RetCorrecaoRegistrada;
 };
 
 class TRetEventoNFe;
