@@ -111,7 +111,7 @@ void CancelarSobTrava(detail::Cancelamento& c, Firebird::IAttachment* attachment
     c.motivo = motivo;
     c.segundosLimite = segundosLimite;
   }
-  if (!c.emCurso || c.pedidoAoMotor) return;
+  if (!c.emCurso) return;
   c.pedidoAoMotor = true;
   try {
     fb::Status status;
@@ -351,6 +351,12 @@ bool Connection::CancelarInstrucao(std::chrono::steady_clock::time_point inicio,
   if (!c.emCurso || c.inicio != inicio) return false;
   CancelarSobTrava(c, state_->attachment, motivo, segundosLimite);
   return true;
+}
+
+void Connection::RepetirCancelamento() {
+  detail::Cancelamento& c = state_->cancelamento;
+  const std::lock_guard lock(c.mutex);
+  if (c.cancelada) CancelarSobTrava(c, state_->attachment, c.motivo, c.segundosLimite);
 }
 
 std::optional<std::chrono::steady_clock::time_point> Connection::InstrucaoEmCursoDesde() const {

@@ -90,6 +90,10 @@ class Connection {
   // false when it has ended (the next one is left alone).
   bool CancelarInstrucao(std::chrono::steady_clock::time_point inicio, MotivoCancelamento motivo,
                          int segundosLimite = 0);
+  // A cancelled connection's statement still running is cancelled again:
+  // the engine may drop a cancel asked for just before the statement
+  // entered it, so the one who cancels asks again until it ends.
+  void RepetirCancelamento();
   // When the statement running now began; nothing between statements.
   std::optional<std::chrono::steady_clock::time_point> InstrucaoEmCursoDesde() const;
   // On the thread that uses the connection, between statements: later

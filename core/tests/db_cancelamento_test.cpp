@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,16 +32,24 @@ class CancelamentoTest : public kvt::teste::DatabaseTest {
   template <class Cancelar>
   static std::optional<DatabaseError> CancelarLenta(Connection& c, Cancelar&& cancelar) {
     std::optional<DatabaseError> erro;
+    std::atomic<bool> terminou{false};
     std::thread lenta([&] {
       try {
         c.ScalarInteger(kLenta);
       } catch (const DatabaseError& e) {
         erro = e;
       }
+      terminou = true;
     });
     std::optional<std::chrono::steady_clock::time_point> inicio;
     EXPECT_TRUE(kvt::teste::EsperarAte([&] { return (inicio = c.InstrucaoEmCursoDesde()).has_value(); }));
     if (inicio) cancelar(*inicio);
+    // As the server's watcher does: a cancel that met the statement before
+    // the engine ran it is asked for again.
+    EXPECT_TRUE(kvt::teste::EsperarAte([&] {
+      c.RepetirCancelamento();
+      return terminou.load();
+    }));
     lenta.join();
     return erro;
   }

@@ -104,6 +104,11 @@ bool ChamadasEmCurso::ClienteSaiu(Chamada& chamada, short eventos) {
 }
 
 std::chrono::milliseconds ChamadasEmCurso::CancelarVencidas() {
+  // A cancel the engine dropped (asked for as the statement was entering
+  // it) is asked again at each round until the statement ends.
+  for (auto& [id, chamada] : chamadas_) {
+    if (chamada.cancelada) chamada.conexao->RepetirCancelamento();
+  }
   if (tempoLimite_.count() == 0) return kVolta;
   const Relogio::time_point agora = Relogio::now();
   Relogio::duration proxima = kVolta;
