@@ -1189,7 +1189,7 @@ std::vector<ConexaoAberta> ServidorHttp::ListarConexoes() const {
       if (auto c = fraca.lock()) abertas.push_back(std::move(c));
     }
   }
-  for (const auto& c : abertas) lista.push_back({c->ipRemoto, c->abertaEm});
+  for (const auto& c : abertas) lista.push_back({c->ipRemoto, c->abertaEm, c->esperando_});
   return lista;
 }
 

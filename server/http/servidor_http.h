@@ -54,10 +54,13 @@ struct ConfiguracaoHttp {
   std::size_t threadsTrabalho = 0;      // 0: chosen from the number of cores
 };
 
-// A connection open now: the caller's address and when it connected.
+// A connection open now: the caller's address, when it connected and
+// whether it is idle (waiting for its next request, the first to give way
+// to a new connection at the limit).
 struct ConexaoAberta {
   std::string ip;
   std::chrono::system_clock::time_point abertaEm;
+  bool esperando = false;
 };
 
 // Runs on a worker thread; must not throw (a throw becomes a bare 500).

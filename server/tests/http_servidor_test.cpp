@@ -159,7 +159,14 @@ TEST_F(ServidorHttpTest, ConnectionsBeyondTheLimitCloseTheOldestOneWaitingForARe
   ClienteTeste b(Porta());
   ASSERT_EQ(a.Enviar("GET", "/a").status, 200);
   ASSERT_EQ(b.Enviar("GET", "/b").status, 200);
-  // Both wait for their next request: the oldest gives way.
+  // Both wait for their next request: the oldest gives way. A reply may
+  // reach its client before its connection is back to waiting (its worker
+  // not yet run again on a loaded machine); until then it is busy and the
+  // other one would give way.
+  ASSERT_TRUE(teste::EsperarAte([&] {
+    const std::vector<ConexaoAberta> abertas = servidor_->ListarConexoes();
+    return abertas.size() == 2 && abertas[0].esperando && abertas[1].esperando;
+  }));
   ClienteTeste terceiro(Porta());
   EXPECT_EQ(terceiro.Enviar("GET", "/c").status, 200);
   EXPECT_TRUE(a.EsperarFechamento(teste::kEsperaGenerosa));
