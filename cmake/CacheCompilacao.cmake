@@ -4,8 +4,8 @@
 #   CCACHE_BASEDIR    paths under the source root reach the compiler relative
 #                     to the build folder, so they are the same in any clone;
 #   CCACHE_NOHASHDIR  the build folder's own path is left out of the key
-#                     (the line tables then name the folder that compiled
-#                     first, which only a debugger sees);
+#                     (the line tables, and the file names a failed test
+#                     prints, then name the folder that compiled first);
 #   CCACHE_DEPEND     a miss takes the included files from the compiler's
 #                     own dependency file instead of running the
 #                     preprocessor first: a cold build costs what it would
