@@ -26,4 +26,5 @@ endif()
 # calling folder. Call it from the folder that creates the source's target.
 function(kvt_caminho_fonte fonte nome valor)
   set_property(SOURCE ${fonte} APPEND PROPERTY COMPILE_DEFINITIONS "${nome}=\"${valor}\"")
+  set_property(SOURCE ${fonte} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -20,10 +20,16 @@ set(KVT_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializer
 # its own with KVT_TESTES_OTIMIZADOS=ON, so the figures come from optimised
 # code throughout.
 option(KVT_TESTES_OTIMIZADOS "Optimise the tests, the test support and the benchmarks too" OFF)
+# The same code is also compiled in batches: CMake joins up to this many
+# sources of one program into one translation unit, so the headers every test
+# includes are parsed once a batch instead of once a file. Names local to a
+# test file must therefore be unique within its program. 1 compiles file by file.
+set(KVT_LOTE_TESTES 8 CACHE STRING "Test sources compiled together in one batch (1: file by file)")
 function(kvt_codigo_de_teste)
   if(NOT KVT_TESTES_OTIMIZADOS)
     foreach(alvo ${ARGN})
       target_compile_options(${alvo} PRIVATE -O0)
+      set_target_properties(${alvo} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KVT_LOTE_TESTES})
     endforeach()
   endif()
 endfunction()

@@ -54,7 +54,7 @@ void GravarCertificado(const fs::path& pem) {
   if (!gravado) throw std::runtime_error("test token: storing the certificate failed");
 }
 
-TokenTeste Criar() {
+TokenTeste CriarToken() {
   const PkiTeste& pki = PkiTeste::Obter();
   TokenTeste token;
   char modelo[] = "/tmp/kvt-token-XXXXXX";
@@ -82,7 +82,7 @@ TokenTeste Criar() {
 
 const TokenTeste& TokenTeste::Obter() {
   static const std::unique_ptr<TokenTeste> token = [] {
-    auto criado = std::make_unique<TokenTeste>(Criar());
+    auto criado = std::make_unique<TokenTeste>(CriarToken());
     static const fs::path pasta = criado->pasta;
     std::atexit([] {
       std::error_code erro;

@@ -40,7 +40,7 @@ namespace {
 using kvt::teste::PkiTeste;
 using kvt::teste::RespostaRest;
 
-constexpr const char* kModulo = "TdmServerNotaFiscal";
+constexpr const char* kModuloNota = "TdmServerNotaFiscal";
 constexpr const char* kJustificativa = "Cliente desistiu da compra após a emissão";
 // As the event carries it: the NF-e texts go without accents.
 constexpr const char* kJustificativaEscrita = "Cliente desistiu da compra apos a emissao";
@@ -79,7 +79,7 @@ std::string MensagemSequenciaOcupada(int sequencia) {
 class EventosNFeTest : public EmissaoNFeTeste {
  protected:
   RespostaRest Chamar(const std::string& metodo, const std::vector<std::string>& segmentos) {
-    return rest().Chamar(kModulo, metodo, segmentos);
+    return rest().Chamar(kModuloNota, metodo, segmentos);
   }
 
   std::string Texto(const std::string& sql) {
@@ -405,7 +405,7 @@ TEST_F(EventosNFeTest, TwoLettersAtOnceNeverCarryTheSameSequence) {
       },
       [&](int cliente, int rodada) {
         return kvt::teste::ChamadaCorrida{
-            kModulo,
+            kModuloNota,
             "UpdateCartaCorrecaoNotaFiscal",
             {std::to_string(notas[rodada].chave), "Carta enviada pelo cliente " + std::to_string(cliente)}};
       },

@@ -32,12 +32,12 @@ namespace {
 using Falha = kvt::teste::AutoridadeFiscalLocal::Falha;
 using kvt::teste::RespostaRest;
 
-constexpr const char* kModulo = "TdmServerNotaFiscal";
+constexpr const char* kModuloNFe = "TdmServerNotaFiscal";
 
 class TransmissaoNFeTest : public EmissaoNFeTeste {
  protected:
   RespostaRest Transmitir(int nota) {
-    return rest().Chamar(kModulo, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
+    return rest().Chamar(kModuloNFe, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
   }
 
   std::string Texto(const std::string& coluna, int nota) {
@@ -435,7 +435,7 @@ TEST_F(TransmissaoNFeTest, AnAuthorityThatNeverAnswersLeavesTheInvoicePending) {
   std::optional<RespostaRest> r;
   std::thread envio([&] {
     kvt::teste::ClienteRest cliente(Porta(), kUsuario, kSenha);
-    r = cliente.Chamar(kModulo, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
+    r = cliente.Chamar(kModuloNFe, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
   });
   ASSERT_TRUE(kvt::teste::EsperarAte([&] { return !autoridade_.PedidosDe("enviNFe").empty(); }));
   autoridade_.Parar();
@@ -461,7 +461,7 @@ TEST_F(TransmissaoNFeTest, ConcurrentSendsOfOneInvoiceSendOneDocument) {
   for (RespostaRest& resposta : respostas) {
     envios.emplace_back([&resposta, this, nota] {
       kvt::teste::ClienteRest cliente(Porta(), kUsuario, kSenha);
-      resposta = cliente.Chamar(kModulo, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
+      resposta = cliente.Chamar(kModuloNFe, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
     });
   }
   for (std::thread& t : envios) t.join();
@@ -511,7 +511,7 @@ TEST_F(TransmissaoNFeTest, TheClientsAuthorisedDocumentIsStoredOnlyWhenItIsTheIn
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    const RespostaRest r = rest().Chamar(kModulo, "UpdateGravarDadosTransmissao",
+    const RespostaRest r = rest().Chamar(kModuloNFe, "UpdateGravarDadosTransmissao",
                                          {std::to_string(nota), "15/12/2026 10:30:00", "100", caso.chave, caso.xml});
     EXPECT_EQ(r.status, 500);
     EXPECT_EQ(r.Erro().rfind(caso.erro, 0), 0u) << r.Erro();
@@ -520,7 +520,7 @@ TEST_F(TransmissaoNFeTest, TheClientsAuthorisedDocumentIsStoredOnlyWhenItIsTheIn
   }
   EXPECT_EQ(ArquivoXML(chave + "-nfe.xml"), "");
 
-  const RespostaRest r = rest().Chamar(kModulo, "UpdateGravarDadosTransmissao",
+  const RespostaRest r = rest().Chamar(kModuloNFe, "UpdateGravarDadosTransmissao",
                                        {std::to_string(nota), "15/12/2026 10:30:00", "100", chave, xml});
   ASSERT_EQ(r.status, 200) << r.Erro();
   EXPECT_EQ(r.json, nlohmann::json::array({true}));
@@ -541,7 +541,7 @@ TEST_F(TransmissaoNFeTest, TheClientsDeniedDocumentIsStoredDenied) {
   std::string chave;
   const std::string xml = AutorizadaPeloCliente(nota, chave);
   ASSERT_NE(xml.find("<cStat>302</cStat>"), std::string::npos) << xml;
-  const RespostaRest r = rest().Chamar(kModulo, "UpdateGravarDadosTransmissao",
+  const RespostaRest r = rest().Chamar(kModuloNFe, "UpdateGravarDadosTransmissao",
                                        {std::to_string(nota), "15/12/2026 10:30:00", "302", chave, xml});
   ASSERT_EQ(r.status, 200) << r.Erro();
   EXPECT_EQ(Flag("LDENEGADA", nota), 1);
@@ -561,7 +561,7 @@ TEST_F(TransmissaoNFeTest, TheClientsDeniedDocumentIsStoredDenied) {
 // Without a key only the batch is stamped with the status the client got.
 TEST_F(TransmissaoNFeTest, StoringWithoutAKeyOnlyStampsTheBatch) {
   const int nota = NotaEmissao(512);
-  const RespostaRest r = rest().Chamar(kModulo, "UpdateGravarDadosTransmissao",
+  const RespostaRest r = rest().Chamar(kModuloNFe, "UpdateGravarDadosTransmissao",
                                        {std::to_string(nota), "15/12/2026 10:30:00", "539", "", ""});
   ASSERT_EQ(r.status, 200) << r.Erro();
   EXPECT_EQ(r.json, nlohmann::json::array({true}));
@@ -574,7 +574,7 @@ TEST_F(TransmissaoNFeTest, StoringWithoutAKeyOnlyStampsTheBatch) {
 
 TEST_F(TransmissaoNFeTest, GeneratedXmlIsUnsignedAndStoresNothing) {
   const int nota = NotaEmissao(520, 2);
-  const RespostaRest r = rest().Chamar(kModulo, "UpdateGerarXMLNFe", {std::to_string(nota)});
+  const RespostaRest r = rest().Chamar(kModuloNFe, "UpdateGerarXMLNFe", {std::to_string(nota)});
   ASSERT_EQ(r.status, 200) << r.Erro();
   const std::string xml = r.json.at(0).get<std::string>();
   EXPECT_NE(xml.find("<infNFe"), std::string::npos);
@@ -589,7 +589,7 @@ TEST_F(TransmissaoNFeTest, GeneratedXmlIsUnsignedAndStoresNothing) {
 TEST_F(TransmissaoNFeTest, NumbersBatchesAndSigningApart) {
   const std::string empresa = std::to_string(empresa_);
   auto Proximo = [&](const char* modelo, const char* serie) {
-    const RespostaRest r = rest().Chamar(kModulo, "ProximoNumeroNFe", {empresa, modelo, serie});
+    const RespostaRest r = rest().Chamar(kModuloNFe, "ProximoNumeroNFe", {empresa, modelo, serie});
     EXPECT_EQ(r.status, 200) << r.Erro();
     return r.json.at(0).get<int>();
   };
@@ -598,12 +598,12 @@ TEST_F(TransmissaoNFeTest, NumbersBatchesAndSigningApart) {
   EXPECT_EQ(Proximo("55", "1"), 531);
   EXPECT_EQ(Proximo("55", "2"), 1);
 
-  const RespostaRest lote = rest().Chamar(kModulo, "UpdateCriarLoteNFe", {std::to_string(nota)});
+  const RespostaRest lote = rest().Chamar(kModuloNFe, "UpdateCriarLoteNFe", {std::to_string(nota)});
   ASSERT_EQ(lote.status, 200) << lote.Erro();
   EXPECT_EQ(Lote(nota), lote.json.at(0).get<int>());
-  EXPECT_EQ(rest().Chamar(kModulo, "UpdateCriarLoteNFe", {"987654"}).Erro(), "Nota fiscal 987654 não encontrada.");
+  EXPECT_EQ(rest().Chamar(kModuloNFe, "UpdateCriarLoteNFe", {"987654"}).Erro(), "Nota fiscal 987654 não encontrada.");
 
-  const RespostaRest assinar = rest().Chamar(kModulo, "AssinarNotaFiscal", {std::to_string(nota)});
+  const RespostaRest assinar = rest().Chamar(kModuloNFe, "AssinarNotaFiscal", {std::to_string(nota)});
   EXPECT_EQ(assinar.json, nlohmann::json::array({false}));
 }
 

@@ -17,8 +17,6 @@ namespace {
 
 using kvt::teste::RespostaRest;
 
-std::string N(int v) { return std::to_string(v); }
-
 class CondicaoDocumentoTest : public FinanceiroServidorTeste {
  protected:
   void SetUp() override {

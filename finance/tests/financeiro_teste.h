@@ -59,6 +59,9 @@ class FinanceiroTeste : public kvt::teste::TesteBancoReal {
   std::unique_ptr<AcessoBanco> banco_;
 };
 
+// A key as the text of a path argument.
+inline std::string N(int v) { return std::to_string(v); }
+
 // The real REST server serving this area's modules, on the real schema.
 class FinanceiroServidorTeste : public kvt::teste::TesteServidorReal {
  protected:

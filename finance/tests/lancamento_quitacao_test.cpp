@@ -21,8 +21,6 @@ namespace {
 
 using kvt::teste::RespostaRest;
 
-std::string N(int v) { return std::to_string(v); }
-
 class LancamentoQuitacaoTest : public FinanceiroServidorTeste {
  protected:
   void SetUp() override {

@@ -18,8 +18,6 @@ namespace {
 
 using kvt::teste::RespostaRest;
 
-std::string N(int v) { return std::to_string(v); }
-
 class QuitacaoContasCartaoTest : public PagamentoTeste {
  protected:
   void SetUp() override {

@@ -14,6 +14,9 @@
 
 namespace kvt::fleet::testes {
 
+// A key as the text of a path argument.
+inline std::string N(int v) { return std::to_string(v); }
+
 const rest::RegistroModulos& ModulosFrota();
 
 class FrotaServidorTeste : public kvt::teste::TesteServidorReal {

@@ -24,8 +24,6 @@ class LancamentosFrotaTeste : public FrotaServidorTeste {
   int CondicaoViagem(int viagem, double valor, const std::vector<std::string>& vencimentos);
   std::string Texto(const std::string& sql);
   double Real(const std::string& sql);
-
-  static std::string N(int v) { return std::to_string(v); }
 };
 
 }  // namespace kvt::fleet::testes

@@ -34,7 +34,7 @@ constexpr const char* kCampinas = "Campinas, SP";
 constexpr const char* kCoordPaulista = "-46.6565000,-23.5613000";
 constexpr const char* kCoordCampinas = "-47.0608000,-22.9056000";
 // A Wednesday morning: tariff flag I.
-constexpr const char* kQuartaDezHoras = "06/03/2030 10:00:00";
+constexpr const char* kQuartaAsDez = "06/03/2030 10:00:00";
 
 std::string Rota(const std::string& pontos) { return std::string("/route/v1/driving/") + pontos; }
 
@@ -106,7 +106,7 @@ class RotasTaxisTeste : public FrotaServidorTeste {
   RespostaRest CalcularRota(kvt::teste::ClienteRest& cliente, const std::string& origem, const std::string& destino,
                             int destinoFixo = 0, bool menorDistancia = false, const std::string& paradas = "null") {
     return cliente.Chamar("TdmServerRotasTaxisExecutivos", "UpdateCalculaRota",
-                          {"0", origem, destino, std::to_string(destinoFixo), kQuartaDezHoras, "0", "false", "false",
+                          {"0", origem, destino, std::to_string(destinoFixo), kQuartaAsDez, "0", "false", "false",
                            menorDistancia ? "true" : "false"},
                           paradas);
   }
@@ -219,8 +219,7 @@ TEST_F(RotasTaxisTeste, EntradaInvalidaEhErroClaroEOServidorSegue) {
     std::string corpo;
     std::string trecho;
   };
-  const std::vector<std::string> validos{"0", kPaulista, kCampinas, "0",    kQuartaDezHoras,
-                                         "0", "false",   "false",   "false"};
+  const std::vector<std::string> validos{"0", kPaulista, kCampinas, "0", kQuartaAsDez, "0", "false", "false", "false"};
   auto com = [&validos](std::size_t i, const std::string& v) {
     std::vector<std::string> s = validos;
     s[i] = v;

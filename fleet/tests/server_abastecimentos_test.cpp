@@ -14,8 +14,6 @@ namespace {
 
 using kvt::teste::RespostaRest;
 
-std::string N(int v) { return std::to_string(v); }
-
 class ServerAbastecimentosTest : public FrotaServidorTeste {
  protected:
   void SetUp() override {

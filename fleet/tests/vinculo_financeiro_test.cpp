@@ -20,8 +20,6 @@ namespace {
 
 using kvt::teste::RespostaRest;
 
-std::string N(int v) { return std::to_string(v); }
-
 class VinculoFinanceiroTest : public FrotaServidorTeste {
  protected:
   void SetUp() override {

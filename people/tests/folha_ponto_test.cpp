@@ -18,7 +18,7 @@ constexpr Ms H(int horas, int minutos = 0, int segundos = 0) {
 }
 
 // Monday 5 January 2026.
-const std::int64_t kSegunda = static_cast<std::int64_t>(core::DateTime::FromDate(2026, 1, 5).Serial());
+const std::int64_t kPrimeiraSegunda = static_cast<std::int64_t>(core::DateTime::FromDate(2026, 1, 5).Serial());
 
 PlanoDia Plano(Ms carga, int pares, std::vector<Ms> intervalos = {}) {
   PlanoDia p;
@@ -33,15 +33,15 @@ struct Cenario {
   EntradaFolha e;
 
   explicit Cenario(PlanoDia plano, int dias = 1) {
-    e.configuracao.primeiroDia = kSegunda;
-    e.configuracao.ultimoDia = kSegunda + dias - 1;
+    e.configuracao.primeiroDia = kPrimeiraSegunda;
+    e.configuracao.ultimoDia = kPrimeiraSegunda + dias - 1;
     e.configuracao.qtdMaximaCiclos = plano.pares;
     e.plano = [plano](std::int64_t) { return plano; };
     e.ausencia = [](std::int64_t) { return AusenciaDia{}; };
     e.horasAusentesJustificadas = [](std::int64_t) { return Ms{0}; };
   }
   // Punches at these times of the day (beyond 24 hours: the next morning).
-  Cenario& Marcar(std::vector<Ms> horas, std::int64_t dia = kSegunda) {
+  Cenario& Marcar(std::vector<Ms> horas, std::int64_t dia = kPrimeiraSegunda) {
     for (const Ms h : horas) {
       e.marcacoes.push_back({static_cast<int>(e.marcacoes.size() + 1), dia * kMsPorDia + h, dia, "O"});
     }
@@ -59,7 +59,7 @@ TEST(HorasNoturnasPar, CountsTheNightWindowAndWorkThatStartsInIt) {
   };
   for (const Caso& c : casos) {
     bool continuacao = false;
-    const Ms base = kSegunda * kMsPorDia;
+    const Ms base = kPrimeiraSegunda * kMsPorDia;
     EXPECT_EQ(HorasNoturnasPar(base + c.entrada, base + c.saida, continuacao), c.noturnas) << c.entrada / kMsPorHora;
   }
 }

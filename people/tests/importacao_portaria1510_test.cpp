@@ -17,7 +17,7 @@
 namespace kvt::people::testes {
 namespace {
 
-core::DateTime Momento(int ano, int mes, int dia, int hora, int minuto) {
+core::DateTime Instante(int ano, int mes, int dia, int hora, int minuto) {
   return core::DateTime::FromParts({ano, mes, dia}, {hora, minuto});
 }
 
@@ -50,15 +50,15 @@ TEST(ImportacaoPortaria1510, AfdRecordsAreReadInFileOrderSkippingBlankLines) {
   EXPECT_EQ(afd.Cabecalho.CNPJ_Empregador, kCnpj);
   EXPECT_EQ(afd.Cabecalho.RazaoSocialEmpregador, Alinhado("Viação Exemplo Ltda", 150));
   EXPECT_EQ(afd.Cabecalho.DataFinalRegistros, core::DateTime::FromDate(2024, 5, 31));
-  EXPECT_EQ(afd.Cabecalho.DataHoraGeracaoArquivo, Momento(2024, 6, 1, 8, 0));
+  EXPECT_EQ(afd.Cabecalho.DataHoraGeracaoArquivo, Instante(2024, 6, 1, 8, 0));
   ASSERT_EQ(afd.RegistroEmpresa.size(), 1u);
   EXPECT_EQ(afd.RegistroEmpresa[0].LocalPrestacaoServicos, Alinhado("Garagem Central", 100));
   ASSERT_EQ(afd.RegistroMarcacaoPonto.size(), 3u);
-  EXPECT_EQ(afd.RegistroMarcacaoPonto[0].DataHoraMarcacaoPonto, Momento(2024, 5, 2, 8, 0));
-  EXPECT_EQ(afd.RegistroMarcacaoPonto[1].DataHoraMarcacaoPonto, Momento(2024, 5, 2, 12, 0));
+  EXPECT_EQ(afd.RegistroMarcacaoPonto[0].DataHoraMarcacaoPonto, Instante(2024, 5, 2, 8, 0));
+  EXPECT_EQ(afd.RegistroMarcacaoPonto[1].DataHoraMarcacaoPonto, Instante(2024, 5, 2, 12, 0));
   EXPECT_EQ(afd.RegistroMarcacaoPonto[2].PIS_Empregado, "12345678901 ");  // as the clock wrote it
   ASSERT_EQ(afd.RegistroAjusteRelogio.size(), 1u);
-  EXPECT_EQ(afd.RegistroAjusteRelogio[0].DataHoraAjustada, Momento(2024, 5, 2, 10, 5));
+  EXPECT_EQ(afd.RegistroAjusteRelogio[0].DataHoraAjustada, Instante(2024, 5, 2, 10, 5));
   ASSERT_EQ(afd.AlteracoesEmpregado.size(), 1u);
   EXPECT_EQ(afd.AlteracoesEmpregado[0].TipoOperacao, 'I');
   EXPECT_EQ(afd.AlteracoesEmpregado[0].NomeEmpregado, Alinhado("João da Silva", 52));

@@ -30,13 +30,13 @@ TEST(NomeRestTest, VerbFollowsThePrefixOnlyBeforeACapital) {
   }
 }
 
-void Nada() {}
+void SemEfeito() {}
 void ComCorpo(CorpoRequisicao) {}
 
 TEST(ClasseServidorTest, GetMethodsAnswerWithOrWithoutTheirPrefix) {
   RegistroModulos registro;
   ClasseModulo<TServerMethods> modulo = registro.Registrar<TServerMethods>();
-  modulo.Metodo<&Nada>("GetDados").Metodo<&ComCorpo>("AcceptInserirDados");
+  modulo.Metodo<&SemEfeito>("GetDados").Metodo<&ComCorpo>("AcceptInserirDados");
   const ClasseServidor& classe = *registro.Encontrar("TServerMethods");
   EXPECT_NE(classe.Encontrar(VerboHttp::Get, "GetDados"), nullptr);
   EXPECT_NE(classe.Encontrar(VerboHttp::Get, "dados"), nullptr);
@@ -44,7 +44,7 @@ TEST(ClasseServidorTest, GetMethodsAnswerWithOrWithoutTheirPrefix) {
   EXPECT_EQ(classe.Encontrar(VerboHttp::Get, "InserirDados"), nullptr);
   EXPECT_EQ(classe.Encontrar(VerboHttp::Put, "AcceptInserirDados"), nullptr);
   EXPECT_TRUE(classe.TemNome("InserirDados"));
-  EXPECT_THROW(modulo.Metodo<&Nada>("GetDados"), std::logic_error);
+  EXPECT_THROW(modulo.Metodo<&SemEfeito>("GetDados"), std::logic_error);
   EXPECT_THROW(registro.Registrar<TServerMethods>(), std::logic_error);
 }
 

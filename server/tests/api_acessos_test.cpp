@@ -31,7 +31,7 @@ class TBD_TesteAcessos : public core::TBaseTabelasBD {
   std::string SQLMudarGrupo() { return "UPDATE TUSUARIOS SET NCHGRUPOPERMISSOES = :GRUPO WHERE CHAVE = :CHAVE"; }
 };
 
-void RegistrarClasseTeste() {
+void RegistrarTabelaAcessos() {
   static const bool feito = [] {
     core::Tabelas()
         .Registrar<TBD_TesteAcessos>()
@@ -64,7 +64,7 @@ class ApiAcessosTest : public ApiTest {
 
   void SetUp() override {
     ApiTest::SetUp();
-    RegistrarClasseTeste();
+    RegistrarTabelaAcessos();
     RegistrarEmpresaTeste();
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (10, 'Comum', 'F')");
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (11, 'Total', 'T')");

@@ -42,7 +42,7 @@ class TBD_TesteVisao : public core::TBaseTabelasBD {
   explicit TBD_TesteVisao(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
 };
 
-void RegistrarClasseTeste() {
+void RegistrarTabelaApi() {
   static const bool feito = [] {
     core::Tabelas()
         .Registrar<TBD_TesteApi>()
@@ -72,7 +72,7 @@ class ApiDadosTest : public ApiTest {
  protected:
   void SetUp() override {
     ApiTest::SetUp();
-    RegistrarClasseTeste();
+    RegistrarTabelaApi();
   }
   int Inserir(const std::string& nome) {
     return ordered_json::parse(Chamar(VerboHttp::Put, "InserirDados", {}, DeltaUsuario(nome)))[0].get<int>();

@@ -28,7 +28,7 @@ class TBD_TesteEmpresa : public core::TBaseTabelasBD {
   explicit TBD_TesteEmpresa(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
 };
 
-void RegistrarClasseTeste() {
+void RegistrarTabelaEmpresa() {
   static const bool feito = [] {
     core::Tabelas().Registrar<TBD_TesteEmpresa>();
     return true;
@@ -40,7 +40,7 @@ class ApiValoresTest : public ApiTest {
  protected:
   void SetUp() override {
     ApiTest::SetUp();
-    RegistrarClasseTeste();
+    RegistrarTabelaEmpresa();
     empresa_ = std::to_string(Contar("SELECT MIN(CHAVE) FROM TEMPRESAS"));
   }
   std::string Atualizar(const ordered_json& campos) {

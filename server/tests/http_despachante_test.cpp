@@ -144,11 +144,6 @@ const RegistroModulos& ModulosTeste() {
   return registro;
 }
 
-std::string Sessao(const RespostaTeste& r) {
-  const std::string pragma = r.Cabecalho("pragma");
-  return pragma.rfind("dssession=", 0) == 0 ? pragma.substr(10) : std::string();
-}
-
 void EsperarCorpoDeErro(const RespostaTeste& r) {
   EXPECT_EQ(r.Cabecalho("content-type"), kTipoJson);
   const nlohmann::json corpo = nlohmann::json::parse(r.corpo, nullptr, false);
@@ -256,7 +251,7 @@ TEST_F(DespachanteRestTest, RoutesByPathVerbAndMethodName) {
     if (caso.status != 200) {
       EsperarCorpoDeErro(r);
     }
-    EXPECT_FALSE(Sessao(r).empty());
+    EXPECT_FALSE(SessaoDe(r).empty());
   }
 }
 
@@ -367,7 +362,7 @@ TEST_F(DespachanteRestTest, AnAdmittedBodyIsReadUpToTheLimitOfItsRoute) {
   EXPECT_EQ(grande.status, 200);
   EXPECT_EQ(grande.corpo, nlohmann::json::array({"PUT " + corpo}).dump());
   EXPECT_FALSE(c.FechadaPeloServidor());
-  const std::string sessao = Sessao(grande);
+  const std::string sessao = SessaoDe(grande);
   ASSERT_FALSE(sessao.empty());
 
   // The go-ahead comes once the session is known; the body then follows.
@@ -378,7 +373,7 @@ TEST_F(DespachanteRestTest, AnAdmittedBodyIsReadUpToTheLimitOfItsRoute) {
   const RespostaTeste r = c.EnviarBruto("[1,2]");
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.corpo, R"(["POST [1,2]"])");
-  EXPECT_EQ(Sessao(r), sessao);
+  EXPECT_EQ(SessaoDe(r), sessao);
 
   const RespostaTeste pequeno =
       c.Enviar("GET", std::string(kModulo) + "Nada", credenciais, std::string(kLimiteCorpoSemArgumento, 'x'));
@@ -444,7 +439,7 @@ TEST_F(DespachanteRestTest, TheSessionIdStandsForTheLoginUntilTheUserChanges) {
   const std::uint64_t antes = core::Log().LastSequence();
   const RespostaTeste login = Chamar("GET", std::string(kModulo) + "Quem");
   ASSERT_EQ(login.status, 200);
-  const std::string id = Sessao(login);
+  const std::string id = SessaoDe(login);
   ASSERT_FALSE(id.empty());
 
   ClienteTeste outro(Porta());
@@ -456,9 +451,9 @@ TEST_F(DespachanteRestTest, TheSessionIdStandsForTheLoginUntilTheUserChanges) {
   EXPECT_EQ(quem["sessao"], id);
   EXPECT_EQ(quem["ip"], "127.0.0.1");
   EXPECT_GT(quem["id"].get<int>(), 1);
-  EXPECT_EQ(Sessao(r), id);
+  EXPECT_EQ(SessaoDe(r), id);
   // Credentials sent again without the id find the same session.
-  EXPECT_EQ(Sessao(Chamar("GET", std::string(kModulo) + "Nada")), id);
+  EXPECT_EQ(SessaoDe(Chamar("GET", std::string(kModulo) + "Nada")), id);
   EXPECT_EQ(ContarLinhasCom(LinhasDoLogDesde(antes),
                             "O usuário ana (IP 127.0.0.1) conectou via rest (seção: " + core::EtiquetaSessao(id) + ")."),
             1u);
@@ -472,7 +467,7 @@ TEST_F(DespachanteRestTest, TheSessionIdStandsForTheLoginUntilTheUserChanges) {
   EXPECT_EQ(ClienteTeste(Porta()).Enviar("GET", std::string(kModulo) + "Nada", {{"Authorization", Basic("ana", "segredo")}})
                 .status,
             401);
-  const std::string novaSessao = Sessao(Chamar("GET", std::string(kModulo) + "Nada", {}, "ana", "nova-senha"));
+  const std::string novaSessao = SessaoDe(Chamar("GET", std::string(kModulo) + "Nada", {}, "ana", "nova-senha"));
   ASSERT_FALSE(novaSessao.empty());
   Desativar("ana");
   std::this_thread::sleep_for(VerificadorLogin::kValidadeLinhaUsuario + 100ms);
@@ -514,7 +509,7 @@ TEST_F(DespachanteRestTest, AWebServiceErrorReachesTheClientAndTheLogWithItsCall
 
 TEST_F(DespachanteRestTest, TheTraceLineShowsTheRequestsOwnDurationWithoutQueryParameters) {
   const RespostaTeste login = Chamar("GET", std::string(kModulo) + "Nada");
-  const std::string id = Sessao(login);
+  const std::string id = SessaoDe(login);
   std::this_thread::sleep_for(1100ms);  // the session is now older than the request will take
 
   const std::string parametros = "%5B%7B%22CPF%22%3A%5B%2212345678900%22%2C1%2C11%5D%7D%5D";

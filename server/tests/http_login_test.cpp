@@ -45,11 +45,6 @@ std::string Erro(const RespostaTeste& r) {
   return corpo.is_object() && corpo.contains("erro") ? corpo["erro"].get<std::string>() : r.corpo;
 }
 
-std::string Sessao(const RespostaTeste& r) {
-  const std::string pragma = r.Cabecalho("pragma");
-  return pragma.rfind("dssession=", 0) == 0 ? pragma.substr(10) : std::string();
-}
-
 class LoginTest : public teste::TesteServidorReal {
  protected:
   // The settings this suite's server starts with.
@@ -261,7 +256,7 @@ TEST_F(LoginEnderecosTest, TheMasterLogsInFromFreshAddressesWhileAnotherAddressG
 TEST_F(LoginTest, ASessionIdGoesOnlyWithItsOwnCredentials) {
   const RespostaTeste login = Login("ana", "segredo");
   ASSERT_EQ(login.status, 200);
-  const std::string id = Sessao(login);
+  const std::string id = SessaoDe(login);
   ASSERT_FALSE(id.empty());
   const Cabecalhos comSessao = {{"Pragma", "dssession=" + id}};
 
@@ -287,7 +282,7 @@ TEST_F(LoginTest, ASessionIdGoesOnlyWithItsOwnCredentials) {
       EXPECT_EQ(Erro(r), kLoginInvalido);
       EXPECT_EQ(r.Cabecalho("pragma"), "");
     } else {
-      EXPECT_EQ(Sessao(r), id);
+      EXPECT_EQ(SessaoDe(r), id);
     }
   }
   // Refused credentials do not end the session they came with.
@@ -298,7 +293,7 @@ TEST_F(LoginTest, LogsNameASessionByItsTagNeverByItsId) {
   const teste::LinhasNovasDoLog log;
   const RespostaTeste login = Login("ana", "segredo");
   ASSERT_EQ(login.status, 200);
-  const std::string id = Sessao(login);
+  const std::string id = SessaoDe(login);
   ASSERT_FALSE(id.empty());
   ASSERT_EQ(ClienteTeste(Porta()).Enviar("GET", kAlvo, {{"Pragma", "dssession=" + id}}).status, 200);
 
@@ -320,7 +315,7 @@ TEST_F(LoginTest, TrailingBlanksInTheNameLogInAsTheUserItself) {
                                  "SELECT CHAVE FROM TUSUARIOS WHERE TDESCRICAO = :NOME", &p)) +
                          "]");
   // One login, one session, under the name itself.
-  EXPECT_EQ(Sessao(Login("ana", "segredo")), Sessao(r));
+  EXPECT_EQ(SessaoDe(Login("ana", "segredo")), SessaoDe(r));
   EXPECT_EQ(log.Contar("O usuário ana (IP 127.0.0.1) conectou"), 1);
 }
 

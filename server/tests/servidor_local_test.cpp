@@ -9,7 +9,7 @@
 namespace kvt::teste {
 namespace {
 
-ServidorLocal::Resposta Eco(const ServidorLocal::Requisicao& r) {
+ServidorLocal::Resposta EcoLocal(const ServidorLocal::Requisicao& r) {
   return {201, r.metodo + " " + r.alvo + " " + r.corpo, "text/plain", {{"X-Servico", "cep"}}};
 }
 
@@ -17,7 +17,7 @@ TEST(ServidorLocalTest, AnswersWithTheHandlerPlainOrOverTls) {
   const CertificadoTeste certificado;
   for (const CertificadoTeste* tls : {static_cast<const CertificadoTeste*>(nullptr), &certificado}) {
     SCOPED_TRACE(tls ? "TLS" : "plain");
-    ServidorLocal servico(Eco, tls);
+    ServidorLocal servico(EcoLocal, tls);
     EXPECT_EQ(servico.Endereco(), (tls ? "https" : "http") + std::string("://127.0.0.1:") +
                                       std::to_string(servico.Porta()));
     ClienteTeste cliente(servico.Porta(), tls ? ClienteTeste::Tls::Sim : ClienteTeste::Tls::Nao);

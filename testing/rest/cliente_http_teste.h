@@ -25,6 +25,13 @@ struct RespostaTeste {
   }
 };
 
+// The session the server opened, from its "Pragma: dssession=..." header;
+// empty when the reply carries none.
+inline std::string SessaoDe(const RespostaTeste& r) {
+  const std::string pragma = r.Cabecalho("pragma");
+  return pragma.rfind("dssession=", 0) == 0 ? pragma.substr(10) : std::string();
+}
+
 using Cabecalhos = std::vector<std::pair<std::string, std::string>>;
 
 class ClienteTeste {

@@ -15,13 +15,13 @@ namespace {
 
 const core::DateTime kHoje = core::DateTime::FromDate(2026, 12, 14);
 
-struct Caso {
+struct CasoNumero {
   const char* numero;
   bool valido;
 };
 
-void Conferir(const std::function<bool(std::string_view)>& validar, std::initializer_list<Caso> casos) {
-  for (const Caso& c : casos) EXPECT_EQ(validar(c.numero), c.valido) << '"' << c.numero << '"';
+void Conferir(const std::function<bool(std::string_view)>& validar, std::initializer_list<CasoNumero> casos) {
+  for (const CasoNumero& c : casos) EXPECT_EQ(validar(c.numero), c.valido) << '"' << c.numero << '"';
 }
 
 TEST(FiscalValidarNumeros, WeightedModulus11) {

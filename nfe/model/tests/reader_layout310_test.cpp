@@ -18,7 +18,7 @@ namespace {
 using core::Currency;
 using core::DateTime;
 
-Currency M(double valor) { return Currency(valor); }
+Currency Reais(double valor) { return Currency(valor); }
 
 const std::string kNota310 =
     R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe"><infNFe versao="3.10" Id="NFe35170511222333000181550010000000451987654320">)"
@@ -83,8 +83,8 @@ TEST(LeitorNFe310, ItensEPagamentos) {
   const TDetCollectionItem& medicamento = nfe.Det[0];
   EXPECT_EQ(medicamento.Prod.cEAN, "");
   EXPECT_EQ(medicamento.Prod.indEscala, ieNenhum);
-  EXPECT_EQ(medicamento.Prod.med,
-            (TmedCollection{{"", "LT9", M(3), DateTime::FromDate(2017, 1, 1), DateTime::FromDate(2019, 1, 1), M(15)}}));
+  EXPECT_EQ(medicamento.Prod.med, (TmedCollection{{"", "LT9", Reais(3), DateTime::FromDate(2017, 1, 1),
+                                                   DateTime::FromDate(2019, 1, 1), Reais(15)}}));
   EXPECT_EQ(medicamento.Imposto.ICMS.CSOSN, csosn400);
   EXPECT_EQ(medicamento.Imposto.IPI.CST, ipi03);
   EXPECT_EQ(medicamento.Imposto.PIS.CST, pis06);
@@ -92,25 +92,25 @@ TEST(LeitorNFe310, ItensEPagamentos) {
 
   const TDetCollectionItem& gas = nfe.Det[1];
   EXPECT_EQ(gas.Prod.comb.cProdANP, 220101001);
-  EXPECT_EQ(gas.Prod.comb.pMixGN, M(12.5));
+  EXPECT_EQ(gas.Prod.comb.pMixGN, Reais(12.5));
   EXPECT_EQ(gas.Prod.comb.UFcons, "SP");
   EXPECT_EQ(gas.Prod.comb.ICMSCons, TICMSCons());  // the note has no ICMSCons group
   EXPECT_EQ(gas.Imposto.ICMS.CST, cstVazio);         // nor a CST
   EXPECT_EQ(gas.Imposto.ICMS.orig, oeEstrangeiraAdquiridaBrasil);
   EXPECT_EQ(gas.Imposto.ICMS.CSOSN, csosn900);
   EXPECT_EQ(gas.Imposto.IPI, TIPI());
-  EXPECT_EQ(gas.Imposto.PIS, (TPIS{pis99, M(21), M(0.65), M(0.14), M(0), M(0)}));
-  EXPECT_EQ(gas.Imposto.COFINS.qBCProd, M(10));
-  EXPECT_EQ(gas.Imposto.COFINS.vAliqProd, M(0.1));
-  EXPECT_EQ(gas.Imposto.COFINS.vCOFINS, M(1));
+  EXPECT_EQ(gas.Imposto.PIS, (TPIS{pis99, Reais(21), Reais(0.65), Reais(0.14), Reais(0), Reais(0)}));
+  EXPECT_EQ(gas.Imposto.COFINS.qBCProd, Reais(10));
+  EXPECT_EQ(gas.Imposto.COFINS.vAliqProd, Reais(0.1));
+  EXPECT_EQ(gas.Imposto.COFINS.vCOFINS, Reais(1));
 
-  EXPECT_EQ(nfe.Total.ICMSTot.vNF, M(58.5));
+  EXPECT_EQ(nfe.Total.ICMSTot.vNF, Reais(58.5));
   EXPECT_EQ(nfe.Transp.modFrete, mfSemFrete);
   EXPECT_EQ(nfe.pag.vTroco, Currency());
   ASSERT_EQ(nfe.pag.Count(), 2);
-  EXPECT_EQ(nfe.pag[0], (TpagCollectionItem{ipNenhum, fpDinheiro, M(50), tiNaoInformado, "", bcVisa, ""}));
-  EXPECT_EQ(nfe.pag[1], (TpagCollectionItem{ipNenhum, fpCartaoDebito, M(8.5), tiNaoInformado, "01425787000104",
-                                            bcVisa, "X9"}));
+  EXPECT_EQ(nfe.pag[0], (TpagCollectionItem{ipNenhum, fpDinheiro, Reais(50), tiNaoInformado, "", bcVisa, ""}));
+  EXPECT_EQ(nfe.pag[1],
+            (TpagCollectionItem{ipNenhum, fpCartaoDebito, Reais(8.5), tiNaoInformado, "01425787000104", bcVisa, "X9"}));
 }
 
 }  // namespace

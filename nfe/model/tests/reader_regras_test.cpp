@@ -23,7 +23,7 @@ namespace documentos = teste::documentos;
 using core::Currency;
 using core::DateTime;
 
-Currency M(double valor) { return Currency(valor); }
+Currency Moeda(double valor) { return Currency(valor); }
 
 std::string ItemSimples(int nItem = 1, const std::string& prodExtra = {}, const std::string& impostoExtra = {}) {
   // The first element of a name is the one read: the extras come first.
@@ -51,17 +51,17 @@ struct Nota {
   }
 };
 
-TNFe Ler(const std::string& xml) {
+TNFe LerNota(const std::string& xml) {
   TNFe nfe;
   nfe.SetXMLString(xml);
   return nfe;
 }
-TNFe Ler(const Nota& nota) { return Ler(nota.Texto()); }
+TNFe LerNota(const Nota& nota) { return LerNota(nota.Texto()); }
 
 // The message of the error reading `xml` raises; empty when it reads.
 std::string ErroAoLer(const std::string& xml) {
   try {
-    Ler(xml);
+    LerNota(xml);
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -97,7 +97,7 @@ TEST(LeitorNFeQuadro, VersaoEId) {
     const Nota nota = Com([&](Nota& n) { n.atributos = caso.atributos; });
     EXPECT_EQ(ErroAoLer(nota.Texto()), caso.erro);
     if (caso.erro.empty()) {
-      EXPECT_EQ(Ler(nota).infNFe.Versao(), caso.versao);
+      EXPECT_EQ(LerNota(nota).infNFe.Versao(), caso.versao);
     }
   }
 }
@@ -107,10 +107,10 @@ TEST(LeitorNFeQuadro, TextoQueNaoEhNFe) {
   EXPECT_EQ(ErroAoLer(""), naoNFe);
   EXPECT_EQ(ErroAoLer("<CTe><infCte versao=\"3.00\" Id=\"CTe1\"/></CTe>"), naoNFe);
   EXPECT_EQ(ErroAoLer("<NFe><outro/></NFe>"), naoNFe);
-  EXPECT_THROW(Ler("<NFe><infNFe>"), ErroXml);
-  EXPECT_THROW(Ler("texto solto"), ErroXml);
+  EXPECT_THROW(LerNota("<NFe><infNFe>"), ErroXml);
+  EXPECT_THROW(LerNota("texto solto"), ErroXml);
   // A DTD could define entities: refused by the parser, never expanded.
-  EXPECT_THROW(Ler("<!DOCTYPE NFe [<!ENTITY x \"y\">]><NFe/>"), ErroXml);
+  EXPECT_THROW(LerNota("<!DOCTYPE NFe [<!ENTITY x \"y\">]><NFe/>"), ErroXml);
 }
 
 TEST(LeitorNFeQuadro, GruposObrigatorios) {
@@ -202,7 +202,7 @@ TEST(LeitorNFeQuadro, CodigoDesconhecidoEhErro) {
 }
 
 TEST(LeitorNFeQuadro, CodigoQueOLeiauteAceitaSemMembroNaTabelaFicaComoTexto) {
-  const TNFe nfe = Ler(Com([](Nota& n) {
+  const TNFe nfe = LerNota(Com([](Nota& n) {
     n.emit = "<emit><CRT>4</CRT></emit>";
     n.pag = "<pag><detPag><tPag>17</tPag><vPag>1.00</vPag></detPag></pag>";
   }));
@@ -229,7 +229,7 @@ TEST(LeitorNFeQuadro, LeitorReutilizadoNaoGuardaNadaDaNotaAnterior) {
   const Nota pequena;
   leitor.Leitor.SetArquivo(pequena.Texto());
   leitor.LerXml();
-  EXPECT_TRUE(nfe == Ler(pequena));
+  EXPECT_TRUE(nfe == LerNota(pequena));
   EXPECT_EQ(nfe.Det.size(), 1u);
   EXPECT_EQ(nfe.Emit.IEST, "");
   EXPECT_EQ(nfe.Ide.NFref.size(), 0u);
@@ -247,7 +247,7 @@ TEST(LeitorNFeQuadro, ErroDeixaOQueFoiLidoAntes) {
 }
 
 TEST(LeitorNFeVersoes, Layout200LeDatasSemHoraEIgnoraOQueNaoExistia) {
-  const TNFe nfe = Ler(Com([](Nota& n) {
+  const TNFe nfe = LerNota(Com([](Nota& n) {
     n.atributos = "versao=\"2.00\" Id=\"NFe1\"";
     n.ide =
         "<ide><indPag>1</indPag><dEmi>2010-05-10</dEmi><dSaiEnt>2010-05-11</dSaiEnt><hSaiEnt>08:15:30</hSaiEnt>"
@@ -267,21 +267,21 @@ TEST(LeitorNFeVersoes, Layout200LeDatasSemHoraEIgnoraOQueNaoExistia) {
   EXPECT_EQ(nfe.Dest.idEstrangeiro, "");
   EXPECT_EQ(nfe.Dest.indIEDest, inContribuinte);
   EXPECT_EQ(nfe.Dest.IM, "");
-  EXPECT_EQ(nfe.Total.ISSQNtot.vServ, M(10));
+  EXPECT_EQ(nfe.Total.ISSQNtot.vServ, Moeda(10));
   EXPECT_EQ(nfe.Total.ISSQNtot.dCompet, DateTime());
   EXPECT_EQ(nfe.pag, TpagCollection());  // no payments before 3.00
 }
 
 TEST(LeitorNFeVersoes, Layout310TemUmPagPorPagamento) {
-  const TNFe nfe = Ler(Com([](Nota& n) {
+  const TNFe nfe = LerNota(Com([](Nota& n) {
     n.atributos = "versao=\"3.10\" Id=\"NFe1\"";
     n.pag = "<pag><tPag>01</tPag><vPag>10.00</vPag></pag><pag><tPag>03</tPag><vPag>5.00</vPag><card>"
             "<CNPJ>01425787000104</CNPJ><tBand>06</tBand><cAut>A1</cAut></card></pag>";
   }));
   ASSERT_EQ(nfe.pag.Count(), 2);
-  EXPECT_EQ(nfe.pag[0], (TpagCollectionItem{ipNenhum, fpDinheiro, M(10), tiNaoInformado, "", bcVisa, ""}));
-  EXPECT_EQ(nfe.pag[1], (TpagCollectionItem{ipNenhum, fpCartaoCredito, M(5), tiNaoInformado, "01425787000104",
-                                            bcElo, "A1"}));
+  EXPECT_EQ(nfe.pag[0], (TpagCollectionItem{ipNenhum, fpDinheiro, Moeda(10), tiNaoInformado, "", bcVisa, ""}));
+  EXPECT_EQ(nfe.pag[1],
+            (TpagCollectionItem{ipNenhum, fpCartaoCredito, Moeda(5), tiNaoInformado, "01425787000104", bcElo, "A1"}));
   EXPECT_EQ(nfe.Ide.dEmiFuso, "-03:00");
 }
 
@@ -301,14 +301,14 @@ TEST(LeitorNFeCabecalho, DataHoraGuardaOFusoInformado) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.texto);
-    const TNFe nfe = Ler(Com([&](Nota& n) { n.ide = "<ide><dhCont>" + caso.texto + "</dhCont></ide>"; }));
+    const TNFe nfe = LerNota(Com([&](Nota& n) { n.ide = "<ide><dhCont>" + caso.texto + "</dhCont></ide>"; }));
     EXPECT_EQ(nfe.Ide.dhCont, caso.momento);
     EXPECT_EQ(nfe.Ide.dhContFuso, caso.fuso);
   }
 }
 
 TEST(LeitorNFeCabecalho, ValoresAusentesEPredefinicoes) {
-  const TNFe nfe = Ler(Com([](Nota& n) {
+  const TNFe nfe = LerNota(Com([](Nota& n) {
     n.ide = "<ide><cNF>00000000</cNF></ide>";
     n.emit = "<emit><CPF>12345678909</CPF><enderEmit><cPais>0</cPais></enderEmit></emit>";
     n.dest.clear();
@@ -322,11 +322,11 @@ TEST(LeitorNFeCabecalho, ValoresAusentesEPredefinicoes) {
   EXPECT_EQ(nfe.Emit.EnderEmit.xPais, "BRASIL");
   EXPECT_EQ(nfe.Dest.indIEDest, inNaoContribuinte);
   EXPECT_EQ(nfe.Dest.CNPJCPF, "");
-  EXPECT_EQ(Ler(Com([](Nota& n) { n.ide = "<ide/>"; })).Ide.cNF, -2);
+  EXPECT_EQ(LerNota(Com([](Nota& n) { n.ide = "<ide/>"; })).Ide.cNF, -2);
 }
 
 TEST(LeitorNFeItens, NumeracaoPelaOrdemEQuantidades) {
-  const TNFe nfe = Ler(Com([](Nota& n) {
+  const TNFe nfe = LerNota(Com([](Nota& n) {
     n.itens = ItemSimples(5, "<qCom>1.23456</qCom><vUnCom>1.23456</vUnCom><indTot>01</indTot>") +
               ItemSimples(9, "<qCom>-0.00005</qCom>") + "<det nItem=\"10\"><prod/><imposto/></det>";
   }));
@@ -342,13 +342,13 @@ TEST(LeitorNFeItens, NumeracaoPelaOrdemEQuantidades) {
 
 TEST(LeitorNFeItens, EscalaSoDesdeLayout400) {
   const std::string extra = "<indEscala>S</indEscala><CNPJFab>11222333000181</CNPJFab><cBenef>SP123</cBenef>";
-  const TNFe nfe310 = Ler(Com([&](Nota& n) {
+  const TNFe nfe310 = LerNota(Com([&](Nota& n) {
     n.atributos = "versao=\"3.10\" Id=\"NFe1\"";
     n.itens = ItemSimples(1, extra);
   }));
   EXPECT_EQ(nfe310.Det[0].Prod.indEscala, ieNenhum);
   EXPECT_EQ(nfe310.Det[0].Prod.CNPJFab, "");
-  const TNFe nfe400 = Ler(Com([&](Nota& n) { n.itens = ItemSimples(1, extra); }));
+  const TNFe nfe400 = LerNota(Com([&](Nota& n) { n.itens = ItemSimples(1, extra); }));
   EXPECT_EQ(nfe400.Det[0].Prod.indEscala, ieRelevante);
   EXPECT_EQ(nfe400.Det[0].Prod.CNPJFab, "11222333000181");
   EXPECT_EQ(nfe400.Det[0].Prod.cBenef, "SP123");
@@ -369,15 +369,15 @@ TEST(LeitorNFeItens, SituacaoDoIpiSemGrupoProprioSegueOSentidoDaNota) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.ipi);
-    const TNFe nfe = Ler(Com([&](Nota& n) {
+    const TNFe nfe = LerNota(Com([&](Nota& n) {
       n.ide = "<ide><tpNF>" + caso.tpNF + "</tpNF></ide>";
       n.itens = ItemSimples(1, {}, caso.ipi);
     }));
     EXPECT_EQ(nfe.Det[0].Imposto.IPI.CST, caso.cst);
   }
-  const TNFe tributado = Ler(Com([&](Nota& n) { n.itens = ItemSimples(1, {}, casos[3].ipi); }));
-  EXPECT_EQ(tributado.Det[0].Imposto.IPI.qUnid, M(2.5));
-  EXPECT_EQ(tributado.Det[0].Imposto.IPI.vUnid, M(0.1234));
+  const TNFe tributado = LerNota(Com([&](Nota& n) { n.itens = ItemSimples(1, {}, casos[3].ipi); }));
+  EXPECT_EQ(tributado.Det[0].Imposto.IPI.qUnid, Moeda(2.5));
+  EXPECT_EQ(tributado.Det[0].Imposto.IPI.vUnid, Moeda(0.1234));
 }
 
 TEST(LeitorNFeItens, GruposIcmsQueRepetemCst) {
@@ -393,13 +393,13 @@ TEST(LeitorNFeItens, GruposIcmsQueRepetemCst) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.icms);
-    const TNFe nfe = Ler(Com([&](Nota& n) { n.itens = ItemSimples(1, {}, "<ICMS>" + caso.icms + "</ICMS>"); }));
+    const TNFe nfe = LerNota(Com([&](Nota& n) { n.itens = ItemSimples(1, {}, "<ICMS>" + caso.icms + "</ICMS>"); }));
     EXPECT_EQ(nfe.Det[0].Imposto.ICMS.CST, caso.cst);
   }
 }
 
 TEST(LeitorNFeItens, ServicoDevolucaoESubstituicao) {
-  const TNFe nfe = Ler(Com([](Nota& n) {
+  const TNFe nfe = LerNota(Com([](Nota& n) {
     n.itens =
         "<det nItem=\"1\"><prod><cProd>S</cProd></prod><imposto><ISSQN><vBC>100.00</vBC><vAliq>5.00</vAliq>"
         "<vISSQN>5.00</vISSQN><cMunFG>3550308</cMunFG><cListServ>16.01</cListServ><vISSRet>1.00</vISSRet>"
@@ -411,26 +411,26 @@ TEST(LeitorNFeItens, ServicoDevolucaoESubstituicao) {
   }));
   const TDetCollectionItem& det = nfe.Det[0];
   const TISSQN& iss = det.Imposto.ISSQN;
-  EXPECT_EQ(iss.vBC, M(100));
-  EXPECT_EQ(iss.vAliq, M(5));
-  EXPECT_EQ(iss.vISSQN, M(5));
+  EXPECT_EQ(iss.vBC, Moeda(100));
+  EXPECT_EQ(iss.vAliq, Moeda(5));
+  EXPECT_EQ(iss.vISSQN, Moeda(5));
   EXPECT_EQ(iss.cMunFG, 3550308);
   EXPECT_EQ(iss.cListServ, "16.01");
-  EXPECT_EQ(iss.vISSRet, M(1));
+  EXPECT_EQ(iss.vISSRet, Moeda(1));
   EXPECT_EQ(iss.indISS, iiExigivel);
   EXPECT_EQ(iss.cServico, "1601");
   EXPECT_EQ(iss.cPais, 1058);
   EXPECT_EQ(iss.indIncentivo, iiNao);
-  EXPECT_EQ(det.Imposto.PISST, (TPISST{M(10), M(1.65), M(0), M(0), M(0.17)}));
-  EXPECT_EQ(det.Imposto.COFINSST, (TCOFINSST{M(0), M(0), M(3), M(0.5), M(1.5)}));
-  EXPECT_EQ(det.Imposto.II, (TII{M(50), M(2), M(5), M(0.5)}));
-  EXPECT_EQ(det.pDevol, M(50));
-  EXPECT_EQ(det.vIPIDevol, M(3.21));
+  EXPECT_EQ(det.Imposto.PISST, (TPISST{Moeda(10), Moeda(1.65), Moeda(0), Moeda(0), Moeda(0.17)}));
+  EXPECT_EQ(det.Imposto.COFINSST, (TCOFINSST{Moeda(0), Moeda(0), Moeda(3), Moeda(0.5), Moeda(1.5)}));
+  EXPECT_EQ(det.Imposto.II, (TII{Moeda(50), Moeda(2), Moeda(5), Moeda(0.5)}));
+  EXPECT_EQ(det.pDevol, Moeda(50));
+  EXPECT_EQ(det.vIPIDevol, Moeda(3.21));
   EXPECT_EQ(det.Imposto.IPI, TIPI());  // the returned IPI is not the item's IPI
 }
 
 TEST(LeitorNFeItens, VeiculoEArma) {
-  const TNFe nfe = Ler(Com([](Nota& n) {
+  const TNFe nfe = LerNota(Com([](Nota& n) {
     n.itens = ItemSimples(1,
                           "<veicProd><tpOp>2</tpOp><chassi>9BWZZZ377VT004251</chassi><cCor>01</cCor>"
                           "<xCor>BRANCO</xCor><pot>100</pot><cilin>1600</cilin><pesoL>1.2000</pesoL>"
@@ -453,7 +453,7 @@ TEST(LeitorNFeItens, VeiculoEArma) {
 }
 
 TEST(LeitorNFeRodape, QrCodeAssinaturaETotaisDeServico) {
-  const TNFe nfe = Ler(Com([](Nota& n) {
+  const TNFe nfe = LerNota(Com([](Nota& n) {
     n.total =
         "<total><ICMSTot/><ISSQNtot><vServ>100.00</vServ><dCompet>2019-05-10</dCompet><vISSRet>1.00</vISSRet>"
         "<cRegTrib>6</cRegTrib></ISSQNtot></total>";
@@ -463,7 +463,7 @@ TEST(LeitorNFeRodape, QrCodeAssinaturaETotaisDeServico) {
                "</infAdic>";
   }));
   EXPECT_EQ(nfe.Total.ISSQNtot.dCompet, DateTime::FromDate(2019, 5, 10));
-  EXPECT_EQ(nfe.Total.ISSQNtot.vISSRet, M(1));
+  EXPECT_EQ(nfe.Total.ISSQNtot.vISSRet, Moeda(1));
   EXPECT_EQ(nfe.Total.ISSQNtot.cRegTrib, RTISSMEEPP);
   // A CDATA section is text as written; an escaped text is decoded.
   EXPECT_EQ(nfe.infNFeSupl.qrCode, "https://nfce.example/qr?p=1&amp;x=2");
@@ -476,7 +476,7 @@ TEST(LeitorNFeRodape, QrCodeAssinaturaETotaisDeServico) {
 }
 
 TEST(LeitorNFeRodape, CobrancaSemGrupoCobrNaoLeFaturas) {
-  const TNFe nfe = Ler(Com([](Nota& n) { n.depois = "<infAdic><infCpl>fat</infCpl></infAdic>"; }));
+  const TNFe nfe = LerNota(Com([](Nota& n) { n.depois = "<infAdic><infCpl>fat</infCpl></infAdic>"; }));
   EXPECT_EQ(nfe.Cobr, TCobr());
 }
 
@@ -512,7 +512,7 @@ TEST(LeitorNFeRobustez, CadaValorEstragadoTemRespostaClara) {
 TEST(LeitorNFeRobustez, NotaCortadaEhXmlMalFormado) {
   const std::string original = documentos::DocumentoNFeProc(2);
   for (std::size_t tamanho = 1; tamanho < original.size(); tamanho += original.size() / 40) {
-    EXPECT_THROW(Ler(original.substr(0, tamanho)), ErroXml) << tamanho;
+    EXPECT_THROW(LerNota(original.substr(0, tamanho)), ErroXml) << tamanho;
   }
 }
 
@@ -536,11 +536,11 @@ TEST(LeitorNFeQuadro, ElementosComPrefixoDeNamespace) {
   prefixado.replace(prefixado.find(xmlns), xmlns.size(), "xmlns:n=\"" + std::string(documentos::kNamespace) + "\"");
   ASSERT_EQ(prefixado.find("xmlns="), prefixado.find("xmlns=\"http://www.w3.org/2000/09/xmldsig#\""));
 
-  TNFe nfe = Ler(prefixado);
+  TNFe nfe = LerNota(prefixado);
   // The signed note is kept as written, prefixes and all; the rest reads alike.
   EXPECT_EQ(nfe.procNFe.XML_NFe, prefixado);
   nfe.procNFe.XML_NFe = original;
-  EXPECT_TRUE(nfe == Ler(original));
+  EXPECT_TRUE(nfe == LerNota(original));
   EXPECT_EQ(nfe.Det.size(), 2u);
   EXPECT_EQ(nfe.Det[1].Imposto.ICMS.CST, cst10);
   EXPECT_EQ(nfe.signature.DigestValue, "q83vEjRWeJCgt1XKlbPqAAAAAAA=");

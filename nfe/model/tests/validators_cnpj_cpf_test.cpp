@@ -14,22 +14,22 @@
 namespace kvt::nfe {
 namespace {
 
-struct Caso {
+struct CasoCnpjCpf {
   const char* documento;
   bool valido;
 };
 
 TEST(ValidarCNPJ, JudgesCheckDigitsLengthAndCharacters) {
-  const Caso casos[] = {
+  const CasoCnpjCpf casos[] = {
       {"11222333000181", true},
       {"11.222.333/0001-81", true},
       {" 11 222 333 0001 81 ", true},
       {"00000000000191", true},
-      {"11222333000182", false},       // second check digit
-      {"11222333000171", false},       // first check digit
-      {"1122233300018", false},        // 13 digits
-      {"112223330001810", false},      // 15 digits
-      {"011222333000181", false},      // a zero in front is still a 15th digit
+      {"11222333000182", false},   // second check digit
+      {"11222333000171", false},   // first check digit
+      {"1122233300018", false},    // 13 digits
+      {"112223330001810", false},  // 15 digits
+      {"011222333000181", false},  // a zero in front is still a 15th digit
       {"11.222.333/0001-8A", false},
       {"11222333000181x", false},
       {"", false},
@@ -39,17 +39,17 @@ TEST(ValidarCNPJ, JudgesCheckDigitsLengthAndCharacters) {
 }
 
 TEST(ValidarCPF, JudgesCheckDigitsLengthAndCharacters) {
-  const Caso casos[] = {
+  const CasoCnpjCpf casos[] = {
       {"52998224725", true},
       {"529.982.247-25", true},
       {"111.444.777-35", true},
       {"00000004006", true},
-      {"00000004016", false},          // a rest of 1 must give 0, not 10 or 1
+      {"00000004016", false},  // a rest of 1 must give 0, not 10 or 1
       {"52998224735", false},
       {"52998224726", false},
-      {"5299822472", false},           // 10 digits, not padded
+      {"5299822472", false},  // 10 digits, not padded
       {"529982247250", false},
-      {"529.982.247-2O", false},       // letter O
+      {"529.982.247-2O", false},  // letter O
       {"", false},
   };
   for (const auto& c : casos) EXPECT_EQ(ValidarCPF(c.documento), c.valido) << c.documento;
@@ -65,14 +65,9 @@ TEST(ValidarCNPJCPF, RefusesRepeatedDigitRuns) {
 }
 
 TEST(ValidarCNPJCPF, ChoosesTheRuleByTheNumberOfDigits) {
-  const Caso casos[] = {
-      {"11.222.333/0001-81", true},
-      {"529.982.247-25", true},
-      {"11222333000182", false},
-      {"52998224726", false},
-      {"529982247", false},
-      {"112223330001", false},
-      {"11222333000181A", false},
+  const CasoCnpjCpf casos[] = {
+      {"11.222.333/0001-81", true}, {"529.982.247-25", true}, {"11222333000182", false},  {"52998224726", false},
+      {"529982247", false},         {"112223330001", false},  {"11222333000181A", false},
   };
   for (const auto& c : casos) EXPECT_EQ(ValidarCNPJCPF(c.documento), c.valido) << c.documento;
 }

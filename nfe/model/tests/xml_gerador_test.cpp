@@ -20,13 +20,13 @@ namespace {
 using core::DateTime;
 using core::Value;
 
-std::string Alerta(std::string_view caminho, std::string_view id, std::string_view tag, std::string_view descricao,
-                   std::string_view mensagem) {
+std::string AlertaDoCampo(std::string_view caminho, std::string_view id, std::string_view tag,
+                          std::string_view descricao, std::string_view mensagem) {
   return "TAG:" + std::string(caminho) + " ID:" + std::string(id) + "/" + std::string(tag) + "(" +
          std::string(descricao) + ") - " + std::string(mensagem) + ".";
 }
 
-DateTime Momento(int ano, int mes, int dia, int hora = 0, int minuto = 0, int segundo = 0, int ms = 0) {
+DateTime Instante(int ano, int mes, int dia, int hora = 0, int minuto = 0, int segundo = 0, int ms = 0) {
   return DateTime::FromParts({ano, mes, dia}, {hora, minuto, segundo, ms});
 }
 
@@ -46,11 +46,17 @@ struct CasoCampo {
 
 const std::string k61(61, 'x');
 
-const CasoCampo kCasos[] = {
+const CasoCampo kCampos[] = {
     {"texto vazio obrigatorio", tcStr, 2, 60, 1, "", "<v/>", {"Nenhum valor informado"}},
     {"texto vazio opcional", tcStr, 2, 60, 0, "", "", {}},
     {"texto aparado", tcStr, 1, 60, 1, "  abc  ", "<v>abc</v>", {}},
-    {"texto longo escrito inteiro", tcStr, 2, 60, 1, k61, "<v>" + k61 + "</v>",
+    {"texto longo escrito inteiro",
+     tcStr,
+     2,
+     60,
+     1,
+     k61,
+     "<v>" + k61 + "</v>",
      {"Tamanho maior que o máximo permitido [" + k61 + "]"}},
     {"um caractere nunca e curto", tcStr, 2, 60, 1, "a", "<v>a</v>", {}},
     {"texto curto", tcStr, 3, 60, 1, "ab", "<v>ab</v>", {"Tamanho menor que o mínimo permitido [ab]"}},
@@ -78,17 +84,29 @@ const CasoCampo kCasos[] = {
     {"decimal em texto", tcDe4, 1, 15, 1, "2,5", "<v>2.5000</v>", {}},
     {"decimal invalido", tcDe2, 1, 15, 1, "abc", "<v>0.00</v>", {"Conteúdo inválido [abc]"}},
     {"decimal longo", tcDe2, 1, 5, 1, 12345.0, "<v>12345.00</v>", {"Tamanho maior que o máximo permitido [12345]"}},
-    {"data", tcDat, 10, 10, 1, Value::Date(Momento(2024, 3, 5)), "<v>2024-03-05</v>", {}},
+    {"data", tcDat, 10, 10, 1, Value::Date(Instante(2024, 3, 5)), "<v>2024-03-05</v>", {}},
     {"data zero opcional", tcDat, 10, 10, 0, Value::Date(DateTime()), "", {}},
-    {"data e hora sem milissegundos", tcDatHor, 19, 19, 1, Value::Timestamp(Momento(2024, 3, 5, 14, 7, 9, 500)),
-     "<v>2024-03-05T14:07:09</v>", {}},
-    {"hora", tcHor, 8, 8, 1, Value::Time(Momento(1899, 12, 30, 14, 7, 9)), "<v>14:07:09</v>", {}},
+    {"data e hora sem milissegundos",
+     tcDatHor,
+     19,
+     19,
+     1,
+     Value::Timestamp(Instante(2024, 3, 5, 14, 7, 9, 500)),
+     "<v>2024-03-05T14:07:09</v>",
+     {}},
+    {"hora", tcHor, 8, 8, 1, Value::Time(Instante(1899, 12, 30, 14, 7, 9)), "<v>14:07:09</v>", {}},
     {"meia-noite opcional", tcHor, 8, 8, 0, Value::Time(DateTime()), "", {}},
-    {"data CFe", tcDatCFe, 8, 8, 1, Value::Date(Momento(2024, 3, 5)), "<v>20240305</v>", {}},
-    {"hora CFe", tcHorCFe, 6, 6, 1, Value::Time(Momento(1899, 12, 30, 14, 7, 9)), "<v>140709</v>", {}},
-    {"vencimento", tcDatVcto, 10, 10, 1, Value::Date(Momento(2024, 3, 5)), "<v>05/03/2024</v>", {}},
-    {"data e hora CFe", tcDatHorCFe, 14, 14, 1, Value::Timestamp(Momento(2024, 3, 5, 14, 7, 9)),
-     "<v>20240305140709</v>", {}},
+    {"data CFe", tcDatCFe, 8, 8, 1, Value::Date(Instante(2024, 3, 5)), "<v>20240305</v>", {}},
+    {"hora CFe", tcHorCFe, 6, 6, 1, Value::Time(Instante(1899, 12, 30, 14, 7, 9)), "<v>140709</v>", {}},
+    {"vencimento", tcDatVcto, 10, 10, 1, Value::Date(Instante(2024, 3, 5)), "<v>05/03/2024</v>", {}},
+    {"data e hora CFe",
+     tcDatHorCFe,
+     14,
+     14,
+     1,
+     Value::Timestamp(Instante(2024, 3, 5, 14, 7, 9)),
+     "<v>20240305140709</v>",
+     {}},
     {"booleano", tcBoolStr, 4, 5, 1, true, "<v>true</v>", {}},
     {"especial so digitos", tcEsp, 4, 4, 1, "5102", "<v>5102</v>", {}},
     {"especial com letra", tcEsp, 4, 4, 1, "51a2", "<v>51a2</v>", {"Conteúdo inválido"}},
@@ -108,21 +126,20 @@ TEST_P(CampoTest, EscreveEAlerta) {
 
   EXPECT_EQ(g.ArquivoFormatoXML, caso.escrito);
   std::vector<std::string> esperados;
-  for (const std::string& aviso : caso.avisos) esperados.push_back(Alerta("", "X01", "v", "", aviso));
+  for (const std::string& aviso : caso.avisos) esperados.push_back(AlertaDoCampo("", "X01", "v", "", aviso));
   EXPECT_EQ(g.ListaDeAlertas, esperados);
   if (!caso.escrito.empty()) {
     EXPECT_EQ(MotivoXmlInvalido(caso.escrito), "");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tipos, CampoTest, testing::ValuesIn(kCasos),
-                         [](const auto& info) {
-                           std::string nome = info.param.caso;
-                           for (char& c : nome) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return nome;
-                         });
+INSTANTIATE_TEST_SUITE_P(Tipos, CampoTest, testing::ValuesIn(kCampos), [](const auto& info) {
+  std::string nome = info.param.caso;
+  for (char& c : nome) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return nome;
+});
 
 TEST(GeradorTest, DataQueNaoConverteLancaErro) {
   TGerador g;
@@ -169,12 +186,11 @@ TEST(GeradorTest, AlertaLevaOCaminhoDosGrupos) {
   g.wGrupo("/infNFe");
   g.wGrupo("/NFe");
 
-  EXPECT_EQ(g.ListaDeAlertas,
-            (std::vector<std::string>{
-                Alerta("<emit>", "C03", "xNome", "Razão Social ou Nome",
-                       "Tamanho maior que o máximo permitido [" + k61 + "]"),
-                Alerta("<emit>", "C04", "xFant", "Nome fantasia", "Nenhum valor informado"),
-            }));
+  EXPECT_EQ(g.ListaDeAlertas, (std::vector<std::string>{
+                                  AlertaDoCampo("<emit>", "C03", "xNome", "Razão Social ou Nome",
+                                                "Tamanho maior que o máximo permitido [" + k61 + "]"),
+                                  AlertaDoCampo("<emit>", "C04", "xFant", "Nome fantasia", "Nenhum valor informado"),
+                              }));
   EXPECT_EQ(g.TagNivel(), "");
   EXPECT_EQ(MotivoXmlInvalido(g.ArquivoFormatoXML), "");
 }
@@ -197,7 +213,8 @@ TEST(GeradorTest, SomenteValidarNaoEscreveNada) {
   g.wTexto("<a/>");
   g.wGrupo("/emit");
   EXPECT_EQ(g.ArquivoFormatoXML, "");
-  EXPECT_EQ(g.ListaDeAlertas, std::vector<std::string>{Alerta("<emit>", "C03", "xNome", "", "Nenhum valor informado")});
+  EXPECT_EQ(g.ListaDeAlertas,
+            std::vector<std::string>{AlertaDoCampo("<emit>", "C03", "xNome", "", "Nenhum valor informado")});
 }
 
 // ---- Groups -------------------------------------------------------------------
@@ -265,8 +282,8 @@ struct CasoDocumento {
 };
 
 TEST(GeradorTest, CNPJOuCPF) {
-  const std::string cnpjInvalido = Alerta("", "C02", "CNPJ", "CNPJ", "Conteúdo inválido");
-  const std::string cpfInvalido = Alerta("", "C02a", "CPF", "CPF", "Conteúdo inválido");
+  const std::string cnpjInvalido = AlertaDoCampo("", "C02", "CNPJ", "CNPJ", "Conteúdo inválido");
+  const std::string cpfInvalido = AlertaDoCampo("", "C02a", "CPF", "CPF", "Conteúdo inválido");
   const CasoDocumento casos[] = {
       {"529.982.247-25", true, true, "<CPF>52998224725</CPF>", {}},
       {"", false, true, "", {}},
@@ -275,8 +292,11 @@ TEST(GeradorTest, CNPJOuCPF) {
       {"112223330001819", true, true, "<CNPJ>11222333000181</CNPJ>", {}},
       {"12345", true, true, "<CPF>00000012345</CPF>", {cpfInvalido}},
       {"", true, true, "<CNPJ>00000000000000</CNPJ>", {cnpjInvalido}},
-      {"12345", true, false, "<CPF>12345</CPF>",
-       {cpfInvalido, Alerta("", "C02-C02a", "CNPJ-CPF", "CNPJ/CPF", "Conteúdo inválido")}},
+      {"12345",
+       true,
+       false,
+       "<CPF>12345</CPF>",
+       {cpfInvalido, AlertaDoCampo("", "C02-C02a", "CNPJ-CPF", "CNPJ/CPF", "Conteúdo inválido")}},
   };
   for (const CasoDocumento& caso : casos) {
     SCOPED_TRACE(caso.numero);
@@ -296,7 +316,8 @@ TEST(GeradorTest, CNPJECPFSoDeParteBrasileira) {
   g.wCampoCPF("E03", "", 249, false);
   EXPECT_EQ(g.ArquivoFormatoXML,
             "<CNPJ>11222333000181</CNPJ><CNPJ>11222333000100</CNPJ><CNPJ/><CPF>52998224725</CPF><CPF/>");
-  EXPECT_EQ(g.ListaDeAlertas, std::vector<std::string>{Alerta("", "E02", "CNPJ", "CNPJ(MF)", "Conteúdo inválido")});
+  EXPECT_EQ(g.ListaDeAlertas,
+            std::vector<std::string>{AlertaDoCampo("", "E02", "CNPJ", "CNPJ(MF)", "Conteúdo inválido")});
 }
 
 // ---- Saving -------------------------------------------------------------------

@@ -30,7 +30,7 @@ const DateTime kMomento = DateTime::FromParts({2024, 3, 5}, {14, 7, 9});
 const DateTime kDia = DateTime::FromDate(2024, 12, 31);
 const DateTime kHora = DateTime::FromTime(23, 59, 58);
 
-const CasoIdaVolta kCasos[] = {
+const CasoIdaVolta kIdasEVoltas[] = {
     {tcStr, 1, 60, "Conceição & <filhos> \"ltda\" 'x'", std::string("Conceição & <filhos> \"ltda\" 'x'")},
     {tcStr, 1, 60, "linha 1\r\nlinha 2\tfim", std::string("linha 1\r\nlinha 2\tfim"), false},
     {tcEsp, 4, 4, "0123", std::string("0123")},
@@ -58,8 +58,8 @@ TEST_P(IdaEVoltaTest, LeOsMesmosValores) {
   g.Opcoes.RetirarAcentos = false;
   const std::string atributo = " Id \"<&>'\r\n\t";
   g.wGrupo("doc", "", true, {{"Id", atributo}, {"versao", "4.00"}});
-  for (std::size_t i = 0; i < std::size(kCasos); ++i) {
-    const CasoIdaVolta& caso = kCasos[i];
+  for (std::size_t i = 0; i < std::size(kIdasEVoltas); ++i) {
+    const CasoIdaVolta& caso = kIdasEVoltas[i];
     g.wCampo(caso.tipo, "", "v" + std::to_string(i), caso.min, caso.max, 1, caso.escrito, "", caso.filtrar);
   }
   g.wCampo(tcDe2, "", "dinheiro", 1, 15, 1, core::Currency::FromUnits(-98765));
@@ -71,10 +71,10 @@ TEST_P(IdaEVoltaTest, LeOsMesmosValores) {
   TLeitor leitor;
   leitor.SetArquivo(g.ArquivoFormatoXML);
   ASSERT_TRUE(leitor.rExtrai(1, "doc"));
-  for (std::size_t i = 0; i < std::size(kCasos); ++i) {
+  for (std::size_t i = 0; i < std::size(kIdasEVoltas); ++i) {
     SCOPED_TRACE(i);
-    const Value lido = leitor.rCampo(kCasos[i].tipo, "v" + std::to_string(i));
-    EXPECT_EQ(lido, kCasos[i].lido) << lido.AsText();
+    const Value lido = leitor.rCampo(kIdasEVoltas[i].tipo, "v" + std::to_string(i));
+    EXPECT_EQ(lido, kIdasEVoltas[i].lido) << lido.AsText();
   }
   EXPECT_EQ(leitor.rCampo(tcDe2, "dinheiro").AsReal(), -9.88);
   EXPECT_EQ(leitor.rCampoCNPJCPF(), "52998224725");

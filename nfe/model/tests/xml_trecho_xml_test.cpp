@@ -9,7 +9,7 @@
 namespace kvt::nfe {
 namespace {
 
-struct Caso {
+struct CasoTrecho {
   std::string_view documento;
   std::string_view nome;
   std::string_view esperado;  // empty: no element of that name
@@ -18,7 +18,7 @@ struct Caso {
 // Names that end like the one sought, attributes holding ">" or "/>", and
 // markup that only looks like a tag must not move where the element starts
 // or ends.
-constexpr Caso kCasos[] = {
+constexpr CasoTrecho kTrechos[] = {
     {"<a><NFe x=\"1\"><b/></NFe></a>", "NFe", "<NFe x=\"1\"><b/></NFe>"},
     {"<a><ns:NFe><b/></ns:NFe></a>", "NFe", "<ns:NFe><b/></ns:NFe>"},
     {"<a><xNFe>1</xNFe><NFe>2</NFe></a>", "NFe", "<NFe>2</NFe>"},
@@ -30,7 +30,7 @@ constexpr Caso kCasos[] = {
 };
 
 TEST(TrechoXml, AchaOElementoComoODocumentoOTraz) {
-  for (const Caso& caso : kCasos) {
+  for (const CasoTrecho& caso : kTrechos) {
     SCOPED_TRACE(std::string(caso.documento));
     const auto trecho = LocalizarElemento(caso.documento, caso.nome);
     if (caso.esperado.empty()) {

@@ -24,7 +24,7 @@ using teste_servico::TServicoTeste;
 using Falha = AutoridadeFiscalLocal::Falha;
 
 constexpr const char* kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
-constexpr const char* kCNPJ = "12345678000195";
+constexpr const char* kCNPJDaFaixa = "12345678000195";
 
 // The content of the first element of that name (attributes skipped).
 std::string Valor(const std::string& xml, const std::string& tag) {
@@ -44,9 +44,9 @@ std::string SemDeclaracao(std::string xml) {
 
 std::string PedidoInutilizacao(int inicio, int fim, const std::string& justificativa = "Numeracao pulada por falha") {
   char id[64];
-  std::snprintf(id, sizeof id, "ID3526%s55001%09d%09d", kCNPJ, inicio, fim);
+  std::snprintf(id, sizeof id, "ID3526%s55001%09d%09d", kCNPJDaFaixa, inicio, fim);
   return std::string("<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut Id=\"") + id +
-         "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>26</ano><CNPJ>" + kCNPJ +
+         "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>26</ano><CNPJ>" + kCNPJDaFaixa +
          "</CNPJ><mod>55</mod><serie>1</serie><nNFIni>" + std::to_string(inicio) + "</nNFIni><nNFFin>" +
          std::to_string(fim) + "</nNFFin><xJust>" + justificativa + "</xJust></infInut></inutNFe>";
 }
@@ -342,7 +342,7 @@ TEST_F(AutoridadeFiscal, ItsAnswersFollowWhatItKeeps) {
   // The note's number (series 1, number 123 of the key's emitter) is used.
   auto inutilizacao = Inutilizacao();
   std::string faixa = PedidoInutilizacao(120, 125);
-  for (std::size_t p; (p = faixa.find(kCNPJ)) != std::string::npos;) faixa.replace(p, 14, "11222333000181");
+  for (std::size_t p; (p = faixa.find(kCNPJDaFaixa)) != std::string::npos;) faixa.replace(p, 14, "11222333000181");
   faixa.replace(faixa.find("<ano>26</ano>"), 13, "<ano>19</ano>");
   faixa.replace(faixa.find("ID3526"), 6, "ID3519");
   EXPECT_EQ(inutilizacao->Trocar(faixa), "241");

@@ -546,7 +546,7 @@ TEST(ServicosNFeCabecalho, HeaderOnlyBeforeLayout400) {
 // ---- Voiding a range of numbers ---------------------------------------------
 
 constexpr const char* kCNPJFormatado = "11.222.333/0001-81";
-constexpr const char* kCNPJ = "11222333000181";
+constexpr const char* kCNPJDaInutilizacao = "11222333000181";
 
 // Voided (102): the request went signed and schema-valid with the CNPJ's
 // digits; the proof joins it to the answer, passes its schema and is
@@ -566,16 +566,16 @@ TEST_F(ServicosNFe, VoidingBuildsAndSavesTheProof) {
   const TNFeInutilizacao& inu = ws_.Inutilizacao();
   EXPECT_EQ(inu.cStat(), 102);
   EXPECT_EQ(inu.Justificativa(), "Faixa pulada 15");
-  EXPECT_EQ(inu.ID(), std::string("ID3526") + kCNPJ + "55001000000040000000042");
+  EXPECT_EQ(inu.ID(), std::string("ID3526") + kCNPJDaInutilizacao + "55001000000040000000042");
   EXPECT_FALSE(inu.Protocolo().empty());
   const auto pedidos = autoridade_.PedidosDe("inutNFe");
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].queixa, "");
-  EXPECT_NE(pedidos[0].mensagem.find(std::string("<CNPJ>") + kCNPJ + "</CNPJ>"), std::string::npos);
+  EXPECT_NE(pedidos[0].mensagem.find(std::string("<CNPJ>") + kCNPJDaInutilizacao + "</CNPJ>"), std::string::npos);
 
   EXPECT_EQ(teste::QueixasDoEsquema("procInutNFe_v4.00.xsd", inu.XML_ProcInutNFe()), std::vector<std::string>{});
   EXPECT_NE(inu.XML_ProcInutNFe().find("<nProt>" + inu.Protocolo() + "</nProt>"), std::string::npos);
-  const std::filesystem::path pastaCnpj = pasta / "inu" / kCNPJ;
+  const std::filesystem::path pastaCnpj = pasta / "inu" / kCNPJDaInutilizacao;
   const std::string prefixo = inu.ID().substr(2);
   EXPECT_EQ(std::filesystem::path(inu.NomeArquivo()), pastaCnpj / (prefixo + "-procInutNFe.xml"));
   EXPECT_EQ(teste_servico::LerArquivo(inu.NomeArquivo()), inu.XML_ProcInutNFe());
@@ -654,7 +654,7 @@ TEST_F(ServicosNFe, UncertainVoidingIsReportedNotRepeated) {
     autoridade_.Programar("inutNFe", caso.falha);
     const std::size_t antes = autoridade_.PedidosDe("inutNFe").size();
     try {
-      ws_.Inutiliza(kCNPJ, "Numeracao pulada no sistema", 2026, 55, 1, inicio, inicio);
+      ws_.Inutiliza(kCNPJDaInutilizacao, "Numeracao pulada no sistema", 2026, 55, 1, inicio, inicio);
       ADD_FAILURE() << "no error";
     } catch (const EKVTNFeResultadoIncerto& e) {
       EXPECT_EQ(e.Chaves, std::vector<std::string>{ws_.Inutilizacao().ID()});
@@ -664,7 +664,7 @@ TEST_F(ServicosNFe, UncertainVoidingIsReportedNotRepeated) {
     // Asked again by the caller, the authority tells what happened.
     bool voidedAgora = true;
     try {
-      ws_.Inutiliza(kCNPJ, "Numeracao pulada no sistema", 2026, 55, 1, inicio, inicio);
+      ws_.Inutiliza(kCNPJDaInutilizacao, "Numeracao pulada no sistema", 2026, 55, 1, inicio, inicio);
     } catch (const EKVTNFeException&) {
       voidedAgora = false;
     }
@@ -683,10 +683,10 @@ TEST_F(ServicosNFe, VoidingRefusesBadInputBeforeSending) {
   };
   const Caso casos[] = {
       {"11.222.333/0001-82", "Numeracao pulada no sistema", 55, 1, 2, "CNPJ: 11222333000182, inválido."},
-      {kCNPJ, "   ", 55, 1, 2, "Informar uma Justificativa para Inutilização"},
-      {kCNPJ, "   abc      ", 55, 1, 2, "deve ter no minimo 15 caracteres"},
-      {kCNPJ, "Numeracao pulada no sistema", 57, 1, 2, "Modelo Inválido: 57"},
-      {kCNPJ, "Numeracao pulada no sistema", 55, 9, 2, "O numero final não pode ser menor que o inicial"},
+      {kCNPJDaInutilizacao, "   ", 55, 1, 2, "Informar uma Justificativa para Inutilização"},
+      {kCNPJDaInutilizacao, "   abc      ", 55, 1, 2, "deve ter no minimo 15 caracteres"},
+      {kCNPJDaInutilizacao, "Numeracao pulada no sistema", 57, 1, 2, "Modelo Inválido: 57"},
+      {kCNPJDaInutilizacao, "Numeracao pulada no sistema", 55, 9, 2, "O numero final não pode ser menor que o inicial"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.mensagem);

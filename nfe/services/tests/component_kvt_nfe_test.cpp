@@ -28,12 +28,12 @@ namespace {
 using teste::AutoridadeFiscalLocal;
 using Falha = AutoridadeFiscalLocal::Falha;
 
-constexpr const char* kCNPJ = teste::PkiTeste::kCNPJEmpresa;  // the certificate's company, issuer of the notes
+constexpr const char* kCNPJEmissor = teste::PkiTeste::kCNPJEmpresa;  // the certificate's company, issuer of the notes
 constexpr const char* kNaoConsta = "Rejeição: NF-e não consta na base de dados da SEFAZ";
-constexpr const char* kJustificativa = "Cancelamento por erro de digitacao";
-constexpr const char* kCorrecao = "Peso liquido correto: 10 kg";
+constexpr const char* kJustificativaDoComponente = "Cancelamento por erro de digitacao";
+constexpr const char* kCorrecaoDoComponente = "Peso liquido correto: 10 kg";
 
-bool Contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
+bool Inclui(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
 using teste_servico::Erro;
 
@@ -74,14 +74,14 @@ class ComponenteNFe : public ::testing::Test {
   TInfEvento& Evento(TnfeTpEvento tipo, const std::string& chave, int sequencia) {
     TInfEvento& ev = nfe_.EventoNFe().Evento.emplace_back().InfEvento;
     ev.chNFe = chave;
-    ev.CNPJ = kCNPJ;
+    ev.CNPJ = kCNPJEmissor;
     ev.dhEvento = core::DateTime::FromParts({2026, 12, 15}, {9, 0, 0});
     ev.tpEvento = tipo;
     ev.nSeqEvento = sequencia;
     ev.versaoEvento = "1.00";
-    if (tipo == teCancelamento) ev.detEvento.xJust = kJustificativa;
+    if (tipo == teCancelamento) ev.detEvento.xJust = kJustificativaDoComponente;
     if (tipo == teCCe) {
-      ev.detEvento.xCorrecao = kCorrecao;
+      ev.detEvento.xCorrecao = kCorrecaoDoComponente;
       ev.detEvento.SetxCondUso("");
     }
     return ev;
@@ -108,7 +108,7 @@ TEST_F(ComponenteNFe, SendAuthorisesTheNoteAndShowsEachStepOnce) {
   EXPECT_FALSE(nota.NFe.procNFe.nProt.empty());
   EXPECT_EQ(nota.NFe.procNFe.nProt, autoridade_.Protocolo(nota.NumID()));
   EXPECT_EQ(nfe_.WebServices().Retorno().ChaveNFe(), nota.NumID());
-  EXPECT_TRUE(Contem(nota.XMLOriginal().substr(0, 60), "<nfeProc ")) << nota.XMLOriginal().substr(0, 80);
+  EXPECT_TRUE(Inclui(nota.XMLOriginal().substr(0, 60), "<nfeProc ")) << nota.XMLOriginal().substr(0, 80);
   EXPECT_EQ(teste::QueixasDoEsquema("procNFe_v4.00.xsd", nota.XMLOriginal()), std::vector<std::string>{});
   EXPECT_EQ(vistos, (std::vector<TStatusKVTNFe>{stNFeRecepcao, stIdle, stNFeRetRecepcao, stIdle}));
   EXPECT_EQ(nfe_.Status(), stIdle);
@@ -159,7 +159,7 @@ TEST_F(ComponenteNFe, SendHandsAnUncertainOutcomeOverUnchanged) {
     FAIL() << "sent without outcome";
   } catch (const EKVTNFeResultadoIncerto& e) {
     EXPECT_EQ(e.Chaves, std::vector<std::string>{nota.NumID()});
-    EXPECT_TRUE(Contem(e.what(), nota.NumID())) << e.what();
+    EXPECT_TRUE(Inclui(e.what(), nota.NumID())) << e.what();
   }
   EXPECT_EQ(nota.cStat(), 0);
 }
@@ -301,7 +301,7 @@ TEST_F(ComponenteNFe, CancellationTakesTheProtocolFromTheNoteOrAConsultation) {
     const TInfEventoCollectionItem& item = nfe_.EventoNFe().Evento.at(0);
     EXPECT_EQ(item.InfEvento.detEvento.nProt, caso.nProt);
     EXPECT_EQ(item.RetInfEvento.cStat, 135) << item.RetInfEvento.xMotivo;
-    EXPECT_TRUE(Contem(autoridade_.PedidosDe("envEvento").back().mensagem, "<nProt>" + caso.nProt + "</nProt>"));
+    EXPECT_TRUE(Inclui(autoridade_.PedidosDe("envEvento").back().mensagem, "<nProt>" + caso.nProt + "</nProt>"));
   }
 }
 
@@ -311,17 +311,17 @@ TEST_F(ComponenteNFe, CancellationTakesTheProtocolFromTheNoteOrAConsultation) {
 // why, and no event leaves.
 TEST_F(ComponenteNFe, CancellationOfTheLoadedNotes) {
   NotaFiscal& nota = Autorizada(4401);
-  ASSERT_TRUE(nfe_.Cancelamento(kJustificativa, 44));
+  ASSERT_TRUE(nfe_.Cancelamento(kJustificativaDoComponente, 44));
   const TInfEventoCollectionItem& item = nfe_.EventoNFe().Evento.at(0);
   EXPECT_EQ(item.InfEvento.tpEvento, teCancelamento);
   EXPECT_EQ(item.InfEvento.detEvento.nProt, autoridade_.Protocolo(nota.NumID()));
-  EXPECT_EQ(item.InfEvento.CNPJ, kCNPJ);
+  EXPECT_EQ(item.InfEvento.CNPJ, kCNPJEmissor);
   EXPECT_EQ(item.InfEvento.cOrgao(), 35);
   EXPECT_EQ(item.RetInfEvento.cStat, 135) << item.RetInfEvento.xMotivo;
   // Cancelled now: a second cancellation is refused with the consultation's answer.
-  const std::string cancelada = Erro([&] { nfe_.Cancelamento(kJustificativa, 45); });
+  const std::string cancelada = Erro([&] { nfe_.Cancelamento(kJustificativaDoComponente, 45); });
   EXPECT_FALSE(cancelada.empty());
-  EXPECT_FALSE(Contem(cancelada, "ERRO"));
+  EXPECT_FALSE(Inclui(cancelada, "ERRO"));
 
   struct Caso {
     const char* nome;
@@ -330,20 +330,20 @@ TEST_F(ComponenteNFe, CancellationOfTheLoadedNotes) {
     std::function<void(const std::string&)> conferir;
   };
   const Caso casos[] = {
-      {"no note", [&] { nfe_.NotasFiscais().Clear(); }, kJustificativa,
+      {"no note", [&] { nfe_.NotasFiscais().Clear(); }, kJustificativaDoComponente,
        [](const std::string& erro) { EXPECT_EQ(erro, "ERRO: Nenhuma Nota Fiscal Eletrônica Informada!"); }},
       {"note unknown to the authority",
        [&] {
          nfe_.NotasFiscais().Clear();
          nfe_.NotasFiscais().Add().NFe.infNFe.ID = "NFe" + ChaveNuncaEnviada(4402);
        },
-       kJustificativa, [](const std::string& erro) { EXPECT_EQ(erro, kNaoConsta); }},
+       kJustificativaDoComponente, [](const std::string& erro) { EXPECT_EQ(erro, kNaoConsta); }},
       {"justification too short",
        [&] {
          nfe_.NotasFiscais().Clear();
          Autorizada(4403);
        },
-       "curta", [](const std::string& erro) { EXPECT_TRUE(Contem(erro, "xJust")) << erro; }},
+       "curta", [](const std::string& erro) { EXPECT_TRUE(Inclui(erro, "xJust")) << erro; }},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -360,18 +360,18 @@ TEST_F(ComponenteNFe, CorrectionLetterGoesAsAnEvent) {
   const NotaFiscal& nota = Autorizada(4501);
   cce::TInfEvento& carta = nfe_.CartaCorrecao().CCe().Evento.emplace_back().InfEvento;
   carta.chNFe = nota.NumID();
-  carta.CNPJ = kCNPJ;
+  carta.CNPJ = kCNPJEmissor;
   carta.dhEvento = core::DateTime::FromParts({2026, 12, 15}, {10, 0, 0});
   carta.nSeqEvento = 1;
   carta.versaoEvento = "1.00";
-  carta.detEvento.xCorrecao = kCorrecao;
+  carta.detEvento.xCorrecao = kCorrecaoDoComponente;
   carta.detEvento.SetxCondUso("");
 
   ASSERT_TRUE(nfe_.EnviarCartaCorrecao(45));
   const TInfEventoCollectionItem& item = nfe_.EventoNFe().Evento.at(0);
   EXPECT_EQ(item.InfEvento.tpEvento, teCCe);
   EXPECT_EQ(item.RetInfEvento.cStat, 135) << item.RetInfEvento.xMotivo;
-  EXPECT_TRUE(Contem(item.RetInfEvento.XML, std::string("<xCorrecao>") + kCorrecao + "</xCorrecao>"));
+  EXPECT_TRUE(Inclui(item.RetInfEvento.XML, std::string("<xCorrecao>") + kCorrecaoDoComponente + "</xCorrecao>"));
   EXPECT_EQ(teste::QueixasDoEsquema("procCCeNFe_v1.00.xsd", item.RetInfEvento.XML), std::vector<std::string>{});
 }
 
@@ -382,9 +382,10 @@ TEST_F(ComponenteNFe, VoidingOfARange) {
   EXPECT_EQ(nfe_.WebServices().Inutilizacao().cStat(), 102);
   EXPECT_FALSE(nfe_.WebServices().Inutilizacao().Protocolo().empty());
   const std::string pedido = autoridade_.PedidosDe("inutNFe").back().mensagem;
-  EXPECT_TRUE(Contem(pedido, "<mod>55</mod>")) << pedido;
-  EXPECT_TRUE(Contem(pedido, std::string("<CNPJ>") + kCNPJ + "</CNPJ>")) << pedido;
-  EXPECT_FALSE(Erro([&] { nfe_.Inutilizar(kCNPJ, "Numeracao pulada por falha do sistema", 26, 1, 500, 510); }).empty());
+  EXPECT_TRUE(Inclui(pedido, "<mod>55</mod>")) << pedido;
+  EXPECT_TRUE(Inclui(pedido, std::string("<CNPJ>") + kCNPJEmissor + "</CNPJ>")) << pedido;
+  EXPECT_FALSE(
+      Erro([&] { nfe_.Inutilizar(kCNPJEmissor, "Numeracao pulada por falha do sistema", 26, 1, 500, 510); }).empty());
 }
 
 // True only for an answer that settles the note; a key empties the list.
@@ -409,9 +410,9 @@ TEST_F(ComponenteNFe, ConsultationIsTrueOnlyForAFinalAnswer) {
 }
 
 TEST_F(ComponenteNFe, DistributionAndSecurityCodes) {
-  ASSERT_TRUE(nfe_.DistribuicaoDFePorUltNSU(35, kCNPJ, "0"));
+  ASSERT_TRUE(nfe_.DistribuicaoDFePorUltNSU(35, kCNPJEmissor, "0"));
   EXPECT_EQ(nfe_.RetDistDFeInt().cStat, 137);
-  EXPECT_TRUE(Contem(autoridade_.PedidosDe("distDFeInt").back().mensagem, "<ultNSU>000000000000000</ultNSU>"));
+  EXPECT_TRUE(Inclui(autoridade_.PedidosDe("distDFeInt").back().mensagem, "<ultNSU>000000000000000</ultNSU>"));
 
   nfe_.Configuracoes().Geral().SetModeloDF(moNFCe);
   ASSERT_TRUE(nfe_.AdministrarCSC("11222333", ioConsultaCSC, 0, ""));
@@ -424,8 +425,8 @@ TEST_F(ComponenteNFe, DistributionAndSecurityCodes) {
   const std::size_t pedidos = autoridade_.PedidosDe("admCscNFCe").size();
   const std::string curto = Erro([&] { nfe_.AdministrarCSC("11222333", ioRevogaCSC, 9, "SEGREDO1234"); });
   EXPECT_FALSE(curto.empty());
-  EXPECT_FALSE(Contem(curto, "SEGREDO1234")) << curto;
-  for (const std::string& linha : log_) EXPECT_FALSE(Contem(linha, "SEGREDO1234")) << linha;
+  EXPECT_FALSE(Inclui(curto, "SEGREDO1234")) << curto;
+  for (const std::string& linha : log_) EXPECT_FALSE(Inclui(linha, "SEGREDO1234")) << linha;
   EXPECT_EQ(autoridade_.PedidosDe("admCscNFCe").size(), pedidos);
 }
 
@@ -438,7 +439,7 @@ TEST_F(ComponenteNFe, WithdrawnServicesPointToDistribution) {
     std::string mensagem;
   };
   const Caso casos[] = {
-      {"recipient query", [&] { nfe_.ConsultaNFeDest(kCNPJ, inTodas, ieTodos, "0"); },
+      {"recipient query", [&] { nfe_.ConsultaNFeDest(kCNPJEmissor, inTodas, ieTodos, "0"); },
        "Após 02/05/2017 o Web Service ConsultaNFeDest foi desativado pela SEFAZ.\rFavor utilizar o método "
        "DistribuicaoDFe."},
       {"download", [&] { nfe_.Download(); },

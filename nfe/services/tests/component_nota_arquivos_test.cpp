@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr std::string_view kDeclaracaoXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 class NotaArquivos : public NotasDoComponente {
  protected:
@@ -58,7 +58,7 @@ class NotaArquivos : public NotasDoComponente {
 };
 
 std::string SemDeclaracao(const std::string& texto) {
-  return texto.starts_with(kDeclaracao) ? texto.substr(kDeclaracao.size()) : texto;
+  return texto.starts_with(kDeclaracaoXml) ? texto.substr(kDeclaracaoXml.size()) : texto;
 }
 
 TEST_F(NotaArquivos, LoadFromStringTakesEachDocumentOfTheText) {
@@ -81,7 +81,7 @@ TEST_F(NotaArquivos, LoadFromStringTakesEachDocumentOfTheText) {
       {"two, one after the other", assinada + "\r\n" + SemDeclaracao(autorizada), {2, 3}, true},
       {"two with their declarations", assinada + autorizada, {2, 3}, true},
       {"no end of NFe", assinada.substr(0, assinada.find("</NFe>")), {}, false},
-      {"no NF-e", std::string(kDeclaracao) + "<retConsSitNFe/>", {}, false},
+      {"no NF-e", std::string(kDeclaracaoXml) + "<retConsSitNFe/>", {}, false},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -91,7 +91,7 @@ TEST_F(NotaArquivos, LoadFromStringTakesEachDocumentOfTheText) {
     for (int i = 0; i < notas_.Count(); ++i) {
       const NotaFiscal& nota = notas_[i];
       numeros.push_back(nota.NFe.Ide.nNF);
-      EXPECT_TRUE(nota.XMLOriginal().starts_with(kDeclaracao));
+      EXPECT_TRUE(nota.XMLOriginal().starts_with(kDeclaracaoXml));
       EXPECT_EQ(nota.XMLAssinadoAtual(), caso.assinadas ? nota.XMLOriginal() : "");
       EXPECT_EQ(nota.NumID().size(), 44u);
     }
@@ -144,7 +144,7 @@ TEST_F(NotaArquivos, ALoadedSignedNoteLeavesByteForByte) {
   // Bytes no writer would write: a blank line between the signed element
   // and the signature, a comment before the document.
   assinada.insert(assinada.find("<Signature"), "\r\n\r\n");
-  const std::string texto = std::string(kDeclaracao) + "\n<!-- guardada -->\n" + SemDeclaracao(assinada);
+  const std::string texto = std::string(kDeclaracaoXml) + "\n<!-- guardada -->\n" + SemDeclaracao(assinada);
   ASSERT_TRUE(notas_.LoadFromString(texto));
   NotaFiscal& nota = notas_[0];
   const std::string lida = nota.XMLOriginal();
@@ -285,7 +285,7 @@ TEST_F(NotaArquivos, GravarStreamCarriesTheDocument) {
   std::string stream = "restos";
   ASSERT_TRUE(nota.GravarStream(stream));
   EXPECT_EQ(stream, nota.XMLOriginal());
-  EXPECT_TRUE(stream.starts_with(kDeclaracao));
+  EXPECT_TRUE(stream.starts_with(kDeclaracaoXml));
 }
 
 // The mail link of the component, keeping what it is given.
@@ -331,11 +331,11 @@ TEST_F(NotaArquivos, TheSetterBringsAnyTextToUtf8WithOneDeclaration) {
     std::string esperado;
   };
   const std::vector<Caso> casos = {
-      {"UTF-8 declared", std::string(kDeclaracao) + "<a>ação</a>", std::string(kDeclaracao) + "<a>ação</a>"},
-      {"no declaration", "<a>ação</a>", std::string(kDeclaracao) + "<a>ação</a>"},
+      {"UTF-8 declared", std::string(kDeclaracaoXml) + "<a>ação</a>", std::string(kDeclaracaoXml) + "<a>ação</a>"},
+      {"no declaration", "<a>ação</a>", std::string(kDeclaracaoXml) + "<a>ação</a>"},
       {"another declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>a\xe7\xe3o</a>",
-       std::string(kDeclaracao) + "<a>ação</a>"},
-      {"Windows-1252 bytes, no declaration", "<a>a\xe7\xe3o \x80</a>", std::string(kDeclaracao) + "<a>ação €</a>"},
+       std::string(kDeclaracaoXml) + "<a>ação</a>"},
+      {"Windows-1252 bytes, no declaration", "<a>a\xe7\xe3o \x80</a>", std::string(kDeclaracaoXml) + "<a>ação €</a>"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);

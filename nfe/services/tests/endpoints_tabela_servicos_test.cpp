@@ -47,7 +47,7 @@ NfeAutorizacao_4.00=http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4
 NfeStatusServico_4.00=http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF
 )";
 
-struct Caso {
+struct CasoEndereco {
   const char* nome;
   const char* modelo;
   const char* uf;
@@ -63,29 +63,29 @@ struct Caso {
   const char* erro;
 };
 
-const Caso kCasos[] = {
+const CasoEndereco kCasos[] = {
     {"own service found directly", "NFe", "SP", taProducao, "NfeStatusServico", 4.00, "https://sp/status4", 4.00,
      "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4",
      "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF", nullptr},
     {"key in other capitals and one decimal", "NFe", "SP", taProducao, "NfeAutorizacao", 4.00,
      "https://sp/autorizacao4", 4.00, "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4", "", nullptr},
-    {"homologation section", "NFe", "SP", taHomologacao, "NfeStatusServico", 4.00, "https://sp-h/status4", 4.00, "",
-     "", nullptr},
+    {"homologation section", "NFe", "SP", taHomologacao, "NfeStatusServico", 4.00, "https://sp-h/status4", 4.00, "", "",
+     nullptr},
     {"version above every key finds the highest below", "NFe", "SP", taProducao, "NfeStatusServico", 5.00,
      "https://sp/status4", 4.00, "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4",
      "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF", nullptr},
     {"version between keys finds the one below", "NFe", "SP", taProducao, "NfeStatusServico", 3.50,
      "https://sp/status3", 3.10, "", "", nullptr},
-    {"version below every key falls back to the unversioned key", "NFe", "SP", taProducao, "NfeConsultaCadastro",
-     1.00, "https://sp/cadastro", 1.00, "", "", nullptr},
+    {"version below every key falls back to the unversioned key", "NFe", "SP", taProducao, "NfeConsultaCadastro", 1.00,
+     "https://sp/cadastro", 1.00, "", "", nullptr},
     {"state delegating with Usar", "NFe", "RJ", taProducao, "NfeStatusServico", 4.00, "https://svrs/status4", 4.00, "",
      "", nullptr},
     {"empty value of the wanted version gives the one below", "NFe", "RJ", taProducao, "NfeInutilizacao", 4.00,
      "https://svrs/inutilizacao3", 3.10, "", "", nullptr},
-    {"contingency place", "NFe", "SVC-AN", taProducao, "NfeAutorizacao", 4.00, "https://svc-an/autorizacao4", 4.00,
+    {"contingency place", "NFe", "SVC-AN", taProducao, "NfeAutorizacao", 4.00, "https://svc-an/autorizacao4", 4.00, "",
+     "", nullptr},
+    {"QR code without version reads the unversioned key", "NFCe", "SP", taProducao, "URL-QRCode", 0, "https://sp/qr", 0,
      "", "", nullptr},
-    {"QR code without version reads the unversioned key", "NFCe", "SP", taProducao, "URL-QRCode", 0,
-     "https://sp/qr", 0, "", "", nullptr},
     {"QR code 2.00", "NFCe", "SP", taProducao, "URL-QRCode", 2.00, "https://sp/qr2", 2.00, "", "", nullptr},
     {"state lowercase reaches its section", "NFe", "sp", taProducao, "NfeStatusServico", 4.00, "https://sp/status4",
      4.00, "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4",
@@ -102,14 +102,14 @@ const Caso kCasos[] = {
     {"empty model", "", "SP", taProducao, "NfeStatusServico", 4.00, "", 0, "", "", "ModeloDFe não pode ser vazio"},
 };
 
-class TabelaServicos : public ::testing::TestWithParam<Caso> {
+class TabelaServicos : public ::testing::TestWithParam<CasoEndereco> {
  protected:
   TabelaServicos() { tabela_.Carregar(kTabela); }
   TTabelaServicos tabela_;
 };
 
 TEST_P(TabelaServicos, Lookup) {
-  const Caso& caso = GetParam();
+  const CasoEndereco& caso = GetParam();
   double versao = caso.versao;
   std::string url, servico, soapAction;
   if (caso.erro != nullptr) {
@@ -129,7 +129,9 @@ TEST_P(TabelaServicos, Lookup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, TabelaServicos, ::testing::ValuesIn(kCasos),
-                         [](const ::testing::TestParamInfo<Caso>& info) { return "caso" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<CasoEndereco>& info) {
+                           return "caso" + std::to_string(info.index);
+                         });
 
 TEST(TabelaServicosSchema, TheSchemaVersionSettlesTheMessageVersion) {
   TTabelaServicos tabela;

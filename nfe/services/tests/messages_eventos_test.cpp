@@ -84,7 +84,7 @@ void AssinaturaDeMolde(TInfEventoCollectionItem& item) {
   item.signature.X509Certificate = "Y2VydGlmaWNhdGU=";
 }
 
-TDFeSSL FachadaDaEmpresa() {
+TDFeSSL SslDaEmpresa() {
   TDFeSSL ssl;
   ssl.SetDadosPFX(PkiTeste::Obter().empresa.DadosPFX());
   ssl.SetSenha(TSenhaProtegida(PkiTeste::kSenhaPFX));
@@ -468,7 +468,7 @@ TEST(EventoProva, EachSignedEventGetsItsResultAndAProof) {
   Cancelamento(lote, 1);
   CartaCorrecao(lote, 2);
   ASSERT_TRUE(lote.GerarXML()) << teste::Alertas(lote.Gerador.ListaDeAlertas);
-  TDFeSSL ssl = FachadaDaEmpresa();
+  TDFeSSL ssl = SslDaEmpresa();
   const std::string assinado = ssl.AssinarCada(lote.Gerador.ArquivoFormatoXML, "evento", "infEvento");
   EXPECT_EQ(teste::QueixasDoEsquema("envEvento_v1.00.xsd", assinado), std::vector<std::string>{}) << assinado;
 
@@ -532,7 +532,7 @@ TEST(EventoProva, AnAccentedSignedLetterReadBackIsWrittenAsItWasSigned) {
   const std::string comAcento = "Peso líquido";
   ASSERT_NE(texto.find(semAcento), std::string::npos) << texto;
   texto.replace(texto.find(semAcento), semAcento.size(), comAcento);
-  TDFeSSL ssl = FachadaDaEmpresa();
+  TDFeSSL ssl = SslDaEmpresa();
   const std::string assinado = ssl.AssinarCada(texto, "evento", "infEvento");
   const std::size_t de = assinado.find("<evento ");
   const std::size_t ate = assinado.rfind("</evento>") + std::string("</evento>").size();
@@ -557,7 +557,7 @@ TEST(EventoProva, ABatchWithTheSameEventTwiceIsNotSigned) {
   Cancelamento(lote, 1);
   Cancelamento(lote, 1);
   lote.GerarXML();
-  TDFeSSL ssl = FachadaDaEmpresa();
+  TDFeSSL ssl = SslDaEmpresa();
   try {
     ssl.AssinarCada(lote.Gerador.ArquivoFormatoXML, "evento", "infEvento");
     FAIL() << "signed";
@@ -571,7 +571,7 @@ TEST(EventoProva, AnEventWithoutItsResultOrRefusedHasNoProof) {
   Cancelamento(lote, 1);
   CartaCorrecao(lote, 2);
   ASSERT_TRUE(lote.GerarXML());
-  const std::string assinado = FachadaDaEmpresa().AssinarCada(lote.Gerador.ArquivoFormatoXML, "evento", "infEvento");
+  const std::string assinado = SslDaEmpresa().AssinarCada(lote.Gerador.ArquivoFormatoXML, "evento", "infEvento");
   TRetEventoNFe ret;
   ret.Leitor.SetArquivo(RetEnvEvento(
       RetEvento(InfEventoResposta("ID1", 573, "Rejeicao: Duplicidade de Evento", std::string(kChave), "110111", 1))));

@@ -27,9 +27,9 @@ namespace {
 using teste_mensagens::Elemento;
 using teste_mensagens::TemAlerta;
 
-constexpr std::string_view kNs = R"(xmlns="http://www.portalfiscal.inf.br/nfe")";
+constexpr std::string_view kNsPedido = R"(xmlns="http://www.portalfiscal.inf.br/nfe")";
 constexpr std::string_view kCNPJ = "11.222.333/0001-81";
-constexpr std::string_view kChave = "35201211222333000181550010000001231123456780";
+constexpr std::string_view kChavePedido = "35201211222333000181550010000001231123456780";
 
 // Each writer, filled as a service fills it, writes a request the
 // official schema accepts, with no alert.
@@ -55,7 +55,7 @@ TEST(MensagensPedidos, EveryRequestIsValidAgainstItsSchema) {
   casos.back().xml = recibo.Gerador.ArquivoFormatoXML;
 
   TConsSitNFe situacao;
-  situacao.chNFe = std::string(kChave);
+  situacao.chNFe = std::string(kChavePedido);
   situacao.Versao = "4.00";
   casos.push_back({"consSitNFe_v4.00.xsd", "", situacao.GerarXML()});
   casos.back().xml = situacao.Gerador.ArquivoFormatoXML;
@@ -83,7 +83,7 @@ TEST(MensagensPedidos, EveryRequestIsValidAgainstItsSchema) {
   TDistDFeInt porChave;
   porChave.Versao = "1.01";
   porChave.CNPJCPF = "11144477735";
-  porChave.chNFe = std::string(kChave);
+  porChave.chNFe = std::string(kChavePedido);
   casos.push_back({"distDFeInt_v1.01.xsd", "", porChave.GerarXML()});
   casos.back().xml = Elemento(porChave.Gerador.ArquivoFormatoXML, "distDFeInt");
 
@@ -96,7 +96,7 @@ TEST(MensagensPedidos, EveryRequestIsValidAgainstItsSchema) {
 
   TDownloadNFe download;
   download.CNPJ = std::string(kCNPJ);
-  download.Chaves = {std::string(kChave), std::string(kChave)};
+  download.Chaves = {std::string(kChavePedido), std::string(kChavePedido)};
   download.Versao = "1.00";
   casos.push_back({"downloadNFe_v1.00.xsd", "", download.GerarXML()});
   casos.back().xml = download.Gerador.ArquivoFormatoXML;
@@ -114,7 +114,7 @@ TEST(MensagensPedidos, StatusRequestIsOneLineWithoutDeclaration) {
   status.cUF = 5;
   status.Versao = "4.00";
   ASSERT_TRUE(status.GerarXML()) << teste::Alertas(status.Gerador.ListaDeAlertas);
-  EXPECT_EQ(status.Gerador.ArquivoFormatoXML, "<consStatServ " + std::string(kNs) +
+  EXPECT_EQ(status.Gerador.ArquivoFormatoXML, "<consStatServ " + std::string(kNsPedido) +
                                                   R"( versao="4.00"><tpAmb>2</tpAmb><cUF>05</cUF>)"
                                                   "<xServ>STATUS</xServ></consStatServ>");
   // A second request from the same writer starts afresh.
@@ -156,7 +156,7 @@ TEST(MensagensPedidos, BreachesAreAlertedAndStillWritten) {
       {"43-digit key",
        [&](TGerador*& g) {
          g = &situacao.Gerador;
-         situacao.chNFe = std::string(kChave.substr(0, 43));
+         situacao.chNFe = std::string(kChavePedido.substr(0, 43));
          return situacao.GerarXML();
        },
        "EP05", "Tamanho menor que o mínimo permitido", "<chNFe>3520121122233300018155001000000123112345678</chNFe>"},
@@ -178,7 +178,7 @@ TEST(MensagensPedidos, BreachesAreAlertedAndStillWritten) {
        [&](TGerador*& g) {
          g = &download.Gerador;
          download.CNPJ = std::string(kCNPJ);
-         download.Chaves.assign(11, std::string(kChave));
+         download.Chaves.assign(11, std::string(kChavePedido));
          return download.GerarXML();
        },
        "JP06", "Número de ocorrências maior que o máximo permitido - Máximo 10", "<chNFe>"},
@@ -298,7 +298,7 @@ TEST(MensagensPedidos, DistributionQueryForms) {
       {"NSU before key",
        [](TDistDFeInt& d) {
          d.NSU = "7";
-         d.chNFe = std::string(kChave);
+         d.chNFe = std::string(kChavePedido);
        },
        "<consNSU><NSU>000000000000007</NSU></consNSU></distDFeInt>"},
       {"last NSU", [](TDistDFeInt& d) { d.ultNSU = "123"; }, "<distNSU><ultNSU>000000000000123</ultNSU></distNSU>"},
@@ -318,7 +318,7 @@ TEST(MensagensPedidos, DistributionQueryForms) {
     caso.preencher(d);
     d.GerarXML();
     const std::string& xml = d.Gerador.ArquivoFormatoXML;
-    EXPECT_TRUE(xml.starts_with("<nfeDadosMsg><distDFeInt " + std::string(kNs))) << xml;
+    EXPECT_TRUE(xml.starts_with("<nfeDadosMsg><distDFeInt " + std::string(kNsPedido))) << xml;
     EXPECT_TRUE(xml.ends_with("</distDFeInt></nfeDadosMsg>")) << xml;
     EXPECT_NE(xml.find(caso.esperado), std::string::npos) << xml;
   }
@@ -330,7 +330,7 @@ TEST(MensagensPedidos, SecurityCodeAdministration) {
   consulta.raizCNPJ = "11222333";
   consulta.Versao = "1.00";
   ASSERT_TRUE(consulta.GerarXML());
-  EXPECT_EQ(consulta.Gerador.ArquivoFormatoXML, "<admCscNFCe " + std::string(kNs) +
+  EXPECT_EQ(consulta.Gerador.ArquivoFormatoXML, "<admCscNFCe " + std::string(kNsPedido) +
                                                     R"( versao="1.00"><tpAmb>2</tpAmb><indOp>1</indOp>)"
                                                     "<raizCNPJ>11222333</raizCNPJ></admCscNFCe>");
   TAdmCSCNFCe revoga;
@@ -361,12 +361,12 @@ TEST(MensagensPedidos, FileNamesFromTheClockOrFromDigits) {
   TConsReciNFe recibo;
   recibo.nRec = "351/000000012345";
   TConsSitNFe sit;
-  sit.chNFe = "NFe" + std::string(kChave);
+  sit.chNFe = "NFe" + std::string(kChavePedido);
   EXPECT_EQ(status.ObterNomeArquivo(), "20240305100203-ped-sta.xml");
   EXPECT_EQ(dist.ObterNomeArquivo(), "20240305100203-con-dist-dfe.xml");
   EXPECT_EQ(csc.ObterNomeArquivo(), "20240305100203-ped-csc.xml");
   EXPECT_EQ(recibo.ObterNomeArquivo(), "351000000012345-ped-rec.xml");
-  EXPECT_EQ(sit.ObterNomeArquivo(), std::string(kChave) + "-ped-sit.xml");
+  EXPECT_EQ(sit.ObterNomeArquivo(), std::string(kChavePedido) + "-ped-sit.xml");
 }
 
 }  // namespace

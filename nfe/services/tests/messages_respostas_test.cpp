@@ -37,7 +37,7 @@ using teste::respostas::RetConsReciNFe;
 
 const std::string kRaizNs = " xmlns=\"" + std::string(kNs) + "\"";
 
-DateTime Momento(int a, int m, int d, int h, int mi, int s) {
+DateTime Instante(int a, int m, int d, int h, int mi, int s) {
   return DateTime::FromDate(a, m, d) + DateTime::FromTime(h, mi, s).Serial();
 }
 
@@ -70,7 +70,7 @@ TEST(MensagensRespostas, StatusReadTheSameInsideAnEnvelope) {
     EXPECT_EQ(ret.xMotivo, "Serviço em Operação");
     EXPECT_EQ(ret.cUF, 35);
     // The moment as the authority wrote it, with its offset kept.
-    EXPECT_EQ(ret.dhRecbto, Momento(2024, 3, 5, 10, 20, 30));
+    EXPECT_EQ(ret.dhRecbto, Instante(2024, 3, 5, 10, 20, 30));
     EXPECT_EQ(ret.dhRecbtoFuso, "-03:00");
     EXPECT_EQ(ret.dhRetornoFuso, "-02:00");
     EXPECT_EQ(ret.tMed, 1);
@@ -309,7 +309,7 @@ TEST(MensagensRespostas, VoidingAnswerAndProcessedFile) {
   EXPECT_EQ(lido.RetInutNFe.nProt, "135240000000009");
   EXPECT_EQ(lido.RetInutNFe.Id, "ID35241122233300018155001000000010000000012");
   EXPECT_EQ(lido.RetInutNFe.xJust, "Numeracao pulada por falha do sistema");
-  EXPECT_EQ(lido.RetInutNFe.dhRecbto, Momento(2024, 3, 5, 10, 20, 30));
+  EXPECT_EQ(lido.RetInutNFe.dhRecbto, Instante(2024, 3, 5, 10, 20, 30));
 
   TinutNFe nada;
   EXPECT_FALSE(nada.LerXMLFromString("<outro" + kRaizNs + "/>"));

@@ -240,7 +240,7 @@ void Interestadual(TNFe& n) {
 
 // One change of the note (and, for some, of the settings) and every line
 // it must give, in order.
-struct Caso {
+struct CasoDocumento {
   std::string nome;
   int modelo;
   std::function<void(TNFe&)> mudar;
@@ -250,8 +250,8 @@ struct Caso {
   bool recomporChave = true;
 };
 
-void Verificar(const std::vector<Caso>& casos) {
-  for (const Caso& caso : casos) {
+void Verificar(const std::vector<CasoDocumento>& casos) {
+  for (const CasoDocumento& caso : casos) {
     Configuracoes c;
     if (caso.configurar) caso.configurar(c.conf);
     TNFe nfe = NotaSemQuebras(caso.modelo, kAgora);

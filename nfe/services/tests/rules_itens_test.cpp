@@ -25,14 +25,14 @@ using teste::NotaSemQuebras;
 using teste::NotaSemQuebrasComItens;
 using teste::TotalizarItens;
 
-const DateTime kAgora = DateTime::FromDate(2026, 12, 14) + 10 * DateTime::kHour;
+const DateTime kAgoraDosItens = DateTime::FromDate(2026, 12, 14) + 10 * DateTime::kHour;
 
 Currency C(double v) { return Currency(v); }
 
 // The lines the item, total and payment rules give for `nfe`.
 std::string Regras(const TNFe& nfe) {
   const ContextoRegras contexto{
-      nfe, 35, nfe.Ide.tpAmb, teNormal, kAgora + 300 * DateTime::kSecond, nfe.infNFe.Versao(), nfe.Ide.modelo};
+      nfe, 35, nfe.Ide.tpAmb, teNormal, kAgoraDosItens + 300 * DateTime::kSecond, nfe.infNFe.Versao(), nfe.Ide.modelo};
   ErrosRegras erros;
   ValidarRegrasItensTotaisPagamentos(contexto, erros);
   return erros.Texto();
@@ -61,19 +61,19 @@ void GLP(TNFe& n) {
 
 TEST(RegrasItensTotais, TheNotesThatBreakNoRulePassBothModels) {
   for (const int modelo : {55, 65}) {
-    const TNFe nfe = NotaSemQuebras(modelo, kAgora);
+    const TNFe nfe = NotaSemQuebras(modelo, kAgoraDosItens);
     EXPECT_EQ(Regras(nfe), "") << "model " << modelo;
     TConfiguracoesNFe configuracoes;
     configuracoes.WebServices().SetUF("SP");
     configuracoes.WebServices().SetAmbiente(nfe.Ide.tpAmb);
-    EXPECT_EQ(ValidarRegrasdeNegocios(nfe, configuracoes, kAgora), "") << "model " << modelo;
+    EXPECT_EQ(ValidarRegrasdeNegocios(nfe, configuracoes, kAgoraDosItens), "") << "model " << modelo;
   }
   // Many items with barcodes, as the benchmark measures them.
-  EXPECT_EQ(Regras(NotaSemQuebrasComItens(55, 500, kAgora)), "");
-  EXPECT_EQ(Regras(NotaSemQuebrasComItens(65, 20, kAgora)), "");
+  EXPECT_EQ(Regras(NotaSemQuebrasComItens(55, 500, kAgoraDosItens)), "");
+  EXPECT_EQ(Regras(NotaSemQuebrasComItens(65, 20, kAgoraDosItens)), "");
 }
 
-struct Caso {
+struct CasoItens {
   const char* nome;
   int modelo;
   void (*mudar)(TNFe&);
@@ -81,7 +81,7 @@ struct Caso {
 };
 
 TEST(RegrasItensTotais, EachRuleBrokenAloneGivesItsLine) {
-  const Caso casos[] = {
+  const CasoItens casos[] = {
       {"NCM incomplete",
        55,
        [](TNFe& n) { Prod(n).NCM = "6109"; },
@@ -404,15 +404,15 @@ TEST(RegrasItensTotais, EachRuleBrokenAloneGivesItsLine) {
        {"871-Rejeição: O campo Meio de Pagamento deve ser preenchido com a opção Sem Pagamento",
         "871-Rejeição: O campo Meio de Pagamento deve ser preenchido com a opção Sem Pagamento"}},
   };
-  for (const Caso& caso : casos) {
-    TNFe nfe = NotaSemQuebras(caso.modelo, kAgora);
+  for (const CasoItens& caso : casos) {
+    TNFe nfe = NotaSemQuebras(caso.modelo, kAgoraDosItens);
     caso.mudar(nfe);
     EXPECT_EQ(Regras(nfe), Linhas(caso.linhas)) << caso.nome << " (model " << caso.modelo << ")";
   }
 }
 
 TEST(RegrasItensTotais, PassesWhatOnlyLooksLikeABreak) {
-  const Caso casos[] = {
+  const CasoItens casos[] = {
       {"CFOP with punctuation", 65, [](TNFe& n) { Prod(n).CFOP = "5.405"; }, {}},
       {"service item left out of the goods",
        55,
@@ -520,15 +520,15 @@ TEST(RegrasItensTotais, PassesWhatOnlyLooksLikeABreak) {
        },
        {}},
   };
-  for (const Caso& caso : casos) {
-    TNFe nfe = NotaSemQuebras(caso.modelo, kAgora);
+  for (const CasoItens& caso : casos) {
+    TNFe nfe = NotaSemQuebras(caso.modelo, kAgoraDosItens);
     caso.mudar(nfe);
     EXPECT_EQ(Regras(nfe), "") << caso.nome << " (model " << caso.modelo << ")";
   }
 }
 
 TEST(RegrasItensTotais, ItemMessagesCarryTheZeroBasedPosition) {
-  TNFe nfe = NotaSemQuebrasComItens(55, 3, kAgora);
+  TNFe nfe = NotaSemQuebrasComItens(55, 3, kAgoraDosItens);
   Prod(nfe, 1).cEAN = "";
   Prod(nfe, 1).cEANTrib = "SEM GTIN";
   Prod(nfe, 2).CNPJFab = "11222333000180";
@@ -537,7 +537,7 @@ TEST(RegrasItensTotais, ItemMessagesCarryTheZeroBasedPosition) {
 }
 
 TEST(RegrasItensTotais, AnImportItemInAnNFCeBreaksItsRulesAndLeavesTheTotalUnchecked) {
-  TNFe nfe = NotaSemQuebras(65, kAgora);
+  TNFe nfe = NotaSemQuebras(65, kAgoraDosItens);
   Prod(nfe).CFOP = "3102";
   Tot(nfe).vNF += C(1);
   nfe.pag[0].vPag = Tot(nfe).vNF;
@@ -545,7 +545,7 @@ TEST(RegrasItensTotais, AnImportItemInAnNFCeBreaksItsRulesAndLeavesTheTotalUnche
 }
 
 TEST(RegrasItensTotais, DirectBillingLeavesTheSubstitutionOutOfTheTotal) {
-  TNFe nfe = NotaSemQuebras(55, kAgora);
+  TNFe nfe = NotaSemQuebras(55, kAgoraDosItens);
   Imp(nfe).ICMS.vBCST = C(10);
   Imp(nfe).ICMS.vICMSST = C(2);
   TotalizarItens(nfe);  // vNF with the ST: 12
@@ -559,18 +559,18 @@ TEST(RegrasItensTotais, DirectBillingLeavesTheSubstitutionOutOfTheTotal) {
 }
 
 TEST(RegrasItensTotais, TheWholeRunHeadsTheLinesWithTheNoteNumber) {
-  TNFe nfe = NotaSemQuebras(55, kAgora);
+  TNFe nfe = NotaSemQuebras(55, kAgoraDosItens);
   Tot(nfe).vBC += C(1);
   TConfiguracoesNFe configuracoes;
   configuracoes.WebServices().SetUF("SP");
   configuracoes.WebServices().SetAmbiente(nfe.Ide.tpAmb);
-  const std::string texto = ValidarRegrasdeNegocios(nfe, configuracoes, kAgora);
+  const std::string texto = ValidarRegrasdeNegocios(nfe, configuracoes, kAgoraDosItens);
   EXPECT_TRUE(texto.starts_with("Erro(s) nas Regras de negócios da nota: 123\r\n")) << texto;
   EXPECT_TRUE(texto.ends_with("\r\n531-Rejeição: Total da BC ICMS difere do somatório dos itens\r\n")) << texto;
 }
 
 TEST(RegrasItensTotais, ASumBeyondTheMoneysRangeRaisesInsteadOfWrapping) {
-  TNFe nfe = NotaSemQuebrasComItens(55, 2, kAgora);
+  TNFe nfe = NotaSemQuebrasComItens(55, 2, kAgoraDosItens);
   for (TDetCollectionItem& item : nfe.Det) item.Prod.vFrete = Currency::FromUnits(INT64_MAX / 2 + 1);
   EXPECT_THROW(Regras(nfe), core::CurrencyOverflow);
 }

@@ -8,7 +8,7 @@
 namespace kvt::nfe {
 namespace {
 
-struct Caso {
+struct CasoEsquema {
   const char* schema;
   double versao;
   const char* arquivo;  // empty: none found
@@ -21,7 +21,7 @@ TEST(ArquivosSchema, VersionsFoundInTheFolder) {
                            "consCad.xsd", "leiaMe.txt"}) {
     pasta.Gravar(nome, "<xs:schema/>");
   }
-  const Caso casos[] = {
+  const CasoEsquema casos[] = {
       {"nfe", 4.00, "nfe_v4.00.xsd", 4.00},
       {"Nfe", 4.00, "nfe_v4.00.xsd", 4.00},
       {"nfe", 3.10, "", 0},
@@ -32,7 +32,7 @@ TEST(ArquivosSchema, VersionsFoundInTheFolder) {
       {"inutNFe", 4.00, "", 0},
   };
   TArquivosSchema schemas;
-  for (const Caso& caso : casos) {
+  for (const CasoEsquema& caso : casos) {
     double versao = caso.versao;
     std::string arquivo = "antes";
     schemas.LocalizarArquivoSchema(pasta.Caminho(), caso.schema, versao, arquivo);

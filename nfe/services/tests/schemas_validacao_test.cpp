@@ -19,7 +19,7 @@ namespace doc = teste::documentos;
 
 const fs::path kSchemas = fs::path(KVT_SOURCE_DIR) / "nfe/schemas/PL_009_V4";
 
-std::string NotaAssinada(const std::string& xml) {
+std::string AssinarNota(const std::string& xml) {
   TDFeSSL ssl;
   ssl.SetDadosPFX(teste::PkiTeste::Obter().empresa.DadosPFX());
   ssl.SetSenha(TSenhaProtegida(teste::PkiTeste::kSenhaPFX));
@@ -32,7 +32,7 @@ std::string Trocar(std::string texto, const std::string& de, const std::string& 
 }
 
 TEST(ValidacaoSchema, NotesAndMessagesAgainstTheProjectsSchemas) {
-  const std::string assinada = NotaAssinada(doc::DocumentoNFe(3));
+  const std::string assinada = AssinarNota(doc::DocumentoNFe(3));
   const std::string status =
       "<consStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb><cUF>35</cUF>"
       "<xServ>STATUS</xServ></consStatServ>";
@@ -45,8 +45,8 @@ TEST(ValidacaoSchema, NotesAndMessagesAgainstTheProjectsSchemas) {
   };
   const std::vector<Caso> casos = {
       {"signed note", assinada, "nfe_v4.00.xsd", true, ""},
-      {"signed note with 500 items", NotaAssinada(doc::DocumentoNFe(500)), "nfe_v4.00.xsd", true, ""},
-      {"authorised note", NotaAssinada(doc::DocumentoNFeProc(2)), "procNFe_v4.00.xsd", true, ""},
+      {"signed note with 500 items", AssinarNota(doc::DocumentoNFe(500)), "nfe_v4.00.xsd", true, ""},
+      {"authorised note", AssinarNota(doc::DocumentoNFeProc(2)), "procNFe_v4.00.xsd", true, ""},
       {"status request", status, "consStatServ_v4.00.xsd", true, ""},
       {"model out of the list", Trocar(assinada, "<mod>55</mod>", "<mod>99</mod>"), "nfe_v4.00.xsd", false, "mod"},
       {"a required element missing", Trocar(assinada, "<natOp>VENDA DE MERCADORIA</natOp>", ""), "nfe_v4.00.xsd", false,
@@ -112,7 +112,7 @@ TEST(ValidacaoSchema, ASchemaChangedOnDiskIsCompiledAgain) {
 }
 
 TEST(ValidacaoSchema, ManyThreadsShareTheCompiledSchema) {
-  const std::string valida = NotaAssinada(doc::DocumentoNFe(5));
+  const std::string valida = AssinarNota(doc::DocumentoNFe(5));
   const std::string invalida = Trocar(valida, "<mod>55</mod>", "<mod>99</mod>");
   std::vector<std::thread> linhas;
   std::vector<int> acertos(6, 0);

@@ -17,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using teste_servico::TServicoTeste;
 
-const core::DateTime kAgora = core::DateTime::FromDate(2024, 1, 31) + core::DateTime::FromTime(14, 25, 1).Serial();
+const core::DateTime kAgoraDoEnvelope =
+    core::DateTime::FromDate(2024, 1, 31) + core::DateTime::FromTime(14, 25, 1).Serial();
 
 // What the fake transport saw, and what it answers.
 struct Transporte {
@@ -56,7 +57,7 @@ class FrameSoap : public ::testing::Test {
   }
 
   teste::PastaTemporaria pasta_{"kvt-frame-soap"};
-  core::DateTime agora_ = kAgora;
+  core::DateTime agora_ = kAgoraDoEnvelope;
   TKVTDFe componente_;
   Transporte transporte_;
   std::vector<std::string> log_;

@@ -13,9 +13,9 @@ namespace {
 using core::Currency;
 using core::DateTime;
 
-const PadroesNFeIni kPadroes{};
+const PadroesNFeIni kPadroesLeitura{};
 
-TNFe Ler(const std::string& texto) { return LerIni(texto, kPadroes); }
+TNFe Ler(const std::string& texto) { return LerIni(texto, kPadroesLeitura); }
 
 TEST(IniLeitura, FormasAntigas) {
   const TNFe nfe =

@@ -44,7 +44,7 @@ std::vector<std::string> Lista(std::string_view texto) {
   return nomes;
 }
 
-struct Caso {
+struct CasoIcms {
   double versao;
   std::string grupo;
   std::string campos;  // after orig and CST (or CSOSN)
@@ -52,7 +52,7 @@ struct Caso {
 
 struct Linha {
   int situacao;  // TnfeCSTIcms or TnfeCSOSNIcms
-  std::vector<Caso> casos;
+  std::vector<CasoIcms> casos;
 };
 
 constexpr const char* kProprio = "modBC vBC pICMS vICMS";
@@ -65,7 +65,7 @@ std::string J(std::initializer_list<std::string_view> partes) {
 }
 
 // Writes the item with `icms` and checks the inner group.
-void Conferir(bool simples, int situacao, const Caso& c, const TICMS& base) {
+void Conferir(bool simples, int situacao, const CasoIcms& c, const TICMS& base) {
   TNFe nfe = NotaValida(c.versao);
   if (simples) {
     nfe.Emit.CRT = crtSimplesNacional;
@@ -136,7 +136,7 @@ TEST(NFeWICMS, GroupsByCstAndVersion) {
   };
   const TICMS completo = ICMSCompleto();
   for (const Linha& l : linhas) {
-    for (const Caso& c : l.casos) {
+    for (const CasoIcms& c : l.casos) {
       SCOPED_TRACE(testing::Message() << CSTIcmsToStr(static_cast<TnfeCSTIcms>(l.situacao)) << " #" << l.situacao
                                       << " layout " << c.versao);
       Conferir(false, l.situacao, c, completo);
@@ -168,7 +168,7 @@ TEST(NFeWICMS, GroupsByCsosnAndVersion) {
   completo.UFST.clear();
   completo.pBCOp = Currency();
   for (const Linha& l : linhas) {
-    for (const Caso& c : l.casos) {
+    for (const CasoIcms& c : l.casos) {
       SCOPED_TRACE(testing::Message() << "CSOSN #" << l.situacao << " layout " << c.versao);
       Conferir(true, l.situacao, c, completo);
     }

@@ -12,10 +12,10 @@ using namespace teste;
 using core::Currency;
 using V = std::vector<std::string>;
 
-struct Escrita {
+struct EscritaTributos {
   TNFe nfe;
   TNFeW w;
-  explicit Escrita(TNFe n) : nfe(std::move(n)), w(Escritor(nfe)) {}
+  explicit EscritaTributos(TNFe n) : nfe(std::move(n)), w(Escritor(nfe)) {}
   TImposto& imposto() { return nfe.Det[0].Imposto; }
   const std::string& xml() {
     Gerar(w);
@@ -24,7 +24,7 @@ struct Escrita {
 };
 
 TEST(NFeWTributos, IpiGroupAndTheDefaultEnquadramento) {
-  Escrita e(NotaValida(4.0));
+  EscritaTributos e(NotaValida(4.0));
   TIPI& ipi = e.imposto().IPI;
   EXPECT_EQ(Contar(e.xml(), "//n:IPI"), 0u);  // untouched
   EXPECT_EQ(ipi.cEnq, "");
@@ -60,7 +60,7 @@ TEST(NFeWTributos, IpiGroupAndTheDefaultEnquadramento) {
 }
 
 TEST(NFeWTributos, ImportTax) {
-  Escrita e(NotaValida());
+  EscritaTributos e(NotaValida());
   EXPECT_EQ(Contar(e.xml(), "//n:II"), 0u);
   e.imposto().II.vII = Currency(3);
   EXPECT_EQ(Filhos(e.xml(), "//n:II"), (V{"vBC", "vDespAdu", "vII", "vIOF"}));
@@ -97,7 +97,7 @@ TEST(NFeWTributos, PisAndCofinsByCst) {
       imp.COFINS.vBC = imp.COFINS.pCOFINS = imp.COFINS.vCOFINS = imp.COFINS.qBCProd = imp.COFINS.vAliqProd =
           Currency(1);
     }
-    Escrita e(nfe);
+    EscritaTributos e(nfe);
     const std::string xml = e.xml();
     if (*c.grupo == 0) {
       EXPECT_EQ(Contar(xml, "//n:PIS | //n:COFINS"), 0u);
@@ -112,7 +112,7 @@ TEST(NFeWTributos, PisAndCofinsByCst) {
 }
 
 TEST(NFeWTributos, OtherOperationsWithBothForms) {
-  Escrita e(NotaValida());
+  EscritaTributos e(NotaValida());
   TPIS& pis = e.imposto().PIS;
   pis = TPIS{};
   pis.CST = pis99;
@@ -130,7 +130,7 @@ TEST(NFeWTributos, OtherOperationsWithBothForms) {
 }
 
 TEST(NFeWTributos, SubstitutionGroups) {
-  Escrita e(NotaValida());
+  EscritaTributos e(NotaValida());
   TPISST& st = e.imposto().PISST;
   st.vPIS = Currency(1);  // an amount without its base: nowhere to go
   std::string xml = e.xml();
@@ -188,7 +188,7 @@ TEST(NFeWTributos, ServiceItems) {
     imp.IPI.vIPI = Currency(1);
     nfe.Det[0].Prod.CFOP = "5933";
     nfe.Det[0].Prod.NCM = "00";
-    Escrita e(nfe);
+    EscritaTributos e(nfe);
     const std::string xml = e.xml();
     EXPECT_EQ(Filhos(xml, "//n:imposto"), Palavras(c.imposto));
     if (*c.issqn != 0) {
@@ -206,14 +206,14 @@ TEST(NFeWTributos, ServiceMunicipalityIsCheckedAndStillWritten) {
   TISSQN& iss = nfe.Det[0].Imposto.ISSQN;
   iss.cListServ = "14.01";
   iss.cMunFG = 3550309;
-  Escrita e(nfe);
+  EscritaTributos e(nfe);
   EXPECT_EQ(Texto(e.xml(), "//n:ISSQN/n:cMunFG"), "3550309");
   EXPECT_EQ(Alertas(e.w),
             "TAG:<det nItem=\"1\"><imposto><ISSQN> ID:U05/cMunFG(Código do Município FG) - Conteúdo inválido.\n");
 }
 
 TEST(NFeWTributos, DestinationShareAndReturnedGoods) {
-  Escrita e(NotaValida(3.1));
+  EscritaTributos e(NotaValida(3.1));
   TICMSUFDest& uf = e.imposto().ICMSUFDest;
   uf.vBCUFDest = Currency(10);
   uf.pICMSInter = Currency(12);
