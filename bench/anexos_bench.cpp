@@ -53,6 +53,7 @@
 #include "rest/resultado_rest.h"
 #include "server/attachments/servidor_anexos.h"
 #include "server/settings/configuracoes_globais.h"
+#include "testing/pasta_temporaria.h"
 
 namespace {
 
@@ -90,8 +91,7 @@ std::string LinhasBase64() {
 // attachment files.
 class Banco : public kvt::bench::BancoServidor {
  public:
-  Banco() : BancoServidor("kvt-anexos", kSenha), pasta_(fs::temp_directory_path() / "kvt-anexos-bench") {
-    fs::remove_all(pasta_);
+  Banco() : BancoServidor("kvt-anexos", kSenha), pasta_("kvt-anexos-bench") {
     kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
     kvt::server::TdmServerAnexos::Registrar(registros);
     fs::create_directories(pasta_ / "Attachments");
@@ -101,11 +101,6 @@ class Banco : public kvt::bench::BancoServidor {
     // The person the files are attached to.
     pool().Acquire()->Execute("INSERT INTO TENTIDADES (CHAVE, TDESCRICAO) VALUES (15, 'Dono dos anexos')");
   }
-  ~Banco() {
-    std::error_code ignorado;
-    fs::remove_all(pasta_, ignorado);
-  }
-
   const kvt::rest::RegistroModulos& modulosAnexos() const { return modulos_; }
   fs::path Arquivo(std::int64_t chave) const { return pasta_ / "Attachments" / (std::to_string(chave) + ".att"); }
   std::unique_ptr<kvt::core::RequestContext> Contexto() {
@@ -114,7 +109,7 @@ class Banco : public kvt::bench::BancoServidor {
 
  private:
   kvt::rest::RegistroModulos modulos_;
-  fs::path pasta_;
+  kvt::teste::PastaTemporaria pasta_;  // a folder of this run's own: two runs at once must not meet
 };
 
 // (a): the two calls as the dispatcher makes them, one request context each.
@@ -319,8 +314,8 @@ int main(int argc, char** argv) {
   kvt::rest::ReutilizarMemoriaDeCorpos();
   const std::string linhas = LinhasBase64();
   Banco banco;
-  const fs::path pastaLog = fs::temp_directory_path() / "kvt-anexos-bench-log";
-  kvt::core::Log().Start(pastaLog);
+  const kvt::teste::PastaTemporaria pastaLog("kvt-anexos-bench-log");
+  kvt::core::Log().Start(pastaLog.Caminho());
 
   std::vector<double> emProcesso;
   std::vector<double> bruto;
@@ -351,8 +346,6 @@ int main(int argc, char** argv) {
     http = MbPorSegundo(laco, segundos).relogio;
   }
   kvt::core::Log().Stop();
-  std::error_code ignorado;
-  fs::remove_all(pastaLog, ignorado);
 
   const double a = Mediana(emProcesso);
   const double b = Mediana(bruto);

@@ -47,6 +47,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
+#include "testing/pasta_temporaria.h"
 
 namespace {
 
@@ -280,8 +281,8 @@ int main(int argc, char** argv) {
   }
   if (sodium_init() < 0) return 1;
   Banco banco;
-  const std::filesystem::path pastaLog = std::filesystem::temp_directory_path() / "kvt-escrita-auditada-log";
-  kvt::core::Log().Start(pastaLog);
+  const kvt::teste::PastaTemporaria pastaLog("kvt-escrita-auditada-log");
+  kvt::core::Log().Start(pastaLog.Caminho());
   kvt::bench::ServidorCarga servidor(banco.pool(), banco.catalogo(), banco.modulos());
   // The first login hashes the password and the first insert prepares its
   // statements: neither belongs in the figures.
@@ -291,8 +292,6 @@ int main(int argc, char** argv) {
   for (const int n : clientes) figuras.push_back(Medir(banco, servidor.Servidor(), n, segundos, referencias));
   servidor.Parar();
   kvt::core::Log().Stop();
-  std::error_code ignorado;
-  std::filesystem::remove_all(pastaLog, ignorado);
 
   std::printf("\nAudited insert of a 10-field row, one transaction per row, %.0f s per figure:\n", segundos);
   std::printf("  (a) InserirDados over REST; (b) the same database work by a C++ loop; (c) the plain insert;\n"

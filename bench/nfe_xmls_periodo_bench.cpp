@@ -53,6 +53,7 @@
 #include "finance/registro_financeiro.h"
 #include "nfe/model/codes/chave_acesso.h"
 #include "rest/memoria_corpos.h"
+#include "testing/pasta_temporaria.h"
 #include "testing/pki_teste.h"
 
 namespace {
@@ -155,11 +156,10 @@ std::string Evento(const std::string& chave, const char* tipo, const char* texto
 // 1,000 invoices of the day and their archive.
 class Banco : public kvt::bench::BancoPessoas {
  public:
-  Banco() : BancoPessoas("kvt-nfe-xmls-periodo", kSenha), pasta_(fs::temp_directory_path() / "kvt-nfe-xmls-bench") {
+  Banco() : BancoPessoas("kvt-nfe-xmls-periodo", kSenha), pasta_("kvt-nfe-xmls-bench") {
     kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
     kvt::finance::RegistrarFinanceiro(registros);
     kvt::commerce::RegistrarComercio(registros);
-    fs::remove_all(pasta_);
     kvt::commerce::ConfiguracaoEmissaoNFe emissao;
     emissao.pastaXMLs = pasta_ / "XLMs";
     kvt::commerce::DefinirConfiguracaoEmissaoNFe(emissao);
@@ -201,18 +201,13 @@ class Banco : public kvt::bench::BancoPessoas {
     }
     c.Commit();
   }
-  ~Banco() {
-    std::error_code ignorado;
-    fs::remove_all(pasta_, ignorado);
-  }
-
   const kvt::rest::RegistroModulos& modulosComercio() const { return modulos_; }
-  const fs::path& pasta() const { return pasta_; }
+  const fs::path& pasta() const { return pasta_.Caminho(); }
   int empresa = 0;
 
  private:
   kvt::rest::RegistroModulos modulos_;
-  fs::path pasta_;
+  kvt::teste::PastaTemporaria pasta_;  // a folder of this run's own: two runs at once must not meet
 };
 
 // The REST call on one keep-alive loopback connection with Basic credentials.
@@ -410,8 +405,8 @@ int main(int argc, char** argv) {
   const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
   // As a server process has it (ServidorHttp), for both loops alike.
   kvt::rest::ReutilizarMemoriaDeCorpos();
-  const fs::path pastaLog = fs::temp_directory_path() / "kvt-nfe-xmls-bench-log";
-  kvt::core::Log().Start(pastaLog);
+  const kvt::teste::PastaTemporaria pastaLog("kvt-nfe-xmls-bench-log");
+  kvt::core::Log().Start(pastaLog.Caminho());
   int saida = 1;
   {
     Banco banco;
@@ -443,7 +438,5 @@ int main(int argc, char** argv) {
     }
   }
   kvt::core::Log().Stop();
-  std::error_code ignorado;
-  fs::remove_all(pastaLog, ignorado);
   return saida;
 }

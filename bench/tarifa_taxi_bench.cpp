@@ -37,6 +37,7 @@
 #include "people/registro_pessoas.h"
 #include "rest/registros.h"
 #include "server/registro_servidor.h"
+#include "testing/pasta_temporaria.h"
 #include "testing/rest/provedor_mapa_local.h"
 
 namespace {
@@ -124,8 +125,8 @@ int main(int argc, char** argv) {
   configuracao.poolMapa = kClientes;
   kvt::fleet::DefinirConfiguracaoMapa(configuracao);
 
-  const std::filesystem::path pastaLog = std::filesystem::temp_directory_path() / "kvt-tarifa-taxi-log";
-  kvt::core::Log().Start(pastaLog);
+  const kvt::teste::PastaTemporaria pastaLog("kvt-tarifa-taxi-log");
+  kvt::core::Log().Start(pastaLog.Caminho());
   kvt::bench::ServidorCarga servidor(banco.pool(), banco.catalogo(), modulos);
   kvt::bench::PedidoCarga pedido;
   pedido.porta = servidor.Porta();
@@ -156,8 +157,6 @@ int main(int argc, char** argv) {
   }
   servidor.Parar();
   kvt::core::Log().Stop();
-  std::error_code ignorado;
-  std::filesystem::remove_all(pastaLog, ignorado);
 
   const double razao = bruto > 0 ? 100 * rest.porSegundo / bruto : 0;
   std::printf(

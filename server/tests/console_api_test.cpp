@@ -10,12 +10,15 @@
 
 #include <fstream>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "core/files/arquivos.h"
 #include "core/log/server_log.h"
 #include "core/progress/progresso.h"
+#include "rest/registro_modulos.h"
 #include "server/console/console_operador.h"
 #include "server/console/painel_servidor.h"
 #include "server/jobs/agendador.h"
@@ -63,7 +66,13 @@ class ConsoleApiTest : public ::testing::Test {
     painel_.reset();
     core::Log().Stop();
     DefinirINIWS(TINIWS{});
+    if (modulosGuardados_) rest::Modulos() = std::move(*modulosGuardados_);
   }
+
+  // The process's module registry is shared by every suite of this program,
+  // and some fill it: a test that needs a program serving no module empties
+  // it until its end.
+  void SemModulosNoPrograma() { modulosGuardados_ = std::exchange(rest::Modulos(), rest::RegistroModulos{}); }
 
   teste::Cabecalhos ComToken() const { return {{"Authorization", "Token " + console_->Token()}}; }
 
@@ -96,6 +105,7 @@ class ConsoleApiTest : public ::testing::Test {
   std::unique_ptr<PainelServidor> painel_;
   std::unique_ptr<ConsoleOperador> console_;
   std::unique_ptr<ClienteTeste> cliente_;
+  std::optional<rest::RegistroModulos> modulosGuardados_;
 };
 
 TEST_F(ConsoleApiTest, StartAndStopShowTheStatusAndSaveTheSettings) {
@@ -227,6 +237,7 @@ TEST_F(ConsoleApiTest, TheMaintenanceButtonsRunTheirOperations) {
 // With the program's own notice job: a refusal carries its reason, in the
 // reply and in the log.
 TEST_F(ConsoleApiTest, TheNoticeButtonSaysWhyNothingWentOut) {
+  SemModulosNoPrograma();
   jobs::Agendador agendador(painel_->Servico());
   painel_->DefinirDisparoAvisos([&agendador] { return agendador.EnviarAvisos(); });
   auto recusaComMotivo = [&](const std::string& motivo) {
