@@ -20,18 +20,67 @@ set(KVT_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializer
 # its own with KVT_TESTES_OTIMIZADOS=ON, so the figures come from optimised
 # code throughout.
 option(KVT_TESTES_OTIMIZADOS "Optimise the tests, the test support and the benchmarks too" OFF)
-# The same code is also compiled in batches: CMake joins up to this many
-# sources of one program into one translation unit, so the headers every test
+# The same code is also compiled in batches: up to KVT_LOTE_TESTES sources of
+# one program are joined into one translation unit, so the headers every test
 # includes are parsed once a batch instead of once a file. Names local to a
-# test file must therefore be unique within its program. 1 compiles file by file.
+# test file must therefore be unique within its program. 1 compiles file by
+# file.
 set(KVT_LOTE_TESTES 8 CACHE STRING "Test sources compiled together in one batch (1: file by file)")
 function(kvt_codigo_de_teste)
   if(NOT KVT_TESTES_OTIMIZADOS)
     foreach(alvo ${ARGN})
       target_compile_options(${alvo} PRIVATE -O0)
-      set_target_properties(${alvo} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KVT_LOTE_TESTES})
+      if(KVT_LOTE_TESTES GREATER 1)
+        _kvt_em_lotes(${alvo})
+      endif()
     endforeach()
   endif()
+endfunction()
+
+# CMake's own unity build names each source by its absolute path, so a clone
+# in another folder compiles other text and misses the compiler cache. These
+# batches name their sources from the project's root instead. A source given
+# a path by kvt_caminho_fonte compiles alone, with its definition.
+function(_kvt_em_lotes alvo)
+  get_target_property(fontes ${alvo} SOURCES)
+  get_target_property(pasta ${alvo} SOURCE_DIR)
+  set(ficam "")
+  set(lotes "")
+  set(texto "")
+  set(noLote 0)
+  foreach(fonte ${fontes})
+    get_source_file_property(sozinha ${fonte} SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT fonte MATCHES "\\.cpp$" OR sozinha)
+      list(APPEND ficam ${fonte})
+      continue()
+    endif()
+    get_filename_component(caminho ${fonte} ABSOLUTE BASE_DIR ${pasta})
+    file(RELATIVE_PATH relativo ${PROJECT_SOURCE_DIR} ${caminho})
+    string(APPEND texto "#include \"${relativo}\"\n")
+    math(EXPR noLote "${noLote} + 1")
+    if(noLote EQUAL KVT_LOTE_TESTES)
+      _kvt_gravar_lote(${alvo} texto lotes)
+      set(noLote 0)
+    endif()
+  endforeach()
+  if(noLote GREATER 0)
+    _kvt_gravar_lote(${alvo} texto lotes)
+  endif()
+  set_property(TARGET ${alvo} PROPERTY SOURCES ${ficam} ${lotes})
+  target_include_directories(${alvo} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Writes the batch held in the variable named `var_texto` (rewritten only when
+# it changes, so a new configure does not recompile it), appends its file to
+# the list named `var_lotes` and empties the batch.
+function(_kvt_gravar_lote alvo var_texto var_lotes)
+  set(lista ${${var_lotes}})
+  list(LENGTH lista numero)
+  set(arquivo ${CMAKE_CURRENT_BINARY_DIR}/lotes/${alvo}_${numero}.cpp)
+  file(CONFIGURE OUTPUT ${arquivo} CONTENT "// Generated: test sources compiled together.\n${${var_texto}}")
+  list(APPEND lista ${arquivo})
+  set(${var_lotes} ${lista} PARENT_SCOPE)
+  set(${var_texto} "" PARENT_SCOPE)
 endfunction()
 
 # A test source that names KVT_SOURCE_DIR (the project's root, to read data
