@@ -286,9 +286,9 @@ TEST_F(ApiAcessosTest, AUserChangesHisOwnPasswordWithTheCurrentOneAndHisOtherSes
                   Senhas({{"SenhaAtual", "senha-comum"}, {"NovaSenha", "nova"}}));
   ASSERT_EQ(certa.corpo, "[true]");
   EXPECT_FALSE(sessoes.Usar(outroLugar).has_value());
-  const std::string pragma = certa.Cabecalho("pragma");
-  ASSERT_EQ(pragma.rfind("dssession=", 0), 0u) << pragma;
-  EXPECT_TRUE(sessoes.Usar(pragma.substr(std::string("dssession=").size())).has_value());  // the caller's own stays
+  const std::string sessao = teste::SessaoDe(certa);
+  ASSERT_FALSE(sessao.empty()) << certa.Cabecalho("pragma");
+  EXPECT_TRUE(sessoes.Usar(sessao).has_value());  // the caller's own stays
 
   EXPECT_FALSE(EntraCom("comum", "senha-comum"));
   EXPECT_TRUE(EntraCom("comum", "nova"));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/http/autenticacao.h"
 #include "testing/espera.h"
 
 namespace kvt::teste {
@@ -27,10 +28,7 @@ struct RespostaTeste {
 
 // The session the server opened, from its "Pragma: dssession=..." header;
 // empty when the reply carries none.
-inline std::string SessaoDe(const RespostaTeste& r) {
-  const std::string pragma = r.Cabecalho("pragma");
-  return pragma.rfind("dssession=", 0) == 0 ? pragma.substr(10) : std::string();
-}
+inline std::string SessaoDe(const RespostaTeste& r) { return server::http::LerSessaoPragma(r.Cabecalho("pragma")); }
 
 using Cabecalhos = std::vector<std::pair<std::string, std::string>>;
 
