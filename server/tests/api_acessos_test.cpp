@@ -286,8 +286,8 @@ TEST_F(ApiAcessosTest, AUserChangesHisOwnPasswordWithTheCurrentOneAndHisOtherSes
                   Senhas({{"SenhaAtual", "senha-comum"}, {"NovaSenha", "nova"}}));
   ASSERT_EQ(certa.corpo, "[true]");
   EXPECT_FALSE(sessoes.Usar(outroLugar).has_value());
+  ASSERT_EQ(certa.Cabecalho("pragma").rfind("dssession=", 0), 0u) << certa.Cabecalho("pragma");
   const std::string sessao = teste::SessaoDe(certa);
-  ASSERT_FALSE(sessao.empty()) << certa.Cabecalho("pragma");
   EXPECT_TRUE(sessoes.Usar(sessao).has_value());  // the caller's own stays
 
   EXPECT_FALSE(EntraCom("comum", "senha-comum"));
