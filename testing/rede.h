@@ -5,7 +5,9 @@
 
 namespace kvt::teste {
 
-// A TCP port on 127.0.0.1 that was free a moment ago.
+// A TCP port that was free a moment ago, for a server the test starts
+// later: outside the range the kernel picks from, and reserved from the
+// other test programs on this machine until this one ends.
 std::uint16_t PortaLivre();
 
 // A socket listening on 127.0.0.1 at `porta`, or on a free port when it is
