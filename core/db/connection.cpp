@@ -40,6 +40,17 @@ void Abandon(Firebird::ITransaction* transaction) noexcept {
   }
 }
 
+// The statement names a monitoring table (MON$...), in any case.
+bool ReadsMonitoring(std::string_view sql) {
+  for (std::size_t i = 0; i + 4 <= sql.size(); ++i) {
+    if ((sql[i] == 'M' || sql[i] == 'm') && (sql[i + 1] == 'O' || sql[i + 1] == 'o') &&
+        (sql[i + 2] == 'N' || sql[i + 2] == 'n') && sql[i + 3] == '$') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A query that only reads: a SELECT, or a WITH ... SELECT.
 // Anything else run outside a transaction may have written when it commits.
 bool PlainRead(std::string_view sql) {
@@ -164,7 +175,10 @@ void Connection::StartTransaction(TransactionMode mode) {
   if (state_->transaction) throw DatabaseError("Já existe uma transação aberta nesta conexão.");
   try {
     if (mode == TransactionMode::ReadOnly) {
-      if (!state_->keptRead) state_->keptRead = Begin(state_->attachment, mode, config_.lockTimeoutSeconds);
+      if (!state_->keptRead) {
+        state_->keptRead = Begin(state_->attachment, mode, config_.lockTimeoutSeconds);
+        state_->keptReadSawMonitoring = false;
+      }
       state_->transaction = state_->keptRead;
     } else {
       state_->transaction = Begin(state_->attachment, mode, config_.lockTimeoutSeconds);
@@ -189,8 +203,10 @@ void Connection::Commit() {
     }
   }
   if (state_->transaction == state_->keptRead) {
-    // Nothing to make durable: the transaction stays open for the next read.
+    // Nothing to make durable: the transaction stays open for the next read,
+    // unless it holds a snapshot of the monitoring tables.
     state_->transaction = nullptr;
+    if (std::exchange(state_->keptReadSawMonitoring, false)) Abandon(std::exchange(state_->keptRead, nullptr));
     Notify(TransactionEvent::Committed);
     return;
   }
@@ -257,6 +273,9 @@ auto Connection::Run(Work&& work, bool escreve) {
 }
 
 void Connection::Query(std::string_view sql, const Parametros* params, RowSet& into) {
+  if (state_->transaction && state_->transaction == state_->keptRead && ReadsMonitoring(sql)) {
+    state_->keptReadSawMonitoring = true;
+  }
   Run(
       [&](Firebird::ITransaction* t) {
         RunQuery(state_->attachment, t, sql, params, into, &state_->statements);

@@ -7,6 +7,7 @@
 #include "core/db/database_error.h"
 #include "core/db/transaction_scope.h"
 #include "core/tests/db_test_schema.h"
+#include "testing/test_database.h"
 
 namespace kvt::core::db {
 namespace {
@@ -113,6 +114,25 @@ TEST_F(TransactionTest, ReadOnlyTransactionsRefuseWrites) {
   EXPECT_THROW(TransactionScope writing(*c), DatabaseError);
   TransactionScope alsoReading(*c, TransactionMode::ReadOnly);  // joins
   EXPECT_FALSE(alsoReading.OwnsTransaction());
+}
+
+// The engine keeps a transaction's snapshot of the monitoring tables until
+// the transaction ends; reads on one connection, each in a transaction of its
+// own, must each see the attachments of their moment.
+TEST_F(TransactionTest, EachReadOfTheMonitoringTablesSeesItsOwnMoment) {
+  auto c = pool().Acquire();
+  const auto attachments = [&] {
+    TransactionScope reading(*c, TransactionMode::ReadOnly);
+    const std::int64_t n = c->ScalarInteger("select count(*) from mon$attachments");
+    reading.Commit();
+    return n;
+  };
+  const std::int64_t before = attachments();
+  {
+    Connection other(kvt::teste::TestDatabases::ConfigFor(databaseFile()));
+    EXPECT_EQ(attachments(), before + 1);
+  }
+  EXPECT_EQ(attachments(), before);
 }
 
 TEST_F(TransactionTest, ObserverHearsEveryStartAndEnd) {

@@ -36,6 +36,11 @@ struct ConnectionState {
   // no old versions back for it, and a read saves the begin and commit
   // round trips. `transaction` points to it while a read uses it.
   Firebird::ITransaction* keptRead = nullptr;
+  // The engine takes the monitoring tables' (MON$) snapshot when a
+  // transaction first reads them and keeps it until that transaction ends:
+  // after such a read the kept transaction ends with the read, or every
+  // later read on the connection would see the server as it was then.
+  bool keptReadSawMonitoring = false;
   // Parameterised statements stay prepared for the life of the connection.
   StatementCache statements;
   Cancelamento cancelamento;
