@@ -12,6 +12,7 @@
 #include "finance/commissions/server_comissao.h"
 #include "finance/origins/origens_documento.h"
 #include "finance/tests/pagamento_teste.h"
+#include "testing/hoje_negocio.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -39,7 +40,7 @@ class ComissoesTest : public PagamentoTeste {
   int Avulsa(int autorizada) {
     return banco().Inserir("TCOMISSOES_AVULSAS",
                            "NCHEMPRESA, NCHFUNCIONARIO, DDATA_COMISSAO, NVALOR_COMISSAO, LAUTORIZADO",
-                           std::to_string(c_.empresa) + ", " + std::to_string(funcionario_) + ", CURRENT_DATE, 250, " +
+                           std::to_string(c_.empresa) + ", " + std::to_string(funcionario_) + ", " + teste::HojeSql() + ", 250, " +
                                std::to_string(autorizada));
   }
   kvt::teste::RespostaRest Fechar(int tipo, const std::string& base, const std::string& comissao,
@@ -193,7 +194,7 @@ TEST_F(ComissoesTest, TheFleetListsOverTheFleetsPostings) {
     banco().Executar(
         "INSERT INTO TLANCAMENTO_FROTA (CHAVE, NCHFUNCIONARIO, NCHVEICULO, DDATA_INICIAL, NVALOR, LLANCADO_FINANCEIRO, "
         "NCHFUNCIONARIO_CAPTACAO, NVALOR_PEDAGIO, NCHPARCEIRO_INDICACAO) VALUES (" +
-        std::to_string(chave) + ", " + std::to_string(motorista) + ", " + std::to_string(veiculo) + ", CURRENT_DATE, " +
+        std::to_string(chave) + ", " + std::to_string(motorista) + ", " + std::to_string(veiculo) + ", " + teste::HojeSql() + ", " +
         valor + ", '" + lancado + "', " + std::to_string(captador) + ", " + pedagio + ", " +
         (comParceiro ? std::to_string(parceiro) : std::string("NULL")) + ")");
   };

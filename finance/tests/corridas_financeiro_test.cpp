@@ -21,6 +21,7 @@
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/corrida_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
+#include "testing/hoje_negocio.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -185,7 +186,7 @@ class CorridasFinanceiroTest : public PagamentoTeste {
            conta_ = Conta(1, "392");
            ASSERT_EQ(CriarParcelas(1, conta_, Pagamentos({{c_.dinheiroReceber, "392", 0}})).status, 200);
            const std::string c = std::to_string(conta_);
-           banco().Executar("UPDATE TCONTASRECEBER SET NSTATUS = 2, DTQUITACAO = CURRENT_DATE, NCONTAPAGAMENTO = " +
+           banco().Executar("UPDATE TCONTASRECEBER SET NSTATUS = 2, DTQUITACAO = " + teste::HojeSql() + ", NCONTAPAGAMENTO = " +
                             c + ", NTIPOCONTAPAGAMENTO = 1 WHERE CHAVE = " + c);
          },
          [this](int, int) {
@@ -206,7 +207,7 @@ class CorridasFinanceiroTest : public PagamentoTeste {
              banco().Executar(
                  "INSERT INTO TPAGAMENTOSCARTAO (NCONTABANCARIA, NPARCELAS, NPARCELA, NVALORPARCELA, NTIPO, "
                  "NTAXA_OPERADORA, DTPREVISTADEBITO, LEFETIVADO, NCHEMPRESA) VALUES (" +
-                 std::to_string(c_.contaBancaria) + ", 3, " + std::to_string(i) + ", 95.06, 1, 0, CURRENT_DATE, 'F', " +
+                 std::to_string(c_.contaBancaria) + ", 3, " + std::to_string(i) + ", 95.06, 1, 0, " + teste::HojeSql() + ", 'F', " +
                  std::to_string(c_.empresa) + ")");
            }
          },

@@ -14,6 +14,7 @@
 #include "core/types/regional.h"
 #include "finance/banks/server_movimentacoes_bancarias.h"
 #include "finance/tests/pagamento_teste.h"
+#include "testing/hoje_negocio.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(MovimentacoesCartoesTest, AChequeAndACardInstalmentPostWhatTheyMoved) {
       "TCHEQUES",
       "TNUMEROCHEQUE, NTIPO, NCHPAGAMENTO, NVALORCHEQUE, NSTATUS, NCONTABANCARIADEPOSITADO, DTDEPOSITADO, "
       "NCHTIPOPAGAMENTO, NCHEMPRESA",
-      "'1', 2, " + pagamento + ", 250, 2, " + std::to_string(c_.contaBancaria) + ", CURRENT_DATE, " +
+      "'1', 2, " + pagamento + ", 250, 2, " + std::to_string(c_.contaBancaria) + ", " + teste::HojeSql() + ", " +
           std::to_string(chequeTipo) + ", " + std::to_string(c_.empresa));
   // Settling by cheque moves nothing: the deposit does.
   ASSERT_EQ(Efetuar(1, conta, "", std::to_string(conta), "250", "250").status, 200);
@@ -96,7 +97,7 @@ TEST_F(MovimentacoesCartoesTest, AChequeAndACardInstalmentPostWhatTheyMoved) {
       "TPAGAMENTOSCARTAO",
       "NCONTABANCARIA, NPARCELAS, NPARCELA, NVALORPARCELA, NCHPAGAMENTO, NTIPO, NTAXA_OPERADORA, DTPREVISTADEBITO, "
       "LEFETIVADO, NCHEMPRESA",
-      std::to_string(c_.contaBancaria) + ", 1, 1, 100, " + pagamento + ", 1, 3, CURRENT_DATE, 'F', " +
+      std::to_string(c_.contaBancaria) + ", 1, 1, 100, " + pagamento + ", 1, 3, " + teste::HojeSql() + ", 'F', " +
           std::to_string(c_.empresa));
   const kvt::teste::RespostaRest deposito =
       Movimentacoes("LancarMovimentacaoCartao", {"1", std::to_string(cartao), kSemData});
@@ -114,7 +115,7 @@ TEST_F(MovimentacoesCartoesTest, AMovementDateUpToTomorrowAndDeletingMovements) 
   const int conta = Conta(2, "10");
   ASSERT_EQ(CriarParcelas(2, conta, Pagamentos({{c_.dinheiroPagar, "10", 0}})).status, 200);
   const std::string chave = std::to_string(conta);
-  banco().Executar("UPDATE TCONTASPAGAR SET NSTATUS = 2, DTQUITACAO = CURRENT_DATE, NCONTAPAGAMENTO = " + chave +
+  banco().Executar("UPDATE TCONTASPAGAR SET NSTATUS = 2, DTQUITACAO = " + teste::HojeSql() + ", NCONTAPAGAMENTO = " + chave +
                    ", NTIPOCONTAPAGAMENTO = 2 WHERE CHAVE = " + chave);
   const kvt::teste::RespostaRest depois = Movimentacoes("LancarMovimentacaoConta", {"2", chave, Dia(2)});
   EXPECT_EQ(depois.status, 500);
@@ -232,7 +233,7 @@ TEST_F(MovimentacoesCartoesTest, ACardInstalmentIsDepositedOnce) {
       "TPAGAMENTOSCARTAO",
       "NCONTABANCARIA, NPARCELAS, NPARCELA, NVALORPARCELA, NCHPAGAMENTO, NTIPO, NTAXA_OPERADORA, DTPREVISTADEBITO, "
       "LEFETIVADO, NCHEMPRESA",
-      std::to_string(c_.contaBancaria) + ", 1, 1, 100, " + pagamento + ", 1, 3.333, CURRENT_DATE, 'F', " +
+      std::to_string(c_.contaBancaria) + ", 1, 1, 100, " + pagamento + ", 1, 3.333, " + teste::HojeSql() + ", 'F', " +
           std::to_string(c_.empresa)));
   ASSERT_EQ(Movimentacoes("LancarMovimentacaoCartao", {"1", cartao, kSemData}).status, 200);
   EXPECT_EQ(banco().Texto("SELECT CAST(NVALORMOVIMENTACAO AS NUMERIC(18, 4)) || '' FROM TMOVIMENTACAOBANCARIA"), "96.6700");

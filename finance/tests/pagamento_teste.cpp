@@ -5,6 +5,7 @@
 #include "core/context/request_context.h"
 #include "core/types/regional.h"
 #include "finance/origins/origens_documento.h"
+#include "testing/hoje_negocio.h"
 
 namespace kvt::finance::testes {
 
@@ -26,7 +27,7 @@ int PagamentoTeste::Conta(int tipo, const std::string& valor, int origem, int do
                          "NRETENCAO_IMPOSTOS",
                          "'Conta', " + valor + ", 0, 0, 0, " + valor + ", " + std::to_string(status) + ", 1, 1, " +
                              std::to_string(c_.entidade) + ", " + std::to_string(c_.empresa) + ", " +
-                             std::to_string(origem) + ", " + std::to_string(documento) + ", CURRENT_DATE, 0");
+                             std::to_string(origem) + ", " + std::to_string(documento) + ", " + teste::HojeSql() + ", 0");
 }
 
 int PagamentoTeste::TipoPagamento(int direcao, int modalidade, int operacao) {

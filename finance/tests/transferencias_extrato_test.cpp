@@ -15,6 +15,7 @@
 #include "core/types/regional.h"
 #include "finance/tests/pagamento_teste.h"
 #include "testing/rest/cliente_rest.h"
+#include "testing/hoje_negocio.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -183,7 +184,7 @@ TEST_F(TransferenciasExtratoTest, TheStatementRunsTheCombinedBalanceOfItsAccount
     banco().Inserir("TMOVIMENTACAOBANCARIA",
                     "DDATALANCAMENTO, DDATAMOVIMENTACAO, NVALORMOVIMENTACAO, NTIPO, NCONTABANCARIA, NOPERACAOBANCARIA, "
                     "TDESCRICAO",
-                    "CURRENT_TIMESTAMP, CURRENT_DATE + " + std::to_string(dias) + ", " + valor + ", " +
+                    teste::AgoraSql() + ", " + teste::HojeSql(dias) + ", " + valor + ", " +
                         (valor[0] == '-' ? "2" : "1") + ", " + std::to_string(conta) + ", " +
                         (operacao ? std::to_string(operacao) : std::string("NULL")) + ", 'M'");
   };
@@ -248,10 +249,10 @@ TEST_F(TransferenciasExtratoTest, TheForecastAndTheOtherListsOfAccountsAndCards)
   const std::string principal = std::to_string(c_.contaBancaria);
   for (const char* tipoValor : {"2, 300", "1, 120"}) {
     banco().Inserir("TCHEQUES", "TNUMEROCHEQUE, NTIPO, NVALORCHEQUE, NSTATUS, NCONTABANCARIADEPOSITADO, DTDEPOSITO",
-                    std::string("'123', ") + tipoValor + ", 1, " + principal + ", CURRENT_DATE");
+                    std::string("'123', ") + tipoValor + ", 1, " + principal + ", " + teste::HojeSql());
   }
   banco().Inserir("TPAGAMENTOSCARTAO", "NCONTABANCARIA, NVALORPARCELA, NTIPO, LDEBITO, LEFETIVADO, DTPREVISTADEBITO",
-                  principal + ", 50, 1, 0, 'F', CURRENT_DATE");
+                  principal + ", 50, 1, 0, 'F', " + teste::HojeSql());
   const nlohmann::json previsto =
       Dados("TBD_MovimentacoesBancarias.SQLMovimentacoesPrevista", {{"CONTAS_BANCARIAS", Texto(principal)},
                                                                     {"DATA_INICIAL", Texto(DataRegional())},
@@ -433,7 +434,7 @@ TEST_F(TransferenciasExtratoTest, ATransferBeyondTheBoundsIsRefused) {
 TEST_F(TransferenciasExtratoTest, ABalanceIsSummedInCents) {
   banco().Executar(
       "INSERT INTO TMOVIMENTACAOBANCARIA (DDATAMOVIMENTACAO, DDATALANCAMENTO, NVALORMOVIMENTACAO, NTIPO, "
-      "NCONTABANCARIA) VALUES (CURRENT_DATE, CURRENT_TIMESTAMP, -8320.6875, 2, " +
+      "NCONTABANCARIA) VALUES (" + teste::HojeSql() + ", " + teste::AgoraSql() + ", -8320.6875, 2, " +
       std::to_string(c_.contaBancaria) + ")");
   const std::string conta = std::to_string(c_.contaBancaria);
   // The value as it travelled, with a decimal point.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fleet/tests/lancamentos_frota_teste.h"
+#include "testing/hoje_negocio.h"
 
 namespace kvt::fleet::testes {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(FechamentoCaixaTest, WithdrawalSupplyCloseReopenCloseStoresTheTripCashOnc
   EXPECT_EQ(Texto("SELECT CAST(DDATA_REFERENCIA AS DATE) FROM TMOV_CAIXA_PLANILHA_VIAGEM WHERE NTIPODOCORIGEM = 28"),
             "05/03/2025");
   EXPECT_EQ(Texto("SELECT CAST(DDATA_REFERENCIA AS DATE) FROM TMOV_CAIXA_PLANILHA_VIAGEM WHERE NTIPODOCORIGEM = 29"),
-            Texto("SELECT CURRENT_DATE FROM RDB$DATABASE"));
+            Texto("SELECT " + teste::HojeSql() + " FROM RDB$DATABASE"));
 
   const int viagem1 = NovaViagem(veiculo_, motorista_, 80, 0.4);
   // The first trip still holds its vehicle: the driver takes another.
