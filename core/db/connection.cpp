@@ -8,6 +8,7 @@
 #include "core/db/detail/connection_state.h"
 #include "core/db/detail/firebird_api.h"
 #include "core/db/mensagem_erro_banco.h"
+#include "core/text/ascii.h"
 
 namespace kvt::core::db {
 namespace {
@@ -42,13 +43,9 @@ void Abandon(Firebird::ITransaction* transaction) noexcept {
 
 // The statement names a monitoring table (MON$...), in any case.
 bool ReadsMonitoring(std::string_view sql) {
-  for (std::size_t i = 0; i + 4 <= sql.size(); ++i) {
-    if ((sql[i] == 'M' || sql[i] == 'm') && (sql[i + 1] == 'O' || sql[i + 1] == 'o') &&
-        (sql[i + 2] == 'N' || sql[i + 2] == 'n') && sql[i + 3] == '$') {
-      return true;
-    }
-  }
-  return false;
+  constexpr std::string_view kPrefixo = "MON$";
+  return std::search(sql.begin(), sql.end(), kPrefixo.begin(), kPrefixo.end(),
+                     [](char letra, char doPrefixo) { return UpperAscii(letra) == doPrefixo; }) != sql.end();
 }
 
 // A query that only reads: a SELECT, or a WITH ... SELECT.
@@ -58,9 +55,8 @@ bool PlainRead(std::string_view sql) {
   if (inicio == std::string_view::npos) return true;
   const std::string_view palavra = sql.substr(inicio, 6);
   const auto igual = [](std::string_view a, std::string_view b) {
-    return a.size() >= b.size() && std::equal(b.begin(), b.end(), a.begin(), [](char x, char y) {
-             return (x >= 'a' && x <= 'z' ? static_cast<char>(x - 32) : x) == y;
-           });
+    return a.size() >= b.size() &&
+           std::equal(b.begin(), b.end(), a.begin(), [](char x, char y) { return UpperAscii(x) == y; });
   };
   return igual(palavra, "SELECT") || igual(palavra, "WITH");
 }
