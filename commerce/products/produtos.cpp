@@ -4,6 +4,7 @@
 
 #include "commerce/gravacao_comercio.h"
 #include "commerce/products/codigos_produto.h"
+#include "commerce/products/precos_vigentes.h"
 #include "commerce/stock/estoques.h"
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
@@ -46,6 +47,7 @@ std::string TBD_Produtos::SQLLocalizaProdutoPorDescricao() {
 
 std::string TBD_Produtos::SQLEtiquetaProdutos() {
   RedefinirInteiros(ParametrosSql(), {"SUBESTOQUE", "TABELA_PRECO"});
+  const std::string precos = PrecosVigentes(ParametrosSql(), Contexto().Agora());
   // Q: the sub-stock's balance; E: the labels printed on its entries and
   // beyond them.
   return "SELECT P.CHAVE, P.TCODIGO_BARRAS, P.TDESCRICAO_ETIQUETA,\r\n"
@@ -55,7 +57,9 @@ std::string TBD_Produtos::SQLEtiquetaProdutos() {
          "            ELSE 0.00 END QTD_ESTOQUE,\r\n"
          "       TP.VALOR_TOTAL\r\n"
          "  FROM TPRODUTOS P\r\n"
-         "  JOIN VTABELA_PRECO_PRODUTO TP ON TP.NCHPRODUTO = P.CHAVE AND TP.NCHTABELA_PRECO = :TABELA_PRECO\r\n"
+         "  JOIN " +
+         precos +
+         " TP ON TP.NCHPRODUTO = P.CHAVE AND TP.NCHTABELA_PRECO = :TABELA_PRECO\r\n"
          "  LEFT JOIN (SELECT ME.NCHPRODUTO, SUM(ME.NQUANTIDADE) Q, SUM(ME.NQTD_ETIQUETA_IMPRESSA) E\r\n"
          "               FROM TMOVIMENTACOES_ESTOQUES ME\r\n"
          "              WHERE ME.NCHSUBESTOQUE = :SUBESTOQUE\r\n"
@@ -115,17 +119,19 @@ std::string TBD_TabelasPrecos::SQLListaTabelasPreco() {
 std::string TBD_TabelaPrecoProduto::SQLPrecosVendaProduto() {
   core::Parametros& p = ParametrosSql();
   RedefinirInteiros(p, {"TABELA_PRECO_PRODUTO", "PRODUTO"});
-  if (p.FindParam("TABELA_PRECO_PRODUTO")) {
-    return "SELECT TP.* FROM VTABELA_PRECO_PRODUTO TP WHERE TP.CHAVE = :TABELA_PRECO_PRODUTO";
-  }
-  return "SELECT TP.* FROM VTABELA_PRECO_PRODUTO TP WHERE TP.NCHPRODUTO = :PRODUTO ORDER BY TP.TDESCRICAO";
+  const bool umPreco = p.FindParam("TABELA_PRECO_PRODUTO") != nullptr;
+  const std::string precos = PrecosVigentes(p, Contexto().Agora());
+  if (umPreco) return "SELECT TP.* FROM " + precos + " TP WHERE TP.CHAVE = :TABELA_PRECO_PRODUTO";
+  return "SELECT TP.* FROM " + precos + " TP WHERE TP.NCHPRODUTO = :PRODUTO ORDER BY TP.TDESCRICAO";
 }
 
 std::string TBD_TabelaPrecoProduto::SQLRelatorioTabelaPrecoProduto() {
   RedefinirInteiros(ParametrosSql(), {"TABELA_PRECO"});
   return "SELECT P.TCODIGO_PRODUTO, P.TDESCRICAO DESCRICAO_PRODUTO, TP.TDESCRICAO, TP.NVALOR_COMPRA,\r\n"
          "       TP.PERC_LUCRO_REAL, TP.VALOR_VENDA\r\n"
-         "  FROM VTABELA_PRECO_PRODUTO TP\r\n"
+         "  FROM " +
+         PrecosVigentes(ParametrosSql(), Contexto().Agora()) +
+         " TP\r\n"
          "  JOIN TPRODUTOS P ON P.CHAVE = TP.NCHPRODUTO\r\n"
          " WHERE TP.NCHTABELA_PRECO = :TABELA_PRECO\r\n"
          " ORDER BY P.TDESCRICAO";

@@ -1,7 +1,8 @@
 #pragma once
 // The product catalogue: products with their groups, brands and size or
 // colour grids, and the price tables, which hold one row per product and
-// become selling prices in the view VTABELA_PRECO_PRODUTO. Every product is
+// become selling prices in the view VTABELA_PRECO_PRODUTO (the tables in
+// force by the server's clock: precos_vigentes.h). Every product is
 // linked to every price table and, when it is created, to each company's
 // default sub-stock; it always ends up with a product code and a barcode.
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commerce/products/precos_vigentes.h"
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/parametros_json.h"
@@ -78,6 +79,7 @@ std::string TBD_ProdutosSubestoques::SQLSituacaoProdutoSubestoque() {
 
 std::string TBD_ProdutosSubestoques::SQLRelatorioEstoqueProdutos() {
   RedefinirInteiros(ParametrosSql(), {"TABELA_PRECO"});
+  const std::string precos = PrecosVigentes(ParametrosSql(), Contexto().Agora());
   return "SELECT (SELECT FIRST 1 R.TDESCRICAO FROM TITENS_RECEBIMENTO_PRODUTOS IR\r\n"
          "          JOIN TRECEBIMENTO_PRODUTOS R ON R.CHAVE = IR.NCHRECEBIMENTO_PRODUTOS\r\n"
          "         WHERE IR.NCHPRODUTO = X.CHAVE\r\n"
@@ -90,7 +92,9 @@ std::string TBD_ProdutosSubestoques::SQLRelatorioEstoqueProdutos() {
          "          JOIN TMOVIMENTACOES_ESTOQUES ME ON ME.NCHPRODUTO = P.CHAVE AND ME.NCHSUBESTOQUE = "
          "PS.NCHSUBESTOQUE\r\n"
          "          JOIN TUNIDADES_MEDIDA U ON U.CHAVE = PS.NCHUNIDADE_MEDIDA\r\n"
-         "          JOIN VTABELA_PRECO_PRODUTO TP ON TP.NCHPRODUTO = P.CHAVE AND TP.NCHTABELA_PRECO = :TABELA_PRECO\r\n"
+         "          JOIN " +
+         precos +
+         " TP ON TP.NCHPRODUTO = P.CHAVE AND TP.NCHTABELA_PRECO = :TABELA_PRECO\r\n"
          "         WHERE COALESCE(P.LATIVO, 0) = 1 AND COALESCE(P.LFORA_LINHA, 0) = 0\r\n"
          "         GROUP BY P.CHAVE, P.TCODIGO_PRODUTO, P.TDESCRICAO, U.TUNIDADE, TP.VALOR_VENDA) X\r\n"
          " ORDER BY 1, X.TDESCRICAO";

@@ -1,11 +1,13 @@
 // The catalogue through the generic data API over HTTP: a new product is
 // linked to every price table and to each company's default sub-stock and
 // gets its codes; a new price table receives every product; the selling
-// prices of the view VTABELA_PRECO_PRODUTO.
+// prices of the tables in force on the server's business clock.
 
 #include <gtest/gtest.h>
 
 #include "commerce/tests/comercio_teste.h"
+#include "core/types/date_time.h"
+#include "server/http/despachante_rest.h"
 
 namespace kvt::commerce::testes {
 namespace {
@@ -188,6 +190,44 @@ TEST_F(ProdutosTest, AnExpiredTableStaysInTheViewOnlyAsTheCompanysDefault) {
   EXPECT_TRUE(Venda(produto, outra).empty());
   EXPECT_TRUE(Venda(produto, futura).empty());
   EXPECT_EQ(Venda(produto, tabela_).size(), 1u);
+}
+
+// A table is in force by the server's business clock, never by the
+// database's own: on a machine in UTC that one runs three hours ahead of
+// Brazil. The dispatcher's clock stands for the business clock here.
+TEST_F(ProdutosTest, TablesAreInForceByTheServersClock) {
+  const int produto = NovoProduto("Apontador");
+  const int anterior = Tabela("Até 2021", {{"LCONTROLAR_FIM_VIGENCIA", 1}, {"DDATA_HORA_FIM_VIGENCIA", "01/01/2021"}});
+  const int seguinte = Tabela("Desde 2100 às 10h", {{"DDATA_HORA_INICIO_VIGENCIA", "01/01/2100 10:00:00"}});
+  struct Caso {
+    const char* quando;
+    core::DateTime agora;
+    bool anteriorVale, seguinteVale;
+  };
+  const Caso casos[] = {
+      {"2020-06-01 12:00", core::DateTime::FromParts({2020, 6, 1}, {12, 0}), true, false},
+      {"2020-12-31 23:59", core::DateTime::FromParts({2020, 12, 31}, {23, 59}), true, false},
+      {"2100-01-01 09:59", core::DateTime::FromParts({2100, 1, 1}, {9, 59}), false, false},
+      {"2100-01-01 10:00", core::DateTime::FromParts({2100, 1, 1}, {10, 0}), false, true},
+  };
+  for (const Caso& c : casos) {
+    despachante().DefinirRelogio([agora = c.agora] { return agora; });
+    const std::string quando = c.quando;
+    EXPECT_EQ(Venda(produto, anterior).size(), c.anteriorVale ? 1u : 0u) << quando;
+    EXPECT_EQ(Venda(produto, seguinte).size(), c.seguinteVale ? 1u : 0u) << quando;
+    EXPECT_EQ(Linhas("TBD_TabelaPrecoProduto.SQLRelatorioTabelaPrecoProduto", {{"TABELA_PRECO", seguinte}}).empty(),
+              !c.seguinteVale)
+        << quando;
+  }
+  despachante().DefinirRelogio({});
+  // The view itself still answers by the database's clock, for scripts.
+  const auto naView = [&](int tabela) {
+    return Inteiro("SELECT COUNT(*) FROM VTABELA_PRECO_PRODUTO WHERE NCHPRODUTO = " + std::to_string(produto) +
+                   " AND NCHTABELA_PRECO = " + std::to_string(tabela));
+  };
+  EXPECT_EQ(naView(anterior), 0);
+  EXPECT_EQ(naView(seguinte), 0);
+  EXPECT_EQ(naView(tabela_), 1);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "core/tables/sql_nomeado.h"
+#include "core/types/date_time.h"
 #include "people/tests/ponto_teste.h"
 #include "people/timeclock/feriados.h"
+#include "server/http/despachante_rest.h"
 #include "testing/rest/cliente_rest.h"
 
 namespace kvt::people::testes {
@@ -347,6 +349,37 @@ TEST_F(EscalaTest, GenericWritesCannotEndAnEventBeforeItStartsNorRosterADayTwice
   // The row may keep its own day.
   EXPECT_EQ(mudarDia("06/01/2026").status, 200);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TESCALAS_FUNCIONARIOS"), 2);
+}
+
+// Warnings count only after the latest suspension, and one without its
+// infraction's time stands at the server's now: the business clock (here
+// the dispatcher's), not the database's, which runs hours ahead on a
+// machine in UTC.
+TEST_F(PontoTest, AWarningWithoutItsTimeCountsAfterASuspensionByTheServersClock) {
+  Executar("INSERT INTO TMOTIVOS_ADVERTENCIA (TDESCRICAO, NSUSPENDER_APOS_ADVERTENCIAS) VALUES ('Atraso', 3)");
+  const int motivo = Ultima("TMOTIVOS_ADVERTENCIA");
+  const std::string chaves = std::to_string(ana_) + ", " + std::to_string(motivo) + ", " + std::to_string(empresa_);
+  Executar(
+      "INSERT INTO TADVERTENCIAS_FUNC (NCHFUNCIONARIO, NCHMOTIVO_ADVERTENCIA, NCHEMPRESA, LGEROU_SUSPENSAO, "
+      "DDATA_INICIO_INFRACAO, NHORA_INFRACAO) VALUES (" +
+      chaves + ", 1, '01.01.2100', 0.5)");
+  Executar(
+      "INSERT INTO TADVERTENCIAS_FUNC (NCHFUNCIONARIO, NCHMOTIVO_ADVERTENCIA, NCHEMPRESA, LGEROU_SUSPENSAO) "
+      "VALUES (" +
+      chaves + ", 0)");
+  const auto contadas = [&](int hora) {
+    despachante().DefinirRelogio([hora] { return core::DateTime::FromParts({2100, 1, 1}, {hora, 0}); });
+    const auto inteiro = [](int v) { return json::array({std::to_string(v), 0, 0}); };
+    const json linhas =
+        Dados("TBD_AdvertenciasFuncionarios.SQLQtdAdvertencias", {{"ADVERTENCIA", inteiro(0)},
+                                                                  {"MOTIVO_ADVERTENCIA", inteiro(motivo)},
+                                                                  {"FUNCIONARIO", inteiro(ana_)},
+                                                                  {"EMPRESA", inteiro(empresa_)}});
+    despachante().DefinirRelogio({});
+    return Coluna(linhas, 0).at(0) + "/" + Coluna(linhas, 1).at(0);
+  };
+  EXPECT_EQ(contadas(11), "0/3");  // before the suspension's infraction at noon
+  EXPECT_EQ(contadas(13), "1/3");
 }
 
 TEST_F(PontoTest, AHolidayIsFoundByDayAndMonthAndAMovableOneOnlyInItsYear) {

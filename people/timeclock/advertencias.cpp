@@ -1,5 +1,6 @@
 #include "people/timeclock/advertencias.h"
 
+#include "core/context/request_context.h"
 #include "core/tables/registro_tabelas.h"
 #include "people/timeclock/cargos.h"
 #include "people/timeclock/parametros_ponto.h"
@@ -41,9 +42,11 @@ std::string TBD_AdvertenciasFuncionarios::SQLCadastro() { return CadastroDoFunci
 
 std::string TBD_AdvertenciasFuncionarios::SQLQtdAdvertencias() {
   RedefinirInteiros(ParametrosSql(), {"ADVERTENCIA", "MOTIVO_ADVERTENCIA", "FUNCIONARIO", "EMPRESA"});
+  ParametrosSql().ParamByName("AGORA").SetDateTime(Contexto().Agora());
   // The company's threshold counts every reason; without one, the reason's
   // threshold counts only warnings of the compared warning's reason. Only
-  // warnings after the latest one that led to a suspension count.
+  // warnings after the latest one that led to a suspension count; a warning
+  // without its infraction's time stands at the server's now.
   return "SELECT COUNT(B.CHAVE) QTD_ADVERTENCIAS, T.LIMITE NSUSPENDER_APOS_ADVERTENCIAS\r\n"
          "  FROM (SELECT CASE WHEN COALESCE(C.NSUSPENDER_APOS_ADVERTENCIAS, 0) > 0\r\n"
          "                    THEN C.NSUSPENDER_APOS_ADVERTENCIAS ELSE M.NSUSPENDER_APOS_ADVERTENCIAS END LIMITE,\r\n"
@@ -57,8 +60,8 @@ std::string TBD_AdvertenciasFuncionarios::SQLQtdAdvertencias() {
          "    ON B.NCHFUNCIONARIO = :FUNCIONARIO AND B.NCHEMPRESA = :EMPRESA AND B.CHAVE <> :ADVERTENCIA\r\n"
          "   AND COALESCE(B.LGEROU_SUSPENSAO, 0) = 0\r\n"
          "   AND (T.DA_EMPRESA = 1 OR B.NCHMOTIVO_ADVERTENCIA = T.MOTIVO)\r\n"
-         "   AND COALESCE(B.DDATA_INICIO_INFRACAO + B.NHORA_INFRACAO, CURRENT_TIMESTAMP) >\r\n"
-         "       COALESCE((SELECT MAX(COALESCE(S.DDATA_INICIO_INFRACAO + S.NHORA_INFRACAO, CURRENT_TIMESTAMP))\r\n"
+         "   AND COALESCE(B.DDATA_INICIO_INFRACAO + B.NHORA_INFRACAO, :AGORA) >\r\n"
+         "       COALESCE((SELECT MAX(COALESCE(S.DDATA_INICIO_INFRACAO + S.NHORA_INFRACAO, :AGORA))\r\n"
          "                   FROM TADVERTENCIAS_FUNC S\r\n"
          "                  WHERE S.NCHFUNCIONARIO = :FUNCIONARIO AND S.NCHEMPRESA = :EMPRESA\r\n"
          "                    AND S.LGEROU_SUSPENSAO = 1 AND S.CHAVE <> :ADVERTENCIA),\r\n"
