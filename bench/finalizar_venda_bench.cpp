@@ -302,7 +302,13 @@ class ClientesRest {
       const auto finalizar = [&](int cliente, int pedido) {
         const kvt::teste::RespostaRest r = clientes_[static_cast<std::size_t>(cliente)]->Chamar(
             "TdmServerPedidoVenda", "FinalizarVenda", {std::to_string(pedido)});
-        if (r.status != 200 || r.corpo.find("true") == std::string::npos) falhou = true;
+        if (r.status != 200 || r.corpo.find("true") == std::string::npos) {
+          // Said once, so a failed smoke run explains itself.
+          if (!falhou.exchange(true)) {
+            std::fprintf(stderr, "finishing order %d failed: HTTP %d %s\n", pedido, r.status,
+                         r.corpo.substr(0, 300).c_str());
+          }
+        }
       };
       const auto inicio = std::chrono::steady_clock::now();
       if (juntos) {

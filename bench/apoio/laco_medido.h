@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,28 +20,40 @@ namespace kvt::bench {
 
 // Runs `passo` on `threads` threads, each with its own state made by
 // `preparar`, for `segundos` after a common start; answers steps per second,
-// or 0 when any thread failed (its error printed).
+// or 0 when any thread failed (its error printed). The clock starts once
+// every thread has prepared, however long connecting takes on a loaded
+// machine, and every thread takes at least one step, even one the scheduler
+// wakes after the figure's end: a slow machine gives a low figure, never none.
 template <typename Estado>
 double RodarLaco(int threads, double segundos, const std::function<std::unique_ptr<Estado>()>& preparar,
                  const std::function<void(Estado&)>& passo) {
   using Relogio = std::chrono::steady_clock;
   std::atomic<long> passos{0};
   std::atomic<bool> falhou{false};
-  // Every thread prepares first, so connecting is not measured.
-  const auto inicio = Relogio::now() + std::chrono::milliseconds(300);
-  const auto fim = inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(segundos));
+  std::latch preparados(threads);
+  std::latch largada(1);
+  Relogio::time_point inicio;
+  Relogio::time_point fim;
   {
     std::vector<std::jthread> lacos;
     for (int t = 0; t < threads; ++t) {
       lacos.emplace_back([&] {
+        std::unique_ptr<Estado> estado;
         try {
-          const std::unique_ptr<Estado> estado = preparar();
+          estado = preparar();
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "loop failed while preparing: %s\n", e.what());
+          falhou = true;
+        }
+        preparados.count_down();
+        largada.wait();
+        if (!estado) return;
+        try {
           long n = 0;
-          std::this_thread::sleep_until(inicio);
-          while (Relogio::now() < fim) {
+          do {
             passo(*estado);
             ++n;
-          }
+          } while (Relogio::now() < fim);
           passos += n;
         } catch (const std::exception& e) {
           std::fprintf(stderr, "loop failed: %s\n", e.what());
@@ -48,6 +61,10 @@ double RodarLaco(int threads, double segundos, const std::function<std::unique_p
         }
       });
     }
+    preparados.wait();
+    inicio = Relogio::now();
+    fim = inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(segundos));
+    largada.count_down();
   }
   if (falhou) return 0;
   return static_cast<double>(passos.load()) / std::chrono::duration<double>(Relogio::now() - inicio).count();
