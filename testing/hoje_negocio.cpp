@@ -3,16 +3,12 @@
 #include <cstdio>
 
 #include "core/context/request_context.h"
+#include "core/sql/montagem_sql.h"
 #include "core/types/date_time.h"
 
 namespace kvt::teste {
 
-std::string HojeSql(int dias) {
-  const core::DateParts d = (core::AgoraLocal() + dias).Date();
-  char texto[32];
-  std::snprintf(texto, sizeof texto, "DATE '%04d-%02d-%02d'", d.year, d.month, d.day);
-  return texto;
-}
+std::string HojeSql(int dias) { return "DATE " + core::FormatarDataSQL(core::AgoraLocal() + dias); }
 
 std::string AgoraSql() {
   const core::DateTime agora = core::AgoraLocal();

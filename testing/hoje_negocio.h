@@ -8,7 +8,7 @@
 
 namespace kvt::teste {
 
-// DATE 'yyyy-mm-dd', moved by `dias` days.
+// DATE 'dd.mm.yyyy', moved by `dias` days.
 std::string HojeSql(int dias = 0);
 // TIMESTAMP 'yyyy-mm-dd hh:mm:ss'.
 std::string AgoraSql();
