@@ -1,0 +1,176 @@
+// The README's walk-through, run as a newcomer pastes it: every fenced block
+// tagged `sh`, in order, in bash from a folder laid out as the repository
+// (`build/app/kvtserver`, `data/kvtserver.ini`), against a kvtserver on a
+// fresh database. A block whose command fails (the README's `k` fails on an
+// HTTP error answer) fails the test, so the README stays true.
+//
+// The tags after `sh` say what a person does by hand around a block:
+// `sh terminal` is a program left running in a terminal of its own (the test
+// starts it in the background and waits until it says Ctrl+C stops it);
+// `sh stopped` runs while the server is stopped (the test stops its server
+// before the block and starts it again after, as Ctrl+C and `make run` do).
+// Shell functions defined by a block serve the blocks after it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/pasta_temporaria.h"
+#include "testing/esquema_real.h"
+#include "testing/processo_teste.h"
+#include "testing/rede.h"
+#include "testing/test_database.h"
+
+namespace kvt::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BlocoReadme {
+  std::string marca;  // the words after "sh" in the fence ("", "terminal", "stopped")
+  std::string texto;
+  int linha = 0;  // of the opening fence, for the failure message
+};
+
+// The blocks tagged `sh` of a Markdown text, in order; a block indented
+// under a list item loses the fence's indentation.
+std::vector<BlocoReadme> BlocosShell(const std::string& markdown) {
+  std::vector<BlocoReadme> blocos;
+  std::istringstream entrada(markdown);
+  std::string linha;
+  bool dentro = false;
+  bool executavel = false;
+  std::size_t recuo = 0;
+  BlocoReadme atual;
+  for (int numero = 1; std::getline(entrada, linha); ++numero) {
+    const std::size_t inicio = linha.find_first_not_of(' ');
+    const bool cerca = inicio != std::string::npos && linha.compare(inicio, 3, "```") == 0;
+    if (cerca && !dentro) {
+      std::istringstream info(linha.substr(inicio + 3));
+      std::string linguagem;
+      info >> linguagem;
+      executavel = linguagem == "sh";
+      atual = BlocoReadme{};
+      info >> atual.marca;
+      atual.linha = numero;
+      recuo = inicio;
+      dentro = true;
+    } else if (cerca) {
+      if (executavel) blocos.push_back(atual);
+      dentro = false;
+    } else if (dentro) {
+      const std::size_t corte = std::min(recuo, linha.find_first_not_of(' '));
+      atual.texto += linha.substr(std::min(corte, linha.size())) + "\n";
+    }
+  }
+  return blocos;
+}
+
+std::string LerArquivo(const fs::path& arquivo) {
+  std::ifstream in(arquivo);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ReadmeBlocos, OnlyBlocksTaggedShAreTakenWithTheirTagAndWithoutTheListIndent) {
+  const std::vector<BlocoReadme> blocos = BlocosShell(
+      "text\n```\nmake run\n```\n```sh\nk a\n\nk b\n```\n1. step\n\n   ```sh terminal\n   prog --x\n   ```\n"
+      "```json\n{}\n```\n```sh stopped\nimport\n```\n");
+  ASSERT_EQ(blocos.size(), 3u);
+  EXPECT_EQ(blocos[0].marca, "");
+  EXPECT_EQ(blocos[0].texto, "k a\n\nk b\n");
+  EXPECT_EQ(blocos[0].linha, 5);
+  EXPECT_EQ(blocos[1].marca, "terminal");
+  EXPECT_EQ(blocos[1].texto, "prog --x\n");
+  EXPECT_EQ(blocos[2].marca, "stopped");
+  EXPECT_EQ(blocos[2].texto, "import\n");
+}
+
+// The folder the blocks run in: `build/` names the build's programs, `data/`
+// holds the settings file and a fresh database, as `make run` makes them.
+class ReadmeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(pasta_ / "build" / "app");
+    fs::create_directories(pasta_ / "build" / "testing");
+    fs::create_directories(pasta_ / "data");
+    fs::create_symlink(KVT_SERVIDOR, pasta_ / "build" / "app" / "kvtserver");
+    fs::create_symlink(KVT_AUTORIDADE_LOCAL, pasta_ / "build" / "testing" / "kvt_autoridade_fiscal_local");
+    const fs::path banco = teste::TestDatabases::FreshCopy(teste::EsquemaReal());
+    fs::copy_file(banco, pasta_ / "data" / "kvt.fdb");
+    fs::remove(banco);
+    pasta_.Gravar("data/kvtserver.ini", "[SERVIDOR]\nCaminhoBancoDados=" + (pasta_ / "data" / "kvt.fdb").string() +
+                                            "\nEnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" +
+                                            std::to_string(porta_) + "\nSenhaInicialMestre=" + kSenha + "\n");
+  }
+
+  // What `make run` does once the build is there.
+  void IniciarServidor() {
+    servidor_ = std::make_unique<teste::ProcessoTeste>(
+        std::vector<std::string>{(pasta_ / "build" / "app" / "kvtserver").string(), "--config",
+                                 (pasta_ / "data" / "kvtserver.ini").string()},
+        pasta_ / ("servidor-" + std::to_string(++inicios_) + ".txt"));
+    ASSERT_TRUE(servidor_->EsperarNaSaida("servindo na porta")) << servidor_->Saida();
+  }
+
+  // Runs one block in bash from the folder, with the functions the blocks
+  // before it defined; its exit code, its output in `saida`.
+  int Rodar(const BlocoReadme& bloco, int numero, std::string& saida) {
+    const fs::path script = pasta_.Gravar(
+        "bloco-" + std::to_string(numero) + ".sh",
+        "set -eo pipefail\ncd '" + pasta_.Caminho().string() + "'\nif [ -f funcoes.sh ]; then . ./funcoes.sh; fi\n" +
+            bloco.texto + "declare -f > funcoes.sh\n");
+    return teste::ExecutarAteOFim({"/bin/bash", script.string()}, pasta_ / ("bloco-" + std::to_string(numero) + ".txt"),
+                                  &saida,
+                                  {"B=http://127.0.0.1:" + std::to_string(porta_) + "/kvt/rest", "SENHA=" + kSenha});
+  }
+
+  // A program left running in a terminal of its own.
+  void Abrir(const BlocoReadme& bloco, int numero) {
+    auto terminal = std::make_unique<teste::ProcessoTeste>(
+        std::vector<std::string>{"/bin/bash", "-c", "cd '" + pasta_.Caminho().string() + "' && exec " + bloco.texto},
+        pasta_ / ("terminal-" + std::to_string(numero) + ".txt"));
+    ASSERT_TRUE(terminal->EsperarNaSaida("Ctrl+C")) << "README.md:" << bloco.linha << "\n" << terminal->Saida();
+    terminais_.push_back(std::move(terminal));
+  }
+
+  inline static const std::string kSenha = "senha do leitor";
+  teste::PastaTemporaria pasta_{"kvt-readme"};
+  const std::uint16_t porta_ = teste::PortaLivre();
+  int inicios_ = 0;
+  std::unique_ptr<teste::ProcessoTeste> servidor_;
+  std::vector<std::unique_ptr<teste::ProcessoTeste>> terminais_;
+};
+
+TEST_F(ReadmeTest, EveryShellBlockOfTheReadmeRunsOnAFreshServer) {
+  const std::vector<BlocoReadme> blocos = BlocosShell(LerArquivo(KVT_README));
+  ASSERT_FALSE(blocos.empty());
+  ASSERT_NO_FATAL_FAILURE(IniciarServidor());
+  for (std::size_t i = 0; i < blocos.size(); ++i) {
+    const BlocoReadme& bloco = blocos[i];
+    SCOPED_TRACE("README.md:" + std::to_string(bloco.linha));
+    ASSERT_TRUE(bloco.marca.empty() || bloco.marca == "terminal" || bloco.marca == "stopped") << bloco.marca;
+    if (bloco.marca == "terminal") {
+      ASSERT_NO_FATAL_FAILURE(Abrir(bloco, static_cast<int>(i)));
+      continue;
+    }
+    if (bloco.marca == "stopped") servidor_->Parar();
+    std::string saida;
+    const int codigo = Rodar(bloco, static_cast<int>(i), saida);
+    ASSERT_EQ(codigo, 0) << bloco.texto << "--- output:\n" << saida << "--- server:\n" << servidor_->Saida();
+    // A method that did nothing may answer false with HTTP 200.
+    ASSERT_EQ(("\n" + saida).find("\n[false]\n"), std::string::npos) << bloco.texto << "--- output:\n" << saida;
+    if (bloco.marca == "stopped") {
+      ASSERT_NO_FATAL_FAILURE(IniciarServidor());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kvt::app
