@@ -11,6 +11,7 @@
 // before the block and starts it again after, as Ctrl+C and `make run` do).
 // Shell functions defined by a block serve the blocks after it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,10 +19,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "testing/pasta_temporaria.h"
+#include "testing/espera.h"
 #include "testing/esquema_real.h"
+#include "testing/pasta_temporaria.h"
 #include "testing/processo_teste.h"
 #include "testing/rede.h"
 #include "testing/test_database.h"
@@ -97,11 +100,16 @@ TEST(ReadmeBlocos, OnlyBlocksTaggedShAreTakenWithTheirTagAndWithoutTheListIndent
 class ReadmeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(pasta_ / "build" / "app");
-    fs::create_directories(pasta_ / "build" / "testing");
+    const std::pair<const char*, const char*> programas[] = {
+        {"app/kvtserver", KVT_SERVIDOR},
+        {"testing/kvt_autoridade_fiscal_local", KVT_AUTORIDADE_LOCAL},
+        {"testing/kvt_provedor_mapa_local", KVT_PROVEDOR_MAPA_LOCAL},
+    };
+    for (const auto& [caminho, programa] : programas) {
+      fs::create_directories((pasta_ / "build" / caminho).parent_path());
+      fs::create_symlink(programa, pasta_ / "build" / caminho);
+    }
     fs::create_directories(pasta_ / "data");
-    fs::create_symlink(KVT_SERVIDOR, pasta_ / "build" / "app" / "kvtserver");
-    fs::create_symlink(KVT_AUTORIDADE_LOCAL, pasta_ / "build" / "testing" / "kvt_autoridade_fiscal_local");
     const fs::path banco = teste::TestDatabases::FreshCopy(teste::EsquemaReal());
     fs::copy_file(banco, pasta_ / "data" / "kvt.fdb");
     fs::remove(banco);
@@ -122,22 +130,39 @@ class ReadmeTest : public ::testing::Test {
   // Runs one block in bash from the folder, with the functions the blocks
   // before it defined; its exit code, its output in `saida`.
   int Rodar(const BlocoReadme& bloco, int numero, std::string& saida) {
-    const fs::path script = pasta_.Gravar(
-        "bloco-" + std::to_string(numero) + ".sh",
-        "set -eo pipefail\ncd '" + pasta_.Caminho().string() + "'\nif [ -f funcoes.sh ]; then . ./funcoes.sh; fi\n" +
-            bloco.texto + "declare -f > funcoes.sh\n");
+    const fs::path script = pasta_.Gravar("bloco-" + std::to_string(numero) + ".sh",
+                                          "set -eo pipefail\ncd '" + pasta_.Caminho().string() +
+                                              "'\nif [ -f funcoes.sh ]; then . ./funcoes.sh; fi\n" + bloco.texto +
+                                              "declare -f > funcoes.sh\n");
     return teste::ExecutarAteOFim({"/bin/bash", script.string()}, pasta_ / ("bloco-" + std::to_string(numero) + ".txt"),
                                   &saida,
                                   {"B=http://127.0.0.1:" + std::to_string(porta_) + "/kvt/rest", "SENHA=" + kSenha});
   }
 
-  // A program left running in a terminal of its own.
+  // A program left running in a terminal of its own. It runs in a process
+  // group of its own, so that Ctrl+C's stand-in reaches every program of a
+  // pipeline, as Ctrl+C does.
+  struct Terminal {
+    explicit Terminal(std::unique_ptr<teste::ProcessoTeste> p) : processo(std::move(p)) {}
+    Terminal(Terminal&&) = default;
+    ~Terminal() {
+      if (processo && !processo->Terminou()) kill(-processo->Pid(), SIGTERM);
+    }
+    std::unique_ptr<teste::ProcessoTeste> processo;
+  };
   void Abrir(const BlocoReadme& bloco, int numero) {
-    auto terminal = std::make_unique<teste::ProcessoTeste>(
-        std::vector<std::string>{"/bin/bash", "-c", "cd '" + pasta_.Caminho().string() + "' && exec " + bloco.texto},
-        pasta_ / ("terminal-" + std::to_string(numero) + ".txt"));
-    ASSERT_TRUE(terminal->EsperarNaSaida("Ctrl+C")) << "README.md:" << bloco.linha << "\n" << terminal->Saida();
+    Terminal terminal(std::make_unique<teste::ProcessoTeste>(
+        std::vector<std::string>{"/usr/bin/setsid", "/bin/bash", "-c",
+                                 "cd '" + pasta_.Caminho().string() + "' && " + bloco.texto},
+        pasta_ / ("terminal-" + std::to_string(numero) + ".txt")));
+    teste::ProcessoTeste& processo = *terminal.processo;
+    const bool pronto = teste::EsperarAte([&] {
+                          return processo.Terminou() || processo.Saida().find("Ctrl+C") != std::string::npos;
+                        }) &&
+                        !processo.Terminou();
+    const std::string saida = processo.Saida();
     terminais_.push_back(std::move(terminal));
+    ASSERT_TRUE(pronto) << "README.md:" << bloco.linha << "\n" << saida;
   }
 
   inline static const std::string kSenha = "senha do leitor";
@@ -145,7 +170,7 @@ class ReadmeTest : public ::testing::Test {
   const std::uint16_t porta_ = teste::PortaLivre();
   int inicios_ = 0;
   std::unique_ptr<teste::ProcessoTeste> servidor_;
-  std::vector<std::unique_ptr<teste::ProcessoTeste>> terminais_;
+  std::vector<Terminal> terminais_;
 };
 
 TEST_F(ReadmeTest, EveryShellBlockOfTheReadmeRunsOnAFreshServer) {
@@ -164,8 +189,11 @@ TEST_F(ReadmeTest, EveryShellBlockOfTheReadmeRunsOnAFreshServer) {
     std::string saida;
     const int codigo = Rodar(bloco, static_cast<int>(i), saida);
     ASSERT_EQ(codigo, 0) << bloco.texto << "--- output:\n" << saida << "--- server:\n" << servidor_->Saida();
-    // A method that did nothing may answer false with HTTP 200.
-    ASSERT_EQ(("\n" + saida).find("\n[false]\n"), std::string::npos) << bloco.texto << "--- output:\n" << saida;
+    // A method that did nothing answers false, and a fare it could not
+    // price an empty object, both with HTTP 200.
+    for (const char* vazia : {"\n[false]\n", "\n{}\n"}) {
+      ASSERT_EQ(("\n" + saida).find(vazia), std::string::npos) << bloco.texto << "--- output:\n" << saida;
+    }
     if (bloco.marca == "stopped") {
       ASSERT_NO_FATAL_FAILURE(IniciarServidor());
     }
