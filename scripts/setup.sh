@@ -22,6 +22,8 @@ PACKAGES=(
   libspdlog-dev libfmt-dev libcli11-dev libhowardhinnant-date-dev tzdata
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the README's examples call the server with curl, and a test runs them
+  curl
   # the local SMTP server the e-mail tests send to
   python3-aiosmtpd
   # the operator console's browser test drives the system's Chromium
