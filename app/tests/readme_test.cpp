@@ -2,7 +2,8 @@
 // tagged `sh`, in order, in bash from a folder laid out as the repository
 // (`build/app/kvtserver`, `data/kvtserver.ini`), against a kvtserver on a
 // fresh database. A block whose command fails (the README's `k` fails on an
-// HTTP error answer) fails the test, so the README stays true.
+// HTTP error answer) or that gets an empty answer fails the test, so the
+// README stays true.
 //
 // The tags after `sh` say what a person does by hand around a block:
 // `sh terminal` is a program left running in a terminal of its own (the test
@@ -156,10 +157,10 @@ class ReadmeTest : public ::testing::Test {
                                  "cd '" + pasta_.Caminho().string() + "' && " + bloco.texto},
         pasta_ / ("terminal-" + std::to_string(numero) + ".txt")));
     teste::ProcessoTeste& processo = *terminal.processo;
-    const bool pronto = teste::EsperarAte([&] {
-                          return processo.Terminou() || processo.Saida().find("Ctrl+C") != std::string::npos;
-                        }) &&
-                        !processo.Terminou();
+    // It says how to stop it once it serves; one that ended will never say.
+    const auto disse = [&] { return processo.Saida().find("Ctrl+C") != std::string::npos; };
+    teste::EsperarAte([&] { return disse() || processo.Terminou(); });
+    const bool pronto = disse() && !processo.Terminou();
     const std::string saida = processo.Saida();
     terminais_.push_back(std::move(terminal));
     ASSERT_TRUE(pronto) << "README.md:" << bloco.linha << "\n" << saida;
@@ -185,7 +186,9 @@ TEST_F(ReadmeTest, EveryShellBlockOfTheReadmeRunsOnAFreshServer) {
       ASSERT_NO_FATAL_FAILURE(Abrir(bloco, static_cast<int>(i)));
       continue;
     }
-    if (bloco.marca == "stopped") servidor_->Parar();
+    if (bloco.marca == "stopped") {
+      ASSERT_EQ(servidor_->Parar(), 0) << servidor_->Saida();  // a clean stop, as Ctrl+C's
+    }
     std::string saida;
     const int codigo = Rodar(bloco, static_cast<int>(i), saida);
     ASSERT_EQ(codigo, 0) << bloco.texto << "--- output:\n" << saida << "--- server:\n" << servidor_->Saida();
