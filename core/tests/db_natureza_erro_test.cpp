@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include <filesystem>
 #include <future>
@@ -7,6 +8,7 @@
 
 #include "core/db/connection.h"
 #include "core/db/database_error.h"
+#include "core/db/detail/natureza_erro.h"
 #include "core/db/servico_banco.h"
 #include "core/tests/db_test_schema.h"
 #include "testing/espera.h"
@@ -27,6 +29,7 @@ std::vector<Natureza> Respostas(const DatabaseError& e) {
   if (e.TextoLongo()) sim.push_back(Natureza::TextoLongo);
   if (e.ValorForaDaFaixa()) sim.push_back(Natureza::ValorForaDaFaixa);
   if (e.Cancelada()) sim.push_back(Natureza::Cancelada);
+  if (e.BancoEmUso()) sim.push_back(Natureza::BancoEmUso);
   return sim;
 }
 
@@ -249,6 +252,27 @@ TEST(NaturezaErroCodigosTest, ErrorsMadeHereTakeTheKindOfTheirCodes) {
   EXPECT_TRUE(DatabaseError("Tabela desconhecida.", -204).NomeIndefinido());
   EXPECT_TRUE(DatabaseError("Coluna desconhecida.", -206).NomeIndefinido());
   EXPECT_TRUE(Respostas(DatabaseError("Já existe uma transação aberta nesta conexão.")).empty());
+}
+
+// The embedded engine's refusal of a file another process holds comes as an
+// I/O error of the "lock" operation; only the code after it says why, and
+// only that reason is the database in use (kvtserver's command line tells it
+// apart from a file that is missing or damaged).
+TEST(NaturezaErroCodigosTest, AFileHeldByAnotherEngineIsADatabaseInUse) {
+  struct Caso {
+    const char* what;
+    std::vector<long> codigos;
+    Natureza natureza;
+  };
+  const Caso casos[] = {
+      {"held by another process", {isc_io_error, isc_already_opened}, Natureza::BancoEmUso},
+      {"lock refused for another reason", {isc_io_error}, Natureza::Outra},
+      {"missing file", {isc_io_error, isc_io_open_err}, Natureza::Outra},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(detail::NaturezaDoErro(-902, k.codigos), k.natureza);
+  }
 }
 
 class ServicoBancoTest : public kvt::teste::DatabaseTest {
