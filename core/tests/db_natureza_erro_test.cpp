@@ -8,7 +8,6 @@
 
 #include "core/db/connection.h"
 #include "core/db/database_error.h"
-#include "core/db/detail/natureza_erro.h"
 #include "core/db/servico_banco.h"
 #include "core/tests/db_test_schema.h"
 #include "testing/espera.h"
@@ -255,23 +254,24 @@ TEST(NaturezaErroCodigosTest, ErrorsMadeHereTakeTheKindOfTheirCodes) {
 }
 
 // The embedded engine's refusal of a file another process holds comes as an
-// I/O error of the "lock" operation; only the code after it says why, and
-// only that reason is the database in use (kvtserver's command line tells it
-// apart from a file that is missing or damaged).
-TEST(NaturezaErroCodigosTest, AFileHeldByAnotherEngineIsADatabaseInUse) {
+// I/O error of the "lock" operation followed by the code that says why;
+// only that code makes the database in use (kvtserver's command line tells
+// it apart from a file that is missing or damaged). A second process that
+// meets it is run by the command-line tests.
+TEST(NaturezaErroCodigosTest, OnlyTheCodeOfAFileHeldByAnotherEngineIsADatabaseInUse) {
   struct Caso {
     const char* what;
-    std::vector<long> codigos;
-    Natureza natureza;
+    long codigo;
+    std::vector<Natureza> respostas;
   };
   const Caso casos[] = {
-      {"held by another process", {isc_io_error, isc_already_opened}, Natureza::BancoEmUso},
-      {"lock refused for another reason", {isc_io_error}, Natureza::Outra},
-      {"missing file", {isc_io_error, isc_io_open_err}, Natureza::Outra},
+      {"held by another engine instance", isc_already_opened, {Natureza::BancoEmUso}},
+      {"I/O error alone", isc_io_error, {}},
+      {"file that does not open", isc_io_open_err, {}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.what);
-    EXPECT_EQ(detail::NaturezaDoErro(-902, k.codigos), k.natureza);
+    EXPECT_EQ(Respostas(DatabaseError("I/O error", -902, k.codigo)), k.respostas);
   }
 }
 
