@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/banco_linha_comando.h"
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
-#include "core/db/connection_config.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
 #include "core/security/selagem_banco.h"
@@ -27,12 +27,8 @@ constexpr int kFalha = 1;
 
 }  // namespace
 
-std::unique_ptr<core::db::Connection> AbrirBancoLinhaComando(const server::TINIWS& ini) {
-  core::db::ConnectionConfig config;
-  config.database = core::Trim(ini.CaminhoBancoDados);
-  config.user = ini.UsuarioBanco;
-  config.password = ini.SenhaBanco;
-  auto conexao = std::make_unique<core::db::Connection>(config);
+std::unique_ptr<core::db::Connection> AbrirBancoLinhaComando(const server::TINIWS& ini, std::string_view acao) {
+  auto conexao = ConectarLinhaComando(ini, acao);
   core::Progresso progresso;
   const core::ResultadoAtualizacao atualizacao = core::AtualizarBancoDados(*conexao, "kvtserver", progresso);
   if (!atualizacao.sucesso) throw std::runtime_error(atualizacao.erro);
@@ -78,7 +74,11 @@ std::string LerArquivo(const std::filesystem::path& arquivo) {
 
 int ImportarCertificado(const server::TINIWS& ini, const std::filesystem::path& arquivo, std::istream& entrada,
                         std::ostream& saida, bool aceitarVencido) {
+  constexpr std::string_view kAcao = "importar um certificado";
   try {
+    // Before the password is asked for: beside a running server it would be
+    // typed for nothing.
+    ExigirBancoLivre(ini, kAcao);
     const std::string pkcs12 = LerArquivo(arquivo);
     nfe::TSenhaProtegida senha(LerSenha(entrada));
     // Looked at before anything is stored: an expired certificate signs
@@ -91,7 +91,7 @@ int ImportarCertificado(const server::TINIWS& ini, const std::filesystem::path& 
                 << ". Nada foi gravado; para gravá-lo assim mesmo, use --aceitar-vencido." << std::endl;
       return kFalha;
     }
-    const auto conexao = AbrirBancoLinhaComando(ini);
+    const auto conexao = AbrirBancoLinhaComando(ini, kAcao);
     const nfe::TDadosCertificado dados = nfe::ImportarCertificado(*conexao, pkcs12, senha);
     saida << "Certificado importado.\n"
           << "Número de série: " << dados.NumeroSerie << "\n"
@@ -107,14 +107,13 @@ int ImportarCertificado(const server::TINIWS& ini, const std::filesystem::path& 
     }
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << std::endl;
-    return kFalha;
+    return RelatarFalha(e);
   }
 }
 
 int ListarCertificados(const server::TINIWS& ini, std::ostream& saida) {
   try {
-    const auto conexao = AbrirBancoLinhaComando(ini);
+    const auto conexao = AbrirBancoLinhaComando(ini, "listar os certificados");
     const core::DateTime agora = core::AgoraLocal();
     const std::vector<nfe::CertificadoGuardado> certificados = nfe::ListarCertificados(*conexao);
     if (certificados.empty()) saida << "Nenhum certificado guardado no banco de dados." << std::endl;
@@ -124,8 +123,7 @@ int ListarCertificados(const server::TINIWS& ini, std::ostream& saida) {
     }
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << std::endl;
-    return kFalha;
+    return RelatarFalha(e);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 
 namespace kvt::core::db {
 class Connection;
@@ -18,8 +19,9 @@ struct TINIWS;
 namespace kvt::app {
 
 // The configured database with its schema up to date and the secrets key
-// in force, as the service would have them.
-std::unique_ptr<core::db::Connection> AbrirBancoLinhaComando(const server::TINIWS& ini);
+// in force, as the service would have them. `acao` completes the refusal
+// while a server holds the database (see banco_linha_comando.h).
+std::unique_ptr<core::db::Connection> AbrirBancoLinhaComando(const server::TINIWS& ini, std::string_view acao);
 
 // Reads the password from `entrada` (one line; the terminal does not echo
 // it), opens the file with it and stores it under its serial number;

@@ -9,8 +9,10 @@
 // opens the operator console on 127.0.0.1 (setting "PortaConsole"), from
 // which the REST service is started and stopped. When the configured
 // database exists the service starts by itself. Serves until SIGINT or
-// SIGTERM. The other options run one operation and exit: 0 on success; while
-// a server runs on the same settings file, they ask it to run the operation.
+// SIGTERM. The other options run one operation and exit: 0 on success, 1 on
+// failure. While a server runs on the same settings file, the maintenance
+// options ask it to run the operation; the others that open the database are
+// refused beside a server that holds it (kCodigoServidorEmExecucao).
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -55,7 +57,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Exit codes: 0 after a clean stop, these otherwise.
+// Exit codes: 0 after a clean stop, these otherwise (and
+// kvt::app::kCodigoServidorEmExecucao, 5, for an option refused beside a
+// server that holds the database).
 constexpr int kErroConfiguracao = 2;
 constexpr int kErroPorta = 3;
 constexpr int kErroBanco = 4;

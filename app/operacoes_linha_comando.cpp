@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/banco_linha_comando.h"
 #include "client/http/cliente_http.h"
 #include "core/log/server_log.h"
 #include "server/console/acesso_console.h"
@@ -71,6 +72,18 @@ std::string_view NomeNoConsole(OperacaoLinhaComando operacao) {
   return {};
 }
 
+// What the operation does to the database, for the refusal while another
+// process holds it; nothing for one that does not open it.
+std::optional<std::string_view> AcaoNoBanco(OperacaoLinhaComando operacao) {
+  switch (operacao) {
+    case OperacaoLinhaComando::Backup: return "fazer o backup";
+    case OperacaoLinhaComando::RecarregarTabelasFixas: return "recarregar as tabelas fixas";
+    case OperacaoLinhaComando::DispararAvisos: return "disparar os avisos";
+    case OperacaoLinhaComando::MD5: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // A server running on the same settings file holds the database: the
 // operation is its console's to run. Nothing when no server answers there
 // (none runs, or one ended without removing its file).
@@ -111,6 +124,15 @@ std::optional<int> PedirAoServidorEmExecucao(OperacaoLinhaComando operacao, cons
 int ExecutarOperacao(OperacaoLinhaComando operacao, const server::TINIWS& ini,
                      const std::filesystem::path& executavel) {
   if (const std::optional<int> codigo = PedirAoServidorEmExecucao(operacao, ini)) return *codigo;
+  // No console answered, but a server of another settings file may hold
+  // the same database file.
+  if (const std::optional<std::string_view> acao = AcaoNoBanco(operacao)) {
+    try {
+      ExigirBancoLivre(ini, *acao);
+    } catch (const BancoEmUsoPorServidor& e) {
+      return RelatarFalha(e);
+    }
+  }
   bool sucesso = false;
   // What the console would have shown in its log, for the script's output.
   const std::vector<std::string> linhas = server::LinhasDoLogDurante([&] {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/banco_linha_comando.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
-#include "core/db/connection_config.h"
 #include "core/log/server_log.h"
 #include "core/security/segredos_selados.h"
 #include "core/security/selagem_banco.h"
@@ -40,24 +40,24 @@ int SelarTexto(const server::TINIWS& ini, std::istream& entrada, std::ostream& s
 }
 
 int NovaChaveSegredos(const server::TINIWS& ini) {
-  bool sucesso = false;
+  int codigo = kFalha;
   const std::vector<std::string> linhas = server::LinhasDoLogDurante([&] {
     try {
-      core::db::ConnectionConfig config;
-      config.database = core::Trim(ini.CaminhoBancoDados);
-      config.user = ini.UsuarioBanco;
-      config.password = ini.SenhaBanco;
-      core::db::Connection conexao(config);
-      const auto catalogo = core::db::Catalogue::Read(conexao);
-      core::TrocarChaveSegredos(conexao, *catalogo, ini.ArquivoChaveSegredos.string());
+      const auto conexao = ConectarLinhaComando(ini, "trocar a chave de segredos");
+      const auto catalogo = core::db::Catalogue::Read(*conexao);
+      core::TrocarChaveSegredos(*conexao, *catalogo, ini.ArquivoChaveSegredos.string());
       core::AddLog("Nova chave de segredos gravada em %s.", ini.ArquivoChaveSegredos.string());
-      sucesso = true;
+      codigo = 0;
+    } catch (const BancoEmUsoPorServidor& e) {
+      // Nothing changed: the running server's key stays in force.
+      core::AddLog("%s", e.what());
+      codigo = kCodigoServidorEmExecucao;
     } catch (const std::exception& e) {
       core::AddLog("%s", e.what());
     }
   });
-  for (const std::string& linha : linhas) (sucesso ? std::cout : std::cerr) << linha << '\n';
-  return sucesso ? 0 : kFalha;
+  for (const std::string& linha : linhas) (codigo == 0 ? std::cout : std::cerr) << linha << '\n';
+  return codigo;
 }
 
 }  // namespace kvt::app

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/banco_linha_comando.h"
 #include "app/certificados_linha_comando.h"
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
@@ -25,7 +26,8 @@ constexpr int kFalha = 1;
 
 int StatusNFe(const server::TINIWS& ini, std::ostream& saida) {
   try {
-    const std::shared_ptr<core::db::Connection> conexao(AbrirBancoLinhaComando(ini));
+    const std::shared_ptr<core::db::Connection> conexao(
+        AbrirBancoLinhaComando(ini, "consultar o status do serviço da NF-e"));
     core::RequestContext ctx([conexao] { return conexao; });
     people::TBD_Empresa empresa(ctx);
     std::int64_t chave = conexao->ScalarInteger(empresa.SQLEmpresaPadrao());
@@ -62,8 +64,7 @@ int StatusNFe(const server::TINIWS& ini, std::ostream& saida) {
           << "tMed: " << status.TMed() << std::endl;
     return emOperacao ? 0 : kFalha;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << std::endl;
-    return kFalha;
+    return RelatarFalha(e);
   }
 }
 

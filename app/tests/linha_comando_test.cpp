@@ -59,8 +59,10 @@ class LinhaComandoTest : public ::testing::Test {
 
   // Runs the executable (the one given, or the build's) with the settings file.
   Execucao Rodar(const std::string& opcao, const fs::path& executavel = KVT_SERVIDOR) {
-    const std::string comando =
-        "'" + executavel.string() + "' --config '" + (pasta_ / "kvtserver.ini").string() + "' " + opcao + " 2>&1";
+    return RodarCom(pasta_ / "kvtserver.ini", opcao, executavel);
+  }
+  Execucao RodarCom(const fs::path& ini, const std::string& opcao, const fs::path& executavel = KVT_SERVIDOR) {
+    const std::string comando = "'" + executavel.string() + "' --config '" + ini.string() + "' " + opcao + " 2>&1";
     Execucao e;
     FILE* processo = popen(comando.c_str(), "r");
     if (!processo) return e;
@@ -97,6 +99,12 @@ class LinhaComandoTest : public ::testing::Test {
     return erro == 0 ? pid : 0;
   }
   fs::path SaidaServidor() const { return pasta_ / "saida.txt"; }
+  // Every log file the server wrote in the test's folder.
+  std::string LogDoServidor() const {
+    std::string log;
+    for (const auto& arquivo : fs::directory_iterator(pasta_ / "LogsWS")) log += Ler(arquivo.path());
+    return log;
+  }
   std::string SaidaDoServidor() const { return Ler(SaidaServidor()); }
   // Waits, with a generous bound, until the server has printed `trecho`.
   void EsperarNaSaida(const std::string& trecho) const {
@@ -429,8 +437,7 @@ TEST_F(LinhaComandoTest, APortAlreadyTakenEndsTheProgramWithItsReason) {
     EXPECT_NE(saida.find(c.mensagem), std::string::npos) << saida;
     EXPECT_NE(saida.find("o kvtserver termina."), std::string::npos) << saida;
     EXPECT_EQ(saida.find("servindo na porta"), std::string::npos) << saida;
-    std::string log;
-    for (const auto& arquivo : fs::directory_iterator(pasta_ / "LogsWS")) log += Ler(arquivo.path());
+    const std::string log = LogDoServidor();
     EXPECT_NE(log.find(c.mensagem), std::string::npos) << log;
   }
   close(soquete);
@@ -500,6 +507,97 @@ TEST_F(LinhaComandoTest, WhileTheServerRunsTheOptionsAskItToDoTheWork) {
   const Execucao sozinho = Rodar("--backup");
   EXPECT_EQ(sozinho.codigo, 0) << sozinho.saida;
   EXPECT_EQ(sozinho.saida.find(pelaConsole), std::string::npos) << sozinho.saida;
+}
+
+// The server holds its embedded database. The options that work on the
+// database themselves, where its console has no such operation, are refused
+// in words with a code of their own, before anything is asked or changed;
+// the maintenance options run on another settings file naming the same
+// database (no console to ask there) are refused alike. Once the server
+// stops, the same options run.
+TEST_F(LinhaComandoTest, BesideARunningServerTheOptionsThatOpenItsDatabaseAreRefusedInWords) {
+  const teste::PkiTeste& pki = teste::PkiTeste::Obter();
+  std::ofstream(pasta_ / "senha.txt") << teste::PkiTeste::kSenhaPFX << "\n";
+  const fs::path outroIni = pasta_ / "outro" / "kvtserver.ini";
+  fs::create_directories(outroIni.parent_path());
+  std::ofstream(outroIni) << "[SERVIDOR]\nCaminhoBancoDados=" << banco_.string() << "\n";
+  Configurar(banco_.string(),
+             "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n");
+  const pid_t pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  const std::string chave = Ler(pasta_ / "kvtserver.chave");
+  ASSERT_FALSE(chave.empty()) << SaidaDoServidor();
+
+  struct Caso {
+    fs::path ini;
+    std::string opcao;
+    std::string acao;
+  };
+  const fs::path ini = pasta_ / "kvtserver.ini";
+  const Caso casos[] = {
+      {ini, "--status-nfe", "consultar o status do serviço da NF-e"},
+      {ini, "--listar-certificados", "listar os certificados"},
+      {ini, "--importar-certificado '" + pki.empresa.pfx.string() + "' < '" + (pasta_ / "senha.txt").string() + "'",
+       "importar um certificado"},
+      {ini, "--nova-chave-segredos", "trocar a chave de segredos"},
+      {outroIni, "--backup", "fazer o backup"},
+      {outroIni, "--recarregar-tabelas-fixas", "recarregar as tabelas fixas"},
+  };
+  constexpr int kServidorEmExecucao = 5;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.opcao);
+    const Execucao e = RodarCom(caso.ini, caso.opcao);
+    EXPECT_EQ(e.codigo, kServidorEmExecucao) << e.saida;
+    EXPECT_NE(e.saida.find("O servidor está em execução com este banco de dados: pare-o antes de " + caso.acao + "."),
+              std::string::npos)
+        << e.saida;
+    // Neither the engine's text nor a question for the password.
+    EXPECT_EQ(e.saida.find("lock"), std::string::npos) << e.saida;
+    EXPECT_EQ(e.saida.find("Senha"), std::string::npos) << e.saida;
+  }
+  EXPECT_EQ(Ler(pasta_ / "kvtserver.chave"), chave);
+  EXPECT_FALSE(fs::exists(banco_.parent_path() / "bkp"));
+
+  const int estado = Parar(pid);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << SaidaDoServidor();
+  const Execucao lista = Rodar("--listar-certificados");
+  EXPECT_EQ(lista.codigo, 0) << lista.saida;
+  EXPECT_NE(lista.saida.find("Nenhum certificado guardado"), std::string::npos) << lista.saida;
+}
+
+// What the local route provider prints, appended to a settings file after
+// its NF-e section as the README's walk-through leaves it, is read by the
+// server: its section, written a second time, joins the first.
+TEST_F(LinhaComandoTest, TheLocalRouteProvidersSettingsAppendedToTheFileReachTheServer) {
+  const fs::path impresso = pasta_ / "mapa.ini";
+  teste::ProcessoTeste mapa({"/bin/sh", "-c", std::string("exec '") + KVT_PROVEDOR_MAPA_LOCAL + "' 2>/dev/null"},
+                            impresso);
+  ASSERT_TRUE(mapa.EsperarNaSaida("PoolMapa=4\n")) << mapa.Saida();
+  const std::string configuracoes = mapa.Saida();
+  const std::size_t url = configuracoes.find("URLRotas=");
+  ASSERT_NE(url, std::string::npos) << configuracoes;
+  const std::string urlRotas = configuracoes.substr(url + 9, configuracoes.find('\n', url) - url - 9);
+  Configurar(banco_.string(), "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) +
+                                  "\n[NFE]\nAguardarConsultaRet=0\n" + configuracoes);
+  const pid_t pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  const int estado = Parar(pid);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << SaidaDoServidor();
+  const std::string log = LogDoServidor();
+  EXPECT_NE(log.find("Mapa: o serviço de rotas " + urlRotas), std::string::npos) << log;
+  EXPECT_EQ(log.find("não configurados"), std::string::npos) << log;
+}
+
+// A settings file the program cannot read: the line and the section or key
+// are named, and the option ends with the settings' exit code.
+TEST_F(LinhaComandoTest, ASettingsFileOfTheWrongFormNamesItsLine) {
+  std::ofstream(pasta_ / "kvtserver.ini") << "PortaHTTP=8081\n[SERVIDOR]\nCaminhoBancoDados=" << banco_.string() << "\n";
+  const Execucao e = Rodar("--listar-certificados");
+  EXPECT_EQ(e.codigo, 2) << e.saida;
+  EXPECT_NE(e.saida.find("linha 1, chave PortaHTTP: a chave está fora de qualquer seção"), std::string::npos)
+      << e.saida;
 }
 
 TEST_F(LinhaComandoTest, NoticesAreSentByTheOptionWithTheServiceRunningForTheCall) {

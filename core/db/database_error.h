@@ -32,6 +32,7 @@ class DatabaseError : public std::runtime_error {
     TextoLongo,
     ValorForaDaFaixa,
     Cancelada,
+    BancoEmUso,
   };
 
   // The kind follows from the codes given.
@@ -65,6 +66,9 @@ class DatabaseError : public std::runtime_error {
   // The statement was cancelled (Connection::Cancelar, or the engine's own
   // cancel): nothing of it is kept, and the connection stays usable.
   bool Cancelada() const { return natureza_ == Natureza::Cancelada; }
+  // The embedded engine would not open the database file because another
+  // process (another kvtserver, most often) holds it open.
+  bool BancoEmUso() const { return natureza_ == Natureza::BancoEmUso; }
   MotivoCancelamento motivoCancelamento() const { return motivo_; }
   // The limit that ran out, for MotivoCancelamento::TempoLimite.
   int segundosLimite() const { return segundosLimite_; }

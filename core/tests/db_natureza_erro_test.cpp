@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include <filesystem>
 #include <future>
@@ -27,6 +28,7 @@ std::vector<Natureza> Respostas(const DatabaseError& e) {
   if (e.TextoLongo()) sim.push_back(Natureza::TextoLongo);
   if (e.ValorForaDaFaixa()) sim.push_back(Natureza::ValorForaDaFaixa);
   if (e.Cancelada()) sim.push_back(Natureza::Cancelada);
+  if (e.BancoEmUso()) sim.push_back(Natureza::BancoEmUso);
   return sim;
 }
 
@@ -249,6 +251,28 @@ TEST(NaturezaErroCodigosTest, ErrorsMadeHereTakeTheKindOfTheirCodes) {
   EXPECT_TRUE(DatabaseError("Tabela desconhecida.", -204).NomeIndefinido());
   EXPECT_TRUE(DatabaseError("Coluna desconhecida.", -206).NomeIndefinido());
   EXPECT_TRUE(Respostas(DatabaseError("Já existe uma transação aberta nesta conexão.")).empty());
+}
+
+// The embedded engine's refusal of a file another process holds comes as an
+// I/O error of the "lock" operation followed by the code that says why;
+// only that code makes the database in use (kvtserver's command line tells
+// it apart from a file that is missing or damaged). A second process that
+// meets it is run by the command-line tests.
+TEST(NaturezaErroCodigosTest, OnlyTheCodeOfAFileHeldByAnotherEngineIsADatabaseInUse) {
+  struct Caso {
+    const char* what;
+    long codigo;
+    std::vector<Natureza> respostas;
+  };
+  const Caso casos[] = {
+      {"held by another engine instance", isc_already_opened, {Natureza::BancoEmUso}},
+      {"I/O error alone", isc_io_error, {}},
+      {"file that does not open", isc_io_open_err, {}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(Respostas(DatabaseError("I/O error", -902, k.codigo)), k.respostas);
+  }
 }
 
 class ServicoBancoTest : public kvt::teste::DatabaseTest {

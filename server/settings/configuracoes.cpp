@@ -6,11 +6,13 @@
 #include <charconv>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/security/segredos_selados.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "server/settings/leitura_ini.h"
 
 namespace kvt::server {
 namespace {
@@ -72,21 +74,14 @@ char Separador(const pt::ptree& tree, const char* key, char padrao) {
 }
 
 pt::ptree Ler(const std::filesystem::path& arquivo) {
-  pt::ptree tree;
   std::ifstream in(arquivo, std::ios::binary);
   if (!in) throw std::runtime_error(core::Format("Não foi possível ler o arquivo de configuração %s.", arquivo.string()));
+  std::ostringstream texto;
+  texto << in.rdbuf();
+  std::string_view conteudo = texto.view();
   // A byte-order mark left by Windows editors is not part of the first key.
-  if (in.peek() == 0xEF) {
-    char bom[3];
-    in.read(bom, 3);
-    if (std::string_view(bom, 3) != "\xEF\xBB\xBF") in.seekg(0);
-  }
-  try {
-    pt::read_ini(in, tree);
-  } catch (const pt::ini_parser_error& e) {
-    throw std::runtime_error(core::Format("Arquivo de configuração inválido (%s): %s", arquivo.string(), e.message()));
-  }
-  return tree;
+  if (conteudo.starts_with("\xEF\xBB\xBF")) conteudo.remove_prefix(3);
+  return LerTextoIni(conteudo, arquivo.string());
 }
 
 void Escrever(const std::filesystem::path& arquivo, const pt::ptree& tree) {

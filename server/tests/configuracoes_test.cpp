@@ -244,6 +244,65 @@ TEST_F(ConfiguracoesTest, BrokenFilesAreClearErrors) {
   EXPECT_THROW(LerConfiguracoes(dir_ / "kvtserver.ini"), std::runtime_error);
 }
 
+// Each fault of the file's form is refused with the file, the line and
+// the section or key, in one sentence the operator can act on.
+TEST_F(ConfiguracoesTest, AFaultOfTheFilesFormNamesItsLineAndSectionOrKey) {
+  struct Caso {
+    const char* what;
+    std::string texto;
+    std::string mensagem;  // after "Arquivo de configuração inválido (<file>), "
+  };
+  const Caso casos[] = {
+      {"a line that is no key", "[SERVIDOR]\nPortaHTTP=8081\nPortaConsole 0\n",
+       "linha 3, seção [SERVIDOR]: a linha não é [seção], chave=valor nem comentário."},
+      {"a key before any section", "; meu servidor\nPortaHTTP=8081\n[SERVIDOR]\n",
+       "linha 2, chave PortaHTTP: a chave está fora de qualquer seção; escreva-a abaixo do nome da sua seção, como "
+       "[SERVIDOR]."},
+      {"a key written twice in one block", "[SERVIDOR]\nPortaHTTP=1\r\n\r\nPortaHTTP=2\n",
+       "linha 4, seção [SERVIDOR], chave PortaHTTP: a chave se repete na mesma seção (primeira na linha 2)."},
+      {"a section name not closed", "[SERVIDOR]\nPortaHTTP=1\n[NFE\nTimeout=1000\n",
+       "linha 3: falta o ']' que fecha o nome da seção."},
+      {"an empty section name", "[ ]\nPortaHTTP=1\n", "linha 1: o nome da seção está vazio."},
+      {"text after a section name", "[SERVIDOR] PortaHTTP=1\n",
+       "linha 1: há texto depois do ']' que fecha o nome da seção."},
+      {"a key without a name", "[NFE]\n=1000\n", "linha 2, seção [NFE]: falta o nome da chave antes do '='."},
+  };
+  const auto file = dir_ / "kvtserver.ini";
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.what);
+    Write(caso.texto);
+    try {
+      LerConfiguracoes(file);
+      ADD_FAILURE() << "read without error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "Arquivo de configuração inválido (" + file.string() + "), " + caso.mensagem);
+    }
+  }
+}
+
+// A block pasted at the end under a section the file already has (the
+// local route provider's settings after the NF-e section): its keys join
+// the section's, a key it repeats takes the later value, and comments
+// beside section names are allowed.
+TEST_F(ConfiguracoesTest, ASectionWrittenAgainJoinsTheFirstAndItsLaterKeysWin) {
+  Write("[SERVIDOR]\nPortaHTTP=8081\nPoolMapa=0\n"
+        "[NFE]\nTimeout=5000\n"
+        "[SERVIDOR] ; the route provider\n# pasted\nURLRotas=http://127.0.0.1:9000\nPoolMapa=4\n"
+        "[NFE]\nTentativas=2\n");
+  const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_EQ(ini.PortaHTTP, 8081);
+  EXPECT_EQ(ini.URLRotas, "http://127.0.0.1:9000");
+  EXPECT_EQ(ini.PoolMapa, 4);
+  EXPECT_EQ(ini.NFe.Timeout, 5000);
+  EXPECT_EQ(ini.NFe.Tentativas, 2);
+  // Saved from the console, the file keeps every key once.
+  GravarConfiguracoes(dir_ / "kvtserver.ini", "211", "8082", "/dados/kvt.fdb");
+  const TINIWS gravado = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_EQ(gravado.PortaHTTP, 8082);
+  EXPECT_EQ(gravado.PoolMapa, 4);
+  EXPECT_EQ(gravado.NFe.Tentativas, 2);
+}
+
 TEST(ConfiguracoesPathTest, DefaultFileSitsBesideTheExecutable) {
   EXPECT_EQ(ArquivoConfiguracaoPadrao("/opt/kvt/kvtserver"), std::filesystem::path("/opt/kvt/kvtserver.ini"));
   EXPECT_EQ(ArquivoConfiguracaoPadrao("/opt/kvt/Servidor.exe"), std::filesystem::path("/opt/kvt/Servidor.ini"));

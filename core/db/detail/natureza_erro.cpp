@@ -89,9 +89,12 @@ Natureza NaturezaDoCodigo(long codigo) {
 
 Natureza NaturezaDoErro(int sqlCode, std::span<const long> gdsCodes, std::string_view texto) {
   if (!gdsCodes.empty() && ConexaoPerdida(gdsCodes.front())) return Natureza::ConexaoPerdida;
-  // The attachment's running operation was cancelled (fb_cancel_raise).
   for (const long codigo : gdsCodes) {
+    // The attachment's running operation was cancelled (fb_cancel_raise).
     if (codigo == isc_cancelled) return Natureza::Cancelada;
+    // The file's lock is another engine instance's: "I/O error during lock"
+    // first, and this code saying why.
+    if (codigo == isc_already_opened) return Natureza::BancoEmUso;
   }
   // A row another transaction deleted, and committed, while this one waited
   // to change it: the engine says so only in words, under a general code.

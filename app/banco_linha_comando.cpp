@@ -1,0 +1,52 @@
+#include "app/banco_linha_comando.h"
+
+#include <iostream>
+
+#include "core/db/connection.h"
+#include "core/db/connection_config.h"
+#include "core/db/database_error.h"
+#include "core/text/ascii.h"
+#include "server/service/verificacao_inicio.h"
+#include "server/settings/configuracoes.h"
+
+namespace kvt::app {
+namespace {
+
+constexpr int kFalha = 1;
+
+}  // namespace
+
+BancoEmUsoPorServidor::BancoEmUsoPorServidor(std::string_view acao)
+    : std::runtime_error("O servidor está em execução com este banco de dados: pare-o antes de " + std::string(acao) +
+                         ".") {}
+
+std::unique_ptr<core::db::Connection> ConectarLinhaComando(const server::TINIWS& ini, std::string_view acao) {
+  core::db::ConnectionConfig config;
+  config.database = core::Trim(ini.CaminhoBancoDados);
+  config.user = ini.UsuarioBanco;
+  config.password = ini.SenhaBanco;
+  try {
+    return std::make_unique<core::db::Connection>(config);
+  } catch (const core::db::DatabaseError& e) {
+    if (e.BancoEmUso()) throw BancoEmUsoPorServidor(acao);
+    throw;
+  }
+}
+
+void ExigirBancoLivre(const server::TINIWS& ini, std::string_view acao) {
+  // A database server shares its files between clients: no lock to meet.
+  const std::string caminho = core::Trim(ini.CaminhoBancoDados);
+  if (caminho.empty() || server::CaminhoEmServidor(caminho)) return;
+  try {
+    ConectarLinhaComando(ini, acao);
+  } catch (const core::db::DatabaseError&) {
+    // Not held by another process: the option meets the fault and says it.
+  }
+}
+
+int RelatarFalha(const std::exception& falha) {
+  std::cerr << falha.what() << std::endl;
+  return dynamic_cast<const BancoEmUsoPorServidor*>(&falha) != nullptr ? kCodigoServidorEmExecucao : kFalha;
+}
+
+}  // namespace kvt::app

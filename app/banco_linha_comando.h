@@ -1,0 +1,49 @@
+#pragma once
+// The configured database as the command-line options open it. The
+// embedded engine lets one process open a database file: beside a server
+// that holds it, an option that works on the database itself is refused
+// with a sentence the operator can act on, and a code of its own, instead
+// of the engine's text.
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kvt::core::db {
+class Connection;
+}
+namespace kvt::server {
+struct TINIWS;
+}
+
+namespace kvt::app {
+
+// Exit code of an option refused because another process, a running
+// server most often, holds the database file.
+inline constexpr int kCodigoServidorEmExecucao = 5;
+
+// "O servidor está em execução com este banco de dados: pare-o antes de
+// <acao>."
+class BancoEmUsoPorServidor : public std::runtime_error {
+ public:
+  explicit BancoEmUsoPorServidor(std::string_view acao);
+};
+
+// The configured database, attached as it is. `acao` completes the refusal
+// ("importar um certificado") when another process holds the file; any other
+// failure is the engine's error.
+std::unique_ptr<core::db::Connection> ConectarLinhaComando(const server::TINIWS& ini, std::string_view acao);
+
+// Before an option works on a local database file: refused, as above, while
+// another process holds it. Any other failure (no path, a missing file) is
+// left to the option, which reports it in its own words.
+void ExigirBancoLivre(const server::TINIWS& ini, std::string_view acao);
+
+// Prints the failure's message and answers the option's exit code:
+// kCodigoServidorEmExecucao for a database held by another process, 1 for
+// anything else.
+int RelatarFalha(const std::exception& falha);
+
+}  // namespace kvt::app
