@@ -25,7 +25,8 @@ class PeriodoFechadoTest : public PontoTest {
     PontoTest::SetUp();
     Executar("INSERT INTO TMOTIVOS_FALTA (TDESCRICAO, NTIPOFALTA, TDESCRICAO_PONTO) VALUES ('Falta', 0, 'FNJ')");
     motivo_ = Ultima("TMOTIVOS_FALTA");
-    Executar("INSERT INTO TTIPOS_REGISTROS_ESCALA_FUNC (TDESCRICAO, TSIGLA, LINFORMAR_HORARIO) VALUES ('Folga', 'F', 0)");
+    Executar(
+        "INSERT INTO TTIPOS_REGISTROS_ESCALA_FUNC (TDESCRICAO, TSIGLA, LINFORMAR_HORARIO) VALUES ('Folga', 'F', 0)");
     tipoEscala_ = Ultima("TTIPOS_REGISTROS_ESCALA_FUNC");
     // Monday 05/01 to Friday 09/01/2026, one day short of its hours.
     for (const char* dia : {"05", "06", "07", "09"}) {
@@ -37,10 +38,11 @@ class PeriodoFechadoTest : public PontoTest {
              std::to_string(ana_) + ", '07.01.2026', " + std::to_string(tipoEscala_) + ")");
     escalaFechada_ = Ultima("TESCALAS_FUNCIONARIOS");
     // An absence after the period, which may not be moved into it.
-    Executar("INSERT INTO TFALTAS_FUNCIONARIOS (NCHFUNCIONARIO, NCHMOTIVO_FALTA, NCHEMPRESA, DDATAFALTA_INICIAL, "
-             "DDATAFALTA_FINAL) VALUES (" +
-             std::to_string(ana_) + ", " + std::to_string(motivo_) + ", " + std::to_string(empresa_) +
-             ", '12.01.2026', '12.01.2026')");
+    Executar(
+        "INSERT INTO TFALTAS_FUNCIONARIOS (NCHFUNCIONARIO, NCHMOTIVO_FALTA, NCHEMPRESA, DDATAFALTA_INICIAL, "
+        "DDATAFALTA_FINAL) VALUES (" +
+        std::to_string(ana_) + ", " + std::to_string(motivo_) + ", " + std::to_string(empresa_) +
+        ", '12.01.2026', '12.01.2026')");
     faltaAberta_ = Ultima("TFALTAS_FUNCIONARIOS");
     const Resposta fechamento =
         rest().Chamar("TdmServerFuncionarios", "FecharPontoFuncionario",
@@ -76,7 +78,10 @@ TEST_F(PeriodoFechadoTest, NoWriteChangesTheReportOfAClosedPeriod) {
     std::string dia;  // the first closed day the refusal names
   } casos[] = {
       {"an absence on Thursday",
-       [&] { return rest().Chamar("TdmServerFuncionarios", "UpdateLancarFaltaFuncionario", {empresa, ana, motivo}, "[46030]"); },
+       [&] {
+         return rest().Chamar("TdmServerFuncionarios", "UpdateLancarFaltaFuncionario", {empresa, ana, motivo},
+                              "[46030]");
+       },
        "08/01/2026"},
       {"a punch typed in on Thursday",
        [&] { return InserirPontos(json::array({LinhaPonto(ana_, "08/01/2026 08:00:00", nullptr, empresa_)})); },
@@ -96,8 +101,11 @@ TEST_F(PeriodoFechadoTest, NoWriteChangesTheReportOfAClosedPeriod) {
       {"a generic absence over the period's start",
        [&] {
          return kvt::teste::InserirRest(rest(), "TBD_FaltasFuncionarios",
-                                        {{"NCHFUNCIONARIO", ana_}, {"NCHMOTIVO_FALTA", motivo_}, {"NCHEMPRESA", empresa_},
-                                         {"DDATAFALTA_INICIAL", "01/01/2026"}, {"DDATAFALTA_FINAL", "06/01/2026"}});
+                                        {{"NCHFUNCIONARIO", ana_},
+                                         {"NCHMOTIVO_FALTA", motivo_},
+                                         {"NCHEMPRESA", empresa_},
+                                         {"DDATAFALTA_INICIAL", "01/01/2026"},
+                                         {"DDATAFALTA_FINAL", "06/01/2026"}});
        },
        "05/01/2026"},
       {"a later absence moved into the period",
@@ -109,25 +117,26 @@ TEST_F(PeriodoFechadoTest, NoWriteChangesTheReportOfAClosedPeriod) {
       {"a closed punch moved out of the period",
        [&] {
          return kvt::teste::AtualizarRest(rest(), "TBD_RegistroPonto", pontoFechado_,
-                                          {{"DDATAHORAPONTO", "20/01/2026 08:00:00"}, {"DDATA_EFETIVA", "20/01/2026"},
+                                          {{"DDATAHORAPONTO", "20/01/2026 08:00:00"},
+                                           {"DDATA_EFETIVA", "20/01/2026"},
                                            {"NCHFECHAMENTO_PONTO", nullptr}});
        },
        "05/01/2026"},
       {"a closed punch deleted", [&] { return Excluir("TBD_RegistroPonto", pontoFechado_); }, "05/01/2026"},
       {"a generic roster day on Friday",
        [&] {
-         return kvt::teste::InserirRest(rest(), "TBD_EscalasFuncionarios",
-                                        {{"NCHFUNCIONARIO", ana_}, {"DDATA_ESCALA", "09/01/2026"},
-                                         {"NCHTIPO_REGISTRO_ESCALA", tipoEscala_}});
+         return kvt::teste::InserirRest(
+             rest(), "TBD_EscalasFuncionarios",
+             {{"NCHFUNCIONARIO", ana_}, {"DDATA_ESCALA", "09/01/2026"}, {"NCHTIPO_REGISTRO_ESCALA", tipoEscala_}});
        },
        "09/01/2026"},
       {"the roster day of Wednesday deleted generically",
        [&] { return Excluir("TBD_EscalasFuncionarios", escalaFechada_); }, "07/01/2026"},
       {"a nursing break over the whole month",
        [&] {
-         return kvt::teste::InserirRest(rest(), "TBD_PeriodoAmamentacao",
-                                        {{"NCHFUNCIONARIO", ana_}, {"DDATA_INICIAL", "01/01/2026"},
-                                         {"DDATA_FINAL", "31/01/2026"}});
+         return kvt::teste::InserirRest(
+             rest(), "TBD_PeriodoAmamentacao",
+             {{"NCHFUNCIONARIO", ana_}, {"DDATA_INICIAL", "01/01/2026"}, {"DDATA_FINAL", "31/01/2026"}});
        },
        "05/01/2026"},
   };

@@ -57,11 +57,10 @@ bool AlgumNulo(const core::Parametros& valores) {
 // Points of the week: weekday + time of day; an event whose end weekday is
 // lower than its start weekday runs over the week's end.
 void ExigirEventoOrdenado(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
-  const core::Parametros v =
-      ValoresAposEscrita(ctx, "TEVENTOS_CICLOS_HORARIOS", chave,
-                         std::array<std::string_view, 4>{"NDIASEMANA_INICIO", "NHORARIO_INICIO", "NDIASEMANA_TERMINO",
-                                                         "NHORARIO_TERMINO"},
-                         delta);
+  const core::Parametros v = ValoresAposEscrita(
+      ctx, "TEVENTOS_CICLOS_HORARIOS", chave,
+      std::array<std::string_view, 4>{"NDIASEMANA_INICIO", "NHORARIO_INICIO", "NDIASEMANA_TERMINO", "NHORARIO_TERMINO"},
+      delta);
   if (AlgumNulo(v)) return;
   const auto diaInicio = v[0].value.AsInteger(), diaTermino = v[2].value.AsInteger();
   const double inicio = static_cast<double>(diaInicio) + v[1].value.AsReal();
@@ -70,9 +69,8 @@ void ExigirEventoOrdenado(core::RequestContext& ctx, int chave, const nlohmann::
 }
 
 void ExigirEscalaUnica(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
-  const core::Parametros v =
-      ValoresAposEscrita(ctx, "TESCALAS_FUNCIONARIOS", chave,
-                         std::array<std::string_view, 2>{"NCHFUNCIONARIO", "DDATA_ESCALA"}, delta);
+  const core::Parametros v = ValoresAposEscrita(
+      ctx, "TESCALAS_FUNCIONARIOS", chave, std::array<std::string_view, 2>{"NCHFUNCIONARIO", "DDATA_ESCALA"}, delta);
   if (AlgumNulo(v)) return;
   ExigirDiaDeEscalaLivre(ctx, static_cast<int>(v[0].value.AsInteger()), v[1].value.AsDateTime().DatePart(), chave);
 }
@@ -126,7 +124,8 @@ void RecusarExclusaoEmPeriodoFechado(core::RequestContext& ctx, int chave) {
 }
 
 constexpr TabelaDoRelatorio kPontos{"TPONTOS_FUNCIONARIOS", {"NCHFUNCIONARIO", "DDATAHORAPONTO", "DDATA_EFETIVA"}, 3};
-constexpr TabelaDoRelatorio kFaltas{"TFALTAS_FUNCIONARIOS", {"NCHFUNCIONARIO", "DDATAFALTA_INICIAL", "DDATAFALTA_FINAL"}, 3};
+constexpr TabelaDoRelatorio kFaltas{
+    "TFALTAS_FUNCIONARIOS", {"NCHFUNCIONARIO", "DDATAFALTA_INICIAL", "DDATAFALTA_FINAL"}, 3};
 constexpr TabelaDoRelatorio kEscalas{"TESCALAS_FUNCIONARIOS", {"NCHFUNCIONARIO", "DDATA_ESCALA"}, 2};
 constexpr TabelaDoRelatorio kAmamentacao{"TPERIODO_AMAMENTACAO", {"NCHFUNCIONARIO", "DDATA_INICIAL", "DDATA_FINAL"}, 3};
 

@@ -88,8 +88,9 @@ std::string TBD_PeriodoAmamentacao::SQLFuncionarioAmamentando() {
 }
 
 void TBD_PeriodoAmamentacao::Registrar(core::RegistroTabelas& registro) {
-  registro.Registrar<TBD_PeriodoAmamentacao>().Ganchos(GanchosAmamentacao()).Sql("SQLFuncionarioAmamentando",
-                                                   &TBD_PeriodoAmamentacao::SQLFuncionarioAmamentando);
+  registro.Registrar<TBD_PeriodoAmamentacao>()
+      .Ganchos(GanchosAmamentacao())
+      .Sql("SQLFuncionarioAmamentando", &TBD_PeriodoAmamentacao::SQLFuncionarioAmamentando);
 }
 
 }  // namespace kvt::people

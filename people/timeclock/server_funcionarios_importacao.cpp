@@ -237,10 +237,10 @@ class MarcacoesGravadas {
 class PeriodosFechados {
  public:
   PeriodosFechados(core::RequestContext& ctx, const core::Parametros& periodo) {
-    const core::db::RowSet linhas =
-        ctx.Conexao().Query("SELECT NCHFUNCIONARIO, DDATAINICIO, DATEADD(1 DAY TO DDATATERMINO) FROM TFECHAMENTO_PONTO\r\n"
-                            " WHERE DDATAINICIO < :FIM AND DDATATERMINO >= :INICIO",
-                            &periodo);
+    const core::db::RowSet linhas = ctx.Conexao().Query(
+        "SELECT NCHFUNCIONARIO, DDATAINICIO, DATEADD(1 DAY TO DDATATERMINO) FROM TFECHAMENTO_PONTO\r\n"
+        " WHERE DDATAINICIO < :FIM AND DDATATERMINO >= :INICIO",
+        &periodo);
     for (std::size_t i = 0; i < linhas.RecordCount(); ++i) {
       if (linhas.IsNull(i, 0) || linhas.IsNull(i, 1) || linhas.IsNull(i, 2)) continue;
       periodos_.insert({static_cast<int>(linhas.AsInteger(i, 0)),

@@ -36,8 +36,8 @@ class VinculosConfiguracoesTest : public ApiTest {
   }
   // The stored value of the company's row, "null" when empty.
   std::string Valor(const std::string& tabela, const std::string& coluna) {
-    return ctx().Conexao().ScalarText("SELECT COALESCE(CAST(" + coluna + " AS VARCHAR(20)), 'null') FROM " +
-                                      tabela + " WHERE NCHEMPRESA = " + empresa_);
+    return ctx().Conexao().ScalarText("SELECT COALESCE(CAST(" + coluna + " AS VARCHAR(20)), 'null') FROM " + tabela +
+                                      " WHERE NCHEMPRESA = " + empresa_);
   }
 
   std::string empresa_;
@@ -62,15 +62,15 @@ TEST_F(VinculosConfiguracoesTest, ASettingNamesAnExistingRecordOrNone) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.coluna);
-    const int linha = static_cast<int>(
-        Contar(std::string("SELECT CHAVE FROM ") + caso.tabela + " WHERE NCHEMPRESA = " + empresa_));
+    const int linha =
+        static_cast<int>(Contar(std::string("SELECT CHAVE FROM ") + caso.tabela + " WHERE NCHEMPRESA = " + empresa_));
     const auto gravar = [&](int valor) {
       return kvt::teste::AtualizarRest(rest(), caso.classe, linha, {{caso.coluna, valor}});
     };
     const kvt::teste::RespostaRest recusa = gravar(999);
     EXPECT_EQ(recusa.status, 500) << recusa.corpo;
-    EXPECT_EQ(recusa.Erro(), std::string("O registro 999 de ") + caso.referenciada + " (informado em " +
-                                 caso.coluna + ") não foi encontrado: informe um registro existente, ou 0 para nenhum.");
+    EXPECT_EQ(recusa.Erro(), std::string("O registro 999 de ") + caso.referenciada + " (informado em " + caso.coluna +
+                                 ") não foi encontrado: informe um registro existente, ou 0 para nenhum.");
     EXPECT_EQ(Valor(caso.tabela, caso.coluna), "null");
 
     const int existente = caso.existente();
