@@ -1,7 +1,8 @@
 // A closed time-clock period keeps the report it was closed with: every
 // write over HTTP that would change it (the area's methods and the generic
-// writes of the tables the report reads) is refused with the closed
-// period's message, writes nothing, and leaves the week's sheet as it was.
+// writes of the tables the report reads, the employee's schedule included)
+// is refused with the closed period's message, writes nothing, and leaves
+// the week's sheet as it was.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,8 @@ class PeriodoFechadoTest : public PontoTest {
         "(SELECT COUNT(*) FROM TESCALAS_FUNCIONARIOS) + (SELECT COUNT(*) FROM TPERIODO_AMAMENTACAO) "
         "FROM RDB$DATABASE");
   }
+  int Evento() { return static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TEVENTOS_CICLOS_HORARIOS")); }
+  int Ciclo() { return static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TCICLOS_HORARIOS")); }
   Resposta Excluir(const std::string& classe, int chave) {
     return rest().Chamar("TServerMethods", "CancelExcluirDados", {classe, std::to_string(chave)});
   }
@@ -139,6 +142,17 @@ TEST_F(PeriodoFechadoTest, NoWriteChangesTheReportOfAClosedPeriod) {
              {{"NCHFUNCIONARIO", ana_}, {"DDATA_INICIAL", "01/01/2026"}, {"DDATA_FINAL", "31/01/2026"}});
        },
        "05/01/2026"},
+      {"the schedule's tolerance",
+       [&] {
+         return kvt::teste::AtualizarRest(rest(), "TBD_HorariosTrabalho", horario_, {{"NMINUTOS_TOLERANCIA", 10}});
+       },
+       "05/01/2026"},
+      {"an event of the schedule's cycle moved an hour",
+       [&] {
+         return kvt::teste::AtualizarRest(rest(), "TBD_EventosCiclosHorarios", Evento(), {{"NHORARIO_INICIO", 0.375}});
+       },
+       "05/01/2026"},
+      {"the schedule's cycle deleted", [&] { return Excluir("TBD_CiclosHorarios", Ciclo()); }, "05/01/2026"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);

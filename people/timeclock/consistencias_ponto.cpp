@@ -154,6 +154,43 @@ core::GanchosEscrita GanchosPeriodoFechado() {
   return Ganchos<&ExigirLinhaEmPeriodoAberto<T>>();
 }
 
+// The schedule a row of the schedule tables belongs to, before (an empty
+// delta) or after the write; 0 for none.
+using HorarioDaLinha = int (*)(core::RequestContext&, int chave, const nlohmann::ordered_json& delta);
+
+int ChaveOuZero(const core::Parametros& valores) {
+  return valores[0].IsNull() ? 0 : static_cast<int>(valores[0].value.AsInteger());
+}
+
+int HorarioDoHorario(core::RequestContext&, int chave, const nlohmann::ordered_json&) { return chave; }
+
+int HorarioDoCiclo(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  return ChaveOuZero(
+      ValoresAposEscrita(ctx, "TCICLOS_HORARIOS", chave, std::array<std::string_view, 1>{"NCHHORARIOS"}, delta));
+}
+
+int HorarioDoEvento(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  const int ciclo = ChaveOuZero(ValoresAposEscrita(ctx, "TEVENTOS_CICLOS_HORARIOS", chave,
+                                                   std::array<std::string_view, 1>{"NCHCICLOS_HORARIOS"}, delta));
+  return ciclo == 0 ? 0 : HorarioDoCiclo(ctx, ciclo, {});
+}
+
+template <HorarioDaLinha Horario>
+void ExigirHorarioAberto(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  if (chave != 0) ExigirHorarioSemPeriodoFechado(ctx, Horario(ctx, chave, {}));
+  ExigirHorarioSemPeriodoFechado(ctx, Horario(ctx, chave, delta));
+}
+
+template <HorarioDaLinha Horario>
+void RecusarExclusaoDeHorarioFechado(core::RequestContext& ctx, int chave) {
+  ExigirHorarioSemPeriodoFechado(ctx, Horario(ctx, chave, {}));
+}
+
+void ExigirEventoOrdenadoEmHorarioAberto(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  ExigirHorarioAberto<&HorarioDoEvento>(ctx, chave, delta);
+  ExigirEventoOrdenado(ctx, chave, delta);
+}
+
 }  // namespace
 
 void ExigirPeriodoPontoAberto(core::RequestContext& ctx, int funcionario, core::DateTime primeiro,
@@ -163,14 +200,28 @@ void ExigirPeriodoPontoAberto(core::RequestContext& ctx, int funcionario, core::
   core::Parametros p;
   p.ParamByName("FUNCIONARIO").SetInteger(funcionario);
   p.ParamByName("PRIMEIRO").SetDateTime(primeiro.DatePart());
-  p.ParamByName("PRIMEIRO2").SetDateTime(primeiro.DatePart());
   p.ParamByName("DEPOIS_DO_ULTIMO").SetDateTime(ultimo.DatePart() + 1);
   const core::db::RowSet fechado = ctx.Conexao().Query(
       "SELECT MIN(MAXVALUE(CAST(F.DDATAINICIO AS DATE), CAST(:PRIMEIRO AS DATE))) FROM TFECHAMENTO_PONTO F\r\n"
       " WHERE F.NCHFUNCIONARIO = :FUNCIONARIO AND F.DDATAINICIO < :DEPOIS_DO_ULTIMO\r\n"
-      "   AND DATEADD(1 DAY TO F.DDATATERMINO) > :PRIMEIRO2",
+      "   AND DATEADD(1 DAY TO F.DDATATERMINO) > :PRIMEIRO",
       &p);
   if (!fechado.IsEmpty() && !fechado.IsNull(0, 0)) RecusarPeriodoFechado(funcionario, fechado.AsDateTime(0, 0));
+}
+
+void ExigirHorarioSemPeriodoFechado(core::RequestContext& ctx, int horario) {
+  if (horario == 0) return;
+  core::Parametros p;
+  p.ParamByName("HORARIO").SetInteger(horario);
+  const core::db::RowSet fechado = ctx.Conexao().Query(
+      "SELECT FIRST 1 F.NCHFUNCIONARIO, CAST(F.DDATAINICIO AS DATE) FROM TFECHAMENTO_PONTO F\r\n"
+      " INNER JOIN TENTIDADES E ON E.CHAVE = F.NCHFUNCIONARIO\r\n"
+      " WHERE E.NCHHORARIO_TRABALHO = :HORARIO AND F.DDATAINICIO IS NOT NULL\r\n"
+      " ORDER BY F.DDATAINICIO, F.NCHFUNCIONARIO",
+      &p);
+  if (!fechado.IsEmpty()) {
+    RecusarPeriodoFechado(static_cast<int>(fechado.AsInteger(0, 0)), fechado.AsDateTime(0, 1));
+  }
 }
 
 void RecusarPeriodoFechado(int funcionario, core::DateTime dia) {
@@ -191,7 +242,18 @@ void ExigirDiaDeEscalaLivre(core::RequestContext& ctx, int funcionario, core::Da
   }
 }
 
-core::GanchosEscrita GanchosEventosCiclos() { return Ganchos<&ExigirEventoOrdenado>(); }
+core::GanchosEscrita GanchosHorarios() {
+  core::RegistrarRecusaExclusao("THORARIOS", &RecusarExclusaoDeHorarioFechado<&HorarioDoHorario>);
+  return Ganchos<&ExigirHorarioAberto<&HorarioDoHorario>>();
+}
+core::GanchosEscrita GanchosCiclos() {
+  core::RegistrarRecusaExclusao("TCICLOS_HORARIOS", &RecusarExclusaoDeHorarioFechado<&HorarioDoCiclo>);
+  return Ganchos<&ExigirHorarioAberto<&HorarioDoCiclo>>();
+}
+core::GanchosEscrita GanchosEventosCiclos() {
+  core::RegistrarRecusaExclusao("TEVENTOS_CICLOS_HORARIOS", &RecusarExclusaoDeHorarioFechado<&HorarioDoEvento>);
+  return Ganchos<&ExigirEventoOrdenadoEmHorarioAberto>();
+}
 core::GanchosEscrita GanchosEscalas() {
   core::RegistrarRecusaExclusao(kEscalas.tabela, &RecusarExclusaoEmPeriodoFechado<kEscalas>);
   return Ganchos<&ExigirEscalaUnicaEmPeriodoAberto>();

@@ -24,6 +24,14 @@ void ExigirDiaDeEscalaLivre(core::RequestContext& ctx, int funcionario, core::Da
 void ExigirPeriodoPontoAberto(core::RequestContext& ctx, int funcionario, core::DateTime primeiro,
                               core::DateTime ultimo);
 [[noreturn]] void RecusarPeriodoFechado(int funcionario, core::DateTime dia);
+// A schedule shapes the report of every employee who works to it: while one
+// of them has a closed period, it raises that period's message.
+void ExigirHorarioSemPeriodoFechado(core::RequestContext& ctx, int horario);
+
+// A schedule, its cycles and their events (which also do not end before
+// they start) are not written nor deleted while the schedule is closed.
+core::GanchosEscrita GanchosHorarios();
+core::GanchosEscrita GanchosCiclos();
 
 core::GanchosEscrita GanchosEventosCiclos();
 // The tables the report reads by employee and day (punches, absences,
