@@ -467,6 +467,7 @@ void RegistrarOrigemPedidoVenda() {
     pedido.Carregar(documento);
     return pedido.Inserindo() ? 0 : pedido.Empresa();
   };
+  m.Travar = finance::TravarLinhaDoDocumento(TBD_PedidosVenda::kTabela);
   finance::Origens().Registrar(core::tdPedidoVenda, std::move(m));
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "commerce/tests/comercio_teste.h"
+#include "core/db/connection.h"
 #include "core/types/date_time.h"
 #include "server/http/despachante_rest.h"
 
@@ -210,6 +211,11 @@ TEST_F(ProdutosTest, TablesAreInForceByTheServersClock) {
       {"2100-01-01 09:59", core::DateTime::FromParts({2100, 1, 1}, {9, 59}), false, false},
       {"2100-01-01 10:00", core::DateTime::FromParts({2100, 1, 1}, {10, 0}), false, true},
   };
+  // A stored report script that reads the view runs by the same clock.
+  const std::string naView = "SELECT CHAVE FROM VTABELA_PRECO_PRODUTO WHERE NCHPRODUTO = " + std::to_string(produto) +
+                             " AND NCHTABELA_PRECO = " + std::to_string(seguinte);
+  Executar("INSERT INTO TSCRIPTSSQL (TDESCRICAO, MQUERY, LATIVO) VALUES ('Preços', '" + naView + "', 'T')");
+  const int script = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TSCRIPTSSQL"));
   for (const Caso& c : casos) {
     despachante().DefinirRelogio([agora = c.agora] { return agora; });
     const std::string quando = c.quando;
@@ -218,16 +224,25 @@ TEST_F(ProdutosTest, TablesAreInForceByTheServersClock) {
     EXPECT_EQ(Linhas("TBD_TabelaPrecoProduto.SQLRelatorioTabelaPrecoProduto", {{"TABELA_PRECO", seguinte}}).empty(),
               !c.seguinteVale)
         << quando;
+    EXPECT_EQ(Linhas("TBD_ScriptSQL.SQLScript", {{"SCRIPT", script}}).size(), c.seguinteVale ? 1u : 0u) << quando;
   }
   despachante().DefinirRelogio({});
-  // The view itself still answers by the database's clock, for scripts.
-  const auto naView = [&](int tabela) {
-    return Inteiro("SELECT COUNT(*) FROM VTABELA_PRECO_PRODUTO WHERE NCHPRODUTO = " + std::to_string(produto) +
-                   " AND NCHTABELA_PRECO = " + std::to_string(tabela));
-  };
-  EXPECT_EQ(naView(anterior), 0);
-  EXPECT_EQ(naView(seguinte), 0);
-  EXPECT_EQ(naView(tabela_), 1);
+
+  // Read directly, the view answers by the moment the session names, and
+  // without one it refuses instead of taking the database's own clock.
+  core::db::Connection& conexao = ctx().Conexao();
+  try {
+    conexao.Query(naView);
+    ADD_FAILURE() << "the view answered without a moment";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("KVT_AGORA"), std::string::npos) << e.what();
+  }
+  for (const auto& [momento, linhas] : {std::pair{"2100-01-01 09:59:00", 0u}, std::pair{"2100-01-01 10:00:00", 1u}}) {
+    conexao.Query(std::string("SELECT RDB$SET_CONTEXT('USER_SESSION', 'KVT_AGORA', '") + momento +
+                  "') FROM RDB$DATABASE");
+    EXPECT_EQ(conexao.Query(naView).RecordCount(), linhas) << momento;
+  }
+  conexao.Query("SELECT RDB$SET_CONTEXT('USER_SESSION', 'KVT_AGORA', NULL) FROM RDB$DATABASE");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/system_tables/configuracoes_frota.h"
 #include "core/system_tables/configuracoes_impressoras.h"
+#include "core/system_tables/vinculos_configuracoes.h"
 #include "core/tables/registro_tabelas.h"
 
 namespace kvt::core {
@@ -12,7 +13,9 @@ ClasseTabela& RegistrarConfiguracao(RegistroTabelas& registro) {
   if constexpr (requires { T::kColunas; }) {
     static_assert(T::ColunasDeConfiguracao(T::kColunas), "a configuration class maps CHAVE and NCHEMPRESA first");
   }
-  return registro.Registrar<T>().Sql("SQLObterChaveConfiguracao", &TBaseConfiguracao::SQLObterChaveConfiguracao);
+  return registro.Registrar<T>()
+      .Ganchos(GanchosVinculosConfiguracao(T::kTabela))
+      .Sql("SQLObterChaveConfiguracao", &TBaseConfiguracao::SQLObterChaveConfiguracao);
 }
 
 }  // namespace

@@ -87,6 +87,14 @@ std::string TBD_ScriptSQL::SQLScript() {
   std::string sql = texto.AsText(0, 0);
   if (!EConsultaSQL(sql)) throw TExcecoesWebService("O script SQL deve ser uma consulta (SELECT).");
   ConferirScriptSomenteLeitura(conexao, sql);
+  // The price view is in force by the business clock's moment, which it
+  // reads from the transaction (without one it refuses to answer).
+  Parametros agora;
+  agora.ParamByName("AGORA").SetDateTime(Contexto().Agora());
+  conexao.Query(
+      "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'KVT_AGORA', CAST(CAST(:AGORA AS TIMESTAMP) AS VARCHAR(30)))\r\n"
+      "  FROM RDB$DATABASE",
+      &agora);
 
   const db::RowSet declarados =
       conexao.Query("SELECT TPARAMETRO, NTIPODADO FROM TPARAMETROS_SCRIPTSQL WHERE NCHSCRIPTSQL = :SCRIPT", &chave);

@@ -200,6 +200,7 @@ void TdmServerComissao::Registrar(rest::Registros& registros) {
 void RegistrarDesfazerFechamentoComissao(RegistroOrigens& origens) {
   ManipuladorOrigem m;
   m.DesfazerLancamento = DesfazerFechamento;
+  m.Travar = TravarLinhaDoDocumento(TBD_FechamentoComissao::kTabela);
   origens.Registrar(core::tdComissao, std::move(m));
 }
 

@@ -1,5 +1,7 @@
 #include "finance/origins/origens_documento.h"
 
+#include "core/context/request_context.h"
+#include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "finance/accounts/textos_financeiro.h"
@@ -29,6 +31,17 @@ void ExigirDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int doc
       (origem && origem->Existe && !origem->Existe(ctx, documento))) {
     throw core::TExcecoesWebService("Documento %d (origem %d) não encontrado.", documento, tipoDocumento);
   }
+}
+
+std::function<void(core::RequestContext&, int documento)> TravarLinhaDoDocumento(const char* tabela) {
+  return [tabela](core::RequestContext& ctx, int documento) {
+    core::db::TravarLinha(ctx.Conexao(), tabela, "CHAVE", documento);
+  };
+}
+
+void TravarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento) {
+  const ManipuladorOrigem* m = Origens().Encontrar(tipoDocumento);
+  if (m && m->Travar && documento != 0) m->Travar(ctx, documento);
 }
 
 bool AtualizarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento, bool lancado) {

@@ -43,6 +43,12 @@ struct ManipuladorOrigem {
   std::function<bool(core::RequestContext&, int documento)> Existe;
   // The company the document belongs to, for conditions agreed in advance.
   std::function<int(core::RequestContext&, int documento)> Empresa;
+  // Locks the document's row in the caller's transaction. A posting and an
+  // undo of the same document take it first, so that one waits for the
+  // other: an undo never misses accounts a posting adds meanwhile, nor
+  // leaves a posting's accounts on a document it turned back. Left empty
+  // for a kind without a row of its own (its accounts are all there is).
+  std::function<void(core::RequestContext&, int documento)> Travar;
   // A kind posted at most once: called in the posting's transaction before
   // its accounts are written, it locks the document and raises the kind's
   // message when it is posted already.
@@ -120,6 +126,13 @@ bool AtualizarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int 
 // row itself where the kind's handler can tell. Raises "Documento %d
 // (origem %d) não encontrado." otherwise.
 void ExigirDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento);
+
+// The Travar of a kind whose document is the row of `tabela` (the
+// registering area's literal) with that CHAVE.
+std::function<void(core::RequestContext&, int documento)> TravarLinhaDoDocumento(const char* tabela);
+// Takes the document's lock through its kind's handler; nothing for a kind
+// that registered none.
+void TravarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento);
 
 // The message of a kind that has no handler for an operation.
 inline constexpr const char* kNaoImplementadoTipoDocumento = "Não implementado para esse tipo de documento.";

@@ -87,8 +87,10 @@ struct DadosLancamento {
 
 // The permission check of a posting and what its accounts start from (the
 // registration time is taken once its transaction is open).
-// A kind posted at most once refuses a second posting, under its lock.
+// The document is locked first, as an undo of it locks it; a kind posted
+// at most once then refuses a second posting, under its lock.
 void ExigirOrigemNaoLancada(core::RequestContext& ctx, int tipoDocumentoOrigem, int chaveDocumentoOrigem) {
+  TravarDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
   const ManipuladorOrigem* m = Origens().Encontrar(tipoDocumentoOrigem);
   if (m && m->ExigirNaoLancado) m->ExigirNaoLancado(ctx, chaveDocumentoOrigem);
 }

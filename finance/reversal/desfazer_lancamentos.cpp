@@ -88,6 +88,9 @@ bool TdmServerFinanceiro::DesfazerLancamentoFinanceiro(int tipoDocumento, int ch
   core::RequestContext& ctx = Contexto();
   ExigirTipoConta(tipoConta);
   core::db::TransactionScope transacao(ctx.Conexao());
+  // The document first, as a posting of it locks it: the accounts read next
+  // are all it has, none on the way.
+  TravarDocumentoOrigem(ctx, tipoDocumento, chaveDocumento);
   Parametros p;
   p.ParamByName("ORIGEM").SetInteger(tipoDocumento);
   p.ParamByName("DOCUMENTO").SetInteger(chaveDocumento);

@@ -208,18 +208,21 @@ void RegistrarVinculoFinanceiro() {
     return lancamento->Gravar();
   };
   lancamentos.DesfazerLancamento = DesfazerLancamentoFrota;
+  lancamentos.Travar = finance::TravarLinhaDoDocumento(TBD_LancamentosFrota::kTabela);
   origens.Registrar(core::tdUtilizacaoFrota, std::move(lancamentos));
 
   ManipuladorOrigem manutencoes;
   manutencoes.MarcarLancado = [](core::RequestContext& ctx, int documento, bool lancado) {
     return MarcarPorNome<TBD_ManutencoesFrota>(ctx, core::tdManutencaoFrota, documento, "LLANCADO_FINANCEIRO", lancado);
   };
+  manutencoes.Travar = finance::TravarLinhaDoDocumento(TBD_ManutencoesFrota::kTabela);
   origens.Registrar(core::tdManutencaoFrota, std::move(manutencoes));
 
   ManipuladorOrigem viagens;
   viagens.DesfazerLancamento = DesfazerLancamentoViagem;
   viagens.Empresa = EmpresaDaViagem;
   viagens.DocumentoPai = LancamentoDaViagem;
+  viagens.Travar = finance::TravarLinhaDoDocumento(TBD_ViagensPlanilhaViagem::kTabela);
   origens.Registrar(core::tdViagemPlanilha, std::move(viagens));
 
   ManipuladorOrigem multas;
@@ -229,6 +232,7 @@ void RegistrarVinculoFinanceiro() {
     return multa->Gravar();
   };
   multas.Existe = Existe<TBD_Multas>;
+  multas.Travar = finance::TravarLinhaDoDocumento(TBD_Multas::kTabela);
   origens.Registrar(core::tdMulta, std::move(multas));
 
   ManipuladorOrigem abastecimentos;
@@ -237,6 +241,7 @@ void RegistrarVinculoFinanceiro() {
                                                  lancado);
   };
   abastecimentos.Existe = Existe<TBD_AbastecimentoFrota>;
+  abastecimentos.Travar = finance::TravarLinhaDoDocumento(TBD_AbastecimentoFrota::kTabela);
   origens.Registrar(core::tdAbastecimentoFrota, std::move(abastecimentos));
 
   origens.RegistrarFrota({CaixaAbertoDoUsuario, LancarMovimentoCaixa, CancelarMovimentacoesCaixaDocumento,

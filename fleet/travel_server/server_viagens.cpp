@@ -476,6 +476,7 @@ void RegistrarOrigensViagens() {
   finance::ManipuladorOrigem despesa;
   despesa.MarcarLancado = [](core::RequestContext& ctx, int d, bool l) { return MarcarLancado(ctx, kDespesa, d, l); };
   despesa.Existe = &Existe<TBD_DespesasPacoteViagem>;
+  despesa.Travar = finance::TravarLinhaDoDocumento(TBD_DespesasPacoteViagem::kTabela);
   despesa.DocumentoPai = [](core::RequestContext& ctx, int d) {
     return Pai(ctx, "TBD_DespesasPacoteViagem.SQLPacoteViagemOrigem", "DESPESA_PACOTE", d, core::tdPacoteViagem);
   };
@@ -488,6 +489,7 @@ void RegistrarOrigensViagens() {
   finance::ManipuladorOrigem receita;
   receita.MarcarLancado = [](core::RequestContext& ctx, int d, bool l) { return MarcarLancado(ctx, kReceita, d, l); };
   receita.Existe = &Existe<TBD_ReceitasAvulsasPacoteViagem>;
+  receita.Travar = finance::TravarLinhaDoDocumento(TBD_ReceitasAvulsasPacoteViagem::kTabela);
   receita.DocumentoPai = [](core::RequestContext& ctx, int d) {
     return Pai(ctx, "TBD_ReceitasAvulsasPacoteViagem.SQLPacoteViagemOrigem", "RECEITA_AVULSA", d, core::tdPacoteViagem);
   };
@@ -498,12 +500,14 @@ void RegistrarOrigensViagens() {
   origens.Registrar(core::tdReceitasAvulsasPacoteViagem, std::move(receita));
 
   // The sale-side documents hang from their sale.
-  auto daVenda = [&](int origem, auto documento, auto existe, const char* classeMetodo, const char* parametro) {
+  auto daVenda = [&](int origem, auto documento, auto existe, const char* tabela, const char* classeMetodo,
+                     const char* parametro) {
     finance::ManipuladorOrigem m;
     m.MarcarLancado = [documento](core::RequestContext& ctx, int d, bool l) {
       return MarcarLancado(ctx, *documento, d, l);
     };
     m.Existe = existe;
+    m.Travar = finance::TravarLinhaDoDocumento(tabela);
     if (classeMetodo) {
       m.DocumentoPai = [classeMetodo, parametro](core::RequestContext& ctx, int d) {
         return Pai(ctx, classeMetodo, parametro, d, core::tdVendaPacoteViagem);
@@ -517,13 +521,16 @@ void RegistrarOrigensViagens() {
     origens.Registrar(origem, std::move(m));
   };
   daVenda(core::tdItemVendaPacoteViagem, &kSuplemento, &Existe<TBD_ItensVendasPacotesViagens>,
-          "TBD_ItensVendasPacotesViagens.SQLVendaPacoteViagemOrigem", "ITEM_VENDA_PACOTE");
+          TBD_ItensVendasPacotesViagens::kTabela, "TBD_ItensVendasPacotesViagens.SQLVendaPacoteViagemOrigem",
+          "ITEM_VENDA_PACOTE");
   daVenda(core::tdExtraVendaPacoteViagem, &kExtra, &Existe<TBD_ExtrasVendaPacoteViagem>,
-          "TBD_ExtrasVendaPacoteViagem.SQLVendaPacoteViagemOrigem", "EXTRA_VENDA_PACOTE");
+          TBD_ExtrasVendaPacoteViagem::kTabela, "TBD_ExtrasVendaPacoteViagem.SQLVendaPacoteViagemOrigem",
+          "EXTRA_VENDA_PACOTE");
   daVenda(core::tdReembolsosVendasPacoteViagem, &kReembolso, &Existe<TBD_ReembolsoVendaPacoteViagem>,
-          "TBD_ReembolsoVendaPacoteViagem.SQLVendaPacoteViagemOrigem", "REEMBOLSO");
+          TBD_ReembolsoVendaPacoteViagem::kTabela, "TBD_ReembolsoVendaPacoteViagem.SQLVendaPacoteViagemOrigem",
+          "REEMBOLSO");
   daVenda(core::tdComissoesRecebidasTerceirosVendaPacoteViagem, &kComissao, &Existe<TBD_ComissoesVendaPacoteViagem>,
-          nullptr, nullptr);
+          TBD_ComissoesVendaPacoteViagem::kTabela, nullptr, nullptr);
 }
 
 }  // namespace kvt::fleet

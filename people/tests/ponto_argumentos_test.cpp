@@ -126,7 +126,7 @@ TEST_F(PontoTest, BadArgumentsAreRefusedClearlyAndWriteNothing) {
   }
   // Values within the bounds behave as before.
   EXPECT_EQ(fechar("01/01/2026", "31/01/2026", "31", "0,5").CorpoOuErro(), "[true]");
-  EXPECT_EQ(lancarFalta("[46050]").CorpoOuErro(), "[true]");
+  EXPECT_EQ(lancarFalta("[46060]").CorpoOuErro(), "[true]");
   // ISO text is read year first: 2026-02-11, not the 20th of February 2011.
   EXPECT_EQ(lancarFalta(R"(["2026-02-11"])").CorpoOuErro(), "[true]");
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TFALTAS_FUNCIONARIOS WHERE DDATAFALTA_INICIAL = '2026-02-11'"), 1);

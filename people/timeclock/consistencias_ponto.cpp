@@ -1,14 +1,17 @@
 #include "people/timeclock/consistencias_ponto.h"
 
-#include <initializer_list>
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/parametros_json.h"
+#include "core/tables/recusa_exclusao.h"
 #include "core/types/regional.h"
 
 namespace kvt::people {
@@ -18,8 +21,7 @@ namespace {
 // carries them, the stored row's (none for an insert) elsewhere. The table
 // and column names are this file's own.
 core::Parametros ValoresAposEscrita(core::RequestContext& ctx, const char* tabela, int chave,
-                                    std::initializer_list<std::string_view> colunas,
-                                    const nlohmann::ordered_json& delta) {
+                                    std::span<const std::string_view> colunas, const nlohmann::ordered_json& delta) {
   core::Parametros valores;
   std::string lista;
   for (const std::string_view coluna : colunas) {
@@ -55,9 +57,10 @@ bool AlgumNulo(const core::Parametros& valores) {
 // Points of the week: weekday + time of day; an event whose end weekday is
 // lower than its start weekday runs over the week's end.
 void ExigirEventoOrdenado(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
-  const core::Parametros v =
-      ValoresAposEscrita(ctx, "TEVENTOS_CICLOS_HORARIOS", chave,
-                         {"NDIASEMANA_INICIO", "NHORARIO_INICIO", "NDIASEMANA_TERMINO", "NHORARIO_TERMINO"}, delta);
+  const core::Parametros v = ValoresAposEscrita(
+      ctx, "TEVENTOS_CICLOS_HORARIOS", chave,
+      std::array<std::string_view, 4>{"NDIASEMANA_INICIO", "NHORARIO_INICIO", "NDIASEMANA_TERMINO", "NHORARIO_TERMINO"},
+      delta);
   if (AlgumNulo(v)) return;
   const auto diaInicio = v[0].value.AsInteger(), diaTermino = v[2].value.AsInteger();
   const double inicio = static_cast<double>(diaInicio) + v[1].value.AsReal();
@@ -66,10 +69,69 @@ void ExigirEventoOrdenado(core::RequestContext& ctx, int chave, const nlohmann::
 }
 
 void ExigirEscalaUnica(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
-  const core::Parametros v =
-      ValoresAposEscrita(ctx, "TESCALAS_FUNCIONARIOS", chave, {"NCHFUNCIONARIO", "DDATA_ESCALA"}, delta);
+  const core::Parametros v = ValoresAposEscrita(
+      ctx, "TESCALAS_FUNCIONARIOS", chave, std::array<std::string_view, 2>{"NCHFUNCIONARIO", "DDATA_ESCALA"}, delta);
   if (AlgumNulo(v)) return;
   ExigirDiaDeEscalaLivre(ctx, static_cast<int>(v[0].value.AsInteger()), v[1].value.AsDateTime().DatePart(), chave);
+}
+
+// The days a row of the report's tables stands for: its employee and the
+// first to the last of its date columns.
+struct DiasDaLinha {
+  int funcionario = 0;
+  core::DateTime primeiro, ultimo;
+  bool vazia = true;
+};
+
+DiasDaLinha LerDiasDaLinha(const core::Parametros& valores) {
+  DiasDaLinha dias;
+  if (valores[0].IsNull()) return dias;
+  dias.funcionario = static_cast<int>(valores[0].value.AsInteger());
+  for (std::size_t i = 1; i < valores.size(); ++i) {
+    if (valores[i].IsNull()) continue;
+    const core::DateTime dia = valores[i].value.AsDateTime().DatePart();
+    if (dias.vazia || dia.Serial() < dias.primeiro.Serial()) dias.primeiro = dia;
+    if (dias.vazia || dia.Serial() > dias.ultimo.Serial()) dias.ultimo = dia;
+    dias.vazia = false;
+  }
+  return dias;
+}
+
+void ExigirDiasAbertos(core::RequestContext& ctx, const DiasDaLinha& dias) {
+  if (!dias.vazia) ExigirPeriodoPontoAberto(ctx, dias.funcionario, dias.primeiro, dias.ultimo);
+}
+
+// The tables the time-clock report reads by employee and day, with the
+// employee's column first and then the date columns that place the row.
+struct TabelaDoRelatorio {
+  const char* tabela;
+  std::array<std::string_view, 3> colunas;
+  std::size_t quantas;
+
+  std::span<const std::string_view> Colunas() const { return {colunas.data(), quantas}; }
+};
+
+template <const TabelaDoRelatorio& T>
+void ExigirLinhaEmPeriodoAberto(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  // An update leaves its old days as much as it enters new ones.
+  if (chave != 0) ExigirDiasAbertos(ctx, LerDiasDaLinha(ValoresAposEscrita(ctx, T.tabela, chave, T.Colunas(), {})));
+  ExigirDiasAbertos(ctx, LerDiasDaLinha(ValoresAposEscrita(ctx, T.tabela, chave, T.Colunas(), delta)));
+}
+
+template <const TabelaDoRelatorio& T>
+void RecusarExclusaoEmPeriodoFechado(core::RequestContext& ctx, int chave) {
+  ExigirDiasAbertos(ctx, LerDiasDaLinha(ValoresAposEscrita(ctx, T.tabela, chave, T.Colunas(), {})));
+}
+
+constexpr TabelaDoRelatorio kPontos{"TPONTOS_FUNCIONARIOS", {"NCHFUNCIONARIO", "DDATAHORAPONTO", "DDATA_EFETIVA"}, 3};
+constexpr TabelaDoRelatorio kFaltas{
+    "TFALTAS_FUNCIONARIOS", {"NCHFUNCIONARIO", "DDATAFALTA_INICIAL", "DDATAFALTA_FINAL"}, 3};
+constexpr TabelaDoRelatorio kEscalas{"TESCALAS_FUNCIONARIOS", {"NCHFUNCIONARIO", "DDATA_ESCALA"}, 2};
+constexpr TabelaDoRelatorio kAmamentacao{"TPERIODO_AMAMENTACAO", {"NCHFUNCIONARIO", "DDATA_INICIAL", "DDATA_FINAL"}, 3};
+
+void ExigirEscalaUnicaEmPeriodoAberto(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  ExigirLinhaEmPeriodoAberto<kEscalas>(ctx, chave, delta);
+  ExigirEscalaUnica(ctx, chave, delta);
 }
 
 template <void (*Exigir)(core::RequestContext&, int, const nlohmann::ordered_json&)>
@@ -86,7 +148,86 @@ core::GanchosEscrita Ganchos() {
   return ganchos;
 }
 
+template <const TabelaDoRelatorio& T>
+core::GanchosEscrita GanchosPeriodoFechado() {
+  core::RegistrarRecusaExclusao(T.tabela, &RecusarExclusaoEmPeriodoFechado<T>);
+  return Ganchos<&ExigirLinhaEmPeriodoAberto<T>>();
+}
+
+// The schedule a row of the schedule tables belongs to, before (an empty
+// delta) or after the write; 0 for none.
+using HorarioDaLinha = int (*)(core::RequestContext&, int chave, const nlohmann::ordered_json& delta);
+
+int ChaveOuZero(const core::Parametros& valores) {
+  return valores[0].IsNull() ? 0 : static_cast<int>(valores[0].value.AsInteger());
+}
+
+int HorarioDoHorario(core::RequestContext&, int chave, const nlohmann::ordered_json&) { return chave; }
+
+int HorarioDoCiclo(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  return ChaveOuZero(
+      ValoresAposEscrita(ctx, "TCICLOS_HORARIOS", chave, std::array<std::string_view, 1>{"NCHHORARIOS"}, delta));
+}
+
+int HorarioDoEvento(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  const int ciclo = ChaveOuZero(ValoresAposEscrita(ctx, "TEVENTOS_CICLOS_HORARIOS", chave,
+                                                   std::array<std::string_view, 1>{"NCHCICLOS_HORARIOS"}, delta));
+  return ciclo == 0 ? 0 : HorarioDoCiclo(ctx, ciclo, {});
+}
+
+template <HorarioDaLinha Horario>
+void ExigirHorarioAberto(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  if (chave != 0) ExigirHorarioSemPeriodoFechado(ctx, Horario(ctx, chave, {}));
+  ExigirHorarioSemPeriodoFechado(ctx, Horario(ctx, chave, delta));
+}
+
+template <HorarioDaLinha Horario>
+void RecusarExclusaoDeHorarioFechado(core::RequestContext& ctx, int chave) {
+  ExigirHorarioSemPeriodoFechado(ctx, Horario(ctx, chave, {}));
+}
+
+void ExigirEventoOrdenadoEmHorarioAberto(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  ExigirHorarioAberto<&HorarioDoEvento>(ctx, chave, delta);
+  ExigirEventoOrdenado(ctx, chave, delta);
+}
+
 }  // namespace
+
+void ExigirPeriodoPontoAberto(core::RequestContext& ctx, int funcionario, core::DateTime primeiro,
+                              core::DateTime ultimo) {
+  // Taken in turn with the closing, which locks the employee too.
+  core::db::TravarLinha(ctx.Conexao(), "TENTIDADES", "CHAVE", funcionario);
+  core::Parametros p;
+  p.ParamByName("FUNCIONARIO").SetInteger(funcionario);
+  p.ParamByName("PRIMEIRO").SetDateTime(primeiro.DatePart());
+  p.ParamByName("DEPOIS_DO_ULTIMO").SetDateTime(ultimo.DatePart() + 1);
+  const core::db::RowSet fechado = ctx.Conexao().Query(
+      "SELECT MIN(MAXVALUE(CAST(F.DDATAINICIO AS DATE), CAST(:PRIMEIRO AS DATE))) FROM TFECHAMENTO_PONTO F\r\n"
+      " WHERE F.NCHFUNCIONARIO = :FUNCIONARIO AND F.DDATAINICIO < :DEPOIS_DO_ULTIMO\r\n"
+      "   AND DATEADD(1 DAY TO F.DDATATERMINO) > :PRIMEIRO",
+      &p);
+  if (!fechado.IsEmpty() && !fechado.IsNull(0, 0)) RecusarPeriodoFechado(funcionario, fechado.AsDateTime(0, 0));
+}
+
+void ExigirHorarioSemPeriodoFechado(core::RequestContext& ctx, int horario) {
+  if (horario == 0) return;
+  core::Parametros p;
+  p.ParamByName("HORARIO").SetInteger(horario);
+  const core::db::RowSet fechado = ctx.Conexao().Query(
+      "SELECT FIRST 1 F.NCHFUNCIONARIO, CAST(F.DDATAINICIO AS DATE) FROM TFECHAMENTO_PONTO F\r\n"
+      " INNER JOIN TENTIDADES E ON E.CHAVE = F.NCHFUNCIONARIO\r\n"
+      " WHERE E.NCHHORARIO_TRABALHO = :HORARIO AND F.DDATAINICIO IS NOT NULL\r\n"
+      " ORDER BY F.DDATAINICIO, F.NCHFUNCIONARIO",
+      &p);
+  if (!fechado.IsEmpty()) {
+    RecusarPeriodoFechado(static_cast<int>(fechado.AsInteger(0, 0)), fechado.AsDateTime(0, 1));
+  }
+}
+
+void RecusarPeriodoFechado(int funcionario, core::DateTime dia) {
+  throw core::TExcecoesWebService("O período do ponto de %s do funcionário %d está fechado.",
+                                  core::Regional().FormatDate(dia), funcionario);
+}
 
 void ExigirDiaDeEscalaLivre(core::RequestContext& ctx, int funcionario, core::DateTime dia, int exceto) {
   core::Parametros p;
@@ -101,7 +242,24 @@ void ExigirDiaDeEscalaLivre(core::RequestContext& ctx, int funcionario, core::Da
   }
 }
 
-core::GanchosEscrita GanchosEventosCiclos() { return Ganchos<&ExigirEventoOrdenado>(); }
-core::GanchosEscrita GanchosEscalas() { return Ganchos<&ExigirEscalaUnica>(); }
+core::GanchosEscrita GanchosHorarios() {
+  core::RegistrarRecusaExclusao("THORARIOS", &RecusarExclusaoDeHorarioFechado<&HorarioDoHorario>);
+  return Ganchos<&ExigirHorarioAberto<&HorarioDoHorario>>();
+}
+core::GanchosEscrita GanchosCiclos() {
+  core::RegistrarRecusaExclusao("TCICLOS_HORARIOS", &RecusarExclusaoDeHorarioFechado<&HorarioDoCiclo>);
+  return Ganchos<&ExigirHorarioAberto<&HorarioDoCiclo>>();
+}
+core::GanchosEscrita GanchosEventosCiclos() {
+  core::RegistrarRecusaExclusao("TEVENTOS_CICLOS_HORARIOS", &RecusarExclusaoDeHorarioFechado<&HorarioDoEvento>);
+  return Ganchos<&ExigirEventoOrdenadoEmHorarioAberto>();
+}
+core::GanchosEscrita GanchosEscalas() {
+  core::RegistrarRecusaExclusao(kEscalas.tabela, &RecusarExclusaoEmPeriodoFechado<kEscalas>);
+  return Ganchos<&ExigirEscalaUnicaEmPeriodoAberto>();
+}
+core::GanchosEscrita GanchosPontos() { return GanchosPeriodoFechado<kPontos>(); }
+core::GanchosEscrita GanchosFaltas() { return GanchosPeriodoFechado<kFaltas>(); }
+core::GanchosEscrita GanchosAmamentacao() { return GanchosPeriodoFechado<kAmamentacao>(); }
 
 }  // namespace kvt::people

@@ -2,7 +2,7 @@
 // The checks the time-clock tables make of every write, a client's generic
 // insert and update as much as the server's own: an event of a cycle does
 // not end before it starts, and an employee is on the roster at most once a
-// day.
+// day, and a closed period keeps the report it was closed with.
 
 #include "core/tables/registro_tabelas.h"
 #include "core/types/date_time.h"
@@ -17,7 +17,30 @@ namespace kvt::people {
 // a roster row on that day other than the row `exceto`.
 void ExigirDiaDeEscalaLivre(core::RequestContext& ctx, int funcionario, core::DateTime dia, int exceto = 0);
 
+// Raises "O período do ponto de <dia> do funcionário N está fechado." when a
+// closing of the employee covers a day from `primeiro` to `ultimo`, naming
+// the first such day. Locks the employee's row first, as a closing does, so
+// that a write and a closing of the same employee go one after the other.
+void ExigirPeriodoPontoAberto(core::RequestContext& ctx, int funcionario, core::DateTime primeiro,
+                              core::DateTime ultimo);
+[[noreturn]] void RecusarPeriodoFechado(int funcionario, core::DateTime dia);
+// A schedule shapes the report of every employee who works to it: while one
+// of them has a closed period, it raises that period's message.
+void ExigirHorarioSemPeriodoFechado(core::RequestContext& ctx, int horario);
+
+// A schedule, its cycles and their events (which also do not end before
+// they start) are not written nor deleted while the schedule is closed.
+core::GanchosEscrita GanchosHorarios();
+core::GanchosEscrita GanchosCiclos();
+
 core::GanchosEscrita GanchosEventosCiclos();
+// The tables the report reads by employee and day (punches, absences,
+// roster days, nursing breaks): a row whose days, before or after the
+// write, fall in a closed period is neither written nor deleted. Each also
+// registers the table's deletion check.
 core::GanchosEscrita GanchosEscalas();
+core::GanchosEscrita GanchosPontos();
+core::GanchosEscrita GanchosFaltas();
+core::GanchosEscrita GanchosAmamentacao();
 
 }  // namespace kvt::people

@@ -2,6 +2,7 @@
 
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
+#include "people/timeclock/consistencias_ponto.h"
 #include "people/timeclock/parametros_ponto.h"
 
 namespace kvt::people {
@@ -53,6 +54,7 @@ std::string TBD_FaltasFuncionarios::SQLVerificarHorasAusentesPonto() {
 void TBD_FaltasFuncionarios::Registrar(core::RegistroTabelas& registro) {
   using T = TBD_FaltasFuncionarios;
   registro.Registrar<T>()
+      .Ganchos(GanchosFaltas())
       .Sql("SQLVerificarFaltaPonto", &T::SQLVerificarFaltaPonto)
       .Sql("SQLVerificarHorasAusentesPonto", &T::SQLVerificarHorasAusentesPonto);
 }
@@ -86,8 +88,9 @@ std::string TBD_PeriodoAmamentacao::SQLFuncionarioAmamentando() {
 }
 
 void TBD_PeriodoAmamentacao::Registrar(core::RegistroTabelas& registro) {
-  registro.Registrar<TBD_PeriodoAmamentacao>().Sql("SQLFuncionarioAmamentando",
-                                                   &TBD_PeriodoAmamentacao::SQLFuncionarioAmamentando);
+  registro.Registrar<TBD_PeriodoAmamentacao>()
+      .Ganchos(GanchosAmamentacao())
+      .Sql("SQLFuncionarioAmamentando", &TBD_PeriodoAmamentacao::SQLFuncionarioAmamentando);
 }
 
 }  // namespace kvt::people

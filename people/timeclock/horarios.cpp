@@ -86,6 +86,7 @@ std::string TBD_HorariosTrabalho::SQLHoraInicioHoraFimMes() {
 void TBD_HorariosTrabalho::Registrar(core::RegistroTabelas& registro) {
   using T = TBD_HorariosTrabalho;
   registro.Registrar<T>()
+      .Ganchos(GanchosHorarios())
       .Sql("SQLListaHorarios", &T::SQLListaHorarios)
       .Sql("SQLHorarioTrabalhoFuncionario", &T::SQLHorarioTrabalhoFuncionario)
       .Sql("SQLObterCargaHoraria", &T::SQLObterCargaHoraria)
@@ -103,6 +104,9 @@ std::string TBD_CiclosHorarios::SQLListaCiclosHorarios() {
 
 std::string TBD_CiclosHorarios::SQLUpdateCicloAtual() {
   RedefinirInteiros(ParametrosSql(), {"CICLO", "HORARIO"});
+  if (const core::Parametro* horario = ParametrosSql().FindParam("HORARIO"); horario && !horario->IsNull()) {
+    ExigirHorarioSemPeriodoFechado(Contexto(), static_cast<int>(horario->value.AsInteger()));
+  }
   // A cycle of another schedule would leave this one without a current
   // cycle: then nothing changes.
   return "UPDATE TCICLOS_HORARIOS C SET C.LATUAL = (CASE WHEN C.CHAVE = :CICLO THEN 1 ELSE 0 END)\r\n"
@@ -113,6 +117,7 @@ std::string TBD_CiclosHorarios::SQLUpdateCicloAtual() {
 void TBD_CiclosHorarios::Registrar(core::RegistroTabelas& registro) {
   using T = TBD_CiclosHorarios;
   registro.Registrar<T>()
+      .Ganchos(GanchosCiclos())
       .Sql("SQLListaCiclosHorarios", &T::SQLListaCiclosHorarios)
       .Sql("SQLUpdateCicloAtual", &T::SQLUpdateCicloAtual);
 }

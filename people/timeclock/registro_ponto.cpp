@@ -2,6 +2,7 @@
 
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
+#include "people/timeclock/consistencias_ponto.h"
 #include "people/timeclock/parametros_ponto.h"
 
 namespace kvt::people {
@@ -109,6 +110,7 @@ std::string TBD_RegistroPonto::SQLSaldoHoras() {
 void TBD_RegistroPonto::Registrar(core::RegistroTabelas& registro) {
   using T = TBD_RegistroPonto;
   registro.Registrar<T>()
+      .Ganchos(GanchosPontos())
       .Sql("SQLRegistroPontoFuncionario", &T::SQLRegistroPontoFuncionario)
       .Sql("SQlPeriodoFechado", &T::SQlPeriodoFechado)
       .Sql("SQLRemoverMarcacoesPeriodo", &T::SQLRemoverMarcacoesPeriodo)

@@ -230,6 +230,36 @@ class MarcacoesGravadas {
   std::set<std::pair<int, std::int64_t>> daEmpresa_;
 };
 
+// The closings that meet the import's period: the file's punches of their
+// days are left out, so that a closed period keeps exactly the punches it
+// had when it was closed (and the punches' own check, which refuses them,
+// never sees them).
+class PeriodosFechados {
+ public:
+  PeriodosFechados(core::RequestContext& ctx, const core::Parametros& periodo) {
+    const core::db::RowSet linhas = ctx.Conexao().Query(
+        "SELECT NCHFUNCIONARIO, DDATAINICIO, DATEADD(1 DAY TO DDATATERMINO) FROM TFECHAMENTO_PONTO\r\n"
+        " WHERE DDATAINICIO < :FIM AND DDATATERMINO >= :INICIO",
+        &periodo);
+    for (std::size_t i = 0; i < linhas.RecordCount(); ++i) {
+      if (linhas.IsNull(i, 0) || linhas.IsNull(i, 1) || linhas.IsNull(i, 2)) continue;
+      periodos_.insert({static_cast<int>(linhas.AsInteger(i, 0)),
+                        {linhas.AsDateTime(i, 1).Serial(), linhas.AsDateTime(i, 2).Serial()}});
+    }
+  }
+
+  bool Contem(int funcionario, DateTime momento) const {
+    const auto [de, ate] = periodos_.equal_range(funcionario);
+    for (auto it = de; it != ate; ++it) {
+      if (momento.Serial() >= it->second.first && momento.Serial() < it->second.second) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::multimap<int, std::pair<double, double>> periodos_;
+};
+
 // Of the employees `entre`, those the query lists (their keys in its first
 // column): the removals run only for employees they can touch.
 std::set<int> Dentre(core::RequestContext& ctx, const std::set<int>& entre, const char* sql,
@@ -299,23 +329,16 @@ bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core:
   MarcacoesGravadas gravadas(ctx, funcionarios, empresa, periodo);
   const bool afdt = !leitor.AFDT().Detalhe.empty();
   const std::vector<DateTime> dias = afdt ? std::vector<DateTime>() : DiasEfetivos(ctx, marcacoes, inicio, fim);
+  const PeriodosFechados fechados(ctx, periodo);
   for (std::size_t i = 0; i < marcacoes.size(); ++i) {
     const MarcacaoArquivo& m = marcacoes[i];
-    if (m.funcionario == 0) continue;
+    if (m.funcionario == 0 || fechados.Contem(m.funcionario, m.momento)) continue;
     if (afdt) {
       // The AFDT's punches are treated already: each counts for its own day.
       if (gravadas.Nova(m, true)) gravador.Gravar(m, empresa, m.momento.DatePart());
     } else if (gravadas.Nova(m, false)) {
       gravador.Gravar(m, empresa, dias[i]);
     }
-  }
-  // A closed period keeps exactly the punches it had when it was closed.
-  const std::set<int> comFechamento = Dentre(ctx, funcionarios,
-                                             "SELECT DISTINCT NCHFUNCIONARIO FROM TFECHAMENTO_PONTO\r\n"
-                                             " WHERE DDATAINICIO < :FIM AND DDATATERMINO >= :INICIO",
-                                             periodo);
-  for (const int funcionario : comFechamento) {
-    RemoverDoFuncionario(ctx, "TBD_RegistroPonto.SQLRemoverMarcacoesImportacao", empresa, funcionario, inicio, fim);
   }
   transacao.Commit();
   return true;

@@ -11,6 +11,7 @@
 #include "core/log/server_log.h"
 #include "core/tables/exigir_registro.h"
 #include "core/types/regional.h"
+#include "people/timeclock/consistencias_ponto.h"
 #include "people/timeclock/dia_turno.h"
 #include "people/timeclock/elementos_json.h"
 #include "people/timeclock/faltas.h"
@@ -20,23 +21,10 @@
 namespace kvt::people {
 namespace {
 
-// A closed period keeps exactly the punches it had when it was closed.
-void ExigirPeriodoAberto(core::RequestContext& ctx, const TBD_RegistroPonto& ponto) {
-  bool fechado = ponto.chFechamentoPonto() != 0;
-  if (!fechado) {
-    core::Parametros p;
-    p.ParamByName("FUNCIONARIO").SetInteger(ponto.chFuncionario());
-    p.ParamByName("MOMENTO").SetDateTime(ponto.dataHoraPonto());
-    fechado = ctx.Conexao().ScalarInteger(
-                  "SELECT COUNT(*) FROM TFECHAMENTO_PONTO F\r\n"
-                  " WHERE F.NCHFUNCIONARIO = :FUNCIONARIO AND F.DDATAINICIO <= :MOMENTO\r\n"
-                  "   AND DATEADD(1 DAY TO F.DDATATERMINO) > :MOMENTO",
-                  &p) > 0;
-  }
-  if (fechado) {
-    throw core::TExcecoesWebService("O período do ponto de %s do funcionário %d está fechado.",
-                                    core::Regional().FormatDate(ponto.dataHoraPonto()), ponto.chFuncionario());
-  }
+// A punch typed in joins no closing: only a closing takes punches. Whether
+// its day is closed is the punches' own check of every write.
+void ExigirSemFechamento(const TBD_RegistroPonto& ponto) {
+  if (ponto.chFechamentoPonto() != 0) RecusarPeriodoFechado(ponto.chFuncionario(), ponto.dataHoraPonto());
 }
 
 // A row the engine refuses (an unknown employee or company, a text too long)
@@ -79,7 +67,7 @@ bool TdmServerFuncionarios::UpdateInserirRegistrosPonto(const nlohmann::ordered_
     if (ponto->IsNull(TBD_RegistroPonto::Coluna::DataEfetiva)) {
       ponto->SetDataEfetiva(ponto::DiaDaMarcacao(ctx, ponto->chFuncionario(), ponto->dataHoraPonto()));
     }
-    ExigirPeriodoAberto(ctx, *ponto);
+    ExigirSemFechamento(*ponto);
     GravarRegistroPonto(*ponto);
   }
   transacao.Commit();

@@ -1,0 +1,194 @@
+// A closed time-clock period keeps the report it was closed with: every
+// write over HTTP that would change it (the area's methods and the generic
+// writes of the tables the report reads, the employee's schedule included)
+// is refused with the closed period's message, writes nothing, and leaves
+// the week's sheet as it was.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "people/tests/ponto_teste.h"
+#include "testing/rest/dados_genericos_rest.h"
+
+namespace kvt::people::testes {
+namespace {
+
+using nlohmann::json;
+using Resposta = kvt::teste::RespostaRest;
+
+class PeriodoFechadoTest : public PontoTest {
+ protected:
+  void SetUp() override {
+    PontoTest::SetUp();
+    Executar("INSERT INTO TMOTIVOS_FALTA (TDESCRICAO, NTIPOFALTA, TDESCRICAO_PONTO) VALUES ('Falta', 0, 'FNJ')");
+    motivo_ = Ultima("TMOTIVOS_FALTA");
+    Executar(
+        "INSERT INTO TTIPOS_REGISTROS_ESCALA_FUNC (TDESCRICAO, TSIGLA, LINFORMAR_HORARIO) VALUES ('Folga', 'F', 0)");
+    tipoEscala_ = Ultima("TTIPOS_REGISTROS_ESCALA_FUNC");
+    // Monday 05/01 to Friday 09/01/2026, one day short of its hours.
+    for (const char* dia : {"05", "06", "07", "09"}) {
+      for (const char* hora : {"08:00", "12:00", "13:00", "17:00"}) {
+        Marcar(ana_, std::string(dia) + ".01.2026 " + hora + ":00");
+      }
+    }
+    Executar("INSERT INTO TESCALAS_FUNCIONARIOS (NCHFUNCIONARIO, DDATA_ESCALA, NCHTIPO_REGISTRO_ESCALA) VALUES (" +
+             std::to_string(ana_) + ", '07.01.2026', " + std::to_string(tipoEscala_) + ")");
+    escalaFechada_ = Ultima("TESCALAS_FUNCIONARIOS");
+    // An absence after the period, which may not be moved into it.
+    Executar(
+        "INSERT INTO TFALTAS_FUNCIONARIOS (NCHFUNCIONARIO, NCHMOTIVO_FALTA, NCHEMPRESA, DDATAFALTA_INICIAL, "
+        "DDATAFALTA_FINAL) VALUES (" +
+        std::to_string(ana_) + ", " + std::to_string(motivo_) + ", " + std::to_string(empresa_) +
+        ", '12.01.2026', '12.01.2026')");
+    faltaAberta_ = Ultima("TFALTAS_FUNCIONARIOS");
+    const Resposta fechamento =
+        rest().Chamar("TdmServerFuncionarios", "FecharPontoFuncionario",
+                      {std::to_string(empresa_), std::to_string(ana_), "05/01/2026", "09/01/2026", "0", "0,25"});
+    ASSERT_EQ(fechamento.CorpoOuErro(), "[true]");
+    pontoFechado_ = static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TPONTOS_FUNCIONARIOS"));
+  }
+
+  std::string Fechado(const std::string& dia) const {
+    return "O período do ponto de " + dia + " do funcionário " + std::to_string(ana_) + " está fechado.";
+  }
+  std::string Semana() { return Folha(ana_, horario_, "05/01/2026", "09/01/2026").CorpoOuErro(); }
+  long long Linhas() {
+    return Inteiro(
+        "SELECT (SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS) + (SELECT COUNT(*) FROM TFALTAS_FUNCIONARIOS) + "
+        "(SELECT COUNT(*) FROM TESCALAS_FUNCIONARIOS) + (SELECT COUNT(*) FROM TPERIODO_AMAMENTACAO) "
+        "FROM RDB$DATABASE");
+  }
+  int Evento() { return static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TEVENTOS_CICLOS_HORARIOS")); }
+  int Ciclo() { return static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TCICLOS_HORARIOS")); }
+  Resposta Excluir(const std::string& classe, int chave) {
+    return rest().Chamar("TServerMethods", "CancelExcluirDados", {classe, std::to_string(chave)});
+  }
+
+  int motivo_ = 0, tipoEscala_ = 0, escalaFechada_ = 0, faltaAberta_ = 0, pontoFechado_ = 0;
+};
+
+TEST_F(PeriodoFechadoTest, NoWriteChangesTheReportOfAClosedPeriod) {
+  const std::string ana = std::to_string(ana_), empresa = std::to_string(empresa_), motivo = std::to_string(motivo_);
+  const std::string semana = Semana();
+  const long long linhas = Linhas();
+  struct Caso {
+    const char* nome;
+    std::function<Resposta()> escrever;
+    std::string dia;  // the first closed day the refusal names
+  } casos[] = {
+      {"an absence on Thursday",
+       [&] {
+         return rest().Chamar("TdmServerFuncionarios", "UpdateLancarFaltaFuncionario", {empresa, ana, motivo},
+                              "[46030]");
+       },
+       "08/01/2026"},
+      {"a punch typed in on Thursday",
+       [&] { return InserirPontos(json::array({LinhaPonto(ana_, "08/01/2026 08:00:00", nullptr, empresa_)})); },
+       "08/01/2026"},
+      {"a roster day on Tuesday",
+       [&] {
+         return rest().Chamar("TdmServerFuncionarios", "UpdateInserirDiasEscala",
+                              {ana, std::to_string(tipoEscala_), "30/12/1899 08:00", "30/12/1899 17:00"}, "[46028]");
+       },
+       "06/01/2026"},
+      {"the roster day of Wednesday deleted",
+       [&] {
+         return rest().Chamar("TdmServerFuncionarios", "UpdateExcluirDiasEscala", {},
+                              "[" + std::to_string(escalaFechada_) + "]");
+       },
+       "07/01/2026"},
+      {"a generic absence over the period's start",
+       [&] {
+         return kvt::teste::InserirRest(rest(), "TBD_FaltasFuncionarios",
+                                        {{"NCHFUNCIONARIO", ana_},
+                                         {"NCHMOTIVO_FALTA", motivo_},
+                                         {"NCHEMPRESA", empresa_},
+                                         {"DDATAFALTA_INICIAL", "01/01/2026"},
+                                         {"DDATAFALTA_FINAL", "06/01/2026"}});
+       },
+       "05/01/2026"},
+      {"a later absence moved into the period",
+       [&] {
+         return kvt::teste::AtualizarRest(rest(), "TBD_FaltasFuncionarios", faltaAberta_,
+                                          {{"DDATAFALTA_INICIAL", "08/01/2026"}, {"DDATAFALTA_FINAL", "08/01/2026"}});
+       },
+       "08/01/2026"},
+      {"a closed punch moved out of the period",
+       [&] {
+         return kvt::teste::AtualizarRest(rest(), "TBD_RegistroPonto", pontoFechado_,
+                                          {{"DDATAHORAPONTO", "20/01/2026 08:00:00"},
+                                           {"DDATA_EFETIVA", "20/01/2026"},
+                                           {"NCHFECHAMENTO_PONTO", nullptr}});
+       },
+       "05/01/2026"},
+      {"a closed punch deleted", [&] { return Excluir("TBD_RegistroPonto", pontoFechado_); }, "05/01/2026"},
+      {"a generic roster day on Friday",
+       [&] {
+         return kvt::teste::InserirRest(
+             rest(), "TBD_EscalasFuncionarios",
+             {{"NCHFUNCIONARIO", ana_}, {"DDATA_ESCALA", "09/01/2026"}, {"NCHTIPO_REGISTRO_ESCALA", tipoEscala_}});
+       },
+       "09/01/2026"},
+      {"the roster day of Wednesday deleted generically",
+       [&] { return Excluir("TBD_EscalasFuncionarios", escalaFechada_); }, "07/01/2026"},
+      {"a nursing break over the whole month",
+       [&] {
+         return kvt::teste::InserirRest(
+             rest(), "TBD_PeriodoAmamentacao",
+             {{"NCHFUNCIONARIO", ana_}, {"DDATA_INICIAL", "01/01/2026"}, {"DDATA_FINAL", "31/01/2026"}});
+       },
+       "05/01/2026"},
+      {"the schedule's tolerance",
+       [&] {
+         return kvt::teste::AtualizarRest(rest(), "TBD_HorariosTrabalho", horario_, {{"NMINUTOS_TOLERANCIA", 10}});
+       },
+       "05/01/2026"},
+      {"an event of the schedule's cycle moved an hour",
+       [&] {
+         return kvt::teste::AtualizarRest(rest(), "TBD_EventosCiclosHorarios", Evento(), {{"NHORARIO_INICIO", 0.375}});
+       },
+       "05/01/2026"},
+      {"the schedule's cycle deleted", [&] { return Excluir("TBD_CiclosHorarios", Ciclo()); }, "05/01/2026"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const Resposta r = caso.escrever();
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_EQ(r.Erro(), Fechado(caso.dia));
+    EXPECT_EQ(Linhas(), linhas);
+  }
+  EXPECT_EQ(Semana(), semana);
+
+  // Days outside the period are written as before.
+  EXPECT_EQ(rest()
+                .Chamar("TdmServerFuncionarios", "UpdateLancarFaltaFuncionario", {empresa, ana, motivo}, "[46034]")
+                .CorpoOuErro(),
+            "[true]");
+  EXPECT_EQ(kvt::teste::AtualizarRest(rest(), "TBD_FaltasFuncionarios", faltaAberta_,
+                                      {{"DDATAFALTA_INICIAL", "13/01/2026"}, {"DDATAFALTA_FINAL", "13/01/2026"}})
+                .CorpoOuErro(),
+            "[true]");
+  EXPECT_EQ(InserirPontos(json::array({LinhaPonto(ana_, "10/01/2026 08:00:00", nullptr, empresa_)})).CorpoOuErro(),
+            "[true]");
+  EXPECT_EQ(Semana(), semana);
+}
+
+// An import of a file over a closed period stores the punches of the open
+// days only, and keeps the closed ones as they were.
+TEST_F(PeriodoFechadoTest, AnImportLeavesTheClosedDaysAsTheyWere) {
+  DefinirPIS(ana_, "012345678901");
+  const std::string semana = Semana();
+  const Resposta r = Importar("AFD.txt", Afd({{"080120260800", "012345678901"}, {"120120260800", "012345678901"}}),
+                              "05/01/2026", "12/01/2026");
+  ASSERT_EQ(r.CorpoOuErro(), "[true]");
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE DDATAHORAPONTO = '08.01.2026 08:00'"), 0);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE DDATAHORAPONTO = '12.01.2026 08:00'"), 1);
+  EXPECT_EQ(Semana(), semana);
+}
+
+}  // namespace
+}  // namespace kvt::people::testes
