@@ -11,13 +11,13 @@
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
-#include "core/db/connection_config.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
 #include "core/security/selagem_banco.h"
 #include "core/text/ascii.h"
 #include "core/types/regional.h"
 #include "nfe/services/certificates/repositorio_certificados.h"
+#include "server/service/conexao_avulsa.h"
 #include "server/settings/configuracoes.h"
 
 namespace kvt::app {
@@ -28,11 +28,7 @@ constexpr int kFalha = 1;
 }  // namespace
 
 std::unique_ptr<core::db::Connection> AbrirBancoLinhaComando(const server::TINIWS& ini) {
-  core::db::ConnectionConfig config;
-  config.database = core::Trim(ini.CaminhoBancoDados);
-  config.user = ini.UsuarioBanco;
-  config.password = ini.SenhaBanco;
-  auto conexao = std::make_unique<core::db::Connection>(config);
+  auto conexao = std::make_unique<core::db::Connection>(server::ConfiguracaoConexaoBanco(ini));
   core::Progresso progresso;
   const core::ResultadoAtualizacao atualizacao = core::AtualizarBancoDados(*conexao, "kvtserver", progresso);
   if (!atualizacao.sucesso) throw std::runtime_error(atualizacao.erro);

@@ -7,12 +7,12 @@
 
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
-#include "core/db/connection_config.h"
 #include "core/log/server_log.h"
 #include "core/security/segredos_selados.h"
 #include "core/security/selagem_banco.h"
 #include "core/text/ascii.h"
 #include "server/console/operacoes_manutencao.h"
+#include "server/service/conexao_avulsa.h"
 #include "server/settings/configuracoes.h"
 
 namespace kvt::app {
@@ -43,13 +43,9 @@ int NovaChaveSegredos(const server::TINIWS& ini) {
   bool sucesso = false;
   const std::vector<std::string> linhas = server::LinhasDoLogDurante([&] {
     try {
-      core::db::ConnectionConfig config;
-      config.database = core::Trim(ini.CaminhoBancoDados);
-      config.user = ini.UsuarioBanco;
-      config.password = ini.SenhaBanco;
-      core::db::Connection conexao(config);
-      const auto catalogo = core::db::Catalogue::Read(conexao);
-      core::TrocarChaveSegredos(conexao, *catalogo, ini.ArquivoChaveSegredos.string());
+      server::ConexaoAvulsa conexao(ini);
+      const auto catalogo = core::db::Catalogue::Read(*conexao);
+      core::TrocarChaveSegredos(*conexao, *catalogo, ini.ArquivoChaveSegredos.string());
       core::AddLog("Nova chave de segredos gravada em %s.", ini.ArquivoChaveSegredos.string());
       sucesso = true;
     } catch (const std::exception& e) {

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include "core/db/connection.h"
 #include "core/errors/excecao_conflito.h"
 #include "core/mail/email.h"
 #include "fleet/tests/lancamentos_frota_teste.h"
+#include "testing/espera.h"
+#include "testing/rest/cliente_http_teste.h"
+#include "testing/rest/cliente_rest.h"
 #include "testing/servidor_smtp_local.h"
 
 namespace kvt::fleet::testes {
@@ -307,6 +312,71 @@ TEST_F(OrcamentoConflitoTest, AQuoteWhoseSaveMeetsAConflictIsMailedOnce) {
   dono.Rollback();
   EXPECT_EQ(r.status, 409) << r.corpo;
   EXPECT_EQ(r.Erro(), core::kMensagemRegistroEmAlteracao);
+  EXPECT_EQ(smtp.Recebidas().size(), 1u);
+}
+
+// The server's transactions wait for a held row as long as it is held.
+class OrcamentoClienteSaiuTest : public AgendamentosContaMotoristaTest {
+ protected:
+  int LockTimeoutSeconds() const override { return -1; }
+
+  // A request of the master's, sent on a connection of its own that the
+  // test closes before the answer.
+  std::unique_ptr<kvt::teste::ClienteTeste> Abandonavel(const std::string& metodo, const std::string& alvo,
+                                                        const std::string& corpo = {}) {
+    auto cliente = std::make_unique<kvt::teste::ClienteTeste>(Porta());
+    cliente->EnviarParte(metodo + " " + alvo + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " +
+                         kvt::teste::Basic(kUsuario, kSenha) + "\r\nContent-Type: application/json\r\n" +
+                         "Content-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo);
+    return cliente;
+  }
+  // The slow report's statements the engine runs now (the text searched
+  // for is split, so that this one is not among them).
+  std::int64_t LentasEmCurso() {
+    return Inteiro("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                   "MON$SQL_TEXT CONTAINING 'RDB$RELATION_FIELDS' || ' D'");
+  }
+  // Once the server has cancelled a report whose client left after the one
+  // before it, it has looked at every client that left before.
+  void EsperarVigiaVerSaidas() {
+    const int lenta = InserirLinha("TSCRIPTSSQL", "TDESCRICAO, MQUERY, LATIVO",
+                                   "'Lenta', 'SELECT COUNT(*) AS N FROM RDB$RELATION_FIELDS A, RDB$RELATION_FIELDS B, "
+                                   "RDB$RELATION_FIELDS C, RDB$RELATION_FIELDS D', 'T'");
+    const std::string parametros = nlohmann::json::array({{{"SCRIPT", {std::to_string(lenta), 0, 0}}}}).dump();
+    auto cliente = Abandonavel("GET", kvt::teste::ClienteRest::Caminho(
+                                          "TServerMethods", "GetDados",
+                                          {"TBD_ScriptSQL.SQLScript", parametros, "False", "0", "False"}));
+    ASSERT_TRUE(kvt::teste::EsperarAte([&] { return LentasEmCurso() == 1; }));
+    cliente->Fechar();
+    ASSERT_TRUE(kvt::teste::EsperarAte([&] { return LentasEmCurso() == 0; }));
+  }
+};
+
+// The quote's client leaves once the mail has gone, while the booking's
+// save waits for a row another client holds: the mail went, so the save is
+// not cancelled, and the booking says it went.
+TEST_F(OrcamentoClienteSaiuTest, AQuoteWhoseClientLeavesAfterTheMailStillRecordsIt) {
+  ServidorSmtpLocal smtp;
+  const int conta = ContaOrcamentos(smtp);
+  Executar("UPDATE TCONFIGFROTA SET NNCHCONTA_EMAIL_ORCAMENTO = " + N(conta) + " WHERE NCHEMPRESA = " + N(empresa_));
+  const int agendamento = Agendamento();
+  Executar("UPDATE TAGENDAMENTO_PASSAGEIRO SET LEMAIL_ORCAMENTO_ENVIADO = 0 WHERE CHAVE = " + N(agendamento));
+  core::db::Connection dono(kvt::teste::TestDatabases::ConfigFor(databaseFile()));
+  dono.StartTransaction();
+  dono.Execute("UPDATE TAGENDAMENTO_PASSAGEIRO SET NVALOR = NVALOR WHERE CHAVE = " + N(agendamento));
+
+  auto cliente = Abandonavel("POST",
+                             kvt::teste::ClienteRest::Caminho("TdmServerFrota", "EnviarEmailOrcamentoViagem",
+                                                              {N(agendamento)}),
+                             R"({"html": "<html><body>Valor: R$ 120,00</body></html>"})");
+  ASSERT_TRUE(kvt::teste::EsperarAte([&] { return smtp.Recebidas().size() == 1; }));
+  cliente->Fechar();
+  EsperarVigiaVerSaidas();
+  dono.Rollback();
+
+  const std::string enviado = "SELECT LEMAIL_ORCAMENTO_ENVIADO FROM TAGENDAMENTO_PASSAGEIRO WHERE CHAVE = " +
+                              N(agendamento);
+  EXPECT_TRUE(kvt::teste::EsperarAte([&] { return Inteiro(enviado) == 1; })) << Inteiro(enviado);
   EXPECT_EQ(smtp.Recebidas().size(), 1u);
 }
 
