@@ -114,6 +114,18 @@ class LinhaComandoTest : public ::testing::Test {
     return estado;
   }
 
+  // SIGTERM, then a wait with the generous bound; a process still running
+  // after it is killed. Whether it ended by itself; its wait status in `estado`.
+  static bool PararComPrazo(pid_t pid, int& estado) {
+    kill(pid, SIGTERM);
+    const bool terminou = teste::EsperarAte([&] { return waitpid(pid, &estado, WNOHANG) == pid; });
+    if (!terminou) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &estado, 0);
+    }
+    return terminou;
+  }
+
   std::int64_t Contar(const std::string& sql) {
     core::db::Connection c(teste::TestDatabases::ConfigFor(banco_));
     return c.ScalarInteger(sql);
@@ -382,13 +394,8 @@ TEST_F(LinhaComandoTest, AStopSignalDuringASlowScriptEndsTheProgramCleanly) {
     const teste::RespostaRest r = rodar(mestre, emCurso);
     return r.status == 200 && r.json[1][0][0] == 1;
   });
-  kill(pid, SIGTERM);
   int estado = 0;
-  const bool terminou = teste::EsperarAte([&] { return waitpid(pid, &estado, WNOHANG) == pid; });
-  if (!terminou) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &estado, 0);
-  }
+  const bool terminou = PararComPrazo(pid, estado);
   cliente.join();
   ASSERT_TRUE(rodando) << SaidaDoServidor();
   ASSERT_TRUE(terminou) << SaidaDoServidor();
@@ -431,13 +438,8 @@ TEST_F(LinhaComandoTest, AStopEndsTheProgramEvenWhileARequestCannotBeEnded) {
   });
   pollfd pendente{geocodificador, POLLIN, 0};
   const bool pesquisando = teste::EsperarAte([&] { return poll(&pendente, 1, 0) > 0; });
-  kill(pid, SIGTERM);
   int estado = 0;
-  const bool terminou = teste::EsperarAte([&] { return waitpid(pid, &estado, WNOHANG) == pid; });
-  if (!terminou) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &estado, 0);
-  }
+  const bool terminou = PararComPrazo(pid, estado);
   cliente.join();
   close(geocodificador);
   ASSERT_TRUE(pesquisando) << SaidaDoServidor();

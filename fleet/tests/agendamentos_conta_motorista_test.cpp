@@ -16,6 +16,7 @@
 #include "fleet/tests/lancamentos_frota_teste.h"
 #include "testing/espera.h"
 #include "testing/rest/cliente_http_teste.h"
+#include "testing/rest/cliente_que_sai.h"
 #include "testing/rest/cliente_rest.h"
 #include "testing/servidor_smtp_local.h"
 
@@ -319,37 +320,6 @@ TEST_F(OrcamentoConflitoTest, AQuoteWhoseSaveMeetsAConflictIsMailedOnce) {
 class OrcamentoClienteSaiuTest : public AgendamentosContaMotoristaTest {
  protected:
   int LockTimeoutSeconds() const override { return -1; }
-
-  // A request of the master's, sent on a connection of its own that the
-  // test closes before the answer.
-  std::unique_ptr<kvt::teste::ClienteTeste> Abandonavel(const std::string& metodo, const std::string& alvo,
-                                                        const std::string& corpo = {}) {
-    auto cliente = std::make_unique<kvt::teste::ClienteTeste>(Porta());
-    cliente->EnviarParte(metodo + " " + alvo + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " +
-                         kvt::teste::Basic(kUsuario, kSenha) + "\r\nContent-Type: application/json\r\n" +
-                         "Content-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo);
-    return cliente;
-  }
-  // The slow report's statements the engine runs now (the text searched
-  // for is split, so that this one is not among them).
-  std::int64_t LentasEmCurso() {
-    return Inteiro("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                   "MON$SQL_TEXT CONTAINING 'RDB$RELATION_FIELDS' || ' D'");
-  }
-  // Once the server has cancelled a report whose client left after the one
-  // before it, it has looked at every client that left before.
-  void EsperarVigiaVerSaidas() {
-    const int lenta = InserirLinha("TSCRIPTSSQL", "TDESCRICAO, MQUERY, LATIVO",
-                                   "'Lenta', 'SELECT COUNT(*) AS N FROM RDB$RELATION_FIELDS A, RDB$RELATION_FIELDS B, "
-                                   "RDB$RELATION_FIELDS C, RDB$RELATION_FIELDS D', 'T'");
-    const std::string parametros = nlohmann::json::array({{{"SCRIPT", {std::to_string(lenta), 0, 0}}}}).dump();
-    auto cliente = Abandonavel("GET", kvt::teste::ClienteRest::Caminho(
-                                          "TServerMethods", "GetDados",
-                                          {"TBD_ScriptSQL.SQLScript", parametros, "False", "0", "False"}));
-    ASSERT_TRUE(kvt::teste::EsperarAte([&] { return LentasEmCurso() == 1; }));
-    cliente->Fechar();
-    ASSERT_TRUE(kvt::teste::EsperarAte([&] { return LentasEmCurso() == 0; }));
-  }
 };
 
 // The quote's client leaves once the mail has gone, while the booking's
@@ -365,14 +335,17 @@ TEST_F(OrcamentoClienteSaiuTest, AQuoteWhoseClientLeavesAfterTheMailStillRecords
   dono.StartTransaction();
   dono.Execute("UPDATE TAGENDAMENTO_PASSAGEIRO SET NVALOR = NVALOR WHERE CHAVE = " + N(agendamento));
 
-  auto cliente = Abandonavel("POST",
-                             kvt::teste::ClienteRest::Caminho("TdmServerFrota", "EnviarEmailOrcamentoViagem",
-                                                              {N(agendamento)}),
-                             R"({"html": "<html><body>Valor: R$ 120,00</body></html>"})");
-  ASSERT_TRUE(kvt::teste::EsperarAte([&] { return smtp.Recebidas().size() == 1; }));
+  const std::string mestre = kvt::teste::Basic(kUsuario, kSenha);
+  auto cliente = kvt::teste::RequisicaoQueSai(
+      Porta(), "POST", kvt::teste::ClienteRest::Caminho("TdmServerFrota", "EnviarEmailOrcamentoViagem", {N(agendamento)}),
+      mestre, R"({"html": "<html><body>Valor: R$ 120,00</body></html>"})");
+  const bool enviou = kvt::teste::EsperarAte([&] { return smtp.Recebidas().size() == 1; });
   cliente->Fechar();
-  EsperarVigiaVerSaidas();
+  core::db::Connection observador(kvt::teste::TestDatabases::ConfigFor(databaseFile()));
+  const bool vigiaViu = enviou && kvt::teste::EsperarVigiaVerSaidas(Porta(), mestre, observador);
   dono.Rollback();
+  ASSERT_TRUE(enviou);
+  ASSERT_TRUE(vigiaViu);
 
   const std::string enviado = "SELECT LEMAIL_ORCAMENTO_ENVIADO FROM TAGENDAMENTO_PASSAGEIRO WHERE CHAVE = " +
                               N(agendamento);
