@@ -422,9 +422,11 @@ TEST_F(LinhaComandoTest, AStopEndsTheProgramEvenWhileARequestCannotBeEnded) {
   ASSERT_EQ(listen(geocodificador, 4), 0);
   ASSERT_EQ(getsockname(geocodificador, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
   const std::uint16_t porta = PortaLivre();
-  Configurar(banco_.string(), "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nSenhaInicialMestre=senha do mestre\n"
-                              "PortaHTTP=" + std::to_string(porta) + "\nURLGeocodificador=http://127.0.0.1:" +
-                              std::to_string(ntohs(endereco.sin_port)) + "\nTempoLimiteMapa=3600\nPrazoParada=1\n");
+  const std::string geocodificadorUrl = "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port));
+  Configurar(banco_.string(),
+             "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nSenhaInicialMestre=senha do mestre\nPortaHTTP=" +
+                 std::to_string(porta) + "\nURLGeocodificador=" + geocodificadorUrl +
+                 "\nTempoLimiteMapa=3600\nPrazoParada=1\n");
   const pid_t pid = Servir();
   ASSERT_GT(pid, 0);
   EsperarNaSaida("servindo na porta");

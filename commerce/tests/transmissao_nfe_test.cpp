@@ -152,8 +152,8 @@ TEST_F(TransmissaoNFeTest, AnInvoiceWhoseClientLeavesAfterTheSendIsStillStoredAu
       Porta(), "POST", kvt::teste::ClienteRest::Caminho(kModuloNFe, "TransmitirNotaFiscal", {std::to_string(nota)}),
       mestre);
   std::future<void> recebida = enviada.get_future();
-  const bool enviou = kvt::teste::EsperarAte(
-      [&] { return recebida.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  const bool enviou =
+      kvt::teste::EsperarAte([&] { return recebida.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
   cliente->Fechar();
   core::db::Connection observador(kvt::teste::TestDatabases::ConfigFor(databaseFile()));
   const bool vigiaViu = enviou && kvt::teste::EsperarVigiaVerSaidas(Porta(), mestre, observador);

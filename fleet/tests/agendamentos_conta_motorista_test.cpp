@@ -337,8 +337,9 @@ TEST_F(OrcamentoClienteSaiuTest, AQuoteWhoseClientLeavesAfterTheMailStillRecords
 
   const std::string mestre = kvt::teste::Basic(kUsuario, kSenha);
   auto cliente = kvt::teste::RequisicaoQueSai(
-      Porta(), "POST", kvt::teste::ClienteRest::Caminho("TdmServerFrota", "EnviarEmailOrcamentoViagem", {N(agendamento)}),
-      mestre, R"({"html": "<html><body>Valor: R$ 120,00</body></html>"})");
+      Porta(), "POST",
+      kvt::teste::ClienteRest::Caminho("TdmServerFrota", "EnviarEmailOrcamentoViagem", {N(agendamento)}), mestre,
+      R"({"html": "<html><body>Valor: R$ 120,00</body></html>"})");
   const bool enviou = kvt::teste::EsperarAte([&] { return smtp.Recebidas().size() == 1; });
   cliente->Fechar();
   core::db::Connection observador(kvt::teste::TestDatabases::ConfigFor(databaseFile()));
@@ -347,8 +348,8 @@ TEST_F(OrcamentoClienteSaiuTest, AQuoteWhoseClientLeavesAfterTheMailStillRecords
   ASSERT_TRUE(enviou);
   ASSERT_TRUE(vigiaViu);
 
-  const std::string enviado = "SELECT LEMAIL_ORCAMENTO_ENVIADO FROM TAGENDAMENTO_PASSAGEIRO WHERE CHAVE = " +
-                              N(agendamento);
+  const std::string enviado =
+      "SELECT LEMAIL_ORCAMENTO_ENVIADO FROM TAGENDAMENTO_PASSAGEIRO WHERE CHAVE = " + N(agendamento);
   EXPECT_TRUE(kvt::teste::EsperarAte([&] { return Inteiro(enviado) == 1; })) << Inteiro(enviado);
   EXPECT_EQ(smtp.Recebidas().size(), 1u);
 }

@@ -88,8 +88,8 @@ void ChamadasEmCurso::CancelarTodas() {
 
 bool ChamadasEmCurso::IniciarEfeitoExterno(core::db::Connection& conexao) {
   const std::lock_guard lock(mutex_);
-  const auto it = std::find_if(chamadas_.begin(), chamadas_.end(),
-                               [&](const auto& par) { return par.second.conexao == &conexao; });
+  const auto it =
+      std::find_if(chamadas_.begin(), chamadas_.end(), [&](const auto& par) { return par.second.conexao == &conexao; });
   if (it == chamadas_.end()) return true;
   Chamada& chamada = it->second;
   // A client that closed since the last look is still taken as gone: its

@@ -313,7 +313,7 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
         [this, &dono, &req, &chamada] {
           return limiteBanco_.Conexao(pool_, dono ? dono->Usuario().Id : 0, req.descritorCliente, chamada.semLimite);
         },
-                             core::UsuarioServidor{0, {}, req.ip, {}}, relogio_, catalogo_);
+        core::UsuarioServidor{0, {}, req.ip, {}}, relogio_, catalogo_);
     dono = &ctx;
     ctx.DefinirParada(req.parada);
     ctx.DefinirAvisoEfeitoExterno([this](core::db::Connection& conexao) {

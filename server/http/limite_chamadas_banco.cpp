@@ -92,8 +92,7 @@ class LimiteChamadasBanco::Vaga {
 // goes back to the pool, and goes back before the place is freed for the
 // next request.
 struct LimiteChamadasBanco::ConexaoComVaga {
-  ConexaoComVaga(LimiteChamadasBanco& limite, core::db::ConnectionPool& pool, int usuario, int cliente,
-                 bool semLimite)
+  ConexaoComVaga(LimiteChamadasBanco& limite, core::db::ConnectionPool& pool, int usuario, int cliente, bool semLimite)
       : vaga(limite, pool.config().acquireTimeout, usuario, semLimite), lease(pool.Acquire()) {
     if (limite.chamadas_) registro.emplace(*limite.chamadas_, *lease, cliente);
   }

@@ -15,6 +15,8 @@ core::db::ConnectionConfig ConfiguracaoConexaoBanco(const TINIWS& ini) {
 }
 
 ConexaoAvulsa::ConexaoAvulsa(const TINIWS& ini)
-    : vigia_(http::TempoLimiteConsultaDe(ini)), conexao_(ConfiguracaoConexaoBanco(ini)), registro_(vigia_, conexao_, -1) {}
+    : vigia_(http::TempoLimiteConsultaDe(ini)),
+      conexao_(ConfiguracaoConexaoBanco(ini)),
+      registro_(vigia_, conexao_, -1) {}
 
 }  // namespace kvt::server

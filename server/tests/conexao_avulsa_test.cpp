@@ -44,12 +44,13 @@ TEST_F(ConexaoAvulsaTest, ALockedRowOrASlowStatementEndsWithItsError) {
        [](const core::db::DatabaseError& e) { return e.ConflitoBloqueio(); }},
       {"consulta lenta",
        [](core::db::Connection& c) {
-         c.ScalarInteger("SELECT COUNT(*) FROM RDB$RELATION_FIELDS A, RDB$RELATION_FIELDS B, RDB$RELATION_FIELDS C, "
-                         "RDB$RELATION_FIELDS D");
+         c.ScalarInteger(
+             "SELECT COUNT(*) FROM RDB$RELATION_FIELDS A, RDB$RELATION_FIELDS B, RDB$RELATION_FIELDS C, "
+             "RDB$RELATION_FIELDS D");
        },
        [](const core::db::DatabaseError& e) {
-         return e.Cancelada() &&
-                core::db::MensagemParaCliente(e).texto == "A consulta excedeu o tempo limite de 1 segundos e foi cancelada.";
+         return e.Cancelada() && core::db::MensagemParaCliente(e).texto ==
+                                     "A consulta excedeu o tempo limite de 1 segundos e foi cancelada.";
        }},
   };
   for (const Caso& caso : casos) {
