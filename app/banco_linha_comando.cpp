@@ -3,9 +3,8 @@
 #include <iostream>
 
 #include "core/db/connection.h"
-#include "core/db/connection_config.h"
-#include "core/db/database_error.h"
 #include "core/text/ascii.h"
+#include "server/service/conexao_avulsa.h"
 #include "server/service/verificacao_inicio.h"
 #include "server/settings/configuracoes.h"
 
@@ -21,16 +20,8 @@ BancoEmUsoPorServidor::BancoEmUsoPorServidor(std::string_view acao)
                          ".") {}
 
 std::unique_ptr<core::db::Connection> ConectarLinhaComando(const server::TINIWS& ini, std::string_view acao) {
-  core::db::ConnectionConfig config;
-  config.database = core::Trim(ini.CaminhoBancoDados);
-  config.user = ini.UsuarioBanco;
-  config.password = ini.SenhaBanco;
-  try {
-    return std::make_unique<core::db::Connection>(config);
-  } catch (const core::db::DatabaseError& e) {
-    if (e.BancoEmUso()) throw BancoEmUsoPorServidor(acao);
-    throw;
-  }
+  return AbrirSemServidor(
+      acao, [&] { return std::make_unique<core::db::Connection>(server::ConfiguracaoConexaoBanco(ini)); });
 }
 
 void ExigirBancoLivre(const server::TINIWS& ini, std::string_view acao) {

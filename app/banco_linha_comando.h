@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/db/database_error.h"
+
 namespace kvt::core::db {
 class Connection;
 }
@@ -31,7 +33,19 @@ class BancoEmUsoPorServidor : public std::runtime_error {
   explicit BancoEmUsoPorServidor(std::string_view acao);
 };
 
-// The configured database, attached as it is. `acao` completes the refusal
+// Runs `abrir`, which attaches the configured database; the engine's refusal
+// of a file another process holds becomes BancoEmUsoPorServidor(acao).
+template <class Abrir>
+auto AbrirSemServidor(std::string_view acao, Abrir&& abrir) -> decltype(abrir()) {
+  try {
+    return abrir();
+  } catch (const core::db::DatabaseError& e) {
+    if (e.BancoEmUso()) throw BancoEmUsoPorServidor(acao);
+    throw;
+  }
+}
+
+// The configured database, attached with the lock time-out. `acao` completes the refusal
 // ("importar um certificado") when another process holds the file; any other
 // failure is the engine's error.
 std::unique_ptr<core::db::Connection> ConectarLinhaComando(const server::TINIWS& ini, std::string_view acao);

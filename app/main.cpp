@@ -49,6 +49,8 @@
 #include "server/console/console_operador.h"
 #include "server/console/painel_servidor.h"
 #include "server/jobs/agendador.h"
+#include "server/service/conexao_avulsa.h"
+#include "server/service/guarda_parada.h"
 #include "server/service/servico.h"
 #include "server/service/verificacao_inicio.h"
 #include "server/settings/configuracoes_globais.h"
@@ -105,10 +107,7 @@ int CriarBancoDados(const kvt::server::TINIWS& ini) {
   }
   const fs::path pasta = fs::path(caminho).parent_path();
   if (!pasta.empty()) fs::create_directories(pasta);
-  kvt::core::db::ConnectionConfig config;
-  config.database = caminho;
-  config.user = ini.UsuarioBanco;
-  config.password = ini.SenhaBanco;
+  const kvt::core::db::ConnectionConfig config = kvt::server::ConfiguracaoConexaoBanco(ini);
   // The schema goes in before forced writes are on: its hundreds of script
   // transactions would otherwise each wait for the disk. A database left
   // behind a failed script is completed by the next start, as any other.
@@ -219,7 +218,10 @@ void ConfigurarMapa(const kvt::server::TINIWS& ini, bool verificar) {
   }
 }
 
-int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& sinais) {
+// `guardaParada` is armed once a stop signal comes, and lives on until the
+// program ends: the engine's own shutdown is within its time too.
+int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& sinais,
+           std::optional<kvt::server::GuardaParada>& guardaParada) {
   ConfigurarNFe(*kvt::server::INIWS(), true);
   ConfigurarMapa(*kvt::server::INIWS(), true);
   kvt::server::PainelServidor painel(arquivo, executavel, std::cout);
@@ -264,6 +266,7 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
 
   int sinal = 0;
   sigwait(&sinais, &sinal);
+  guardaParada.emplace(std::chrono::seconds(kvt::server::INIWS()->PrazoParada), 0);
   painel.Servico().Interromper();
   if (inicioAutomatico.joinable()) inicioAutomatico.join();
   acessoLinhaComando.reset();
@@ -341,6 +344,7 @@ int main(int argc, char** argv) {
   const fs::path arquivo = config.empty() ? kvt::server::ArquivoConfiguracaoPadrao(executavel) : fs::path(config);
 
   int codigo = 0;
+  std::optional<kvt::server::GuardaParada> guardaParada;
   try {
     kvt::app::RegistrarAplicacao();
     const kvt::server::TINIWS ini = kvt::server::CarregarConfiguracoes(arquivo);
@@ -372,7 +376,7 @@ int main(int argc, char** argv) {
     } else if (avisos) {
       codigo = kvt::app::ExecutarOperacao(OperacaoLinhaComando::DispararAvisos, ini, executavel);
     } else {
-      codigo = Servir(arquivo, executavel, sinais);
+      codigo = Servir(arquivo, executavel, sinais, guardaParada);
     }
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;

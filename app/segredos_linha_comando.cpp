@@ -1,6 +1,7 @@
 #include "app/segredos_linha_comando.h"
 
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/security/selagem_banco.h"
 #include "core/text/ascii.h"
 #include "server/console/operacoes_manutencao.h"
+#include "server/service/conexao_avulsa.h"
 #include "server/settings/configuracoes.h"
 
 namespace kvt::app {
@@ -43,7 +45,9 @@ int NovaChaveSegredos(const server::TINIWS& ini) {
   int codigo = kFalha;
   const std::vector<std::string> linhas = server::LinhasDoLogDurante([&] {
     try {
-      const auto conexao = ConectarLinhaComando(ini, "trocar a chave de segredos");
+      const auto avulsa = AbrirSemServidor("trocar a chave de segredos",
+                                           [&] { return std::make_unique<server::ConexaoAvulsa>(ini); });
+      server::ConexaoAvulsa& conexao = *avulsa;
       const auto catalogo = core::db::Catalogue::Read(*conexao);
       core::TrocarChaveSegredos(*conexao, *catalogo, ini.ArquivoChaveSegredos.string());
       core::AddLog("Nova chave de segredos gravada em %s.", ini.ArquivoChaveSegredos.string());

@@ -1,8 +1,12 @@
 // The maintenance options of the executable, run as a script runs them: a
 // settings file naming a real database, the process's exit code and output.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +120,18 @@ class LinhaComandoTest : public ::testing::Test {
     int estado = 0;
     waitpid(pid, &estado, 0);
     return estado;
+  }
+
+  // SIGTERM, then a wait with the generous bound; a process still running
+  // after it is killed. Whether it ended by itself; its wait status in `estado`.
+  static bool PararComPrazo(pid_t pid, int& estado) {
+    kill(pid, SIGTERM);
+    const bool terminou = teste::EsperarAte([&] { return waitpid(pid, &estado, WNOHANG) == pid; });
+    if (!terminou) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &estado, 0);
+    }
+    return terminou;
   }
 
   std::int64_t Contar(const std::string& sql) {
@@ -386,13 +402,8 @@ TEST_F(LinhaComandoTest, AStopSignalDuringASlowScriptEndsTheProgramCleanly) {
     const teste::RespostaRest r = rodar(mestre, emCurso);
     return r.status == 200 && r.json[1][0][0] == 1;
   });
-  kill(pid, SIGTERM);
   int estado = 0;
-  const bool terminou = teste::EsperarAte([&] { return waitpid(pid, &estado, WNOHANG) == pid; });
-  if (!terminou) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &estado, 0);
-  }
+  const bool terminou = PararComPrazo(pid, estado);
   cliente.join();
   ASSERT_TRUE(rodando) << SaidaDoServidor();
   ASSERT_TRUE(terminou) << SaidaDoServidor();
@@ -400,6 +411,53 @@ TEST_F(LinhaComandoTest, AStopSignalDuringASlowScriptEndsTheProgramCleanly) {
   EXPECT_EQ(WEXITSTATUS(estado), 0) << SaidaDoServidor();
   EXPECT_EQ(resposta.status, 500) << resposta.corpo;
   EXPECT_EQ(resposta.Erro(), "A consulta foi cancelada porque o servidor está sendo encerrado.");
+}
+
+// A request that nothing of the server can end (a place search whose
+// geocoder never answers, with a time limit far beyond the test's wait): a
+// stop signal still ends the program once the stop's time has passed, and
+// the log says it did not wait for the request.
+TEST_F(LinhaComandoTest, AStopEndsTheProgramEvenWhileARequestCannotBeEnded) {
+  // A listener that never accepts: the search's connection is completed by
+  // the kernel, and its request waits for an answer that never comes.
+  const int geocodificador = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(geocodificador, 0);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t tamanho = sizeof endereco;
+  ASSERT_EQ(bind(geocodificador, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+  ASSERT_EQ(listen(geocodificador, 4), 0);
+  ASSERT_EQ(getsockname(geocodificador, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
+  const std::uint16_t porta = PortaLivre();
+  const std::string geocodificadorUrl = "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port));
+  Configurar(banco_.string(),
+             "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nSenhaInicialMestre=senha do mestre\nPortaHTTP=" +
+                 std::to_string(porta) + "\nURLGeocodificador=" + geocodificadorUrl +
+                 "\nTempoLimiteMapa=3600\nPrazoParada=1\n");
+  const pid_t pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  std::thread cliente([&] {
+    try {
+      teste::ClienteRest mestre(porta, "Tolvin", "senha do mestre");
+      mestre.Chamar("TdmServerFrota", "AutoCompletarPesquisaLugar", {"Centro"});
+    } catch (const std::exception&) {
+      // The program ended under the call: no answer is expected.
+    }
+  });
+  pollfd pendente{geocodificador, POLLIN, 0};
+  const bool pesquisando = teste::EsperarAte([&] { return poll(&pendente, 1, 0) > 0; });
+  int estado = 0;
+  const bool terminou = PararComPrazo(pid, estado);
+  cliente.join();
+  close(geocodificador);
+  ASSERT_TRUE(pesquisando) << SaidaDoServidor();
+  ASSERT_TRUE(terminou) << SaidaDoServidor();
+  ASSERT_TRUE(WIFEXITED(estado)) << SaidaDoServidor();
+  EXPECT_EQ(WEXITSTATUS(estado), 0) << SaidaDoServidor();
+  EXPECT_NE(SaidaDoServidor().find("A parada não terminou em 1 segundos (PrazoParada)"), std::string::npos)
+      << SaidaDoServidor();
 }
 
 // A port already taken, by another kvtserver or any program: the program

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,11 +20,15 @@
 #include "commerce/invoices/montagem_nfe.h"
 #include "commerce/invoices/notas_fiscais.h"
 #include "commerce/tests/emissao_nfe_teste.h"
+#include "core/db/connection.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "testing/espera.h"
 #include "testing/nfe/esquema_nfe.h"
+#include "testing/rest/cliente_http_teste.h"
+#include "testing/rest/cliente_que_sai.h"
+#include "testing/rest/cliente_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::commerce::testes {
@@ -126,6 +131,38 @@ TEST_F(TransmissaoNFeTest, AnAuthorisedInvoiceIsStoredArchivedAndNeverSentAgain)
   const RespostaRest de_novo = Transmitir(nota);
   EXPECT_EQ(de_novo.status, 500);
   EXPECT_EQ(de_novo.Erro(), "A nota fiscal nº 501 já foi transmitida.");
+  EXPECT_EQ(autoridade_.PedidosDe("enviNFe").size(), 1u);
+}
+
+// The client leaves while the authority holds its answer to the batch
+// sent: the note left the server, so the request is not cancelled, and the
+// answer that then comes is recorded as any other.
+TEST_F(TransmissaoNFeTest, AnInvoiceWhoseClientLeavesAfterTheSendIsStillStoredAuthorised) {
+  const int nota = NotaEmissao(502, 3);
+  Executar("DELETE FROM TCONTAS_EMAIL");
+  std::promise<void> enviada;
+  std::promise<void> liberar;
+  const std::shared_future<void> liberada = liberar.get_future().share();
+  autoridade_.AposProcessar("enviNFe", [&enviada, liberada] {
+    enviada.set_value();
+    liberada.wait();
+  });
+  const std::string mestre = kvt::teste::Basic(kUsuario, kSenha);
+  auto cliente = kvt::teste::RequisicaoQueSai(
+      Porta(), "POST", kvt::teste::ClienteRest::Caminho(kModuloNFe, "TransmitirNotaFiscal", {std::to_string(nota)}),
+      mestre);
+  std::future<void> recebida = enviada.get_future();
+  const bool enviou =
+      kvt::teste::EsperarAte([&] { return recebida.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  cliente->Fechar();
+  core::db::Connection observador(kvt::teste::TestDatabases::ConfigFor(databaseFile()));
+  const bool vigiaViu = enviou && kvt::teste::EsperarVigiaVerSaidas(Porta(), mestre, observador);
+  liberar.set_value();
+  ASSERT_TRUE(enviou);
+  ASSERT_TRUE(vigiaViu);
+
+  ASSERT_TRUE(kvt::teste::EsperarAte([&] { return Flag("LTRANSMITIDA", nota) == 1; })) << Texto("MXML", nota);
+  ExpectArmazenada(nota, Texto("TCHAVE_ACESSO", nota));
   EXPECT_EQ(autoridade_.PedidosDe("enviNFe").size(), 1u);
 }
 

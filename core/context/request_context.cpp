@@ -59,6 +59,8 @@ db::Connection& RequestContext::Conexao() {
           break;
       }
     });
+    // An effect begun before the request took a connection protects this one too.
+    if (efeitoExterno_ && avisoEfeitoExterno_) avisoEfeitoExterno_(*conexao_);
   }
   return *conexao_;
 }
@@ -66,6 +68,11 @@ db::Connection& RequestContext::Conexao() {
 std::shared_ptr<const db::Catalogue> RequestContext::Catalogo() {
   if (!catalogo_) catalogo_ = cacheCatalogo_ ? cacheCatalogo_->Get(Conexao()) : db::Catalogue::Read(Conexao());
   return catalogo_;
+}
+
+void RequestContext::MarcarEfeitoExterno() {
+  if (avisoEfeitoExterno_ && conexao_) avisoEfeitoExterno_(*conexao_);
+  efeitoExterno_ = true;
 }
 
 void RequestContext::LiberarConexao() {

@@ -56,9 +56,17 @@ class RequestContext {
   // Something of the request left the server (a message to a tax
   // authority, an e-mail, a file written, a call to an outside service):
   // the call must not run again, as that would repeat it. Set by the paths
-  // that do it, before they do it.
-  void MarcarEfeitoExterno() { efeitoExterno_ = true; }
+  // that do it, before they do it. From then on the request is not
+  // cancelled for a client gone or a stop: it runs to its end (the
+  // statements' time limit still holds) and records what it did. A request
+  // cancelled already raises its cancel here, and the effect never begins.
+  void MarcarEfeitoExterno();
   bool TeveEfeitoExterno() const { return efeitoExterno_; }
+  // How the one who watches the request's connection hears that an outside
+  // effect begins on it (the HTTP dispatcher's watcher of statements); it
+  // raises when the request was cancelled already.
+  using AvisoEfeitoExterno = std::function<void(db::Connection&)>;
+  void DefinirAvisoEfeitoExterno(AvisoEfeitoExterno aviso) { avisoEfeitoExterno_ = std::move(aviso); }
 
   // The flag the listener sets when the server is asked to stop: a write
   // that loops over a count a client sent looks at it between rows.
@@ -90,6 +98,7 @@ class RequestContext {
   std::shared_ptr<const db::Catalogue> catalogo_;
   std::shared_ptr<db::Connection> conexao_;
   EncerradorSessoes encerradorSessoes_;
+  AvisoEfeitoExterno avisoEfeitoExterno_;
   const std::atomic<bool>* parada_ = nullptr;
   int transacoesConfirmadas_ = 0;
   bool efeitoExterno_ = false;

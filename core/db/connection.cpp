@@ -381,6 +381,15 @@ std::optional<std::chrono::steady_clock::time_point> Connection::InstrucaoEmCurs
   return c.inicio;
 }
 
+void Connection::ExigirNaoCancelada() const {
+  bool cancelada = false;
+  {
+    const std::lock_guard lock(state_->cancelamento.mutex);
+    cancelada = state_->cancelamento.cancelada;
+  }
+  if (cancelada) throw ErroCancelamento();
+}
+
 bool Connection::Retomar() {
   detail::Cancelamento& c = state_->cancelamento;
   const std::lock_guard lock(c.mutex);

@@ -100,6 +100,9 @@ class Connection {
   // statements run again (the connection goes to another request). True
   // when it had been cancelled.
   bool Retomar();
+  // Raises the cancel's error when the connection was cancelled (until
+  // Retomar()), without asking the engine anything.
+  void ExigirNaoCancelada() const;
 
  private:
   friend class detail::ConnectionAccess;

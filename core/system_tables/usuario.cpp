@@ -58,8 +58,9 @@ std::string TBD_Usuario::SQLGetChaveSenhaUsuario() {
 
 std::string TBD_Usuario::SQLGetLoginUsuario() {
   // Names are not unique in the table: the oldest row wins, every time.
-  return "SELECT U.CHAVE, U.TCHAVEACESSO, U.LATIVO\r\n"
+  return "SELECT U.CHAVE, U.TCHAVEACESSO, U.LATIVO, COALESCE(G.LCONTROLE_TOTAL, 'F') AS LCONTROLE_TOTAL\r\n"
          "  FROM TUSUARIOS U\r\n"
+         "  LEFT JOIN TGRUPOSPERMISSOES G ON G.CHAVE = U.NCHGRUPOPERMISSOES\r\n"
          " WHERE U.TDESCRICAO = :USUARIO\r\n"
          " ORDER BY U.CHAVE";
 }

@@ -96,14 +96,64 @@ TEST_F(CancelamentoTest, ACancelledStatementEndsWithItsReasonAndTheConnectionSer
   }
 }
 
+// A write of `c` that waits on the row another connection holds: it is
+// seen running until the holder lets the row go.
+class EscritaNaTrava {
+ public:
+  EscritaNaTrava(Connection& c, Connection& dono, const std::string& nome) : dono_(dono) {
+    dono_.StartTransaction();
+    dono_.Execute("UPDATE TEMPRESAS SET CNOME = 'Dono' WHERE NCHAVE = 1");
+    escrita_ = std::thread([this, &c, nome] {
+      try {
+        c.Execute("UPDATE TEMPRESAS SET CNOME = '" + nome + "' WHERE NCHAVE = 1");
+      } catch (const DatabaseError& e) {
+        erro_ = e;
+      }
+    });
+    EXPECT_TRUE(kvt::teste::EsperarAte([&] { return (inicio_ = c.InstrucaoEmCursoDesde()).has_value(); }));
+  }
+  ~EscritaNaTrava() {
+    if (escrita_.joinable()) Terminar();
+  }
+  // When the write began.
+  std::optional<std::chrono::steady_clock::time_point> Inicio() const { return inicio_; }
+  // Lets the row go; how the write ended.
+  std::optional<DatabaseError> Terminar() {
+    dono_.Rollback();
+    escrita_.join();
+    return erro_;
+  }
+
+ private:
+  Connection& dono_;
+  std::thread escrita_;
+  std::optional<std::chrono::steady_clock::time_point> inicio_;
+  std::optional<DatabaseError> erro_;
+};
+
 TEST_F(CancelamentoTest, ACancelOfAStatementThatEndedLeavesTheNextOneAlone) {
   auto c = pool().Acquire();
+  auto dono = pool().Acquire();
   EXPECT_FALSE(c->InstrucaoEmCursoDesde().has_value());
-  const auto antes = std::chrono::steady_clock::now();
-  EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TEMPRESAS"), 2);
-  // The time limit's look came as the statement ended: the next one runs.
-  EXPECT_FALSE(c->CancelarInstrucao(antes, MotivoCancelamento::TempoLimite, 1));
-  EXPECT_EQ(c->ScalarInteger("SELECT COUNT(*) FROM TEMPRESAS"), 2);
+  std::optional<std::chrono::steady_clock::time_point> primeira;
+  {
+    EscritaNaTrava escrita(*c, *dono, "Primeira");
+    primeira = escrita.Inicio();
+    EXPECT_FALSE(escrita.Terminar().has_value());
+  }
+  ASSERT_TRUE(primeira.has_value());
+
+  // The time limit's look at the first statement comes while the next one
+  // runs: the next one is left alone and ends as it would.
+  {
+    EscritaNaTrava segunda(*c, *dono, "Segunda");
+    ASSERT_TRUE(segunda.Inicio().has_value());
+    EXPECT_NE(*segunda.Inicio(), *primeira);
+    EXPECT_FALSE(c->CancelarInstrucao(*primeira, MotivoCancelamento::TempoLimite, 1));
+    const std::optional<DatabaseError> erro = segunda.Terminar();
+    EXPECT_FALSE(erro.has_value()) << erro->what();
+  }
+  EXPECT_EQ(c->ScalarText("SELECT CNOME FROM TEMPRESAS WHERE NCHAVE = 1"), "Segunda");
   EXPECT_FALSE(c->Retomar());
 
   // A request cancelled between its statements does not start another.

@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include "core/db/connection.h"
 #include "core/errors/excecao_conflito.h"
 #include "core/mail/email.h"
 #include "fleet/tests/lancamentos_frota_teste.h"
+#include "testing/espera.h"
+#include "testing/rest/cliente_http_teste.h"
+#include "testing/rest/cliente_que_sai.h"
+#include "testing/rest/cliente_rest.h"
 #include "testing/servidor_smtp_local.h"
 
 namespace kvt::fleet::testes {
@@ -307,6 +313,44 @@ TEST_F(OrcamentoConflitoTest, AQuoteWhoseSaveMeetsAConflictIsMailedOnce) {
   dono.Rollback();
   EXPECT_EQ(r.status, 409) << r.corpo;
   EXPECT_EQ(r.Erro(), core::kMensagemRegistroEmAlteracao);
+  EXPECT_EQ(smtp.Recebidas().size(), 1u);
+}
+
+// The server's transactions wait for a held row as long as it is held.
+class OrcamentoClienteSaiuTest : public AgendamentosContaMotoristaTest {
+ protected:
+  int LockTimeoutSeconds() const override { return -1; }
+};
+
+// The quote's client leaves once the mail has gone, while the booking's
+// save waits for a row another client holds: the mail went, so the save is
+// not cancelled, and the booking says it went.
+TEST_F(OrcamentoClienteSaiuTest, AQuoteWhoseClientLeavesAfterTheMailStillRecordsIt) {
+  ServidorSmtpLocal smtp;
+  const int conta = ContaOrcamentos(smtp);
+  Executar("UPDATE TCONFIGFROTA SET NNCHCONTA_EMAIL_ORCAMENTO = " + N(conta) + " WHERE NCHEMPRESA = " + N(empresa_));
+  const int agendamento = Agendamento();
+  Executar("UPDATE TAGENDAMENTO_PASSAGEIRO SET LEMAIL_ORCAMENTO_ENVIADO = 0 WHERE CHAVE = " + N(agendamento));
+  core::db::Connection dono(kvt::teste::TestDatabases::ConfigFor(databaseFile()));
+  dono.StartTransaction();
+  dono.Execute("UPDATE TAGENDAMENTO_PASSAGEIRO SET NVALOR = NVALOR WHERE CHAVE = " + N(agendamento));
+
+  const std::string mestre = kvt::teste::Basic(kUsuario, kSenha);
+  auto cliente = kvt::teste::RequisicaoQueSai(
+      Porta(), "POST",
+      kvt::teste::ClienteRest::Caminho("TdmServerFrota", "EnviarEmailOrcamentoViagem", {N(agendamento)}), mestre,
+      R"({"html": "<html><body>Valor: R$ 120,00</body></html>"})");
+  const bool enviou = kvt::teste::EsperarAte([&] { return smtp.Recebidas().size() == 1; });
+  cliente->Fechar();
+  core::db::Connection observador(kvt::teste::TestDatabases::ConfigFor(databaseFile()));
+  const bool vigiaViu = enviou && kvt::teste::EsperarVigiaVerSaidas(Porta(), mestre, observador);
+  dono.Rollback();
+  ASSERT_TRUE(enviou);
+  ASSERT_TRUE(vigiaViu);
+
+  const std::string enviado =
+      "SELECT LEMAIL_ORCAMENTO_ENVIADO FROM TAGENDAMENTO_PASSAGEIRO WHERE CHAVE = " + N(agendamento);
+  EXPECT_TRUE(kvt::teste::EsperarAte([&] { return Inteiro(enviado) == 1; })) << Inteiro(enviado);
   EXPECT_EQ(smtp.Recebidas().size(), 1u);
 }
 

@@ -5,11 +5,11 @@
 #include "core/backup/backup.h"
 #include "core/backup/md5_ini.h"
 #include "core/db/connection.h"
-#include "core/db/connection_config.h"
 #include "core/fixed_tables/recarga.h"
 #include "core/log/server_log.h"
 #include "core/progress/progresso.h"
 #include "core/text/ascii.h"
+#include "server/service/conexao_avulsa.h"
 #include "server/settings/configuracoes.h"
 
 namespace kvt::server {
@@ -40,12 +40,8 @@ void RecarregarTabelasFixasDoBanco(const TINIWS& ini) {
   const std::string banco = core::Trim(ini.CaminhoBancoDados);
   if (banco.empty()) throw std::runtime_error("Favor informar o caminho do banco de dados.");
   ProgressoDaOperacao progresso("Recarregando tabelas fixas...");
-  core::db::ConnectionConfig config;
-  config.database = banco;
-  config.user = ini.UsuarioBanco;
-  config.password = ini.SenhaBanco;
-  core::db::Connection conexao(config);
-  core::RecarregarTabelasFixas(conexao);
+  ConexaoAvulsa conexao(ini);
+  core::RecarregarTabelasFixas(*conexao);
 }
 
 void GerarIniMD5(const std::filesystem::path& executavel) { core::GravarIniMD5(executavel); }

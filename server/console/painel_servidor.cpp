@@ -1,5 +1,6 @@
 #include "server/console/painel_servidor.h"
 
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "core/text/ascii.h"
 #include "core/types/regional.h"
 #include "server/console/operacoes_manutencao.h"
+#include "server/service/guarda_parada.h"
 #include "server/service/verificacao_inicio.h"
 #include "server/settings/configuracoes_globais.h"
 
@@ -96,6 +98,8 @@ ResultadoOperacao PainelServidor::AtivarServidor(const FormularioServidor& f) {
 
 ResultadoOperacao PainelServidor::PararServidor() {
   return Executar([&] {
+    // A request nothing can reach would hold the stop, and the console, for ever.
+    const GuardaParada guarda(std::chrono::seconds(INIWS()->PrazoParada), 0);
     servico_.Parar();  // nothing happens when already stopped
     return Sucesso();
   });

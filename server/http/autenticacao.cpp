@@ -95,6 +95,7 @@ std::optional<UsuarioLogin> LerUsuarioLogin(core::RequestContext& ctx, const std
   u.chave = linhas.GetInt("CHAVE");
   u.chaveAcesso = linhas.GetStr("TCHAVEACESSO");
   u.ativo = linhas.GetStr("LATIVO") == "T";
+  u.controleTotal = linhas.GetStr("LCONTROLE_TOTAL") == "T";
   return u;
 }
 
@@ -331,6 +332,11 @@ VerificadorLogin::Resultado VerificadorLogin::Confirmar(core::RequestContext& ct
   if (!u || u->chave != chave || u->chave <= 0) return {ResultadoLogin::Desconhecido, 0};
   if (!u->ativo) return {ResultadoLogin::Inativo, u->chave};
   return {ResultadoLogin::Valido, u->chave};
+}
+
+bool VerificadorLogin::ControleTotal(core::RequestContext& ctx, const std::string& usuario) {
+  const std::optional<UsuarioLogin> u = Usuario(ctx, usuario);
+  return u && u->controleTotal;
 }
 
 void VerificadorLogin::LimparCache() {

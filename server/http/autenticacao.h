@@ -63,6 +63,7 @@ struct UsuarioLogin {
   int chave = 0;
   std::string chaveAcesso;  // stored: Argon2id hash, or an old plain digest
   bool ativo = false;
+  bool controleTotal = false;  // its group has full control
 };
 std::optional<UsuarioLogin> LerUsuarioLogin(core::RequestContext& ctx, const std::string& nome);
 
@@ -98,6 +99,9 @@ class VerificadorLogin {
   // under the same key and is active.
   Resultado Confirmar(core::RequestContext& ctx, const std::string& usuario, int chave);
 
+  // Whether the user's group has full control, from the row a login just
+  // read (read again once it is a second old).
+  bool ControleTotal(core::RequestContext& ctx, const std::string& usuario);
   // Forgets every row and verification (after the users table changed).
   void LimparCache();
 

@@ -80,9 +80,32 @@ void ChamadasEmCurso::CancelarTodas() {
   const std::lock_guard lock(mutex_);
   parando_ = true;
   for (auto& [id, chamada] : chamadas_) {
+    if (chamada.efeitoExterno) continue;
     chamada.conexao->Cancelar(MotivoCancelamento::Parada);
     chamada.cancelada = true;
   }
+}
+
+bool ChamadasEmCurso::IniciarEfeitoExterno(core::db::Connection& conexao) {
+  const std::lock_guard lock(mutex_);
+  const auto it =
+      std::find_if(chamadas_.begin(), chamadas_.end(), [&](const auto& par) { return par.second.conexao == &conexao; });
+  if (it == chamadas_.end()) return true;
+  Chamada& chamada = it->second;
+  // A client that closed since the last look is still taken as gone: its
+  // request must not begin what it could not undo.
+  if (!chamada.cancelada && !chamada.efeitoExterno && chamada.cliente >= 0 && !chamada.clienteComDados) {
+    pollfd descritor{chamada.cliente, POLLIN | POLLRDHUP, 0};
+    if (poll(&descritor, 1, 0) > 0 && ClienteSaiu(chamada, descritor.revents)) CancelarPorSaida(chamada);
+  }
+  if (chamada.cancelada) return false;
+  chamada.efeitoExterno = true;
+  return true;
+}
+
+void ChamadasEmCurso::CancelarPorSaida(Chamada& chamada) {
+  chamada.conexao->Cancelar(MotivoCancelamento::ClienteSaiu);
+  chamada.cancelada = true;
 }
 
 void ChamadasEmCurso::Acordar() {
@@ -136,7 +159,7 @@ void ChamadasEmCurso::Vigiar() {
     descritores.assign(1, pollfd{aviso_, POLLIN, 0});
     ids.clear();
     for (const auto& [id, chamada] : chamadas_) {
-      if (chamada.cliente < 0 || chamada.cancelada) continue;
+      if (chamada.cliente < 0 || chamada.cancelada || chamada.efeitoExterno) continue;
       // With bytes waiting, readability says nothing more: only a reset does.
       const short eventos = chamada.clienteComDados ? 0 : POLLIN | POLLRDHUP;
       descritores.push_back(pollfd{chamada.cliente, eventos, 0});
@@ -163,11 +186,8 @@ void ChamadasEmCurso::Vigiar() {
     for (std::size_t i = 1; i < descritores.size(); ++i) {
       if (descritores[i].revents == 0) continue;
       const auto it = chamadas_.find(ids[i - 1]);
-      if (it == chamadas_.end() || it->second.cancelada) continue;
-      if (ClienteSaiu(it->second, descritores[i].revents)) {
-        it->second.conexao->Cancelar(MotivoCancelamento::ClienteSaiu);
-        it->second.cancelada = true;
-      }
+      if (it == chamadas_.end() || it->second.cancelada || it->second.efeitoExterno) continue;
+      if (ClienteSaiu(it->second, descritores[i].revents)) CancelarPorSaida(it->second);
     }
   }
 }

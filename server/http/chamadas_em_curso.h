@@ -5,7 +5,10 @@
 // ("TempoLimiteConsulta") is cancelled, so is every statement of a request
 // whose client went away (nobody would read its answer, and it would hold a
 // database place for nothing), and at a stop every one, so that the server
-// ends within seconds. A request registers when it takes its connection
+// ends within seconds. A request whose outside effect has begun (a note
+// sent to the authority, a mail, a call to an outside service) is left to
+// its end by a client gone and by a stop, and records what it did; only
+// its time limit still holds. A request registers when it takes its connection
 // and leaves when it gives it back; requests that never touch the database
 // cost nothing here.
 
@@ -50,8 +53,15 @@ class ChamadasEmCurso {
   };
 
   // Cancels every statement running now and every one a request starts
-  // from now on: the server stops.
+  // from now on, but those of requests whose outside effect has begun: the
+  // server stops.
   void CancelarTodas();
+
+  // The request on `conexao` begins an outside effect: from now on neither
+  // its client's departure nor a stop cancels it. False, leaving it as it
+  // is, when it was cancelled already, its client having gone just before
+  // included. A connection not registered here is nobody's to cancel: true.
+  bool IniciarEfeitoExterno(core::db::Connection& conexao);
 
   std::chrono::seconds TempoLimite() const { return tempoLimite_; }
 
@@ -62,6 +72,7 @@ class ChamadasEmCurso {
     // The client sent more (a next request): only a reset says it left.
     bool clienteComDados = false;
     bool cancelada = false;
+    bool efeitoExterno = false;  // an outside effect began: see IniciarEfeitoExterno
   };
 
   std::uint64_t Registrar(core::db::Connection& conexao, int cliente);
@@ -69,6 +80,8 @@ class ChamadasEmCurso {
   void Vigiar();
   // Under the lock: the client of `chamada` left, after poll said `eventos`.
   static bool ClienteSaiu(Chamada& chamada, short eventos);
+  // Under the lock: cancels the request of `chamada` for its client gone.
+  static void CancelarPorSaida(Chamada& chamada);
   // Under the lock: cancels the statements past their limit; the time to
   // the next limit that may pass.
   std::chrono::milliseconds CancelarVencidas();

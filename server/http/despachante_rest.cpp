@@ -6,6 +6,7 @@
 
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
+#include "core/db/connection.h"
 #include "core/db/connection_pool.h"
 #include "core/db/database_error.h"
 #include "core/db/mensagem_erro_banco.h"
@@ -98,6 +99,7 @@ std::optional<VerboHttp> VerboDe(const std::string& metodo) {
 struct DespachanteRest::Chamada {
   bool autenticado = false;
   core::UsuarioServidor usuario;
+  bool semLimite = false;  // the caller administers the server (LimiteChamadasBanco)
   RespostaHttp recusa;  // the reply when the login failed
 };
 
@@ -152,6 +154,7 @@ bool DespachanteRest::AutenticarSessao(const RequisicaoHttp& req, core::RequestC
   const auto r = verificador_.Confirmar(ctx, s.usuarioNome, s.usuarioId);
   if (r.resultado == ResultadoLogin::Valido) {
     chamada.usuario = ctx.Usuario();
+    chamada.semLimite = verificador_.ControleTotal(ctx, s.usuarioNome);
     return chamada.autenticado = true;
   }
   sessoes_.Encerrar(s.id);
@@ -195,6 +198,7 @@ bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestCo
                  core::EtiquetaSessao(s.id));
   }
   chamada.usuario = ctx.Usuario();
+  chamada.semLimite = verificador_.ControleTotal(ctx, credenciais.usuario);
   return chamada.autenticado = true;
 }
 
@@ -306,12 +310,15 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
     // its place among the database calls counts against its caller.
     const core::RequestContext* dono = nullptr;
     core::RequestContext ctx(
-        [this, &dono, &req] {
-          return limiteBanco_.Conexao(pool_, dono ? dono->Usuario().Id : 0, req.descritorCliente);
+        [this, &dono, &req, &chamada] {
+          return limiteBanco_.Conexao(pool_, dono ? dono->Usuario().Id : 0, req.descritorCliente, chamada.semLimite);
         },
-                             core::UsuarioServidor{0, {}, req.ip, {}}, relogio_, catalogo_);
+        core::UsuarioServidor{0, {}, req.ip, {}}, relogio_, catalogo_);
     dono = &ctx;
     ctx.DefinirParada(req.parada);
+    ctx.DefinirAvisoEfeitoExterno([this](core::db::Connection& conexao) {
+      if (!chamadas_->IniciarEfeitoExterno(conexao)) conexao.ExigirNaoCancelada();
+    });
     ctx.DefinirEncerradorSessoes(
         [this](int usuario, const std::string& exceto) { sessoes_.EncerrarSessoesDoUsuario(usuario, exceto); });
     try {
@@ -350,13 +357,14 @@ AdmissaoHttp DespachanteRest::Admitir(RequisicaoHttp& req) {
     return admissao;
   }
   req.chamador = chamada.usuario;
+  req.chamadorSemLimite = chamada.semLimite;
   const Rota rota = EncontrarRota(req, caminho);
   admissao.limiteCorpo = rota.metodo && RecebeCorpo(*rota.metodo) ? kLimiteCorpo : kLimiteCorpoSemArgumento;
   return admissao;
 }
 
 RespostaHttp DespachanteRest::Atender(const RequisicaoHttp& req) {
-  return Processar(req, req.chamador ? &*req.chamador : nullptr);
+  return Processar(req, req.chamador ? &*req.chamador : nullptr, req.chamadorSemLimite);
 }
 
 RespostaHttp DespachanteRest::AtenderComo(const core::UsuarioServidor& usuario, const RequisicaoHttp& req) {
@@ -373,7 +381,8 @@ RespostaHttp DespachanteRest::AtenderComo(const core::UsuarioServidor& usuario, 
   return resposta;
 }
 
-RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::UsuarioServidor* conhecido) {
+RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::UsuarioServidor* conhecido,
+                                        bool semLimite) {
   const std::string_view caminho = CaminhoDoAlvo(req.alvo);
   if (!NoContextoKvt(caminho)) return RecursoNaoEncontrado(caminho);
   const core::RegionalDaRequisicao regional;
@@ -381,6 +390,7 @@ RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::U
   Chamada chamada;
   if (conhecido) {
     chamada.usuario = *conhecido;
+    chamada.semLimite = semLimite;
     chamada.autenticado = true;
   }
   RespostaHttp resposta = Protegido(req, chamada, [&](core::RequestContext& ctx) -> RespostaHttp {
@@ -388,6 +398,10 @@ RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::U
       ctx.DefinirUsuario(chamada.usuario);
     } else if (!Autenticar(req, ctx, chamada)) {
       return std::move(chamada.recusa);
+    } else if (!chamada.semLimite) {
+      // The log-in took its connection on a place free of the bounds: an
+      // ordinary caller's call takes one within them.
+      ctx.LiberarConexao();
     }
     return Executar(req, caminho, ctx);
   });

@@ -82,7 +82,8 @@ class DespachanteRest {
   struct Chamada;
   struct Rota;
   // `conhecido` null: the caller logs in from the request.
-  RespostaHttp Processar(const RequisicaoHttp& req, const core::UsuarioServidor* conhecido);
+  // `semLimite`: that caller is free of the bounds on ordinary users.
+  RespostaHttp Processar(const RequisicaoHttp& req, const core::UsuarioServidor* conhecido, bool semLimite = false);
   // Runs `passo` with a context of its own; what it throws becomes the error reply.
   template <class Passo>
   RespostaHttp Protegido(const RequisicaoHttp& req, const Chamada& chamada, Passo&& passo);

@@ -16,9 +16,12 @@ namespace kvt::server::http {
 
 namespace {
 
-// The master administers the server and is never held back by the bound
-// of one user; a caller not known yet (logging in) has none.
-bool Limitado(int usuario) { return usuario != 0 && usuario != core::TBD_Usuario::kChaveMestre; }
+// Those who administer the server (the master, a total-control group) are
+// never held back by the bounds; a caller not known yet (logging in) has
+// none either, so that everyone can still log in.
+bool Limitado(int usuario, bool semLimite) {
+  return !semLimite && usuario != 0 && usuario != core::TBD_Usuario::kChaveMestre;
+}
 
 }  // namespace
 
@@ -26,15 +29,15 @@ bool Limitado(int usuario) { return usuario != 0 && usuario != core::TBD_Usuario
 // most `espera` for one), given back when it goes.
 class LimiteChamadasBanco::Vaga {
  public:
-  Vaga(LimiteChamadasBanco& limite, std::chrono::milliseconds espera, int usuario)
-      : limite_(limite), usuario_(Limitado(usuario) ? usuario : 0) {
+  Vaga(LimiteChamadasBanco& limite, std::chrono::milliseconds espera, int usuario, bool semLimite)
+      : limite_(limite), usuario_(Limitado(usuario, semLimite) ? usuario : 0) {
     std::unique_lock lock(limite_.mutex_);
-    const auto livre = [this] { return limite_.livres_ > 0 && !NoLimiteDoUsuario(); };
+    const auto livre = [this] { return limite_.livres_ > 0 && !NoLimiteDosLimitados() && !NoLimiteDoUsuario(); };
     if (usuario_ != 0) ++limite_.limitadosEsperando_;
     const bool obtida = limite_.liberada_.wait_for(lock, espera, livre);
     if (usuario_ != 0) --limite_.limitadosEsperando_;
     if (!obtida) {
-      if (limite_.livres_ > 0) {
+      if (limite_.livres_ > 0 && NoLimiteDoUsuario()) {
         throw core::db::DatabaseError(core::Format(
             "Nenhuma conexão livre com o banco de dados para este usuário (limite de %d chamadas simultâneas por "
             "usuário).",
@@ -45,14 +48,20 @@ class LimiteChamadasBanco::Vaga {
                        static_cast<long long>(limite_.vagas_)));
     }
     --limite_.livres_;
-    if (usuario_ != 0) ++limite_.doUsuario_[usuario_];
+    if (usuario_ != 0) {
+      ++limite_.limitadas_;
+      ++limite_.doUsuario_[usuario_];
+    }
   }
   ~Vaga() {
     bool todos = false;
     {
       std::lock_guard lock(limite_.mutex_);
       ++limite_.livres_;
-      if (usuario_ != 0 && --limite_.doUsuario_[usuario_] == 0) limite_.doUsuario_.erase(usuario_);
+      if (usuario_ != 0) {
+        --limite_.limitadas_;
+        if (--limite_.doUsuario_[usuario_] == 0) limite_.doUsuario_.erase(usuario_);
+      }
       todos = limite_.limitadosEsperando_ > 0;
     }
     // A waiter held by his own bound could take the wake-up another needs:
@@ -67,6 +76,8 @@ class LimiteChamadasBanco::Vaga {
   Vaga& operator=(const Vaga&) = delete;
 
  private:
+  // The place kept for those without a bound is the last free one.
+  bool NoLimiteDosLimitados() const { return usuario_ != 0 && limite_.limitadas_ >= limite_.porUsuario_; }
   bool NoLimiteDoUsuario() const {
     if (usuario_ == 0) return false;
     const auto it = limite_.doUsuario_.find(usuario_);
@@ -81,8 +92,8 @@ class LimiteChamadasBanco::Vaga {
 // goes back to the pool, and goes back before the place is freed for the
 // next request.
 struct LimiteChamadasBanco::ConexaoComVaga {
-  ConexaoComVaga(LimiteChamadasBanco& limite, core::db::ConnectionPool& pool, int usuario, int cliente)
-      : vaga(limite, pool.config().acquireTimeout, usuario), lease(pool.Acquire()) {
+  ConexaoComVaga(LimiteChamadasBanco& limite, core::db::ConnectionPool& pool, int usuario, int cliente, bool semLimite)
+      : vaga(limite, pool.config().acquireTimeout, usuario, semLimite), lease(pool.Acquire()) {
     if (limite.chamadas_) registro.emplace(*limite.chamadas_, *lease, cliente);
   }
   Vaga vaga;
@@ -103,8 +114,8 @@ LimiteChamadasBanco::LimiteChamadasBanco(std::size_t vagas, ChamadasEmCurso* cha
 std::size_t LimiteChamadasBanco::VagasPadrao() { return std::max<std::size_t>(2, std::thread::hardware_concurrency()); }
 
 std::shared_ptr<core::db::Connection> LimiteChamadasBanco::Conexao(core::db::ConnectionPool& pool, int usuario,
-                                                                   int cliente) {
-  auto conexao = std::make_shared<ConexaoComVaga>(*this, pool, usuario, cliente);
+                                                                   int cliente, bool semLimite) {
+  auto conexao = std::make_shared<ConexaoComVaga>(*this, pool, usuario, cliente, semLimite);
   return std::shared_ptr<core::db::Connection>(conexao, conexao->lease.get());
 }
 

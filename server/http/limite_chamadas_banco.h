@@ -4,9 +4,10 @@
 // of them at once every call gets slower, so a request takes its place here
 // before it takes a connection, and holds it until the connection goes back.
 // Requests that never touch the database (most of a session's own calls)
-// pass freely. One user (other than the master) holds at most all places
-// but one: however many slow reads he starts, the others, the master's
-// log-in included, still find a place.
+// pass freely. Ordinary users together hold at most all places but one,
+// and so does each of them alone: however many slow reads they start, the
+// master, a user of a total-control group and every log-in check still find
+// a place.
 
 #include <condition_variable>
 #include <cstddef>
@@ -38,11 +39,13 @@ class LimiteChamadasBanco {
   // A connection of the pool, once a place is free; the place goes back with
   // the connection. Waits at most as long as the pool itself would, then
   // fails as the pool does. `usuario` is the caller's key (0 while the
-  // caller is not known yet: logging in). `cliente` is the socket of the
-  // request's client (-1: none).
-  std::shared_ptr<core::db::Connection> Conexao(core::db::ConnectionPool& pool, int usuario = 0, int cliente = -1);
+  // caller is not known yet: logging in); `semLimite` says the caller
+  // administers the server (a total-control group), the master being so by
+  // his key. `cliente` is the socket of the request's client (-1: none).
+  std::shared_ptr<core::db::Connection> Conexao(core::db::ConnectionPool& pool, int usuario = 0, int cliente = -1,
+                                                bool semLimite = false);
   std::size_t Vagas() const { return vagas_; }
-  // The places one user may hold at once.
+  // The places one user, and all ordinary users together, may hold at once.
   std::size_t VagasPorUsuario() const { return porUsuario_; }
 
   // The default: one per core, at least two.
@@ -58,6 +61,7 @@ class LimiteChamadasBanco {
   std::mutex mutex_;
   std::condition_variable liberada_;
   std::size_t livres_;  // places free now
+  std::size_t limitadas_ = 0;                       // places the bounded users hold now
   std::unordered_map<int, std::size_t> doUsuario_;  // places each bounded user holds now
   std::size_t limitadosEsperando_ = 0;              // bounded users' calls waiting now
 };

@@ -33,6 +33,9 @@ struct RequisicaoHttp {
   // The caller, when the request's head was authenticated before its body
   // was read: the call does not log in again.
   std::optional<core::UsuarioServidor> chamador;
+  // That caller administers the server (the master, a total-control
+  // group): none of the bounds on ordinary users' database calls hold him.
+  bool chamadorSemLimite = false;
   // The listener runs the request again once the delay its login asked for
   // has passed (RespostaHttp::repetirApos): its login is not held back twice.
   bool loginAdiado = false;

@@ -23,6 +23,7 @@
 #include "core/text/ascii.h"
 #include "core/types/regional.h"
 #include "rest/registro_modulos.h"
+#include "server/http/chamadas_em_curso.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
 #include "server/service/usuario_mestre.h"
@@ -50,9 +51,16 @@ std::string NomeEstacao() {
   return nome;
 }
 
-std::shared_ptr<core::db::Connection> ConexaoDoPool(core::db::ConnectionPool& pool) {
-  auto lease = std::make_shared<core::db::ConnectionLease>(pool.Acquire());
-  return std::shared_ptr<core::db::Connection>(lease, lease->get());
+// A connection of the pool whose statements `vigia` watches while it is held.
+std::shared_ptr<core::db::Connection> ConexaoVigiada(core::db::ConnectionPool& pool, http::ChamadasEmCurso& vigia) {
+  struct Vigiada {
+    Vigiada(core::db::ConnectionPool& pool, http::ChamadasEmCurso& vigia)
+        : lease(pool.Acquire()), registro(vigia, *lease, -1) {}
+    core::db::ConnectionLease lease;
+    http::ChamadasEmCurso::Registro registro;  // let go before the lease
+  };
+  auto vigiada = std::make_shared<Vigiada>(pool, vigia);
+  return std::shared_ptr<core::db::Connection>(vigiada, vigiada->lease.get());
 }
 
 }  // namespace
@@ -119,6 +127,9 @@ std::optional<std::string> ServicoKvt::Iniciar() {
       bancoAberto_ = banco;
     }
 
+    // The start's statements are watched as a request's are, but for the
+    // schema's scripts, which may rightly run long (an index over a big table).
+    http::ChamadasEmCurso vigiaInicio(http::TempoLimiteConsultaDe(*ini));
     {
       // Nothing is served from a database whose schema is behind.
       core::db::ConnectionLease conexao = ConectarParaIniciar(banco);
@@ -128,6 +139,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
         std::cerr << r.erro << std::endl;  // the runner logged it already
         return r.erro;
       }
+      const http::ChamadasEmCurso::Registro vigiada(vigiaInicio, *conexao, -1);
       // A rule left unguarded by the upgrade is named at every start until
       // an operator settles its rows and creates the index.
       try {
@@ -153,7 +165,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
     }
 
     {
-      core::RequestContext ctx([this] { return ConexaoDoPool(*pool_); },
+      core::RequestContext ctx([this, &vigiaInicio] { return ConexaoVigiada(*pool_, vigiaInicio); },
                                core::UsuarioServidor{-1, "servidor", "", ""});
       if (const std::optional<std::string> senha = PrepararUsuariosInternos(ctx, *ini)) {
         saida_ << "Senha inicial do usuário mestre " << ini->UsuarioMestre << ": " << *senha << std::endl;
@@ -256,6 +268,8 @@ bool ServicoKvt::NoBanco(const std::function<void(core::db::Connection&)>& traba
   const std::lock_guard<std::mutex> trava(chamadasInternas_);
   if (!pool_ || !http_ || !http_->Ativo()) return false;
   core::db::ConnectionLease conexao = pool_->Acquire();
+  // As a request's: cancelled past the time limit and at a stop.
+  const http::ChamadasEmCurso::Registro vigiada(*despachante_->Chamadas(), *conexao, -1);
   trabalho(*conexao);
   return true;
 }

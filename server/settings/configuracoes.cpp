@@ -236,6 +236,7 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.PortaConsole = Inteiro(tree, kServidor, "PortaConsole", ini.PortaConsole);
   ini.EsperaTravaSegundos = Positivo(tree, "EsperaTravaSegundos", ini.EsperaTravaSegundos);
   ini.TempoLimiteConsulta = Positivo(tree, "TempoLimiteConsulta", ini.TempoLimiteConsulta);
+  ini.PrazoParada = Positivo(tree, "PrazoParada", ini.PrazoParada);
   ini.PrazoCabecalhoSegundos = Positivo(tree, "PrazoCabecalhoSegundos", ini.PrazoCabecalhoSegundos);
   ini.ConexoesPorEndereco = Positivo(tree, "ConexoesPorEndereco", ini.ConexoesPorEndereco);
   ini.ChamadasBancoSimultaneas = PositivoObrigatorio(tree, "ChamadasBancoSimultaneas");

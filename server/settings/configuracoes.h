@@ -70,6 +70,10 @@ struct TINIWS {
   // A statement of a request running longer than this many seconds
   // ("TempoLimiteConsulta") is cancelled and the client told so.
   int TempoLimiteConsulta = 60;
+  // A stop (a signal, the console's button) that has not ended every
+  // request within this many seconds ("PrazoParada") ends the program
+  // anyway: what the engine had not committed is simply lost.
+  int PrazoParada = 8;
   // A new connection must send its first request head within this many
   // seconds; connections one client address may hold at once.
   int PrazoCabecalhoSegundos = 10;

@@ -37,18 +37,22 @@ class ChamadasCanceladasTest : public ApiTest {
  protected:
   // The statements' time limit of the server under test.
   virtual int TempoLimite() const { return 60; }
+  // The server's places among the database calls.
+  virtual int Vagas() const { return 3; }
 
   void SetUp() override {
     antes_ = INIWS();
     TINIWS ini = *antes_;
     ini.TempoLimiteConsulta = TempoLimite();
-    // Two places for one user: two slow scripts take all of them.
-    ini.ChamadasBancoSimultaneas = 3;
+    // With three, two places for one user: two slow scripts take all of them.
+    ini.ChamadasBancoSimultaneas = Vagas();
     DefinirINIWS(ini);
     ApiTest::SetUp();
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (10, 'Comum', 'F')");
+    Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (11, 'Gerência', 'T')");
     CriarUsuario(20, "comum");
     CriarUsuario(21, "outro");
+    CriarUsuario(22, "gerente", 11);
     lenta_ = ScriptDoMestre(kLenta);
     rapida_ = ScriptDoMestre("SELECT 7 AS N FROM RDB$DATABASE");
   }
@@ -58,9 +62,9 @@ class ChamadasCanceladasTest : public ApiTest {
   }
 
   void Executar(const std::string& sql) { pool().Acquire()->Execute(sql); }
-  void CriarUsuario(int chave, const std::string& nome) {
+  void CriarUsuario(int chave, const std::string& nome, int grupo = 10) {
     Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (" + std::to_string(chave) +
-             ", '" + nome + "', 'T', 10)");
+             ", '" + nome + "', 'T', " + std::to_string(grupo) + ")");
     DefinirSenha(chave, "senha-" + nome);
   }
   int ScriptDoMestre(const std::string& sql) {
@@ -117,6 +121,33 @@ TEST_F(TempoLimiteConsultaTest, AStatementPastTheLimitIsCancelledAndTheClientTol
     ASSERT_EQ(depois.status, 200) << depois.corpo;
     EXPECT_EQ(depois.json[1][0][0], 7);
   }
+}
+
+class LugarDoMestreTest : public ChamadasCanceladasTest {
+ protected:
+  int Vagas() const override { return 2; }
+};
+
+// Two places, two ordinary users each starting a slow report: one report
+// runs, the other waits, as ordinary users together hold all places but
+// one; the last stays for those who administer the server.
+TEST_F(LugarDoMestreTest, OrdinaryUsersLeaveThePlaceOfTheMasterAndOfTotalControl) {
+  std::vector<std::unique_ptr<ClienteTeste>> lentas;
+  lentas.push_back(LentaAbandonavel("comum"));
+  lentas.push_back(LentaAbandonavel("outro"));
+  ASSERT_TRUE(teste::EsperarAte([&] { return LentasEmCurso() == 1; }));
+
+  ClienteRest gerente(Porta(), "gerente", "senha-gerente");
+  for (ClienteRest* cliente : {&rest(), &gerente, &rest()}) {
+    const RespostaRest r = Rodar(*cliente, rapida_);
+    ASSERT_EQ(r.status, 200) << r.corpo;
+    EXPECT_EQ(r.json[1][0][0], 7);
+  }
+  // The running report did not end for them, and the waiting one did not
+  // take the place they gave back.
+  EXPECT_EQ(LentasEmCurso(), 1);
+  for (auto& cliente : lentas) cliente->Fechar();
+  ASSERT_TRUE(teste::EsperarAte([&] { return LentasEmCurso() == 0; }));
 }
 
 TEST_F(ChamadasCanceladasTest, AClientThatLeavesCancelsItsStatementAndFreesItsPlaces) {

@@ -62,6 +62,7 @@ TEST_F(ConfiguracoesTest, MissingKeysTakeTheReadingDefaults) {
   EXPECT_EQ(ini.PrazoCabecalhoSegundos, 10);
   EXPECT_EQ(ini.ConexoesPorEndereco, 32);
   EXPECT_EQ(ini.TempoLimiteConsulta, 60);
+  EXPECT_EQ(ini.PrazoParada, 8);
   EXPECT_EQ(ini.Regional.decimalSeparator, ',');
   EXPECT_EQ(ini.Regional.dateFormat, "dd/mm/yyyy");
 }
@@ -190,16 +191,18 @@ TEST_F(ConfiguracoesTest, TheListenersLimitsTakeOnlyPositiveNumbers) {
     int prazo;
     int conexoes;
     int tempoLimite;
+    int prazoParada;
   };
-  const Caso casos[] = {{"5", 5, 5, 5}, {"0", 10, 32, 60}, {"-3", 10, 32, 60}, {"abc", 10, 32, 60}};
+  const Caso casos[] = {{"5", 5, 5, 5, 5}, {"0", 10, 32, 60, 8}, {"-3", 10, 32, 60, 8}, {"abc", 10, 32, 60, 8}};
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.texto);
     Write("[SERVIDOR]\nPrazoCabecalhoSegundos=" + caso.texto + "\nConexoesPorEndereco=" + caso.texto +
-          "\nTempoLimiteConsulta=" + caso.texto + "\n");
+          "\nTempoLimiteConsulta=" + caso.texto + "\nPrazoParada=" + caso.texto + "\n");
     const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
     EXPECT_EQ(ini.PrazoCabecalhoSegundos, caso.prazo);
     EXPECT_EQ(ini.ConexoesPorEndereco, caso.conexoes);
     EXPECT_EQ(ini.TempoLimiteConsulta, caso.tempoLimite);
+    EXPECT_EQ(ini.PrazoParada, caso.prazoParada);
   }
 }
 

@@ -1,5 +1,6 @@
-// The places among the database calls that one user may hold: however many
-// calls he starts, another user (and the master) still finds a place.
+// The places among the database calls that ordinary users may hold: however
+// many calls they start, the master, a total-control user and a log-in
+// check still find a place.
 
 #include <gtest/gtest.h>
 
@@ -35,16 +36,29 @@ TEST_F(LimiteChamadasUsuarioTest, OneUserLeavesAPlaceForTheOthers) {
               "Nenhuma conexão livre com o banco de dados para este usuário (limite de 2 chamadas simultâneas por "
               "usuário).");
   }
-  // Another user takes the place left; once it is back, the master takes it.
-  auto outro = limite.Conexao(banco, 21);
-  EXPECT_EQ(outro->ScalarInteger("SELECT 1 FROM RDB$DATABASE"), 1);
-  outro.reset();
-  auto mestre = limite.Conexao(banco, core::TBD_Usuario::kChaveMestre);
+  // The place left is not an ordinary user's: the master, a total-control
+  // user and a log-in check (no user yet) each take it in turn.
+  try {
+    limite.Conexao(banco, 21);
+    ADD_FAILURE() << "an ordinary user took the last place";
+  } catch (const core::db::DatabaseError& e) {
+    EXPECT_EQ(std::string(e.what()), "Nenhuma conexão livre com o banco de dados (limite de 3 chamadas simultâneas).");
+  }
+  struct Caso {
+    int usuario;
+    bool semLimite;
+  };
+  for (const Caso caso : {Caso{core::TBD_Usuario::kChaveMestre, false}, Caso{22, true}, Caso{0, false}}) {
+    SCOPED_TRACE(caso.usuario);
+    auto terceira = limite.Conexao(banco, caso.usuario, -1, caso.semLimite);
+    EXPECT_EQ(terceira->ScalarInteger("SELECT 1 FROM RDB$DATABASE"), 1);
+  }
   // With every place taken, nobody gets one until one goes back.
-  EXPECT_THROW(limite.Conexao(banco, 21), core::db::DatabaseError);
+  auto mestre = limite.Conexao(banco, core::TBD_Usuario::kChaveMestre);
+  EXPECT_THROW(limite.Conexao(banco, core::TBD_Usuario::kChaveMestre), core::db::DatabaseError);
   primeira.reset();
-  auto denovo = limite.Conexao(banco, 20);
-  EXPECT_EQ(denovo->ScalarInteger("SELECT 2 FROM RDB$DATABASE"), 2);
+  auto outro = limite.Conexao(banco, 21);
+  EXPECT_EQ(outro->ScalarInteger("SELECT 2 FROM RDB$DATABASE"), 2);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// A stop that always ends. A request may hold its worker where nothing can
+// reach it (the engine does not act on a cancel while it parses or matches
+// a statement; an outside service that does not answer), and the orderly
+// stop waits for its workers: while this lives, a stop that has not ended
+// within its time ends the program, saying so in the log. Nothing committed
+// is lost; what the engine had not committed is, as after any crash.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace kvt::server {
+
+class GuardaParada {
+ public:
+  // `codigo`: the program's exit code when the time runs out.
+  GuardaParada(std::chrono::seconds prazo, int codigo);
+  // The stop ended in time: nothing happens.
+  ~GuardaParada();
+  GuardaParada(const GuardaParada&) = delete;
+  GuardaParada& operator=(const GuardaParada&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable acabou_;
+  bool terminada_ = false;
+  std::thread vigia_;
+};
+
+}  // namespace kvt::server
