@@ -7,6 +7,7 @@
 #include "commerce/inventory/inventarios.h"
 #include "commerce/stock/estoques.h"
 #include "commerce/stock/movimentacao_estoque.h"
+#include "core/tables/colunas_estado.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
@@ -129,7 +130,7 @@ bool TdmServerInventario::FinalizarInventario(int aChaveInventario, bool aZerarN
   inventario.Carregar(aChaveInventario);
   inventario.SetDataHoraTermino(agora);
   inventario.SetUsuarioTermino(ctx.Usuario().Id);
-  const bool gravado = inventario.Gravar();
+  const bool gravado = core::GravarComEstado(ctx, inventario);
   transacao.Finish(gravado);
   return gravado;
 }

@@ -9,6 +9,7 @@
 #include "commerce/receiving/importacao_xml_nfe.h"
 #include "commerce/receiving/recebimentos.h"
 #include "commerce/stock/movimentacao_estoque.h"
+#include "core/tables/colunas_estado.h"
 #include "core/context/request_context.h"
 #include "core/db/transaction_scope.h"
 #include "core/db/trava_linha.h"
@@ -179,7 +180,7 @@ bool TdmServerRecebimentoProdutos::FinalizarRecebimento(int aChaveRecebimento) {
     }
   }
   recebimento.SetRecebimentoFinalizado(true);
-  const bool gravado = recebimento.Gravar();
+  const bool gravado = core::GravarComEstado(ctx, recebimento);
   transacao.Finish(gravado);
   return gravado;
 }

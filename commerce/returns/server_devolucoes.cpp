@@ -2,6 +2,7 @@
 
 #include "commerce/returns/devolucoes.h"
 #include "commerce/stock/movimentacao_estoque.h"
+#include "core/tables/colunas_estado.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
@@ -67,7 +68,7 @@ bool TdmServerDevolucoes::FinalizarDevolucao(int aChaveDevolucao) {
     }
   }
   devolucao.SetDevolucaoFinalizada(true);
-  const bool gravado = devolucao.Gravar();
+  const bool gravado = core::GravarComEstado(ctx, devolucao);
   transacao.Finish(gravado);
   return gravado;
 }

@@ -10,6 +10,7 @@
 #include "commerce/sales/pedidos_venda.h"
 #include "commerce/services/servicos.h"
 #include "commerce/stock/movimentacao_estoque.h"
+#include "core/tables/colunas_estado.h"
 #include "core/context/request_context.h"
 #include "core/db/transaction_scope.h"
 #include "core/db/trava_linha.h"
@@ -387,7 +388,7 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   }
 
   pedido.SetVendaFinalizada(true);
-  bool ok = pedido.Gravar();
+  bool ok = core::GravarComEstado(ctx, pedido);
   // Receivables still there from before a stock-only reversal are not
   // posted again.
   if (ok && !semValor && !PossuiContasReceber(ctx, aChavePedidoVenda)) {
@@ -418,7 +419,7 @@ bool TdmServerPedidoVenda::EstornarVendaFinalizada(int aChavePedidoVenda) {
     RemoverSaidaItem(ctx, itens.GetInt("CHAVE"));
   }
   pedido.SetVendaFinalizada(false);
-  const bool ok = pedido.Gravar();
+  const bool ok = core::GravarComEstado(ctx, pedido);
   transacao.Finish(ok);
   return ok;
 }
@@ -446,7 +447,7 @@ void RegistrarOrigemPedidoVenda() {
     pedido.Carregar(documento);
     if (pedido.Inserindo()) throw core::TExcecoesWebService("O pedido de venda Nº %d não foi encontrado.", documento);
     pedido.SetVendaFinalizada(lancado);
-    return pedido.Gravar();
+    return core::GravarComEstado(ctx, pedido);
   };
   // Undoing the posting opens the order again; its stock stays out until
   // the order's own reversal puts it back.
@@ -455,7 +456,7 @@ void RegistrarOrigemPedidoVenda() {
     pedido.Carregar(documento);
     if (pedido.Inserindo()) return true;
     pedido.SetVendaFinalizada(false);
-    return pedido.Gravar();
+    return core::GravarComEstado(ctx, pedido);
   };
   m.Existe = [](core::RequestContext& ctx, int documento) {
     TBD_PedidosVenda pedido(ctx);

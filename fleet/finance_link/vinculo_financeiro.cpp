@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/tables/colunas_estado.h"
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
 #include "core/db/transaction_scope.h"
@@ -78,7 +79,7 @@ bool LiberarViagem(core::RequestContext& ctx, TBD_ViagensPlanilhaViagem& viagem)
   LiberarViagemLancada(ctx, viagem.Chave());
   viagem.SetConferida(false);
   viagem.SetChaveLancamentoFrota(0);
-  return viagem.Gravar();
+  return core::GravarComEstado(ctx, viagem);
 }
 
 // Deletes the fleet posting when it still exists (a posting of several

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/tables/colunas_estado.h"
 #include "core/dataset/kvt_client_dataset.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
@@ -163,7 +164,7 @@ bool TdmServerFrota::FecharCaixaPlanilha(int AChavePlanilha, const std::string& 
   planilha->SetUsuarioFechamento(ctx.Usuario().Id);
   planilha->SetDataHoraFechamento(agora);
   planilha->SetJustificativaDivergenciaFechamento(AJustificativaDivergencia);
-  const bool ok = planilha->Gravar();
+  const bool ok = core::GravarComEstado(ctx, *planilha);
   if (!ok) throw core::TExcecoesWebService("Não foi possível gravar o fechamento do caixa número %d.", AChavePlanilha);
   transacao.Commit();
   return true;
@@ -189,7 +190,7 @@ bool TdmServerFrota::DesfazerFechamentoCaixaPlanilha(int AChavePlanilha) {
   planilha->SetCaixaFechdo(false);
   planilha->SetUsuarioFechamento(ctx.Usuario().Id);
   planilha->SetDataHoraFechamento(ctx.Agora());
-  const bool ok = planilha->Gravar();
+  const bool ok = core::GravarComEstado(ctx, *planilha);
   transacao.Finish(ok);
   return ok;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tables/colunas_estado.h"
 #include "core/db/database_error.h"
 #include "core/db/transaction_scope.h"
 #include "core/db/trava_linha.h"
@@ -168,7 +169,7 @@ bool TdmServerFrota::ConferirLancarViagemPlanilha(int AChaveViagemPlanilha) {
   if (ok) {
     viagem->SetConferida(true);
     viagem->SetChaveLancamentoFrota(chaveLancamento);
-    ok = viagem->Gravar();
+    ok = core::GravarComEstado(ctx, *viagem);
   }
   transacao.Finish(ok);
   return ok;
