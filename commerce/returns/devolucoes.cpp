@@ -125,8 +125,7 @@ double RealCampo(const core::Parametro* campo) { return campo && !campo->IsNull(
 
 bool AbatimentoConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
   const core::Parametros campos = core::ParametrosDoDelta(delta);
-  ConferirAbatimento(ctx, DevolucaoDoDelta(delta), RealCampo(campos.FindParam("NVALOR_ABATIDO")),
-                     0);
+  ConferirAbatimento(ctx, DevolucaoDoDelta(delta), RealCampo(campos.FindParam("NVALOR_ABATIDO")), 0);
   return true;
 }
 

@@ -2,10 +2,10 @@
 
 #include "commerce/returns/devolucoes.h"
 #include "commerce/stock/movimentacao_estoque.h"
-#include "core/tables/colunas_estado.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "rest/registro_modulos.h"

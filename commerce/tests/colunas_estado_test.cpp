@@ -19,34 +19,30 @@
 namespace kvt::commerce::testes {
 namespace {
 
-using nlohmann::json;
 using kvt::teste::ClienteRest;
 using kvt::teste::RespostaRest;
+using nlohmann::json;
 
 class ColunasEstadoTest : public PedidoVendaTeste {
  protected:
   // An ordinary user, in a group without total control.
   ClienteRest UsuarioComum() {
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9030, 'Balcão', 'F')");
-    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9030, 'balcao', 'T', 9030)");
+    Executar(
+        "INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9030, 'balcao', 'T', 9030)");
     DefinirSenha(9030, "senha-balcao");
     return ClienteRest(Porta(), "balcao", "senha-balcao");
   }
 
-  int NovaDevolucao() {
-    return Inserir("TBD_Devolucoes", {{"NCHEMPRESA", empresa_},
-                                      {"NCHCLIENTE", cliente_},
-                                      {"TDESCRICAO", "Troca"},
-                                      {"NTIPODOCORIGEM", core::tdPedidoVenda},
-                                      {"NDOCORIGEM", 77},
-                                      {"DDATAHORA_DEVOLUCAO", "10/03/2025"}});
+  json CamposPedido() const {
+    return {{"NCHCLIENTE", cliente_},
+            {"NCHEMPRESA", empresa_},
+            {"TDESCRICAO", "Balcão"},
+            {"DDHPEDIDO_VENDA", "10/03/2025"}};
   }
-  int NovoRecebimento() {
-    return Inserir("TBD_RecebimentoProdutos", {{"TDESCRICAO", "Fornecedor"}, {"DDHRECEBIMENTO", "10/03/2025"}});
-  }
-  int NovoInventario() {
-    return Inserir("TBD_Inventarios",
-                   {{"TDESCRICAO", "Balanço"}, {"NCHESTOQUE", estoque_}, {"DDHINICIO_INVENTARIO", "15/03/2025"}});
+  static json CamposRecebimento() { return {{"TDESCRICAO", "Fornecedor"}, {"DDHRECEBIMENTO", "10/03/2025"}}; }
+  json CamposInventario() const {
+    return {{"TDESCRICAO", "Balanço"}, {"NCHESTOQUE", estoque_}, {"DDHINICIO_INVENTARIO", "15/03/2025"}};
   }
 };
 
@@ -76,7 +72,7 @@ TEST_F(ColunasEstadoTest, ALineWhoseDocumentKeyIsNoWholeNumberIsRefusedAndNothin
   const std::vector<DocumentoComLinha> documentos = {
       {"sales order", "TSERVICOS_PEDIDO_VENDA", "NCHPEDIDO_VENDA",
        [&] {
-         const int d = NovoPedido();
+         const int d = Inserir("TBD_PedidosVenda", CamposPedido());
          Executar("UPDATE TPEDIDO_VENDA SET LVENDA_FINALIZADA = 1 WHERE CHAVE = " + N(d));
          return d;
        },
@@ -86,7 +82,7 @@ TEST_F(ColunasEstadoTest, ALineWhoseDocumentKeyIsNoWholeNumberIsRefusedAndNothin
        }},
       {"goods receipt", "TITENS_RECEBIMENTO_PRODUTOS", "NCHRECEBIMENTO_PRODUTOS",
        [&] {
-         const int d = NovoRecebimento();
+         const int d = Inserir("TBD_RecebimentoProdutos", CamposRecebimento());
          Executar("UPDATE TRECEBIMENTO_PRODUTOS SET LRECEBIMENTO_FINALIZADO = 1 WHERE CHAVE = " + N(d));
          return d;
        },
@@ -102,7 +98,7 @@ TEST_F(ColunasEstadoTest, ALineWhoseDocumentKeyIsNoWholeNumberIsRefusedAndNothin
        }},
       {"return", "TITENS_DEVOLUCAO", "NCHDEVOLUCAO",
        [&] {
-         const int d = NovaDevolucao();
+         const int d = Inserir("TBD_Devolucoes", CamposDevolucao(cliente_));
          Executar("UPDATE TDEVOLUCOES SET LDEVOLUCAO_FINALIZADA = 1 WHERE CHAVE = " + N(d));
          return d;
        },
@@ -119,10 +115,11 @@ TEST_F(ColunasEstadoTest, ALineWhoseDocumentKeyIsNoWholeNumberIsRefusedAndNothin
        }},
       {"inventory", "TPRODUTOS_INVENTARIO_ESTOQUE", "NCHINVENTARIO",
        [&] {
-         const int d = NovoInventario();
-         Executar("UPDATE TINVENTARIOS_ESTOQUE SET DDHTERMINO_INVENTARIO = TIMESTAMP '2025-03-16 10:00:00',"
-                  " NCHUSUARIO_TERMINO_INVENTARIO = (SELECT MIN(CHAVE) FROM TUSUARIOS) WHERE CHAVE = " +
-                  N(d));
+         const int d = Inserir("TBD_Inventarios", CamposInventario());
+         Executar(
+             "UPDATE TINVENTARIOS_ESTOQUE SET DDHTERMINO_INVENTARIO = TIMESTAMP '2025-03-16 10:00:00',"
+             " NCHUSUARIO_TERMINO_INVENTARIO = (SELECT MIN(CHAVE) FROM TUSUARIOS) WHERE CHAVE = " +
+             N(d));
          return d;
        },
        [&](const std::string& chave) {
@@ -141,8 +138,8 @@ TEST_F(ColunasEstadoTest, ALineWhoseDocumentKeyIsNoWholeNumberIsRefusedAndNothin
     const std::string linhas = std::string("SELECT COUNT(*) FROM ") + doc.tabelaLinhas;
     const std::int64_t antes = Inteiro(linhas);
     const std::string k = N(documento);
-    for (const std::string& chave : {k + ".0", k + ".5", k + "e0", std::string("true"), std::string("[]"),
-                                     std::string("{}"), "\"" + k + ".0\""}) {
+    for (const std::string& chave :
+         {k + ".0", k + ".5", k + "e0", std::string("true"), std::string("[]"), std::string("{}"), "\"" + k + ".0\""}) {
       SCOPED_TRACE(chave);
       const RespostaRest r = rest().Chamar("TServerMethods", "AcceptInserirDados", {}, doc.linha(chave));
       EXPECT_EQ(r.status, 500) << r.corpo;
@@ -180,29 +177,22 @@ TEST_F(ColunasEstadoTest, StateColumnsAreWrittenOnlyByTheirMethodsWhoeverCalls) 
   ClienteRest comum = UsuarioComum();
   const int produto = ProdutoEmEstoque("Porca", 10, 5);
   const std::vector<CasoEstado> casos = {
-      {"TBD_PedidosVenda", "TPEDIDO_VENDA", "LVENDA_FINALIZADA", "FinalizarVenda",
-       {{"NCHCLIENTE", cliente_}, {"NCHEMPRESA", empresa_}, {"TDESCRICAO", "Balcão"}, {"DDHPEDIDO_VENDA", "10/03/2025"}},
-       0, 1, 2,
+      {"TBD_PedidosVenda", "TPEDIDO_VENDA", "LVENDA_FINALIZADA", "FinalizarVenda", CamposPedido(), 0, 1, 2,
        [&](int d) {
          Pedido("InserirItemPedido", {N(d), N(produto), "0", "1"});
          Condicao(d, 10, 1);
          return Pedido("FinalizarVenda", {N(d)});
        }},
       {"TBD_RecebimentoProdutos", "TRECEBIMENTO_PRODUTOS", "LRECEBIMENTO_FINALIZADO", "FinalizarRecebimento",
-       {{"TDESCRICAO", "Fornecedor"}, {"DDHRECEBIMENTO", "10/03/2025"}}, 0, 1, 2,
+       CamposRecebimento(), 0, 1, 2,
        [&](int d) { return rest().Chamar("TdmServerRecebimentoProdutos", "FinalizarRecebimento", {N(d)}); }},
-      {"TBD_Devolucoes", "TDEVOLUCOES", "LDEVOLUCAO_FINALIZADA", "FinalizarDevolucao",
-       {{"NCHEMPRESA", empresa_},
-        {"NCHCLIENTE", cliente_},
-        {"TDESCRICAO", "Troca"},
-        {"NTIPODOCORIGEM", core::tdPedidoVenda},
-        {"NDOCORIGEM", 77},
-        {"DDATAHORA_DEVOLUCAO", "10/03/2025"}},
-       0, 1, 2, [&](int d) { return rest().Chamar("TdmServerDevolucoes", "FinalizarDevolucao", {N(d)}); }},
-      {"TBD_Inventarios", "TINVENTARIOS_ESTOQUE", "DDHTERMINO_INVENTARIO", "FinalizarInventario",
-       {{"TDESCRICAO", "Balanço"}, {"NCHESTOQUE", estoque_}, {"DDHINICIO_INVENTARIO", "15/03/2025"}}, nullptr, "16/03/2025",
-       "17/03/2025",
-       [&](int d) { return rest().Chamar("TdmServerInventario", "FinalizarInventario", {N(d), "false"}); }},
+      {"TBD_Devolucoes", "TDEVOLUCOES", "LDEVOLUCAO_FINALIZADA", "FinalizarDevolucao", CamposDevolucao(cliente_), 0, 1,
+       2, [&](int d) { return rest().Chamar("TdmServerDevolucoes", "FinalizarDevolucao", {N(d)}); }},
+      {"TBD_Inventarios", "TINVENTARIOS_ESTOQUE", "DDHTERMINO_INVENTARIO", "FinalizarInventario", CamposInventario(),
+       nullptr, "16/03/2025", "17/03/2025",
+       [&](int d) {
+         return rest().Chamar("TdmServerInventario", "FinalizarInventario", {N(d), "false"});
+       }},
   };
   for (const CasoEstado& c : casos) {
     SCOPED_TRACE(c.coluna);
@@ -258,8 +248,8 @@ TEST_F(ColunasEstadoTest, StateColumnsAreWrittenOnlyByTheirMethodsWhoeverCalls) 
         EXPECT_EQ(gravado(documento), marcado);
       }
       // The finished row's description sent with its mark as stored: accepted.
-      const RespostaRest salvar = kvt::teste::AtualizarRest(*cliente, c.classe, documento,
-                                                            {{"TDESCRICAO", "Fechado"}, {c.coluna, marcado}});
+      const RespostaRest salvar =
+          kvt::teste::AtualizarRest(*cliente, c.classe, documento, {{"TDESCRICAO", "Fechado"}, {c.coluna, marcado}});
       EXPECT_EQ(salvar.status, 200) << salvar.corpo;
       EXPECT_EQ(gravado(documento), marcado);
     }

@@ -20,7 +20,8 @@ bool ValorIgualAoGuardado(const Value& novo, const Value& guardado) {
       case ValueKind::Boolean: return std::fabs(novo.AsReal() - guardado.AsReal()) < 1e-9;
       case ValueKind::Date:
       case ValueKind::Time:
-      case ValueKind::DateTime: return std::fabs(novo.AsDateTime().Serial() - guardado.AsDateTime().Serial()) < kUmSegundo;
+      case ValueKind::DateTime:
+        return std::fabs(novo.AsDateTime().Serial() - guardado.AsDateTime().Serial()) < kUmSegundo;
       default: return novo.AsText() == guardado.AsText();
     }
   } catch (const ConversionError&) {

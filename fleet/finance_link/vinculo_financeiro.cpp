@@ -6,13 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/tables/colunas_estado.h"
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/accounts/textos_financeiro.h"

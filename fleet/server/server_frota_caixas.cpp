@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "core/tables/colunas_estado.h"
 #include "core/dataset/kvt_client_dataset.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
@@ -13,6 +12,7 @@
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/system_tables/usuario.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"

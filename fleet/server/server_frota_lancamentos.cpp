@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/tables/colunas_estado.h"
 #include "core/db/database_error.h"
 #include "core/db/transaction_scope.h"
 #include "core/db/trava_linha.h"
@@ -16,6 +15,7 @@
 #include "core/log/server_log.h"
 #include "core/money/validacao_valores.h"
 #include "core/system_tables/configuracoes_frota.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
