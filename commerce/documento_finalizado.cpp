@@ -1,39 +1,15 @@
 #include "commerce/documento_finalizado.h"
 
-#include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/json/parametros_json.h"
+#include "core/tables/valor_guardado.h"
 #include "core/text/ascii.h"
 
 namespace kvt::commerce {
-
-namespace {
-
-// Delta values come as the client typed them (a date as text, a flag as a
-// number): compared in the stored column's kind.
-bool MesmoValor(const core::Value& novo, const core::Value& atual) {
-  if (novo.IsNull() || atual.IsNull()) return novo.IsNull() && atual.IsNull();
-  try {
-    switch (atual.kind()) {
-      case core::ValueKind::Integer:
-      case core::ValueKind::Real:
-      case core::ValueKind::Boolean: return std::fabs(novo.AsReal() - atual.AsReal()) < 1e-9;
-      case core::ValueKind::Date:
-      case core::ValueKind::Time:
-      case core::ValueKind::DateTime: return novo.AsDateTime().Serial() == atual.AsDateTime().Serial();
-      default: return novo.AsText() == atual.AsText();
-    }
-  } catch (const core::ConversionError&) {
-    return false;
-  }
-}
-
-}  // namespace
 
 void RecusarAlteracaoFinalizado(core::RequestContext& ctx, std::string_view tabela, int chave,
                                 const nlohmann::ordered_json& delta, std::initializer_list<std::string_view> livres,
@@ -50,7 +26,7 @@ void RecusarAlteracaoFinalizado(core::RequestContext& ctx, std::string_view tabe
     for (std::string_view nome : livres) livre = livre || core::EqualsIgnoreAsciiCase(campo.name, nome);
     if (livre) continue;
     const int coluna = atual.FindField(campo.name);
-    if (coluna < 0 || !MesmoValor(campo.value, atual.GetValue(0, static_cast<std::size_t>(coluna)))) {
+    if (coluna < 0 || !core::ValorIgualAoGuardado(campo.value, atual.GetValue(0, static_cast<std::size_t>(coluna)))) {
       throw core::TExcecoesWebService("%s", mensagem);
     }
   }

@@ -41,11 +41,7 @@ bool InventarioConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::o
 }
 
 // The inventory a count row's write names (0 when it names none).
-int InventarioDoDelta(const nlohmann::ordered_json& delta) {
-  const core::Parametros campos = core::ParametrosDoDelta(delta);
-  const core::Parametro* inventario = campos.FindParam("NCHINVENTARIO");
-  return inventario && !inventario->IsNull() ? static_cast<int>(inventario->value.AsInteger()) : 0;
-}
+int InventarioDoDelta(const nlohmann::ordered_json& delta) { return core::InteiroDoDelta(delta, "NCHINVENTARIO"); }
 
 void RecusarContagemFinalizado(core::RequestContext& ctx, int inventario) {
   if (inventario != 0 && SituacaoInventario(ctx, inventario) == 1) {

@@ -11,6 +11,7 @@
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/validacao_valores.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -129,7 +130,7 @@ bool TdmServerInventario::FinalizarInventario(int aChaveInventario, bool aZerarN
   inventario.Carregar(aChaveInventario);
   inventario.SetDataHoraTermino(agora);
   inventario.SetUsuarioTermino(ctx.Usuario().Id);
-  const bool gravado = inventario.Gravar();
+  const bool gravado = core::GravarComEstado(ctx, inventario);
   transacao.Finish(gravado);
   return gravado;
 }

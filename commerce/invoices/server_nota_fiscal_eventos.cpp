@@ -16,6 +16,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/utf8.h"
 #include "nfe/services/component/kvt_nfe.h"
@@ -118,7 +119,7 @@ bool GuardarCancelamento(TdmServerNotaFiscal& modulo, TBD_NotaFiscal& nota, int 
                          {"TMOTIVO_CANCELAMENTO", core::Value(MotivoCancelamentoGravado(e.texto))},
                          {"TPROTOCOLO_CANCELAMENTO", core::Value(e.protocolo)},
                          {"MXML_CANCELAMENTO", core::Value(e.prova)}});
-  const bool gravada = nota.Gravar();
+  const bool gravada = core::GravarComEstado(modulo.Contexto(), nota);
   if (gravada) EnviarAposGravar([&] { modulo.EnviarEmailCancelamentoNFe(chaveNota, ""); });
   return gravada;
 }
@@ -309,6 +310,7 @@ int TdmServerNotaFiscal::UpdateInutilizarNumeracaoNFe(int AEmpresa, const std::s
   componente->WebServices().Inutiliza(cnpj, AJustificativa, AAno, AModelo, ASerie, ANumeroInicial, ANumeroFinal);
   const std::string arquivo = NomeArquivoInutilizacao(servico.Protocolo());
 
+  const core::EscritaDeEstado estado(ctx);
   const int chave = InserirRegistro<TBD_InutilizacaoNumeracaoNFe>(
       ctx, {{"NCHEMPRESA", core::Value(AEmpresa)},
             {"TDESCRICAO", core::Value(AJustificativa)},

@@ -271,13 +271,9 @@ int RecebimentoDoItem(core::RequestContext& ctx, int item) {
   return core::ObterInteiroClasseMetodo(ctx, "TBD_ItensRecebimentoProdutos.SQLRecebimentoItem", &p);
 }
 
-// The receipt a write of an item names (or the one it already belongs to).
-int RecebimentoDoDelta(nlohmann::ordered_json& delta) {
-  nlohmann::ordered_json* campo = core::CampoDoDelta(delta, "NCHRECEBIMENTO_PRODUTOS");
-  if (!core::CampoComValor(campo)) return 0;
-  const nlohmann::ordered_json& v = (*campo)[0];
-  if (!v.is_number_integer() && !v.is_string()) return 0;
-  return core::InteiroDoCorpo(v, "NCHRECEBIMENTO_PRODUTOS");
+// The receipt a write of an item names (0 when it names none).
+int RecebimentoDoDelta(const nlohmann::ordered_json& delta) {
+  return core::InteiroDoDelta(delta, "NCHRECEBIMENTO_PRODUTOS");
 }
 
 constexpr const char* kQuantidadeRecebida = "A quantidade recebida";
@@ -303,10 +299,8 @@ bool ItemDepois(core::RequestContext& ctx, int chave) {
 }
 
 bool GradeConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
-  nlohmann::ordered_json* item = core::CampoDoDelta(delta, "NCHITEM_RECEBIMENTO");
-  if (core::CampoComValor(item) && (*item)[0].is_number_integer()) {
-    ExigirRecebimentoAberto(ctx, RecebimentoDoItem(ctx, core::InteiroDoCorpo((*item)[0], "NCHITEM_RECEBIMENTO")));
-  }
+  const int item = core::InteiroDoDelta(delta, "NCHITEM_RECEBIMENTO");
+  if (item != 0) ExigirRecebimentoAberto(ctx, RecebimentoDoItem(ctx, item));
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/conditions/condicao_documento.h"
@@ -179,7 +180,7 @@ bool TdmServerRecebimentoProdutos::FinalizarRecebimento(int aChaveRecebimento) {
     }
   }
   recebimento.SetRecebimentoFinalizado(true);
-  const bool gravado = recebimento.Gravar();
+  const bool gravado = core::GravarComEstado(ctx, recebimento);
   transacao.Finish(gravado);
   return gravado;
 }

@@ -49,11 +49,7 @@ int SituacaoDevolucao(core::RequestContext& ctx, int devolucao) {
 }
 
 // The return a write's delta names in NCHDEVOLUCAO (0 when it names none).
-int DevolucaoDoDelta(const nlohmann::ordered_json& delta) {
-  const core::Parametros campos = core::ParametrosDoDelta(delta);
-  const core::Parametro* devolucao = campos.FindParam("NCHDEVOLUCAO");
-  return devolucao && !devolucao->IsNull() ? static_cast<int>(devolucao->value.AsInteger()) : 0;
-}
+int DevolucaoDoDelta(const nlohmann::ordered_json& delta) { return core::InteiroDoDelta(delta, "NCHDEVOLUCAO"); }
 
 void RecusarSeFinalizada(core::RequestContext& ctx, int devolucao) {
   if (devolucao != 0 && SituacaoDevolucao(ctx, devolucao) == 1) {
@@ -125,16 +121,11 @@ void ConferirAbatimento(core::RequestContext& ctx, int devolucao, double valor, 
   }
 }
 
-int InteiroCampo(const core::Parametro* campo) {
-  return campo && !campo->IsNull() ? static_cast<int>(campo->value.AsInteger()) : 0;
-}
-
 double RealCampo(const core::Parametro* campo) { return campo && !campo->IsNull() ? campo->value.AsReal() : 0.0; }
 
 bool AbatimentoConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
   const core::Parametros campos = core::ParametrosDoDelta(delta);
-  ConferirAbatimento(ctx, InteiroCampo(campos.FindParam("NCHDEVOLUCAO")), RealCampo(campos.FindParam("NVALOR_ABATIDO")),
-                     0);
+  ConferirAbatimento(ctx, DevolucaoDoDelta(delta), RealCampo(campos.FindParam("NVALOR_ABATIDO")), 0);
   return true;
 }
 
@@ -149,7 +140,7 @@ bool AbatimentoConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::o
       "SELECT NCHDEVOLUCAO, COALESCE(NVALOR_ABATIDO, 0) FROM TABATIMENTO_DEVOLUCAO_DOC WHERE CHAVE = :CHAVE", &p);
   if (atual.IsEmpty()) return true;
   const int devolucaoAtual = static_cast<int>(atual.AsInteger(0, 0));
-  const int devolucao = devolucaoCampo ? InteiroCampo(devolucaoCampo) : devolucaoAtual;
+  const int devolucao = devolucaoCampo ? DevolucaoDoDelta(delta) : devolucaoAtual;
   const double valor = valorCampo ? RealCampo(valorCampo) : atual.AsReal(0, 1);
   ConferirAbatimento(ctx, devolucao, valor, devolucao == devolucaoAtual ? atual.AsReal(0, 1) : 0.0);
   return true;

@@ -5,6 +5,7 @@
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "rest/registro_modulos.h"
@@ -67,7 +68,7 @@ bool TdmServerDevolucoes::FinalizarDevolucao(int aChaveDevolucao) {
     }
   }
   devolucao.SetDevolucaoFinalizada(true);
-  const bool gravado = devolucao.Gravar();
+  const bool gravado = core::GravarComEstado(ctx, devolucao);
   transacao.Finish(gravado);
   return gravado;
 }

@@ -200,14 +200,6 @@ bool AlteraAlgum(ordered_json& delta, const std::array<const char*, N>& nomes) {
   return false;
 }
 
-int InteiroDelta(ordered_json& delta, std::string_view nome) {
-  ordered_json* campo = core::CampoDoDelta(delta, nome);
-  if (!core::CampoComValor(campo)) return 0;
-  const ordered_json& v = campo->is_array() ? (*campo)[0] : *campo;
-  if (!v.is_number_integer() && !v.is_string()) return 0;
-  return core::InteiroDoCorpo(v, nome);
-}
-
 bool PedidoConsistirInsert(core::RequestContext&, ordered_json& delta) {
   TipoAlteracaoDesconto(delta);
   return true;
@@ -234,7 +226,7 @@ int PedidoDaLinha(core::RequestContext& ctx, const char* classeMetodo, const cha
 template <const char* kClasseMetodo, const char* kParametro>
 struct GanchosLinha {
   static bool ConsistirInsert(core::RequestContext& ctx, ordered_json& delta) {
-    const int pedido = InteiroDelta(delta, "NCHPEDIDO_VENDA");
+    const int pedido = core::InteiroDoDelta(delta, "NCHPEDIDO_VENDA");
     if (pedido != 0) ExigirPedidoAberto(ctx, pedido);
     TipoAlteracaoDesconto(delta);
     return true;
@@ -242,7 +234,7 @@ struct GanchosLinha {
   static bool ConsistirUpdate(core::RequestContext& ctx, int chave, ordered_json& delta) {
     if (AlteraAlgum(delta, kCamposLinhaFixos)) {
       ExigirPedidoAberto(ctx, PedidoDaLinha(ctx, kClasseMetodo, kParametro, chave));
-      const int destino = InteiroDelta(delta, "NCHPEDIDO_VENDA");
+      const int destino = core::InteiroDoDelta(delta, "NCHPEDIDO_VENDA");
       if (destino != 0) ExigirPedidoAberto(ctx, destino);
     }
     TipoAlteracaoDesconto(delta);

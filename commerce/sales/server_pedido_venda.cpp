@@ -17,6 +17,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/validacao_valores.h"
 #include "core/system_tables/configuracoes.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/conditions/condicao_documento.h"
@@ -387,7 +388,7 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   }
 
   pedido.SetVendaFinalizada(true);
-  bool ok = pedido.Gravar();
+  bool ok = core::GravarComEstado(ctx, pedido);
   // Receivables still there from before a stock-only reversal are not
   // posted again.
   if (ok && !semValor && !PossuiContasReceber(ctx, aChavePedidoVenda)) {
@@ -418,7 +419,7 @@ bool TdmServerPedidoVenda::EstornarVendaFinalizada(int aChavePedidoVenda) {
     RemoverSaidaItem(ctx, itens.GetInt("CHAVE"));
   }
   pedido.SetVendaFinalizada(false);
-  const bool ok = pedido.Gravar();
+  const bool ok = core::GravarComEstado(ctx, pedido);
   transacao.Finish(ok);
   return ok;
 }
@@ -446,7 +447,7 @@ void RegistrarOrigemPedidoVenda() {
     pedido.Carregar(documento);
     if (pedido.Inserindo()) throw core::TExcecoesWebService("O pedido de venda Nº %d não foi encontrado.", documento);
     pedido.SetVendaFinalizada(lancado);
-    return pedido.Gravar();
+    return core::GravarComEstado(ctx, pedido);
   };
   // Undoing the posting opens the order again; its stock stays out until
   // the order's own reversal puts it back.
@@ -455,7 +456,7 @@ void RegistrarOrigemPedidoVenda() {
     pedido.Carregar(documento);
     if (pedido.Inserindo()) return true;
     pedido.SetVendaFinalizada(false);
-    return pedido.Gravar();
+    return core::GravarComEstado(ctx, pedido);
   };
   m.Existe = [](core::RequestContext& ctx, int documento) {
     TBD_PedidosVenda pedido(ctx);

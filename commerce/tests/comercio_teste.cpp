@@ -6,6 +6,7 @@
 
 #include "commerce/registro_comercio.h"
 #include "core/db/transaction_scope.h"
+#include "core/enums/tipos.h"
 #include "core/tables/registro_tabelas.h"
 #include "finance/registro_financeiro.h"
 #include "people/registro_pessoas.h"
@@ -82,6 +83,12 @@ void ComercioServidorTeste::Executar(const std::string& sql) {
 
 std::int64_t ComercioServidorTeste::Inteiro(const std::string& sql) { return ctx().Conexao().ScalarInteger(sql); }
 double ComercioServidorTeste::Real(const std::string& sql) { return ctx().Conexao().ScalarReal(sql); }
+
+json ComercioServidorTeste::CamposDevolucao(int cliente) const {
+  return {{"NCHEMPRESA", empresa_}, {"NCHCLIENTE", cliente},
+          {"TDESCRICAO", "Troca"},  {"NTIPODOCORIGEM", core::tdPedidoVenda},
+          {"NDOCORIGEM", 77},       {"DDATAHORA_DEVOLUCAO", "10/03/2025"}};
+}
 
 int ComercioServidorTeste::NovoProduto(const std::string& descricao, json campos) {
   campos["TDESCRICAO"] = descricao;

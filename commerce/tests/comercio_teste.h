@@ -33,6 +33,9 @@ class ComercioServidorTeste : public kvt::teste::TesteServidorReal {
   std::int64_t Inteiro(const std::string& sql);
   double Real(const std::string& sql);
 
+  // The fields of a customer's return of a sale, as clients insert one.
+  nlohmann::json CamposDevolucao(int cliente) const;
+
   // A product of the shop's price table (more fields may be given).
   int NovoProduto(const std::string& descricao, nlohmann::json campos = nlohmann::json::object());
   // TdmServerEstoque.MovimentarEstoque over HTTP, on the date given as

@@ -106,14 +106,7 @@ TEST_F(CorridaLinhasComercioTest, ALineAddedWhileItsDocumentIsFinishedIsFinished
          EXPECT_NEAR(Receber(d), linhas, 1e-6);
        }},
       {"return and a line through the generic insert",
-       [&] {
-         return Inserir("TBD_Devolucoes", {{"NCHEMPRESA", empresa_},
-                                           {"NCHCLIENTE", cliente_},
-                                           {"TDESCRICAO", "Troca"},
-                                           {"NTIPODOCORIGEM", core::tdPedidoVenda},
-                                           {"NDOCORIGEM", 77},
-                                           {"DDATAHORA_DEVOLUCAO", "10/03/2025"}});
-       },
+       [&] { return Inserir("TBD_Devolucoes", CamposDevolucao(cliente_)); },
        [](int d) { return ChamadaCorrida{"TdmServerDevolucoes", "FinalizarDevolucao", {N(d)}, ""}; },
        [&](int d, int) {
          return ChamadaCorrida{"TServerMethods", "AcceptInserirDados", {},

@@ -28,14 +28,7 @@ class DevolucoesTest : public ComercioServidorTeste {
     cliente_ = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TENTIDADES"));
   }
 
-  int NovaDevolucao() {
-    return Inserir("TBD_Devolucoes", {{"NCHEMPRESA", empresa_},
-                                      {"NCHCLIENTE", cliente_},
-                                      {"TDESCRICAO", "Troca"},
-                                      {"NTIPODOCORIGEM", core::tdPedidoVenda},
-                                      {"NDOCORIGEM", 77},
-                                      {"DDATAHORA_DEVOLUCAO", "10/03/2025"}});
-  }
+  int NovaDevolucao() { return Inserir("TBD_Devolucoes", CamposDevolucao(cliente_)); }
 
   json Item(int devolucao, int produto, double quantidade, double unitario, int subestoque) {
     return {{"NCHDEVOLUCAO", devolucao},
@@ -213,7 +206,9 @@ TEST_F(DevolucoesTest, AFinishedReturnRefusesChangesAndBadInputIsAnErrorThatKeep
       {"company", atualizar("TBD_Devolucoes", devolucao, {{"NCHEMPRESA", nullptr}}), finalizada},
       {"date", atualizar("TBD_Devolucoes", devolucao, {{"DDATAHORA_DEVOLUCAO", "11/03/2025"}}), finalizada},
       {"origin", atualizar("TBD_Devolucoes", devolucao, {{"NDOCORIGEM", 78}}), finalizada},
-      {"reopen", atualizar("TBD_Devolucoes", devolucao, {{"LDEVOLUCAO_FINALIZADA", 0}}), finalizada},
+      {"reopen", atualizar("TBD_Devolucoes", devolucao, {{"LDEVOLUCAO_FINALIZADA", 0}}),
+       "O campo LDEVOLUCAO_FINALIZADA da tabela TDEVOLUCOES só é alterado pelo método FinalizarDevolucao; deixe-o fora "
+       "da alteração ou envie o valor gravado."},
       {"new line", TentarInserir("TBD_ItensDevolucao", Item(devolucao, calca_, 1, 5, loja_)), finalizada},
       {"quantity", atualizar("TBD_ItensDevolucao", item, {{"NQUANTIDADE", 3.0}}), finalizada},
       {"price", atualizar("TBD_ItensDevolucao", item, {{"NVALOR_UNITARIO_VENDA", 1.0}}), finalizada},

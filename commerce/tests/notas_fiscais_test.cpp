@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "commerce/tests/comercio_teste.h"
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
@@ -181,10 +183,11 @@ TEST_F(NotasFiscaisTest, NumbersRunPerModelAndSeriesAndNeverRepeat) {
 TEST_F(NotasFiscaisTest, TheNextNumberSkipsVoidedRangesOfItsModelAndSeries) {
   NovaNota(7);
   const auto inutilizar = [&](int modelo, int serie, int inicial, int final) {
-    Executar("INSERT INTO TINUTILIZACAO_NUMERACAO_NFE (NCHEMPRESA, TDESCRICAO, NMODELO, NSERIE, NNUMERO_INICIAL, "
-             "NNUMERO_FINAL, NANO) VALUES (" +
-             std::to_string(empresa_) + ", 'Falha de sistema', " + std::to_string(modelo) + ", " +
-             std::to_string(serie) + ", " + std::to_string(inicial) + ", " + std::to_string(final) + ", 25)");
+    Executar(
+        "INSERT INTO TINUTILIZACAO_NUMERACAO_NFE (NCHEMPRESA, TDESCRICAO, NMODELO, NSERIE, NNUMERO_INICIAL, "
+        "NNUMERO_FINAL, NANO) VALUES (" +
+        std::to_string(empresa_) + ", 'Falha de sistema', " + std::to_string(modelo) + ", " + std::to_string(serie) +
+        ", " + std::to_string(inicial) + ", " + std::to_string(final) + ", 25)");
   };
   const auto proximo = [&](int modelo, int serie) {
     const kvt::teste::RespostaRest r =
@@ -199,12 +202,9 @@ TEST_F(NotasFiscaisTest, TheNextNumberSkipsVoidedRangesOfItsModelAndSeries) {
     int esperado;  // the next number of model 55, series 1 afterwards
   };
   const Caso casos[] = {
-      {"nothing voided", 0, 0, 0, 0, 8},
-      {"another series", 55, 2, 8, 20, 8},
-      {"another model", 65, 1, 8, 20, 8},
-      {"the next numbers", 55, 1, 8, 10, 11},
-      {"a range right after", 55, 1, 11, 11, 12},
-      {"a range that overlaps", 55, 1, 9, 15, 16},
+      {"nothing voided", 0, 0, 0, 0, 8},          {"another series", 55, 2, 8, 20, 8},
+      {"another model", 65, 1, 8, 20, 8},         {"the next numbers", 55, 1, 8, 10, 11},
+      {"a range right after", 55, 1, 11, 11, 12}, {"a range that overlaps", 55, 1, 9, 15, 16},
       {"a range further on", 55, 1, 30, 40, 16},
   };
   for (const Caso& c : casos) {
@@ -303,7 +303,7 @@ TEST_F(NotasFiscaisTest, ATransmittedCancelledOrPendingInvoiceKeepsWhatItSaid) {
   const std::string encerrada = " já foi transmitida ou cancelada e não pode ser alterada.";
   struct Caso {
     const char* nome;
-    json fechar;       // written while the invoice is still open
+    json fechar;       // written while the invoice is still open, as its road writes it
     json livres;       // what may still change after
     json recusadas;    // columns of the state's own road a generic write may not touch
     std::string erro;  // after "A nota fiscal nº <number>"
@@ -322,7 +322,7 @@ TEST_F(NotasFiscaisTest, ATransmittedCancelledOrPendingInvoiceKeepsWhatItSaid) {
       {"pending",
        {{"LASSINADA", 1}, {"TCHAVE_ACESSO", chaveAcesso}, {"MXML", "<NFe/>"}},
        {{"MINFO_COMPLEMENTARES", "obs"}, {"TDEST_EMAIL", "ana@kvt.test"}},
-       {{"LASSINADA", 0}, {"LTRANSMITIDA", 1}, {"MXML", "<outra/>"}, {"TCHAVE_ACESSO", ""}},
+       {{"MXML", "<outra/>"}, {"TCHAVE_ACESSO", ""}},
        " ficou pendente na transmissão e não pode ser alterada; transmita-a de novo."},
   };
   int numero = 100;
@@ -330,7 +330,12 @@ TEST_F(NotasFiscaisTest, ATransmittedCancelledOrPendingInvoiceKeepsWhatItSaid) {
     SCOPED_TRACE(c.nome);
     const int nota = NovaNota(++numero, {{"TDEST_NOME", "Cliente"}});
     const int item = Inserir("TBD_ItensNotaFiscal", ItemCompleto(nota));
-    ASSERT_EQ(Atualizar("TBD_NotaFiscal", nota, c.fechar).status, 200);
+    std::string atribuicoes;
+    for (const auto& [coluna, valor] : c.fechar.items()) {
+      atribuicoes += (atribuicoes.empty() ? "" : ", ") + coluna + " = " +
+                     (valor.is_string() ? "'" + valor.get<std::string>() + "'" : valor.dump());
+    }
+    Executar("UPDATE TNOTA_FISCAL SET " + atribuicoes + " WHERE CHAVE = " + std::to_string(nota));
     ASSERT_EQ(Atualizar("TBD_NotaFiscal", nota, c.livres).status, 200);
     EXPECT_EQ(Nota(nota)["MINFO_COMPLEMENTARES"], "obs");
 
@@ -349,6 +354,17 @@ TEST_F(NotasFiscaisTest, ATransmittedCancelledOrPendingInvoiceKeepsWhatItSaid) {
     for (const kvt::teste::RespostaRest& r : recusas) {
       EXPECT_EQ(r.status, 500) << r.corpo;
       EXPECT_EQ(r.Erro(), erro);
+    }
+    // The marks themselves, set or cleared, belong to the transmission and
+    // the cancellation.
+    for (const auto& [coluna, metodo] :
+         {std::pair{"LASSINADA", "TransmitirNotaFiscal"}, std::pair{"LTRANSMITIDA", "TransmitirNotaFiscal"},
+          std::pair{"LCANCELADA", "CancelarNotaFiscal"}}) {
+      const int outro = c.fechar.value(coluna, 0) == 1 ? 0 : 1;
+      const kvt::teste::RespostaRest r = Atualizar("TBD_NotaFiscal", nota, {{coluna, outro}});
+      EXPECT_EQ(r.status, 500) << r.corpo;
+      EXPECT_EQ(r.Erro(), std::string("O campo ") + coluna + " da tabela TNOTA_FISCAL só é alterado pelo método " +
+                              metodo + "; deixe-o fora da alteração ou envie o valor gravado.");
     }
     const nlohmann::ordered_json depois = Nota(nota);
     EXPECT_EQ(depois["TDEST_NOME"], "Cliente");

@@ -175,9 +175,8 @@ TEST_F(RecebimentosTest, ASupplierHasManyManualReceiptsAndEachInvoiceOnce) {
         {{"NCHFORNECEDOR", fornecedor}, {"TDESCRICAO", "Fornecedor Ltda"}, {"DDHRECEBIMENTO", "10/03/2025"}});
     EXPECT_EQ(manual.status, 200) << vez << ": " << manual.corpo;
   }
-  const json nota = {{"NCHFORNECEDOR", fornecedor},     {"TDESCRICAO", "Fornecedor Ltda"},
-                     {"DDHRECEBIMENTO", "10/03/2025"}, {"NNUMERO_NOTA_FISCAL", 10},
-                     {"NMODELO_NOTA_FISCAL", 55},      {"NSERIE_NOTA_FISCAL", 1}};
+  const json nota = {{"NCHFORNECEDOR", fornecedor}, {"TDESCRICAO", "Fornecedor Ltda"}, {"DDHRECEBIMENTO", "10/03/2025"},
+                     {"NNUMERO_NOTA_FISCAL", 10},   {"NMODELO_NOTA_FISCAL", 55},       {"NSERIE_NOTA_FISCAL", 1}};
   EXPECT_EQ(TentarInserir("TBD_RecebimentoProdutos", nota).status, 200);
   json outraSerie = nota;
   outraSerie["NSERIE_NOTA_FISCAL"] = 2;
@@ -252,7 +251,9 @@ TEST_F(RecebimentosTest, AFinishedReceiptIsInStockAndPricesAndStaysAsItWas) {
                                                       {"NQUANTIDADE", 1.0}}),
        fechado},
       {"reopen", kvt::teste::AtualizarRest(rest(), "TBD_RecebimentoProdutos", r, {{"LRECEBIMENTO_FINALIZADO", 0}}),
-       fechado},
+       "O campo LRECEBIMENTO_FINALIZADO da tabela TRECEBIMENTO_PRODUTOS só é alterado pelo método "
+       "FinalizarRecebimento; "
+       "deixe-o fora da alteração ou envie o valor gravado."},
       {"generic item delete",
        rest().Chamar("TServerMethods", "CancelExcluirDados", {"TBD_ItensRecebimentoProdutos", std::to_string(a)}),
        fechado},
@@ -283,8 +284,7 @@ TEST_F(RecebimentosTest, AFinishThatCannotPlaceEveryItemLeavesNothing) {
   };
   const Caso casos[] = {
       {"quantity 0", "NQUANTIDADE = 0", "A quantidade do produto POR no recebimento deve ser maior que zero."},
-      {"negative quantity", "NQUANTIDADE = -1",
-       "A quantidade do produto POR no recebimento deve ser maior que zero."},
+      {"negative quantity", "NQUANTIDADE = -1", "A quantidade do produto POR no recebimento deve ser maior que zero."},
       {"no sub-stock", "NCHSUBESTOQUE = NULL", "O subestoque 0 não foi encontrado."},
   };
   for (const Caso& c : casos) {

@@ -75,6 +75,12 @@ class RequestContext {
   // the transaction under way rolls back and the server stops in time.
   void ExigirServidorAtivo() const;
 
+  // Open while a method that changes a document's state (finishes, closes,
+  // cancels) runs: it saves its state columns through the table objects,
+  // that is through the generic writes, which refuse them to everyone else
+  // (core/tables/colunas_estado.h). Only EscritaDeEstado opens it.
+  bool EscritaDeEstadoAberta() const { return escritasDeEstado_ > 0; }
+
   // What the database holds: the whitelist of the names that arrive from outside.
   std::shared_ptr<const db::Catalogue> Catalogo();
 
@@ -101,7 +107,10 @@ class RequestContext {
   AvisoEfeitoExterno avisoEfeitoExterno_;
   const std::atomic<bool>* parada_ = nullptr;
   int transacoesConfirmadas_ = 0;
+  int escritasDeEstado_ = 0;
   bool efeitoExterno_ = false;
+
+  friend class EscritaDeEstado;
 };
 
 // The business "now": the current UTC instant in the configured zone

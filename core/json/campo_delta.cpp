@@ -3,9 +3,12 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "core/errors/excecoes_web_service.h"
+#include "core/json/leitura_json.h"
 #include "core/json/parametros_json.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 
 namespace kvt::core {
 namespace {
@@ -60,6 +63,21 @@ bool CampoComValor(const nlohmann::ordered_json* entrada) {
   if (entrada == nullptr) return false;
   if (!entrada->is_array()) return !entrada->is_null();
   return !entrada->empty() && !(*entrada)[0].is_null();
+}
+
+std::int32_t InteiroDoDelta(const nlohmann::ordered_json& delta, std::string_view campo) {
+  if (!delta.is_array() || delta.size() < 2 || !delta[1].is_object()) return 0;
+  const auto& campos = delta[1];
+  const auto found = FindField(campos, campo);
+  if (found == campos.end()) return 0;
+  const nlohmann::ordered_json& valor = found->is_array() && !found->empty() ? (*found)[0] : *found;
+  if (valor.is_null() || (found->is_array() && found->empty())) return 0;
+  if (const auto n = Inteiro32DoJson(valor)) return *n;
+  const std::string texto = valor.is_string() ? valor.get<std::string>() : valor.dump();
+  throw TExcecoesWebService(
+      "O campo %s deve trazer um número inteiro, sem casas decimais (como 12 ou \"12\"), e trouxe '%s'; envie a "
+      "chave como número inteiro.",
+      campo, TextoParaMensagem(texto));
 }
 
 Parametros ParametrosDoDelta(const nlohmann::ordered_json& delta) {

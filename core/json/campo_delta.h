@@ -3,6 +3,8 @@
 // {FIELD: [value, type code, size], ...}].
 
 #include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
 #include <string_view>
 
 #include "core/params/parametros.h"
@@ -17,6 +19,13 @@ nlohmann::ordered_json* CampoDoDelta(nlohmann::ordered_json& delta, std::string_
 // Whether a field entry ([value, code, size], or a bare value) holds a
 // value other than NULL.
 bool CampoComValor(const nlohmann::ordered_json* entrada);
+// The key or count a field of the delta holds, read strictly: a JSON
+// integer or a text of digits (an optional minus sign first) within 32
+// bits; 0 when the delta lacks the field or holds NULL there. Anything else
+// (1.0, 1.5, 1e0, true, [], {}) raises TExcecoesWebService naming the
+// field: a check that took such a value for "no key" would let the engine
+// store it as the key it looks like.
+std::int32_t InteiroDoDelta(const nlohmann::ordered_json& delta, std::string_view campo);
 // The delta's fields as typed parameters; none when it has no fields.
 Parametros ParametrosDoDelta(const nlohmann::ordered_json& delta);
 

@@ -19,6 +19,7 @@
 #include "core/tables/alteracoes_tabelas.h"
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/bloco_auditoria.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/falha_preparacao.h"
 #include "core/tables/protecao_escrita.h"
 #include "core/tables/registro_tabelas.h"
@@ -284,6 +285,7 @@ int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta) {
   }
   ConferirDelta(ctx, classe, delta);
   db::TransactionScope transacao(ctx.Conexao());
+  ConferirColunasEstado(ctx, classe.NomeTabela(), 0, CamposDoDelta(delta));
   const GanchosEscrita& ganchos = classe.Ganchos();
   if (ganchos.ConsistirInsert && !ganchos.ConsistirInsert(ctx, delta)) {
     transacao.Rollback();
@@ -318,6 +320,7 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   ConferirDelta(ctx, classe, delta);
   if (CamposDoDelta(delta).empty()) return true;
   db::TransactionScope transacao(ctx.Conexao());
+  ConferirColunasEstado(ctx, classe.NomeTabela(), chave, CamposDoDelta(delta));
   const GanchosEscrita& ganchos = classe.Ganchos();
   if (ganchos.ConsistirUpdate && !ganchos.ConsistirUpdate(ctx, chave, delta)) {
     transacao.Rollback();

@@ -67,7 +67,7 @@ bool TBD_GrupoConta::ConsistirUpdate(core::RequestContext& ctx, int chave, nlohm
   const Parametro* pai = campos.FindParam("NCHGRUPOCONTAPAI");
   if (!pai || pai->IsNull()) return true;
   core::Parametros p;
-  p.ParamByName("PAI").SetInteger(pai->value.AsInteger());
+  p.ParamByName("PAI").SetInteger(core::InteiroDoDelta(delta, "NCHGRUPOCONTAPAI"));
   p.ParamByName("GRUPO").SetInteger(chave);
   // The new parent's line of ancestors, itself included, must not hold the group.
   const std::int64_t ciclo = ctx.Conexao().ScalarInteger(

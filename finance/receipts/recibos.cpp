@@ -26,11 +26,6 @@ using core::Parametros;
 
 constexpr const char* kReciboJaEmitidoTalao = "O recibo de número %d já foi emitido para esse talão.";
 
-int Inteiro(const Parametros& campos, const char* nome) {
-  const Parametro* p = campos.FindParam(nome);
-  return p && !p->IsNull() ? static_cast<int>(p->value.AsInteger()) : 0;
-}
-
 void ValidarFaixaNumeroTalao(core::RequestContext& ctx, int talao, int numero) {
   Parametros p;
   p.ParamByName("TALAO").SetInteger(talao);
@@ -61,8 +56,8 @@ void ValidarReciboJaEmitido(core::RequestContext& ctx, int talao, int numero, in
 // update the stored ones where the delta names none.
 void Consistir(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
   const Parametros campos = core::ParametrosDoDelta(delta);
-  int talao = Inteiro(campos, "NCHTALAO_RECIBO");
-  int numero = Inteiro(campos, "NNUMERO_RECIBO");
+  int talao = core::InteiroDoDelta(delta, "NCHTALAO_RECIBO");
+  int numero = core::InteiroDoDelta(delta, "NNUMERO_RECIBO");
   if (chave != 0 && (!campos.FindParam("NCHTALAO_RECIBO") || !campos.FindParam("NNUMERO_RECIBO"))) {
     Parametros p;
     p.ParamByName("CHAVE").SetInteger(chave);

@@ -12,6 +12,7 @@
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/accounts/textos_financeiro.h"
@@ -78,7 +79,7 @@ bool LiberarViagem(core::RequestContext& ctx, TBD_ViagensPlanilhaViagem& viagem)
   LiberarViagemLancada(ctx, viagem.Chave());
   viagem.SetConferida(false);
   viagem.SetChaveLancamentoFrota(0);
-  return viagem.Gravar();
+  return core::GravarComEstado(ctx, viagem);
 }
 
 // Deletes the fleet posting when it still exists (a posting of several

@@ -12,6 +12,7 @@
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/system_tables/usuario.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
@@ -163,7 +164,7 @@ bool TdmServerFrota::FecharCaixaPlanilha(int AChavePlanilha, const std::string& 
   planilha->SetUsuarioFechamento(ctx.Usuario().Id);
   planilha->SetDataHoraFechamento(agora);
   planilha->SetJustificativaDivergenciaFechamento(AJustificativaDivergencia);
-  const bool ok = planilha->Gravar();
+  const bool ok = core::GravarComEstado(ctx, *planilha);
   if (!ok) throw core::TExcecoesWebService("Não foi possível gravar o fechamento do caixa número %d.", AChavePlanilha);
   transacao.Commit();
   return true;
@@ -189,7 +190,7 @@ bool TdmServerFrota::DesfazerFechamentoCaixaPlanilha(int AChavePlanilha) {
   planilha->SetCaixaFechdo(false);
   planilha->SetUsuarioFechamento(ctx.Usuario().Id);
   planilha->SetDataHoraFechamento(ctx.Agora());
-  const bool ok = planilha->Gravar();
+  const bool ok = core::GravarComEstado(ctx, *planilha);
   transacao.Finish(ok);
   return ok;
 }

@@ -15,6 +15,7 @@
 #include "core/log/server_log.h"
 #include "core/money/validacao_valores.h"
 #include "core/system_tables/configuracoes_frota.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
@@ -168,7 +169,7 @@ bool TdmServerFrota::ConferirLancarViagemPlanilha(int AChaveViagemPlanilha) {
   if (ok) {
     viagem->SetConferida(true);
     viagem->SetChaveLancamentoFrota(chaveLancamento);
-    ok = viagem->Gravar();
+    ok = core::GravarComEstado(ctx, *viagem);
   }
   transacao.Finish(ok);
   return ok;

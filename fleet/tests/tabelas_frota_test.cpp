@@ -232,7 +232,8 @@ TEST_F(TabelasFrotaTest, AVerifiedTripStaysAndAnyOtherGoesWithItsPaymentLink) {
   const int motorista = NovoMotorista("Motorista");
   const int veiculo = NovoVeiculo("Carro");
   const int conferida = NovaViagem(veiculo, motorista, 80, 0.3);
-  ASSERT_EQ(Atualizar("TBD_ViagensPlanilhaViagem", conferida, {{"LCONFERIDA", 1}}).status, 200);
+  // Verified as the verification leaves it (the generic writes may not).
+  Executar("UPDATE TVIAGENS_PLANILHA_VIAGEM SET LCONFERIDA = 1 WHERE CHAVE = " + std::to_string(conferida));
   const kvt::teste::RespostaRest recusa = Excluir("TBD_ViagensPlanilhaViagem", conferida);
   EXPECT_EQ(recusa.status, 500);
   EXPECT_EQ(recusa.Erro(), "A viagem Nº " + std::to_string(conferida) + " já foi conferida e não pode ser excluída.");
@@ -310,8 +311,9 @@ TEST_F(TabelasFrotaTest, TheLastClosedCashIsTheCompanysLatestSheetBeforeThisOne)
                                                        {"DDATA_PLANILHA", data},
                                                        {"NTIPO_PERIODO_VIAGEM", periodo},
                                                        {"NCHEMPRESA", empresa},
-                                                       {"NVALOR_CAIXA_FINAL", caixaFinal},
-                                                       {"LCAIXA_FECHADO", 1}});
+                                                       {"NVALOR_CAIXA_FINAL", caixaFinal}});
+    // Closed as closing the box leaves it (the generic writes may not).
+    Executar("UPDATE TPLANILHAS_VIAGENS SET LCAIXA_FECHADO = 1 WHERE CHAVE = " + std::to_string(chave));
     return chave;
   };
   Executar("INSERT INTO TEMPRESAS (TDESCRICAO) VALUES ('Outra')");
