@@ -35,8 +35,7 @@ ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe:
   const nfe::TInfEvento& evento = leitura.InfEvento;
   if (evento.chNFe != chave) {
     throw TExcecoesWebService("O evento do XML é da chave de acesso %s, não da nota fiscal (%s).",
-                              core::TextoParaMensagem(evento.chNFe),
-                              std::string(chave));
+                              core::TextoParaMensagem(evento.chNFe), std::string(chave));
   }
   if (evento.tpEvento != tipo) {
     throw TExcecoesWebService("O XML informado não é um evento de %s.", nfe::DescricaoTipoEvento(tipo));

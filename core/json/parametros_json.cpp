@@ -52,7 +52,9 @@ void AppendValorParametro(std::string& out, const Parametro& p, std::string_view
   if (p.type == DataType::Json) {
     // Embedded as the JSON value its text holds, not as a string.
     const auto embedded = nlohmann::ordered_json::parse(p.value.AsText(regional), nullptr, false);
-    if (embedded.is_discarded()) throw ConversionError(Format("O parâmetro %s não contém um JSON válido.", TextoParaMensagem(nome)));
+    if (embedded.is_discarded()) {
+      throw ConversionError(Format("O parâmetro %s não contém um JSON válido.", TextoParaMensagem(nome)));
+    }
     out += embedded.dump();
     return;
   }

@@ -85,7 +85,9 @@ std::string TBaseTabelasBD::SQLValorCampoTabela() {
     if (!campos.empty()) campos += ", ";
     campos += coluna->name;
   }
-  if (campos.empty()) throw TExcecoesWebService("Campo inválido para a tabela %s: %s", NomeTabela(), TextoParaMensagem(lista));
+  if (campos.empty()) {
+    throw TExcecoesWebService("Campo inválido para a tabela %s: %s", NomeTabela(), TextoParaMensagem(lista));
+  }
   return MontarSelect(campos) + MontarFiltroCadastro();
 }
 

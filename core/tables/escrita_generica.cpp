@@ -87,9 +87,12 @@ void AjustarValor(const db::ColumnInfo& coluna, Parametro& p, const ClasseTabela
   if ((coluna.type == DataType::Text || coluna.type == DataType::Memo) && p.value.kind() == ValueKind::Text) {
     // A NUL ends the text for every C reader of the row (reports, the NF-e).
     if (p.value.Text().find('\0') != std::string::npos) {
-      throw TExcecoesWebService("O campo %s: texto com caracteres inválidos (caractere nulo).", TextoParaMensagem(p.name));
+      throw TExcecoesWebService("O campo %s: texto com caracteres inválidos (caractere nulo).",
+                                TextoParaMensagem(p.name));
     }
-    if (!UTF8Valido(p.value.Text())) throw TExcecoesWebService("O campo %s: texto com caracteres inválidos.", TextoParaMensagem(p.name));
+    if (!UTF8Valido(p.value.Text())) {
+      throw TExcecoesWebService("O campo %s: texto com caracteres inválidos.", TextoParaMensagem(p.name));
+    }
   }
   if (coluna.type == DataType::Text && p.type == DataType::Boolean) {
     throw TExcecoesWebService(
@@ -114,7 +117,9 @@ void ValidarCampos(RequestContext& ctx, const ClasseTabela& classe, Parametros& 
   if (!tabela) throw TExcecoesWebService("A tabela %s da classe %s não existe no banco de dados.", classe.NomeTabela(), classe.Nome());
   for (Parametro& p : parametros) {
     const db::ColumnInfo* coluna = tabela->FindColumn(p.name);
-    if (!coluna) throw TExcecoesWebService("O campo %s não pertence à tabela %s.", TextoParaMensagem(p.name), classe.NomeTabela());
+    if (!coluna) {
+      throw TExcecoesWebService("O campo %s não pertence à tabela %s.", TextoParaMensagem(p.name), classe.NomeTabela());
+    }
     AjustarValor(*coluna, p, classe);
   }
 }

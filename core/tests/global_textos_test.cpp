@@ -128,9 +128,16 @@ TEST(TextosTest, TextoParaMensagemCutsAndShowsWhatCannotBeSeen) {
       {std::string(59, 'c') + "çã", std::string(59, 'c') + "ç…"},
       {std::string("nome\0quebrado", 13), "nome[caractere nulo]quebrado"},
       {"linha\r\nnova\tcoluna", R"(linha\x0D\x0Anova\x09coluna)"},
-      {"apaga\x7F" "c1\xC2\x85" "fim", R"(apaga\x7Fc1\x85fim)"},
-      {"sep\xE2\x80\xA8" "ara", R"(sep\u2028ara)"},
-      {"mei\xC3" "o", R"(mei\xC3o)"},
+      {"apaga\x7F"
+       "c1\xC2\x85"
+       "fim",
+       R"(apaga\x7Fc1\x85fim)"},
+      {"sep\xE2\x80\xA8"
+       "ara",
+       R"(sep\u2028ara)"},
+      {"mei\xC3"
+       "o",
+       R"(mei\xC3o)"},
       {"José Ação", "José Ação"},
   };
   for (const Caso& c : casos) EXPECT_EQ(TextoParaMensagem(c.texto), c.mensagem) << ::testing::PrintToString(c.texto);

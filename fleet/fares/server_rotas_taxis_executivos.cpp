@@ -77,11 +77,14 @@ rest::ResultadoRest TdmServerRotasTaxisExecutivos::UpdateCalculaRota(
   p.evitarPedagios = AEvitarPedagios;
   p.priorizarMenorDistancia = APriorizarMenorDistancia;
   if (!APontosParada.is_null()) {
-    if (!APontosParada.is_array()) throw core::TExcecoesWebService("A lista de pontos de parada deve ser uma lista de endereços em texto.");
+    if (!APontosParada.is_array()) {
+      throw core::TExcecoesWebService("A lista de pontos de parada deve ser uma lista de endereços em texto.");
+    }
     for (const nlohmann::json& parada : APontosParada) {
       if (!parada.is_string()) {
-        throw core::TExcecoesWebService("A lista de pontos de parada deve conter apenas endereços em texto: %s não é um.",
-                                        core::TextoParaMensagem(parada.dump()));
+        throw core::TExcecoesWebService(
+            "A lista de pontos de parada deve conter apenas endereços em texto: %s não é um.",
+            core::TextoParaMensagem(parada.dump()));
       }
       p.paradas.push_back(parada.get<std::string>());
     }

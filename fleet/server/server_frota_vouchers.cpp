@@ -51,9 +51,9 @@ bool CarimbarData(core::RequestContext& ctx, const nlohmann::json& chavesJson, s
 }
 
 bool AntecipacaoComissao(core::RequestContext& ctx, const nlohmann::json& lancamentos, const core::Value& data) {
-  return CarimbarData<TBD_LancamentosFrota>(ctx, lancamentos, "A lista de lançamentos de frota", "DDATA_ANTECIPACAO_COMISSAO", data,
-                                            "O lançamento da frota Nº %d não foi encontrado.",
-                                            "Não foi possível gravar o lançamento da frota Nº %d.");
+  return CarimbarData<TBD_LancamentosFrota>(
+      ctx, lancamentos, "A lista de lançamentos de frota", "DDATA_ANTECIPACAO_COMISSAO", data,
+      "O lançamento da frota Nº %d não foi encontrado.", "Não foi possível gravar o lançamento da frota Nº %d.");
 }
 
 core::Value DataOuNulo(core::DateTime data) {
@@ -81,8 +81,8 @@ bool EnderecoUnico(const std::string& endereco) {
 bool TdmServerFrota::UpdateInformarDataEntregaVouchers(const nlohmann::json& AParcelasVouchers,
                                                        core::DateTime ADataEntrega) {
   return CarimbarData<finance::TBD_ParcelasCondicaoPagamentoDoc>(
-      Contexto(), AParcelasVouchers, "A lista de parcelas de vouchers", "DDATA_VOUCHER_ENTREGUE", DataOuNulo(ADataEntrega),
-      "A parcela Nº %d não foi encontrada.", "Não foi possível gravar a parcela Nº %d.");
+      Contexto(), AParcelasVouchers, "A lista de parcelas de vouchers", "DDATA_VOUCHER_ENTREGUE",
+      DataOuNulo(ADataEntrega), "A parcela Nº %d não foi encontrada.", "Não foi possível gravar a parcela Nº %d.");
 }
 
 bool TdmServerFrota::UpdateInformarDataAntecipacaoComissaoVouchers(const nlohmann::json& ALancamentosFrota,

@@ -173,7 +173,10 @@ TEST_F(MetodoTipadoTest, EachArgumentKindReadsItsSegment) {
       {"Texto", {std::string("a\0b", 3)}, R"(["a\u0000b"])"},
       {"Inteiro", {std::string(500, '9')}, Invalido(1, std::string(60, '9') + "…")},
       {"Inteiro", {std::string("1\0", 2)}, Invalido(1, "1[caractere nulo]")},
-      {"Texto", {"a\xFF" "b"}, R"(O argumento 1 ('a\xFFb'): texto com caracteres inválidos.)"},
+      {"Texto",
+       {"a\xFF"
+        "b"},
+       R"(O argumento 1 ('a\xFFb'): texto com caracteres inválidos.)"},
       {"Copia", {"\xC3"}, R"(O argumento 1 ('\xC3'): texto com caracteres inválidos.)"},
   };
   for (const Caso& c : casos) {

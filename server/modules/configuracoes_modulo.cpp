@@ -132,8 +132,10 @@ std::string TdmServerConfiguracoes::GetConfiguracao(int empresa, const std::stri
   }
   const std::shared_ptr<const db::Catalogue> catalogo = ctx.Catalogo();
   const db::ColumnInfo* coluna = catalogo->FindColumn(classe.NomeTabela(), TrimView(nomeConfig));
-  if (!coluna) throw TExcecoesWebService("O campo %s não pertence à tabela %s.", core::TextoParaMensagem(nomeConfig),
-                                         classe.NomeTabela());
+  if (!coluna) {
+    throw TExcecoesWebService("O campo %s não pertence à tabela %s.", core::TextoParaMensagem(nomeConfig),
+                              classe.NomeTabela());
+  }
 
   Parametros p;
   p.ParamByName("EMPRESA").SetInteger(empresa);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,7 +222,8 @@ TEST(GeradorTest, CadaAlertaViraUmaFraseComOCampoARegraEOsLimites) {
        "O nome deve ter de 2 a 60 caracteres."},
       {"sem valor", [](TGerador& g) { g.wCampo(tcStr, "C04", "xFant", 1, 60, 1, "", "Nome fantasia"); },
        "Informe o nome fantasia."},
-      {"campo pela descrição", [](TGerador& g) { g.wCampo(tcStr, "Z01", "xObs", 1, 10, 1, "abcdefghijkl", "Observação"); },
+      {"campo pela descrição",
+       [](TGerador& g) { g.wCampo(tcStr, "Z01", "xObs", 1, 10, 1, "abcdefghijkl", "Observação"); },
        "O campo Observação deve ter no máximo 10 caracteres."},
       {"tamanho exato", [](TGerador& g) { g.wCampo(tcStr, "HP12", "chNFe", 44, 44, 1, "123"); },
        "A chave de acesso deve ter exatamente 44 caracteres."},

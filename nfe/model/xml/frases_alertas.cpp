@@ -53,8 +53,8 @@ std::string CampoEmPalavras(const DetalheAlerta& d) {
     if (tag == d.tag) return std::string(palavras);
   }
   const std::string_view descricao = core::TrimView(d.descricao);
-  const bool temLetras = descricao.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") !=
-                         std::string_view::npos;
+  const bool temLetras =
+      descricao.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") != std::string_view::npos;
   return "o campo " + std::string(temLetras ? descricao : core::TrimView(d.tag));
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <unordered_set>
 #include <stdexcept>
+#include <unordered_set>
 
-#include "core/text/ascii.h"
 #include "core/log/server_log.h"
+#include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/listas.h"
 #include "nfe/model/text/texto_auxiliar.h"
