@@ -13,7 +13,6 @@
 #include "core/params/parametros.h"
 #include "core/text/ascii.h"
 #include "core/text/listas.h"
-#include "core/text/utf8.h"
 
 namespace kvt::commerce {
 
@@ -79,8 +78,7 @@ bool EnviarEmailNotaFiscal(core::RequestContext& ctx, const DadosNotaArquivo& no
     std::filesystem::path caminho = pasta / nome;
     std::error_code erro;
     if (!std::filesystem::is_regular_file(caminho, erro)) {
-      throw core::TExcecoesWebService("O e-mail não foi enviado: o arquivo %s não existe no servidor.",
-                                      core::TextoParaMensagem(nome));
+      throw core::TExcecoesWebService("O e-mail não foi enviado: o arquivo %s não existe no servidor.", nome);
     }
     anexos.push_back(caminho.string());
   }
