@@ -501,12 +501,17 @@ TEST_F(EventosNFeTest, AShortTextIsRefusedNamingItsBounds) {
        {empresa, std::string(256, 'j'), "55", "1", "26", "900", "905"},
        "A justificativa deve ter de 15 a 255 caracteres."},
   };
+  const kvt::teste::LinhasNovasDoLog log;
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.metodo);
     const RespostaRest r = Chamar(caso.metodo, caso.argumentos);
     EXPECT_EQ(r.status, 500) << r.corpo;
     EXPECT_EQ(r.Erro(), caso.erro);
   }
+  // The log keeps the writer's own alert, which names the element.
+  EXPECT_EQ(log.Contar("/xCorrecao() - Tamanho menor que o mínimo permitido [curta]"), 1) << log.Todas();
+  EXPECT_EQ(log.Contar("/xJust() - Tamanho menor que o mínimo permitido [curto]"), 1) << log.Todas();
+  EXPECT_EQ(log.Contar("/xJust(Justificativa) - Tamanho maior que o máximo permitido"), 1) << log.Todas();
   EXPECT_TRUE(autoridade_.PedidosDe("envEvento").empty());
   EXPECT_TRUE(autoridade_.PedidosDe("inutNFe").empty());
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE"), 0);
