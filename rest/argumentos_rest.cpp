@@ -76,7 +76,7 @@ namespace {
 
 std::string MensagemArgumentoInvalido(std::size_t indice, std::string_view texto, TipoArgumento tipo) {
   std::string mensagem = core::Format("O argumento %d ('%s') não é um valor válido para o método", indice + 1,
-                                      core::TextoParaMensagem(texto, kTamanhoArgumentoMensagem));
+                                      core::TextoParaMensagem(texto));
   const char separador = core::Regional().decimalSeparator;
   const char outro = separador == ',' ? '.' : ',';
   if ((tipo == TipoArgumento::Real || tipo == TipoArgumento::Moeda) && texto.find(outro) != std::string_view::npos &&
@@ -93,7 +93,7 @@ ArgumentoInvalido::ArgumentoInvalido(std::size_t indice, std::string_view texto,
 
 TextoInvalido::TextoInvalido(std::size_t indice, std::string_view texto)
     : ArgumentoInvalido(core::Format("O argumento %d ('%s'): texto com caracteres inválidos.", indice + 1,
-                                     core::TextoParaMensagem(texto, kTamanhoArgumentoMensagem))) {}
+                                     core::TextoParaMensagem(texto))) {}
 
 const std::string& ArgumentosRest::Texto(std::size_t i) const { return i < segmentos_.size() ? segmentos_[i] : kVazio; }
 

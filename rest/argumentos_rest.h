@@ -55,9 +55,9 @@ inline constexpr const char kCorpoNaoJson[] = "O corpo da requisição não é u
 std::vector<nlohmann::ordered_json> ObjetosDoCorpo(const std::string& corpo, std::size_t quantidade);
 
 // A segment that does not read as its parameter's kind; `indice` counts
-// from 0, the message from 1. The segment is quoted cut to
-// kTamanhoArgumentoMensagem characters; a number written with the other
-// decimal separator is told which one is expected.
+// from 0, the message from 1. The segment is quoted as every message
+// repeats a client's value (core::TextoParaMensagem); a number written with
+// the other decimal separator is told which one is expected.
 class ArgumentoInvalido : public std::runtime_error {
  public:
   ArgumentoInvalido(std::size_t indice, std::string_view texto, TipoArgumento tipo = TipoArgumento::Texto);
@@ -65,8 +65,6 @@ class ArgumentoInvalido : public std::runtime_error {
  protected:
   explicit ArgumentoInvalido(const std::string& mensagem) : std::runtime_error(mensagem) {}
 };
-
-inline constexpr std::size_t kTamanhoArgumentoMensagem = 100;
 
 // A text segment that is not UTF-8: "O argumento N ('...'): texto com
 // caracteres inválidos.".

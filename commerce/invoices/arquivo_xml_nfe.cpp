@@ -10,6 +10,7 @@
 
 #include "commerce/invoices/configuracao_emissao_nfe.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/text/utf8.h"
 #include "nfe/model/codes/chave_acesso.h"
 
 namespace kvt::commerce {
@@ -44,7 +45,7 @@ fs::path PastaXMLs() {
 
 void ExigirChaveAcesso(std::string_view chave) {
   if (!nfe::ValidarChaveAcesso(chave)) {
-    throw core::TExcecoesWebService("Chave de acesso inválida: %s", std::string(chave.substr(0, 60)));
+    throw core::TExcecoesWebService("Chave de acesso inválida: %s", core::TextoParaMensagem(chave));
   }
 }
 
@@ -61,7 +62,7 @@ std::string NomeArquivoRetornoCCe(int sequencia, std::string_view chave) {
 }
 std::string NomeArquivoInutilizacao(std::string_view protocolo) {
   if (!SoDigitos(protocolo)) {
-    throw core::TExcecoesWebService("Protocolo inválido: %s", std::string(protocolo.substr(0, 60)));
+    throw core::TExcecoesWebService("Protocolo inválido: %s", core::TextoParaMensagem(protocolo));
   }
   return "INUTILIZACAO_" + std::string(protocolo) + ".xml";
 }

@@ -34,8 +34,8 @@ ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe:
   }
   const nfe::TInfEvento& evento = leitura.InfEvento;
   if (evento.chNFe != chave) {
-    throw TExcecoesWebService("O evento do XML é da chave de acesso %s, não da nota fiscal (%s).", evento.chNFe,
-                              std::string(chave));
+    throw TExcecoesWebService("O evento do XML é da chave de acesso %s, não da nota fiscal (%s).",
+                              core::TextoParaMensagem(evento.chNFe), std::string(chave));
   }
   if (evento.tpEvento != tipo) {
     throw TExcecoesWebService("O XML informado não é um evento de %s.", nfe::DescricaoTipoEvento(tipo));
@@ -68,7 +68,7 @@ void ExigirRespostaEvento(std::string_view xml) {
 
 void ExigirProtocoloEvento(std::string_view protocolo) {
   const bool digitos = !protocolo.empty() && core::SomenteNumeros(protocolo, false).size() == protocolo.size();
-  if (!digitos) throw TExcecoesWebService("Protocolo inválido: %s", std::string(protocolo.substr(0, 60)));
+  if (!digitos) throw TExcecoesWebService("Protocolo inválido: %s", core::TextoParaMensagem(protocolo));
 }
 
 namespace {

@@ -479,6 +479,46 @@ TEST_F(EventosNFeTest, AVoidedRangeIsKeptWithItsCompanyAndARefusedOneLeavesNothi
   EXPECT_EQ(arquivos, 1);
 }
 
+// A text the layout refuses is answered with one sentence a user can act
+// on (the field in words and its bounds, no XML) before anything leaves.
+TEST_F(EventosNFeTest, AShortTextIsRefusedNamingItsBounds) {
+  const int nota = NotaAutorizada(760);
+  const std::string empresa = std::to_string(empresa_);
+  struct Caso {
+    const char* metodo;
+    std::vector<std::string> argumentos;
+    const char* erro;
+  };
+  const Caso casos[] = {
+      {"UpdateCartaCorrecaoNotaFiscal",
+       {std::to_string(nota), "curta"},
+       "A correção deve ter de 15 a 1.000 caracteres."},
+      {"UpdateCartaCorrecaoNotaFiscal",
+       {std::to_string(nota), std::string(1001, 'c')},
+       "A correção deve ter de 15 a 1.000 caracteres."},
+      {"UpdateCancelarNotaFiscal", {std::to_string(nota), "curto"}, "A justificativa deve ter de 15 a 255 caracteres."},
+      {"UpdateInutilizarNumeracaoNFe",
+       {empresa, std::string(256, 'j'), "55", "1", "26", "900", "905"},
+       "A justificativa deve ter de 15 a 255 caracteres."},
+  };
+  const kvt::teste::LinhasNovasDoLog log;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.metodo);
+    const RespostaRest r = Chamar(caso.metodo, caso.argumentos);
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_EQ(r.Erro(), caso.erro);
+  }
+  // The log keeps the writer's own alert, which names the element.
+  EXPECT_EQ(log.Contar("/xCorrecao() - Tamanho menor que o mínimo permitido [curta]"), 1) << log.Todas();
+  EXPECT_EQ(log.Contar("/xJust() - Tamanho menor que o mínimo permitido [curto]"), 1) << log.Todas();
+  EXPECT_EQ(log.Contar("/xJust(Justificativa) - Tamanho maior que o máximo permitido"), 1) << log.Todas();
+  EXPECT_TRUE(autoridade_.PedidosDe("envEvento").empty());
+  EXPECT_TRUE(autoridade_.PedidosDe("inutNFe").empty());
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE"), 0);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TINUTILIZACAO_NUMERACAO_NFE"), 0);
+  EXPECT_EQ(DaNota(nota, "COALESCE(LCANCELADA, 0)"), "0");
+}
+
 TEST_F(EventosNFeTest, AConsultationAnswersAndArchivesAndABadKeyNeverLeaves) {
   const std::string empresa = std::to_string(empresa_);
   // A valid key the authority does not know: its answer, archived.

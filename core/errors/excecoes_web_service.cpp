@@ -12,4 +12,13 @@ std::string CorpoErroJson(const std::string& mensagem) {
 
 std::string TExcecoesWebService::Json() const { return CorpoErroJson(what()); }
 
+std::string TExcecoesWebService::NulosVisiveis(std::string mensagem) {
+  constexpr std::string_view kMarca = "[caractere nulo]";
+  for (std::size_t pos = mensagem.find('\0'); pos != std::string::npos; pos = mensagem.find('\0', pos)) {
+    mensagem.replace(pos, 1, kMarca);
+    pos += kMarca.size();
+  }
+  return mensagem;
+}
+
 }  // namespace kvt::core

@@ -11,13 +11,18 @@ namespace kvt::core {
 
 class TExcecoesWebService : public std::runtime_error {
  public:
-  // The pattern's own double quotes become apostrophes; the arguments keep theirs.
+  // The pattern's own double quotes become apostrophes; the arguments keep
+  // theirs. A NUL an argument still carries is written as a mark, since
+  // what() ends at the first one and would cut the message there.
   template <typename... Args>
   explicit TExcecoesWebService(FormatText mensagem, const Args&... args)
-      : std::runtime_error(FormatListQuotesAsApostrophes(mensagem, {FormatArg(args)...})) {}
+      : std::runtime_error(NulosVisiveis(FormatListQuotesAsApostrophes(mensagem, {FormatArg(args)...}))) {}
 
   // The message as the reply body: {"erro": "..."}.
   std::string Json() const;
+
+ private:
+  static std::string NulosVisiveis(std::string mensagem);
 };
 
 // The reply body for any message (JSON-escaped).

@@ -10,6 +10,7 @@
 #include "core/json/json_text.h"
 #include "core/json/leitura_json.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 #include "core/types/value.h"
 
 namespace kvt::core {
@@ -71,7 +72,7 @@ Bytes Valores(std::string_view text, std::size_t count, std::string_view campo) 
     while (i < text.size() && !EhSeparador(text[i])) ++i;
     const std::string_view token = text.substr(start, i - start);
     const int value = Byte(token);
-    if (value < 0) Invalido(campo, Format("o valor '%s' não é um byte (0 a 255)", TrechoParaMensagem(token, 20)));
+    if (value < 0) Invalido(campo, Format("o valor '%s' não é um byte (0 a 255)", TextoParaMensagem(token, 20)));
     if (found < count) bytes[found] = static_cast<std::uint8_t>(value);
     ++found;
   }

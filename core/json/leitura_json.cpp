@@ -79,6 +79,24 @@ std::int32_t InteiroObrigatorio(const Json& value, std::string_view campo) {
 }
 
 template <typename Json>
+std::vector<int> Chaves(const Json& lista, std::string_view listaEmPalavras) {
+  if (!lista.is_array()) {
+    throw TExcecoesWebService("%s deve ser uma lista de chaves (números inteiros).", listaEmPalavras);
+  }
+  std::vector<int> chaves;
+  chaves.reserve(lista.size());
+  for (const Json& elemento : lista) {
+    const std::optional<std::int32_t> chave = elemento.is_number_integer() ? Inteiro32(elemento) : std::nullopt;
+    if (!chave) {
+      throw TExcecoesWebService("%s deve conter apenas chaves (números inteiros até 2.147.483.647): %s não é uma.",
+                                listaEmPalavras, TextoParaMensagem(elemento.dump()));
+    }
+    chaves.push_back(*chave);
+  }
+  return chaves;
+}
+
+template <typename Json>
 std::int64_t ComoInteiro(const Json& value, std::string_view campo, const RegionalFormat& regional) {
   if (const auto n = Inteiro(value)) return *n;
   if (value.is_number_float()) {
@@ -87,7 +105,7 @@ std::int64_t ComoInteiro(const Json& value, std::string_view campo, const Region
     if (std::trunc(d) == d && std::fabs(d) < 9.2e18) return static_cast<std::int64_t>(d);
   }
   throw ConversionError(Format("O valor '%s' do campo %s não é um número inteiro válido.",
-                               TrechoParaMensagem(Texto(value, regional)), campo));
+                               TextoParaMensagem(Texto(value, regional)), campo));
 }
 
 template <typename Json>
@@ -104,7 +122,7 @@ double ComoReal(const Json& value, std::string_view campo, const RegionalFormat&
   if (value.is_number() && std::isfinite(value.template get<double>())) return value.template get<double>();
   const std::string text = Texto(value, regional);
   if (const auto d = regional.ParseFloat(text); d && std::isfinite(*d)) return *d;
-  throw ConversionError(Format("O valor '%s' do campo %s não é um número válido.", TrechoParaMensagem(text), campo));
+  throw ConversionError(Format("O valor '%s' do campo %s não é um número válido.", TextoParaMensagem(text), campo));
 }
 
 template <typename Json>
@@ -114,14 +132,14 @@ Value ComoMomento(const Json& value, TTipoDadosParametros code, std::string_view
   switch (code) {
     case tdpDate:
       if (const auto d = regional.ParseDate(text)) return Value::Date(*d);
-      throw ConversionError(Format("O valor '%s' do campo %s não é uma data válida.", TrechoParaMensagem(text), campo));
+      throw ConversionError(Format("O valor '%s' do campo %s não é uma data válida.", TextoParaMensagem(text), campo));
     case tdpTime:
       if (const auto t = regional.ParseTime(text)) return Value::Time(*t);
-      throw ConversionError(Format("O valor '%s' do campo %s não é uma hora válida.", TrechoParaMensagem(text), campo));
+      throw ConversionError(Format("O valor '%s' do campo %s não é uma hora válida.", TextoParaMensagem(text), campo));
     default:
       if (const auto dt = regional.ParseDateTime(text)) return Value::Timestamp(*dt);
       throw ConversionError(
-          Format("O valor '%s' do campo %s não é uma data e hora válida.", TrechoParaMensagem(text), campo));
+          Format("O valor '%s' do campo %s não é uma data e hora válida.", TextoParaMensagem(text), campo));
   }
 }
 
@@ -146,13 +164,6 @@ Value Converter(const Json& value, TTipoDadosParametros code, DestinoValor desti
 
 }  // namespace
 
-std::string_view TrechoParaMensagem(std::string_view text, std::size_t max) {
-  if (text.size() <= max) return text;
-  std::size_t end = max;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // inside a character
-  return text.substr(0, end);
-}
-
 std::string TextoDoJson(const nlohmann::ordered_json& value, const RegionalFormat& regional) {
   return Texto(value, regional);
 }
@@ -165,6 +176,13 @@ std::int32_t InteiroDoCorpo(const nlohmann::ordered_json& value, std::string_vie
 }
 std::int32_t InteiroDoCorpo(const nlohmann::json& value, std::string_view campo) {
   return InteiroObrigatorio(value, campo);
+}
+
+std::vector<int> ChavesDoCorpo(const nlohmann::ordered_json& lista, std::string_view listaEmPalavras) {
+  return Chaves(lista, listaEmPalavras);
+}
+std::vector<int> ChavesDoCorpo(const nlohmann::json& lista, std::string_view listaEmPalavras) {
+  return Chaves(lista, listaEmPalavras);
 }
 
 std::optional<long long> InteiroDoJson(const nlohmann::ordered_json& value) { return Inteiro(value); }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/types/regional.h"
 #include "core/types/tipos.h"
@@ -38,9 +39,13 @@ std::optional<std::int32_t> Inteiro32DoJson(const nlohmann::json& value);
 std::int32_t InteiroDoCorpo(const nlohmann::ordered_json& value, std::string_view campo);
 std::int32_t InteiroDoCorpo(const nlohmann::json& value, std::string_view campo);
 
-// The start of a client's text for an error message, at most `max` bytes
-// and never cut inside a UTF-8 character.
-std::string_view TrechoParaMensagem(std::string_view text, std::size_t max = 80);
+// The keys of a list in a request body (a JSON array of whole JSON numbers
+// within the 32-bit range), in the order sent. Anything else raises
+// TExcecoesWebService naming the list in words, as the method's table of
+// parameters describes it ("A lista de parcelas de cartão"), never by the
+// parameter's identifier, and repeating the value refused.
+std::vector<int> ChavesDoCorpo(const nlohmann::ordered_json& lista, std::string_view listaEmPalavras);
+std::vector<int> ChavesDoCorpo(const nlohmann::json& lista, std::string_view listaEmPalavras);
 
 // Where a converted value goes: a field of a row set reads a flag as an
 // integer, a parameter as a Boolean.

@@ -11,6 +11,7 @@
 #include "core/json/tipos_json.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 
 namespace kvt::core {
 namespace {
@@ -51,7 +52,9 @@ void AppendValorParametro(std::string& out, const Parametro& p, std::string_view
   if (p.type == DataType::Json) {
     // Embedded as the JSON value its text holds, not as a string.
     const auto embedded = nlohmann::ordered_json::parse(p.value.AsText(regional), nullptr, false);
-    if (embedded.is_discarded()) throw ConversionError(Format("O parâmetro %s não contém um JSON válido.", nome));
+    if (embedded.is_discarded()) {
+      throw ConversionError(Format("O parâmetro %s não contém um JSON válido.", TextoParaMensagem(nome)));
+    }
     out += embedded.dump();
     return;
   }
@@ -59,7 +62,7 @@ void AppendValorParametro(std::string& out, const Parametro& p, std::string_view
   try {
     text = TextoParametro(p, regional);
   } catch (const ConversionError& e) {
-    throw ConversionError(Format("Valor inválido para o parâmetro %s: %s", nome, e.what()));
+    throw ConversionError(Format("Valor inválido para o parâmetro %s: %s", TextoParaMensagem(nome), e.what()));
   }
   AppendJsonString(out, text);
 }
@@ -70,7 +73,7 @@ TTipoDadosParametros LerCodigo(const Json& codigo, std::string_view campo, const
   const std::optional<long long> numero = InteiroDoJson(codigo);
   if (!numero) {
     throw JsonFormatError(Format("O tipo do campo %s no JSON não é um número inteiro: %s", campo,
-                                 std::string(TrechoParaMensagem(TextoDoJson(codigo, regional), 40))));
+                                 TextoParaMensagem(TextoDoJson(codigo, regional))));
   }
   const std::optional<TTipoDadosParametros> valido = CodigoValido(*numero);
   if (!valido) {

@@ -3,6 +3,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/text/ascii.h"
 #include "core/text/listas.h"
+#include "core/text/utf8.h"
 #include "core/types/date_time.h"
 
 namespace kvt::core {
@@ -46,7 +47,8 @@ std::string ListaChavesSql(const Parametro& p) {
     const std::size_t inicio = numero.starts_with('-') ? 1 : 0;
     if (numero.size() == inicio || numero.size() > 10 ||
         numero.find_first_not_of("0123456789", inicio) != std::string::npos) {
-      throw TExcecoesWebService("Valor inválido para o parâmetro %s: %s", p.name, texto);
+      throw TExcecoesWebService("Valor inválido para o parâmetro %s: %s", TextoParaMensagem(p.name),
+                                TextoParaMensagem(texto));
     }
     if (!lista.empty()) lista += ", ";
     lista += numero;

@@ -6,14 +6,17 @@
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 
 namespace kvt::core {
 
 bool Permissoes(RequestContext& ctx, std::string_view tabela, std::string_view campo, int usuario) {
   const AreaPermissao* area = EncontrarAreaPermissao(tabela);
-  if (!area) throw TExcecoesWebService("Tabela de permissões inválida: %s", tabela);
+  if (!area) throw TExcecoesWebService("Tabela de permissões inválida: %s", TextoParaMensagem(tabela));
   const std::string_view flag = area->Flag(campo);
-  if (flag.empty()) throw TExcecoesWebService("Permissão inválida para a tabela %s: %s", area->tabela, campo);
+  if (flag.empty()) {
+    throw TExcecoesWebService("Permissão inválida para a tabela %s: %s", area->tabela, TextoParaMensagem(campo));
+  }
 
   // Table and flag come from the lists above, never from the caller's text.
   // A group holds one row per area; should it hold more, the first one decides.

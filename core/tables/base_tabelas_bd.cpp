@@ -12,6 +12,7 @@
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/listas.h"
+#include "core/text/utf8.h"
 
 namespace kvt::core {
 
@@ -79,12 +80,14 @@ std::string TBaseTabelasBD::SQLValorCampoTabela() {
     const std::string nome = Trim(item);
     const db::ColumnInfo* coluna = catalogo->FindColumn(NomeTabela(), nome);
     if (!coluna || ColunaSecretaDaTabela(NomeTabela(), coluna->name)) {
-      throw TExcecoesWebService("Campo inválido para a tabela %s: %s", NomeTabela(), nome);
+      throw TExcecoesWebService("Campo inválido para a tabela %s: %s", NomeTabela(), TextoParaMensagem(nome));
     }
     if (!campos.empty()) campos += ", ";
     campos += coluna->name;
   }
-  if (campos.empty()) throw TExcecoesWebService("Campo inválido para a tabela %s: %s", NomeTabela(), lista);
+  if (campos.empty()) {
+    throw TExcecoesWebService("Campo inválido para a tabela %s: %s", NomeTabela(), TextoParaMensagem(lista));
+  }
   return MontarSelect(campos) + MontarFiltroCadastro();
 }
 

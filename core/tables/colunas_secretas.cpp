@@ -80,8 +80,8 @@ void RetirarColunasSecretas(std::string_view tabela, nlohmann::ordered_json& cam
       continue;
     }
     if (!ValorVazio(it.value())) {
-      throw TExcecoesWebService("O campo %s da tabela %s é secreto e não pode ser gravado por este método.", it.key(),
-                                tabela);
+      throw TExcecoesWebService("O campo %s da tabela %s é secreto e não pode ser gravado por este método.",
+                                TextoParaMensagem(it.key()), tabela);
     }
     vazias.push_back(it.key());
   }

@@ -88,9 +88,12 @@ void AjustarValor(const db::ColumnInfo& coluna, Parametro& p, const ClasseTabela
   if ((coluna.type == DataType::Text || coluna.type == DataType::Memo) && p.value.kind() == ValueKind::Text) {
     // A NUL ends the text for every C reader of the row (reports, the NF-e).
     if (p.value.Text().find('\0') != std::string::npos) {
-      throw TExcecoesWebService("O campo %s: texto com caracteres inválidos (caractere nulo).", p.name);
+      throw TExcecoesWebService("O campo %s: texto com caracteres inválidos (caractere nulo).",
+                                TextoParaMensagem(p.name));
     }
-    if (!UTF8Valido(p.value.Text())) throw TExcecoesWebService("O campo %s: texto com caracteres inválidos.", p.name);
+    if (!UTF8Valido(p.value.Text())) {
+      throw TExcecoesWebService("O campo %s: texto com caracteres inválidos.", TextoParaMensagem(p.name));
+    }
   }
   if (coluna.type == DataType::Text && p.type == DataType::Boolean) {
     throw TExcecoesWebService(
@@ -115,7 +118,9 @@ void ValidarCampos(RequestContext& ctx, const ClasseTabela& classe, Parametros& 
   if (!tabela) throw TExcecoesWebService("A tabela %s da classe %s não existe no banco de dados.", classe.NomeTabela(), classe.Nome());
   for (Parametro& p : parametros) {
     const db::ColumnInfo* coluna = tabela->FindColumn(p.name);
-    if (!coluna) throw TExcecoesWebService("O campo %s não pertence à tabela %s.", p.name, classe.NomeTabela());
+    if (!coluna) {
+      throw TExcecoesWebService("O campo %s não pertence à tabela %s.", TextoParaMensagem(p.name), classe.NomeTabela());
+    }
     AjustarValor(*coluna, p, classe);
   }
 }
@@ -242,7 +247,7 @@ std::string SQLDelete(std::string_view tabela, int chave) {
 
 int ObterProximaChave(RequestContext& ctx, std::string_view tabela) {
   const std::string nome = UpperAscii(TrimView(tabela));
-  if (nome.size() < 2) throw TExcecoesWebService("Tabela inválida: %s.", nome);
+  if (nome.size() < 2) throw TExcecoesWebService("Tabela inválida: %s.", TextoParaMensagem(nome));
   return static_cast<int>(db::NextGeneratorValue(ctx.Conexao(), *ctx.Catalogo(), "GN" + nome.substr(1), 1));
 }
 

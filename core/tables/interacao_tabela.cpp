@@ -15,6 +15,7 @@
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 
 namespace kvt::core {
 
@@ -143,7 +144,7 @@ void TInteracaoTabela::AlimentarDados(const nlohmann::ordered_json& dados) {
       const std::size_t col = cds_->FieldIndex(UpperAscii(it.key()));
       const nlohmann::ordered_json& par = it.value();
       if (!par.is_array() || par.size() < 2) {
-        throw TExcecoesWebService("Campo %s do delta sem valor e tipo.", it.key());
+        throw TExcecoesWebService("Campo %s do delta sem valor e tipo.", TextoParaMensagem(it.key()));
       }
       const TTipoDadosParametros codigo = CodigoDoCampo(par[1], it.key());
       if (par[0].is_null()) {

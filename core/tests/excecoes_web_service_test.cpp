@@ -27,6 +27,14 @@ TEST(ExcecoesWebServiceTest, PercentSignsAfterFormattingStayAsTheyAre) {
   EXPECT_EQ(CorpoErroJson(std::string("\xff", 1)), "{\"erro\":\"\xEF\xBF\xBD\"}");
 }
 
+// what() ends at the first NUL: one an argument still carries is shown,
+// so the rest of the message is not lost.
+TEST(ExcecoesWebServiceTest, ANulInAnArgumentDoesNotCutTheMessage) {
+  const std::string nome("nome\0quebrado", 13);
+  EXPECT_EQ(MensagemDaExcecao(TExcecoesWebService("A tabela %s não existe.", nome)),
+            "A tabela nome[caractere nulo]quebrado não existe.");
+}
+
 // A client reads our own messages as they are; what the C++ library or a
 // JSON parser writes becomes a sentence of ours.
 TEST(ExcecoesWebServiceTest, OnlyOurOwnMessagesReachAClient) {

@@ -4,6 +4,7 @@
 
 #include "core/text/endereco.h"
 #include "core/text/textos.h"
+#include "core/text/utf8.h"
 
 namespace kvt::core {
 namespace {
@@ -107,6 +108,39 @@ TEST(TextosTest, RemoverTipoLogradouroTakesOutTheFirstKindWord) {
   for (const auto& c : cases) {
     EXPECT_EQ(RemoverTipoLogradouro(c.text, c.tipo), c.expected) << c.text;
   }
+}
+
+// A client's value inside a message: cut to sixty characters with "…",
+// every character a reader could not see shown by a visible mark, so that
+// neither a NUL (which ends what()) nor a line break nor a flood of text
+// changes the message around it.
+TEST(TextosTest, TextoParaMensagemCutsAndShowsWhatCannotBeSeen) {
+  struct Caso {
+    std::string texto;
+    std::string mensagem;
+  };
+  const std::string sessenta(60, 'x');
+  const Caso casos[] = {
+      {"TCLIENTES", "TCLIENTES"},
+      {sessenta, sessenta},
+      {sessenta + "y", sessenta + "…"},
+      {std::string(10000, 'n'), std::string(60, 'n') + "…"},
+      {std::string(59, 'c') + "çã", std::string(59, 'c') + "ç…"},
+      {std::string("nome\0quebrado", 13), "nome[caractere nulo]quebrado"},
+      {"linha\r\nnova\tcoluna", R"(linha\x0D\x0Anova\x09coluna)"},
+      {"apaga\x7F"
+       "c1\xC2\x85"
+       "fim",
+       R"(apaga\x7Fc1\x85fim)"},
+      {"sep\xE2\x80\xA8"
+       "ara",
+       R"(sep\u2028ara)"},
+      {"mei\xC3"
+       "o",
+       R"(mei\xC3o)"},
+      {"José Ação", "José Ação"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(TextoParaMensagem(c.texto), c.mensagem) << ::testing::PrintToString(c.texto);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "core/json/json_text.h"
 #include "core/json/parametros_json.h"
+#include "core/text/utf8.h"
 
 // GCC 12 reports a false "may be used uninitialized" when it inlines the
 // move of a Value into a parameter here.
@@ -180,7 +181,8 @@ TEST(ParametrosJsonTest, LongValuesAreCutWholeInMessages) {
     FAIL();
   } catch (const ConversionError& e) {
     const std::string message = e.what();
-    EXPECT_LT(message.size(), 160u);
+    // Sixty whole characters of the value, then the mark that it goes on.
+    EXPECT_NE(message.find("'" + std::string(TrechoCaracteres(value, 0, 60)) + "…'"), std::string::npos) << message;
     EXPECT_NO_THROW((void)nlohmann::json(message).dump()) << message;
   }
 }

@@ -78,19 +78,44 @@ std::string_view TrechoCaracteres(std::string_view texto, std::size_t inicio, st
   return texto.substr(pos, AvancarCaracteres(texto, pos, quantidade) - pos);
 }
 
+namespace {
+
+// A character a reader cannot see or that would break a line: the C0
+// controls, DEL, the C1 controls and the Unicode line and paragraph
+// separators.
+bool Invisivel(char32_t codigo) {
+  return codigo < 0x20 || (codigo >= 0x7F && codigo <= 0x9F) || codigo == 0x2028 || codigo == 0x2029;
+}
+
+// "\x01" for a byte or a control below 0x100, "\u2028" above it.
+std::string MarcaVisivel(char32_t codigo) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string marca = codigo < 0x100 ? "\\x" : "\\u";
+  for (int deslocamento = codigo < 0x100 ? 4 : 12; deslocamento >= 0; deslocamento -= 4) {
+    marca += kHex[(codigo >> deslocamento) & 0xF];
+  }
+  return marca;
+}
+
+}  // namespace
+
 std::string TextoParaMensagem(std::string_view texto, std::size_t maximo) {
   std::string saida;
   std::size_t pos = 0;
   for (std::size_t n = 0; n < maximo && pos < texto.size(); ++n) {
     const CaractereUTF8 c = LerCaractereUTF8(texto, pos);
-    if (!c.valido || c.codigo < 0x20 || c.codigo == 0x7F) {
-      saida += '?';
+    if (!c.valido) {
+      saida += MarcaVisivel(static_cast<unsigned char>(texto[pos]));
+    } else if (c.codigo == 0) {
+      saida += "[caractere nulo]";
+    } else if (Invisivel(c.codigo)) {
+      saida += MarcaVisivel(c.codigo);
     } else {
       saida.append(texto.substr(pos, c.bytes));
     }
     pos += c.bytes;
   }
-  if (pos < texto.size()) saida += "...";
+  if (pos < texto.size()) saida += "…";
   return saida;
 }
 

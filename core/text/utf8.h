@@ -35,10 +35,14 @@ std::string_view TrechoCaracteres(std::string_view texto, std::size_t inicio, st
 // True when every byte belongs to a well-formed character.
 bool UTF8Valido(std::string_view texto);
 
-// A client's text as a message quotes it: at most `maximo` characters,
-// followed by "..." when it was longer; control characters (NUL included)
-// and bytes that are not UTF-8 shown as "?", so that a message is never
-// cut, split over lines or made invalid by what it quotes.
-std::string TextoParaMensagem(std::string_view texto, std::size_t maximo = 100);
+// A client's text as a message repeats it: at most `maximo` characters,
+// followed by "…" when it was longer, and every character a reader could
+// not see made visible: a NUL as "[caractere nulo]", any other control
+// character (C0, DEL, C1) and a byte that is not UTF-8 as "\x01", the
+// line and paragraph separators as "\u2028". So a message is never cut
+// (what() ends at a NUL), split over lines, flooded or made invalid by
+// what it repeats. Every message that repeats a client's value uses it.
+inline constexpr std::size_t kTamanhoTextoMensagem = 60;
+std::string TextoParaMensagem(std::string_view texto, std::size_t maximo = kTamanhoTextoMensagem);
 
 }  // namespace kvt::core

@@ -10,6 +10,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 #include "finance/accounts/financeiro.h"
 
 namespace kvt::finance {
@@ -28,7 +29,8 @@ void PeriodoDiasInteiros(core::Parametros& p) {
     try {
       dia = data.value.AsDateTime().DatePart();
     } catch (const std::exception&) {
-      throw core::TExcecoesWebService("Valor inválido para o parâmetro %s: %s", nome, data.value.AsText());
+      throw core::TExcecoesWebService("Valor inválido para o parâmetro %s: %s", nome,
+                                      core::TextoParaMensagem(data.value.AsText()));
     }
     data.SetDateTime(std::string_view(nome) == "DATA_FINAL" ? dia + 1 - core::DateTime::kSecond : dia);
   }

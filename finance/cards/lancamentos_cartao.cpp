@@ -10,6 +10,7 @@
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
+#include "core/text/utf8.h"
 
 namespace kvt::finance {
 namespace {
@@ -47,7 +48,7 @@ double ValorBrasileiro(const Parametro& p) {
   static const std::regex kFormato(R"(^-?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?$)");
   const std::string texto = core::Trim(p.value.AsText());
   if (!std::regex_match(texto, kFormato)) {
-    throw core::TExcecoesWebService("Valor inválido para o parâmetro %s: %s", p.name, texto);
+    throw core::TExcecoesWebService("Valor inválido para o parâmetro %s: %s", p.name, core::TextoParaMensagem(texto));
   }
   std::string numero;
   for (const char c : texto) {

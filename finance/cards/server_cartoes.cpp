@@ -178,10 +178,7 @@ int TdmServerCartoes::UpdateMontaFatura(const nlohmann::ordered_json& pagamentos
   std::vector<std::unique_ptr<TBD_LancamentosCartao>> parcelas;
   std::set<int> vistas;
   core::Currency total;
-  for (const nlohmann::ordered_json& item : pagamentosCartao) {
-    const std::optional<std::int32_t> lida = item.is_number_integer() ? core::Inteiro32DoJson(item) : std::nullopt;
-    if (!lida) throw core::TExcecoesWebService("Valor inválido para o parâmetro APagamentosCarto: %s", item.dump());
-    const int chave = *lida;
+  for (const int chave : core::ChavesDoCorpo(pagamentosCartao, "A lista de parcelas de cartão")) {
     // Locked before its state is read: an instalment goes into one invoice.
     if (chave > 0) TravarParcelaCartaoDepositada(ctx, chave);
     auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, chave);

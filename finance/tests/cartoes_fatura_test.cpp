@@ -242,7 +242,12 @@ TEST_F(CartoesFaturaTest, AnInvoiceClosesTheCompanysCardPaymentsAndIsUndoneOnlyW
        "As parcelas de cartão selecionadas devem conter a mesma data prevista para débito."},
       {"[" + a + ", " + outraC + "]",
        "A conta bancária deve ser a mesma para todas as parcelas de cartão selecionadas."},
-      {"[\"" + a + "\"]", "Valor inválido para o parâmetro APagamentosCarto: \"" + a + "\""},
+      {"[\"" + a + "\"]",
+       "A lista de parcelas de cartão deve conter apenas chaves (números inteiros até 2.147.483.647): \"" + a +
+           "\" não é uma."},
+      {"[2147483648]",
+       "A lista de parcelas de cartão deve conter apenas chaves (números inteiros até 2.147.483.647): 2147483648 não é "
+       "uma."},
   };
   for (const Caso& c : casos) {
     const kvt::teste::RespostaRest r = montar(c.corpo);

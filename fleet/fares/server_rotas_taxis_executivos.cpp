@@ -9,6 +9,7 @@
 #include "core/log/server_log.h"
 #include "core/money/moeda.h"
 #include "core/money/validacao_valores.h"
+#include "core/text/utf8.h"
 #include "fleet/routes/pesquisa_rota.h"
 #include "fleet/routes/pool_mapa.h"
 #include "fleet/routes/provedor_rotas.h"
@@ -76,10 +77,14 @@ rest::ResultadoRest TdmServerRotasTaxisExecutivos::UpdateCalculaRota(
   p.evitarPedagios = AEvitarPedagios;
   p.priorizarMenorDistancia = APriorizarMenorDistancia;
   if (!APontosParada.is_null()) {
-    if (!APontosParada.is_array()) throw core::TExcecoesWebService("APontosParada deve ser uma lista de endereços.");
+    if (!APontosParada.is_array()) {
+      throw core::TExcecoesWebService("A lista de pontos de parada deve ser uma lista de endereços em texto.");
+    }
     for (const nlohmann::json& parada : APontosParada) {
       if (!parada.is_string()) {
-        throw core::TExcecoesWebService("APontosParada deve conter apenas endereços em texto: %s.", parada.dump());
+        throw core::TExcecoesWebService(
+            "A lista de pontos de parada deve conter apenas endereços em texto: %s não é um.",
+            core::TextoParaMensagem(parada.dump()));
       }
       p.paradas.push_back(parada.get<std::string>());
     }

@@ -21,15 +21,7 @@ constexpr double kReajusteMaximo = 1000;
 }  // namespace
 
 bool TdmServerEnderecos::UpdateAtulizarPedagioCidades(const nlohmann::json& ACidades, double APercentualReajuste) {
-  if (!ACidades.is_array()) throw core::TExcecoesWebService("ACidades deve ser uma lista de códigos de cidades.");
-  std::vector<int> chaves;
-  for (const nlohmann::json& c : ACidades) {
-    const std::optional<std::int32_t> chave = c.is_number_integer() ? core::Inteiro32DoJson(c) : std::nullopt;
-    if (!chave) {
-      throw core::TExcecoesWebService("ACidades deve conter apenas códigos inteiros de cidades: %s.", c.dump());
-    }
-    chaves.push_back(*chave);
-  }
+  const std::vector<int> chaves = core::ChavesDoCorpo(ACidades, "A lista de cidades");
   // A toll never goes below zero; a readjustment beyond ten times the toll
   // is a typing error, not a price.
   core::ExigirFaixa(APercentualReajuste, kReajusteMinimo, kReajusteMaximo, "O percentual de reajuste");

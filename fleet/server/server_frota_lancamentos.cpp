@@ -12,6 +12,7 @@
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/errors/mensagem_excecao.h"
+#include "core/json/leitura_json.h"
 #include "core/log/server_log.h"
 #include "core/money/validacao_valores.h"
 #include "core/system_tables/configuracoes_frota.h"
@@ -23,7 +24,6 @@
 #include "core/text/textos.h"
 #include "finance/posting/server_financeiro.h"
 #include "fleet/bookings/agendamento_passageiro.h"
-#include "fleet/server/chaves_json.h"
 #include "fleet/server/server_frota.h"
 #include "fleet/sheets/planilha_viagens.h"
 #include "fleet/sheets/viagens_lancadas.h"
@@ -176,7 +176,7 @@ bool TdmServerFrota::ConferirLancarViagemPlanilha(int AChaveViagemPlanilha) {
 }
 
 bool TdmServerFrota::UpdateConferirLancarViagensPlanilhaLote(const nlohmann::json& AListaChaveViagemPlanilha) {
-  const std::vector<int> chaves = LerChavesJson(AListaChaveViagemPlanilha, "AListaChaveViagemPlanilha");
+  const std::vector<int> chaves = core::ChavesDoCorpo(AListaChaveViagemPlanilha, "A lista de viagens da planilha");
   core::db::TransactionScope transacao(Contexto().Conexao());
   for (const int chave : chaves) {
     if (!ConferirLancarViagemPlanilha(chave)) {

@@ -7,6 +7,7 @@
 
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/leitura_json.h"
 #include "core/mail/contas_email.h"
 #include "core/mail/email.h"
 #include "core/system_tables/configuracoes_frota.h"
@@ -17,7 +18,6 @@
 #include "core/types/regional.h"
 #include "finance/conditions/condicao_documento.h"
 #include "fleet/bookings/agendamento_passageiro.h"
-#include "fleet/server/chaves_json.h"
 #include "fleet/server/server_frota.h"
 #include "fleet/vehicles/frota.h"
 
@@ -34,10 +34,10 @@ constexpr int kOrigemTaxaSeguroMotorista = 37;
 // Stamps one date column on every row of a JSON array of keys, all or none:
 // an unknown key or a refused save rolls the whole call back.
 template <typename Tabela>
-bool CarimbarData(core::RequestContext& ctx, const nlohmann::json& chavesJson, std::string_view argumento,
+bool CarimbarData(core::RequestContext& ctx, const nlohmann::json& chavesJson, std::string_view listaEmPalavras,
                   const char* coluna, const core::Value& data, core::FormatText naoEncontrado,
                   core::FormatText naoGravado) {
-  const std::vector<int> chaves = LerChavesJson(chavesJson, argumento);
+  const std::vector<int> chaves = core::ChavesDoCorpo(chavesJson, listaEmPalavras);
   core::db::TransactionScope transacao(ctx.Conexao());
   for (const int chave : chaves) {
     const auto registro = core::AbrirTabela<Tabela>(ctx, chave);
@@ -51,9 +51,9 @@ bool CarimbarData(core::RequestContext& ctx, const nlohmann::json& chavesJson, s
 }
 
 bool AntecipacaoComissao(core::RequestContext& ctx, const nlohmann::json& lancamentos, const core::Value& data) {
-  return CarimbarData<TBD_LancamentosFrota>(ctx, lancamentos, "ALancamentosFrota", "DDATA_ANTECIPACAO_COMISSAO", data,
-                                            "O lançamento da frota Nº %d não foi encontrado.",
-                                            "Não foi possível gravar o lançamento da frota Nº %d.");
+  return CarimbarData<TBD_LancamentosFrota>(
+      ctx, lancamentos, "A lista de lançamentos de frota", "DDATA_ANTECIPACAO_COMISSAO", data,
+      "O lançamento da frota Nº %d não foi encontrado.", "Não foi possível gravar o lançamento da frota Nº %d.");
 }
 
 core::Value DataOuNulo(core::DateTime data) {
@@ -81,8 +81,8 @@ bool EnderecoUnico(const std::string& endereco) {
 bool TdmServerFrota::UpdateInformarDataEntregaVouchers(const nlohmann::json& AParcelasVouchers,
                                                        core::DateTime ADataEntrega) {
   return CarimbarData<finance::TBD_ParcelasCondicaoPagamentoDoc>(
-      Contexto(), AParcelasVouchers, "AParcelasVouchers", "DDATA_VOUCHER_ENTREGUE", DataOuNulo(ADataEntrega),
-      "A parcela Nº %d não foi encontrada.", "Não foi possível gravar a parcela Nº %d.");
+      Contexto(), AParcelasVouchers, "A lista de parcelas de vouchers", "DDATA_VOUCHER_ENTREGUE",
+      DataOuNulo(ADataEntrega), "A parcela Nº %d não foi encontrada.", "Não foi possível gravar a parcela Nº %d.");
 }
 
 bool TdmServerFrota::UpdateInformarDataAntecipacaoComissaoVouchers(const nlohmann::json& ALancamentosFrota,

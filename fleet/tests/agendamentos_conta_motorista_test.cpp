@@ -144,7 +144,8 @@ TEST_F(AgendamentosContaMotoristaTest, CommissionAdvancesAreStampedOnEveryPostin
   EXPECT_EQ(
       Resultado("UpdateInformarDataAntecipacaoComissaoVouchers", {"20/03/2025"}, "[" + N(lancamentos[0]) + ", 987654]"),
       "O lançamento da frota Nº 987654 não foi encontrado.");
-  EXPECT_NE(Resultado("UpdateDesfazerAntecipacaoComissaoVouchers", {}, "[\"1;DROP\"]").find("ALancamentosFrota"),
+  EXPECT_NE(Resultado("UpdateDesfazerAntecipacaoComissaoVouchers", {}, "[\"1;DROP\"]")
+                .find("A lista de lançamentos de frota"),
             std::string::npos);
   EXPECT_EQ(datas(), "2025-03-15 2025-03-15");
 
@@ -177,8 +178,8 @@ TEST_F(AgendamentosContaMotoristaTest, VoucherDeliveryIsStampedOnEveryInstalment
   } recusas[] = {
       {", 987654]", "A parcela Nº 987654 não foi encontrada."},
       {", 0]", "A parcela Nº 0 não foi encontrada."},
-      {", \"2;DROP\"]", "AParcelasVouchers"},
-      {", 1.5]", "AParcelasVouchers"},
+      {", \"2;DROP\"]", "A lista de parcelas de vouchers deve conter apenas chaves"},
+      {", 1.5]", "A lista de parcelas de vouchers deve conter apenas chaves"},
   };
   for (const auto& recusa : recusas) {
     const std::string resposta =

@@ -133,7 +133,9 @@ TEST_F(LancamentoViagensTest, ABatchPostsEveryTripOrNone) {
 
   const kvt::teste::RespostaRest invalido =
       Frota("UpdateConferirLancarViagensPlanilhaLote", {}, "[" + N(primeira) + ", \"x\"]");
-  EXPECT_NE(invalido.Erro().find("AListaChaveViagemPlanilha"), std::string::npos) << invalido.corpo;
+  EXPECT_EQ(invalido.Erro(),
+            "A lista de viagens da planilha deve conter apenas chaves (números inteiros até 2.147.483.647): \"x\" "
+            "não é uma.");
   EXPECT_FALSE(Conferida(primeira));
 
   EXPECT_EQ(Resultado("UpdateConferirLancarViagensPlanilhaLote", {}, "[" + N(primeira) + "," + N(terceira) + "]"),

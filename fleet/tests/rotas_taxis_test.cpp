@@ -226,8 +226,10 @@ TEST_F(RotasTaxisTeste, EntradaInvalidaEhErroClaroEOServidorSegue) {
     return s;
   };
   const Caso casos[] = {
-      {"parada que não é texto", validos, R"(["Rua A", 12])", "APontosParada"},
-      {"paradas que não são lista", validos, R"({"a":1})", "APontosParada"},
+      {"parada que não é texto", validos, R"(["Rua A", 12])",
+       "A lista de pontos de parada deve conter apenas endereços em texto: 12 não é um."},
+      {"paradas que não são lista", validos, R"({"a":1})",
+       "A lista de pontos de parada deve ser uma lista de endereços em texto."},
       {"corpo que não é JSON", validos, "[\"Rua A\"", ""},
       {"data que não se lê", com(4, "31/02/2030 25:00"), "null", ""},
   };

@@ -16,6 +16,7 @@
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 #include "finance/conditions/condicao_documento.h"
 #include "finance/origins/origens_documento.h"
 #include "finance/posting/server_financeiro.h"
@@ -234,7 +235,8 @@ bool ExcluirEmTransacao(core::RequestContext& ctx, T& linha) {
 // A guide key of the array: an integer, or a text holding one.
 int ChaveGuia(const nlohmann::ordered_json& elemento) {
   if (const std::optional<std::int32_t> chave = core::Inteiro32DoJson(elemento)) return *chave;
-  throw core::TExcecoesWebService("A chave de guia de viagem %s não é um número inteiro.", elemento.dump());
+  throw core::TExcecoesWebService("A chave de guia de viagem %s não é um número inteiro.",
+                                  core::TextoParaMensagem(elemento.dump()));
 }
 
 // The parent document of a nested one, read by its named SQL.

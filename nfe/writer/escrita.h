@@ -15,9 +15,10 @@
 
 namespace kvt::nfe::escrita {
 
-inline constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
-inline constexpr std::string_view kNenhumValor = "Nenhum valor informado";
-inline constexpr std::string_view kMaiorQueMaximo = "Tamanho maior que o máximo permitido";
+// The writer's rules, as frases_alertas.h turns them into sentences.
+using ::kvt::nfe::kConteudoInvalido;
+using ::kvt::nfe::kMaiorQueMaximo;
+using ::kvt::nfe::kNenhumValor;
 
 struct Contexto {
   TGerador& g;

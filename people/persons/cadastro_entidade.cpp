@@ -14,6 +14,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 #include "core/text/textos.h"
+#include "core/text/utf8.h"
 #include "people/persons/relacionamento_entidades.h"
 
 namespace kvt::people {
@@ -232,8 +233,8 @@ void ExigirCpfCnpjLivre(core::RequestContext& ctx, int chave, const nlohmann::or
       " WHERE TCPF_CNPJ_NUMEROS = :DIGITOS AND CHAVE <> :CHAVE ORDER BY CHAVE",
       &p);
   if (outro.RecordCount() == 0) return;
-  throw core::TExcecoesWebService("O CPF/CNPJ %s já está cadastrado para %s (código %d).", texto,
-                                  outro.AsText(0, 1), outro.AsInteger(0, 0));
+  throw core::TExcecoesWebService("O CPF/CNPJ %s já está cadastrado para %s (código %d).",
+                                  core::TextoParaMensagem(texto), outro.AsText(0, 1), outro.AsInteger(0, 0));
 }
 
 }  // namespace

@@ -171,10 +171,13 @@ TEST_F(MetodoTipadoTest, EachArgumentKindReadsItsSegment) {
       {"Triplo", {"5"}, "[15]"},
       {"Triplo", {"cinco"}, Invalido(1, "cinco")},
       {"Texto", {std::string("a\0b", 3)}, R"(["a\u0000b"])"},
-      {"Inteiro", {std::string(500, '9')}, Invalido(1, std::string(100, '9') + "...")},
-      {"Inteiro", {std::string("1\0", 2)}, Invalido(1, "1?")},
-      {"Texto", {"a\xFF" "b"}, "O argumento 1 ('a?b'): texto com caracteres inválidos."},
-      {"Copia", {"\xC3"}, "O argumento 1 ('?'): texto com caracteres inválidos."},
+      {"Inteiro", {std::string(500, '9')}, Invalido(1, std::string(60, '9') + "…")},
+      {"Inteiro", {std::string("1\0", 2)}, Invalido(1, "1[caractere nulo]")},
+      {"Texto",
+       {"a\xFF"
+        "b"},
+       R"(O argumento 1 ('a\xFFb'): texto com caracteres inválidos.)"},
+      {"Copia", {"\xC3"}, R"(O argumento 1 ('\xC3'): texto com caracteres inválidos.)"},
   };
   for (const Caso& c : casos) {
     EXPECT_EQ(Chamar(c.metodo, c.segmentos), c.resposta) << c.metodo << " " << ::testing::PrintToString(c.segmentos);

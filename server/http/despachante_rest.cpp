@@ -78,7 +78,7 @@ RespostaHttp RespostaAdiada(std::chrono::milliseconds atraso) {
 }
 
 RespostaHttp RecursoNaoEncontrado(std::string_view caminho) {
-  return RespostaErro(404, core::Format("Recurso não encontrado: %s", caminho));
+  return RespostaErro(404, core::Format("Recurso não encontrado: %s", core::TextoParaMensagem(caminho)));
 }
 
 bool RecebeCorpo(const rest::MetodoRest& metodo) {

@@ -17,6 +17,7 @@
 #include "core/system_tables/configuracoes_impressoras.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
+#include "core/text/utf8.h"
 
 namespace kvt::server {
 namespace {
@@ -127,11 +128,14 @@ std::string TdmServerConfiguracoes::GetConfiguracao(int empresa, const std::stri
   // The class decides the table; a table class of another family would
   // turn this into a reader of any table by company.
   if (!dynamic_cast<TBaseConfiguracao*>(classe.InstanciarClasse(ctx).get())) {
-    throw TExcecoesWebService("A classe %s não é uma classe de configurações.", classeConfig);
+    throw TExcecoesWebService("A classe %s não é uma classe de configurações.", core::TextoParaMensagem(classeConfig));
   }
   const std::shared_ptr<const db::Catalogue> catalogo = ctx.Catalogo();
   const db::ColumnInfo* coluna = catalogo->FindColumn(classe.NomeTabela(), TrimView(nomeConfig));
-  if (!coluna) throw TExcecoesWebService("O campo %s não pertence à tabela %s.", nomeConfig, classe.NomeTabela());
+  if (!coluna) {
+    throw TExcecoesWebService("O campo %s não pertence à tabela %s.", core::TextoParaMensagem(nomeConfig),
+                              classe.NomeTabela());
+  }
 
   Parametros p;
   p.ParamByName("EMPRESA").SetInteger(empresa);

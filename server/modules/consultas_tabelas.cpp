@@ -10,6 +10,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 
 namespace kvt::server {
 namespace {
@@ -18,13 +19,18 @@ const core::db::TableInfo& TabelaConhecida(core::RequestContext& ctx, std::strin
                                            std::shared_ptr<const core::db::Catalogue>& catalogo) {
   catalogo = ctx.Catalogo();
   const core::db::TableInfo* info = catalogo->FindTable(core::TrimView(tabela));
-  if (!info || info->isView) throw core::TExcecoesWebService("A tabela %s não existe no banco de dados.", tabela);
+  if (!info || info->isView) {
+    throw core::TExcecoesWebService("A tabela %s não existe no banco de dados.", core::TextoParaMensagem(tabela));
+  }
   return *info;
 }
 
 const core::db::ColumnInfo& ColunaConhecida(const core::db::TableInfo& tabela, std::string_view coluna) {
   const core::db::ColumnInfo* info = tabela.FindColumn(core::TrimView(coluna));
-  if (!info) throw core::TExcecoesWebService("O campo %s não pertence à tabela %s.", coluna, tabela.name);
+  if (!info) {
+    throw core::TExcecoesWebService("O campo %s não pertence à tabela %s.", core::TextoParaMensagem(coluna),
+                                    tabela.name);
+  }
   return *info;
 }
 

@@ -15,6 +15,7 @@
 #include "core/tables/alteracoes_tabelas.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/text/utf8.h"
 #include "server/settings/configuracoes_globais.h"
 
 namespace kvt::server {
@@ -66,7 +67,7 @@ bool UpdateAlterarSenha(core::RequestContext& ctx, std::string_view usuario, con
   const bool proprio = alvo && alvo->chave == chamador.Id;
   // Whether another user exists is the master's business only.
   if (!proprio && !mestre) throw core::TExcecoesWebService(kSomenteMestre);
-  if (!alvo) throw core::TExcecoesWebService("O usuário %s não existe.", usuario);
+  if (!alvo) throw core::TExcecoesWebService("O usuário %s não existe.", core::TextoParaMensagem(usuario));
   if (alvo->chave == core::TBD_Usuario::kChaveServico) {
     throw core::TExcecoesWebService("O usuário de serviço não entra com senha.");
   }

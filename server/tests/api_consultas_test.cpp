@@ -51,6 +51,31 @@ TEST_F(ApiConsultasTest, NamesFromTheClientMustBeInTheCatalogue) {
   EXPECT_EQ(Get("ObterNomeTabelaClasse", {"tbd_usuario"}), "[\"TUSUARIOS\"]");
 }
 
+// A refused name is repeated as a user can read it: cut after sixty
+// characters, a NUL or a line break shown rather than ending or breaking
+// the message.
+TEST_F(ApiConsultasTest, ARefusedNameIsRepeatedCutAndVisible) {
+  struct Caso {
+    std::string tabela;
+    std::string campo;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {std::string(10000, 'T'), "TDESCRICAO", "A tabela " + std::string(60, 'T') + "… não existe no banco de dados."},
+      {std::string("nome\0quebrado", 13), "TDESCRICAO",
+       "A tabela nome[caractere nulo]quebrado não existe no banco de dados."},
+      {"linha\nnova", "TDESCRICAO", R"(A tabela linha\x0Anova não existe no banco de dados.)"},
+      {"TUSUARIOS", std::string("TDESC\0RICAO", 11),
+       "O campo TDESC[caractere nulo]RICAO não pertence à tabela TUSUARIOS."},
+  };
+  for (const Caso& c : casos) {
+    const teste::RespostaRest r =
+        rest().Get("TServerMethods", "ValidarDescricaoRepetida", {c.tabela, "0", "x", c.campo});
+    EXPECT_EQ(r.status, 500) << c.erro;
+    EXPECT_EQ(r.Erro(), c.erro) << r.corpo.substr(0, 200);
+  }
+}
+
 // A comparison with a secret column would tell whether a guess is right.
 TEST_F(ApiConsultasTest, SecretColumnsAnswerNoComparison) {
   RegistrarEmpresaTeste();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,6 +203,50 @@ TEST(GeradorTest, ModeloDeAlertaTrocaCadaMarcadorUmaVez) {
   g.wAlerta("E02", "CNPJ", "  %ID% no texto  ", "valor %TAGNIVEL%");
   g.wAlerta("E02", "CNPJ", "vazio", "   ");
   EXPECT_EQ(g.ListaDeAlertas, std::vector<std::string>{"valor %TAGNIVEL%|CNPJ|E02|%ID% no texto|<dest>"});
+}
+
+// What a user reads of each alert: the field in words, the rule and its
+// bounds, without the XML path, the layout's id or the element's name.
+TEST(GeradorTest, CadaAlertaViraUmaFraseComOCampoARegraEOsLimites) {
+  struct Caso {
+    const char* nome;
+    std::function<void(TGerador&)> escrever;
+    std::string frase;
+  };
+  const Caso casos[] = {
+      {"correção curta", [](TGerador& g) { g.wCampo(tcStr, "HP20", "xCorrecao", 15, 1000, 1, "curta"); },
+       "A correção deve ter de 15 a 1.000 caracteres."},
+      {"justificativa curta", [](TGerador& g) { g.wCampo(tcStr, "HP21", "xJust", 15, 255, 1, "curto"); },
+       "A justificativa deve ter de 15 a 255 caracteres."},
+      {"nome longo", [](TGerador& g) { g.wCampo(tcStr, "C03", "xNome", 2, 60, 1, k61, "Razão Social ou Nome"); },
+       "O nome deve ter de 2 a 60 caracteres."},
+      {"sem valor", [](TGerador& g) { g.wCampo(tcStr, "C04", "xFant", 1, 60, 1, "", "Nome fantasia"); },
+       "Informe o nome fantasia."},
+      {"campo pela descrição",
+       [](TGerador& g) { g.wCampo(tcStr, "Z01", "xObs", 1, 10, 1, "abcdefghijkl", "Observação"); },
+       "O campo Observação deve ter no máximo 10 caracteres."},
+      {"tamanho exato", [](TGerador& g) { g.wCampo(tcStr, "HP12", "chNFe", 44, 44, 1, "123"); },
+       "A chave de acesso deve ter exatamente 44 caracteres."},
+      {"número", [](TGerador& g) { g.wCampo(tcInt, "HP17", "nSeqEvento", 1, 2, 1, 123); },
+       "A sequência do evento deve ter no máximo 2 dígitos."},
+      {"valor inválido", [](TGerador& g) { g.wAlerta("C02", "CNPJ", "CNPJ(MF)", "Conteúdo inválido [abc]"); },
+       "O valor do CNPJ não é válido: abc."},
+      {"regra própria", [](TGerador& g) { g.wAlerta("HP12", "chNFe", "", "Chave de NFe inválida"); },
+       "Chave de NFe inválida."},
+      {"linha reescrita",
+       [](TGerador& g) {
+         g.ListaDeAlertas.push_back(AlertaDoCampo("<total>", "W16", "vNF", "Valor Total", "Nenhum valor informado"));
+       },
+       "Informe o campo Valor Total."},
+  };
+  for (const Caso& c : casos) {
+    TGerador g;
+    g.wGrupo("evento", "HP01");
+    c.escrever(g);
+    ASSERT_EQ(g.ListaDeAlertas.size(), 1u) << c.nome;
+    EXPECT_EQ(g.FrasesDosAlertas(), std::vector<std::string>{c.frase}) << c.nome << ": " << g.ListaDeAlertas[0];
+    EXPECT_EQ(g.MensagemDosAlertas(), c.frase) << c.nome;
+  }
 }
 
 TEST(GeradorTest, SomenteValidarNaoEscreveNada) {

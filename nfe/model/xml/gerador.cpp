@@ -1,12 +1,15 @@
 #include "nfe/model/xml/gerador.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
-#include <unordered_set>
 #include <stdexcept>
+#include <unordered_set>
 
+#include "core/log/server_log.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/listas.h"
 #include "nfe/model/text/texto_auxiliar.h"
 #include "nfe/model/xml/analise_xml.h"
 #include "nfe/model/xml/nome_xml.h"
@@ -212,7 +215,25 @@ void TGerador::wAlerta(std::string_view id, std::string_view tag, std::string_vi
     ListaDeAlertas.pop_back();
   }
   recusa_.reset();
+  if (ListaDeAlertas.empty()) detalhes_.clear();
+  detalhes_.push_back({linha, std::string(id), std::string(tag), std::string(descricao), std::string(alerta)});
   ListaDeAlertas.push_back(std::move(linha));
+}
+
+std::vector<std::string> TGerador::FrasesDosAlertas() const {
+  std::vector<std::string> frases;
+  frases.reserve(ListaDeAlertas.size());
+  for (const std::string& linha : ListaDeAlertas) {
+    const auto detalhe = std::find_if(detalhes_.rbegin(), detalhes_.rend(),
+                                      [&linha](const DetalheAlerta& d) { return d.linha == linha; });
+    frases.push_back(detalhe != detalhes_.rend() ? FraseDoAlerta(*detalhe) : FraseDaLinha(linha));
+  }
+  return frases;
+}
+
+std::string TGerador::MensagemDosAlertas() const {
+  core::AddLog("Alertas da validação do XML: %s", core::JuntarTextos(ListaDeAlertas, " | "));
+  return core::JuntarTextos(FrasesDosAlertas(), " ");
 }
 
 void TGerador::AlertarRecusa(std::string_view id, std::string_view tag, std::string_view descricao,

@@ -34,6 +34,7 @@
 #include "core/types/value.h"
 #include "nfe/model/codes/documento.h"
 #include "nfe/model/xml/esquema_facetas.h"
+#include "nfe/model/xml/frases_alertas.h"
 #include "nfe/model/xml/imagem_txt.h"
 
 namespace kvt::nfe {
@@ -44,9 +45,6 @@ struct AtributoXml {
   std::string valor;
 };
 using AtributosXml = std::vector<AtributoXml>;
-
-// The alert of a value the schema refuses, followed by the value in brackets.
-inline constexpr std::string_view kRecusadoPeloEsquema = "Conteúdo recusado pelo esquema";
 
 struct TGeradorOpcoes {
   char DecimalChar = '.';                 // separator of written decimals
@@ -122,6 +120,15 @@ class TGerador {
   // Formats one alert line with Opcoes.FormatoAlerta and stores it; a blank
   // `alerta` stores nothing.
   void wAlerta(std::string_view id, std::string_view tag, std::string_view descricao, std::string_view alerta);
+
+  // Each line of ListaDeAlertas, in order, as the sentence a user reads
+  // (frases_alertas.h): the field in words, the rule and its bounds. The
+  // raw lines are for the log.
+  std::vector<std::string> FrasesDosAlertas() const;
+  // The alerts as one message for a client: the sentences, one after the
+  // other. The raw lines go to the log at the same time, since they name
+  // the element a developer looks for.
+  std::string MensagemDosAlertas() const;
 
   // Appends a fragment composed elsewhere (a signature block, a protocol)
   // unchanged. The fragment must be well-formed element content: anything
@@ -200,6 +207,10 @@ class TGerador {
   std::vector<GrupoAberto> gruposAbertos_;
   std::vector<PosicaoEsquema> posicoes_;  // one per open group
   std::optional<Recusa> recusa_;
+  // What was known of each alert raised since the list was last empty;
+  // callers may clear or rewrite ListaDeAlertas, so a line finds its
+  // details by its text.
+  std::vector<DetalheAlerta> detalhes_;
   int nivelIdentacao_ = 0;
   std::optional<ImagemTXT> imagem_;
   // Records opened by gtNivelCampo for the next field.

@@ -13,11 +13,6 @@
 namespace kvt::nfe {
 namespace {
 
-constexpr std::string_view kNenhumValor = "Nenhum valor informado";
-constexpr std::string_view kMenorQueMinimo = "Tamanho menor que o mínimo permitido";
-constexpr std::string_view kMaiorQueMaximo = "Tamanho maior que o máximo permitido";
-constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
-
 constexpr int kPaisBrasil = 1058;
 
 std::string ComValor(std::string_view alerta, const ValorCampo& valor) {
@@ -86,6 +81,12 @@ void TGerador::EscreverCampo(const Campo& campo) {
   if (tamanho > max) alerta = kMaiorQueMaximo;
   if (!alerta.empty() && alerta != kNenhumValor && !texto.vazio) alerta = ComValor(alerta, campo.valor);
   wAlerta(campo.id, campo.tag, campo.descricao, alerta);
+  if (!alerta.empty()) {
+    // The bounds the sentence for a user states.
+    detalhes_.back().tipo = campo.tipo;
+    detalhes_.back().minimo = min;
+    detalhes_.back().maximo = max;
+  }
 
   if (texto.vazio && !campo.obrigatorio) return;
   std::string conteudo;

@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
 constexpr std::string_view kArquivoNaoEncontrado = "Arquivo não encontrado";
-constexpr std::string_view kNenhumValor = "Nenhum valor informado";
-constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
 
 std::string ComMotivo(std::string_view alerta, std::string_view motivo) {
   return std::string(alerta) + " [" + std::string(motivo) + "]";

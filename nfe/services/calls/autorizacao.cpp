@@ -128,9 +128,8 @@ void TNFeServicoNotas::ProtocoloNaNota(NotaFiscal& nota, const TProcNFe& protoco
   nfeProc.Versao = versao;
   CopiarOpcoesGerador(nfeProc.Gerador.Opcoes);
   if (!nfeProc.GerarXML()) {
-    throw EKVTNFeException(
-        "Falha ao montar o nfeProc de " + nota.NumID() + ": " +
-        (nfeProc.Gerador.ListaDeAlertas.empty() ? std::string() : nfeProc.Gerador.ListaDeAlertas.front()));
+    throw EKVTNFeException("Falha ao montar o nfeProc de " + nota.NumID() + ": " +
+                           nfeProc.Gerador.MensagemDosAlertas());
   }
   nota.SetXMLOriginal(nfeProc.Gerador.ArquivoFormatoXML);
 

@@ -4,7 +4,6 @@
 #include <set>
 
 #include "core/text/format.h"
-#include "core/text/listas.h"
 #include "core/text/textos.h"
 #include "nfe/model/codes/chave_acesso.h"
 #include "nfe/model/codes/estados.h"
@@ -195,7 +194,7 @@ void TNFeEnvEvento::DefinirDadosMsg() {
   CopiarOpcoesGerador(FLote.Gerador.Opcoes);
   const bool semAlertas = FLote.GerarXML();
   for (std::size_t i = 0; i < FLote.Evento.size(); ++i) FEvento.Evento[i].InfEvento.id = FLote.Evento[i].InfEvento.id;
-  if (!semAlertas) throw EKVTNFeException(core::JuntarTextos(FLote.Gerador.ListaDeAlertas, "\r\n"));
+  if (!semAlertas) throw EKVTNFeException(FLote.Gerador.MensagemDosAlertas());
   std::string assinado;
   try {
     assinado = FPDFeOwner.SSL().AssinarCada(FLote.Gerador.ArquivoFormatoXML, "evento", "infEvento");

@@ -92,7 +92,7 @@ void TNFeInutilizacao::DefinirDadosMsg() {
   pedido.Versao = FPVersaoServico;
   const bool semAlertas = pedido.GerarXML();
   FID = pedido.ID;
-  if (!semAlertas) throw EKVTNFeException(core::JuntarTextos(pedido.Gerador.ListaDeAlertas, "\r\n"));
+  if (!semAlertas) throw EKVTNFeException(pedido.Gerador.MensagemDosAlertas());
   AssinarDadosMsg(pedido.Gerador.ArquivoFormatoXML, "inutNFe", "infInut",
                   "Falha ao assinar Inutilização Nota Fiscal Eletrônica ");
   // The schema asks for the signature: the request is checked signed.

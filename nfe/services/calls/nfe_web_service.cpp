@@ -135,7 +135,7 @@ std::string TNFeWebService::PrimeiraResposta(std::initializer_list<const char*> 
 }
 
 std::string TNFeWebService::PedidoAprovado(const TGerador& gerador, bool semAlertas, const std::string& raiz) {
-  if (!semAlertas) throw EKVTNFeException(core::JuntarTextos(gerador.ListaDeAlertas, "\r\n"));
+  if (!semAlertas) throw EKVTNFeException(gerador.MensagemDosAlertas());
   ValidarPedido(gerador.ArquivoFormatoXML, raiz);
   return gerador.ArquivoFormatoXML;
 }

@@ -218,7 +218,9 @@ void NotaFiscal::Validar() {
   const std::string esquema = GerarNomeArqSchema(componente, layout, NFe.infNFe.Versao());
   std::string mensagem;
   if (componente.SSL().Validar(documento, esquema, mensagem)) return;
-  erroValidacao_ = "Falha na validação dos dados da nota: " + std::to_string(NFe.Ide.nNF) + "\r\n" + alertas_;
+  // The client reads the writer's alerts as sentences; the log keeps them raw.
+  const std::string frases = alertas_.empty() ? std::string() : escritor_.Gerador.MensagemDosAlertas();
+  erroValidacao_ = "Falha na validação dos dados da nota: " + std::to_string(NFe.Ide.nNF) + "\r\n" + frases;
   erroValidacaoCompleto_ = erroValidacao_ + "\r\n" + mensagem;
   throw EKVTNFeException(c.Geral().ExibirErroSchema() ? erroValidacaoCompleto_ : erroValidacao_);
 }

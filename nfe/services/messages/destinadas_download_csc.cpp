@@ -14,8 +14,6 @@ namespace {
 
 using namespace nfeRetConsNFeDest;
 
-constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
-
 void LerResumoNota(leitura::Leitura& l, TresNFe& r) {
   r.NSU = resposta::NSUAtributo(l, "NSU");
   r.chNFe = l.Texto("chNFe");

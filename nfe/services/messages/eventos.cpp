@@ -125,6 +125,16 @@ void EscreverDocumentoDestinatario(TGerador& g, const TDestinatario& dest) {
   }
 }
 
+// A new event describes itself with its type's text; one read from a
+// document keeps the description it was signed with (the schema allows
+// "Carta de Correção" as well as "Carta de Correcao"), accents included.
+void EscreverDescricao(TGerador& g, const TInfEvento& ev) {
+  const TDetEvento& det = ev.detEvento;
+  const bool comoLida = det.textosComoLidos && !det.descEvento.empty();
+  const AcentosMantidos lida(g, comoLida);
+  g.wCampo(tcStr, "HP19", "descEvento", 4, 60, 1, comoLida ? det.descEvento : ev.DescEvento());
+}
+
 void EscreverDetalhe(TGerador& g, const TInfEvento& ev, const std::string& modelo, const TTimeZoneConf& fuso) {
   const TDetEvento& det = ev.detEvento;
   const AcentosMantidos lidos(g, det.textosComoLidos);
@@ -314,7 +324,7 @@ bool TEventoNFe::GerarXML() {
                                           .tpEvento = CodigoNumerico(ev.TipoEvento()),
                                           .nSeqEvento = ev.nSeqEvento,
                                           .verEvento = Versao});
-    Gerador.wCampo(tcStr, "HP19", "descEvento", 4, 60, 1, ev.DescEvento());
+    EscreverDescricao(Gerador, ev);
     EscreverDetalhe(Gerador, ev, modelo, FusoHorario);
     escrita_evento::FecharDetalhe(Gerador);
     if (!item.signature.URI().empty()) {

@@ -54,7 +54,9 @@ struct TitemPedidoCollectionItem {
 class TDetEvento {
  public:
   std::string versao;      // carried, not written (the batch's Versao is)
-  std::string descEvento;  // carried, not written (the type's text is)
+  // Written as read for an event read from a document; a new event writes
+  // its type's text.
+  std::string descEvento;
   std::string xCorrecao;
   std::string nProt;
   std::string xJust;
@@ -99,7 +101,7 @@ class TInfEvento {
   // two digits (0 when they are no number).
   int cOrgao() const;
   void SetcOrgao(int valor) { cOrgao_ = valor; }
-  // The accent-free text written into descEvento.
+  // The accent-free text a new event writes into descEvento.
   std::string DescEvento() const { return ::kvt::nfe::DescEvento(tpEvento); }
   // The six-digit code of tpEvento; empty when it has none.
   std::string TipoEvento() const { return TpEventoToStr(tpEvento); }

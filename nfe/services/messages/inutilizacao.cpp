@@ -7,8 +7,6 @@
 namespace kvt::nfe {
 namespace {
 
-constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
-
 // A number in exactly `largura` digits: zeros in front, or its leftmost
 // digits when it has more.
 std::string NumeroNaLargura(long long valor, std::size_t largura) {

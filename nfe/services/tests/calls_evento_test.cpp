@@ -317,7 +317,7 @@ TEST_F(Eventos, BadBatchesAreRefusedBeforeSending) {
          ev.detEvento.nProt = "135260000000001";
          ev.detEvento.xJust = "curta";
        },
-       "xJust"},
+       "A justificativa deve ter de 15 a 255 caracteres."},
       {"invalid key", [&] { CartaCorrecao(chave.substr(0, 43) + (chave.back() == '9' ? "0" : "9"), 1); }, "inválida"},
       {"model 57", [&] { CartaCorrecao(Chave("57", "000000903"), 1); }, "modelo 57"},
       {"protocol the schema refuses",

@@ -343,7 +343,7 @@ TEST_F(ComponenteNFe, CancellationOfTheLoadedNotes) {
          nfe_.NotasFiscais().Clear();
          Autorizada(4403);
        },
-       "curta", [](const std::string& erro) { EXPECT_TRUE(Inclui(erro, "xJust")) << erro; }},
+       "curta", [](const std::string& erro) { EXPECT_EQ(erro, "A justificativa deve ter de 15 a 255 caracteres."); }},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);

@@ -90,7 +90,9 @@ TEST_F(NotaAssinada, SchemaFailureRaisesWithTheNoteNumberAndKeepsTheTexts) {
     } catch (const EKVTNFeException& e) {
       EXPECT_TRUE(nota.ErroValidacao().starts_with("Falha na validação dos dados da nota: 14\r\n"))
           << nota.ErroValidacao();
-      EXPECT_NE(nota.ErroValidacao().find("natOp"), std::string::npos) << nota.ErroValidacao();
+      // The writer's alert as a sentence naming the field in words.
+      EXPECT_TRUE(nota.ErroValidacao().ends_with("\r\nInforme o campo Descrição da Natureza da Operação."))
+          << nota.ErroValidacao();
       EXPECT_TRUE(nota.ErroValidacaoCompleto().starts_with(nota.ErroValidacao() + "\r\n"));
       EXPECT_GT(nota.ErroValidacaoCompleto().size(), nota.ErroValidacao().size() + 2);
       EXPECT_EQ(e.what(), completo ? nota.ErroValidacaoCompleto() : nota.ErroValidacao());

@@ -92,6 +92,15 @@ TDFeSSL SslDaEmpresa() {
   return ssl;
 }
 
+// The one evento of a batch's text, signed by the company as another
+// program would have signed it.
+std::string EventoAssinado(const std::string& lote) {
+  const std::string assinado = SslDaEmpresa().AssinarCada(lote, "evento", "infEvento");
+  const std::size_t de = assinado.find("<evento ");
+  const std::size_t ate = assinado.rfind("</evento>") + std::string("</evento>").size();
+  return assinado.substr(de, ate - de);
+}
+
 std::string InfEventoResposta(std::string_view id, int cStat, std::string_view motivo, std::string_view chave,
                               std::string_view tipo, int sequencia, std::string_view extras = {}) {
   return "<infEvento Id=\"" + std::string(id) + "\"><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic>" +
@@ -532,11 +541,7 @@ TEST(EventoProva, AnAccentedSignedLetterReadBackIsWrittenAsItWasSigned) {
   const std::string comAcento = "Peso líquido";
   ASSERT_NE(texto.find(semAcento), std::string::npos) << texto;
   texto.replace(texto.find(semAcento), semAcento.size(), comAcento);
-  TDFeSSL ssl = SslDaEmpresa();
-  const std::string assinado = ssl.AssinarCada(texto, "evento", "infEvento");
-  const std::size_t de = assinado.find("<evento ");
-  const std::size_t ate = assinado.rfind("</evento>") + std::string("</evento>").size();
-  const std::string evento = assinado.substr(de, ate - de);
+  const std::string evento = EventoAssinado(texto);
   std::string erro;
   ASSERT_TRUE(VerificarAssinaturaXML(evento, AlvoAssinatura{"evento", "infEvento", {}, {}}, erro)) << erro;
 
@@ -550,6 +555,32 @@ TEST(EventoProva, AnAccentedSignedLetterReadBackIsWrittenAsItWasSigned) {
   EXPECT_TRUE(Contem(escrito, evento.substr(evento.find("<infEvento")))) << escrito;
   EXPECT_TRUE(VerificarAssinaturaXML(escrito, AlvoAssinatura{"evento", "infEvento", {}, {}}, erro)) << erro;
   EXPECT_EQ(teste::QueixasDoEsquema("envCCe_v1.00.xsd", escrito), std::vector<std::string>{}) << escrito;
+}
+
+// A letter keeps the description it was signed with, either spelling the
+// schema allows: read back and written again, its text is the one signed
+// and its signature still holds. A new letter writes the type's text.
+TEST(EventoProva, ASignedLetterReadBackKeepsItsDescription) {
+  for (const std::string descricao : {"Carta de Correção", "Carta de Correcao"}) {
+    TEventoNFe lote = Lote();
+    CartaCorrecao(lote, 4);
+    ASSERT_TRUE(lote.GerarXML()) << teste::Alertas(lote.Gerador.ListaDeAlertas);
+    std::string texto = lote.Gerador.ArquivoFormatoXML;
+    const std::string escritaNova = "<descEvento>Carta de Correcao</descEvento>";
+    ASSERT_NE(texto.find(escritaNova), std::string::npos) << texto;
+    texto.replace(texto.find(escritaNova), escritaNova.size(), "<descEvento>" + descricao + "</descEvento>");
+    const std::string evento = EventoAssinado(texto);
+
+    TEventoNFe lido = Lote();
+    ASSERT_TRUE(lido.LerXMLFromString(evento)) << lido.MsgErro;
+    EXPECT_EQ(lido.Evento.at(0).InfEvento.detEvento.descEvento, descricao);
+    ASSERT_TRUE(lido.GerarXML()) << teste::Alertas(lido.Gerador.ListaDeAlertas);
+    const std::string& escrito = lido.Gerador.ArquivoFormatoXML;
+    EXPECT_TRUE(Contem(escrito, evento.substr(evento.find("<infEvento")))) << descricao << "\n" << escrito;
+    std::string erro;
+    EXPECT_TRUE(VerificarAssinaturaXML(escrito, AlvoAssinatura{"evento", "infEvento", {}, {}}, erro)) << erro;
+    EXPECT_EQ(teste::QueixasDoEsquema("envCCe_v1.00.xsd", escrito), std::vector<std::string>{}) << escrito;
+  }
 }
 
 TEST(EventoProva, ABatchWithTheSameEventTwiceIsNotSigned) {
