@@ -295,6 +295,14 @@ RowSet Connection::Describe(std::string_view sql, const Parametros* params) {
   return rows;
 }
 
+bool Connection::IsPlainSelect(std::string_view sql, const Parametros* params) {
+  return Run(
+      [&](Firebird::ITransaction* t) {
+        return db::IsPlainSelect(state_->attachment, t, sql, params, &state_->statements);
+      },
+      false);
+}
+
 std::uint64_t Connection::Execute(std::string_view sql, const Parametros* params) {
   return Run(
       [&](Firebird::ITransaction* t) { return RunExecute(state_->attachment, t, sql, params, &state_->statements); },

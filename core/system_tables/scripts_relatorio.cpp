@@ -63,6 +63,10 @@ std::string TBD_ScriptSQL::SQLScript() {
   std::string sql = texto.AsText(0, 0);
   if (!EConsultaSQL(sql)) throw TExcecoesWebService("O script SQL deve ser uma consulta (SELECT).");
   ConferirScriptSomenteLeitura(conexao, sql);
+  // The engine's own word on the text, whatever a reading of it concluded.
+  if (!conexao.IsPlainSelect(sql, &parametros)) {
+    throw TExcecoesWebService("O script SQL deve ser uma consulta (SELECT) que só lê.");
+  }
 
   const db::RowSet declarados =
       conexao.Query("SELECT TPARAMETRO, NTIPODADO FROM TPARAMETROS_SCRIPTSQL WHERE NCHSCRIPTSQL = :SCRIPT", &chave);
