@@ -206,9 +206,11 @@ TEST_F(ApiSqlClienteTest, ConditionsTheEngineCouldNotEndQuicklyAreRefused) {
   const Caso casos[] = {
       {"U.TDESCRICAO = 1" + Repetir("||1", 7000), "mais de 8000 caracteres"},
       {"U.TDESCRICAO = 1" + Repetir("||1", 600), "mais de 500 operadores"},
-      {Repetir("(", 15000) + "1=1" + Repetir(")", 15000), "mais de 8000 caracteres"},
+      // (15,000 parentheses or 30,000 nested calls do not fit in a request
+      // path: the server refuses those before reading them.)
+      {Repetir("(", 4000) + "1=1" + Repetir(")", 4000), "mais de 8000 caracteres"},
       {Repetir("(", 40) + "1=1" + Repetir(")", 40), "mais de 32 parênteses"},
-      {Repetir("ABS(", 30000) + "1" + Repetir(")", 30000) + " = 1", "mais de 8000 caracteres"},
+      {Repetir("ABS(", 2000) + "1" + Repetir(")", 2000) + " = 1", "mais de 8000 caracteres"},
       {"'" + std::string(64, 'a') + "' SIMILAR TO '(a|aa)*b'", "a palavra SIMILAR"},
       {"CASE WHEN U.CHAVE = 1 THEN 1 END = 1", "a palavra CASE"},
       {"U.TDESCRICAO COLLATE UNICODE_CI = 'tolvin'", "a palavra COLLATE"},
@@ -234,7 +236,7 @@ TEST_F(ApiSqlClienteTest, ConditionsTheEngineCouldNotEndQuicklyAreRefused) {
   for (const std::string& condicao :
        {"U.TDESCRICAO = 'Tolvin'" + Repetir(" || ''", 490), "U.CHAVE = 1" + Repetir(" + 0", 499),
         Repetir("(", 32) + "U.TDESCRICAO = 'Tolvin'" + Repetir(")", 32),
-        Repetir("ABS(", 32) + "U.CHAVE" + Repetir(")", 32) + " = 1"}) {
+        Repetir("ABS(", 32) + "U.CHAVE" + Repetir(")", 32) + " = 20"}) {
     const RespostaRest r = GetDadosComo(*comum_, "TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", condicao));
     ASSERT_EQ(r.status, 200) << condicao.substr(0, 80) << " " << r.corpo;
     EXPECT_EQ(ordered_json::parse(r.corpo)[1].size(), 1u) << condicao.substr(0, 80);
