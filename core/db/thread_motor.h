@@ -2,9 +2,12 @@
 // A thread that runs requests, and with them the embedded engine, which
 // parses and optimises a statement by recursion on the caller's stack.
 // std::thread takes the process's default stack, which follows "ulimit -s"
-// and may be small; these threads always get kPilhaThreadMotor, a size
-// measured against the largest search condition the server accepts (see
-// core/sql/condicao_livre.h) with a wide margin.
+// and may be small; these threads always get kPilhaThreadMotor. Measured on
+// an HTTP worker with the embedded engine, the largest search conditions
+// the server accepts (core/sql/condicao_livre.h: 500 operators, 32 nested
+// parentheses or calls) run within 768 KB and not within 512 KB; 8 MB
+// leaves ten times that. (Without the bounds, 7,000 concatenations took
+// more than 8 MB.)
 
 #include <cstddef>
 #include <functional>
