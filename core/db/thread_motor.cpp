@@ -29,8 +29,7 @@ ThreadMotor::ThreadMotor(std::function<void()> corpo, std::size_t pilha) {
   ativa_ = true;
 }
 
-ThreadMotor::ThreadMotor(ThreadMotor&& outra) noexcept
-    : id_(outra.id_), ativa_(std::exchange(outra.ativa_, false)) {}
+ThreadMotor::ThreadMotor(ThreadMotor&& outra) noexcept : id_(outra.id_), ativa_(std::exchange(outra.ativa_, false)) {}
 
 ThreadMotor& ThreadMotor::operator=(ThreadMotor&& outra) noexcept {
   if (this != &outra) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
@@ -52,10 +54,20 @@ bool Contem(const std::array<const char*, N>& lista, std::string_view palavra) {
   return false;
 }
 
-// What a plain literal ('...', _CHARSET'...', q'<...>') holds; x'...' and
-// anything else come back as written.
+// The bytes of x'...' (the reader checked its digits).
+std::string BytesHexadecimais(std::string_view digitos) {
+  std::string bytes;
+  for (std::size_t k = 0; k + 1 < digitos.size(); k += 2) {
+    bytes += static_cast<char>(std::stoi(std::string(digitos.substr(k, 2)), nullptr, 16));
+  }
+  return bytes;
+}
+
+// What a literal ('...', q'<...>', x'...') holds.
 std::string ConteudoLiteral(std::string_view literal) {
-  if (literal.size() >= 4 && (literal[0] == 'q' || literal[0] == 'Q')) return std::string(literal.substr(3, literal.size() - 5));
+  const char abre = literal.empty() ? '\0' : UpperAscii(literal[0]);
+  if (abre == 'Q' && literal.size() >= 5) return std::string(literal.substr(3, literal.size() - 5));
+  if (abre == 'X' && literal.size() >= 3) return BytesHexadecimais(literal.substr(2, literal.size() - 3));
   if (literal.size() < 2 || literal.front() != '\'') return std::string(literal);
   std::string texto;
   for (std::size_t k = 1; k + 1 < literal.size(); ++k) {
@@ -110,7 +122,8 @@ std::string MotivoPalavra(const std::vector<TokenSql>& t, std::size_t i, const R
   // A character-set introducer goes with the literal that follows it.
   if (k.texto[0] == '_') return seguinte && seguinte->tipo == TokenSql::Tipo::Literal ? std::string() : recusada;
   if (seguinte && seguinte->ESimbolo('(')) {
-    return Contem(kFuncoes, k.texto) || Contem(kPalavras, k.texto) ? std::string() : "a função " + k.texto + " não é aceita";
+    if (Contem(kFuncoes, k.texto) || Contem(kPalavras, k.texto)) return {};
+    return "a função " + k.texto + " não é aceita";
   }
   if (Contem(kPalavras, k.texto)) return {};
   // The qualifier of "A.COLUNA" names a table of the query or its alias.

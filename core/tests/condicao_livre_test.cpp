@@ -136,6 +136,7 @@ TEST(CondicaoLivreTest, SizeDepthOperatorsAndWordsAreBounded) {
       {"DDATA = 'TODAY'", "relógio do banco"},
       {"DDATA < CAST(' now ' AS TIMESTAMP)", "relógio do banco"},
       {"DDATA = q'{Tomorrow}'", "relógio do banco"},
+      {"DDATA = CAST(x'4E4F57' AS DATE)", "relógio do banco"},
   };
   const RegrasCondicao regras = RegrasComCatalogo();
   for (const Caso& c : casos) {

@@ -227,7 +227,8 @@ TEST_F(ApiSqlClienteTest, ConditionsTheEngineCouldNotEndQuicklyAreRefused) {
     for (const Caso& c : casos) {
       const RespostaRest r = GetDadosComo(*cliente, "TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", c.condicao));
       EXPECT_EQ(r.status, 500) << c.condicao.substr(0, 80) << " " << r.corpo;
-      EXPECT_TRUE(r.Erro().starts_with("Condição de pesquisa inválida: ")) << c.condicao.substr(0, 80) << " " << r.corpo;
+      EXPECT_TRUE(r.Erro().starts_with("Condição de pesquisa inválida: "))
+          << c.condicao.substr(0, 80) << " " << r.corpo;
       EXPECT_NE(r.Erro().find(c.motivo), std::string::npos) << c.condicao.substr(0, 80) << " " << r.corpo;
     }
   }

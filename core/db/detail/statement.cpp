@@ -16,7 +16,6 @@ void Free(Firebird::IStatement* statement) noexcept {
   }
 }
 
-
 bool ChangesSchema(fb::Status& status, Firebird::IStatement* statement) {
   return statement->getType(&status) == isc_info_sql_stmt_ddl;
 }
