@@ -193,7 +193,8 @@ Referencia ReferenciaAcessoDados(Banco& banco, double segundos) {
 // GetDados without HTTP and login: one request context per call, as the
 // dispatcher makes them, on as many threads as the best raw loop. Shows
 // what the API layer itself costs over the plain loop.
-double GetDadosEmProcesso(Banco& banco, double segundos, unsigned threads) {
+double GetDadosEmProcesso(Banco& banco, double segundos, unsigned threads,
+                          const char* classeMetodo = "TBD_Usuario.SQLCadastro", const char* parametros = "[{}]") {
   std::atomic<long> chamadas{0};
   const auto inicio = Relogio::now() + std::chrono::milliseconds(300);
   const auto fim = inicio + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(segundos));
@@ -205,7 +206,7 @@ double GetDadosEmProcesso(Banco& banco, double segundos, unsigned threads) {
         std::this_thread::sleep_until(inicio);
         while (Relogio::now() < fim) {
           const auto ctx = banco.Contexto();
-          benchmark::DoNotOptimize(kvt::server::ConsultarDados(*ctx, "TBD_Usuario.SQLCadastro", "[{}]", 0, false));
+          benchmark::DoNotOptimize(kvt::server::ConsultarDados(*ctx, classeMetodo, parametros, 0, false));
           ++n;
         }
         chamadas += n;
@@ -234,6 +235,12 @@ double Medir(Banco& banco, double segundos, const char* onde) {
   std::printf("  ratio: %.1f%% (goal: at least 85%%)\n", 100.0 * http.porSegundo / referencia.porSegundo);
   std::printf("  GetDados called in process (no HTTP, no login), %u threads: %.0f calls/s = %.1f%% of the loop\n\n",
               threadsEmProcesso, emProcesso, 100.0 * emProcesso / referencia.porSegundo);
+  // The same rows through a search condition the server reads and checks.
+  const double comPesquisa = GetDadosEmProcesso(
+      banco, std::min(segundos, 10.0), threadsEmProcesso, "TBD_Usuario.SQLPesquisa",
+      R"j([{"PESQUISA":["U.CHAVE > 0 AND (U.TDESCRICAO STARTING WITH 'U' OR U.TDESCRICAO IS NULL)",1,0]}])j");
+  std::printf("  GetDados with a search condition, in process, %u threads: %.0f calls/s\n\n", threadsEmProcesso,
+              comPesquisa);
   return http.porSegundo;
 }
 

@@ -174,6 +174,13 @@ std::shared_ptr<const Catalogue> Catalogue::Read(Connection& connection) {
     if (!rows.AsText(3).empty()) indexes.back().columns.push_back(rows.AsText(3));
   }
 
+  for (const TableInfo& table : catalogue->tables_) {
+    for (const ColumnInfo& column : table.columns) catalogue->columnNames_.push_back(UpperAscii(column.name));
+  }
+  std::sort(catalogue->columnNames_.begin(), catalogue->columnNames_.end());
+  catalogue->columnNames_.erase(std::unique(catalogue->columnNames_.begin(), catalogue->columnNames_.end()),
+                                catalogue->columnNames_.end());
+
   scope.Commit();
   return catalogue;
 }
@@ -188,6 +195,10 @@ const TableInfo* Catalogue::FindTable(std::string_view table) const {
 const ColumnInfo* Catalogue::FindColumn(std::string_view table, std::string_view column) const {
   const TableInfo* t = FindTable(table);
   return t ? t->FindColumn(column) : nullptr;
+}
+
+bool Catalogue::HasColumnNamed(std::string_view column) const {
+  return std::binary_search(columnNames_.begin(), columnNames_.end(), UpperAscii(column));
 }
 
 const UniqueIndexInfo* Catalogue::FindUniqueIndex(std::string_view name) const {

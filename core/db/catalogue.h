@@ -67,6 +67,8 @@ class Catalogue {
 
   const TableInfo* FindTable(std::string_view table) const;
   const ColumnInfo* FindColumn(std::string_view table, std::string_view column) const;
+  // True when some table or view has a column of that name.
+  bool HasColumnNamed(std::string_view column) const;
   // The generator's name as the database spells it, or nullptr.
   const std::string* FindGenerator(std::string_view generator) const;
   // Foreign keys declared on the table, and those that point at it.
@@ -78,6 +80,7 @@ class Catalogue {
   std::vector<ForeignKeyInfo> foreignKeys_;
   std::vector<std::string> generators_;
   std::vector<UniqueIndexInfo> uniqueIndexes_;
+  std::vector<std::string> columnNames_;  // of every table, upper-case, sorted, once each
 };
 
 // The catalogue shared by every request: readers get a snapshot that stays

@@ -8,6 +8,7 @@
 #include "core/db/detail/connection_state.h"
 #include "core/db/detail/firebird_api.h"
 #include "core/db/mensagem_erro_banco.h"
+#include "core/sql/lexico_sql.h"
 #include "core/text/ascii.h"
 
 namespace kvt::core::db {
@@ -43,22 +44,19 @@ void Abandon(Firebird::ITransaction* transaction) noexcept {
 
 // The statement names a monitoring table (MON$...), in any case.
 bool ReadsMonitoring(std::string_view sql) {
-  constexpr std::string_view kPrefixo = "MON$";
-  return std::search(sql.begin(), sql.end(), kPrefixo.begin(), kPrefixo.end(),
-                     [](char letra, char doPrefixo) { return UpperAscii(letra) == doPrefixo; }) != sql.end();
+  for (const TokenSql& t : LerTokensSql(sql)) {
+    if (t.ENome() && t.texto.size() > 4 && UpperAscii(std::string_view(t.texto).substr(0, 4)) == "MON$") return true;
+  }
+  return false;
 }
 
-// A query that only reads: a SELECT, or a WITH ... SELECT.
+// A query that only reads: a SELECT, or a WITH ... SELECT, read as the
+// engine reads it (past comments of either form).
 // Anything else run outside a transaction may have written when it commits.
 bool PlainRead(std::string_view sql) {
-  const std::size_t inicio = sql.find_first_not_of(" \t\r\n(");
-  if (inicio == std::string_view::npos) return true;
-  const std::string_view palavra = sql.substr(inicio, 6);
-  const auto igual = [](std::string_view a, std::string_view b) {
-    return a.size() >= b.size() &&
-           std::equal(b.begin(), b.end(), a.begin(), [](char x, char y) { return UpperAscii(x) == y; });
-  };
-  return igual(palavra, "SELECT") || igual(palavra, "WITH");
+  if (TrimView(sql).empty()) return true;
+  const std::string palavra = PrimeiraPalavraSql(sql);
+  return palavra == "SELECT" || palavra == "WITH";
 }
 
 Firebird::ITransaction* Begin(Firebird::IAttachment* attachment, TransactionMode mode, int lockTimeoutSeconds) {
@@ -295,6 +293,14 @@ RowSet Connection::Describe(std::string_view sql, const Parametros* params) {
       },
       false);
   return rows;
+}
+
+bool Connection::IsPlainSelect(std::string_view sql, const Parametros* params) {
+  return Run(
+      [&](Firebird::ITransaction* t) {
+        return db::IsPlainSelect(state_->attachment, t, sql, params, &state_->statements);
+      },
+      false);
 }
 
 std::uint64_t Connection::Execute(std::string_view sql, const Parametros* params) {

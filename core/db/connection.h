@@ -62,6 +62,9 @@ class Connection {
   // parameterised text already prepared on this connection costs no call to
   // the engine.
   RowSet Describe(std::string_view sql, const Parametros* params = nullptr);
+  // True when the engine reads the text as a plain select (prepared, not
+  // run; kept prepared for the run that follows).
+  bool IsPlainSelect(std::string_view sql, const Parametros* params = nullptr);
   // Answers the number of rows changed.
   std::uint64_t Execute(std::string_view sql, const Parametros* params = nullptr);
 

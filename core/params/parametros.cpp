@@ -1,5 +1,6 @@
 #include "core/params/parametros.h"
 
+#include "core/sql/lexico_sql.h"
 #include "core/text/ascii.h"
 
 namespace kvt::core {
@@ -64,14 +65,16 @@ ParsedSql ParseSqlPlaceholders(std::string_view sql) {
   const std::size_t n = sql.size();
   while (i < n) {
     const char c = sql[i];
-    if (IsQuote(c)) {
+    if (c == '`') {
       const std::size_t close = sql.find(c, i + 1);
-      if (close == std::string_view::npos) break;  // unclosed literal: the rest goes unchanged
+      if (close == std::string_view::npos) break;  // unclosed: the rest goes unchanged
       i = close + 1;
       continue;
     }
     if (c != ':') {
-      ++i;
+      // Literals, quoted names and comments end where the engine ends them,
+      // so a ":" the engine reads as text is never taken for a parameter.
+      i = FimTrechoSql(sql, i);
       continue;
     }
     if (i + 1 < n && sql[i + 1] == ':') {

@@ -1,10 +1,15 @@
 #include "core/sql/condicao_livre.h"
 
 #include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
 #include "core/sql/lexico_sql.h"
+#include "core/text/ascii.h"
+#include "core/text/format.h"
 
 namespace kvt::core {
 namespace {
@@ -12,21 +17,32 @@ namespace {
 // Words a condition may use besides column names.
 constexpr std::array kPalavras = {
     "AND", "OR", "NOT", "LIKE", "CONTAINING", "STARTING", "WITH", "IN", "BETWEEN", "IS", "NULL",
-    "ESCAPE", "TRUE", "FALSE", "CURRENT_DATE", "CURRENT_TIMESTAMP", "CURRENT_TIME", "AS",
-    "DATE", "TIMESTAMP", "TIME", "INTEGER", "VARCHAR", "CHAR", "DOUBLE", "PRECISION", "NUMERIC",
-    "FROM", "FOR", "YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND", "WEEKDAY", "YEARDAY",
+    "ESCAPE", "TRUE", "FALSE", "AS", "DATE", "TIMESTAMP", "TIME", "INTEGER", "VARCHAR", "CHAR",
+    "DOUBLE", "PRECISION", "NUMERIC", "FROM", "FOR", "YEAR", "MONTH", "DAY", "HOUR", "MINUTE",
+    "SECOND", "WEEKDAY", "YEARDAY",
+};
+// Words that join or compare the terms of a condition: each counts as an
+// operator, as every symbol but parentheses, the qualifier's point and the
+// parameter's colon does.
+constexpr std::array kOperadores = {
+    "AND", "OR", "NOT", "LIKE", "CONTAINING", "STARTING", "IN", "BETWEEN", "IS", "ESCAPE",
 };
 // Scalar functions, each followed by "(".
 constexpr std::array kFuncoes = {
     "UPPER", "LOWER", "TRIM", "COALESCE", "SUBSTRING", "CHAR_LENGTH", "ABS", "ROUND", "TRUNC",
     "CAST", "EXTRACT", "DATEADD", "DATEDIFF", "IIF", "NULLIF", "LPAD", "RPAD", "POSITION",
 };
-// Words that would turn a condition into something else.
+// Words of the engine refused even where no catalogue says what the columns
+// are: they would turn a condition into something else.
 constexpr std::array kProibidas = {
     "SELECT", "INSERT", "UPDATE", "DELETE", "EXECUTE", "EXEC", "UNION", "DROP", "ALTER", "CREATE",
     "GRANT", "REVOKE", "MERGE", "RETURNING", "INTO", "COMMIT", "ROLLBACK", "SET", "EXISTS",
     "SINGULAR", "ANY", "SOME", "ALL", "GEN_ID", "NEXT", "RDB$GET_CONTEXT", "RDB$SET_CONTEXT",
+    "SIMILAR", "CASE", "COLLATE", "CURRENT_USER", "CURRENT_ROLE", "CURRENT_CONNECTION",
+    "CURRENT_TRANSACTION", "RDB$DB_KEY", "RDB$RECORD_VERSION", "USER", "LOCALTIME", "LOCALTIMESTAMP",
 };
+// Text the engine turns into its own clock where it meets a date.
+constexpr std::array kLiteraisRelogio = {"NOW", "TODAY", "TOMORROW", "YESTERDAY"};
 // Symbols of comparisons, arithmetic, concatenation, lists and qualified names.
 constexpr std::string_view kSimbolos = "=<>!+-*/|,.";
 
@@ -38,35 +54,110 @@ bool Contem(const std::array<const char*, N>& lista, std::string_view palavra) {
   return false;
 }
 
+// The bytes of x'...' (the reader checked its digits).
+std::string BytesHexadecimais(std::string_view digitos) {
+  std::string bytes;
+  for (std::size_t k = 0; k + 1 < digitos.size(); k += 2) {
+    bytes += static_cast<char>(std::stoi(std::string(digitos.substr(k, 2)), nullptr, 16));
+  }
+  return bytes;
+}
+
+// What a literal ('...', q'<...>', x'...') holds.
+std::string ConteudoLiteral(std::string_view literal) {
+  const char abre = literal.empty() ? '\0' : UpperAscii(literal[0]);
+  if (abre == 'Q' && literal.size() >= 5) return std::string(literal.substr(3, literal.size() - 5));
+  if (abre == 'X' && literal.size() >= 3) return BytesHexadecimais(literal.substr(2, literal.size() - 3));
+  if (literal.size() < 2 || literal.front() != '\'') return std::string(literal);
+  std::string texto;
+  for (std::size_t k = 1; k + 1 < literal.size(); ++k) {
+    texto += literal[k];
+    if (literal[k] == '\'') ++k;  // '' stands for one quote
+  }
+  return texto;
+}
+
+bool ELiteralRelogio(const TokenSql& t) {
+  return t.tipo == TokenSql::Tipo::Literal && Contem(kLiteraisRelogio, UpperAscii(Trim(ConteudoLiteral(t.texto))));
+}
+
+// Counts what makes the engine's parse deep or long, and says when a bound
+// is passed.
+class Medida {
+ public:
+  std::string Passo(const TokenSql& k, const TokenSql* anterior) {
+    if (k.ESimbolo('(')) {
+      if (++profundidade_ > kProfundidadeMaximaCondicao) {
+        return Format("mais de %d parênteses um dentro do outro", kProfundidadeMaximaCondicao);
+      }
+    } else if (k.ESimbolo(')')) {
+      --profundidade_;
+    } else if ((EOperador(k) && !(anterior && EOperador(*anterior) && anterior->fim == k.inicio)) ||
+               (k.tipo == TokenSql::Tipo::Palavra && Contem(kOperadores, k.texto))) {
+      if (++operadores_ > kOperadoresMaximosCondicao) {
+        return Format("mais de %d operadores", kOperadoresMaximosCondicao);
+      }
+    }
+    return {};
+  }
+
+ private:
+  // A symbol of an operator; one glued to another ("||", "<>", ">=") is the
+  // same operator.
+  static bool EOperador(const TokenSql& k) {
+    return k.tipo == TokenSql::Tipo::Simbolo && !k.ESimbolo('(') && !k.ESimbolo(')') && !k.ESimbolo('.') &&
+           !k.ESimbolo(':');
+  }
+  int profundidade_ = 0;
+  int operadores_ = 0;
+};
+
+// The reason a plain word is not one a condition may use, or empty.
+std::string MotivoPalavra(const std::vector<TokenSql>& t, std::size_t i, const RegrasCondicao& regras) {
+  const TokenSql& k = t[i];
+  const TokenSql* anterior = i > 0 ? &t[i - 1] : nullptr;
+  const TokenSql* seguinte = i + 1 < t.size() ? &t[i + 1] : nullptr;
+  const std::string recusada = "a palavra " + k.texto + " não é aceita";
+  if (Contem(kProibidas, k.texto)) return recusada;
+  // A character-set introducer goes with the literal that follows it.
+  if (k.texto[0] == '_') return seguinte && seguinte->tipo == TokenSql::Tipo::Literal ? std::string() : recusada;
+  if (seguinte && seguinte->ESimbolo('(')) {
+    if (Contem(kFuncoes, k.texto) || Contem(kPalavras, k.texto)) return {};
+    return "a função " + k.texto + " não é aceita";
+  }
+  if (Contem(kPalavras, k.texto)) return {};
+  // The qualifier of "A.COLUNA" names a table of the query or its alias.
+  const bool qualificada = anterior && anterior->ESimbolo('.');
+  if (seguinte && seguinte->ESimbolo('.') && !qualificada) return {};
+  if (!regras.conhecida || regras.conhecida(k.texto)) return {};
+  return Format("a palavra %s não é aceita (não é um campo de tabela nem uma palavra de condição)", k.texto);
+}
+
 // The reason the tokens of a text are not a plain condition, or empty.
 // `posicional` admits "?", the engine's own parameter mark.
-std::string MotivoTokens(const LeituraSql& leitura, bool posicional) {
+std::string MotivoTokens(const LeituraSql& leitura, bool posicional, const RegrasCondicao& regras) {
   if (!leitura.incerteza.empty()) return leitura.incerteza;
   if (leitura.comentarios) return "comentário não é aceito";
   const std::vector<TokenSql>& t = leitura.tokens;
+  Medida medida;
   int parenteses = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     const TokenSql& k = t[i];
     const TokenSql* seguinte = i + 1 < t.size() ? &t[i + 1] : nullptr;
+    if (std::string excesso = medida.Passo(k, i > 0 ? &t[i - 1] : nullptr); !excesso.empty()) return excesso;
     switch (k.tipo) {
       case TokenSql::Tipo::Literal:
+        if (ELiteralRelogio(k)) {
+          return "o texto " + k.texto + " é o relógio do banco de dados; use a data ou a hora por extenso";
+        }
+        break;
       case TokenSql::Tipo::Numero:
         break;
       case TokenSql::Tipo::PalavraCitada:
         return "nome entre aspas duplas não é aceito";
-      case TokenSql::Tipo::Palavra: {
-        if (Contem(kProibidas, k.texto)) return "a palavra " + k.texto + " não é aceita";
-        // A character-set introducer goes with the literal that follows it.
-        if (k.texto[0] == '_') {
-          if (!seguinte || seguinte->tipo != TokenSql::Tipo::Literal) return "a palavra " + k.texto + " não é aceita";
-          break;
-        }
-        const bool chamada = seguinte && seguinte->ESimbolo('(');
-        if (chamada && !Contem(kFuncoes, k.texto) && !Contem(kPalavras, k.texto)) {
-          return "a função " + k.texto + " não é aceita";
-        }
+      case TokenSql::Tipo::Palavra:
+        if (std::string motivo = MotivoPalavra(t, i, regras); !motivo.empty()) return motivo;
         break;
-      }
       case TokenSql::Tipo::Simbolo: {
         const char c = k.texto[0];
         if (c == ';') return "separador de comandos não é aceito";
@@ -91,7 +182,7 @@ std::string MotivoTokens(const LeituraSql& leitura, bool posicional) {
   return {};
 }
 
-// The first name of the tokens `recusada` refuses, or empty.
+// The first name of the tokens the rules refuse, or empty.
 std::string NomeRecusado(const LeituraSql& leitura, const ColunaRecusada& recusada) {
   if (!recusada) return {};
   for (const TokenSql& t : leitura.tokens) {
@@ -105,35 +196,93 @@ struct Exame {
   std::string recusado;
 };
 
-Exame Examinar(std::string_view t, const ColunaRecusada& recusada) {
+Exame Examinar(std::string_view t, const RegrasCondicao& regras) {
+  if (t.size() > kTamanhoMaximoCondicao) {
+    return {Format("mais de %d caracteres", static_cast<int>(kTamanhoMaximoCondicao)), {}};
+  }
   const LeituraSql leitura = LerSql(t);
-  Exame exame{MotivoTokens(leitura, /*posicional=*/false), {}};
+  Exame exame{MotivoTokens(leitura, /*posicional=*/false, regras), {}};
   if (!exame.motivo.empty()) return exame;
-  exame.recusado = NomeRecusado(leitura, recusada);
+  exame.recusado = NomeRecusado(leitura, regras.recusada);
   if (!exame.recusado.empty() || t.find(':') == std::string_view::npos) return exame;
   // The engine never sees ":NOME": the statement reaches it with each
-  // parameter turned into "?" by the placeholder reading, which knows
-  // fewer forms of literal than the engine. What the engine gets must be
-  // a plain condition too, free of refused names.
+  // parameter turned into "?" by the placeholder reading, which reads names
+  // by rules of its own. What the engine gets must be a plain condition
+  // too, free of refused names.
   const LeituraSql recebida = LerSql(ParseSqlPlaceholders(t).sql);
-  if (!MotivoTokens(recebida, /*posicional=*/true).empty()) {
+  if (!MotivoTokens(recebida, /*posicional=*/true, regras).empty()) {
     exame.motivo = "parâmetro em posição que não pode ser lida com certeza";
     return exame;
   }
-  exame.recusado = NomeRecusado(recebida, recusada);
+  exame.recusado = NomeRecusado(recebida, regras.recusada);
   return exame;
 }
 
-}  // namespace
-
-std::string MotivoCondicaoInvalida(std::string_view t) { return Examinar(t, {}).motivo; }
-
-void ValidarCondicaoLivre(std::string_view condicao, const ColunaRecusada& recusada) {
-  const Exame exame = Examinar(condicao, recusada);
+void Exigir(const Exame& exame) {
   if (!exame.motivo.empty()) throw TExcecoesWebService("Condição de pesquisa inválida: %s.", exame.motivo);
   if (!exame.recusado.empty()) {
     throw TExcecoesWebService("A condição de pesquisa não pode usar o campo %s.", exame.recusado);
   }
+}
+
+// The business clock's moment as the typed literal that stands for the
+// engine's clock word.
+std::string LiteralRelogio(std::string_view palavra, DateTime agora) {
+  const DateParts d = agora.Date();
+  const TimeParts h = agora.Time();
+  char texto[64];
+  if (palavra == "CURRENT_DATE") {
+    std::snprintf(texto, sizeof texto, "DATE '%04d-%02d-%02d'", d.year, d.month, d.day);
+  } else if (palavra == "CURRENT_TIME") {
+    std::snprintf(texto, sizeof texto, "TIME '%02d:%02d:%02d.%03d'", h.hour, h.minute, h.second, h.millisecond);
+  } else {
+    std::snprintf(texto, sizeof texto, "TIMESTAMP '%04d-%02d-%02d %02d:%02d:%02d.%03d'", d.year, d.month, d.day,
+                  h.hour, h.minute, h.second, h.millisecond);
+  }
+  return texto;
+}
+
+bool EPalavraRelogio(const TokenSql& t) {
+  return t.E("CURRENT_DATE") || t.E("CURRENT_TIME") || t.E("CURRENT_TIMESTAMP");
+}
+
+// The text with each clock word of the engine replaced; the text itself
+// when it has none (or cannot be read: the check says why).
+std::string ComRelogioDoNegocio(std::string_view condicao, DateTime agora) {
+  const LeituraSql leitura = LerSql(condicao);
+  std::string texto;
+  std::size_t copiado = 0;
+  for (std::size_t i = 0; i < leitura.tokens.size(); ++i) {
+    const TokenSql& t = leitura.tokens[i];
+    if (!EPalavraRelogio(t)) continue;
+    if (i + 1 < leitura.tokens.size() && leitura.tokens[i + 1].ESimbolo('(')) {
+      throw TExcecoesWebService("Condição de pesquisa inválida: %s não aceita precisão.", t.texto);
+    }
+    texto.append(condicao.substr(copiado, t.inicio - copiado));
+    texto += LiteralRelogio(t.texto, agora);
+    copiado = t.fim;
+  }
+  if (copiado == 0) return std::string(condicao);
+  texto.append(condicao.substr(copiado));
+  return texto;
+}
+
+}  // namespace
+
+std::string MotivoCondicaoInvalida(std::string_view t, const RegrasCondicao& regras) {
+  return Examinar(t, regras).motivo;
+}
+
+std::string CondicaoParaMotor(std::string_view condicao, const RegrasCondicao& regras) {
+  // Bounded before anything reads it; the replaced text is what is checked.
+  if (condicao.size() > kTamanhoMaximoCondicao) Exigir(Examinar(condicao, regras));
+  std::string texto = ComRelogioDoNegocio(condicao, regras.agora);
+  Exigir(Examinar(texto, regras));
+  return texto;
+}
+
+void ValidarCondicaoLivre(std::string_view condicao, const ColunaRecusada& recusada) {
+  Exigir(Examinar(condicao, RegrasCondicao{recusada, {}, {}}));
 }
 
 }  // namespace kvt::core

@@ -26,9 +26,22 @@ char FechoQ(char c) {
 class Leitor {
  public:
   explicit Leitor(std::string_view sql) : s_(sql) {}
+  // Without tokens: only steps over what the engine reads as one piece.
+  Leitor(std::string_view sql, std::size_t inicio) : s_(sql), i_(inicio), coletar_(false) {}
+
+  std::size_t UmPasso() {
+    if (i_ < s_.size()) Passo();
+    return i_;
+  }
 
   LeituraSql Ler() {
     while (i_ < s_.size()) Passo();
+    return std::move(out_);
+  }
+
+  // Reads only until the first token that is not an opening parenthesis.
+  LeituraSql LerInicio() {
+    while (i_ < s_.size() && (out_.tokens.empty() || out_.tokens.back().ESimbolo('('))) Passo();
     return std::move(out_);
   }
 
@@ -41,7 +54,15 @@ class Leitor {
     out_.tokens.push_back({tipo, i_, fim, std::move(texto)});
     i_ = fim;
   }
-  void Token(TokenSql::Tipo tipo, std::size_t fim) { Token(tipo, fim, std::string(s_.substr(i_, fim - i_))); }
+  void Token(TokenSql::Tipo tipo, std::size_t fim) {
+    if (!coletar_) {
+      i_ = fim;
+      return;
+    }
+    std::string texto(s_.substr(i_, fim - i_));
+    if (tipo == TokenSql::Tipo::Palavra) texto = UpperAscii(texto);
+    Token(tipo, fim, std::move(texto));
+  }
 
   void Passo() {
     const char c = s_[i_];
@@ -52,8 +73,10 @@ class Leitor {
       Incerto("caractere de controle no texto");
       ++i_;
     } else if (c == '-' && d == '-') {
+      // The engine ends a line comment at a carriage return as well as at a
+      // line feed: a lone CR hides nothing from it.
       out_.comentarios = true;
-      const std::size_t fim = s_.find('\n', i_);
+      const std::size_t fim = s_.find_first_of("\r\n", i_);
       i_ = fim == std::string_view::npos ? s_.size() : fim + 1;
     } else if (c == '/' && d == '*') {
       out_.comentarios = true;
@@ -69,11 +92,15 @@ class Leitor {
     } else if (c == '"') {
       const std::size_t fim = FimCitado('"', "nome entre aspas sem fim");
       const std::size_t dentro = fim - i_ >= 2 ? fim - i_ - 2 : 0;
-      Token(TokenSql::Tipo::PalavraCitada, fim, std::string(s_.substr(i_ + 1, dentro)));
+      if (coletar_) {
+        Token(TokenSql::Tipo::PalavraCitada, fim, std::string(s_.substr(i_ + 1, dentro)));
+      } else {
+        i_ = fim;
+      }
     } else if (Letra(c) || c == '_') {  // "_" opens a character-set introducer (_UTF8'x')
       std::size_t fim = i_ + 1;
       while (fim < s_.size() && ParteDeNome(s_[fim])) ++fim;
-      Token(TokenSql::Tipo::Palavra, fim, UpperAscii(s_.substr(i_, fim - i_)));
+      Token(TokenSql::Tipo::Palavra, fim);
     } else if (Digito(c) || (c == '.' && Digito(d))) {
       Numero();
     } else if (static_cast<unsigned char>(c) >= 0x80) {
@@ -159,6 +186,7 @@ class Leitor {
 
   std::string_view s_;
   std::size_t i_ = 0;
+  bool coletar_ = true;
   LeituraSql out_;
 };
 
@@ -171,6 +199,15 @@ bool TokenSql::E(std::string_view palavra) const {
 LeituraSql LerSql(std::string_view sql) { return Leitor(sql).Ler(); }
 
 std::vector<TokenSql> LerTokensSql(std::string_view sql) { return LerSql(sql).tokens; }
+
+std::size_t FimTrechoSql(std::string_view sql, std::size_t inicio) { return Leitor(sql, inicio).UmPasso(); }
+
+std::string PrimeiraPalavraSql(std::string_view sql) {
+  const LeituraSql inicio = Leitor(sql).LerInicio();
+  if (!inicio.incerteza.empty() || inicio.tokens.empty()) return {};
+  const TokenSql& t = inicio.tokens.back();
+  return t.tipo == TokenSql::Tipo::Palavra ? t.texto : std::string();
+}
 
 bool ENomeSimples(std::string_view texto) {
   if (texto.empty() || !Letra(texto[0])) return false;

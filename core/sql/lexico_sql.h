@@ -2,11 +2,12 @@
 // SQL text read as the database engine's lexer reads it: words (plain or in
 // double quotes), string literals in every form the engine knows ('...'
 // with '' inside, q'<...>' with any delimiter, x'...' hexadecimal),
-// numbers and single symbols, with blanks and comments (-- and /* */)
-// between them. Whatever decides what a client's text may do (a search
-// condition, a stored report script, which names a text mentions) reads it
-// here, so that a word the engine runs is never taken for the inside of a
-// literal. A text the engine might read another way (an unterminated
+// numbers and single symbols, with blanks and comments between them ("--"
+// up to a CR or a LF, "/* */"). Whatever decides what a client's text may
+// do (a search condition, a stored report script, which names a text
+// mentions, where its parameters are, whether it only reads) reads it here,
+// so that a word the engine runs is never taken for the inside of a
+// literal or a comment. A text the engine might read another way (an unterminated
 // literal or comment, a q-literal whose end is not plain, a control
 // character, a letter glued to a number) is reported as uncertain.
 
@@ -44,6 +45,16 @@ LeituraSql LerSql(std::string_view sql);
 // The tokens alone, for texts that are only searched for names (an
 // uncertain end is read as running to the end of the text).
 std::vector<TokenSql> LerTokensSql(std::string_view sql);
+
+// Where the piece of text that starts at `inicio` ends as the engine reads
+// it: a literal, a quoted name, a comment, a word, a number, a symbol or a
+// blank (an unterminated piece runs to the end of the text).
+std::size_t FimTrechoSql(std::string_view sql, std::size_t inicio);
+
+// The first word of the text past blanks, comments and opening parentheses,
+// upper-cased; empty when the text starts otherwise or cannot be read with
+// certainty up to it. Reads no further than that word.
+std::string PrimeiraPalavraSql(std::string_view sql);
 
 // A bare name: a letter, then letters, digits, "_" or "$".
 bool ENomeSimples(std::string_view texto);

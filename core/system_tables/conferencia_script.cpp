@@ -56,6 +56,9 @@ void ConferirTokens(const Tokens& t, const std::vector<std::string>& rotinas) {
     if (ENomeIgual(t[i], "NEXT") && i + 1 < t.size() && ENomeIgual(t[i + 1], "VALUE")) {
       throw TExcecoesWebService(kSemGeradores, "NEXT VALUE FOR");
     }
+    if (t[i].ESimbolo(';')) {
+      throw TExcecoesWebService("O script SQL não pode ter mais de um comando: um script é uma só consulta.");
+    }
     if (ENomeIgual(t[i], "EXECUTE")) {
       throw TExcecoesWebService(
           "O script SQL não pode usar EXECUTE: um script só lê, sem procedimentos, blocos ou comandos dinâmicos.");

@@ -9,7 +9,8 @@
 // engine receives it, parameters turned into "?"), is not certain or
 // names GEN_ID, NEXT VALUE FOR, EXECUTE (procedures, blocks, dynamic
 // statements), a procedure, function or package of the database, a secret
-// column of any table, or "*" over a table that has secret columns.
+// column of any table, "*" over a table that has secret columns, or a
+// second statement after a ";".
 
 #include <string_view>
 

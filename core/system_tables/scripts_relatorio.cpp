@@ -1,9 +1,8 @@
 #include "core/system_tables/scripts_relatorio.h"
 
-#include <cctype>
-
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/sql/lexico_sql.h"
 #include "core/system_tables/conferencia_script.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
@@ -37,34 +36,11 @@ void Retipar(Parametro& p, std::int64_t tipo) {
   }
 }
 
-// The start of the text past blanks, "--" line comments and "/* */" comments.
-std::string_view SemComentariosIniciais(std::string_view sql) {
-  for (;;) {
-    const std::size_t inicio = sql.find_first_not_of(" \t\r\n\f\v");
-    if (inicio == std::string_view::npos) return {};
-    sql.remove_prefix(inicio);
-    if (sql.starts_with("--")) {
-      const std::size_t fim = sql.find('\n');
-      if (fim == std::string_view::npos) return {};
-      sql.remove_prefix(fim + 1);
-    } else if (sql.starts_with("/*")) {
-      const std::size_t fim = sql.find("*/", 2);
-      if (fim == std::string_view::npos) return {};
-      sql.remove_prefix(fim + 2);
-    } else {
-      return sql;
-    }
-  }
-}
-
 }  // namespace
 
 bool EConsultaSQL(std::string_view sql) {
-  const std::string_view texto = SemComentariosIniciais(sql);
-  std::size_t fim = 0;
-  while (fim < texto.size() && std::isalpha(static_cast<unsigned char>(texto[fim]))) ++fim;
-  const std::string_view palavra = texto.substr(0, fim);
-  return EqualsIgnoreAsciiCase(palavra, "SELECT") || EqualsIgnoreAsciiCase(palavra, "WITH");
+  const std::string palavra = PrimeiraPalavraSql(sql);
+  return palavra == "SELECT" || palavra == "WITH";
 }
 
 std::string TBD_ScriptSQL::SQLListaScriptsDisponiveis() {
@@ -87,6 +63,10 @@ std::string TBD_ScriptSQL::SQLScript() {
   std::string sql = texto.AsText(0, 0);
   if (!EConsultaSQL(sql)) throw TExcecoesWebService("O script SQL deve ser uma consulta (SELECT).");
   ConferirScriptSomenteLeitura(conexao, sql);
+  // The engine's own word on the text, whatever a reading of it concluded.
+  if (!conexao.IsPlainSelect(sql, &parametros)) {
+    throw TExcecoesWebService("O script SQL deve ser uma consulta (SELECT) que só lê.");
+  }
   // The price view is in force by the business clock's moment, which it
   // reads from the transaction (without one it refuses to answer).
   Parametros agora;

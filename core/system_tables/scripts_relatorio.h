@@ -53,7 +53,8 @@ class TBD_CamposScriptSQL : public TBaseTabelasBD {
   std::string SQLChaveCampoScript();
 };
 
-// True when the text, past blanks and comments, starts with SELECT or WITH.
+// True when the text, read as the engine reads it past blanks, comments and
+// opening parentheses, starts with SELECT or WITH.
 bool EConsultaSQL(std::string_view sql);
 
 void RegistrarScriptsRelatorio(RegistroTabelas& registro);

@@ -100,11 +100,14 @@ FiltroPesquisa TBaseTabelasBD::MontarFiltroPesquisa() const {
   std::string filtro;
   if (parametrosSql_.FindParam("START_PESQUISA")) AdicionarCondicaoSQL(filtro, "0 = :START_PESQUISA");
   if (const Parametro* pesquisa = parametrosSql_.FindParam("PESQUISA")) {
-    const std::string condicao = pesquisa->value.AsText();
+    const auto catalogo = Contexto().Catalogo();
+    RegrasCondicao regras;
     // No secret column of any table, whatever the SQL it joins reads.
-    ValidarCondicaoLivre(condicao, [](std::string_view nome) { return Tabelas().ColunaSecretaDeAlgumaTabela(nome); });
-    // Validated above and appended as it stands (never used as a pattern).
-    detail::AppendSqlCondition(filtro, condicao);
+    regras.recusada = [](std::string_view nome) { return Tabelas().ColunaSecretaDeAlgumaTabela(nome); };
+    regras.conhecida = [&catalogo](std::string_view nome) { return catalogo->HasColumnNamed(nome); };
+    regras.agora = Contexto().Agora();
+    // Appended as checked (never used as a pattern).
+    detail::AppendSqlCondition(filtro, CondicaoParaMotor(pesquisa->value.AsText(), regras));
     if (const Parametro* empresa = parametrosSql_.FindParam("EMPRESA")) {
       const std::string prefixo = TrimView(aliasTabela_).empty() ? std::string() : aliasTabela_ + ".";
       AdicionarCondicaoSQL(filtro, "%sNCHEMPRESA = %d", prefixo, empresa->value.AsInteger());

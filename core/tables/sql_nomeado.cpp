@@ -41,8 +41,18 @@ SqlPreparado PrepararClasseMetodo(RequestContext& ctx, std::string_view classeMe
 }
 
 db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado) {
-  return ComFalhaPreparacao([&] { return ctx.Conexao().Query(preparado.sql, &preparado.parametros); },
-                            "Ocorreu um erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo);
+  return ComFalhaPreparacao(
+      [&] {
+        // A client's search condition leaves a select a plain select: the
+        // engine's own word on the prepared text (kept for the run) says so
+        // whatever the checks of the condition concluded.
+        if (preparado.parametros.FindParam("PESQUISA") &&
+            !ctx.Conexao().IsPlainSelect(preparado.sql, &preparado.parametros)) {
+          throw TExcecoesWebService("Condição de pesquisa inválida: a consulta deixaria de ser uma leitura simples.");
+        }
+        return ctx.Conexao().Query(preparado.sql, &preparado.parametros);
+      },
+      "Ocorreu um erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo);
 }
 
 TKVTClientDataSet ConsultarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {

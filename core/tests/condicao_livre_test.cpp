@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/errors/excecoes_web_service.h"
+#include "core/params/parametros.h"
 #include "core/sql/condicao_livre.h"
+#include "core/sql/lexico_sql.h"
 
 namespace kvt::core {
 namespace {
@@ -82,6 +87,95 @@ TEST(CondicaoLivreTest, ARefusedColumnIsRefusedWhereverTheEngineReadsIt) {
     EXPECT_THROW(ValidarCondicaoLivre(bad, secreta), TExcecoesWebService) << bad;
   }
   EXPECT_NO_THROW(ValidarCondicaoLivre("X = 'TSEGREDO' AND Y = q'{TSEGREDO}'", secreta));
+}
+
+// Columns as a catalogue knows them, for the rules that take every other
+// word for the engine's.
+RegrasCondicao RegrasComCatalogo() {
+  RegrasCondicao regras;
+  regras.conhecida = [](std::string_view nome) {
+    for (const char* coluna : {"CHAVE", "TDESCRICAO", "DDATA", "NVALOR"}) {
+      if (nome == coluna) return true;
+    }
+    return false;
+  };
+  regras.agora = DateTime::FromParts({2024, 3, 5}, {22, 30, 15, 250});
+  return regras;
+}
+
+std::string Repetir(std::string_view pedaco, int vezes) {
+  std::string texto;
+  for (int i = 0; i < vezes; ++i) texto += pedaco;
+  return texto;
+}
+
+// Shapes the engine parses by deep recursion or runs without end, and words
+// outside the allowlist: each refused with the reason.
+TEST(CondicaoLivreTest, SizeDepthOperatorsAndWordsAreBounded) {
+  struct Caso {
+    std::string condicao;
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"TDESCRICAO = 1" + Repetir("||1", 7000), "mais de 8000 caracteres"},
+      {"CHAVE = 1" + Repetir("+1", 501), "mais de 500 operadores"},
+      {"CHAVE IN (1" + Repetir(",1", 500) + ")", "mais de 500 operadores"},
+      {Repetir("NOT ", 501) + "CHAVE = 1", "mais de 500 operadores"},
+      {Repetir("(", 15000) + "1=1" + Repetir(")", 15000), "mais de 8000 caracteres"},
+      {Repetir("(", 33) + "1=1" + Repetir(")", 33), "mais de 32 parênteses"},
+      {Repetir("ABS(", 33) + "1" + Repetir(")", 33) + " = 1", "mais de 32 parênteses"},
+      {Repetir("ABS(", 30000) + "1" + Repetir(")", 30000) + " = 1", "mais de 8000 caracteres"},
+      {"'" + std::string(64, 'a') + "' SIMILAR TO '(a|aa)*b'", "a palavra SIMILAR"},
+      {"CASE WHEN CHAVE = 1 THEN 1 END = 1", "a palavra CASE"},
+      {"TDESCRICAO COLLATE UNICODE_CI = 'x'", "a palavra COLLATE"},
+      {"CURRENT_USER = 'SYSDBA'", "a palavra CURRENT_USER"},
+      {"RDB$DB_KEY IS NOT NULL", "a palavra RDB$DB_KEY"},
+      {"U.RDB$DB_KEY IS NOT NULL", "a palavra RDB$DB_KEY"},
+      {"U.NAOEXISTE = 1", "a palavra NAOEXISTE"},
+      {"LOCALTIMESTAMP > DDATA", "a palavra LOCALTIMESTAMP"},
+      {"DDATA = 'TODAY'", "relógio do banco"},
+      {"DDATA < CAST(' now ' AS TIMESTAMP)", "relógio do banco"},
+      {"DDATA = q'{Tomorrow}'", "relógio do banco"},
+      {"DDATA = CAST(x'4E4F57' AS DATE)", "relógio do banco"},
+  };
+  const RegrasCondicao regras = RegrasComCatalogo();
+  for (const Caso& c : casos) {
+    const std::string motivo = MotivoCondicaoInvalida(c.condicao, regras);
+    EXPECT_NE(motivo.find(c.motivo), std::string::npos) << c.condicao.substr(0, 80) << ": " << motivo;
+  }
+  // At the bounds, and the conditions clients send, still pass.
+  for (const std::string& ok : {
+           "CHAVE = 1" + Repetir("+1", 499),
+           Repetir("(", 32) + "1=1" + Repetir(")", 32),
+           std::string("U.TDESCRICAO STARTING WITH 'Tol' AND EXTRACT(YEAR FROM DDATA) = 2024 AND NVALOR IS NOT NULL"),
+           std::string("CAST(DDATA AS DATE) BETWEEN DATE '2024-01-01' AND :FIM OR TDESCRICAO = 'now is the time'"),
+       }) {
+    EXPECT_EQ(MotivoCondicaoInvalida(ok, regras), "") << ok.substr(0, 80);
+  }
+}
+
+TEST(CondicaoLivreTest, TheEnginesClockWordsBecomeTheBusinessClock) {
+  const RegrasCondicao regras = RegrasComCatalogo();
+  EXPECT_EQ(CondicaoParaMotor("DDATA = CURRENT_DATE AND TDESCRICAO <> 'CURRENT_DATE'", regras),
+            "DDATA = DATE '2024-03-05' AND TDESCRICAO <> 'CURRENT_DATE'");
+  EXPECT_EQ(CondicaoParaMotor("DDATA < current_timestamp OR CURRENT_TIME > TIME '22:00'", regras),
+            "DDATA < TIMESTAMP '2024-03-05 22:30:15.250' OR TIME '22:30:15.250' > TIME '22:00'");
+  EXPECT_EQ(CondicaoParaMotor("CHAVE = 1", regras), "CHAVE = 1");
+  EXPECT_THROW(CondicaoParaMotor("DDATA < CURRENT_TIMESTAMP(3)", regras), TExcecoesWebService);
+  EXPECT_THROW(CondicaoParaMotor("NAOEXISTE = CURRENT_DATE", regras), TExcecoesWebService);
+}
+
+// The engine ends a line comment at a carriage return: what follows one is
+// read, so the comment hides nothing.
+TEST(CondicaoLivreTest, ALineCommentEndsAtACarriageReturn) {
+  const LeituraSql leitura = LerSql("-- r\rSELECT 1 --x\r\nFROM T -- y\nWHERE --");
+  std::vector<std::string> palavras;
+  for (const TokenSql& t : leitura.tokens) palavras.push_back(t.texto);
+  EXPECT_EQ(palavras, (std::vector<std::string>{"SELECT", "1", "FROM", "T", "WHERE"}));
+  EXPECT_EQ(PrimeiraPalavraSql("-- x\r( /* y */ select 1 from t"), "SELECT");
+  EXPECT_EQ(PrimeiraPalavraSql("-- x\r\nEXECUTE BLOCK AS BEGIN END"), "EXECUTE");
+  EXPECT_EQ(PrimeiraPalavraSql("/* aberto SELECT"), "");
+  EXPECT_EQ(ParseSqlPlaceholders("A = :A -- :B\r, :C /* :D */ q'{:E}'").sql, "A = ? -- :B\r, ? /* :D */ q'{:E}'");
 }
 
 }  // namespace

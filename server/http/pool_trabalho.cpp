@@ -135,7 +135,7 @@ void PoolTrabalho::Parar() {
     parando_ = true;
   }
   acordar_.notify_all();
-  for (std::thread& t : threads_) {
+  for (core::db::ThreadMotor& t : threads_) {
     if (t.joinable()) t.join();
   }
   threads_.clear();

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/db/thread_motor.h"
+
 namespace kvt::server::http {
 
 class PoolTrabalho {
@@ -62,7 +64,7 @@ class PoolTrabalho {
   std::atomic<int> aguardando_{0};
   std::atomic<bool> despertado_{false};
   int aviso_ = -1;
-  std::vector<std::thread> threads_;
+  std::vector<core::db::ThreadMotor> threads_;  // they run the engine
 };
 
 }  // namespace kvt::server::http

@@ -129,11 +129,11 @@ void Agendador::Iniciar(std::chrono::milliseconds intervalo) {
   const std::lock_guard<std::mutex> trava(estadoThread_);
   if (thread_.joinable()) return;
   parar_ = false;
-  thread_ = std::thread([this, intervalo] { Laco(intervalo); });
+  thread_ = core::db::ThreadMotor([this, intervalo] { Laco(intervalo); });
 }
 
 void Agendador::Parar() {
-  std::thread thread;
+  core::db::ThreadMotor thread;
   {
     const std::lock_guard<std::mutex> trava(estadoThread_);
     parar_ = true;

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/db/thread_motor.h"
 #include "core/types/date_time.h"
 #include "server/http/mensagem_http.h"
 #include "server/jobs/vez_rotina.h"
@@ -116,7 +117,7 @@ class Agendador {
   mutable std::mutex estadoThread_;
   std::condition_variable acordar_;
   bool parar_ = false;
-  std::thread thread_;
+  core::db::ThreadMotor thread_;  // runs the jobs' calls, and the engine with them
 };
 
 }  // namespace kvt::server::jobs

@@ -7,10 +7,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "server/tests/api_teste.h"
+#include "testing/hoje_negocio.h"
 #include "testing/rest/cliente_rest.h"
 
 namespace kvt::server::testes {
@@ -184,6 +186,119 @@ TEST_F(ApiSqlClienteTest, TheHeaderTextsOfAnAuditRowAreOneLine) {
   ASSERT_EQ(gravada.status, 200) << gravada.corpo;
   EXPECT_EQ(pool().Acquire()->ScalarText("SELECT TESTACAO FROM TAUDITORIAGERAL WHERE NCHUSUARIO = 20"),
             "10.9.9.9 FORGED");
+}
+
+std::string Repetir(std::string_view pedaco, int vezes) {
+  std::string texto;
+  for (int i = 0; i < vezes; ++i) texto += pedaco;
+  return texto;
+}
+
+// Shapes the engine would parse by a recursion deeper than a worker's stack
+// or run for minutes without heeding a cancel, and words outside what a
+// condition may say: refused with the reason for the ordinary user and the
+// master alike, nothing run, the server still answering.
+TEST_F(ApiSqlClienteTest, ConditionsTheEngineCouldNotEndQuicklyAreRefused) {
+  struct Caso {
+    std::string condicao;
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"U.TDESCRICAO = 1" + Repetir("||1", 7000), "mais de 8000 caracteres"},
+      {"U.TDESCRICAO = 1" + Repetir("||1", 600), "mais de 500 operadores"},
+      // (15,000 parentheses or 30,000 nested calls do not fit in a request
+      // path: the server refuses those before reading them.)
+      {Repetir("(", 4000) + "1=1" + Repetir(")", 4000), "mais de 8000 caracteres"},
+      {Repetir("(", 40) + "1=1" + Repetir(")", 40), "mais de 32 parênteses"},
+      {Repetir("ABS(", 2000) + "1" + Repetir(")", 2000) + " = 1", "mais de 8000 caracteres"},
+      {"'" + std::string(64, 'a') + "' SIMILAR TO '(a|aa)*b'", "a palavra SIMILAR"},
+      {"CASE WHEN U.CHAVE = 1 THEN 1 END = 1", "a palavra CASE"},
+      {"U.TDESCRICAO COLLATE UNICODE_CI = 'tolvin'", "a palavra COLLATE"},
+      {"CURRENT_USER = 'SYSDBA'", "a palavra CURRENT_USER"},
+      {"U.RDB$DB_KEY IS NOT NULL", "a palavra RDB$DB_KEY"},
+      {"TNAOEXISTE = 1", "a palavra TNAOEXISTE"},
+      {"U.DDATAHORA_CADASTRO < 'TODAY'", "relógio do banco"},
+      // A comment hiding a secret column from a reader that ends it at LF only.
+      {"U.CHAVE = 1 -- x\rOR U.TCHAVEACESSO STARTING WITH '$'", "comentário"},
+  };
+  ClienteRest mestre(Porta(), kUsuario, kSenha);
+  const std::int64_t gerador = Gerador();
+  for (ClienteRest* cliente : {comum_.get(), &mestre}) {
+    for (const Caso& c : casos) {
+      const RespostaRest r = GetDadosComo(*cliente, "TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", c.condicao));
+      EXPECT_EQ(r.status, 500) << c.condicao.substr(0, 80) << " " << r.corpo;
+      EXPECT_TRUE(r.Erro().starts_with("Condição de pesquisa inválida: "))
+          << c.condicao.substr(0, 80) << " " << r.corpo;
+      EXPECT_NE(r.Erro().find(c.motivo), std::string::npos) << c.condicao.substr(0, 80) << " " << r.corpo;
+    }
+  }
+  EXPECT_EQ(Gerador(), gerador);
+  // The largest shapes accepted run on a worker, and the server answers on.
+  for (const std::string& condicao :
+       {"U.TDESCRICAO = 'Tolvin'" + Repetir(" || ''", 490), "U.CHAVE = 1" + Repetir(" + 0", 499),
+        Repetir("(", 32) + "U.TDESCRICAO = 'Tolvin'" + Repetir(")", 32),
+        Repetir("ABS(", 32) + "U.CHAVE" + Repetir(")", 32) + " = 20"}) {
+    const RespostaRest r = GetDadosComo(*comum_, "TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", condicao));
+    ASSERT_EQ(r.status, 200) << condicao.substr(0, 80) << " " << r.corpo;
+    EXPECT_EQ(ordered_json::parse(r.corpo)[1].size(), 1u) << condicao.substr(0, 80);
+  }
+}
+
+// The engine's clock words mean the server's business clock, and its clock
+// literals are refused.
+TEST_F(ApiSqlClienteTest, ClockWordsInAConditionAreTheBusinessClock) {
+  const std::string hoje = teste::HojeSql();
+  const std::string amanha = teste::HojeSql(1);
+  for (const std::string& condicao :
+       {"U.CHAVE = 20 AND CURRENT_DATE = " + hoje,
+        "U.CHAVE = 20 AND CURRENT_TIMESTAMP >= " + hoje + " AND CURRENT_TIMESTAMP < " + amanha}) {
+    const RespostaRest r = GetDadosComo(*comum_, "TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", condicao));
+    ASSERT_EQ(r.status, 200) << condicao << " " << r.corpo;
+    EXPECT_EQ(ordered_json::parse(r.corpo)[1].size(), 1u) << condicao;
+  }
+}
+
+// A report script stored by the master and run by anyone: however a
+// comment ends (a lone CR, CR LF, LF, at the end, "/*" inside "/*", never),
+// what the engine would run is what is checked; a secret column, a
+// generator, a block or a second statement is refused, nothing is read and
+// the generator stays where it was.
+TEST_F(ApiSqlClienteTest, ScriptsAreCheckedAsTheEngineReadsTheirComments) {
+  struct Caso {
+    const char* sql;
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"-- r\rSELECT CHAVE, TDESCRICAO, TCHAVEACESSO FROM TUSUARIOS UNION ALL --\nSELECT 0,'x','y' FROM RDB$DATABASE",
+       "campo TCHAVEACESSO"},
+      {"-- r\rSELECT GEN_ID(GNANEXOS, 5000) FROM RDB$DATABASE UNION ALL --\nSELECT 0 FROM RDB$DATABASE", "GEN_ID"},
+      {"-- r\r\nSELECT TCHAVEACESSO FROM TUSUARIOS", "campo TCHAVEACESSO"},
+      {"-- r\nSELECT GEN_ID(GNANEXOS, 5000) FROM RDB$DATABASE", "GEN_ID"},
+      {"SELECT GEN_ID(GNANEXOS, 5000) FROM RDB$DATABASE --", "GEN_ID"},
+      {"/* /* */ SELECT GEN_ID(GNANEXOS, 5000) FROM RDB$DATABASE /* */", "GEN_ID"},
+      {"SELECT 1 FROM RDB$DATABASE /* GEN_ID(GNANEXOS, 5000)", "lido com certeza"},
+      {"-- r\rEXECUTE BLOCK RETURNS (X BIGINT) AS BEGIN X = 1; SUSPEND; END", "consulta (SELECT)"},
+      {"SELECT 1 FROM RDB$DATABASE; SELECT GEN_ID(GNANEXOS, 5000) FROM RDB$DATABASE", "mais de um comando"},
+      {"SELECT CHAVE FROM TUSUARIOS WHERE CHAVE = 20 FOR UPDATE", "consulta (SELECT) que só lê"},
+  };
+  ClienteRest mestre(Porta(), kUsuario, kSenha);
+  const std::int64_t gerador = Gerador();
+  for (const Caso& c : casos) {
+    const int script = ScriptDoMestre(c.sql);
+    for (ClienteRest* cliente : {comum_.get(), &mestre}) {
+      const RespostaRest r = GetDadosComo(*cliente, "TBD_ScriptSQL.SQLScript", ParametrosScript(script));
+      EXPECT_EQ(r.status, 500) << c.sql << " " << r.corpo;
+      EXPECT_TRUE(r.Erro().starts_with("O script SQL ")) << c.sql << " " << r.corpo;
+      EXPECT_NE(r.Erro().find(c.motivo), std::string::npos) << c.sql << " " << r.corpo;
+      EXPECT_EQ(r.corpo.find("argon2"), std::string::npos) << c.sql;
+    }
+  }
+  EXPECT_EQ(Gerador(), gerador);
+  // The comment forms themselves still run around a plain query.
+  const int valido = ScriptDoMestre("-- a\rSELECT /* b */ 7 AS N FROM RDB$DATABASE -- c\r\n");
+  const RespostaRest r = GetDadosComo(*comum_, "TBD_ScriptSQL.SQLScript", ParametrosScript(valido));
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  EXPECT_EQ(ordered_json::parse(r.corpo)[1][0][0], 7);
 }
 
 }  // namespace

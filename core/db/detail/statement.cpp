@@ -16,11 +16,6 @@ void Free(Firebird::IStatement* statement) noexcept {
   }
 }
 
-bool ReturnsCursor(fb::Status& status, Firebird::IStatement* statement) {
-  const unsigned type = statement->getType(&status);
-  return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
-}
-
 bool ChangesSchema(fb::Status& status, Firebird::IStatement* statement) {
   return statement->getType(&status) == isc_info_sql_stmt_ddl;
 }
@@ -42,7 +37,9 @@ PreparedStatement Prepare(fb::Status& status, Firebird::IAttachment* attachment,
   }
   p.names = std::move(parsed.names);
   try {
-    p.cursor = ReturnsCursor(status, p.statement);
+    const unsigned type = p.statement->getType(&status);
+    p.cursor = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+    p.plainSelect = type == isc_info_sql_stmt_select;
   } catch (...) {
     Free(p.statement);
     throw;
@@ -190,6 +187,13 @@ void DescribeQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* tr
     out.First();
     return 0;
   });
+}
+
+bool IsPlainSelect(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
+                   const Parametros* params, StatementCache* cache) {
+  fb::Status status;
+  return WithStatement(status, attachment, transaction, sql, params, cache,
+                       [](const PreparedStatement& p) { return p.plainSelect; });
 }
 
 std::uint64_t RunExecute(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,

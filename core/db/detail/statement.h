@@ -32,6 +32,7 @@ struct PreparedStatement {
   Firebird::IStatement* statement = nullptr;
   std::deque<std::string> names;
   bool cursor = false;
+  bool plainSelect = false;  // the engine's own word: a select, not "for update", not a procedure
 };
 
 // The schema generation of this process: bumped after each schema change.
@@ -76,6 +77,11 @@ void RunQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transac
 // without running it (a kept statement costs no call to the engine).
 void DescribeQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
                    const Parametros* params, RowSet& out, StatementCache* cache = nullptr);
+
+// True when the engine prepares the text as a plain select (a select for
+// update, a procedure or block call, any other statement: false).
+bool IsPlainSelect(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
+                   const Parametros* params, StatementCache* cache = nullptr);
 
 // Runs a statement and answers the number of rows it changed.
 std::uint64_t RunExecute(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
