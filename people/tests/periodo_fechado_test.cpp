@@ -120,9 +120,7 @@ TEST_F(PeriodoFechadoTest, NoWriteChangesTheReportOfAClosedPeriod) {
       {"a closed punch moved out of the period",
        [&] {
          return kvt::teste::AtualizarRest(rest(), "TBD_RegistroPonto", pontoFechado_,
-                                          {{"DDATAHORAPONTO", "20/01/2026 08:00:00"},
-                                           {"DDATA_EFETIVA", "20/01/2026"},
-                                           {"NCHFECHAMENTO_PONTO", nullptr}});
+                                          {{"DDATAHORAPONTO", "20/01/2026 08:00:00"}, {"DDATA_EFETIVA", "20/01/2026"}});
        },
        "05/01/2026"},
       {"a closed punch deleted", [&] { return Excluir("TBD_RegistroPonto", pontoFechado_); }, "05/01/2026"},
