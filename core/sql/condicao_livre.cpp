@@ -10,6 +10,7 @@
 #include "core/sql/lexico_sql.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 
 namespace kvt::core {
 namespace {
@@ -130,7 +131,8 @@ std::string MotivoPalavra(const std::vector<TokenSql>& t, std::size_t i, const R
   const bool qualificada = anterior && anterior->ESimbolo('.');
   if (seguinte && seguinte->ESimbolo('.') && !qualificada) return {};
   if (!regras.conhecida || regras.conhecida(k.texto)) return {};
-  return Format("a palavra %s não é aceita (não é um campo de tabela nem uma palavra de condição)", k.texto);
+  return Format("a palavra %s não é aceita (não é um campo de tabela nem uma palavra de condição)",
+                TextoParaMensagem(k.texto));
 }
 
 // The reason the tokens of a text are not a plain condition, or empty.
@@ -221,7 +223,7 @@ Exame Examinar(std::string_view t, const RegrasCondicao& regras) {
 void Exigir(const Exame& exame) {
   if (!exame.motivo.empty()) throw TExcecoesWebService("Condição de pesquisa inválida: %s.", exame.motivo);
   if (!exame.recusado.empty()) {
-    throw TExcecoesWebService("A condição de pesquisa não pode usar o campo %s.", exame.recusado);
+    throw TExcecoesWebService("A condição de pesquisa não pode usar o campo %s.", TextoParaMensagem(exame.recusado));
   }
 }
 
@@ -256,7 +258,7 @@ std::string ComRelogioDoNegocio(std::string_view condicao, DateTime agora) {
     const TokenSql& t = leitura.tokens[i];
     if (!EPalavraRelogio(t)) continue;
     if (i + 1 < leitura.tokens.size() && leitura.tokens[i + 1].ESimbolo('(')) {
-      throw TExcecoesWebService("Condição de pesquisa inválida: %s não aceita precisão.", t.texto);
+      throw TExcecoesWebService("Condição de pesquisa inválida: %s não aceita precisão.", TextoParaMensagem(t.texto));
     }
     texto.append(condicao.substr(copiado, t.inicio - copiado));
     texto += LiteralRelogio(t.texto, agora);
