@@ -9,12 +9,6 @@
 #include "server/settings/configuracoes.h"
 
 namespace kvt::app {
-namespace {
-
-constexpr int kFalha = 1;
-
-}  // namespace
-
 BancoEmUsoPorServidor::BancoEmUsoPorServidor(std::string_view acao)
     : std::runtime_error("O servidor está em execução com este banco de dados: pare-o antes de " + std::string(acao) +
                          ".") {}
@@ -37,7 +31,7 @@ void ExigirBancoLivre(const server::TINIWS& ini, std::string_view acao) {
 
 int RelatarFalha(const std::exception& falha) {
   std::cerr << falha.what() << std::endl;
-  return dynamic_cast<const BancoEmUsoPorServidor*>(&falha) != nullptr ? kCodigoServidorEmExecucao : kFalha;
+  return dynamic_cast<const BancoEmUsoPorServidor*>(&falha) != nullptr ? kCodigoServidorEmExecucao : kCodigoFalha;
 }
 
 }  // namespace kvt::app

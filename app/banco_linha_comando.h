@@ -22,6 +22,9 @@ struct TINIWS;
 
 namespace kvt::app {
 
+// Exit code of an option that failed.
+inline constexpr int kCodigoFalha = 1;
+
 // Exit code of an option refused because another process, a running
 // server most often, holds the database file.
 inline constexpr int kCodigoServidorEmExecucao = 5;
@@ -56,8 +59,8 @@ std::unique_ptr<core::db::Connection> ConectarLinhaComando(const server::TINIWS&
 void ExigirBancoLivre(const server::TINIWS& ini, std::string_view acao);
 
 // Prints the failure's message and answers the option's exit code:
-// kCodigoServidorEmExecucao for a database held by another process, 1 for
-// anything else.
+// kCodigoServidorEmExecucao for a database held by another process,
+// kCodigoFalha for anything else.
 int RelatarFalha(const std::exception& falha);
 
 }  // namespace kvt::app

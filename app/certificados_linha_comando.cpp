@@ -21,12 +21,6 @@
 #include "server/settings/configuracoes.h"
 
 namespace kvt::app {
-namespace {
-
-constexpr int kFalha = 1;
-
-}  // namespace
-
 std::unique_ptr<core::db::Connection> AbrirBancoLinhaComando(const server::TINIWS& ini, std::string_view acao) {
   auto conexao = ConectarLinhaComando(ini, acao);
   core::Progresso progresso;
@@ -89,7 +83,7 @@ int ImportarCertificado(const server::TINIWS& ini, const std::filesystem::path& 
     if (vencido && !aceitarVencido) {
       std::cerr << "Certificado Digital vencido: validade de " << nfe::TextoValidade(lido)
                 << ". Nada foi gravado; para gravá-lo assim mesmo, use --aceitar-vencido." << std::endl;
-      return kFalha;
+      return kCodigoFalha;
     }
     const auto conexao = AbrirBancoLinhaComando(ini, kAcao);
     const nfe::TDadosCertificado dados = nfe::ImportarCertificado(*conexao, pkcs12, senha);

@@ -21,7 +21,6 @@
 namespace kvt::app {
 namespace {
 
-constexpr int kFalhaOperacao = 1;
 // The console is on this machine: a port that does not answer at once has no server behind it.
 constexpr long kEsperaConexaoConsoleMs = 5000;
 
@@ -107,7 +106,7 @@ std::optional<int> PedirAoServidorEmExecucao(OperacaoLinhaComando operacao, cons
   } catch (const client::ErroProtocoloHttp& e) {
     if (e.Status() == 403) return std::nullopt;  // the port is another program's now
     std::cerr << e.what() << std::endl;
-    return kFalhaOperacao;
+    return kCodigoFalha;
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;  // not a console that answered
   }
@@ -116,7 +115,7 @@ std::optional<int> PedirAoServidorEmExecucao(OperacaoLinhaComando operacao, cons
   Imprimir(sucesso, resposta.value("linhas", std::vector<std::string>{}));
   const std::string mensagem = resposta.value("mensagem", std::string());
   if (!sucesso && !mensagem.empty()) std::cerr << mensagem << std::endl;
-  return sucesso ? 0 : kFalhaOperacao;
+  return sucesso ? 0 : kCodigoFalha;
 }
 
 }  // namespace
@@ -143,7 +142,7 @@ int ExecutarOperacao(OperacaoLinhaComando operacao, const server::TINIWS& ini,
     }
   });
   Imprimir(sucesso, linhas);
-  return sucesso ? 0 : kFalhaOperacao;
+  return sucesso ? 0 : kCodigoFalha;
 }
 
 }  // namespace kvt::app

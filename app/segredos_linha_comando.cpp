@@ -18,12 +18,6 @@
 #include "server/settings/configuracoes.h"
 
 namespace kvt::app {
-namespace {
-
-constexpr int kFalha = 1;
-
-}  // namespace
-
 int SelarTexto(const server::TINIWS& ini, std::istream& entrada, std::ostream& saida) {
   const std::string arquivo = ini.ArquivoChaveSegredos.string();
   std::optional<core::ChaveSegredos> chave = core::LerArquivoChaveSegredos(arquivo);
@@ -34,7 +28,7 @@ int SelarTexto(const server::TINIWS& ini, std::istream& entrada, std::ostream& s
   std::string linha;
   if (!std::getline(entrada, linha)) {
     std::cerr << "Nenhum texto foi lido da entrada padrão." << std::endl;
-    return kFalha;
+    return kCodigoFalha;
   }
   if (!linha.empty() && linha.back() == '\r') linha.pop_back();
   saida << core::SelarSegredo(linha, *chave) << std::endl;
@@ -42,7 +36,7 @@ int SelarTexto(const server::TINIWS& ini, std::istream& entrada, std::ostream& s
 }
 
 int NovaChaveSegredos(const server::TINIWS& ini) {
-  int codigo = kFalha;
+  int codigo = kCodigoFalha;
   const std::vector<std::string> linhas = server::LinhasDoLogDurante([&] {
     try {
       const auto avulsa = AbrirSemServidor("trocar a chave de segredos",

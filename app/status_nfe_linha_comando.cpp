@@ -18,12 +18,6 @@
 #include "server/settings/configuracoes.h"
 
 namespace kvt::app {
-namespace {
-
-constexpr int kFalha = 1;
-
-}  // namespace
-
 int StatusNFe(const server::TINIWS& ini, std::ostream& saida) {
   try {
     const std::shared_ptr<core::db::Connection> conexao(
@@ -62,7 +56,7 @@ int StatusNFe(const server::TINIWS& ini, std::ostream& saida) {
     saida << "cStat: " << status.cStat() << "\n"
           << "xMotivo: " << status.xMotivo() << "\n"
           << "tMed: " << status.TMed() << std::endl;
-    return emOperacao ? 0 : kFalha;
+    return emOperacao ? 0 : kCodigoFalha;
   } catch (const std::exception& e) {
     return RelatarFalha(e);
   }
