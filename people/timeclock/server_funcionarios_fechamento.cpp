@@ -74,7 +74,9 @@ bool TdmServerFuncionarios::FecharPontoFuncionario(int empresa, int funcionario,
   core::RequestContext& ctx = Contexto();
   const core::DateTime inicio = dataInicial.DatePart(), termino = dataFinal.DatePart();
   if (termino.Serial() < inicio.Serial()) {
-    throw core::TExcecoesWebService("O último dia do fechamento de ponto não pode ser anterior ao primeiro.");
+    throw core::TExcecoesWebService(
+        "O último dia do fechamento de ponto do funcionário %d (%s) não pode ser anterior ao primeiro (%s).",
+        funcionario, core::Regional().FormatDate(termino), core::Regional().FormatDate(inicio));
   }
   ExigirPeriodoPonto(inicio, termino);
   ExigirTotalFechamento(horasExtras, inicio, termino, "O total de horas extras");
