@@ -114,9 +114,15 @@ struct TabelaDoRelatorio {
 
 template <const TabelaDoRelatorio& T>
 void ExigirLinhaEmPeriodoAberto(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
-  // An update leaves its old days as much as it enters new ones.
-  if (chave != 0) ExigirDiasAbertos(ctx, LerDiasDaLinha(ValoresAposEscrita(ctx, T.tabela, chave, T.Colunas(), {})));
-  ExigirDiasAbertos(ctx, LerDiasDaLinha(ValoresAposEscrita(ctx, T.tabela, chave, T.Colunas(), delta)));
+  // An update leaves its old days as much as it enters new ones. A row
+  // moved to another employee locks both, in key order, as every writer of
+  // several employees does.
+  const DiasDaLinha antes =
+      chave != 0 ? LerDiasDaLinha(ValoresAposEscrita(ctx, T.tabela, chave, T.Colunas(), {})) : DiasDaLinha{};
+  const DiasDaLinha depois = LerDiasDaLinha(ValoresAposEscrita(ctx, T.tabela, chave, T.Colunas(), delta));
+  core::db::TravarLinhasEmOrdem(ctx.Conexao(), {{"TENTIDADES", antes.funcionario}, {"TENTIDADES", depois.funcionario}});
+  ExigirDiasAbertos(ctx, antes);
+  ExigirDiasAbertos(ctx, depois);
 }
 
 template <const TabelaDoRelatorio& T>
