@@ -49,9 +49,9 @@ void ExigirPeriodoLivre(core::RequestContext& ctx, int empresa, int funcionario,
 // closing so that the closed days keep their figures whatever the schedule
 // becomes. The schedule's row is locked first, as every write of the
 // schedule, its cycles and events locks it, so the week is read whole,
-// before or after such a write and never halfway.
-// A schedule without a current cycle has no week to keep, and no sheet the
-// closing's totals could come from.
+// before or after such a write and never halfway. A schedule without a
+// current cycle has no week to keep, nor a sheet the closing's totals could
+// come from.
 std::optional<ponto::SemanaPlanejada> SemanaAFechar(core::RequestContext& ctx, const ponto::Periodo& periodo,
                                                     int horario) {
   if (horario == 0) return std::nullopt;
