@@ -89,8 +89,9 @@ TEST(FolhaPonto, ToleranceAndTheMarginDecideWhatADeviationShows) {
       {"1 min over, no tolerance", 0, H(17, 1), 0, H(0, 1)},
   };
   for (const Caso& caso : casos) {
-    Cenario c(Plano(H(8), 1));
-    c.e.configuracao.tolerancia = caso.tolerancia;
+    PlanoDia plano = Plano(H(8), 1);
+    plano.tolerancia = caso.tolerancia;
+    Cenario c(plano);
     const DiaFolha d = c.Marcar({H(9), caso.saida}).Calcular().dias[0];
     EXPECT_EQ(d.faltas, caso.faltas) << caso.nome;
     EXPECT_EQ(d.extras, caso.extras) << caso.nome;

@@ -1,8 +1,9 @@
 // A closed time-clock period keeps the report it was closed with: every
 // write over HTTP that would change it (the area's methods and the generic
-// writes of the tables the report reads, the employee's schedule included)
-// is refused with the closed period's message, writes nothing, and leaves
-// the week's sheet as it was.
+// writes of the tables the report reads) is refused with the closed
+// period's message, writes nothing, and leaves the week's sheet as it was.
+// The employee's schedule stays editable: a change counts for the days not
+// closed, while the closed week keeps the week its closing kept.
 
 #include <gtest/gtest.h>
 
@@ -140,17 +141,6 @@ TEST_F(PeriodoFechadoTest, NoWriteChangesTheReportOfAClosedPeriod) {
              {{"NCHFUNCIONARIO", ana_}, {"DDATA_INICIAL", "01/01/2026"}, {"DDATA_FINAL", "31/01/2026"}});
        },
        "05/01/2026"},
-      {"the schedule's tolerance",
-       [&] {
-         return kvt::teste::AtualizarRest(rest(), "TBD_HorariosTrabalho", horario_, {{"NMINUTOS_TOLERANCIA", 10}});
-       },
-       "05/01/2026"},
-      {"an event of the schedule's cycle moved an hour",
-       [&] {
-         return kvt::teste::AtualizarRest(rest(), "TBD_EventosCiclosHorarios", Evento(), {{"NHORARIO_INICIO", 0.375}});
-       },
-       "05/01/2026"},
-      {"the schedule's cycle deleted", [&] { return Excluir("TBD_CiclosHorarios", Ciclo()); }, "05/01/2026"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -173,6 +163,72 @@ TEST_F(PeriodoFechadoTest, NoWriteChangesTheReportOfAClosedPeriod) {
   EXPECT_EQ(InserirPontos(json::array({LinhaPonto(ana_, "10/01/2026 08:00:00", nullptr, empresa_)})).CorpoOuErro(),
             "[true]");
   EXPECT_EQ(Semana(), semana);
+}
+
+// The schedule, its cycle and its events changed one after the other over
+// HTTP after the closing: each change is taken, the open week that follows
+// shows it, and the closed week's sheet and hour bank stay as closed, even
+// once no cycle of the schedule is current.
+TEST_F(PeriodoFechadoTest, AScheduleChangedAfterAClosingCountsForTheOpenDaysOnly) {
+  // Monday 12/01 short of five minutes; the week runs to Saturday 17/01.
+  for (const char* hora : {"08:00", "12:00", "13:00", "16:55"}) Marcar(ana_, std::string("12.01.2026 ") + hora + ":00");
+  const std::string semana = Semana();
+  const auto seguinte = [&] { return Folha(ana_, horario_, "12/01/2026", "17/01/2026"); };
+  const double saldo = Campo(Ordenado(seguinte())[1], 0, "SALDOBANCOHORAS").get<double>();
+  const int evento = Evento();
+  struct Caso {
+    const char* nome;
+    std::function<Resposta()> escrever;
+    double cargaSeguinte;       // hours the open week plans
+    const char* faltasSegunda;  // Monday 12/01's missing hours
+  } casos[] = {
+      {"the schedule's tolerance of 10 minutes",
+       [&] {
+         return kvt::teste::AtualizarRest(rest(), "TBD_HorariosTrabalho", horario_, {{"NMINUTOS_TOLERANCIA", 10}});
+       },
+       40, "00:00"},
+      {"Monday's first event starting at 09:00",
+       [&] {
+         return kvt::teste::AtualizarRest(rest(), "TBD_EventosCiclosHorarios", evento, {{"NHORARIO_INICIO", 0.375}});
+       },
+       39, "00:00"},
+      {"a Saturday event added",
+       [&] {
+         return kvt::teste::InserirRest(rest(), "TBD_EventosCiclosHorarios",
+                                        {{"NCHCICLOS_HORARIOS", Ciclo()},
+                                         {"NSEQUENCIA", 11},
+                                         {"NDIASEMANA_INICIO", 7},
+                                         {"NHORARIO_INICIO", 8.0 / 24},
+                                         {"NDIASEMANA_TERMINO", 7},
+                                         {"NHORARIO_TERMINO", 12.0 / 24}});
+       },
+       43, "00:00"},
+      {"Monday's first event deleted", [&] { return Excluir("TBD_EventosCiclosHorarios", evento); }, 40, "00:00"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const Resposta r = caso.escrever();
+    EXPECT_EQ(r.status, 200) << r.corpo;
+    const nlohmann::ordered_json folha = Ordenado(seguinte());
+    EXPECT_NEAR(Campo(folha[1], 0, "CARGAHORARIATOTAL").get<double>() * 24, caso.cargaSeguinte, 1e-9);
+    EXPECT_EQ(Campo(folha[0], 0, "THORAS_FALTAS"), caso.faltasSegunda);
+    EXPECT_NEAR(Campo(folha[1], 0, "SALDOBANCOHORAS").get<double>(), saldo, 1e-12);
+    EXPECT_EQ(Semana(), semana);
+  }
+  // Without a current cycle the open days have no plan; the closed week
+  // still has the one its closing kept.
+  EXPECT_EQ(kvt::teste::AtualizarRest(rest(), "TBD_CiclosHorarios", Ciclo(), {{"LATUAL", 0}}).CorpoOuErro(), "[true]");
+  EXPECT_EQ(seguinte().Erro(), "Nenhum ciclo está marcado como 'Atual' no cadastro de horário.");
+  EXPECT_EQ(Semana(), semana);
+  // Nor can a period be closed without one.
+  EXPECT_EQ(rest()
+                .Chamar("TdmServerFuncionarios", "FecharPontoFuncionario",
+                        {std::to_string(empresa_), std::to_string(ana_), "12/01/2026", "17/01/2026", "0", "0"})
+                .Erro(),
+            "O período do funcionário " + std::to_string(ana_) +
+                " não pode ser fechado: nenhum ciclo do horário de "
+                "trabalho " +
+                std::to_string(horario_) + " está marcado como 'Atual'.");
 }
 
 // An import of a file over a closed period stores the punches of the open

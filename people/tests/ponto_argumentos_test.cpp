@@ -54,6 +54,15 @@ TEST_F(PontoTest, BadArgumentsAreRefusedClearlyAndWriteNothing) {
        limiteFaltantes},
       {"closing of three years", [&] { return fechar("01/01/2024", "31/12/2026", "0", "0"); }, kLimitePeriodo},
       {"closing missing hours of inf", [&] { return fechar("01/01/2026", "31/01/2026", "0", "inf"); }, ""},
+      {"closing ending before it starts", [&] { return fechar("10/02/2026", "09/02/2026", "0", "0"); },
+       "O último dia do fechamento de ponto do funcionário " + ana +
+           " (09/02/2026) não pode ser anterior ao primeiro (10/02/2026)."},
+      {"closing of employee 99999999",
+       [&] {
+         return rest().Chamar("TdmServerFuncionarios", "FecharPontoFuncionario",
+                              {empresa, "99999999", "01/01/2026", "31/01/2026", "0", "0"});
+       },
+       "Funcionário 99999999 não encontrado."},
       {"absence dated -1e300", [&] { return lancarFalta("[-1e300]"); },
        "A data não é uma data válida (de 01/01/1900 a 31/12/2199)."},
       {"absence dated 1e9", [&] { return lancarFalta("[46027, 1e9]"); },
@@ -113,7 +122,8 @@ TEST_F(PontoTest, BadArgumentsAreRefusedClearlyAndWriteNothing) {
   };
   const auto escritos = [&] {
     return Inteiro("SELECT (SELECT COUNT(*) FROM TFECHAMENTO_PONTO) + (SELECT COUNT(*) FROM TFALTAS_FUNCIONARIOS) + "
-                   "(SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS) FROM RDB$DATABASE");
+                   "(SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS) + (SELECT COUNT(*) FROM TPLANOS_FECHAMENTO_PONTO) "
+                   "FROM RDB$DATABASE");
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);

@@ -1,9 +1,13 @@
 // Time-clock writes sent by several clients at once, over HTTP: the same AFD
-// file imported together stores each punch once, and one closing of a
-// period wins while the others are refused. Each round is checked over SQL.
+// file imported together stores each punch once, one closing of a period
+// wins while the others are refused, a closing and a change of the
+// employee's schedule leave the closed week as it was closed, and punches
+// typed in for the same employees in any order are all stored. Each round is
+// checked over SQL and the sheets.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,13 +16,14 @@
 
 #include "people/tests/ponto_teste.h"
 #include "testing/rest/corrida_rest.h"
+#include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::people::testes {
 namespace {
 
-using nlohmann::ordered_json;
 using kvt::teste::ChamadaCorrida;
 using kvt::teste::RespostaRest;
+using nlohmann::ordered_json;
 
 constexpr const char* kPisAna = "012345678901";
 constexpr const char* kMensagemConflito = "por outro usuário";
@@ -29,6 +34,15 @@ class PontoCorridaTest : public PontoTest {
     PontoTest::SetUp();
     DefinirPIS(ana_, kPisAna);
   }
+
+  // A user whose group has no total control and no permission rows.
+  void CriarUsuarioComum() {
+    Executar("INSERT INTO TGRUPOSPERMISSOES (TDESCRICAO, LCONTROLE_TOTAL) VALUES ('Ponto', 'F')");
+    Executar("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES ('comum', 'T', " +
+             std::to_string(Ultima("TGRUPOSPERMISSOES")) + ")");
+    DefinirSenha(Ultima("TUSUARIOS"), kSenhaComum);
+  }
+  static constexpr const char* kSenhaComum = "senha-comum";
 
   // A refusal a losing client may get: the method's own, or a conflict
   // answered with a clear text.
@@ -42,6 +56,11 @@ class PontoCorridaTest : public PontoTest {
   }
 };
 
+struct UsuarioCorrida {
+  const char* usuario;
+  const char* senha;
+};
+
 struct CasoCorrida {
   const char* nome;
   int rodadas;
@@ -51,20 +70,18 @@ struct CasoCorrida {
 };
 
 TEST_F(PontoCorridaTest, EachWriteHappensOnceWhateverTheClientsAtOnce) {
-  const std::vector<std::pair<std::string, std::string>> marcacoes = {{"050120260800", kPisAna},
-                                                                      {"050120261200", kPisAna},
-                                                                      {"050120261300", kPisAna},
-                                                                      {"050120261700", kPisAna},
-                                                                      {"060120260800", kPisAna},
-                                                                      {"060120261200", kPisAna}};
+  const std::vector<std::pair<std::string, std::string>> marcacoes = {
+      {"050120260800", kPisAna}, {"050120261200", kPisAna}, {"050120261300", kPisAna},
+      {"050120261700", kPisAna}, {"060120260800", kPisAna}, {"060120261200", kPisAna}};
   const std::string corpoAfd = ordered_json{{"arquivo", Afd(marcacoes)}}.dump();
   const std::string ana = std::to_string(ana_), empresa = std::to_string(empresa_);
   const CasoCorrida casos[] = {
-      {"the same AFD imported at once", 10,
-       [this] { Executar("DELETE FROM TPONTOS_FUNCIONARIOS"); },
+      {"the same AFD imported at once", 10, [this] { Executar("DELETE FROM TPONTOS_FUNCIONARIOS"); },
        [&] {
-         return ChamadaCorrida{"TdmServerFuncionarios", "UpdateImportarArquivoPortaria1510",
-                               {empresa, "05/01/2026", "09/01/2026", "AFD.txt"}, corpoAfd};
+         return ChamadaCorrida{"TdmServerFuncionarios",
+                               "UpdateImportarArquivoPortaria1510",
+                               {empresa, "05/01/2026", "09/01/2026", "AFD.txt"},
+                               corpoAfd};
        },
        [&](const std::vector<RespostaRest>& respostas) {
          // Every import that answered stored the file; none stored a punch twice.
@@ -75,9 +92,7 @@ TEST_F(PontoCorridaTest, EachWriteHappensOnceWhateverTheClientsAtOnce) {
          EXPECT_EQ(Inteiro("SELECT COUNT(DISTINCT DDATAHORAPONTO) FROM TPONTOS_FUNCIONARIOS"),
                    static_cast<int>(marcacoes.size()));
          // The sheet shows the day worked, not punches paired with their copies.
-         EXPECT_EQ(Campo(Ordenado(Folha(ana_, horario_, "05/01/2026", "05/01/2026"))[0], 0,
-                         "THORAS_TOTAL"),
-                   "08:00");
+         EXPECT_EQ(Campo(Ordenado(Folha(ana_, horario_, "05/01/2026", "05/01/2026"))[0], 0, "THORAS_TOTAL"), "08:00");
        }},
       {"one period closed at once", 20,
        [this] {
@@ -85,8 +100,10 @@ TEST_F(PontoCorridaTest, EachWriteHappensOnceWhateverTheClientsAtOnce) {
          Executar("DELETE FROM TFECHAMENTO_PONTO");
        },
        [&] {
-         return ChamadaCorrida{"TdmServerFuncionarios", "FecharPontoFuncionario",
-                               {empresa, ana, "01/01/2026", "31/01/2026", "0,5", "0,25"}, ""};
+         return ChamadaCorrida{"TdmServerFuncionarios",
+                               "FecharPontoFuncionario",
+                               {empresa, ana, "01/01/2026", "31/01/2026", "0,5", "0,25"},
+                               ""};
        },
        [&](const std::vector<RespostaRest>& respostas) {
          int vencedores = 0;
@@ -94,7 +111,8 @@ TEST_F(PontoCorridaTest, EachWriteHappensOnceWhateverTheClientsAtOnce) {
            if (r.status == 200 && r.corpo == "[true]") {
              ++vencedores;
            } else {
-             ConferirPerdedor(r, "Já existe fechamento de ponto do funcionário no período.");
+             ConferirPerdedor(
+                 r, "Já existe fechamento de ponto do funcionário " + ana + " no período de 01/01/2026 a 31/01/2026.");
            }
          }
          EXPECT_EQ(vencedores, 1);
@@ -109,6 +127,132 @@ TEST_F(PontoCorridaTest, EachWriteHappensOnceWhateverTheClientsAtOnce) {
           Porta(), kUsuario, kSenha, clientes, caso.rodadas, [&](int) { caso.preparar(); },
           [&](int, int) { return caso.chamada(); },
           [&](int, const std::vector<RespostaRest>& respostas) { caso.conferir(respostas); });
+    }
+  }
+}
+
+// The closing of Ana's week and a change of her schedule (an event, the
+// cycle, the schedule's row) released together: whichever commits first,
+// the closed week's sheet is the one its closing read, before or after the
+// change, and it stays so when the schedule changes again; the change is
+// taken. A schedule left without a current cycle refuses the closing that
+// comes after it, naming the employee and why.
+TEST_F(PontoCorridaTest, AClosingAndAScheduleChangeAtOnceLeaveTheClosedWeekAsClosed) {
+  CriarUsuarioComum();
+  // Monday 05/01 short of five minutes, Tuesday to Friday worked in full.
+  for (const char* dia : {"05", "06", "07", "08", "09"}) {
+    for (const char* hora : {"08:00", "12:00", "13:00", std::string(dia) == "05" ? "16:55" : "17:00"}) {
+      Marcar(ana_, std::string(dia) + ".01.2026 " + hora + ":00");
+    }
+  }
+  const int evento = static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TEVENTOS_CICLOS_HORARIOS"));
+  const int ciclo = static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TCICLOS_HORARIOS"));
+  // The week's sheet, or the reason there is none.
+  const auto semana = [&] {
+    const RespostaRest r = Folha(ana_, horario_, "05/01/2026", "09/01/2026");
+    return r.status == 200 ? r.corpo : r.Erro();
+  };
+  const auto restaurar = [&] {
+    Executar("UPDATE TPONTOS_FUNCIONARIOS SET NCHFECHAMENTO_PONTO = NULL");
+    Executar("DELETE FROM TFECHAMENTO_PONTO");
+    Executar("UPDATE THORARIOS SET NMINUTOS_TOLERANCIA = 0");
+    Executar("UPDATE TCICLOS_HORARIOS SET LATUAL = 1");
+    Executar("UPDATE TEVENTOS_CICLOS_HORARIOS SET NHORARIO_INICIO = 8e0/24 WHERE CHAVE = " + std::to_string(evento));
+  };
+  const std::string antes = semana();
+  const ChamadaCorrida fechamento{
+      "TdmServerFuncionarios",
+      "FecharPontoFuncionario",
+      {std::to_string(empresa_), std::to_string(ana_), "05/01/2026", "09/01/2026", "0", "0"},
+      ""};
+  const auto atualizar = [](const char* classe, int chave, const nlohmann::json& campos) {
+    return ChamadaCorrida{
+        "TServerMethods", "UpdateAtualizarDados", {std::to_string(chave)}, kvt::teste::DeltaRest(classe, campos)};
+  };
+  const std::string semCiclo = "O período do funcionário " + std::to_string(ana_) +
+                               " não pode ser fechado: nenhum ciclo do horário de trabalho " +
+                               std::to_string(horario_) + " está marcado como 'Atual'.";
+  const struct {
+    const char* nome;
+    ChamadaCorrida mudanca;
+  } casos[] = {
+      {"Monday's first event starting at 10:00",
+       atualizar("TBD_EventosCiclosHorarios", evento, {{"NHORARIO_INICIO", 10.0 / 24}})},
+      {"the cycle no longer current", atualizar("TBD_CiclosHorarios", ciclo, {{"LATUAL", 0}})},
+      {"the schedule's tolerance of 10 minutes",
+       atualizar("TBD_HorariosTrabalho", horario_, {{"NMINUTOS_TOLERANCIA", 10}})},
+  };
+  const UsuarioCorrida usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaComum}};
+  for (const auto& caso : casos) {
+    // The week's sheet once the change alone is made (an error without a
+    // current cycle).
+    restaurar();
+    ASSERT_EQ(rest()
+                  .Chamar(caso.mudanca.classe, caso.mudanca.metodo, caso.mudanca.segmentos, caso.mudanca.corpo)
+                  .CorpoOuErro(),
+              "[true]");
+    const std::string depois = semana();
+    ASSERT_NE(depois, antes) << caso.nome;
+    for (const UsuarioCorrida& u : usuarios) {
+      for (const int clientes : {2, 8}) {
+        SCOPED_TRACE(std::string(caso.nome) + ", " + u.usuario + ", " + std::to_string(clientes) + " clients");
+        kvt::teste::CorridaRest(
+            Porta(), u.usuario, u.senha, clientes, 8, [&](int) { restaurar(); },
+            [&](int cliente, int) { return cliente == 0 ? fechamento : caso.mudanca; },
+            [&](int, const std::vector<RespostaRest>& respostas) {
+              for (std::size_t i = 1; i < respostas.size(); ++i) EXPECT_EQ(respostas[i].CorpoOuErro(), "[true]");
+              const RespostaRest& fechou = respostas[0];
+              kvt::teste::ExpectSemTextoDoMotor(fechou);
+              if (fechou.status != 200 || fechou.corpo != "[true]") {
+                // Only a schedule left without a current cycle refuses it.
+                EXPECT_EQ(fechou.Erro(), semCiclo);
+                EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TFECHAMENTO_PONTO"), 0);
+                return;
+              }
+              const std::string fechada = semana();
+              EXPECT_TRUE(fechada == antes || fechada == depois) << fechada;
+              // The schedule changes again: the closed week does not.
+              Executar("UPDATE THORARIOS SET NMINUTOS_TOLERANCIA = 30");
+              Executar("UPDATE TEVENTOS_CICLOS_HORARIOS SET NHORARIO_INICIO = 9e0/24 WHERE CHAVE = " +
+                       std::to_string(evento));
+              EXPECT_EQ(semana(), fechada);
+            });
+      }
+    }
+  }
+}
+
+// Two employees' punches typed in by clients that list them in opposite
+// orders, released together: the employees are locked in key order, so
+// every client is answered with success (none waits for another until the
+// lock time-out) and every punch is stored.
+TEST_F(PontoCorridaTest, PunchesTypedInForTwoEmployeesInOppositeOrdersAreAllStored) {
+  CriarUsuarioComum();
+  const int bia = Funcionario("Bia", horario_);
+  const UsuarioCorrida usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaComum}};
+  for (const UsuarioCorrida& u : usuarios) {
+    for (const int clientes : {2, 8}) {
+      SCOPED_TRACE(std::string(u.usuario) + ", " + std::to_string(clientes) + " clients");
+      kvt::teste::CorridaRest(
+          Porta(), u.usuario, u.senha, clientes, 10, [&](int) { Executar("DELETE FROM TPONTOS_FUNCIONARIOS"); },
+          [&](int cliente, int) {
+            // Each client its own minute of 12/01, Ana first or Bia first.
+            char momento[32];
+            std::snprintf(momento, sizeof momento, "12/01/2026 08:%02d:00", cliente);
+            nlohmann::json linhas = nlohmann::json::array(
+                {LinhaPonto(ana_, momento, nullptr, empresa_), LinhaPonto(bia, momento, nullptr, empresa_)});
+            if (cliente % 2 == 1) std::swap(linhas[0], linhas[1]);
+            return ChamadaCorrida{"TdmServerFuncionarios", "UpdateInserirRegistrosPonto", {}, CorpoPontos(linhas)};
+          },
+          [&](int, const std::vector<RespostaRest>& respostas) {
+            for (const RespostaRest& r : respostas) EXPECT_EQ(r.CorpoOuErro(), "[true]");
+            EXPECT_EQ(
+                Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFUNCIONARIO = " + std::to_string(ana_)),
+                clientes);
+            EXPECT_EQ(
+                Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFUNCIONARIO = " + std::to_string(bia)),
+                clientes);
+          });
     }
   }
 }

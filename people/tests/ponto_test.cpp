@@ -90,7 +90,9 @@ TEST_F(PontoTest, AClosingTakesThePunchesToTheEndOfItsLastDayAndRefusesOverlaps)
   EXPECT_EQ(Inteiro("SELECT NCHUSUARIO FROM TFECHAMENTO_PONTO"), Inteiro("SELECT CHAVE FROM TUSUARIOS WHERE "
                                                                          "TDESCRICAO = 'Tolvin'"));
 
-  EXPECT_EQ(fechar("31/01/2026", "05/02/2026").Erro(), "Já existe fechamento de ponto do funcionário no período.");
+  EXPECT_EQ(fechar("31/01/2026", "05/02/2026").Erro(), "Já existe fechamento de ponto do funcionário " +
+                                                           std::to_string(ana_) +
+                                                           " no período de 01/01/2026 a 31/01/2026.");
   EXPECT_FALSE(fechar("10/02/2026", "09/02/2026").Erro().empty());
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TFECHAMENTO_PONTO"), 1);
   // Another period of the same employee is free.

@@ -103,14 +103,17 @@ class PontoTest : public PessoasServidorTeste {
     return nlohmann::json::array({"0", nullptr, std::to_string(funcionario), momento, nullptr, 0, "I", efetiva,
                                   "Esqueceu", std::to_string(empresa)});
   }
-  kvt::teste::RespostaRest InserirPontos(const nlohmann::json& linhas) {
+  // The body of UpdateInserirRegistrosPonto: the punches' fields, then the rows.
+  static std::string CorpoPontos(const nlohmann::json& linhas) {
     const nlohmann::ordered_json campos = {
         {"CHAVE", {0, 0}},          {"NCHUSUARIO", {0, 0}},          {"NCHFUNCIONARIO", {0, 0}},
         {"DDATAHORAPONTO", {4, 0}}, {"NCHFECHAMENTO_PONTO", {0, 0}}, {"LDESCONSIDERADO", {0, 0}},
         {"NTIPO_REGISTRO", {1, 1}}, {"DDATA_EFETIVA", {3, 0}},       {"TMOTIVO", {1, 100}},
         {"NCHEMPRESA", {0, 0}}};
-    return rest().Chamar("TdmServerFuncionarios", "UpdateInserirRegistrosPonto", {},
-                         nlohmann::ordered_json::array({campos, linhas}).dump());
+    return nlohmann::ordered_json::array({campos, linhas}).dump();
+  }
+  kvt::teste::RespostaRest InserirPontos(const nlohmann::json& linhas) {
+    return rest().Chamar("TdmServerFuncionarios", "UpdateInserirRegistrosPonto", {}, CorpoPontos(linhas));
   }
 
   kvt::teste::RespostaRest Folha(int funcionario, int horario, const std::string& inicio, const std::string& fim) {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -113,9 +114,15 @@ struct TabelaDoRelatorio {
 
 template <const TabelaDoRelatorio& T>
 void ExigirLinhaEmPeriodoAberto(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
-  // An update leaves its old days as much as it enters new ones.
-  if (chave != 0) ExigirDiasAbertos(ctx, LerDiasDaLinha(ValoresAposEscrita(ctx, T.tabela, chave, T.Colunas(), {})));
-  ExigirDiasAbertos(ctx, LerDiasDaLinha(ValoresAposEscrita(ctx, T.tabela, chave, T.Colunas(), delta)));
+  // An update leaves its old days as much as it enters new ones. A row
+  // moved to another employee locks both, in key order, as every writer of
+  // several employees does.
+  const DiasDaLinha antes =
+      chave != 0 ? LerDiasDaLinha(ValoresAposEscrita(ctx, T.tabela, chave, T.Colunas(), {})) : DiasDaLinha{};
+  const DiasDaLinha depois = LerDiasDaLinha(ValoresAposEscrita(ctx, T.tabela, chave, T.Colunas(), delta));
+  core::db::TravarLinhasEmOrdem(ctx.Conexao(), {{"TENTIDADES", antes.funcionario}, {"TENTIDADES", depois.funcionario}});
+  ExigirDiasAbertos(ctx, antes);
+  ExigirDiasAbertos(ctx, depois);
 }
 
 template <const TabelaDoRelatorio& T>
@@ -175,19 +182,23 @@ int HorarioDoEvento(core::RequestContext& ctx, int chave, const nlohmann::ordere
   return ciclo == 0 ? 0 : HorarioDoCiclo(ctx, ciclo, {});
 }
 
+// A write of a schedule's row, cycle or event locks the schedule (before
+// and after the write, in key order), so that a closing reads the week it
+// keeps either before the write or after it, never halfway.
 template <HorarioDaLinha Horario>
-void ExigirHorarioAberto(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
-  if (chave != 0) ExigirHorarioSemPeriodoFechado(ctx, Horario(ctx, chave, {}));
-  ExigirHorarioSemPeriodoFechado(ctx, Horario(ctx, chave, delta));
+void TravarHorarioDaLinha(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  std::vector<core::db::LinhaTravar> horarios{{"THORARIOS", Horario(ctx, chave, delta)}};
+  if (chave != 0) horarios.push_back({"THORARIOS", Horario(ctx, chave, {})});
+  core::db::TravarLinhasEmOrdem(ctx.Conexao(), std::move(horarios));
 }
 
 template <HorarioDaLinha Horario>
-void RecusarExclusaoDeHorarioFechado(core::RequestContext& ctx, int chave) {
-  ExigirHorarioSemPeriodoFechado(ctx, Horario(ctx, chave, {}));
+void TravarHorarioDaExclusao(core::RequestContext& ctx, int chave) {
+  TravarHorario(ctx, Horario(ctx, chave, {}));
 }
 
-void ExigirEventoOrdenadoEmHorarioAberto(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
-  ExigirHorarioAberto<&HorarioDoEvento>(ctx, chave, delta);
+void ExigirEventoOrdenadoComHorarioTravado(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  TravarHorarioDaLinha<&HorarioDoEvento>(ctx, chave, delta);
   ExigirEventoOrdenado(ctx, chave, delta);
 }
 
@@ -209,19 +220,8 @@ void ExigirPeriodoPontoAberto(core::RequestContext& ctx, int funcionario, core::
   if (!fechado.IsEmpty() && !fechado.IsNull(0, 0)) RecusarPeriodoFechado(funcionario, fechado.AsDateTime(0, 0));
 }
 
-void ExigirHorarioSemPeriodoFechado(core::RequestContext& ctx, int horario) {
-  if (horario == 0) return;
-  core::Parametros p;
-  p.ParamByName("HORARIO").SetInteger(horario);
-  const core::db::RowSet fechado = ctx.Conexao().Query(
-      "SELECT FIRST 1 F.NCHFUNCIONARIO, CAST(F.DDATAINICIO AS DATE) FROM TFECHAMENTO_PONTO F\r\n"
-      " INNER JOIN TENTIDADES E ON E.CHAVE = F.NCHFUNCIONARIO\r\n"
-      " WHERE E.NCHHORARIO_TRABALHO = :HORARIO AND F.DDATAINICIO IS NOT NULL\r\n"
-      " ORDER BY F.DDATAINICIO, F.NCHFUNCIONARIO",
-      &p);
-  if (!fechado.IsEmpty()) {
-    RecusarPeriodoFechado(static_cast<int>(fechado.AsInteger(0, 0)), fechado.AsDateTime(0, 1));
-  }
+void TravarHorario(core::RequestContext& ctx, int horario) {
+  if (horario != 0) core::db::TravarLinhaSeEscrevendo(ctx.Conexao(), "THORARIOS", "CHAVE", horario);
 }
 
 void RecusarPeriodoFechado(int funcionario, core::DateTime dia) {
@@ -243,16 +243,16 @@ void ExigirDiaDeEscalaLivre(core::RequestContext& ctx, int funcionario, core::Da
 }
 
 core::GanchosEscrita GanchosHorarios() {
-  core::RegistrarRecusaExclusao("THORARIOS", &RecusarExclusaoDeHorarioFechado<&HorarioDoHorario>);
-  return Ganchos<&ExigirHorarioAberto<&HorarioDoHorario>>();
+  core::RegistrarRecusaExclusao("THORARIOS", &TravarHorarioDaExclusao<&HorarioDoHorario>);
+  return Ganchos<&TravarHorarioDaLinha<&HorarioDoHorario>>();
 }
 core::GanchosEscrita GanchosCiclos() {
-  core::RegistrarRecusaExclusao("TCICLOS_HORARIOS", &RecusarExclusaoDeHorarioFechado<&HorarioDoCiclo>);
-  return Ganchos<&ExigirHorarioAberto<&HorarioDoCiclo>>();
+  core::RegistrarRecusaExclusao("TCICLOS_HORARIOS", &TravarHorarioDaExclusao<&HorarioDoCiclo>);
+  return Ganchos<&TravarHorarioDaLinha<&HorarioDoCiclo>>();
 }
 core::GanchosEscrita GanchosEventosCiclos() {
-  core::RegistrarRecusaExclusao("TEVENTOS_CICLOS_HORARIOS", &RecusarExclusaoDeHorarioFechado<&HorarioDoEvento>);
-  return Ganchos<&ExigirEventoOrdenadoEmHorarioAberto>();
+  core::RegistrarRecusaExclusao("TEVENTOS_CICLOS_HORARIOS", &TravarHorarioDaExclusao<&HorarioDoEvento>);
+  return Ganchos<&ExigirEventoOrdenadoComHorarioTravado>();
 }
 core::GanchosEscrita GanchosEscalas() {
   core::RegistrarRecusaExclusao(kEscalas.tabela, &RecusarExclusaoEmPeriodoFechado<kEscalas>);

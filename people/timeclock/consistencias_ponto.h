@@ -24,12 +24,13 @@ void ExigirDiaDeEscalaLivre(core::RequestContext& ctx, int funcionario, core::Da
 void ExigirPeriodoPontoAberto(core::RequestContext& ctx, int funcionario, core::DateTime primeiro,
                               core::DateTime ultimo);
 [[noreturn]] void RecusarPeriodoFechado(int funcionario, core::DateTime dia);
-// A schedule shapes the report of every employee who works to it: while one
-// of them has a closed period, it raises that period's message.
-void ExigirHorarioSemPeriodoFechado(core::RequestContext& ctx, int horario);
+// Locks the schedule's row inside a writing transaction (none for 0): a
+// closing reads the week it keeps under this lock, and every write of the
+// schedule, its cycles or events takes it first.
+void TravarHorario(core::RequestContext& ctx, int horario);
 
 // A schedule, its cycles and their events (which also do not end before
-// they start) are not written nor deleted while the schedule is closed.
+// they start) are written and deleted under the schedule's lock.
 core::GanchosEscrita GanchosHorarios();
 core::GanchosEscrita GanchosCiclos();
 

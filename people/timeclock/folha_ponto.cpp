@@ -127,7 +127,7 @@ class Calculo {
     Ms extras = NaoNegativo(t.trabalhado - plano.carga - extrasIntervalo);
     if (c_.amamentando && faltas > 0) faltas = NaoNegativo(faltas - kAbonoAmamentacao);
     const Ms saldo = extras + extrasIntervalo - faltas;
-    if (std::llabs(saldo) <= c_.tolerancia + kMargem) faltas = extras = extrasIntervalo = 0;
+    if (std::llabs(saldo) <= plano.tolerancia + kMargem) faltas = extras = extrasIntervalo = 0;
 
     Ms adicionalNoturno = 0;
     if (t.noturno > 0) {

@@ -46,6 +46,9 @@ struct PlanoDia {
   // A roster entry may ask for another break once enough hours are worked.
   Ms intervaloBase = 0, intervaloApos = 0, horasParaIntervaloApos = 0;
   Ms compensacao = 0;  // hours an hourly employee compensates on a day off
+  // A day's deviation up to this much (and the margin) shows as none: the
+  // schedule's, which a closed period keeps as it was closed with.
+  Ms tolerancia = 0;
 };
 
 // The whole-day absence of a day, as the sheet shows it.
@@ -57,7 +60,6 @@ struct AusenciaDia {
 
 struct ConfiguracaoFolha {
   std::int64_t primeiroDia = 0, ultimoDia = 0;  // day numbers, both included
-  Ms tolerancia = 0;
   bool controlarHoraExtraIntervalo = false;
   double horaNoturnaEquivalente = 60;  // minutes that count as one night hour
   bool mulher = false;

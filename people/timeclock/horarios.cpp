@@ -105,7 +105,9 @@ std::string TBD_CiclosHorarios::SQLListaCiclosHorarios() {
 std::string TBD_CiclosHorarios::SQLUpdateCicloAtual() {
   RedefinirInteiros(ParametrosSql(), {"CICLO", "HORARIO"});
   if (const core::Parametro* horario = ParametrosSql().FindParam("HORARIO"); horario && !horario->IsNull()) {
-    ExigirHorarioSemPeriodoFechado(Contexto(), static_cast<int>(horario->value.AsInteger()));
+    // The current cycle decides the week a closing keeps: changed under the
+    // schedule's lock, like its rows.
+    TravarHorario(Contexto(), static_cast<int>(horario->value.AsInteger()));
   }
   // A cycle of another schedule would leave this one without a current
   // cycle: then nothing changes.

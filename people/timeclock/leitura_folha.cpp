@@ -12,8 +12,9 @@
 #include "core/log/server_log.h"
 #include "core/tables/sql_nomeado.h"
 #include "people/persons/cadastro_entidade.h"
-#include "people/timeclock/dia_turno.h"
 #include "people/timeclock/cargos.h"
+#include "people/timeclock/dia_turno.h"
+#include "people/timeclock/plano_fechamento.h"
 
 namespace kvt::people::ponto {
 namespace {
@@ -147,16 +148,15 @@ FolhaLida LerComum(core::RequestContext& ctx, const Periodo& p, std::shared_ptr<
 
 // The part of a shift that starts on the next weekday is expected on the
 // shift's own day, where the one rule of the working day puts its punches.
-void MoverParaODiaDoTurno(std::array<PlanoDia, 8>& semana, const std::vector<EventoDeOutroDia>& movidos,
-                          ConfiguracaoFolha& c) {
+void MoverParaODiaDoTurno(SemanaPlanejada& semana, const std::vector<EventoDeOutroDia>& movidos) {
   for (const EventoDeOutroDia& e : movidos) {
-    PlanoDia& de = semana[static_cast<std::size_t>(e.diaSemanaEvento)];
-    PlanoDia& para = semana[static_cast<std::size_t>(e.diaSemanaTurno)];
+    PlanoDia& de = semana.dias[static_cast<std::size_t>(e.diaSemanaEvento)];
+    PlanoDia& para = semana.dias[static_cast<std::size_t>(e.diaSemanaTurno)];
     de.carga -= e.duracao;
     para.carga += e.duracao;
     --de.pares;
     ++para.pares;
-    c.qtdMaximaCiclos = std::max(c.qtdMaximaCiclos, para.pares);
+    semana.qtdMaximaCiclos = std::max(semana.qtdMaximaCiclos, para.pares);
     const auto intervalo = std::find(de.intervalos.begin(), de.intervalos.end(), e.intervaloAntes);
     if (intervalo != de.intervalos.end()) {
       de.intervalos.erase(intervalo);
@@ -164,6 +164,81 @@ void MoverParaODiaDoTurno(std::array<PlanoDia, 8>& semana, const std::vector<Eve
     }
   }
 }
+
+// The plan of the schedule's current cycle, for a period with or without
+// nursing breaks; none when no cycle is current.
+std::optional<SemanaPlanejada> LerSemanaHorario(core::RequestContext& ctx, int horario, bool amamentando) {
+  core::Parametros parametrosHorario;
+  parametrosHorario.ParamByName("HORARIO").SetInteger(horario);
+  core::TKVTClientDataSet cargas =
+      core::ConsultarClasseMetodo(ctx, "TBD_HorariosTrabalho.SQLObterCargaHorariaCicloAtual", &parametrosHorario);
+  if (cargas.IsEmpty()) return std::nullopt;
+  core::TKVTClientDataSet intervalos =
+      core::ConsultarClasseMetodo(ctx, "TBD_EventosCiclosHorarios.SQLIntervalosEventos", &parametrosHorario);
+  const core::db::RowSet& linhasCarga = cargas.Linhas();
+  const Ms tolerancia = ParaMs(linhasCarga.AsReal(0, linhasCarga.FieldIndex("TOLERANCIA")) / 1440.0);
+
+  // Weekdays without events expect nothing.
+  SemanaPlanejada semana;
+  for (PlanoDia& plano : semana.dias) plano.tolerancia = tolerancia;
+  const core::db::RowSet& linhasIntervalo = intervalos.Linhas();
+  for (std::size_t i = 0; i < linhasCarga.RecordCount(); ++i) {
+    const std::int64_t diaSemana = linhasCarga.AsInteger(i, linhasCarga.FieldIndex("DIA_SEMANA"));
+    const int pares =
+        static_cast<int>(linhasCarga.AsInteger(i, linhasCarga.FieldIndex("QTD_CICLOS"))) + (amamentando ? 2 : 0);
+    semana.qtdMaximaCiclos = std::max(semana.qtdMaximaCiclos, pares);
+    if (diaSemana < 1 || diaSemana > 7) continue;
+    PlanoDia& plano = semana.dias[static_cast<std::size_t>(diaSemana)];
+    plano.carga = ParaMs(linhasCarga.AsReal(i, linhasCarga.FieldIndex("CARGA")));
+    plano.pares = pares;
+    for (std::size_t j = 0; j < linhasIntervalo.RecordCount(); ++j) {
+      if (linhasIntervalo.AsInteger(j, linhasIntervalo.FieldIndex("DIA_SEMANA")) != diaSemana) continue;
+      plano.intervalos.push_back(ParaMs(linhasIntervalo.AsReal(j, linhasIntervalo.FieldIndex("INTERVALO"))));
+    }
+    if (amamentando) plano.intervalos.insert(plano.intervalos.end(), 2, kPausaAmamentacao);
+  }
+  MoverParaODiaDoTurno(semana, ponto::EventosDeOutroDia(ctx, horario));
+  return semana;
+}
+
+// The plan of each day of the period: the days of a closing as the closing
+// kept them, the others as the schedule is now.
+class PlanoDoPeriodo {
+ public:
+  PlanoDoPeriodo(core::RequestContext& ctx, const Periodo& p, int horario, const ConfiguracaoFolha& c)
+      : fechadas_(LerSemanasFechadas(ctx, p)) {
+    for (std::int64_t dia = c.primeiroDia; dia <= c.ultimoDia; ++dia) {
+      if (Fechada(dia) != nullptr) continue;
+      atual_ = LerSemanaHorario(ctx, horario, c.amamentando);
+      if (!atual_) throw core::TExcecoesWebService("Nenhum ciclo está marcado como \"Atual\" no cadastro de horário.");
+      break;
+    }
+  }
+
+  // The most pairs a day of the weeks in use plans.
+  int QtdMaximaCiclos() const {
+    int qtd = atual_ ? atual_->qtdMaximaCiclos : 0;
+    for (const SemanaFechada& f : fechadas_) qtd = std::max(qtd, f.semana.qtdMaximaCiclos);
+    return qtd;
+  }
+
+  PlanoDia DoDia(std::int64_t dia) const {
+    const SemanaFechada* fechada = Fechada(dia);
+    const SemanaPlanejada& semana = fechada ? fechada->semana : *atual_;
+    return semana.dias[static_cast<std::size_t>(core::DateTime(static_cast<double>(dia)).DayOfWeek())];
+  }
+
+ private:
+  const SemanaFechada* Fechada(std::int64_t dia) const {
+    for (const SemanaFechada& f : fechadas_) {
+      if (dia >= f.primeiroDia && dia <= f.ultimoDia) return &f;
+    }
+    return nullptr;
+  }
+
+  std::vector<SemanaFechada> fechadas_;
+  std::optional<SemanaPlanejada> atual_;
+};
 
 }  // namespace
 
@@ -175,6 +250,10 @@ void ExigirFuncionario(core::RequestContext& ctx, int funcionario) {
   }
 }
 
+std::optional<SemanaPlanejada> LerSemanaDoPeriodo(core::RequestContext& ctx, const Periodo& p, int horario) {
+  return LerSemanaHorario(ctx, horario, LerAmamentando(ctx, p));
+}
+
 FolhaLida LerFolhaHorario(core::RequestContext& ctx, const Periodo& p, int horario) {
   if (horario == 0) throw core::TExcecoesWebService("O funcionário não está vinculado a um horário de trabalho.");
   ExigirFuncionario(ctx, p.funcionario);
@@ -182,47 +261,14 @@ FolhaLida LerFolhaHorario(core::RequestContext& ctx, const Periodo& p, int horar
   chave.ParamByName("CHAVE").SetInteger(p.funcionario);
   const bool mulher = core::ObterInteiroClasseMetodo(ctx, "TBD_CadastroEntidade.SQLEMulher", &chave) == 1;
   const double saldo = LerSaldoBancoHoras(ctx, p);
-  core::Parametros parametrosHorario;
-  parametrosHorario.ParamByName("HORARIO").SetInteger(horario);
-  core::TKVTClientDataSet cargas =
-      core::ConsultarClasseMetodo(ctx, "TBD_HorariosTrabalho.SQLObterCargaHorariaCicloAtual", &parametrosHorario);
-  if (cargas.IsEmpty()) {
-    throw core::TExcecoesWebService("Nenhum ciclo está marcado como \"Atual\" no cadastro de horário.");
-  }
-  core::TKVTClientDataSet intervalos =
-      core::ConsultarClasseMetodo(ctx, "TBD_EventosCiclosHorarios.SQLIntervalosEventos", &parametrosHorario);
-
   std::shared_ptr<const Ausencias> ausencias;
   FolhaLida folha = LerComum(ctx, p, ausencias);
   folha.saldoBancoHoras = saldo;
   ConfiguracaoFolha& c = folha.entrada.configuracao;
   c.mulher = mulher;
-  const core::db::RowSet& linhasCarga = cargas.Linhas();
-  c.tolerancia = ParaMs(linhasCarga.AsReal(0, linhasCarga.FieldIndex("TOLERANCIA")) / 1440.0);
-
-  // The plan of each weekday (1 Sunday to 7); weekdays without events
-  // expect nothing.
-  auto semana = std::make_shared<std::array<PlanoDia, 8>>();
-  const core::db::RowSet& linhasIntervalo = intervalos.Linhas();
-  for (std::size_t i = 0; i < linhasCarga.RecordCount(); ++i) {
-    const std::int64_t diaSemana = linhasCarga.AsInteger(i, linhasCarga.FieldIndex("DIA_SEMANA"));
-    const int pares =
-        static_cast<int>(linhasCarga.AsInteger(i, linhasCarga.FieldIndex("QTD_CICLOS"))) + (c.amamentando ? 2 : 0);
-    c.qtdMaximaCiclos = std::max(c.qtdMaximaCiclos, pares);
-    if (diaSemana < 1 || diaSemana > 7) continue;
-    PlanoDia& plano = (*semana)[static_cast<std::size_t>(diaSemana)];
-    plano.carga = ParaMs(linhasCarga.AsReal(i, linhasCarga.FieldIndex("CARGA")));
-    plano.pares = pares;
-    for (std::size_t j = 0; j < linhasIntervalo.RecordCount(); ++j) {
-      if (linhasIntervalo.AsInteger(j, linhasIntervalo.FieldIndex("DIA_SEMANA")) != diaSemana) continue;
-      plano.intervalos.push_back(ParaMs(linhasIntervalo.AsReal(j, linhasIntervalo.FieldIndex("INTERVALO"))));
-    }
-    if (c.amamentando) plano.intervalos.insert(plano.intervalos.end(), 2, kPausaAmamentacao);
-  }
-  MoverParaODiaDoTurno(*semana, ponto::EventosDeOutroDia(ctx, horario), c);
-  folha.entrada.plano = [semana](std::int64_t dia) {
-    return (*semana)[static_cast<std::size_t>(core::DateTime(static_cast<double>(dia)).DayOfWeek())];
-  };
+  const auto plano = std::make_shared<const PlanoDoPeriodo>(ctx, p, horario, c);
+  c.qtdMaximaCiclos = plano->QtdMaximaCiclos();
+  folha.entrada.plano = [plano](std::int64_t dia) { return plano->DoDia(dia); };
   return folha;
 }
 

@@ -3,6 +3,9 @@
 // engine's input (folha_ponto.h): the employee, the company's settings, the
 // plan, the punches and the period's absences.
 
+#include <array>
+#include <optional>
+
 #include "core/types/date_time.h"
 #include "people/timeclock/folha_ponto.h"
 
@@ -23,10 +26,23 @@ struct FolhaLida {
   double saldoBancoHoras = 0;  // day fractions
 };
 
+// What a weekly schedule expects on each weekday (1 Sunday to 7), and the
+// most pairs one of its days plans.
+struct SemanaPlanejada {
+  std::array<PlanoDia, 8> dias;
+  int qtdMaximaCiclos = 0;
+};
+
 // Raises the system's message when no person has the key.
 void ExigirFuncionario(core::RequestContext& ctx, int funcionario);
 
-// The sheet of the weekly schedule `horario`.
+// The week the schedule's current cycle plans for the period (with the
+// employee's nursing breaks when the period has any); none when no cycle of
+// the schedule is current.
+std::optional<SemanaPlanejada> LerSemanaDoPeriodo(core::RequestContext& ctx, const Periodo& periodo, int horario);
+
+// The sheet of the weekly schedule `horario`; the days of a closed period
+// follow the week the closing kept.
 FolhaLida LerFolhaHorario(core::RequestContext& ctx, const Periodo& periodo, int horario);
 // The sheet of the employee's roster.
 FolhaLida LerFolhaEscala(core::RequestContext& ctx, const Periodo& periodo);

@@ -1,12 +1,16 @@
 // The roster methods of TdmServerFuncionarios.
 
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "core/db/row_set.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/text/listas.h"
 #include "core/types/regional.h"
 #include "people/timeclock/elementos_json.h"
 #include "people/timeclock/escalas.h"
@@ -129,6 +133,16 @@ bool TdmServerFuncionarios::UpdateExcluirDiasEscala(const nlohmann::json& chaves
   const std::vector<int> chaves = LerChavesJson(chavesDiasEscala);
   if (chaves.empty()) return false;
   core::db::TransactionScope transacao(Contexto().Conexao());
+  // Each deletion locks its employee, as a closing does: all of them first,
+  // in key order, whatever the order of the client's keys.
+  const core::db::RowSet funcionarios =
+      Contexto().Conexao().Query("SELECT DISTINCT NCHFUNCIONARIO FROM TESCALAS_FUNCIONARIOS WHERE CHAVE IN (" +
+                                 core::JuntarInteiros(chaves, ",", "0") + ") AND NCHFUNCIONARIO IS NOT NULL");
+  std::vector<core::db::LinhaTravar> travar;
+  for (std::size_t i = 0; i < funcionarios.RecordCount(); ++i) {
+    travar.push_back({"TENTIDADES", funcionarios.AsInteger(i, 0)});
+  }
+  core::db::TravarLinhasEmOrdem(Contexto().Conexao(), std::move(travar));
   for (const int chave : chaves) {
     const auto escala = core::AbrirTabela<TBD_EscalasFuncionarios>(Contexto(), chave);
     // A key no row has deletes nothing, and says so.

@@ -2,6 +2,7 @@
 // TdmServerFuncionarios.
 
 #include <algorithm>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -12,8 +13,12 @@
 #include "core/errors/mensagem_excecao.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/listas.h"
+#include "core/types/regional.h"
+#include "people/timeclock/consistencias_ponto.h"
 #include "people/timeclock/elementos_json.h"
+#include "people/timeclock/leitura_folha.h"
 #include "people/timeclock/limites_ponto.h"
+#include "people/timeclock/plano_fechamento.h"
 #include "people/timeclock/registro_ponto.h"
 #include "people/timeclock/server_funcionarios.h"
 
@@ -27,12 +32,38 @@ void ExigirPeriodoLivre(core::RequestContext& ctx, int empresa, int funcionario,
   p.ParamByName("FUNCIONARIO").SetInteger(funcionario);
   p.ParamByName("INICIO").SetDateTime(inicio);
   p.ParamByName("TERMINO").SetDateTime(termino);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TFECHAMENTO_PONTO\r\n"
-                                  " WHERE NCHFUNCIONARIO = :FUNCIONARIO AND NCHEMPRESA = :EMPRESA\r\n"
-                                  "   AND DDATAINICIO <= :TERMINO AND DDATATERMINO >= :INICIO",
-                                  &p) > 0) {
-    throw core::TExcecoesWebService("Já existe fechamento de ponto do funcionário no período.");
+  const core::db::RowSet existente = ctx.Conexao().Query(
+      "SELECT FIRST 1 DDATAINICIO, DDATATERMINO FROM TFECHAMENTO_PONTO\r\n"
+      " WHERE NCHFUNCIONARIO = :FUNCIONARIO AND NCHEMPRESA = :EMPRESA\r\n"
+      "   AND DDATAINICIO <= :TERMINO AND DDATATERMINO >= :INICIO\r\n"
+      " ORDER BY DDATAINICIO",
+      &p);
+  if (!existente.IsEmpty()) {
+    throw core::TExcecoesWebService("Já existe fechamento de ponto do funcionário %d no período de %s a %s.",
+                                    funcionario, core::Regional().FormatDate(existente.AsDateTime(0, 0)),
+                                    core::Regional().FormatDate(existente.AsDateTime(0, 1)));
   }
+}
+
+// The week the employee's schedule plans for the period, kept with the
+// closing so that the closed days keep their figures whatever the schedule
+// becomes. The schedule's row is locked first, as every write of the
+// schedule, its cycles and events locks it, so the week is read whole,
+// before or after such a write and never halfway. A schedule without a
+// current cycle has no week to keep, nor a sheet the closing's totals could
+// come from.
+std::optional<ponto::SemanaPlanejada> SemanaAFechar(core::RequestContext& ctx, const ponto::Periodo& periodo,
+                                                    int horario) {
+  if (horario == 0) return std::nullopt;
+  TravarHorario(ctx, horario);
+  std::optional<ponto::SemanaPlanejada> semana = ponto::LerSemanaDoPeriodo(ctx, periodo, horario);
+  if (!semana) {
+    throw core::TExcecoesWebService(
+        "O período do funcionário %d não pode ser fechado: nenhum ciclo do horário de trabalho %d está marcado "
+        "como 'Atual'.",
+        periodo.funcionario, horario);
+  }
+  return semana;
 }
 
 }  // namespace
@@ -43,17 +74,22 @@ bool TdmServerFuncionarios::FecharPontoFuncionario(int empresa, int funcionario,
   core::RequestContext& ctx = Contexto();
   const core::DateTime inicio = dataInicial.DatePart(), termino = dataFinal.DatePart();
   if (termino.Serial() < inicio.Serial()) {
-    throw core::TExcecoesWebService("O último dia do fechamento de ponto não pode ser anterior ao primeiro.");
+    throw core::TExcecoesWebService(
+        "O último dia do fechamento de ponto do funcionário %d (%s) não pode ser anterior ao primeiro (%s).",
+        funcionario, core::Regional().FormatDate(termino), core::Regional().FormatDate(inicio));
   }
   ExigirPeriodoPonto(inicio, termino);
   ExigirTotalFechamento(horasExtras, inicio, termino, "O total de horas extras");
   ExigirTotalFechamento(horasFaltantes, inicio, termino, "O total de horas faltantes");
   core::db::TransactionScope transacao(ctx.Conexao());
-  // Closings of one employee take turns, so the second sees the first's.
-  if (core::db::TravarLinha(ctx.Conexao(), "TENTIDADES", "CHAVE", funcionario).IsEmpty()) {
-    throw core::TExcecoesWebService("Funcionário %d não encontrado.", funcionario);
-  }
+  // Closings of one employee take turns with each other and with every
+  // write of the employee's punches, absences and roster days.
+  const core::db::RowSet empregado =
+      core::db::TravarLinha(ctx.Conexao(), "TENTIDADES", "COALESCE(NCHHORARIO_TRABALHO, 0)", funcionario);
+  if (empregado.IsEmpty()) throw core::TExcecoesWebService("Funcionário %d não encontrado.", funcionario);
   ExigirPeriodoLivre(ctx, empresa, funcionario, inicio, termino);
+  const std::optional<ponto::SemanaPlanejada> semana = SemanaAFechar(
+      ctx, ponto::Periodo{funcionario, empresa, inicio, termino}, static_cast<int>(empregado.AsInteger(0, 0)));
   const auto fechamento = core::AbrirTabela<TBD_FechamentoPonto>(ctx, 0);
   fechamento->SetchUsuario(ctx.Usuario().Id);
   fechamento->SetdataInicio(inicio);
@@ -63,6 +99,7 @@ bool TdmServerFuncionarios::FecharPontoFuncionario(int empresa, int funcionario,
   fechamento->SetTotalHorasFaltas(horasFaltantes);
   fechamento->SetEmpresa(empresa);
   if (!fechamento->Gravar()) return false;
+  if (semana) ponto::GuardarSemanaDoFechamento(ctx, fechamento->chave(), *semana);
   core::Parametros p;
   p.ParamByName("FECHAMENTO").SetInteger(fechamento->chave());
   p.ParamByName("FUNCIONARIO").SetInteger(funcionario);

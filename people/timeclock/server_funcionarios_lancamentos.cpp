@@ -1,5 +1,8 @@
 // Punches and absences entered by hand, on TdmServerFuncionarios.
 
+#include <memory>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "core/db/database_error.h"
@@ -54,16 +57,24 @@ bool TdmServerFuncionarios::UpdateInserirRegistrosPonto(const nlohmann::ordered_
   core::JSonToKVTClientDataSet(registrosPonto, linhas);
   core::TKVTClientDataSet registros(std::move(linhas));
   core::db::TransactionScope transacao(ctx.Conexao());
+  std::vector<std::unique_ptr<TBD_RegistroPonto>> pontos;
+  std::vector<core::db::LinhaTravar> funcionarios;
   for (registros.First(); !registros.Eof(); registros.Next()) {
-    const auto ponto = core::AbrirTabela<TBD_RegistroPonto>(ctx, 0);
+    auto ponto = core::AbrirTabela<TBD_RegistroPonto>(ctx, 0);
     // The key is the generator's, whatever the row says.
     const core::Value chaveNova = ponto->CDS().FieldValue(0);
     ponto->AlimentarDados(registros);
     ponto->CDS().SetFieldValue(0, chaveNova);
     ponto->SetchUsuario(ctx.Usuario().Id);
-    // Punches of one employee are written in turn with the closings that
-    // take them.
-    core::db::TravarLinha(ctx.Conexao(), "TENTIDADES", "CHAVE", ponto->chFuncionario());
+    funcionarios.push_back({"TENTIDADES", ponto->chFuncionario()});
+    pontos.push_back(std::move(ponto));
+  }
+  // The employees are locked in key order, whatever the order the client
+  // listed them in, before any of their punches is read or written: two
+  // clients typing in punches of the same employees, or a closing of one of
+  // them, then take turns instead of waiting for each other.
+  core::db::TravarLinhasEmOrdem(ctx.Conexao(), std::move(funcionarios));
+  for (const auto& ponto : pontos) {
     if (ponto->IsNull(TBD_RegistroPonto::Coluna::DataEfetiva)) {
       ponto->SetDataEfetiva(ponto::DiaDaMarcacao(ctx, ponto->chFuncionario(), ponto->dataHoraPonto()));
     }
