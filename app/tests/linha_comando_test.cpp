@@ -740,6 +740,17 @@ TEST_F(LinhaComandoTest, ANewcomersMistakeEndsTheProgramWithItsSentenceAndCode) 
     EXPECT_EQ(saida.find("The following"), std::string::npos) << saida;  // none of the option library's text
   }
   EXPECT_FALSE(fs::exists(ausente.parent_path()));
+
+  // A misspelt key is no reason to stop: it is named, with its line and the
+  // key meant, on standard error and in the log.
+  fs::remove_all(pasta_ / "LogsWS");
+  Configurar(banco_.string(), "PortaHTTTP=8081\n");
+  const Execucao aviso = Rodar("--listar-certificados");
+  EXPECT_EQ(aviso.codigo, 0) << aviso.saida;
+  const std::string esperado = "Aviso: a chave PortaHTTTP (" + ini.string() +
+                               ", linha 3, seção [SERVIDOR]) não é conhecida e foi ignorada; quis dizer PortaHTTP?";
+  EXPECT_NE(aviso.saida.find(esperado), std::string::npos) << aviso.saida;
+  EXPECT_NE(LogDoServidor().find(esperado), std::string::npos) << LogDoServidor();
 }
 
 // A second start on a database another server holds, on the same settings
