@@ -2,7 +2,8 @@
 //
 //   kvtserver [--config FILE]
 //             [--create-database | --backup | --md5 | --recarregar-tabelas-fixas | --disparar-avisos |
-//              --nova-chave-segredos | --selar-texto | --importar-certificado FILE [--aceitar-vencido] | --listar-certificados |
+//              --nova-chave-segredos | --selar-texto | --importar-certificado FILE [--aceitar-vencido] |
+//              --listar-certificados |
 //              --status-nfe]
 //
 // Reads the settings file (default: the executable's path with ".ini",

@@ -143,8 +143,8 @@ TEST_F(ServicoTest, StartChecksKeepTheServiceStoppedWithTheirMessages) {
   }
   // A port or a kind the file gives out of form never reaches these checks:
   // the reading of the file refuses it, naming the key.
-  for (const auto& [chave, valor] : std::map<std::string, std::string>{
-           {"PortaHTTP", "0"}, {"PortaTCP", "abc"}, {"IndiceBancoDados", "Firebird"}}) {
+  for (const auto& [chave, valor] :
+       std::map<std::string, std::string>{{"PortaHTTP", "0"}, {"PortaTCP", "abc"}, {"IndiceBancoDados", "Firebird"}}) {
     SCOPED_TRACE(chave);
     try {
       Configurar({{chave, valor}});
