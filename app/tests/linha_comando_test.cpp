@@ -30,6 +30,7 @@
 #include "testing/pki_teste.h"
 #include "testing/processo_teste.h"
 #include "testing/rede.h"
+#include "testing/rest/cliente_http_teste.h"
 #include "testing/rest/cliente_rest.h"
 
 namespace kvt::app {
@@ -816,6 +817,48 @@ TEST_F(LinhaComandoTest, ASecondStartOnAHeldDatabaseIsRefusedAndTheFirstServerGo
   const int estado = Parar(pid);
   EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << SaidaDoServidor();
   EXPECT_FALSE(fs::exists(acesso));
+}
+
+// A server started with no database, whose operator then starts the
+// service on the database another server holds: the console shows the
+// sentence naming the database, not the engine's text, and the program
+// goes on with its console.
+TEST_F(LinhaComandoTest, AServiceStartedFromTheConsoleOnAHeldDatabaseSaysItInWords) {
+  Configurar(banco_.string(),
+             "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n");
+  const pid_t pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  const fs::path outroIni = pasta_ / "outro" / "kvtserver.ini";
+  fs::create_directories(outroIni.parent_path());
+  std::ofstream(outroIni) << "[SERVIDOR]\nCaminhoBancoDados=\nEnderecoEscuta=127.0.0.1\nPortaConsole=0\n";
+  teste::ProcessoTeste outro({KVT_SERVIDOR, "--config", outroIni.string()}, pasta_ / "outro.txt");
+  ASSERT_TRUE(outro.EsperarNaSaida("console do operador em")) << outro.Saida();
+  const nlohmann::json acesso = nlohmann::json::parse(Ler(outroIni.string() + ".console"), nullptr, false);
+  ASSERT_TRUE(acesso.is_object()) << outro.Saida();
+
+  teste::ClienteTeste console(static_cast<std::uint16_t>(acesso.value("porta", 0)));
+  const nlohmann::json formulario = {{"porta", "211"},
+                                     {"portaHTTP", std::to_string(PortaLivre())},
+                                     {"indiceBancoDados", 2},
+                                     {"caminhoBancoDados", banco_.string()}};
+  const teste::RespostaTeste r = console.Enviar(
+      "POST", "/console/api/ativar",
+      {{"Authorization", "Token " + acesso.value("token", std::string())}, {"Content-Type", "application/json"}},
+      formulario.dump());
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  const nlohmann::json resposta = nlohmann::json::parse(r.corpo);
+  EXPECT_EQ(resposta.value("sucesso", true), false) << r.corpo;
+  const std::string mensagem = resposta.value("mensagem", std::string());
+  EXPECT_EQ(mensagem.find("O banco de dados '" + banco_.string() + "' já está em uso por outro processo"), 0u)
+      << mensagem;
+  EXPECT_EQ(mensagem.find("lock"), std::string::npos) << mensagem;
+  EXPECT_EQ(outro.Saida().find("lock"), std::string::npos) << outro.Saida();
+  EXPECT_FALSE(outro.Terminou()) << outro.Saida();
+  EXPECT_EQ(outro.Parar(), 0) << outro.Saida();
+
+  const int estado = Parar(pid);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << SaidaDoServidor();
 }
 
 TEST_F(LinhaComandoTest, NoticesAreSentByTheOptionWithTheServiceRunningForTheCall) {
