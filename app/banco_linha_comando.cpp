@@ -3,12 +3,35 @@
 #include <iostream>
 
 #include "core/db/connection.h"
+#include "core/log/server_log.h"
 #include "core/text/ascii.h"
+#include "server/console/acesso_console.h"
 #include "server/service/conexao_avulsa.h"
 #include "server/service/verificacao_inicio.h"
 #include "server/settings/configuracoes.h"
 
 namespace kvt::app {
+namespace {
+
+// Whether another process holds the configured local database file (the
+// engine's text goes to the log). A database server shares its files
+// between clients: no lock to meet there. Any other failure (no path, a
+// missing file) is left to the caller, which meets it and says it.
+bool PresoPorOutroProcesso(const server::TINIWS& ini) {
+  const std::string caminho = core::Trim(ini.CaminhoBancoDados);
+  if (caminho.empty() || server::CaminhoEmServidor(caminho)) return false;
+  try {
+    core::db::Connection conexao(server::ConfiguracaoConexaoBanco(ini));
+  } catch (const core::db::DatabaseError& e) {
+    if (!e.BancoEmUso()) return false;
+    core::AddLog("%s", e.what());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 BancoEmUsoPorServidor::BancoEmUsoPorServidor(std::string_view acao)
     : std::runtime_error("O servidor está em execução com este banco de dados: pare-o antes de " + std::string(acao) +
                          ".") {}
@@ -19,14 +42,12 @@ std::unique_ptr<core::db::Connection> ConectarLinhaComando(const server::TINIWS&
 }
 
 void ExigirBancoLivre(const server::TINIWS& ini, std::string_view acao) {
-  // A database server shares its files between clients: no lock to meet.
-  const std::string caminho = core::Trim(ini.CaminhoBancoDados);
-  if (caminho.empty() || server::CaminhoEmServidor(caminho)) return;
-  try {
-    ConectarLinhaComando(ini, acao);
-  } catch (const core::db::DatabaseError&) {
-    // Not held by another process: the option meets the fault and says it.
-  }
+  if (PresoPorOutroProcesso(ini)) throw BancoEmUsoPorServidor(acao);
+}
+
+std::optional<std::string> BancoEmUsoPorOutroProcesso(const server::TINIWS& ini) {
+  if (!PresoPorOutroProcesso(ini)) return std::nullopt;
+  return server::MensagemBancoEmUso(core::Trim(ini.CaminhoBancoDados), ini.ArquivoConfiguracao);
 }
 
 int RelatarFalha(const std::exception& falha) {

@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,8 +26,8 @@ namespace kvt::app {
 // Exit code of an option that failed.
 inline constexpr int kCodigoFalha = 1;
 
-// Exit code of an option refused because another process, a running
-// server most often, holds the database file.
+// Exit code of an option, or a start of the server, refused because
+// another process, a running server most often, holds the database file.
 inline constexpr int kCodigoServidorEmExecucao = 5;
 
 // "O servidor está em execução com este banco de dados: pare-o antes de
@@ -57,6 +58,11 @@ std::unique_ptr<core::db::Connection> ConectarLinhaComando(const server::TINIWS&
 // another process holds it. Any other failure (no path, a missing file) is
 // left to the option, which reports it in its own words.
 void ExigirBancoLivre(const server::TINIWS& ini, std::string_view acao);
+
+// Before the server starts on a local database file: the sentence that
+// refuses the start when another process holds the file (the engine's own
+// text goes to the log only), or nothing.
+std::optional<std::string> BancoEmUsoPorOutroProcesso(const server::TINIWS& ini);
 
 // Prints the failure's message and answers the option's exit code:
 // kCodigoServidorEmExecucao for a database held by another process,

@@ -2,17 +2,21 @@
 //
 //   kvtserver [--config FILE]
 //             [--create-database | --backup | --md5 | --recarregar-tabelas-fixas | --disparar-avisos |
-//              --nova-chave-segredos | --selar-texto | --importar-certificado FILE [--aceitar-vencido] | --listar-certificados |
+//              --nova-chave-segredos | --selar-texto | --importar-certificado FILE [--aceitar-vencido] |
+//              --listar-certificados |
 //              --status-nfe]
 //
-// Reads the settings file (default: the executable's path with ".ini") and
-// opens the operator console on 127.0.0.1 (setting "PortaConsole"), from
+// Reads the settings file (default: the executable's path with ".ini",
+// created when missing; a file named by --config must exist) and opens the
+// operator console on 127.0.0.1 (setting "PortaConsole"), from
 // which the REST service is started and stopped. When the configured
 // database exists the service starts by itself. Serves until SIGINT or
-// SIGTERM. The other options run one operation and exit: 0 on success, 1 on
-// failure. While a server runs on the same settings file, the maintenance
-// options ask it to run the operation; the others that open the database are
-// refused beside a server that holds it (kCodigoServidorEmExecucao).
+// SIGTERM; a start on a database another process holds ends at once
+// (kCodigoServidorEmExecucao). The other options run one operation and exit:
+// 0 on success, 1 on failure. While a server runs on the same settings file,
+// the maintenance options ask it to run the operation; the others that open
+// the database are refused beside a server that holds it. A command line the
+// program does not take ends with kCodigoLinhaComando.
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -27,7 +31,9 @@
 #include <string>
 #include <thread>
 
+#include "app/banco_linha_comando.h"
 #include "app/certificados_linha_comando.h"
+#include "app/opcoes_linha_comando.h"
 #include "app/operacoes_linha_comando.h"
 #include "app/registro_aplicacao.h"
 #include "app/segredos_linha_comando.h"
@@ -60,8 +66,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Exit codes: 0 after a clean stop, these otherwise (and
-// kvt::app::kCodigoServidorEmExecucao, 5, for an option refused beside a
-// server that holds the database).
+// kvt::app::kCodigoServidorEmExecucao, 5, for a database another process
+// holds, kvt::app::kCodigoLinhaComando, 64, for a command line refused).
 constexpr int kErroConfiguracao = 2;
 constexpr int kErroPorta = 3;
 constexpr int kErroBanco = 4;
@@ -222,6 +228,12 @@ void ConfigurarMapa(const kvt::server::TINIWS& ini, bool verificar) {
 // program ends: the engine's own shutdown is within its time too.
 int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& sinais,
            std::optional<kvt::server::GuardaParada>& guardaParada) {
+  // One server per database: beside the process that holds it this one
+  // would serve nothing, and its console would stand beside the other's.
+  if (const std::optional<std::string> emUso = kvt::app::BancoEmUsoPorOutroProcesso(*kvt::server::INIWS())) {
+    Encerrando(*emUso);
+    return kvt::app::kCodigoServidorEmExecucao;
+  }
   ConfigurarNFe(*kvt::server::INIWS(), true);
   ConfigurarMapa(*kvt::server::INIWS(), true);
   kvt::server::PainelServidor painel(arquivo, executavel, std::cout);
@@ -242,21 +254,26 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   // As when the window opened: a configured database that exists, or one on
   // a database server, starts the service. It runs beside the wait for the
   // stop signal, since a start waits for a database server that is down.
-  // A start that cannot bind its HTTP port ends the program, as a stop
+  // A start that cannot bind its HTTP port, or finds the database taken by
+  // another process since the check above, ends the program, as a stop
   // signal would: nothing else would tell a terminal or a service manager
   // that the program serves nothing. Other failed starts wait for the
   // operator's console.
   std::thread inicioAutomatico;
-  std::atomic<bool> semPortaHttp{false};
+  std::atomic<int> codigoFim{0};
   if (painel.InicioAutomatico()) {
-    inicioAutomatico = std::thread([&painel, &semPortaHttp] {
+    inicioAutomatico = std::thread([&painel, &codigoFim] {
       const kvt::server::ResultadoOperacao r = painel.AtivarServidor(painel.Formulario());
       if (r.sucesso) {
         std::cout << "kvtserver: servindo na porta " << painel.PortaHTTP() << " (Ctrl+C para parar)." << std::endl;
       } else if (painel.Servico().FalhouAoEscutar()) {
         Encerrando(kvt::core::Format("A porta HTTP %d (PortaHTTP) não pôde ser aberta: %s",
                                      kvt::server::INIWS()->PortaHTTP, r.mensagem));
-        semPortaHttp = true;
+        codigoFim = kErroPorta;
+        kill(getpid(), SIGTERM);
+      } else if (painel.Servico().BancoEmUso()) {
+        Encerrando(r.mensagem);
+        codigoFim = kvt::app::kCodigoServidorEmExecucao;
         kill(getpid(), SIGTERM);
       } else {
         std::cerr << r.mensagem << std::endl;
@@ -273,7 +290,7 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   console.Parar();
   agendador.Parar();
   painel.Encerrar();  // the service closes its database connections here
-  return semPortaHttp ? kErroPorta : 0;
+  return codigoFim;
 }
 
 // Ends the program once everything of ours is closed and the engine stopped:
@@ -291,7 +308,8 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
 int main(int argc, char** argv) {
   const sigset_t sinais = BloquearSinaisDeParada();
 
-  CLI::App app{"KVT application server"};
+  CLI::App app{"Servidor de aplicação KVT"};
+  app.set_help_flag("-h,--help", "mostra estas opções e termina");
   std::string config;
   bool criarBanco = false;
   bool backup = false;
@@ -304,30 +322,32 @@ int main(int argc, char** argv) {
   bool aceitarVencido = false;
   bool listarCertificados = false;
   bool statusNFe = false;
-  app.add_option("--config", config, "settings file (default: beside the executable, with .ini)");
+  app.add_option("--config", config, "arquivo de configuração (padrão: o do executável, com .ini); precisa existir")
+      ->type_name("ARQUIVO");
   auto* opcaoCriar =
-      app.add_flag("--create-database", criarBanco, "create the configured database file when missing, then exit");
-  auto* opcaoBackup = app.add_flag("--backup", backup, "back the configured database up into its bkp folder, then exit");
-  auto* opcaoMd5 = app.add_flag("--md5", md5, "write the executable's MD5 into MD5.ini beside it, then exit");
-  auto* opcaoRecarregar = app.add_flag("--recarregar-tabelas-fixas", recarregar,
-                                       "rewrite the fixed table of the configured database, then exit");
-  auto* opcaoAvisos = app.add_flag("--disparar-avisos", avisos,
-                                   "start the service, send today's notices, stop, then exit");
-  auto* opcaoNovaChave = app.add_flag("--nova-chave-segredos", novaChave,
-                                      "new secrets key file, every sealed secret of the database emptied, then exit");
+      app.add_flag("--create-database", criarBanco, "cria o banco de dados configurado, se não existir, e termina");
+  auto* opcaoBackup = app.add_flag("--backup", backup, "faz o backup do banco de dados na sua pasta bkp e termina");
+  auto* opcaoMd5 = app.add_flag("--md5", md5, "grava o MD5 do executável no MD5.ini ao lado dele e termina");
+  auto* opcaoRecarregar =
+      app.add_flag("--recarregar-tabelas-fixas", recarregar, "regrava as tabelas fixas do banco de dados e termina");
+  auto* opcaoAvisos =
+      app.add_flag("--disparar-avisos", avisos, "inicia o serviço, dispara os avisos do dia, para e termina");
+  auto* opcaoNovaChave =
+      app.add_flag("--nova-chave-segredos", novaChave,
+                   "cria uma nova chave de segredos, esvazia os segredos selados do banco e termina");
   auto* opcaoSelar = app.add_flag("--selar-texto", selarTexto,
-                                  "seal one line of standard input for a secret setting, print it, then exit");
+                                  "sela uma linha da entrada padrão para uma configuração secreta, imprime e termina");
   auto* opcaoImportar = app.add_option("--importar-certificado", certificadoImportar,
-                                       "store a PKCS#12 file (password on standard input) sealed in the configured "
-                                       "database, then exit");
-  app.add_flag("--aceitar-vencido", aceitarVencido,
-               "with --importar-certificado: store a certificate that has already expired")
+                                       "guarda um arquivo PKCS#12 (senha pela entrada padrão) selado no banco de "
+                                       "dados e termina")
+                            ->type_name("ARQUIVO");
+  app.add_flag("--aceitar-vencido", aceitarVencido, "com --importar-certificado: guarda também um certificado vencido")
       ->needs(opcaoImportar);
   auto* opcaoListar = app.add_flag("--listar-certificados", listarCertificados,
-                                   "list the certificates kept in the configured database, then exit");
+                                   "lista os certificados guardados no banco de dados e termina");
   auto* opcaoStatusNFe = app.add_flag("--status-nfe", statusNFe,
-                                      "ask the tax authority's NF-e status with the default company's certificate, "
-                                      "print cStat, xMotivo and tMed, then exit (0 only on 107)");
+                                      "consulta o status da NF-e na SEFAZ com o certificado da empresa padrão, "
+                                      "imprime cStat, xMotivo e tMed e termina (0 só com 107)");
   opcaoStatusNFe->excludes(opcaoImportar, opcaoListar, opcaoNovaChave, opcaoSelar, opcaoCriar, opcaoBackup, opcaoMd5,
                            opcaoRecarregar, opcaoAvisos);
   opcaoImportar->excludes(opcaoListar, opcaoNovaChave, opcaoSelar, opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar,
@@ -339,7 +359,17 @@ int main(int argc, char** argv) {
   opcaoBackup->excludes(opcaoMd5, opcaoRecarregar, opcaoAvisos);
   opcaoMd5->excludes(opcaoRecarregar, opcaoAvisos);
   opcaoRecarregar->excludes(opcaoAvisos);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    EncerrarProcesso(kvt::app::ResponderLinhaComando(app, e, std::cout, std::cerr));
+  }
+  // A mistyped path would otherwise become a new settings file with no database.
+  if (!config.empty() && !fs::is_regular_file(config)) {
+    std::cerr << "O arquivo de configuração '" << config
+              << "' (--config) não existe: confira o caminho, ou crie o arquivo com a seção [SERVIDOR]." << std::endl;
+    EncerrarProcesso(kErroConfiguracao);
+  }
   const fs::path executavel = Executavel(argv[0]);
   const fs::path arquivo = config.empty() ? kvt::server::ArquivoConfiguracaoPadrao(executavel) : fs::path(config);
 
@@ -378,6 +408,9 @@ int main(int argc, char** argv) {
     } else {
       codigo = Servir(arquivo, executavel, sinais, guardaParada);
     }
+  } catch (const kvt::server::ErroConfiguracao& e) {
+    std::cerr << e.what() << std::endl;
+    codigo = kErroConfiguracao;
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
     codigo = criarBanco ? kErroBanco : kErroConfiguracao;

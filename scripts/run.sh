@@ -12,8 +12,10 @@ mkdir -p "$data_dir"
 data_dir=$(cd "$data_dir" && pwd)
 database="$data_dir/kvt.fdb"
 
-# A settings file of our own on first run; an existing one is kept, only
-# given a database path when it has none.
+# A settings file of our own on first run (the server itself refuses a
+# --config that names no file); an existing one is kept, only given a
+# database path when it has none. Names are matched in any case, as the
+# server reads them.
 if [ ! -f "$config" ]; then
   cat > "$config" <<INI
 [SERVIDOR]
@@ -27,14 +29,14 @@ IndiceBancoDados=2
 CertificadoServidor=0
 UsuarioMestre=Tolvin
 INI
-elif ! grep -Eq '^CaminhoBancoDados=.+' "$config"; then
-  sed -i "s|^CaminhoBancoDados=.*|CaminhoBancoDados=$database|" "$config"
-  grep -q '^CaminhoBancoDados=' "$config" || sed -i "/^\[SERVIDOR\]/a CaminhoBancoDados=$database" "$config"
+elif ! grep -Eiq '^CaminhoBancoDados=.+' "$config"; then
+  sed -i "s|^CaminhoBancoDados=.*|CaminhoBancoDados=$database|I" "$config"
+  grep -qi '^CaminhoBancoDados=' "$config" || sed -i "/^\[SERVIDOR\]/Ia CaminhoBancoDados=$database" "$config"
 fi
 
 "$server" --config "$config" --create-database
 
-setting() { sed -n "s/^$1=//p" "$config" | tail -n 1 | tr -d '\r'; }
+setting() { sed -n "s/^$1=//Ip" "$config" | tail -n 1 | tr -d '\r'; }
 port=$(setting PortaHTTP); port=${port:-8080}
 user=$(setting UsuarioMestre); user=${user:-Tolvin}
 password=$(setting SenhaInicialMestre)

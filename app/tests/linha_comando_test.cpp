@@ -30,6 +30,7 @@
 #include "testing/pki_teste.h"
 #include "testing/processo_teste.h"
 #include "testing/rede.h"
+#include "testing/rest/cliente_http_teste.h"
 #include "testing/rest/cliente_rest.h"
 
 namespace kvt::app {
@@ -332,7 +333,7 @@ TEST_F(LinhaComandoTest, AnOperationThatFailsExitsNonZeroWithItsReason) {
       {ausente, "--backup", "Ocorreu um erro ao gerar o backup do sistema."},
       {ausente, "--recarregar-tabelas-fixas", "nao-existe.fdb"},
       {"", "--recarregar-tabelas-fixas", "Favor informar o caminho do banco de dados."},
-      {banco_.string(), "--backup --md5", "excludes"},
+      {banco_.string(), "--backup --md5", "As opções --backup e --md5 não podem ser usadas juntas: escolha uma."},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.opcao + " " + caso.caminhoBanco);
@@ -501,16 +502,18 @@ TEST_F(LinhaComandoTest, APortAlreadyTakenEndsTheProgramWithItsReason) {
   close(soquete);
 }
 
-// A value the start checks refuse, as the settings file holds it: the
-// program says why the service did not start and keeps the file as it was.
+// A start check the settings file fails (a database kind whose extension
+// the file does not carry): the program says why the service did not start
+// and keeps the file as it was.
 TEST_F(LinhaComandoTest, AStartCheckFailingOnTheSettingsFileIsShownAndNothingIsWritten) {
-  Configurar(banco_.string(), "PortaTCP=abc\nEnderecoEscuta=127.0.0.1\nPortaConsole=0\n");
+  Configurar(banco_.string(), "IndiceBancoDados=0\nEnderecoEscuta=127.0.0.1\nPortaConsole=0\n");
   const std::string antes = Ler(pasta_ / "kvtserver.ini");
   const pid_t pid = Servir();
   ASSERT_GT(pid, 0);
-  EsperarNaSaida("Favor informar a porta de conexão.");
+  const std::string recusa = "não é compatível com o SGDB 'Interbase'.";
+  EsperarNaSaida(recusa);
   Parar(pid);
-  EXPECT_NE(SaidaDoServidor().find("Favor informar a porta de conexão."), std::string::npos) << SaidaDoServidor();
+  EXPECT_NE(SaidaDoServidor().find(recusa), std::string::npos) << SaidaDoServidor();
   EXPECT_EQ(SaidaDoServidor().find("servindo na porta"), std::string::npos) << SaidaDoServidor();
   EXPECT_EQ(Ler(pasta_ / "kvtserver.ini"), antes);
 }
@@ -656,6 +659,206 @@ TEST_F(LinhaComandoTest, ASettingsFileOfTheWrongFormNamesItsLine) {
   EXPECT_EQ(e.codigo, 2) << e.saida;
   EXPECT_NE(e.saida.find("linha 1, chave PortaHTTP: a chave está fora de qualquer seção"), std::string::npos)
       << e.saida;
+}
+
+// The mistakes a newcomer makes on the command line and in the settings
+// file: each ends the program at once, before a console or a service opens,
+// with a sentence naming what was wrong and what to type, and its exit code.
+TEST_F(LinhaComandoTest, ANewcomersMistakeEndsTheProgramWithItsSentenceAndCode) {
+  constexpr int kConfiguracao = 2;
+  constexpr int kLinhaComando = 64;
+  const fs::path ini = pasta_ / "kvtserver.ini";
+  const fs::path ausente = pasta_ / "meu" / "kvtserver.ini";
+  const std::string semServico = "EnderecoEscuta=127.0.0.1\nPortaConsole=0\n";
+  struct Caso {
+    const char* nome;
+    std::string chaves;  // after the database's path
+    std::vector<std::string> argumentos;
+    int codigo;
+    std::vector<std::string> mensagens;  // parts of the output
+  };
+  const std::string linha3 = "Arquivo de configuração inválido (" + ini.string() + "), linha 3, ";
+  const Caso casos[] = {
+      {"a port with a letter",
+       "PortaHTTP=18x50\n" + semServico,
+       {"--config", ini.string()},
+       kConfiguracao,
+       {linha3 + "seção [SERVIDOR], chave PortaHTTP: o valor '18x50' não é uma porta; use um número de 1 a 65535, "
+                 "como PortaHTTP=8080."}},
+      {"a port out of range",
+       "PortaHTTP=99999\n" + semServico,
+       {"--config", ini.string()},
+       kConfiguracao,
+       {linha3 + "seção [SERVIDOR], chave PortaHTTP: o valor '99999' não é uma porta"}},
+      {"a flag that is no 0 or 1",
+       "BackupAutomatico=sim\n" + semServico,
+       {"--config", ini.string()},
+       kConfiguracao,
+       {linha3 + "seção [SERVIDOR], chave BackupAutomatico: o valor 'sim' não é 0 nem 1"}},
+      {"a number that is none",
+       "ConexoesBanco=muitas\n" + semServico,
+       {"--config", ini.string(), "--backup"},
+       kConfiguracao,
+       {linha3 + "seção [SERVIDOR], chave ConexoesBanco: o valor 'muitas' não é um número inteiro"}},
+      {"a settings file that does not exist",
+       semServico,
+       {"--config", ausente.string()},
+       kConfiguracao,
+       {"O arquivo de configuração '" + ausente.string() +
+        "' (--config) não existe: confira o caminho, ou crie o arquivo com a seção [SERVIDOR]."}},
+      {"an unknown option",
+       semServico,
+       {"--config", ini.string(), "--bakcup"},
+       kLinhaComando,
+       {"A opção '--bakcup' não existe.", "Opções:", "--config ARQUIVO", "--backup "}},
+      {"an option without its value",
+       semServico,
+       {"--config"},
+       kLinhaComando,
+       {"A opção --config precisa de um valor: escreva --config ARQUIVO.", "Opções:"}},
+      {"a value given to a flag",
+       semServico,
+       {"--config", ini.string(), "--backup=sim"},
+       kLinhaComando,
+       {"A opção --backup não recebe valor: escreva só --backup.", "Opções:"}},
+      {"an option that needs another",
+       semServico,
+       {"--config", ini.string(), "--aceitar-vencido"},
+       kLinhaComando,
+       {"A opção --aceitar-vencido só vale junto com --importar-certificado.", "Opções:"}},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    fs::remove_all(pasta_ / "LogsWS");
+    Configurar(banco_.string(), caso.chaves);
+    std::vector<std::string> argumentos{KVT_SERVIDOR};
+    argumentos.insert(argumentos.end(), caso.argumentos.begin(), caso.argumentos.end());
+    std::string saida;
+    const int codigo = teste::ExecutarAteOFim(argumentos, pasta_ / "erro.txt", &saida);
+    EXPECT_EQ(codigo, caso.codigo) << saida;
+    for (const std::string& mensagem : caso.mensagens) EXPECT_NE(saida.find(mensagem), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("console do operador em"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("The following"), std::string::npos) << saida;  // none of the option library's text
+  }
+  EXPECT_FALSE(fs::exists(ausente.parent_path()));
+
+  // A misspelt key is no reason to stop: it is named, with its line and the
+  // key meant, on standard error and in the log.
+  fs::remove_all(pasta_ / "LogsWS");
+  Configurar(banco_.string(), "PortaHTTTP=8081\n");
+  const Execucao aviso = Rodar("--listar-certificados");
+  EXPECT_EQ(aviso.codigo, 0) << aviso.saida;
+  const std::string esperado = "Aviso: a chave PortaHTTTP (" + ini.string() +
+                               ", linha 3, seção [SERVIDOR]) não é conhecida e foi ignorada; quis dizer PortaHTTP?";
+  EXPECT_NE(aviso.saida.find(esperado), std::string::npos) << aviso.saida;
+  EXPECT_NE(LogDoServidor().find(esperado), std::string::npos) << LogDoServidor();
+}
+
+// A second start on a database another server holds, on the same settings
+// file or on another naming the database: it ends at once with a sentence
+// naming the database (and, on the same file, the running server's console)
+// and the code of a database in use, without the engine's text, and leaves
+// the first server's console file alone; that server and its console go on.
+TEST_F(LinhaComandoTest, ASecondStartOnAHeldDatabaseIsRefusedAndTheFirstServerGoesOn) {
+  constexpr int kServidorEmExecucao = 5;
+  Configurar(banco_.string(),
+             "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n");
+  const fs::path outroIni = pasta_ / "outro" / "kvtserver.ini";
+  fs::create_directories(outroIni.parent_path());
+  std::ofstream(outroIni) << "[Servidor]\ncaminhobancodados=" << banco_.string()
+                          << "\nEnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" << PortaLivre() << "\n";
+  const pid_t pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  const fs::path acesso = pasta_ / "kvtserver.ini.console";
+  const std::string publicado = Ler(acesso);
+  const nlohmann::json console = nlohmann::json::parse(publicado, nullptr, false);
+  ASSERT_TRUE(console.is_object()) << publicado;
+  EXPECT_EQ(console.value("processo", 0L), static_cast<long>(pid));
+  const std::string enderecoConsole =
+      "console em http://127.0.0.1:" + std::to_string(console.value("porta", 0)) + "/console/";
+
+  struct Caso {
+    const char* nome;
+    fs::path ini;
+    std::string mensagem;
+  };
+  const std::string emUso = "O banco de dados '" + banco_.string() + "' já está em uso";
+  const Caso casos[] = {
+      {"the same settings file", pasta_ / "kvtserver.ini",
+       emUso + " pelo kvtserver em execução com este arquivo de configuração (processo " + std::to_string(pid) + ", " +
+           enderecoConsole + "): use esse servidor, ou pare-o antes de iniciar outro; o kvtserver termina."},
+      {"another settings file", outroIni,
+       emUso + " por outro processo (um kvtserver com outro arquivo de configuração que o nomeia, por exemplo): "
+               "pare-o antes de iniciar este servidor; o kvtserver termina."},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    std::string saida;
+    const int codigo =
+        teste::ExecutarAteOFim({KVT_SERVIDOR, "--config", caso.ini.string()}, pasta_ / "segundo.txt", &saida);
+    EXPECT_EQ(codigo, kServidorEmExecucao) << saida;
+    EXPECT_NE(saida.find(caso.mensagem), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("console do operador em"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("lock"), std::string::npos) << saida;  // the engine's text is for the log
+    EXPECT_EQ(Ler(acesso), publicado);
+  }
+  EXPECT_FALSE(fs::exists(outroIni.string() + ".console"));
+
+  // The first server's console still does the work asked of it.
+  const Execucao backup = Rodar("--backup");
+  EXPECT_EQ(backup.codigo, 0) << backup.saida;
+  EXPECT_NE(backup.saida.find("Operação executada pelo servidor em execução (console na porta " +
+                              std::to_string(console.value("porta", 0)) + ")"),
+            std::string::npos)
+      << backup.saida;
+  EXPECT_FALSE(fs::is_empty(banco_.parent_path() / "bkp"));
+
+  const int estado = Parar(pid);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << SaidaDoServidor();
+  EXPECT_FALSE(fs::exists(acesso));
+}
+
+// A server started with no database, whose operator then starts the
+// service on the database another server holds: the console shows the
+// sentence naming the database, not the engine's text, and the program
+// goes on with its console.
+TEST_F(LinhaComandoTest, AServiceStartedFromTheConsoleOnAHeldDatabaseSaysItInWords) {
+  Configurar(banco_.string(),
+             "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n");
+  const pid_t pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  const fs::path outroIni = pasta_ / "outro" / "kvtserver.ini";
+  fs::create_directories(outroIni.parent_path());
+  std::ofstream(outroIni) << "[SERVIDOR]\nCaminhoBancoDados=\nEnderecoEscuta=127.0.0.1\nPortaConsole=0\n";
+  teste::ProcessoTeste outro({KVT_SERVIDOR, "--config", outroIni.string()}, pasta_ / "outro.txt");
+  ASSERT_TRUE(outro.EsperarNaSaida("console do operador em")) << outro.Saida();
+  const nlohmann::json acesso = nlohmann::json::parse(Ler(outroIni.string() + ".console"), nullptr, false);
+  ASSERT_TRUE(acesso.is_object()) << outro.Saida();
+
+  teste::ClienteTeste console(static_cast<std::uint16_t>(acesso.value("porta", 0)));
+  const nlohmann::json formulario = {{"porta", "211"},
+                                     {"portaHTTP", std::to_string(PortaLivre())},
+                                     {"indiceBancoDados", 2},
+                                     {"caminhoBancoDados", banco_.string()}};
+  const teste::RespostaTeste r = console.Enviar(
+      "POST", "/console/api/ativar",
+      {{"Authorization", "Token " + acesso.value("token", std::string())}, {"Content-Type", "application/json"}},
+      formulario.dump());
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  const nlohmann::json resposta = nlohmann::json::parse(r.corpo);
+  EXPECT_EQ(resposta.value("sucesso", true), false) << r.corpo;
+  const std::string mensagem = resposta.value("mensagem", std::string());
+  EXPECT_EQ(mensagem.find("O banco de dados '" + banco_.string() + "' já está em uso por outro processo"), 0u)
+      << mensagem;
+  EXPECT_EQ(mensagem.find("lock"), std::string::npos) << mensagem;
+  EXPECT_EQ(outro.Saida().find("lock"), std::string::npos) << outro.Saida();
+  EXPECT_FALSE(outro.Terminou()) << outro.Saida();
+  EXPECT_EQ(outro.Parar(), 0) << outro.Saida();
+
+  const int estado = Parar(pid);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << SaidaDoServidor();
 }
 
 TEST_F(LinhaComandoTest, NoticesAreSentByTheOptionWithTheServiceRunningForTheCall) {

@@ -1,6 +1,7 @@
 #include "server/console/acesso_console.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,17 +63,47 @@ std::optional<AcessoConsole> LerAcessoConsole(const std::filesystem::path& arqui
       token.get<std::string>().find_first_not_of("0123456789abcdef") != std::string::npos) {
     return std::nullopt;
   }
-  return AcessoConsole{static_cast<std::uint16_t>(porta.get<std::uint64_t>()), token.get<std::string>()};
+  const json processo = dados.value("processo", json(0));
+  return AcessoConsole{static_cast<std::uint16_t>(porta.get<std::uint64_t>()), token.get<std::string>(),
+                       processo.is_number_unsigned() ? processo.get<long>() : 0};
+}
+
+bool DeOutroProcessoEmExecucao(const AcessoConsole& acesso) {
+  if (acesso.processo <= 0 || acesso.processo == ::getpid()) return false;
+  return ::kill(static_cast<pid_t>(acesso.processo), 0) == 0 || errno == EPERM;
+}
+
+std::string MensagemBancoEmUso(const std::string& caminhoBanco, const std::filesystem::path& arquivoConfiguracao) {
+  const std::optional<AcessoConsole> acesso = LerAcessoConsole(ArquivoAcessoConsole(arquivoConfiguracao));
+  if (acesso && DeOutroProcessoEmExecucao(*acesso)) {
+    return core::Format(
+        "O banco de dados '%s' já está em uso pelo kvtserver em execução com este arquivo de configuração "
+        "(processo %d, console em http://127.0.0.1:%d/console/): use esse servidor, ou pare-o antes de iniciar outro",
+        caminhoBanco, acesso->processo, static_cast<int>(acesso->porta));
+  }
+  return core::Format(
+      "O banco de dados '%s' já está em uso por outro processo (um kvtserver com outro arquivo de configuração que "
+      "o nomeia, por exemplo): pare-o antes de iniciar este servidor",
+      caminhoBanco);
 }
 
 PublicacaoAcessoConsole::PublicacaoAcessoConsole(std::filesystem::path arquivo, AcessoConsole acesso)
     : arquivo_(std::move(arquivo)), acesso_(std::move(acesso)) {
   // A file left by a server that did not stop cleanly is replaced; creating
   // anew (never opening what is there) keeps its mode ours.
+  acesso_.processo = ::getpid();
+  if (const std::optional<AcessoConsole> atual = LerAcessoConsole(arquivo_);
+      atual && DeOutroProcessoEmExecucao(*atual)) {
+    throw std::runtime_error(
+        core::Format("O arquivo de acesso ao console %s é do processo %d, ainda em execução; ele "
+                     "não foi trocado.",
+                     arquivo_.string(), atual->processo));
+  }
   ::unlink(arquivo_.c_str());
   const int fd = ::open(arquivo_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (fd < 0) throw std::runtime_error(ErroSistema(arquivo_));
-  const std::string texto = json{{"porta", acesso_.porta}, {"token", acesso_.token}}.dump() + "\n";
+  const std::string texto =
+      json{{"porta", acesso_.porta}, {"token", acesso_.token}, {"processo", acesso_.processo}}.dump() + "\n";
   const bool escrito = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
                        ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
   const std::string erro = escrito ? std::string() : ErroSistema(arquivo_);
@@ -85,7 +116,7 @@ PublicacaoAcessoConsole::PublicacaoAcessoConsole(std::filesystem::path arquivo, 
 
 PublicacaoAcessoConsole::~PublicacaoAcessoConsole() {
   const std::optional<AcessoConsole> atual = LerAcessoConsole(arquivo_);
-  if (atual && atual->token == acesso_.token) ::unlink(arquivo_.c_str());
+  if (atual && atual->token == acesso_.token && atual->processo == acesso_.processo) ::unlink(arquivo_.c_str());
 }
 
 }  // namespace kvt::server

@@ -4,8 +4,9 @@
 // server runs, an option run on the same settings file cannot open it and
 // asks the server's console to do the work instead. The server leaves a
 // file beside its settings file while it runs, readable only by its own
-// user, with the console's port and a token the console accepts besides
-// its page's.
+// user, with the console's port, a token the console accepts besides its
+// page's, and its process id: the file is that process's, and no other
+// process replaces or removes it while that one runs.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@ namespace kvt::server {
 struct AcessoConsole {
   std::uint16_t porta = 0;
   std::string token;
+  long processo = 0;  // the server's process id; 0 in a file that does not say
 };
 
 // The file of the server that runs on that settings file.
@@ -26,9 +28,18 @@ std::filesystem::path ArquivoAcessoConsole(const std::filesystem::path& arquivoC
 // unreadable, not the running user's own, or open to other users.
 std::optional<AcessoConsole> LerAcessoConsole(const std::filesystem::path& arquivo);
 
-// Writes the file (mode 0600) for as long as it lives and removes it then,
-// unless another server of the same settings file has replaced it since.
-// Raises std::runtime_error with the reason when the file cannot be written.
+// Whether the file names a process that still runs (and is not this one).
+bool DeOutroProcessoEmExecucao(const AcessoConsole& acesso);
+
+// The sentence for a start refused because another process holds the
+// database file: it names the database and, when a server runs on the same
+// settings file, the address of that server's console.
+std::string MensagemBancoEmUso(const std::string& caminhoBanco, const std::filesystem::path& arquivoConfiguracao);
+
+// Writes the file (mode 0600, this process's id in it) for as long as it
+// lives and removes it then, if it is still this process's. A file of
+// another process that still runs is left alone: that raises
+// std::runtime_error, as does a file that cannot be written.
 class PublicacaoAcessoConsole {
  public:
   PublicacaoAcessoConsole(std::filesystem::path arquivo, AcessoConsole acesso);

@@ -23,6 +23,7 @@
 #include "core/text/ascii.h"
 #include "core/types/regional.h"
 #include "rest/registro_modulos.h"
+#include "server/console/acesso_console.h"
 #include "server/http/chamadas_em_curso.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
@@ -71,9 +72,13 @@ TINIWS CarregarConfiguracoes(const std::filesystem::path& arquivo) {
   try {
     core::DefinirFusoHorarioNegocio(ini.FusoHorario);
   } catch (const std::invalid_argument& e) {
-    throw std::runtime_error(std::string("A configuração FusoHorario: ") + e.what());
+    throw ErroConfiguracao(std::string("A configuração FusoHorario: ") + e.what());
   }
   core::Log().Start(ini.PastaBase);
+  for (const std::string& aviso : ini.AvisosLeitura) {
+    core::AddLog("%s", aviso);
+    std::cerr << aviso << std::endl;
+  }
   DefinirINIWS(ini);
   return ini;
 }
@@ -90,8 +95,11 @@ std::optional<std::string> ServicoKvt::Falhar(const std::string& mensagem) {
 
 bool ServicoKvt::FalhouAoEscutar() const { return falhouAoEscutar_; }
 
+bool ServicoKvt::BancoEmUso() const { return bancoEmUso_; }
+
 std::optional<std::string> ServicoKvt::Iniciar() {
   falhouAoEscutar_ = false;
+  bancoEmUso_ = false;
   const std::shared_ptr<const TINIWS> ini = INIWS();
   DadosInicio dados;
   dados.servidorAtivo = Ativo();
@@ -190,6 +198,12 @@ std::optional<std::string> ServicoKvt::Iniciar() {
     http_.reset();
     despachante_.reset();
     falhouAoEscutar_ = dynamic_cast<const http::ErroEscuta*>(&e) != nullptr;
+    const auto* erroBanco = dynamic_cast<const core::db::DatabaseError*>(&e);
+    bancoEmUso_ = erroBanco != nullptr && erroBanco->BancoEmUso();
+    if (bancoEmUso_) {
+      core::AddLog("%s", e.what());
+      return Falhar(MensagemBancoEmUso(core::Trim(ini->CaminhoBancoDados), ini->ArquivoConfiguracao));
+    }
     return Falhar(e.what());
   }
   core::AddLog("Servidor iniciado com sucesso.");

@@ -37,7 +37,8 @@ class ServidorHttp;
 
 // Reads the settings file (creating it with defaults when missing), makes
 // it the process's settings, sets the regional format and starts the log
-// under the base folder.
+// under the base folder, where (and on standard error) each unknown section
+// or key of the file is named with its line.
 TINIWS CarregarConfiguracoes(const std::filesystem::path& arquivo);
 
 class ServicoKvt {
@@ -58,6 +59,10 @@ class ServicoKvt {
   // Whether the last start failed because its HTTP address or port could
   // not be bound (taken by another program, or not this machine's).
   bool FalhouAoEscutar() const;
+  // Whether the last start failed because another process holds the
+  // database file; its message names the database (the engine's text is
+  // logged only).
+  bool BancoEmUso() const;
   // The port the listener bound (useful when the settings ask for port 0).
   std::uint16_t PortaHTTP() const;
 
@@ -107,6 +112,7 @@ class ServicoKvt {
   std::condition_variable acordar_;
   bool interrompido_ = false;
   std::atomic<bool> falhouAoEscutar_{false};
+  std::atomic<bool> bancoEmUso_{false};
 };
 
 }  // namespace kvt::server

@@ -1,10 +1,8 @@
 #include "server/settings/configuracoes.h"
 
-#include <boost/property_tree/ini_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
-
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -12,70 +10,103 @@
 #include "core/security/segredos_selados.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "server/service/verificacao_inicio.h"
 #include "server/settings/leitura_ini.h"
 
 namespace kvt::server {
 namespace {
 
-namespace pt = boost::property_tree;
-
 constexpr const char* kServidor = "SERVIDOR";
 constexpr const char* kRegional = "REGIONAL";
+constexpr const char* kNFe = "NFE";
+constexpr int kSemMaximo = std::numeric_limits<int>::max();
+constexpr int kMaiorPorta = 65535;
 
-std::optional<std::string> Valor(const pt::ptree& tree, const char* section, const char* key) {
-  const auto sec = tree.get_child_optional(section);
-  if (!sec) return std::nullopt;
-  const auto value = sec->get_optional<std::string>(pt::ptree::path_type(key, '\0'));
-  return value ? std::optional<std::string>(*value) : std::nullopt;
+std::optional<std::string> Valor(const ConteudoIni& ini, const char* section, const char* key) {
+  const EntradaIni* entrada = ini.Buscar(section, key);
+  return entrada ? std::optional<std::string>(entrada->valor) : std::nullopt;
 }
 
-std::string Texto(const pt::ptree& tree, const char* section, const char* key, const std::string& padrao) {
-  return Valor(tree, section, key).value_or(padrao);
+std::string Texto(const ConteudoIni& ini, const char* section, const char* key, const std::string& padrao) {
+  return Valor(ini, section, key).value_or(padrao);
 }
 
-int Inteiro(const pt::ptree& tree, const char* section, const char* key, int padrao) {
-  return InteiroOuPadrao(Texto(tree, section, key, std::to_string(padrao)), padrao);
+// A whole number within [minimo, maximo]; missing: its default; any other
+// text is refused with its line, rather than starting on a value the
+// operator never chose.
+int Inteiro(const ConteudoIni& ini, const char* section, const char* key, int padrao, int minimo,
+            int maximo = kSemMaximo) {
+  const EntradaIni* entrada = ini.Buscar(section, key);
+  if (!entrada) return padrao;
+  const int valor = InteiroOuPadrao(entrada->valor, minimo - 1);
+  if (valor < minimo || valor > maximo) {
+    const std::string faixa =
+        maximo == kSemMaximo ? core::Format("a partir de %d", minimo) : core::Format("de %d a %d", minimo, maximo);
+    RecusarValor(ini, *entrada,
+                 core::Format("não é um número inteiro %s; escreva só os algarismos, como %s=%d.", faixa,
+                              entrada->chave, padrao));
+  }
+  return valor;
 }
 
-// A value the start checks examine: missing takes its default, but a text
-// that is not a number reads as `invalido`, which those checks refuse with
-// their message, rather than starting on a default the operator never chose.
-int InteiroVerificado(const pt::ptree& tree, const char* key, int padrao, int invalido) {
-  const std::optional<std::string> texto = Valor(tree, kServidor, key);
-  return texto ? InteiroOuPadrao(*texto, invalido) : padrao;
+int Porta(const ConteudoIni& ini, const char* key, int padrao, int minimo) {
+  const EntradaIni* entrada = ini.Buscar(kServidor, key);
+  if (!entrada) return padrao;
+  const int valor = InteiroOuPadrao(entrada->valor, -1);
+  if (valor < minimo || valor > kMaiorPorta) {
+    RecusarValor(ini, *entrada,
+                 core::Format("não é uma porta; use um número de %d a %d, como %s=%d.", minimo, kMaiorPorta,
+                              entrada->chave, padrao));
+  }
+  return valor;
 }
 
 // A limit of the listener: zero or less would shut every client out, so it
 // reads as the default.
-int Positivo(const pt::ptree& tree, const char* key, int padrao) {
-  const int valor = Inteiro(tree, kServidor, key, padrao);
+int Positivo(const ConteudoIni& ini, const char* key, int padrao) {
+  const int valor = InteiroOuPadrao(Texto(ini, kServidor, key, std::to_string(padrao)), padrao);
   return valor > 0 ? valor : padrao;
 }
 
 // A cap that must be a whole number above zero when the operator sets it:
 // any other value would either shut every request out or be a guess.
-int PositivoObrigatorio(const pt::ptree& tree, const char* key) {
-  const std::optional<std::string> texto = Valor(tree, kServidor, key);
+int PositivoObrigatorio(const ConteudoIni& ini, const char* key) {
+  const std::optional<std::string> texto = Valor(ini, kServidor, key);
   if (!texto) return 0;
   const int valor = InteiroOuPadrao(*texto, 0);
   if (valor <= 0) {
-    throw std::runtime_error(core::Format("A chave %s deve ser um número inteiro maior que zero.", key));
+    throw ErroConfiguracao(core::Format("A chave %s deve ser um número inteiro maior que zero.", key));
   }
   return valor;
 }
 
-bool Flag(const pt::ptree& tree, const char* key, const char* padrao) {
-  return core::Trim(Texto(tree, kServidor, key, padrao)) == "1";
+// "1" is yes, "0" no, as the file has always held them; any other text is
+// refused rather than read as no.
+bool Flag(const ConteudoIni& ini, const char* section, const char* key, bool padrao) {
+  const EntradaIni* entrada = ini.Buscar(section, key);
+  if (!entrada) return padrao;
+  if (entrada->valor != "0" && entrada->valor != "1") {
+    RecusarValor(
+        ini, *entrada,
+        core::Format("não é 0 nem 1; escreva %s=1 para sim ou %s=0 para não.", entrada->chave, entrada->chave));
+  }
+  return entrada->valor == "1";
 }
 
-char Separador(const pt::ptree& tree, const char* key, char padrao) {
-  const std::string text = Texto(tree, kRegional, key, std::string(1, padrao));
-  return text.size() == 1 ? text[0] : padrao;
+char Separador(const ConteudoIni& ini, const char* key, char padrao) {
+  const EntradaIni* entrada = ini.Buscar(kRegional, key);
+  if (!entrada) return padrao;
+  if (entrada->valor.size() != 1) {
+    RecusarValor(
+        ini, *entrada,
+        core::Format("não é um caractere só; escreva, por exemplo, %s=%s.", entrada->chave, std::string(1, padrao)));
+  }
+  return entrada->valor[0];
 }
 
-pt::ptree Ler(const std::filesystem::path& arquivo) {
+ConteudoIni Ler(const std::filesystem::path& arquivo) {
   std::ifstream in(arquivo, std::ios::binary);
-  if (!in) throw std::runtime_error(core::Format("Não foi possível ler o arquivo de configuração %s.", arquivo.string()));
+  if (!in) throw ErroConfiguracao(core::Format("Não foi possível ler o arquivo de configuração %s.", arquivo.string()));
   std::ostringstream texto;
   texto << in.rdbuf();
   std::string_view conteudo = texto.view();
@@ -84,44 +115,39 @@ pt::ptree Ler(const std::filesystem::path& arquivo) {
   return LerTextoIni(conteudo, arquivo.string());
 }
 
-void Escrever(const std::filesystem::path& arquivo, const pt::ptree& tree) {
+void Escrever(const std::filesystem::path& arquivo, const std::string& texto) {
   std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error(core::Format("Não foi possível gravar o arquivo de configuração %s.", arquivo.string()));
-  pt::write_ini(out, tree);
-  if (!out) throw std::runtime_error(core::Format("Não foi possível gravar o arquivo de configuração %s.", arquivo.string()));
+  if (!out)
+    throw ErroConfiguracao(core::Format("Não foi possível gravar o arquivo de configuração %s.", arquivo.string()));
+  out << texto;
+  out.flush();
+  if (!out)
+    throw ErroConfiguracao(core::Format("Não foi possível gravar o arquivo de configuração %s.", arquivo.string()));
 }
 
 void CriarArquivoPadrao(const std::filesystem::path& arquivo) {
   if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path());
-  pt::ptree tree;
-  pt::ptree& s = tree.put_child(kServidor, {});
   // The order operators know from the original file.
-  s.push_back({"BaseTeste", pt::ptree("1")});
-  s.push_back({"EmailDestinatarioTeste", pt::ptree("")});
-  s.push_back({"BackupAutomatico", pt::ptree("0")});
-  s.push_back({"PortaTCP", pt::ptree("211")});
-  s.push_back({"PortaHTTP", pt::ptree("8080")});
-  s.push_back({"CaminhoBancoDados", pt::ptree("")});
-  s.push_back({"IndiceBancoDados", pt::ptree("2")});
-  s.push_back({"CertificadoServidor", pt::ptree("0")});
-  Escrever(arquivo, tree);
+  Escrever(arquivo,
+           "[SERVIDOR]\nBaseTeste=1\nEmailDestinatarioTeste=\nBackupAutomatico=0\nPortaTCP=211\nPortaHTTP=8080\n"
+           "CaminhoBancoDados=\nIndiceBancoDados=2\nCertificadoServidor=0\n");
 }
 
-void LerLimitesLogin(const pt::ptree& tree, TINIWS& ini) {
-  ini.LoginFalhasLivresUsuario = Inteiro(tree, kServidor, "LoginFalhasLivresUsuario", ini.LoginFalhasLivresUsuario);
+void LerLimitesLogin(const ConteudoIni& c, TINIWS& ini) {
+  ini.LoginFalhasLivresUsuario = Inteiro(c, kServidor, "LoginFalhasLivresUsuario", ini.LoginFalhasLivresUsuario, 0);
   ini.LoginFalhasBloqueioUsuario =
-      Inteiro(tree, kServidor, "LoginFalhasBloqueioUsuario", ini.LoginFalhasBloqueioUsuario);
-  ini.LoginFalhasLivresIP = Inteiro(tree, kServidor, "LoginFalhasLivresIP", ini.LoginFalhasLivresIP);
-  ini.LoginFalhasBloqueioIP = Inteiro(tree, kServidor, "LoginFalhasBloqueioIP", ini.LoginFalhasBloqueioIP);
-  ini.LoginAtrasoInicialMs = Inteiro(tree, kServidor, "LoginAtrasoInicialMs", ini.LoginAtrasoInicialMs);
-  ini.LoginAtrasoMaximoMs = Inteiro(tree, kServidor, "LoginAtrasoMaximoMs", ini.LoginAtrasoMaximoMs);
+      Inteiro(c, kServidor, "LoginFalhasBloqueioUsuario", ini.LoginFalhasBloqueioUsuario, 1);
+  ini.LoginFalhasLivresIP = Inteiro(c, kServidor, "LoginFalhasLivresIP", ini.LoginFalhasLivresIP, 0);
+  ini.LoginFalhasBloqueioIP = Inteiro(c, kServidor, "LoginFalhasBloqueioIP", ini.LoginFalhasBloqueioIP, 1);
+  ini.LoginAtrasoInicialMs = Inteiro(c, kServidor, "LoginAtrasoInicialMs", ini.LoginAtrasoInicialMs, 0);
+  ini.LoginAtrasoMaximoMs = Inteiro(c, kServidor, "LoginAtrasoMaximoMs", ini.LoginAtrasoMaximoMs, 0);
   ini.LoginAtrasoMaximoUsuarioMs =
-      Inteiro(tree, kServidor, "LoginAtrasoMaximoUsuarioMs", ini.LoginAtrasoMaximoUsuarioMs);
+      Inteiro(c, kServidor, "LoginAtrasoMaximoUsuarioMs", ini.LoginAtrasoMaximoUsuarioMs, 0);
   ini.LoginJanelaBloqueioSegundos =
-      Inteiro(tree, kServidor, "LoginJanelaBloqueioSegundos", ini.LoginJanelaBloqueioSegundos);
+      Inteiro(c, kServidor, "LoginJanelaBloqueioSegundos", ini.LoginJanelaBloqueioSegundos, 0);
   ini.LoginVerificacoesSimultaneas =
-      Inteiro(tree, kServidor, "LoginVerificacoesSimultaneas", ini.LoginVerificacoesSimultaneas);
-  ini.LoginVerificacoesEmEspera = Inteiro(tree, kServidor, "LoginVerificacoesEmEspera", ini.LoginVerificacoesEmEspera);
+      Inteiro(c, kServidor, "LoginVerificacoesSimultaneas", ini.LoginVerificacoesSimultaneas, 1);
+  ini.LoginVerificacoesEmEspera = Inteiro(c, kServidor, "LoginVerificacoesEmEspera", ini.LoginVerificacoesEmEspera, 0);
 }
 
 std::filesystem::path NaPastaBase(const TINIWS& ini, const std::string& caminho) {
@@ -132,58 +158,49 @@ std::filesystem::path NaPastaBase(const TINIWS& ini, const std::string& caminho)
 std::string AbrirSenhaSelada(const TINIWS& ini, std::string_view chave, const std::string& selada) {
   const std::optional<core::ChaveSegredos> segredos = core::LerArquivoChaveSegredos(ini.ArquivoChaveSegredos.string());
   if (!segredos) {
-    throw std::runtime_error(core::Format(
+    throw ErroConfiguracao(core::Format(
         "A configuração %s está selada, mas o arquivo de chave de segredos %s (ArquivoChaveSegredos) não existe.",
         chave, ini.ArquivoChaveSegredos.string()));
   }
   try {
     return core::AbrirSegredo(selada, *segredos);
   } catch (const std::exception& e) {
-    throw std::runtime_error(core::Format("A configuração %s: %s", chave, e.what()));
+    throw ErroConfiguracao(core::Format("A configuração %s: %s", chave, e.what()));
   }
 }
 
 // A whole number of the NF-e section within [minimo, 600000]; missing: its
 // default; anything else stops the start with its message.
-int InteiroNFe(const pt::ptree& tree, const char* key, int padrao, int minimo) {
+int InteiroNFe(const ConteudoIni& c, const char* key, int padrao, int minimo) {
   constexpr int kMaximo = 600000;  // ten minutes: more would hold a send's claim for ever
-  const std::optional<std::string> texto = Valor(tree, "NFE", key);
-  if (!texto) return padrao;
-  const int valor = InteiroOuPadrao(*texto, minimo - 1);
-  if (valor < minimo || valor > kMaximo) {
-    throw std::runtime_error(
-        core::Format("A configuração %s da seção NFE deve ser um número inteiro de %d a %d.", key, minimo, kMaximo));
-  }
-  return valor;
+  return Inteiro(c, kNFe, key, padrao, minimo, kMaximo);
 }
 
 // The NF-e web services' section. A proxy password is a secret: the file
 // holds it sealed (kvtserver --selar-texto), never in clear.
-void LerSecaoNFe(const pt::ptree& tree, TINIWS& ini) {
-  constexpr const char* kNFe = "NFE";
+void LerSecaoNFe(const ConteudoIni& c, TINIWS& ini) {
   ConfiguracaoNFeIni& nfe = ini.NFe;
-  const std::string schemas = Texto(tree, kNFe, "PastaSchemas", "");
+  const std::string schemas = Texto(c, kNFe, "PastaSchemas", "");
   if (!schemas.empty()) nfe.PastaSchemas = NaPastaBase(ini, schemas);
-  nfe.ModuloPKCS11 = Texto(tree, kNFe, "ModuloPKCS11", "");
-  nfe.ArquivoCANFe = NaPastaBase(ini, Texto(tree, kNFe, "ArquivoCANFe", "icp-brasil.pem"));
-  nfe.ArquivoServicosNFe = NaPastaBase(ini, Texto(tree, kNFe, "ArquivoServicosNFe", "KVTNFeServicos.ini"));
-  nfe.PastaDocumentosNFe = NaPastaBase(ini, Texto(tree, kNFe, "PastaDocumentosNFe", "Docs"));
-  nfe.ProxyNFe = Texto(tree, kNFe, "ProxyNFe", "");
-  nfe.ProxyUsuarioNFe = Texto(tree, kNFe, "ProxyUsuarioNFe", "");
-  const std::string senha = Texto(tree, kNFe, "ProxySenhaNFe", "");
+  nfe.ModuloPKCS11 = Texto(c, kNFe, "ModuloPKCS11", "");
+  nfe.ArquivoCANFe = NaPastaBase(ini, Texto(c, kNFe, "ArquivoCANFe", "icp-brasil.pem"));
+  nfe.ArquivoServicosNFe = NaPastaBase(ini, Texto(c, kNFe, "ArquivoServicosNFe", "KVTNFeServicos.ini"));
+  nfe.PastaDocumentosNFe = NaPastaBase(ini, Texto(c, kNFe, "PastaDocumentosNFe", "Docs"));
+  nfe.ProxyNFe = Texto(c, kNFe, "ProxyNFe", "");
+  nfe.ProxyUsuarioNFe = Texto(c, kNFe, "ProxyUsuarioNFe", "");
+  const std::string senha = Texto(c, kNFe, "ProxySenhaNFe", "");
   if (!senha.empty()) {
     if (!core::ESegredoSelado(senha)) {
-      throw std::runtime_error(
+      throw ErroConfiguracao(
           "A configuração ProxySenhaNFe deve estar selada: grave o valor impresso por kvtserver --selar-texto.");
     }
     nfe.ProxySenhaNFe = AbrirSenhaSelada(ini, "ProxySenhaNFe", senha);
   }
-  nfe.AguardarConsultaRet = InteiroNFe(tree, "AguardarConsultaRet", nfe.AguardarConsultaRet, 0);
-  nfe.AjustaAguardaConsultaRet =
-      core::Trim(Texto(tree, kNFe, "AjustaAguardaConsultaRet", nfe.AjustaAguardaConsultaRet ? "1" : "0")) == "1";
-  nfe.IntervaloTentativas = InteiroNFe(tree, "IntervaloTentativas", nfe.IntervaloTentativas, 1000);
-  nfe.Tentativas = InteiroNFe(tree, "Tentativas", nfe.Tentativas, 1);
-  nfe.Timeout = InteiroNFe(tree, "Timeout", nfe.Timeout, 1000);
+  nfe.AguardarConsultaRet = InteiroNFe(c, "AguardarConsultaRet", nfe.AguardarConsultaRet, 0);
+  nfe.AjustaAguardaConsultaRet = Flag(c, kNFe, "AjustaAguardaConsultaRet", nfe.AjustaAguardaConsultaRet);
+  nfe.IntervaloTentativas = InteiroNFe(c, "IntervaloTentativas", nfe.IntervaloTentativas, 1000);
+  nfe.Tentativas = InteiroNFe(c, "Tentativas", nfe.Tentativas, 1);
+  nfe.Timeout = InteiroNFe(c, "Timeout", nfe.Timeout, 1000);
 }
 
 }  // namespace
@@ -205,73 +222,83 @@ std::filesystem::path ArquivoConfiguracaoPadrao(const std::filesystem::path& exe
 TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   const bool novo = !std::filesystem::exists(arquivo);
   if (novo) CriarArquivoPadrao(arquivo);
-  const pt::ptree tree = Ler(arquivo);
+  const ConteudoIni c = Ler(arquivo);
 
   TINIWS ini;
   ini.ArquivoConfiguracao = std::filesystem::absolute(arquivo);
   ini.PastaBase = ini.ArquivoConfiguracao.parent_path();
-  ini.BaseTeste = Flag(tree, "BaseTeste", "1");
-  ini.EmailDestinatarioTeste = Texto(tree, kServidor, "EmailDestinatarioTeste", "");
-  ini.FusoHorario = core::Trim(Texto(tree, kServidor, "FusoHorario", ini.FusoHorario));
-  ini.BackupAutomatico = Flag(tree, "BackupAutomatico", "1");
-  ini.PortaTCP = InteiroVerificado(tree, "PortaTCP", 211, 0);
-  ini.PortaHTTP = InteiroVerificado(tree, "PortaHTTP", 8080, 0);
-  ini.CaminhoBancoDados = Texto(tree, kServidor, "CaminhoBancoDados", "");
-  ini.IndiceBancoDados = InteiroVerificado(tree, "IndiceBancoDados", 2, -1);
-  ini.CertificadoServidor = Flag(tree, "CertificadoServidor", "0");
-  ini.PoolMapa = Inteiro(tree, kServidor, "PoolMapa", 0);
-  ini.URLRotas = Texto(tree, kServidor, "URLRotas", "");
-  ini.URLGeocodificador = Texto(tree, kServidor, "URLGeocodificador", "");
-  ini.ChaveMapa = Texto(tree, kServidor, "ChaveMapa", "");
-  ini.TempoEsperaMapa = Positivo(tree, "TempoEsperaMapa", ini.TempoEsperaMapa);
-  ini.TempoLimiteMapa = Positivo(tree, "TempoLimiteMapa", ini.TempoLimiteMapa);
+  ini.BaseTeste = Flag(c, kServidor, "BaseTeste", true);
+  ini.EmailDestinatarioTeste = Texto(c, kServidor, "EmailDestinatarioTeste", "");
+  ini.FusoHorario = core::Trim(Texto(c, kServidor, "FusoHorario", ini.FusoHorario));
+  ini.BackupAutomatico = Flag(c, kServidor, "BackupAutomatico", true);
+  ini.PortaTCP = Porta(c, "PortaTCP", 211, 1);
+  ini.PortaHTTP = Porta(c, "PortaHTTP", 8080, 1);
+  ini.CaminhoBancoDados = Texto(c, kServidor, "CaminhoBancoDados", "");
+  ini.IndiceBancoDados =
+      Inteiro(c, kServidor, "IndiceBancoDados", 2, 0, static_cast<int>(TiposBancoDados().size()) - 1);
+  ini.CertificadoServidor = Flag(c, kServidor, "CertificadoServidor", false);
+  ini.PoolMapa = Inteiro(c, kServidor, "PoolMapa", 0, 0);
+  ini.URLRotas = Texto(c, kServidor, "URLRotas", "");
+  ini.URLGeocodificador = Texto(c, kServidor, "URLGeocodificador", "");
+  ini.ChaveMapa = Texto(c, kServidor, "ChaveMapa", "");
+  ini.TempoEsperaMapa = Inteiro(c, kServidor, "TempoEsperaMapa", ini.TempoEsperaMapa, 1);
+  ini.TempoLimiteMapa = Inteiro(c, kServidor, "TempoLimiteMapa", ini.TempoLimiteMapa, 1);
 
-  ini.EnderecoEscuta = Texto(tree, kServidor, "EnderecoEscuta", ini.EnderecoEscuta);
-  ini.UsuarioMestre = Texto(tree, kServidor, "UsuarioMestre", ini.UsuarioMestre);
-  ini.SenhaInicialMestre = Texto(tree, kServidor, "SenhaInicialMestre", "");
-  ini.UsuarioBanco = Texto(tree, kServidor, "UsuarioBanco", ini.UsuarioBanco);
-  ini.SenhaBanco = Texto(tree, kServidor, "SenhaBanco", ini.SenhaBanco);
-  ini.CertificadoHTTPS = Texto(tree, kServidor, "CertificadoHTTPS", "");
-  ini.ChaveHTTPS = Texto(tree, kServidor, "ChaveHTTPS", "");
-  ini.PortaConsole = Inteiro(tree, kServidor, "PortaConsole", ini.PortaConsole);
-  ini.EsperaTravaSegundos = Positivo(tree, "EsperaTravaSegundos", ini.EsperaTravaSegundos);
-  ini.TempoLimiteConsulta = Positivo(tree, "TempoLimiteConsulta", ini.TempoLimiteConsulta);
-  ini.PrazoParada = Positivo(tree, "PrazoParada", ini.PrazoParada);
-  ini.PrazoCabecalhoSegundos = Positivo(tree, "PrazoCabecalhoSegundos", ini.PrazoCabecalhoSegundos);
-  ini.ConexoesPorEndereco = Positivo(tree, "ConexoesPorEndereco", ini.ConexoesPorEndereco);
-  ini.ChamadasBancoSimultaneas = PositivoObrigatorio(tree, "ChamadasBancoSimultaneas");
-  ini.ConexoesBanco = InteiroVerificado(tree, "ConexoesBanco", 0, -1);
-  ini.AlfabetoSenha = Texto(tree, kServidor, "AlfabetoSenha", ini.AlfabetoSenha);
-  if (ini.AlfabetoSenha.empty()) throw std::runtime_error("A chave AlfabetoSenha não pode ser vazia.");
-  LerLimitesLogin(tree, ini);
-  ini.ArquivoChaveSegredos = NaPastaBase(ini, Texto(tree, kServidor, "ArquivoChaveSegredos", "kvtserver.chave"));
-  ini.PastaAnexos = NaPastaBase(ini, Texto(tree, kServidor, "PastaAnexos", "Attachments"));
-  ini.PastaXMLs = NaPastaBase(ini, Texto(tree, kServidor, "PastaXMLs", "XLMs"));
-  ini.ContaEmailNFe = Inteiro(tree, kServidor, "ContaEmailNFe", ini.ContaEmailNFe);
-  ini.ArquivoCA = Texto(tree, kServidor, "ArquivoCA", "");
+  ini.EnderecoEscuta = Texto(c, kServidor, "EnderecoEscuta", ini.EnderecoEscuta);
+  ini.UsuarioMestre = Texto(c, kServidor, "UsuarioMestre", ini.UsuarioMestre);
+  ini.SenhaInicialMestre = Texto(c, kServidor, "SenhaInicialMestre", "");
+  ini.UsuarioBanco = Texto(c, kServidor, "UsuarioBanco", ini.UsuarioBanco);
+  ini.SenhaBanco = Texto(c, kServidor, "SenhaBanco", ini.SenhaBanco);
+  ini.CertificadoHTTPS = Texto(c, kServidor, "CertificadoHTTPS", "");
+  ini.ChaveHTTPS = Texto(c, kServidor, "ChaveHTTPS", "");
+  ini.PortaConsole = Porta(c, "PortaConsole", ini.PortaConsole, 0);
+  ini.EsperaTravaSegundos = Inteiro(c, kServidor, "EsperaTravaSegundos", ini.EsperaTravaSegundos, 1);
+  ini.TempoLimiteConsulta = Inteiro(c, kServidor, "TempoLimiteConsulta", ini.TempoLimiteConsulta, 1);
+  ini.PrazoParada = Positivo(c, "PrazoParada", ini.PrazoParada);
+  ini.PrazoCabecalhoSegundos = Inteiro(c, kServidor, "PrazoCabecalhoSegundos", ini.PrazoCabecalhoSegundos, 1);
+  ini.ConexoesPorEndereco = Inteiro(c, kServidor, "ConexoesPorEndereco", ini.ConexoesPorEndereco, 1);
+  ini.ChamadasBancoSimultaneas = PositivoObrigatorio(c, "ChamadasBancoSimultaneas");
+  ini.ConexoesBanco = Inteiro(c, kServidor, "ConexoesBanco", 0, 0);
+  ini.AlfabetoSenha = Texto(c, kServidor, "AlfabetoSenha", ini.AlfabetoSenha);
+  if (ini.AlfabetoSenha.empty()) {
+    RecusarValor(c, *c.Buscar(kServidor, "AlfabetoSenha"),
+                 "deixa as senhas sem caracteres; escreva os que elas usam, como AlfabetoSenha=0123456789ABCDEF.");
+  }
+  LerLimitesLogin(c, ini);
+  ini.ArquivoChaveSegredos = NaPastaBase(ini, Texto(c, kServidor, "ArquivoChaveSegredos", "kvtserver.chave"));
+  ini.PastaAnexos = NaPastaBase(ini, Texto(c, kServidor, "PastaAnexos", "Attachments"));
+  ini.PastaXMLs = NaPastaBase(ini, Texto(c, kServidor, "PastaXMLs", "XLMs"));
+  ini.ContaEmailNFe = Inteiro(c, kServidor, "ContaEmailNFe", ini.ContaEmailNFe, 1);
+  ini.ArquivoCA = Texto(c, kServidor, "ArquivoCA", "");
   if (!ini.ArquivoCA.empty()) ini.ArquivoCA = NaPastaBase(ini, ini.ArquivoCA).string();
-  ini.URLConsultaCEP = Texto(tree, kServidor, "URLConsultaCEP", ini.URLConsultaCEP);
+  ini.URLConsultaCEP = Texto(c, kServidor, "URLConsultaCEP", ini.URLConsultaCEP);
   // A sealed password in the file opens with the secrets key.
   if (core::ESegredoSelado(ini.SenhaBanco)) ini.SenhaBanco = AbrirSenhaSelada(ini, "SenhaBanco", ini.SenhaBanco);
   if (core::ESegredoSelado(ini.ChaveMapa)) ini.ChaveMapa = AbrirSenhaSelada(ini, "ChaveMapa", ini.ChaveMapa);
 
-  LerSecaoNFe(tree, ini);
+  LerSecaoNFe(c, ini);
 
-  ini.Regional.decimalSeparator = Separador(tree, "SeparadorDecimal", ini.Regional.decimalSeparator);
-  ini.Regional.thousandSeparator = Separador(tree, "SeparadorMilhar", ini.Regional.thousandSeparator);
-  ini.Regional.dateFormat = Texto(tree, kRegional, "FormatoData", ini.Regional.dateFormat);
-  ini.Regional.timeFormat = Texto(tree, kRegional, "FormatoHora", ini.Regional.timeFormat);
+  ini.Regional.decimalSeparator = Separador(c, "SeparadorDecimal", ini.Regional.decimalSeparator);
+  ini.Regional.thousandSeparator = Separador(c, "SeparadorMilhar", ini.Regional.thousandSeparator);
+  ini.Regional.dateFormat = Texto(c, kRegional, "FormatoData", ini.Regional.dateFormat);
+  ini.Regional.timeFormat = Texto(c, kRegional, "FormatoHora", ini.Regional.timeFormat);
+  // Every key the server reads was asked for above: what is left is a slip.
+  ini.AvisosLeitura = c.Desconhecidas();
   return ini;
 }
 
 void GravarConfiguracoes(const std::filesystem::path& arquivo, const std::string& portaTCP,
                          const std::string& portaHTTP, const std::string& caminhoBancoDados) {
-  pt::ptree tree = std::filesystem::exists(arquivo) ? Ler(arquivo) : pt::ptree();
-  pt::ptree& s = tree.get_child_optional(kServidor) ? tree.get_child(kServidor) : tree.put_child(kServidor, {});
-  s.put(pt::ptree::path_type("PortaTCP", '\0'), InteiroOuPadrao(portaTCP, 8080));
-  s.put(pt::ptree::path_type("PortaHTTP", '\0'), InteiroOuPadrao(portaHTTP, 8080));
-  s.put(pt::ptree::path_type("CaminhoBancoDados", '\0'), caminhoBancoDados);
-  Escrever(arquivo, tree);
+  ConteudoIni c = std::filesystem::exists(arquivo) ? Ler(arquivo) : ConteudoIni(arquivo.string());
+  // A text that is no port is saved as 8080, so the file keeps only what it takes.
+  const auto porta = [](const std::string& texto) {
+    const int valor = InteiroOuPadrao(texto, 8080);
+    return std::to_string(valor >= 1 && valor <= kMaiorPorta ? valor : 8080);
+  };
+  c.Definir(kServidor, "PortaTCP", porta(portaTCP));
+  c.Definir(kServidor, "PortaHTTP", porta(portaHTTP));
+  c.Definir(kServidor, "CaminhoBancoDados", caminhoBancoDados);
+  Escrever(arquivo, c.Texto());
 }
 
 }  // namespace kvt::server

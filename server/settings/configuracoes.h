@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/types/regional.h"
+#include "server/settings/leitura_ini.h"
 
 namespace kvt::server {
 
@@ -85,8 +87,7 @@ struct TINIWS {
   // Database connections this process may hold at once ("ConexoesBanco"):
   // with several servers on one database server, their sum must stay within
   // what it handles well. 0: the request workers and a few for the schema
-  // runner, the timed jobs and the console; -1: a text that is not a number,
-  // which the start check refuses.
+  // runner, the timed jobs and the console.
   int ConexoesBanco = 0;
   std::string AlfabetoSenha = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   // The key that seals the secrets kept in the database (back it up with
@@ -131,6 +132,9 @@ struct TINIWS {
   // The folder of the settings file: logs, attachments and keys live under it.
   std::filesystem::path PastaBase;
   std::filesystem::path ArquivoConfiguracao;
+  // The sections and keys of the file that the server does not know (a
+  // misspelt name most often), one warning each with its line.
+  std::vector<std::string> AvisosLeitura;
 };
 
 // The default settings file: the executable's path with ".ini" in place of
@@ -139,11 +143,13 @@ std::filesystem::path ArquivoConfiguracaoPadrao(const std::filesystem::path& exe
 
 // Reads the file; when it does not exist, creates it with the defaults an
 // operator edits (the database path empty, so the service does not start by
-// itself). A file that cannot be read or parsed raises std::runtime_error.
+// itself). A file that cannot be read or parsed, or a value the server does
+// not take (a port, a number, a 0/1 flag), raises ErroConfiguracao naming
+// the file, the line, the key and the value.
 TINIWS LerConfiguracoes(const std::filesystem::path& arquivo);
 
 // Saves what the operator changes before a start: the two ports (8080 when
-// the text is not a number) and the database path. The database kind is
+// the text is not a port) and the database path. The database kind is
 // not written back, as operators know it.
 void GravarConfiguracoes(const std::filesystem::path& arquivo, const std::string& portaTCP,
                          const std::string& portaHTTP, const std::string& caminhoBancoDados);

@@ -1,23 +1,64 @@
 #include "server/settings/leitura_ini.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <unordered_map>
 
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 
 namespace kvt::server {
 namespace {
 
-namespace pt = boost::property_tree;
-
 bool Comentario(std::string_view linha) { return linha.starts_with(';') || linha.starts_with('#'); }
+
+// Edits (a letter added, removed or changed) from one name to the other,
+// case ignored: a misspelt name is a few edits from the one meant.
+std::size_t Distancia(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> anterior(b.size() + 1);
+  std::vector<std::size_t> atual(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) anterior[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    atual[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const bool igual = core::UpperAscii(a[i - 1]) == core::UpperAscii(b[j - 1]);
+      atual[j] = std::min({anterior[j] + 1, atual[j - 1] + 1, anterior[j - 1] + (igual ? 0 : 1)});
+    }
+    std::swap(anterior, atual);
+  }
+  return anterior[b.size()];
+}
+
+// The known name nearest to `nome`, when it is near enough to be a slip.
+std::string Sugestao(std::string_view nome, const std::vector<std::string>& conhecidos) {
+  constexpr std::size_t kEdicoesDeUmDeslize = 2;
+  std::string melhor;
+  std::size_t menor = kEdicoesDeUmDeslize + 1;
+  for (const std::string& conhecido : conhecidos) {
+    const std::size_t d = Distancia(nome, conhecido);
+    if (d < menor) {
+      menor = d;
+      melhor = conhecido;
+    }
+  }
+  return melhor;
+}
+
+bool Contem(const std::vector<std::string>& nomes, std::string_view nome) {
+  return std::any_of(nomes.begin(), nomes.end(),
+                     [&](const std::string& n) { return core::EqualsIgnoreAsciiCase(n, nome); });
+}
+
+std::string QuisDizer(const std::string& sugestao) {
+  return sugestao.empty() ? std::string(".") : "; quis dizer " + sugestao + "?";
+}
+
+}  // namespace
 
 // The reading of one file: the block being read and the keys it has written.
 class LeituraIni {
  public:
-  explicit LeituraIni(const std::string& arquivo) : arquivo_(arquivo) {}
+  explicit LeituraIni(const std::string& arquivo) : conteudo_(arquivo) {}
 
   void Linha(std::string_view linha, int numero) {
     numero_ = numero;
@@ -30,14 +71,14 @@ class LeituraIni {
     }
   }
 
-  pt::ptree Arvore() && { return std::move(arvore_); }
+  ConteudoIni Conteudo() && { return std::move(conteudo_); }
 
  private:
   [[noreturn]] void Recusar(const std::string& onde, std::string_view motivo) const {
-    throw std::runtime_error(
-        core::Format("Arquivo de configuração inválido (%s), linha %d%s: %s", arquivo_, numero_, onde, motivo));
+    throw ErroConfiguracao(core::Format("Arquivo de configuração inválido (%s), linha %d%s: %s", conteudo_.Arquivo(),
+                                        numero_, onde, motivo));
   }
-  std::string NaSecao() const { return secao_ ? ", seção [" + nomeSecao_ + "]" : std::string(); }
+  std::string NaSecao() const { return secao_ ? ", seção [" + secao_->nome + "]" : std::string(); }
 
   void Secao(std::string_view linha) {
     const std::size_t fim = linha.find(']');
@@ -46,9 +87,8 @@ class LeituraIni {
     if (!resto.empty() && !Comentario(resto)) Recusar("", "há texto depois do ']' que fecha o nome da seção.");
     const std::string nome = core::Trim(linha.substr(1, fim - 1));
     if (nome.empty()) Recusar("", "o nome da seção está vazio.");
-    const auto existente = arvore_.find(nome);
-    secao_ = existente == arvore_.not_found() ? &arvore_.push_back({nome, pt::ptree()})->second : &existente->second;
-    nomeSecao_ = nome;
+    secao_ = conteudo_.SecaoDe(nome);
+    if (!secao_) secao_ = &conteudo_.secoes_.emplace_back(ConteudoIni::Secao{nome, numero_, {}});
     chavesDoBloco_.clear();
   }
 
@@ -66,26 +106,95 @@ class LeituraIni {
               core::Format("a chave se repete na mesma seção (primeira na linha %d).", primeira->second));
     }
     chavesDoBloco_.emplace(chave, numero_);
-    std::string valor = core::Trim(linha.substr(igual + 1));
+    EntradaIni entrada{secao_->nome, chave, core::Trim(linha.substr(igual + 1)), numero_};
     // A block of the same section written before holds it: the later one wins.
-    if (const auto anterior = secao_->find(chave); anterior != secao_->not_found()) {
-      anterior->second.data() = std::move(valor);
+    if (EntradaIni* anterior = secao_->Entrada(chave)) {
+      *anterior = std::move(entrada);
     } else {
-      secao_->push_back({chave, pt::ptree(std::move(valor))});
+      secao_->entradas.push_back(std::move(entrada));
     }
   }
 
-  const std::string& arquivo_;
-  pt::ptree arvore_;
-  pt::ptree* secao_ = nullptr;
-  std::string nomeSecao_;
-  std::unordered_map<std::string, int> chavesDoBloco_;
+  ConteudoIni conteudo_;
+  ConteudoIni::Secao* secao_ = nullptr;
+  std::unordered_map<std::string, int, core::AsciiCaseInsensitiveHash, core::AsciiCaseInsensitiveEqual> chavesDoBloco_;
   int numero_ = 0;
 };
 
-}  // namespace
+EntradaIni* ConteudoIni::Secao::Entrada(std::string_view chave) {
+  const auto e = std::find_if(entradas.begin(), entradas.end(), [&](const EntradaIni& entrada) {
+    return core::EqualsIgnoreAsciiCase(entrada.chave, chave);
+  });
+  return e == entradas.end() ? nullptr : &*e;
+}
 
-pt::ptree LerTextoIni(std::string_view texto, const std::string& arquivo) {
+bool ConteudoIni::Buscada::Mesma(std::string_view s, std::string_view c) const {
+  return core::EqualsIgnoreAsciiCase(secao, s) && core::EqualsIgnoreAsciiCase(chave, c);
+}
+
+ConteudoIni::Secao* ConteudoIni::SecaoDe(std::string_view nome) {
+  const auto s = std::find_if(secoes_.begin(), secoes_.end(),
+                              [&](const Secao& secao) { return core::EqualsIgnoreAsciiCase(secao.nome, nome); });
+  return s == secoes_.end() ? nullptr : &*s;
+}
+
+const EntradaIni* ConteudoIni::Buscar(std::string_view secao, std::string_view chave) const {
+  if (std::none_of(buscadas_.begin(), buscadas_.end(), [&](const Buscada& b) { return b.Mesma(secao, chave); })) {
+    buscadas_.push_back({std::string(secao), std::string(chave)});
+  }
+  // Only the lookup is shared with the writers: nothing is changed here.
+  Secao* s = const_cast<ConteudoIni*>(this)->SecaoDe(secao);
+  return s ? s->Entrada(chave) : nullptr;
+}
+
+void ConteudoIni::Definir(std::string_view secao, std::string_view chave, std::string valor) {
+  Secao* s = SecaoDe(secao);
+  if (!s) s = &secoes_.emplace_back(Secao{std::string(secao), 0, {}});
+  if (EntradaIni* e = s->Entrada(chave)) {
+    e->valor = std::move(valor);
+  } else {
+    s->entradas.push_back({s->nome, std::string(chave), std::move(valor), 0});
+  }
+}
+
+std::vector<std::string> ConteudoIni::Desconhecidas() const {
+  std::vector<std::string> avisos;
+  std::vector<std::string> secoesConhecidas;
+  for (const Buscada& b : buscadas_) {
+    if (!Contem(secoesConhecidas, b.secao)) secoesConhecidas.push_back(b.secao);
+  }
+  for (const Secao& s : secoes_) {
+    if (!Contem(secoesConhecidas, s.nome)) {
+      avisos.push_back(
+          core::Format("Aviso: a seção [%s] (%s, linha %d) não é conhecida e suas chaves foram ignoradas%s", s.nome,
+                       arquivo_, s.linha, QuisDizer(Sugestao(s.nome, secoesConhecidas))));
+      continue;
+    }
+    std::vector<std::string> chavesConhecidas;
+    for (const Buscada& b : buscadas_) {
+      if (core::EqualsIgnoreAsciiCase(b.secao, s.nome)) chavesConhecidas.push_back(b.chave);
+    }
+    for (const EntradaIni& e : s.entradas) {
+      if (e.linha == 0 || Contem(chavesConhecidas, e.chave)) continue;  // set by the program, or read
+      avisos.push_back(core::Format("Aviso: a chave %s (%s, linha %d, seção [%s]) não é conhecida e foi ignorada%s",
+                                    e.chave, arquivo_, e.linha, s.nome,
+                                    QuisDizer(Sugestao(e.chave, chavesConhecidas))));
+    }
+  }
+  return avisos;
+}
+
+std::string ConteudoIni::Texto() const {
+  std::string texto;
+  for (const Secao& s : secoes_) {
+    if (!texto.empty()) texto += '\n';
+    texto += "[" + s.nome + "]\n";
+    for (const EntradaIni& e : s.entradas) texto += e.chave + "=" + e.valor + "\n";
+  }
+  return texto;
+}
+
+ConteudoIni LerTextoIni(std::string_view texto, const std::string& arquivo) {
   LeituraIni leitura(arquivo);
   int numero = 0;
   for (std::size_t inicio = 0; inicio < texto.size();) {
@@ -93,7 +202,13 @@ pt::ptree LerTextoIni(std::string_view texto, const std::string& arquivo) {
     leitura.Linha(texto.substr(inicio, fim - inicio), ++numero);
     inicio = fim + 1;
   }
-  return std::move(leitura).Arvore();
+  return std::move(leitura).Conteudo();
+}
+
+void RecusarValor(const ConteudoIni& ini, const EntradaIni& entrada, std::string_view regra) {
+  throw ErroConfiguracao(core::Format(
+      "Arquivo de configuração inválido (%s), linha %d, seção [%s], chave %s: o valor '%s' %s", ini.Arquivo(),
+      entrada.linha, entrada.secao, entrada.chave, core::TextoParaMensagem(entrada.valor), regra));
 }
 
 }  // namespace kvt::server

@@ -2,6 +2,8 @@
 // console: only its owner reads it, what is not the server's own is ignored,
 // and a server removes only the file it wrote.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,6 +56,35 @@ TEST_F(AcessoConsoleTest, AServerThatStopsLeavesTheFileOfOneStartedAfterIt) {
   primeiro.reset();
   ASSERT_TRUE(LerAcessoConsole(arquivo_).has_value());
   EXPECT_EQ(LerAcessoConsole(arquivo_)->porta, 8124);
+}
+
+// The file names its process: one of another process that still runs (here
+// the test's parent) is neither replaced nor removed; one of a process that
+// has ended is replaced.
+TEST_F(AcessoConsoleTest, TheFileOfAnotherProcessIsReplacedOnlyOnceThatProcessHasEnded) {
+  const fs::perms dono = fs::perms::owner_read | fs::perms::owner_write;
+  const auto deProcesso = [](long processo) {
+    return R"({"porta": 8123, "token": "00ab", "processo": )" + std::to_string(processo) + "}";
+  };
+  Escrever(deProcesso(::getppid()), dono);
+  EXPECT_THROW(PublicacaoAcessoConsole(arquivo_, {8124, "02"}), std::runtime_error);
+  ASSERT_TRUE(LerAcessoConsole(arquivo_).has_value());
+  EXPECT_EQ(LerAcessoConsole(arquivo_)->processo, ::getppid());
+  EXPECT_EQ(LerAcessoConsole(arquivo_)->porta, 8123);
+
+  const pid_t terminado = ::fork();
+  if (terminado == 0) ::_exit(0);
+  ASSERT_GT(terminado, 0);
+  ::waitpid(terminado, nullptr, 0);
+  fs::remove(arquivo_);
+  Escrever(deProcesso(terminado), dono);
+  {
+    const PublicacaoAcessoConsole publicacao(arquivo_, {8124, "02"});
+    ASSERT_TRUE(LerAcessoConsole(arquivo_).has_value());
+    EXPECT_EQ(LerAcessoConsole(arquivo_)->porta, 8124);
+    EXPECT_EQ(LerAcessoConsole(arquivo_)->processo, ::getpid());
+  }
+  EXPECT_FALSE(fs::exists(arquivo_));
 }
 
 TEST_F(AcessoConsoleTest, WhatIsNotTheServersOwnFileIsIgnored) {

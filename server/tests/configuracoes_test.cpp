@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/security/segredos_selados.h"
 #include "server/http/limite_chamadas_banco.h"
@@ -68,12 +69,13 @@ TEST_F(ConfiguracoesTest, MissingKeysTakeTheReadingDefaults) {
 }
 
 TEST_F(ConfiguracoesTest, NewKeysAndRegionalSection) {
-  Write("[SERVIDOR]\nEnderecoEscuta=127.0.0.1\nUsuarioMestre=Chefe\nPortaConsole=abc\n"
-        "[REGIONAL]\nSeparadorDecimal=.\nSeparadorMilhar=,\nFormatoData=yyyy-mm-dd\n");
+  Write(
+      "[SERVIDOR]\nEnderecoEscuta=127.0.0.1\nUsuarioMestre=Chefe\nPortaConsole=8090\n"
+      "[REGIONAL]\nSeparadorDecimal=.\nSeparadorMilhar=,\nFormatoData=yyyy-mm-dd\n");
   const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
   EXPECT_EQ(ini.EnderecoEscuta, "127.0.0.1");
   EXPECT_EQ(ini.UsuarioMestre, "Chefe");
-  EXPECT_EQ(ini.PortaConsole, 8079);
+  EXPECT_EQ(ini.PortaConsole, 8090);
   EXPECT_EQ(ini.Regional.decimalSeparator, '.');
   EXPECT_EQ(ini.Regional.dateFormat, "yyyy-mm-dd");
   EXPECT_EQ(ini.Regional.timeFormat, "hh:nn:ss");
@@ -150,32 +152,31 @@ TEST_F(ConfiguracoesTest, TheNFeWebServiceTimingComesFromTheSection) {
     SCOPED_TRACE(linha);
     Write(std::string("[NFE]\n") + linha + "\n");
     const std::string chave = std::string(linha).substr(0, std::string(linha).find('='));
+    const std::string valor = std::string(linha).substr(chave.size() + 1);
     try {
       LerConfiguracoes(dir_ / "kvtserver.ini");
       ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()).find("A configuração " + chave + " da seção NFE"), 0u) << e.what();
+    } catch (const ErroConfiguracao& e) {
+      EXPECT_NE(std::string(e.what()).find("linha 2, seção [NFE], chave " + chave + ": o valor '" + valor +
+                                           "' não é um número inteiro de "),
+                std::string::npos)
+          << e.what();
     }
   }
 }
 
-// The start checks refuse these values with their messages; a text that is
-// not a number must reach them as such, not as a default the operator never chose.
-TEST_F(ConfiguracoesTest, StartValuesThatAreNotNumbersReadAsValuesTheChecksRefuse) {
+// The numbers the start uses, as the file writes them; what is not one is
+// refused when the file is read (below), never read as a default.
+TEST_F(ConfiguracoesTest, StartValuesAreReadAsTheFileWritesThem) {
   struct Caso {
     std::string linha;
     int TINIWS::*campo;
     int esperado;
   };
   const Caso casos[] = {
-      {"PortaTCP=abc", &TINIWS::PortaTCP, 0},
-      {"PortaTCP=", &TINIWS::PortaTCP, 0},
-      {"PortaTCP= 212 ", &TINIWS::PortaTCP, 212},
-      {"PortaHTTP=80a", &TINIWS::PortaHTTP, 0},
-      {"IndiceBancoDados=x", &TINIWS::IndiceBancoDados, -1},
-      {"IndiceBancoDados=0", &TINIWS::IndiceBancoDados, 0},
-      {"ConexoesBanco=muitas", &TINIWS::ConexoesBanco, -1},
-      {"ConexoesBanco=12", &TINIWS::ConexoesBanco, 12},
+      {"PortaTCP= 212 ", &TINIWS::PortaTCP, 212},           {"PortaHTTP=65535", &TINIWS::PortaHTTP, 65535},
+      {"PortaConsole=0", &TINIWS::PortaConsole, 0},  // a free port chosen by the system
+      {"IndiceBancoDados=0", &TINIWS::IndiceBancoDados, 0}, {"ConexoesBanco=12", &TINIWS::ConexoesBanco, 12},
       {"PortaTCP=211", &TINIWS::ConexoesBanco, 0},  // missing: the pool's own size
   };
   for (const Caso& caso : casos) {
@@ -186,23 +187,17 @@ TEST_F(ConfiguracoesTest, StartValuesThatAreNotNumbersReadAsValuesTheChecksRefus
 }
 
 TEST_F(ConfiguracoesTest, TheListenersLimitsTakeOnlyPositiveNumbers) {
-  struct Caso {
-    std::string texto;
-    int prazo;
-    int conexoes;
-    int tempoLimite;
-    int prazoParada;
-  };
-  const Caso casos[] = {{"5", 5, 5, 5, 5}, {"0", 10, 32, 60, 8}, {"-3", 10, 32, 60, 8}, {"abc", 10, 32, 60, 8}};
-  for (const Caso& caso : casos) {
-    SCOPED_TRACE(caso.texto);
-    Write("[SERVIDOR]\nPrazoCabecalhoSegundos=" + caso.texto + "\nConexoesPorEndereco=" + caso.texto +
-          "\nTempoLimiteConsulta=" + caso.texto + "\nPrazoParada=" + caso.texto + "\n");
-    const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
-    EXPECT_EQ(ini.PrazoCabecalhoSegundos, caso.prazo);
-    EXPECT_EQ(ini.ConexoesPorEndereco, caso.conexoes);
-    EXPECT_EQ(ini.TempoLimiteConsulta, caso.tempoLimite);
-    EXPECT_EQ(ini.PrazoParada, caso.prazoParada);
+  Write("[SERVIDOR]\nPrazoCabecalhoSegundos=5\nConexoesPorEndereco=5\nTempoLimiteConsulta=5\nPrazoParada=5\n");
+  const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_EQ(ini.PrazoCabecalhoSegundos, 5);
+  EXPECT_EQ(ini.ConexoesPorEndereco, 5);
+  EXPECT_EQ(ini.TempoLimiteConsulta, 5);
+  EXPECT_EQ(ini.PrazoParada, 5);
+  // The others refuse zero or less (below); the stop's time still reads it as its default.
+  for (const char* texto : {"0", "-3", "abc"}) {
+    SCOPED_TRACE(texto);
+    Write(std::string("[SERVIDOR]\nPrazoParada=") + texto + "\n");
+    EXPECT_EQ(LerConfiguracoes(dir_ / "kvtserver.ini").PrazoParada, 8);
   }
 }
 
@@ -304,6 +299,115 @@ TEST_F(ConfiguracoesTest, ASectionWrittenAgainJoinsTheFirstAndItsLaterKeysWin) {
   EXPECT_EQ(gravado.PortaHTTP, 8082);
   EXPECT_EQ(gravado.PoolMapa, 4);
   EXPECT_EQ(gravado.NFe.Tentativas, 2);
+}
+
+// A value the server does not take stops the reading with the file, the
+// line, the section and key as written, the value, and what to write instead.
+TEST_F(ConfiguracoesTest, AValueTheServerDoesNotTakeIsRefusedNamingItsFileLineKeyAndValue) {
+  struct Caso {
+    std::string texto;
+    std::string mensagem;  // after "Arquivo de configuração inválido (<file>), "
+  };
+  const std::string porta = "não é uma porta; use um número de 1 a 65535, como ";
+  const Caso casos[] = {
+      {"[SERVIDOR]\nCaminhoBancoDados=/dados/kvt.fdb\nPortaHTTP=18x50\n",
+       "linha 3, seção [SERVIDOR], chave PortaHTTP: o valor '18x50' " + porta + "PortaHTTP=8080."},
+      {"[SERVIDOR]\nPortaHTTP=99999\n",
+       "linha 2, seção [SERVIDOR], chave PortaHTTP: o valor '99999' " + porta + "PortaHTTP=8080."},
+      {"[servidor]\nportahttp=0\n",
+       "linha 2, seção [servidor], chave portahttp: o valor '0' " + porta + "portahttp=8080."},
+      {"[SERVIDOR]\nPortaTCP=abc\n",
+       "linha 2, seção [SERVIDOR], chave PortaTCP: o valor 'abc' " + porta + "PortaTCP=211."},
+      {"[SERVIDOR]\nPortaConsole=-1\n",
+       "linha 2, seção [SERVIDOR], chave PortaConsole: o valor '-1' não é uma porta; use um número de 0 a 65535, "
+       "como PortaConsole=8079."},
+      {"[SERVIDOR]\nIndiceBancoDados=3\n",
+       "linha 2, seção [SERVIDOR], chave IndiceBancoDados: o valor '3' não é um número inteiro de 0 a 2; escreva só "
+       "os algarismos, como IndiceBancoDados=2."},
+      {"[SERVIDOR]\nConexoesBanco=muitas\n",
+       "linha 2, seção [SERVIDOR], chave ConexoesBanco: o valor 'muitas' não é um número inteiro a partir de 0; "
+       "escreva só os algarismos, como ConexoesBanco=0."},
+      {"[SERVIDOR]\nTempoLimiteConsulta=0\n",
+       "linha 2, seção [SERVIDOR], chave TempoLimiteConsulta: o valor '0' não é um número inteiro a partir de 1; "
+       "escreva só os algarismos, como TempoLimiteConsulta=60."},
+      {"[SERVIDOR]\nEsperaTravaSegundos=\n",
+       "linha 2, seção [SERVIDOR], chave EsperaTravaSegundos: o valor '' não é um número inteiro a partir de 1; "
+       "escreva só os algarismos, como EsperaTravaSegundos=5."},
+      {"[SERVIDOR]\nBaseTeste=sim\n",
+       "linha 2, seção [SERVIDOR], chave BaseTeste: o valor 'sim' não é 0 nem 1; escreva BaseTeste=1 para sim ou "
+       "BaseTeste=0 para não."},
+      {"[NFE]\n; the authority\nAjustaAguardaConsultaRet=true\n",
+       "linha 3, seção [NFE], chave AjustaAguardaConsultaRet: o valor 'true' não é 0 nem 1; escreva "
+       "AjustaAguardaConsultaRet=1 para sim ou AjustaAguardaConsultaRet=0 para não."},
+      {"[REGIONAL]\nSeparadorDecimal=,.\n",
+       "linha 2, seção [REGIONAL], chave SeparadorDecimal: o valor ',.' não é um caractere só; escreva, por exemplo, "
+       "SeparadorDecimal=,."},
+      {"[SERVIDOR]\nPortaHTTP=80\x1b[2J\n",
+       "linha 2, seção [SERVIDOR], chave PortaHTTP: o valor '80\\x1B[2J' " + porta + "PortaHTTP=8080."},
+  };
+  const auto file = dir_ / "kvtserver.ini";
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.texto);
+    Write(caso.texto);
+    try {
+      LerConfiguracoes(file);
+      ADD_FAILURE() << "read without error";
+    } catch (const ErroConfiguracao& e) {
+      EXPECT_EQ(std::string(e.what()), "Arquivo de configuração inválido (" + file.string() + "), " + caso.mensagem);
+    }
+  }
+}
+
+// As a Windows settings file is read: section and key names in any case,
+// one key however its case is written, and a save from the console changes
+// the key the file has.
+TEST_F(ConfiguracoesTest, SectionsAndKeysAreReadInAnyCase) {
+  Write(
+      "[Servidor]\nportahttp=9090\nBASETESTE=0\nCaminhoBancoDados=/dados/kvt.fdb\n[regional]\nseparadordecimal=.\n"
+      "[nfe]\ntentativas=5\n[SERVIDOR]\nPoolMapa=2\n");
+  const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_EQ(ini.PortaHTTP, 9090);
+  EXPECT_FALSE(ini.BaseTeste);
+  EXPECT_EQ(ini.PoolMapa, 2);
+  EXPECT_EQ(ini.Regional.decimalSeparator, '.');
+  EXPECT_EQ(ini.NFe.Tentativas, 5);
+  EXPECT_TRUE(ini.AvisosLeitura.empty());
+
+  GravarConfiguracoes(dir_ / "kvtserver.ini", "211", "8082", "/dados/outro.fdb");
+  const std::string texto = ReadAll(dir_ / "kvtserver.ini");
+  EXPECT_NE(texto.find("portahttp=8082"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("PortaHTTP"), std::string::npos) << texto;
+  EXPECT_EQ(LerConfiguracoes(dir_ / "kvtserver.ini").CaminhoBancoDados, "/dados/outro.fdb");
+
+  Write("[SERVIDOR]\nPortaHTTP=1\nportahttp=2\n");
+  try {
+    LerConfiguracoes(dir_ / "kvtserver.ini");
+    ADD_FAILURE() << "read without error";
+  } catch (const ErroConfiguracao& e) {
+    EXPECT_NE(std::string(e.what()).find("linha 3, seção [SERVIDOR], chave portahttp: a chave se repete na mesma "
+                                         "seção (primeira na linha 2)."),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+// A section or key the server does not read is a slip the operator should
+// see: one warning each with its line, and the name meant when it is near.
+TEST_F(ConfiguracoesTest, AnUnknownSectionOrKeyIsNamedInAWarningWithItsLine) {
+  const auto file = dir_ / "kvtserver.ini";
+  Write("[SERVIDOR]\nPortaHTTTP=8081\nPortaHTTP=8082\nCorFundo=azul\n[SERVIDR]\nPoolMapa=1\n[NFE]\ntimeOut=5000\n");
+  const TINIWS ini = LerConfiguracoes(file);
+  EXPECT_EQ(ini.PortaHTTP, 8082);
+  EXPECT_EQ(ini.NFe.Timeout, 5000);
+  const std::string arquivo = file.string();
+  const std::vector<std::string> esperados = {
+      "Aviso: a chave PortaHTTTP (" + arquivo +
+          ", linha 2, seção [SERVIDOR]) não é conhecida e foi ignorada; quis dizer PortaHTTP?",
+      "Aviso: a chave CorFundo (" + arquivo + ", linha 4, seção [SERVIDOR]) não é conhecida e foi ignorada.",
+      "Aviso: a seção [SERVIDR] (" + arquivo +
+          ", linha 5) não é conhecida e suas chaves foram ignoradas; quis dizer SERVIDOR?",
+  };
+  EXPECT_EQ(ini.AvisosLeitura, esperados);
 }
 
 TEST(ConfiguracoesPathTest, DefaultFileSitsBesideTheExecutable) {

@@ -127,10 +127,6 @@ TEST_F(ServicoTest, StartChecksKeepTheServiceStoppedWithTheirMessages) {
   std::ofstream(naoBanco) << "isto não é um banco de dados";
   const Caso casos[] = {
       {{{"CaminhoBancoDados", outro}}, "O banco de dados '" + outro + "' não foi encontrado"},
-      {{{"PortaHTTP", "0"}}, "Favor informar a porta HTTP."},
-      {{{"PortaTCP", "0"}}, "Favor informar a porta de conexão."},
-      {{{"PortaTCP", "abc"}}, "Favor informar a porta de conexão."},
-      {{{"IndiceBancoDados", "Firebird"}}, "Favor informar qual será SGDB."},
       {{{"IndiceBancoDados", "0"}}, "não é compatível com o SGDB 'Interbase'."},
       {{{"CaminhoBancoDados", " "}}, "Favor informar o caminho do banco de dados."},
       {{{"CaminhoBancoDados", naoBanco}}, ""},
@@ -144,6 +140,19 @@ TEST_F(ServicoTest, StartChecksKeepTheServiceStoppedWithTheirMessages) {
     EXPECT_FALSE(servico_->Ativo());
     // The log writes the message's line breaks as escapes.
     EXPECT_NE(Log().find(core::EscaparParaLog(*erro)), std::string::npos);
+  }
+  // A port or a kind the file gives out of form never reaches these checks:
+  // the reading of the file refuses it, naming the key.
+  for (const auto& [chave, valor] :
+       std::map<std::string, std::string>{{"PortaHTTP", "0"}, {"PortaTCP", "abc"}, {"IndiceBancoDados", "Firebird"}}) {
+    SCOPED_TRACE(chave);
+    try {
+      Configurar({{chave, valor}});
+      ADD_FAILURE() << "read without error";
+    } catch (const ErroConfiguracao& e) {
+      EXPECT_NE(std::string(e.what()).find("chave " + chave + ": o valor '" + valor + "'"), std::string::npos)
+          << e.what();
+    }
   }
 }
 
