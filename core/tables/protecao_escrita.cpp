@@ -74,8 +74,9 @@ nlohmann::ordered_json LerDelta(RequestContext& ctx, std::string_view texto) {
 void ConferirDelta(RequestContext& ctx, const ClasseTabela& classe, nlohmann::ordered_json& delta) {
   if (delta.is_array() && delta.size() >= 2 && delta[1].is_object()) {
     LimitarCampos(ctx, classe, delta[1].size());
-    RecusarValoresCompostos(delta[1]);
+    // A password's own refusal first: it names what the field must carry.
     RetirarColunasSecretas(classe.NomeTabela(), delta[1]);
+    RecusarValoresCompostos(delta[1]);
   }
   ExigirDireitoTabelaAcesso(ctx, classe.NomeTabela());
 }
