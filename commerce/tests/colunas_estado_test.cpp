@@ -256,6 +256,138 @@ TEST_F(ColunasEstadoTest, StateColumnsAreWrittenOnlyByTheirMethodsWhoeverCalls) 
   }
 }
 
+// A date or text state column of a row no method has touched yet, and the
+// fields of a new row of its table.
+struct ColunaVazia {
+  const char* classe;
+  const char* tabela;
+  const char* coluna;
+  const char* metodo;
+  bool texto;
+  json campos;
+};
+
+// "Empty" by the column's type: a date only by NULL, a text by NULL or an
+// empty text; 0 and "0" name a moment (30/12/1899) or a text like any other
+// value, and are refused, whoever writes.
+TEST_F(ColunasEstadoTest, ZeroIsNoEmptyDateOrTextWhoeverWrites) {
+  ClienteRest comum = UsuarioComum();
+  const json nota = {{"NNUMERO", 41}, {"NCHEMPRESA", empresa_}};
+  const json inutilizacao = {{"NNUMERO_INICIAL", 7}, {"NNUMERO_FINAL", 9}, {"NCHEMPRESA", empresa_}};
+  const std::vector<ColunaVazia> casos = {
+      {"TBD_Inventarios", "TINVENTARIOS_ESTOQUE", "DDHTERMINO_INVENTARIO", "FinalizarInventario", false,
+       CamposInventario()},
+      {"TBD_NotaFiscal", "TNOTA_FISCAL", "DTRANSMISSAO_ATE", "TransmitirNotaFiscal", false, nota},
+      {"TBD_NotaFiscal", "TNOTA_FISCAL", "DDATA_HORA_CANCELAMENTO", "CancelarNotaFiscal", false, nota},
+      {"TBD_NotaFiscal", "TNOTA_FISCAL", "TPROTOCOLO_CANCELAMENTO", "CancelarNotaFiscal", true, nota},
+      {"TBD_NotaFiscal", "TNOTA_FISCAL", "MXML_CANCELAMENTO", "CancelarNotaFiscal", true, nota},
+      {"TBD_InutilizacaoNumeracaoNFe", "TINUTILIZACAO_NUMERACAO_NFE", "DDATA_HORA_INUTILIZACAO",
+       "InutilizarNumeracaoNFe", false, inutilizacao},
+      {"TBD_InutilizacaoNumeracaoNFe", "TINUTILIZACAO_NUMERACAO_NFE", "TPROTOCOLO", "InutilizarNumeracaoNFe", true,
+       inutilizacao},
+  };
+  for (const ColunaVazia& c : casos) {
+    SCOPED_TRACE(c.coluna);
+    const std::string contar = std::string("SELECT COUNT(*) FROM ") + c.tabela;
+    const std::string nulas = contar + " WHERE " + c.coluna + " IS NULL";
+    const auto com = [&](const json& valor) {
+      json campos = c.campos;
+      campos[c.coluna] = valor;
+      // Each new note takes a number of its own.
+      if (campos.contains("NNUMERO")) campos["NNUMERO"] = Inteiro("SELECT COALESCE(MAX(NNUMERO), 0) + 1 FROM TNOTA_FISCAL");
+      return campos;
+    };
+    std::vector<json> vazios = {nullptr};
+    if (c.texto) vazios.push_back("");
+    for (ClienteRest* cliente : {&rest(), &comum}) {
+      // The empty values are taken, on a new row and on an update.
+      int linha = 0;
+      for (const json& vazio : vazios) {
+        const RespostaRest novo = kvt::teste::InserirRest(*cliente, c.classe, com(vazio));
+        ASSERT_EQ(novo.status, 200) << novo.corpo;
+        linha = novo.json[0].get<int>();
+        EXPECT_EQ(kvt::teste::AtualizarRest(*cliente, c.classe, linha, {{c.coluna, vazio}}).CorpoOuErro(), "[true]");
+      }
+      const json antes = Linha(c.tabela, linha);
+      for (const json& zero : {json(0), json("0")}) {
+        SCOPED_TRACE(zero.dump());
+        const std::int64_t linhas = Inteiro(contar);
+        const RespostaRest insercao = kvt::teste::InserirRest(*cliente, c.classe, com(zero));
+        EXPECT_EQ(insercao.status, 500) << insercao.corpo;
+        EXPECT_EQ(insercao.Erro(), std::string("O campo ") + c.coluna + " da tabela " + c.tabela +
+                                       " só é preenchido pelo método " + c.metodo +
+                                       "; deixe-o fora do registro novo ou envie-o vazio.");
+        EXPECT_EQ(Inteiro(contar), linhas);
+        const RespostaRest alteracao = kvt::teste::AtualizarRest(*cliente, c.classe, linha, {{c.coluna, zero}});
+        EXPECT_EQ(alteracao.status, 500) << alteracao.corpo;
+        EXPECT_EQ(alteracao.Erro(), std::string("O campo ") + c.coluna + " da tabela " + c.tabela +
+                                        " só é alterado pelo método " + c.metodo +
+                                        "; deixe-o fora da alteração ou envie o valor gravado.");
+        EXPECT_EQ(Linha(c.tabela, linha), antes);
+      }
+      EXPECT_EQ(Inteiro(nulas) + (c.texto ? Inteiro(contar + " WHERE " + c.coluna + " = ''") : 0), Inteiro(contar));
+    }
+  }
+}
+
+// A column holds one plain value: a JSON object or list sent for a text
+// field would be stored as its JSON text (a user named {"a":1} never logs
+// in again), and is refused naming the field, nothing written.
+TEST_F(ColunasEstadoTest, AnObjectOrAListForATextFieldIsRefusedNamingIt) {
+  ClienteRest comum = UsuarioComum();
+  const int pedido = Inserir("TBD_PedidosVenda", CamposPedido());
+  struct Caso {
+    const char* nome;
+    ClienteRest* cliente;
+    const char* classe;
+    const char* tabela;
+    int chave;
+    const char* campo;
+  };
+  const Caso casos[] = {
+      {"the master renaming itself", &rest(), "TBD_Usuario", "TUSUARIOS", 1, "TDESCRICAO"},
+      {"the master on an order", &rest(), "TBD_PedidosVenda", "TPEDIDO_VENDA", pedido, "TDESCRICAO"},
+      {"an ordinary user on an order", &comum, "TBD_PedidosVenda", "TPEDIDO_VENDA", pedido, "TDESCRICAO"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const json antes = Linha(c.tabela, c.chave);
+    const std::int64_t linhas = Inteiro(std::string("SELECT COUNT(*) FROM ") + c.tabela);
+    for (const auto& [valor, forma] : {std::pair{json{{"a", 1}}, "um objeto"}, std::pair{json{"a", 1}, "uma lista"}}) {
+      SCOPED_TRACE(valor.dump());
+      const std::string mensagem = std::string("O campo ") + c.campo + " recebeu " + forma +
+                                   " JSON; envie um valor simples (texto, número ou data).";
+      for (const int codigo : {1, 5}) {
+        json delta = json::parse(kvt::teste::DeltaRest(c.classe, {{c.campo, "x"}}));
+        delta[1][c.campo] = json::array({valor, codigo, 0});
+        const RespostaRest alteracao =
+            c.cliente->Chamar("TServerMethods", "UpdateAtualizarDados", {std::to_string(c.chave)}, delta.dump());
+        EXPECT_EQ(alteracao.status, 500) << alteracao.corpo;
+        EXPECT_EQ(alteracao.Erro(), mensagem);
+        const RespostaRest insercao = c.cliente->Chamar("TServerMethods", "AcceptInserirDados", {}, delta.dump());
+        EXPECT_EQ(insercao.status, 500) << insercao.corpo;
+        EXPECT_EQ(insercao.Erro(), mensagem);
+      }
+    }
+    EXPECT_EQ(Linha(c.tabela, c.chave), antes);
+    EXPECT_EQ(Inteiro(std::string("SELECT COUNT(*) FROM ") + c.tabela), linhas);
+  }
+}
+
+// A whole order row sent back as it was read, every column included, is an
+// ordinary update.
+TEST_F(ColunasEstadoTest, AWholeOrderRowSentBackUnchangedIsTaken) {
+  ClienteRest comum = UsuarioComum();
+  const int pedido = Inserir("TBD_PedidosVenda", CamposPedido());
+  const json lida = Linha("TPEDIDO_VENDA", pedido);
+  for (ClienteRest* cliente : {&rest(), &comum}) {
+    json inteira = lida;
+    inteira.erase("CHAVE");
+    EXPECT_EQ(kvt::teste::AtualizarRest(*cliente, "TBD_PedidosVenda", pedido, inteira).CorpoOuErro(), "[true]");
+    EXPECT_EQ(Linha("TPEDIDO_VENDA", pedido), lida);
+  }
+}
+
 // Every declared state column is a column of the real schema: a name
 // misspelt in the list would guard nothing.
 TEST_F(ColunasEstadoTest, EveryDeclaredStateColumnExistsInTheSchema) {

@@ -1,13 +1,14 @@
 #include "core/tables/colunas_estado.h"
 
 #include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
-#include "core/db/trava_linha.h"
+#include "core/db/catalogue.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros.h"
@@ -59,10 +60,28 @@ bool TabelaComEstado(std::string_view tabela) {
   return false;
 }
 
-// What a state column holds before its method ever ran.
-bool ValorVazio(const Value& v) {
+constexpr std::array<TabelaEstado, 2> kTabelasEstado{{
+    {"TFECHAMENTO_PONTO", "FecharPontoFuncionario"},
+    {"TPLANOS_FECHAMENTO_PONTO", "FecharPontoFuncionario"},
+}};
+
+// What a state column holds before its method ever ran, by the column's
+// type: a date has no "zero" (0 and "0" would store 30/12/1899, a moment
+// that reads as set), a text is empty only when it has no character, and
+// only a number or key takes 0 for "none".
+bool ValorVazio(const Value& v, DataType tipo) {
   if (v.IsNull()) return true;
-  if (v.kind() == ValueKind::Text && v.Text().empty()) return true;
+  switch (tipo) {
+    case DataType::Date:
+    case DataType::Time:
+    case DataType::DateTime: return false;
+    case DataType::Text:
+    case DataType::Memo:
+    case DataType::Blob:
+      return (v.kind() == ValueKind::Text && v.Text().empty()) ||
+             (v.kind() == ValueKind::Bytes && v.AsBytes().empty());
+    default: break;
+  }
   try {
     return v.AsReal() == 0;
   } catch (const ConversionError&) {
@@ -73,68 +92,110 @@ bool ValorVazio(const Value& v) {
 struct CampoEstado {
   const ColunaEstado* coluna;
   const Parametro* valor;
+  DataType tipo;
 };
 
-std::vector<CampoEstado> CamposDeEstado(std::string_view tabela, const Parametros& campos) {
+// The state columns among a delta's fields, each with its type in the
+// catalogue; none without converting a value when the delta names none.
+std::vector<CampoEstado> CamposDeEstado(RequestContext& ctx, std::string_view tabela,
+                                        const nlohmann::ordered_json& campos, Parametros& valores) {
   std::vector<CampoEstado> achados;
-  for (const Parametro& p : campos) {
-    if (const ColunaEstado* c = ColunaDoCampo(tabela, p.name)) achados.push_back({c, &p});
+  if (ctx.EscritaDeEstadoAberta() || !campos.is_object() || !TabelaComEstado(tabela)) return achados;
+  bool algum = false;
+  for (auto it = campos.begin(); it != campos.end() && !algum; ++it) algum = ColunaDoCampo(tabela, it.key()) != nullptr;
+  if (!algum) return achados;
+  CamposJSonToParametros(campos, valores);
+  const auto catalogo = ctx.Catalogo();
+  const db::TableInfo* info = catalogo->FindTable(tabela);
+  for (const Parametro& p : valores) {
+    const ColunaEstado* c = ColunaDoCampo(tabela, p.name);
+    if (!c) continue;
+    const db::ColumnInfo* coluna = info ? info->FindColumn(c->coluna) : nullptr;
+    achados.push_back({c, &p, coluna ? coluna->type : DataType::Unknown});
   }
   return achados;
 }
 
-[[noreturn]] void RecusarNaInsercao(const ColunaEstado& c) {
-  throw TExcecoesWebService(
-      "O campo %s da tabela %s só é preenchido pelo método %s; deixe-o fora do registro novo ou envie-o vazio.",
-      std::string(c.coluna), std::string(c.tabela), std::string(c.metodo));
-}
-
-[[noreturn]] void RecusarNaAlteracao(const ColunaEstado& c) {
-  throw TExcecoesWebService(
-      "O campo %s da tabela %s só é alterado pelo método %s; deixe-o fora da alteração ou envie o valor gravado.",
-      std::string(c.coluna), std::string(c.tabela), std::string(c.metodo));
-}
-
-void ConferirAlteracao(RequestContext& ctx, std::string_view tabela, int chave,
+// The values the row `chave` stores in the given state columns, read
+// without a lock; an empty row set when no row has that key.
+db::RowSet LerGravados(RequestContext& ctx, std::string_view tabela, int chave,
                        const std::vector<CampoEstado>& campos) {
   std::string colunas;
   for (const CampoEstado& c : campos) {
     if (!colunas.empty()) colunas += ", ";
     colunas += c.coluna->coluna;  // our own literal, never the client's spelling
   }
-  const db::RowSet gravado = db::TravarLinha(ctx.Conexao(), tabela, colunas, chave);
-  if (gravado.IsEmpty()) return;  // the update matches no row and says so
-  for (std::size_t i = 0; i < campos.size(); ++i) {
-    const Value& novo = campos[i].valor->value;
-    const Value atual = gravado.GetValue(0, i);
-    if (ValorIgualAoGuardado(novo, atual) || (ValorVazio(novo) && ValorVazio(atual))) continue;
-    RecusarNaAlteracao(*campos[i].coluna);
+  Parametros p;
+  p.ParamByName("CHAVE").SetInteger(chave);
+  return ctx.Conexao().Query("SELECT " + colunas + " FROM " + std::string(tabela) + " WHERE CHAVE = :CHAVE", &p);
+}
+
+// Takes a field out of a delta, under every spelling of its name (names
+// are read upper-cased, the last of several spellings giving the value).
+void RetirarCampo(nlohmann::ordered_json& campos, std::string_view nome) {
+  for (auto it = campos.begin(); it != campos.end();) {
+    it = EqualsIgnoreAsciiCase(it.key(), nome) ? campos.erase(it) : std::next(it);
   }
 }
 
 }  // namespace
 
 std::span<const ColunaEstado> ColunasEstado() { return kColunasEstado; }
+std::span<const TabelaEstado> TabelasEstado() { return kTabelasEstado; }
 
 EscritaDeEstado::EscritaDeEstado(RequestContext& ctx) : ctx_(ctx) { ++ctx_.escritasDeEstado_; }
 EscritaDeEstado::~EscritaDeEstado() { --ctx_.escritasDeEstado_; }
 
-void ConferirColunasEstado(RequestContext& ctx, std::string_view tabela, int chave,
-                           const nlohmann::ordered_json& campos) {
-  if (ctx.EscritaDeEstadoAberta() || !campos.is_object() || !TabelaComEstado(tabela)) return;
-  bool algum = false;
-  for (auto it = campos.begin(); it != campos.end() && !algum; ++it) algum = ColunaDoCampo(tabela, it.key()) != nullptr;
-  if (!algum) return;
-  Parametros valores;
-  CamposJSonToParametros(campos, valores);
-  const std::vector<CampoEstado> achados = CamposDeEstado(tabela, valores);
-  if (chave == 0) {
-    for (const CampoEstado& c : achados) {
-      if (!ValorVazio(c.valor->value)) RecusarNaInsercao(*c.coluna);
-    }
-    return;
+void ConferirTabelaEstado(const RequestContext& ctx, std::string_view tabela) {
+  if (ctx.EscritaDeEstadoAberta()) return;
+  for (const TabelaEstado& t : kTabelasEstado) {
+    if (!EqualsIgnoreAsciiCase(t.tabela, tabela)) continue;
+    throw TExcecoesWebService(
+        "Os registros da tabela %s só são incluídos, alterados ou excluídos pelo método %s.",
+        std::string(t.tabela), std::string(t.metodo));
   }
-  ConferirAlteracao(ctx, tabela, chave, achados);
+}
+
+void ConferirColunasEstadoNaInsercao(RequestContext& ctx, std::string_view tabela,
+                                     const nlohmann::ordered_json& campos) {
+  Parametros valores;
+  for (const CampoEstado& c : CamposDeEstado(ctx, tabela, campos, valores)) {
+    if (ValorVazio(c.valor->value, c.tipo)) continue;
+    throw TExcecoesWebService(
+        "O campo %s da tabela %s só é preenchido pelo método %s; deixe-o fora do registro novo ou envie-o vazio.",
+        std::string(c.coluna->coluna), std::string(c.coluna->tabela), std::string(c.coluna->metodo));
+  }
+}
+
+const ColunaEstado* RetirarColunasEstadoGravadas(RequestContext& ctx, std::string_view tabela, int chave,
+                                                 nlohmann::ordered_json& campos) {
+  Parametros valores;
+  const std::vector<CampoEstado> achados = CamposDeEstado(ctx, tabela, campos, valores);
+  if (achados.empty()) return nullptr;
+  const db::RowSet gravado = LerGravados(ctx, tabela, chave, achados);
+  if (gravado.IsEmpty()) return nullptr;  // the update matches no row and says so
+  const bool soEstado = achados.size() == valores.size();
+  const ColunaEstado* diferente = nullptr;
+  for (std::size_t i = 0; i < achados.size(); ++i) {
+    const CampoEstado& c = achados[i];
+    const Value atual = gravado.GetValue(0, i);
+    const bool igual = ValorIgualAoGuardado(c.valor->value, atual) ||
+                       (ValorVazio(c.valor->value, c.tipo) && ValorVazio(atual, c.tipo));
+    if (!igual) {
+      // A delta of state columns alone asks for the change itself.
+      if (soEstado) RecusarAlteracaoEstado(*c.coluna);
+      if (!diferente) diferente = c.coluna;
+      continue;
+    }
+    RetirarCampo(campos, c.valor->name);
+  }
+  return diferente;
+}
+
+void RecusarAlteracaoEstado(const ColunaEstado& c) {
+  throw TExcecoesWebService(
+      "O campo %s da tabela %s só é alterado pelo método %s; deixe-o fora da alteração ou envie o valor gravado.",
+      std::string(c.coluna), std::string(c.tabela), std::string(c.metodo));
 }
 
 }  // namespace kvt::core

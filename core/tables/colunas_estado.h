@@ -6,7 +6,8 @@
 // mark set or cleared by hand would say that happened when it did not (or
 // hide that it did). The generic writes refuse them to everyone else;
 // a client that saves a whole row it read sends them unchanged, and that
-// passes.
+// passes. The same holds for the rows of a table that records a state
+// (the closing of a period): only their method writes them.
 
 #include <span>
 #include <string_view>
@@ -48,14 +49,45 @@ bool GravarComEstado(RequestContext& ctx, Objeto& objeto) {
   return objeto.Gravar();
 }
 
-// The fields object of a delta about to be written into `tabela`: an
-// insert (chave 0) that gives a state column anything but its empty value
-// (NULL, 0, empty text), or an update that gives one a value other than the
-// stored one, raises TExcecoesWebService naming the field and its method;
-// nothing is written. An update locks the row to compare, so that a finish
-// running at the same moment is seen. Passes everything while an
-// EscritaDeEstado is open.
-void ConferirColunasEstado(RequestContext& ctx, std::string_view tabela, int chave,
-                           const nlohmann::ordered_json& campos);
+// A table whose every row records a state (a period's closing) and the
+// method that writes it, as clients call it.
+struct TabelaEstado {
+  std::string_view tabela;
+  std::string_view metodo;
+};
+
+// Every such table, one row each.
+std::span<const TabelaEstado> TabelasEstado();
+
+// A generic insert, update or delete of a row of `tabela` raises
+// TExcecoesWebService naming the table and its method when the table is
+// one of TabelasEstado(), whoever calls; passes while an EscritaDeEstado is
+// open.
+void ConferirTabelaEstado(const RequestContext& ctx, std::string_view tabela);
+
+// The fields object of a delta about to be inserted into `tabela`: a state
+// column given anything but its empty value (NULL; an empty text for a
+// text; 0 for a number or key; a date only by NULL) raises
+// TExcecoesWebService naming the field and its method; nothing is written.
+// Passes everything while an EscritaDeEstado is open.
+void ConferirColunasEstadoNaInsercao(RequestContext& ctx, std::string_view tabela,
+                                     const nlohmann::ordered_json& campos);
+
+// The fields object of a delta about to update the row `chave` of
+// `tabela`. A state column sent with the value the row stores (both empty
+// counts as the same) is taken out of `campos`: the update leaves it as it
+// is, so that a client that sends whole rows costs a plain read and no
+// lock, and a method changing the state at the same moment keeps what it
+// wrote. A delta of nothing but state columns with another value is
+// refused at once (TExcecoesWebService naming the field and its method).
+// Otherwise answers the first state column sent with another value, null
+// when none: a whole row read before a method changed the state; the
+// caller refuses it with RecusarAlteracaoEstado after the table's own
+// checks, so that their reason (a closed period, which waits for its
+// lock; a finished document) is the one the client gets. Takes nothing
+// out and answers null while an EscritaDeEstado is open.
+const ColunaEstado* RetirarColunasEstadoGravadas(RequestContext& ctx, std::string_view tabela, int chave,
+                                                 nlohmann::ordered_json& campos);
+[[noreturn]] void RecusarAlteracaoEstado(const ColunaEstado& coluna);
 
 }  // namespace kvt::core

@@ -219,6 +219,15 @@ Bytes BytesAuditoria(const Value& v) {
   return Bytes(texto.begin(), texto.end());
 }
 
+// Classes kept for the server's own reads, and tables whose rows only
+// their method writes, take no generic write.
+void ExigirEscritaGenerica(const RequestContext& ctx, const ClasseTabela& classe) {
+  if (classe.SomenteInterna()) {
+    throw TExcecoesWebService("A classe %s não pode ser gravada por este método.", classe.Nome());
+  }
+  ConferirTabelaEstado(ctx, classe.NomeTabela());
+}
+
 std::string DescricaoTipoLog(int tipo) {
   if (tipo < 0 || tipo >= static_cast<int>(DescricoesLogAuditoria.size())) return {};
   return std::string(DescricoesLogAuditoria[static_cast<std::size_t>(tipo)]);
@@ -285,12 +294,10 @@ void GravarAuditoriaGeral(RequestContext& ctx, int usuario, std::string_view est
 int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta) {
   if (delta.is_null()) return 0;
   const ClasseTabela& classe = ClasseDoDelta(delta);
-  if (classe.SomenteInterna()) {
-    throw TExcecoesWebService("A classe %s não pode ser gravada por este método.", classe.Nome());
-  }
+  ExigirEscritaGenerica(ctx, classe);
   ConferirDelta(ctx, classe, delta);
   db::TransactionScope transacao(ctx.Conexao());
-  ConferirColunasEstado(ctx, classe.NomeTabela(), 0, CamposDoDelta(delta));
+  ConferirColunasEstadoNaInsercao(ctx, classe.NomeTabela(), CamposDoDelta(delta));
   const GanchosEscrita& ganchos = classe.Ganchos();
   if (ganchos.ConsistirInsert && !ganchos.ConsistirInsert(ctx, delta)) {
     transacao.Rollback();
@@ -319,15 +326,18 @@ int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta) {
 bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta, bool semDepoisUpdate) {
   if (delta.is_null()) return true;
   const ClasseTabela& classe = ClasseDoDelta(delta);
-  if (classe.SomenteInterna()) {
-    throw TExcecoesWebService("A classe %s não pode ser gravada por este método.", classe.Nome());
-  }
+  ExigirEscritaGenerica(ctx, classe);
   ConferirDelta(ctx, classe, delta);
   if (CamposDoDelta(delta).empty()) return true;
   db::TransactionScope transacao(ctx.Conexao());
-  ConferirColunasEstado(ctx, classe.NomeTabela(), chave, CamposDoDelta(delta));
+  // Nothing here locks the row before the class's check: that check may
+  // lock what a state-changing method locks first (a closed period locks
+  // its employee), and taking them in another order would deadlock.
+  const ColunaEstado* estadoAlterado = RetirarColunasEstadoGravadas(ctx, classe.NomeTabela(), chave, delta[1]);
   const GanchosEscrita& ganchos = classe.Ganchos();
-  if (ganchos.ConsistirUpdate && !ganchos.ConsistirUpdate(ctx, chave, delta)) {
+  const bool consistente = !ganchos.ConsistirUpdate || ganchos.ConsistirUpdate(ctx, chave, delta);
+  if (estadoAlterado) RecusarAlteracaoEstado(*estadoAlterado);
+  if (!consistente) {
     transacao.Rollback();
     return false;
   }
@@ -372,9 +382,7 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
 
 bool ExcluirDados(RequestContext& ctx, std::string_view nomeClasse, int chave, bool porObjeto) {
   const ClasseTabela& classe = Tabelas().DefineClasse(nomeClasse);
-  if (classe.SomenteInterna()) {
-    throw TExcecoesWebService("A classe %s não pode ser gravada por este método.", classe.Nome());
-  }
+  ExigirEscritaGenerica(ctx, classe);
   // The area's refusals run in the deletion's transaction: a line's check
   // of its document holds the document until the line is gone.
   db::TransactionScope transacao(ctx.Conexao());

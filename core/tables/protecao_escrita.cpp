@@ -7,12 +7,14 @@
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/leitura_json.h"
 #include "core/json/leitura_ordenada.h"
 #include "core/json/resumo_delta.h"
 #include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/colunas_secretas.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/text/utf8.h"
 
 namespace kvt::core {
 namespace {
@@ -37,6 +39,20 @@ void LimitarCampos(RequestContext& ctx, const ClasseTabela& classe, std::size_t 
   }
 }
 
+// A column holds one plain value. A JSON object or array given for a text
+// or a flag would be stored as its JSON text (or read as "false"): a user
+// named {"a":1} can never log in. The other codes refuse such a value in
+// their own conversion, and a binary field carries its bytes as an array.
+void RecusarValoresCompostos(const nlohmann::ordered_json& campos) {
+  for (const auto& [nome, par] : campos.items()) {
+    if (!par.is_array() || par.size() < 2 || !(par[0].is_object() || par[0].is_array())) continue;
+    const std::optional<long long> codigo = InteiroDoJson(par[1]);
+    if (codigo != tdpString && codigo != tdpMemo && codigo != tdpBoolean) continue;
+    throw TExcecoesWebService("O campo %s recebeu %s JSON; envie um valor simples (texto, número ou data).",
+                              TextoParaMensagem(nome), par[0].is_object() ? "um objeto" : "uma lista");
+  }
+}
+
 }  // namespace
 
 nlohmann::ordered_json LerDelta(RequestContext& ctx, std::string_view texto) {
@@ -58,7 +74,9 @@ nlohmann::ordered_json LerDelta(RequestContext& ctx, std::string_view texto) {
 void ConferirDelta(RequestContext& ctx, const ClasseTabela& classe, nlohmann::ordered_json& delta) {
   if (delta.is_array() && delta.size() >= 2 && delta[1].is_object()) {
     LimitarCampos(ctx, classe, delta[1].size());
+    // A password's own refusal first: it names what the field must carry.
     RetirarColunasSecretas(classe.NomeTabela(), delta[1]);
+    RecusarValoresCompostos(delta[1]);
   }
   ExigirDireitoTabelaAcesso(ctx, classe.NomeTabela());
 }

@@ -11,6 +11,7 @@
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/errors/mensagem_excecao.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/listas.h"
 #include "core/types/regional.h"
@@ -98,7 +99,7 @@ bool TdmServerFuncionarios::FecharPontoFuncionario(int empresa, int funcionario,
   fechamento->SetTotalHorasExtras(horasExtras);
   fechamento->SetTotalHorasFaltas(horasFaltantes);
   fechamento->SetEmpresa(empresa);
-  if (!fechamento->Gravar()) return false;
+  if (!core::GravarComEstado(ctx, *fechamento)) return false;
   if (semana) ponto::GuardarSemanaDoFechamento(ctx, fechamento->chave(), *semana);
   core::Parametros p;
   p.ParamByName("FECHAMENTO").SetInteger(fechamento->chave());
