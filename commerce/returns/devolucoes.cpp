@@ -5,6 +5,7 @@
 #include "commerce/documento_finalizado.h"
 #include "commerce/quantidade_linha.h"
 #include "core/context/request_context.h"
+#include "core/tables/recusa_exclusao.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
@@ -93,6 +94,10 @@ bool ItemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered
   ExigirQuantidadeDoDelta(delta, "NQUANTIDADE", kQuantidadeDevolvida);
   return true;
 }
+
+// The engine refuses it too; here the refusal comes first, as the system's
+// message that the deletion of a dependant can name the line with.
+void RecusarExclusaoItem(core::RequestContext& ctx, int chave) { RecusarSeFinalizada(ctx, DevolucaoDoItem(ctx, chave)); }
 
 bool ItemDepois(core::RequestContext& ctx, int chave) {
   const int devolucao = DevolucaoDoItem(ctx, chave);
@@ -264,6 +269,7 @@ bool TravarDevolucao(core::RequestContext& ctx, int chaveDevolucao) {
 }
 
 void RegistrarDevolucoes(core::RegistroTabelas& registro) {
+  core::RegistrarRecusaExclusao(TBD_ItensDevolucao::kTabela, &RecusarExclusaoItem);
   using D = TBD_Devolucoes;
   registro.Registrar<D>()
       .Ganchos({.ConsistirUpdate = &DevolucaoConsistirUpdate,
