@@ -5,11 +5,11 @@
 #include "commerce/documento_finalizado.h"
 #include "commerce/quantidade_linha.h"
 #include "core/context/request_context.h"
-#include "core/tables/recusa_exclusao.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
+#include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 

@@ -5,12 +5,12 @@
 #include "commerce/documento_finalizado.h"
 #include "commerce/quantidade_linha.h"
 #include "core/context/request_context.h"
-#include "core/tables/recusa_exclusao.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
@@ -97,7 +97,9 @@ bool ItemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered
 
 // The engine refuses it too; here the refusal comes first, as the system's
 // message that the deletion of a dependant can name the line with.
-void RecusarExclusaoItem(core::RequestContext& ctx, int chave) { RecusarSeFinalizada(ctx, DevolucaoDoItem(ctx, chave)); }
+void RecusarExclusaoItem(core::RequestContext& ctx, int chave) {
+  RecusarSeFinalizada(ctx, DevolucaoDoItem(ctx, chave));
+}
 
 bool ItemDepois(core::RequestContext& ctx, int chave) {
   const int devolucao = DevolucaoDoItem(ctx, chave);

@@ -68,7 +68,9 @@ class ExclusaoRelacionadosTest : public PedidoVendaTeste {
          },
          "UPDATE TPEDIDO_VENDA SET LVENDA_FINALIZADA = 1 WHERE CHAVE = "},
         {"goods receipt", "TRECEBIMENTO_PRODUTOS", "TITENS_RECEBIMENTO_PRODUTOS", "NCHRECEBIMENTO_PRODUTOS",
-         [this] { return Inserir("TBD_RecebimentoProdutos", {{"TDESCRICAO", "Fornecedor"}, {"DDHRECEBIMENTO", "10/03/2025"}}); },
+         [this] {
+           return Inserir("TBD_RecebimentoProdutos", {{"TDESCRICAO", "Fornecedor"}, {"DDHRECEBIMENTO", "10/03/2025"}});
+         },
          [=, this](int d) {
            Inserir("TBD_ItensRecebimentoProdutos", {{"NCHRECEBIMENTO_PRODUTOS", d},
                                                     {"NCHPRODUTO", produto},
@@ -94,8 +96,9 @@ class ExclusaoRelacionadosTest : public PedidoVendaTeste {
          "UPDATE TDEVOLUCOES SET LDEVOLUCAO_FINALIZADA = 1 WHERE CHAVE = "},
         {"inventory", "TINVENTARIOS_ESTOQUE", "TPRODUTOS_INVENTARIO_ESTOQUE", "NCHINVENTARIO",
          [this] {
-           return Inserir("TBD_Inventarios",
-                          {{"TDESCRICAO", "Balanço"}, {"NCHESTOQUE", estoque_}, {"DDHINICIO_INVENTARIO", "15/03/2025"}});
+           return Inserir(
+               "TBD_Inventarios",
+               {{"TDESCRICAO", "Balanço"}, {"NCHESTOQUE", estoque_}, {"DDHINICIO_INVENTARIO", "15/03/2025"}});
          },
          [=, this](int d) {
            Inserir("TBD_ProdutosInventario", {{"NCHINVENTARIO", d},
@@ -156,7 +159,8 @@ TEST_F(ExclusaoRelacionadosTest, AnOpenDocumentsLinesMoveAndGoWithTheirAuditRows
     t.linha(origem);
     const int linha = LinhaDe(t, origem);
     const std::string auditada = std::string("SELECT COUNT(*) FROM TAUDITORIAGERAL WHERE NCHUSUARIO = 9050 AND ") +
-                                 "TTABELA = '" + t.tabelaLinhas + "' AND NCHAVETABELA = " + N(linha) + " AND NTIPOLOG = ";
+                                 "TTABELA = '" + t.tabelaLinhas + "' AND NCHAVETABELA = " + N(linha) +
+                                 " AND NTIPOLOG = ";
     ASSERT_EQ(Controlar(comum, t.tabela, origem, false, destino).CorpoOuErro(), "[true]");
     EXPECT_EQ(Linhas(t, origem), 0);
     EXPECT_EQ(Linhas(t, destino), 1);

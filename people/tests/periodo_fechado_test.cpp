@@ -69,6 +69,15 @@ class PeriodoFechadoTest : public PontoTest {
     return rest().Chamar("TServerMethods", "CancelExcluirDados", {classe, std::to_string(chave)});
   }
 
+  // A user whose group has neither total control nor permission rows.
+  static constexpr int kComum = 9040;
+  kvt::teste::ClienteRest UsuarioComum() {
+    Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9040, 'Ponto', 'F')");
+    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9040, 'rh', 'T', 9040)");
+    DefinirSenha(kComum, "senha-rh");
+    return kvt::teste::ClienteRest(Porta(), "rh", "senha-rh");
+  }
+
   int motivo_ = 0, tipoEscala_ = 0, escalaFechada_ = 0, faltaAberta_ = 0, pontoFechado_ = 0;
 };
 
@@ -189,17 +198,16 @@ TEST_F(PeriodoFechadoTest, AnImportLeavesTheClosedDaysAsTheyWere) {
   EXPECT_EQ(Semana(), semana);
 }
 
-// Both tests below call as the master and as an ordinary user, whose group
-// has neither total control nor permission rows.
+// Both tests below call as the master and as an ordinary user.
 TEST_F(PeriodoFechadoTest, NeitherTheDependantsControlNorAnExecutedStatementReachesAClosedPeriod) {
-  Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9040, 'Ponto', 'F')");
-  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9040, 'rh', 'T', 9040)");
-  DefinirSenha(9040, "senha-rh");
-  kvt::teste::ClienteRest comum(Porta(), "rh", "senha-rh");
+  kvt::teste::ClienteRest comum = UsuarioComum();
   const std::string fechamento = std::to_string(Ultima("TFECHAMENTO_PONTO"));
   const std::string ponto = "O registro " + std::to_string(pontoFechado_) + " da tabela TPONTOS_FUNCIONARIOS ";
-  const json periodo = {{"EMPRESA", empresa_},    {"FUNCIONARIO", ana_},        {"DATA_INICIO", "05/01/2026"},
-                        {"DATA_FIM", "10/01/2026"}, {"FECHAMENTO", nullptr}};
+  const json periodo = {{"EMPRESA", empresa_},
+                        {"FUNCIONARIO", ana_},
+                        {"DATA_INICIO", "05/01/2026"},
+                        {"DATA_FIM", "10/01/2026"},
+                        {"FECHAMENTO", nullptr}};
   struct Caso {
     const char* nome;
     std::function<Resposta(kvt::teste::ClienteRest&)> chamar;
@@ -224,7 +232,8 @@ TEST_F(PeriodoFechadoTest, NeitherTheDependantsControlNorAnExecutedStatementReac
       {"punches removed", executar("TBD_RegistroPonto.SQLRemoverMarcacoesPeriodo", periodo),
        "A instrução TBD_RegistroPonto.SQLRemoverMarcacoesPeriodo não é executada por clientes: é executada pelo "
        "método ImportarArquivoPortaria1510."},
-      {"current cycle", executar("tbd_cicloshorarios . sqlupdatecicloatual", {{"CICLO", Ciclo()}, {"HORARIO", horario_}}),
+      {"current cycle",
+       executar("tbd_cicloshorarios . sqlupdatecicloatual", {{"CICLO", Ciclo()}, {"HORARIO", horario_}}),
        Fechado("05/01/2026")},
   };
   const std::string semana = Semana();
@@ -246,10 +255,7 @@ TEST_F(PeriodoFechadoTest, NeitherTheDependantsControlNorAnExecutedStatementReac
 }
 
 TEST_F(PeriodoFechadoTest, AListedStatementRunsOnAScheduleWithoutClosedDaysAndIsAudited) {
-  Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9041, 'Escalas', 'F')");
-  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9041, 'esc', 'T', 9041)");
-  DefinirSenha(9041, "senha-esc");
-  kvt::teste::ClienteRest comum(Porta(), "esc", "senha-esc");
+  kvt::teste::ClienteRest comum = UsuarioComum();
   const int noturno = Horario("Noturno", 0);
   const int primeiro = PontoTest::Ciclo(noturno, 1), segundo = PontoTest::Ciclo(noturno, 0);
   struct Vez {
@@ -258,7 +264,7 @@ TEST_F(PeriodoFechadoTest, AListedStatementRunsOnAScheduleWithoutClosedDaysAndIs
     int atual;
     int outro;
   };
-  for (const Vez& v : {Vez{&comum, 9041, segundo, primeiro}, Vez{&rest(), 1, primeiro, segundo}}) {
+  for (const Vez& v : {Vez{&comum, kComum, segundo, primeiro}, Vez{&rest(), 1, primeiro, segundo}}) {
     const Resposta r = kvt::teste::ExecutarRest(*v.cliente, "TBD_CiclosHorarios.SQLUpdateCicloAtual",
                                                 {{"CICLO", v.atual}, {"HORARIO", noturno}});
     ASSERT_EQ(r.CorpoOuErro(), "[null]");

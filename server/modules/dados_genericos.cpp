@@ -14,6 +14,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
 #include "core/json/leitura_ordenada.h"
+#include "core/sql/lexico_sql.h"
 #include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/protecao_escrita.h"
@@ -21,7 +22,6 @@
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "server/modules/sql_executado.h"
-#include "core/sql/lexico_sql.h"
 
 namespace kvt::server {
 namespace {

@@ -143,8 +143,10 @@ void ConferirInstrucaoCliente(core::RequestContext& ctx, const InstrucaoCliente&
                                       instrucao.classe, instrucao.metodo, chave, tabela, e.what());
     }
     if (!aceita) {
-      throw core::TExcecoesWebService("A instrução %s.%s não pode gravar o registro %d da tabela %s: a gravação foi "
-                                      "recusada.", instrucao.classe, instrucao.metodo, chave, tabela);
+      throw core::TExcecoesWebService(
+          "A instrução %s.%s não pode gravar o registro %d da tabela %s: a gravação foi "
+          "recusada.",
+          instrucao.classe, instrucao.metodo, chave, tabela);
     }
   }
 }
@@ -156,8 +158,8 @@ void AuditarInstrucaoCliente(core::RequestContext& ctx, const InstrucaoCliente& 
   const int chaveAuditoria = chave && !chave->IsNull() ? static_cast<int>(chave->value.AsInteger()) : 0;
   const core::Parametros parametros = ParametrosAuditados(sql.parametros);
   const auto& usuario = ctx.Usuario();
-  core::GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, instrucao.tipoAuditoria, classe.NomeTabela(),
-                             chaveAuditoria, sql.sql, &parametros, classe.Nome());
+  core::GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, instrucao.tipoAuditoria, classe.NomeTabela(), chaveAuditoria,
+                             sql.sql, &parametros, classe.Nome());
 }
 
 }  // namespace kvt::server
