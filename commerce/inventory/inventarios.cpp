@@ -9,6 +9,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
+#include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 
@@ -55,12 +56,16 @@ bool ContagemConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& 
   return true;
 }
 
+int InventarioDaContagem(core::RequestContext& ctx, int contagem) {
+  core::Parametros p;
+  p.ParamByName("CHAVE").SetInteger(contagem);
+  return static_cast<int>(
+      ctx.Conexao().ScalarInteger("SELECT NCHINVENTARIO FROM TPRODUTOS_INVENTARIO_ESTOQUE WHERE CHAVE = :CHAVE", &p));
+}
+
 // The finish adjusted the journal from the counts: they stay as they were.
 bool ContagemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
-  core::Parametros p;
-  p.ParamByName("CHAVE").SetInteger(chave);
-  const int atual = static_cast<int>(
-      ctx.Conexao().ScalarInteger("SELECT NCHINVENTARIO FROM TPRODUTOS_INVENTARIO_ESTOQUE WHERE CHAVE = :CHAVE", &p));
+  const int atual = InventarioDaContagem(ctx, chave);
   if (atual != 0 && SituacaoInventario(ctx, atual) == 1) {
     RecusarAlteracaoFinalizado(ctx, TBD_ProdutosInventario::kTabela, chave, delta, {}, kJaFinalizado);
   }
@@ -68,6 +73,12 @@ bool ContagemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ord
   if (destino != atual) RecusarContagemFinalizado(ctx, destino);
   ExigirQuantidadeDoDelta(delta, "NQUANTIDADE_CONTADA", kQuantidadeContada, true);
   return true;
+}
+
+// The engine refuses it too; here the refusal comes first, as the system's
+// message that the deletion of a dependant can name the count with.
+void RecusarExclusaoContagem(core::RequestContext& ctx, int chave) {
+  RecusarContagemFinalizado(ctx, InventarioDaContagem(ctx, chave));
 }
 
 }  // namespace
@@ -116,6 +127,7 @@ bool TravarInventario(core::RequestContext& ctx, int chaveInventario) {
 }
 
 void RegistrarInventarios(core::RegistroTabelas& registro) {
+  core::RegistrarRecusaExclusao(TBD_ProdutosInventario::kTabela, &RecusarExclusaoContagem);
   registro.Registrar<TBD_Inventarios>().Ganchos({.ConsistirUpdate = &InventarioConsistirUpdate});
   using PI = TBD_ProdutosInventario;
   registro.Registrar<PI>()

@@ -10,6 +10,7 @@
 #include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
@@ -92,6 +93,12 @@ bool ItemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered
   if (destino != atual) RecusarSeFinalizada(ctx, destino);
   ExigirQuantidadeDoDelta(delta, "NQUANTIDADE", kQuantidadeDevolvida);
   return true;
+}
+
+// The engine refuses it too; here the refusal comes first, as the system's
+// message that the deletion of a dependant can name the line with.
+void RecusarExclusaoItem(core::RequestContext& ctx, int chave) {
+  RecusarSeFinalizada(ctx, DevolucaoDoItem(ctx, chave));
 }
 
 bool ItemDepois(core::RequestContext& ctx, int chave) {
@@ -264,6 +271,7 @@ bool TravarDevolucao(core::RequestContext& ctx, int chaveDevolucao) {
 }
 
 void RegistrarDevolucoes(core::RegistroTabelas& registro) {
+  core::RegistrarRecusaExclusao(TBD_ItensDevolucao::kTabela, &RecusarExclusaoItem);
   using D = TBD_Devolucoes;
   registro.Registrar<D>()
       .Ganchos({.ConsistirUpdate = &DevolucaoConsistirUpdate,

@@ -198,4 +198,16 @@ void RecusarAlteracaoEstado(const ColunaEstado& c) {
       std::string(c.coluna), std::string(c.tabela), std::string(c.metodo));
 }
 
+void ConferirColunasEstado(RequestContext& ctx, std::string_view tabela, int chave,
+                           const nlohmann::ordered_json& campos) {
+  if (chave == 0) {
+    ConferirColunasEstadoNaInsercao(ctx, tabela, campos);
+    return;
+  }
+  nlohmann::ordered_json restantes = campos;
+  if (const ColunaEstado* alterada = RetirarColunasEstadoGravadas(ctx, tabela, chave, restantes)) {
+    RecusarAlteracaoEstado(*alterada);
+  }
+}
+
 }  // namespace kvt::core

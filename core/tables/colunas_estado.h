@@ -90,4 +90,11 @@ const ColunaEstado* RetirarColunasEstadoGravadas(RequestContext& ctx, std::strin
                                                  nlohmann::ordered_json& campos);
 [[noreturn]] void RecusarAlteracaoEstado(const ColunaEstado& coluna);
 
+// For the doors that write a row by other means than the generic update
+// (a dependant moved, an executed statement): an insert (chave 0) checked
+// as ConferirColunasEstadoNaInsercao, an update refused at once when it
+// gives a state column another value than the stored one.
+void ConferirColunasEstado(RequestContext& ctx, std::string_view tabela, int chave,
+                           const nlohmann::ordered_json& campos);
+
 }  // namespace kvt::core

@@ -380,13 +380,23 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   return ok;
 }
 
+bool ConferirEscrita(RequestContext& ctx, int chave, nlohmann::ordered_json delta) {
+  const ClasseTabela& classe = ClasseDoDelta(delta);
+  ExigirEscritaGenerica(ctx, classe);
+  ConferirDelta(ctx, classe, delta);
+  ConferirColunasEstado(ctx, classe.NomeTabela(), chave, CamposDoDelta(delta));
+  const GanchosEscrita& ganchos = classe.Ganchos();
+  if (chave == 0) return !ganchos.ConsistirInsert || ganchos.ConsistirInsert(ctx, delta);
+  return !ganchos.ConsistirUpdate || ganchos.ConsistirUpdate(ctx, chave, delta);
+}
+
 bool ExcluirDados(RequestContext& ctx, std::string_view nomeClasse, int chave, bool porObjeto) {
   const ClasseTabela& classe = Tabelas().DefineClasse(nomeClasse);
   ExigirEscritaGenerica(ctx, classe);
   // The area's refusals run in the deletion's transaction: a line's check
   // of its document holds the document until the line is gone.
   db::TransactionScope transacao(ctx.Conexao());
-  ConferirExclusao(ctx, classe, chave);
+  ConferirExclusao(ctx, classe.NomeTabela(), chave);
   if (porObjeto) {
     const std::unique_ptr<TBaseTabelasBD> obj = classe.Criar(ctx, chave);
     const bool ok = obj->Excluir(false);
@@ -402,46 +412,6 @@ bool ExcluirDados(RequestContext& ctx, std::string_view nomeClasse, int chave, b
   GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, laExclusao, classe.NomeTabela(), chave, sql, nullptr);
   transacao.Commit();
   NotificarAlteracao(classe.NomeTabela());
-  return true;
-}
-
-bool ControlarExclusaoRelacionados(RequestContext& ctx, std::string_view tabela, int chave, bool excluirRelacionados,
-                                   int chaveTransferir) {
-  db::Connection& conexao = ctx.Conexao();
-  Parametros p;
-  p.ParamByName("TABELA").SetText(UpperAscii(TrimView(tabela)));
-  // Foreign keys that point at the table's primary key and do not cascade.
-  const db::RowSet dependentes = conexao.Query(
-      "SELECT (SELECT I.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS I, RDB$RELATION_CONSTRAINTS R "
-      "WHERE I.RDB$INDEX_NAME = R.RDB$INDEX_NAME AND R.RDB$CONSTRAINT_NAME = REF.RDB$CONSTRAINT_NAME) COLUNA, "
-      "(SELECT R.RDB$RELATION_NAME FROM RDB$RELATION_CONSTRAINTS R WHERE R.RDB$CONSTRAINT_NAME = REF.RDB$CONSTRAINT_NAME) TABELA "
-      "FROM RDB$RELATION_CONSTRAINTS RC, RDB$REF_CONSTRAINTS REF "
-      "WHERE RC.RDB$RELATION_NAME = :TABELA AND RC.RDB$CONSTRAINT_NAME = REF.RDB$CONST_NAME_UQ "
-      "AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND REF.RDB$DELETE_RULE <> 'CASCADE'",
-      &p);
-  std::vector<std::string> exclusoes;
-  GuardaContasInternas contasInternas(ctx);
-  for (std::size_t r = 0; r < dependentes.RecordCount(); ++r) {
-    // Names from the database's own metadata, the key a number.
-    const std::string coluna = Trim(dependentes.AsText(r, 0));
-    const std::string tabelaDependente = Trim(dependentes.AsText(r, 1));
-    const std::string condicao = Format(" WHERE %s = %d", coluna, chave);
-    if (conexao.ScalarInteger("SELECT COUNT(*) FROM " + tabelaDependente + condicao) == 0) continue;
-    // Deleting or moving users or rights is a write to those tables.
-    if (excluirRelacionados || chaveTransferir != 0) {
-      ExigirDireitoTabelaAcesso(ctx, tabelaDependente);
-      contasInternas.Observar(tabelaDependente);
-    }
-    if (excluirRelacionados) {
-      exclusoes.push_back("DELETE FROM " + tabelaDependente + condicao);
-    } else if (chaveTransferir == 0) {
-      return false;
-    } else {
-      conexao.Execute(Format("UPDATE %s SET %s = %d WHERE %s = %d", tabelaDependente, coluna, chaveTransferir, coluna, chave));
-    }
-  }
-  for (const std::string& sql : exclusoes) conexao.Execute(sql);
-  contasInternas.Confirmar();
   return true;
 }
 

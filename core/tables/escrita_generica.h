@@ -24,11 +24,19 @@ int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta);
 // without fields changes nothing and answers true; an update that matches
 // no record answers false.
 bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta, bool semDepoisUpdate = false);
+// The checks the insert (chave 0) or update of the delta would pass, without
+// writing: the caller's rights, secret and state columns, the class's own
+// check. Raises as those writes do; false when the class refuses without
+// a message. Runs in the caller's transaction.
+bool ConferirEscrita(RequestContext& ctx, int chave, nlohmann::ordered_json delta);
 // True when the record was deleted. With porObjeto the table object checks
 // the rows that refer to it first.
 bool ExcluirDados(RequestContext& ctx, std::string_view classe, int chave, bool porObjeto);
 // Rows of other tables that refer to the record: false when there are some
 // and neither their deletion nor a transfer to `chaveTransferir` was asked.
+// Otherwise each is deleted (through its table object) or updated by the
+// generic writes above, with their checks and audit; a refusal names the
+// row and its table. All or nothing.
 bool ControlarExclusaoRelacionados(RequestContext& ctx, std::string_view tabela, int chave, bool excluirRelacionados,
                                    int chaveTransferir);
 // The next value of the table's generator (GN + the table name less its

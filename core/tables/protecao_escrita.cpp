@@ -81,10 +81,10 @@ void ConferirDelta(RequestContext& ctx, const ClasseTabela& classe, nlohmann::or
   ExigirDireitoTabelaAcesso(ctx, classe.NomeTabela());
 }
 
-void ConferirExclusao(RequestContext& ctx, const ClasseTabela& classe, int chave) {
-  RecusarExclusaoContaInterna(classe.NomeTabela(), chave);
-  ExigirDireitoTabelaAcesso(ctx, classe.NomeTabela());
-  ConferirRecusaExclusao(ctx, classe.NomeTabela(), chave);
+void ConferirExclusao(RequestContext& ctx, std::string_view tabela, int chave) {
+  RecusarExclusaoContaInterna(tabela, chave);
+  ExigirDireitoTabelaAcesso(ctx, tabela);
+  ConferirRecusaExclusao(ctx, tabela, chave);
 }
 
 }  // namespace kvt::core

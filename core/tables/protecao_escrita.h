@@ -26,7 +26,7 @@ nlohmann::ordered_json LerDelta(RequestContext& ctx, std::string_view texto);
 // taken out (the stored value stays).
 void ConferirDelta(RequestContext& ctx, const ClasseTabela& classe, nlohmann::ordered_json& delta);
 
-// A deletion of the row `chave` of `classe`'s table.
-void ConferirExclusao(RequestContext& ctx, const ClasseTabela& classe, int chave);
+// A deletion of the row `chave` of the table.
+void ConferirExclusao(RequestContext& ctx, std::string_view tabela, int chave);
 
 }  // namespace kvt::core

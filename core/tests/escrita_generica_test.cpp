@@ -121,11 +121,16 @@ TEST_F(EscritaGenericaTest, DeletesCheckTheRowsThatReferToTheRecord) {
   EXPECT_FALSE(ExcluirDados(ctx(), "TBD_Usuario", chave, true));
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = " + std::to_string(chave)), 1);
 
-  EXPECT_TRUE(ControlarExclusaoRelacionados(ctx(), "TUSUARIOS", chave, false, TBD_Usuario::kChaveMestre));
-  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL WHERE NCHUSUARIO = " + std::to_string(chave)), 0);
-  EXPECT_TRUE(ExcluirDados(ctx(), "TBD_Usuario", chave, false));
+  // The audit trail is never moved to another user.
+  EXPECT_THROW(ControlarExclusaoRelacionados(ctx(), "TUSUARIOS", chave, false, TBD_Usuario::kChaveMestre),
+               TExcecoesWebService);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL WHERE NCHUSUARIO = " + std::to_string(chave)), 1);
+
+  const int semAuditoria = InserirDados(ctx(), DeltaUsuario("hugo"));
+  EXPECT_TRUE(ControlarExclusaoRelacionados(ctx(), "TUSUARIOS", semAuditoria, false, 0));
+  EXPECT_TRUE(ExcluirDados(ctx(), "TBD_Usuario", semAuditoria, false));
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL WHERE NTIPOLOG = 4"), 1);
-  EXPECT_FALSE(ExcluirDados(ctx(), "TBD_Usuario", chave, false));  // already gone
+  EXPECT_FALSE(ExcluirDados(ctx(), "TBD_Usuario", semAuditoria, false));  // already gone
 }
 
 // However many fields a write has and however long their values, the audit

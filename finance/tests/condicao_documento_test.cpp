@@ -11,6 +11,7 @@
 #include "core/enums/tipos_financeiro.h"
 #include "core/json/dataset_json.h"
 #include "finance/tests/financeiro_teste.h"
+#include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -203,6 +204,43 @@ TEST_F(CondicaoDocumentoTest, ClonedInstalmentsKeepTheirPaymentTypes) {
                 " ORDER BY T2.NCHTIPO_PAGAMENTO) T) = '" +
                 N(fixa_) + ".1," + N(percentual_) + ".0'"),
             4);
+}
+
+// The two statements of the condition register that clients execute run
+// over HTTP, each with its audit row; a building block of the server's
+// methods is refused naming its method.
+TEST_F(CondicaoDocumentoTest, TheRegistersStatementsRunForClientsAndAreAudited) {
+  const int condicao = banco().Inserir("TCONDICOES_PAGAMENTO", "TDESCRICAO, LAVISTA, LATIVO", "'30', 0, 1");
+  const int parcela = banco().Inserir("TPARCELAS_CONDICOES_PAGAMENTO",
+                                      "NTIPO_VENCIMENTO, NVENCIMENTO, NCHCONDICAO_PAGAMENTO", "1, 30, " + N(condicao));
+  const auto executar = [&](const std::string& instrucao, const nlohmann::json& parametros) {
+    return kvt::teste::ExecutarRest(rest(), instrucao, parametros);
+  };
+  const std::string daParcela = "FROM TTIPOS_PAGAMENTO_CONDICOES WHERE NCHPARCELA_CONDICAO_PAGAMENTO = " + N(parcela);
+  ASSERT_EQ(executar("TBD_TiposPagamentoCondicao.SQLInserirTodosTiposPagamento",
+                     {{"PARCELA_COND_PAGAMENTO", parcela}, {"TIPO", 1}})
+                .CorpoOuErro(),
+            "[null]");
+  EXPECT_EQ(Num("SELECT COUNT(*) " + daParcela),
+            Num("SELECT COUNT(*) FROM TTIPOSPAGAMENTO WHERE LATIVO = 1 AND NTIPO = 1"));
+  const int segundo =
+      static_cast<int>(Num("SELECT CHAVE FROM TTIPOS_PAGAMENTO_CONDICOES WHERE NCHTIPO_PAGAMENTO = " + N(percentual_) +
+                           " AND NCHPARCELA_CONDICAO_PAGAMENTO = " + N(parcela)));
+  ASSERT_EQ(executar("TBD_TiposPagamentoCondicao.SQLDefinirPadrao",
+                     {{"TIPO_PGTO_CONDICAO", segundo}, {"PARCELA_COND_PAGAMENTO", parcela}})
+                .CorpoOuErro(),
+            "[null]");
+  EXPECT_EQ(Txt("SELECT LIST(CHAVE) " + daParcela + " AND LPADRAO = 1"), N(segundo));
+  EXPECT_EQ(Txt("SELECT LIST(NTIPOLOG || ':' || TTABELA || ':' || NCHAVETABELA, '|') FROM (SELECT * FROM "
+                "TAUDITORIAGERAL WHERE TTABELA = 'TTIPOS_PAGAMENTO_CONDICOES' ORDER BY CHAVE)"),
+            "2:TTIPOS_PAGAMENTO_CONDICOES:" + N(parcela) + "|3:TTIPOS_PAGAMENTO_CONDICOES:" + N(segundo));
+
+  const RespostaRest bloco = executar("TBD_ParcelasCondicoesPagamento.SQLClonarParcela",
+                                      {{"NOVA_CHAVE", 900}, {"PARCELA_COND_PAGAMENTO", parcela}});
+  EXPECT_EQ(bloco.Erro(),
+            "A instrução TBD_ParcelasCondicoesPagamento.SQLClonarParcela não é executada por clientes: é executada "
+            "pelo método ClonarParcelaCondicaoPgto.");
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM TPARCELAS_CONDICOES_PAGAMENTO WHERE CHAVE = 900"), 0);
 }
 
 TEST_F(CondicaoDocumentoTest, DueDateMethodsAnswerOverHttp) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/enums/tipos_cadastro.h"
 #include "people/tests/ponto_teste.h"
 #include "testing/rest/dados_genericos_rest.h"
 
@@ -67,6 +68,15 @@ class PeriodoFechadoTest : public PontoTest {
   int Ciclo() { return static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TCICLOS_HORARIOS")); }
   Resposta Excluir(const std::string& classe, int chave) {
     return rest().Chamar("TServerMethods", "CancelExcluirDados", {classe, std::to_string(chave)});
+  }
+
+  // A user whose group has neither total control nor permission rows.
+  static constexpr int kComum = 9040;
+  kvt::teste::ClienteRest UsuarioComum() {
+    Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9040, 'Ponto', 'F')");
+    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9040, 'rh', 'T', 9040)");
+    DefinirSenha(kComum, "senha-rh");
+    return kvt::teste::ClienteRest(Porta(), "rh", "senha-rh");
   }
 
   int motivo_ = 0, tipoEscala_ = 0, escalaFechada_ = 0, faltaAberta_ = 0, pontoFechado_ = 0;
@@ -242,6 +252,98 @@ TEST_F(PeriodoFechadoTest, AnImportLeavesTheClosedDaysAsTheyWere) {
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE DDATAHORAPONTO = '08.01.2026 08:00'"), 0);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE DDATAHORAPONTO = '12.01.2026 08:00'"), 1);
   EXPECT_EQ(Semana(), semana);
+}
+
+// Both tests below call as the master and as an ordinary user.
+TEST_F(PeriodoFechadoTest, NeitherTheDependantsControlNorAnExecutedStatementReachesAClosedPeriod) {
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  const std::string fechamento = std::to_string(Ultima("TFECHAMENTO_PONTO"));
+  const std::string ponto = "O registro " + std::to_string(pontoFechado_) + " da tabela TPONTOS_FUNCIONARIOS ";
+  const json periodo = {{"EMPRESA", empresa_},
+                        {"FUNCIONARIO", ana_},
+                        {"DATA_INICIO", "05/01/2026"},
+                        {"DATA_FIM", "10/01/2026"},
+                        {"FECHAMENTO", nullptr}};
+  struct Caso {
+    const char* nome;
+    std::function<Resposta(kvt::teste::ClienteRest&)> chamar;
+    std::string erro;
+  };
+  const auto controlar = [&](const char* excluir, const char* transferir) {
+    return [=](kvt::teste::ClienteRest& c) {
+      return c.Chamar("TServerMethods", "ControlarExclusao", {"TFECHAMENTO_PONTO", fechamento, excluir, transferir});
+    };
+  };
+  const auto executar = [&](const std::string& instrucao, const json& parametros) {
+    return [=](kvt::teste::ClienteRest& c) { return kvt::teste::ExecutarRest(c, instrucao, parametros); };
+  };
+  const Caso casos[] = {
+      {"punches deleted", controlar("true", "0"), ponto + "não pode ser excluído: " + Fechado("05/01/2026")},
+      {"punches moved", controlar("false", "999999"),
+       ponto + "não pode ser transferido: O campo NCHFECHAMENTO_PONTO da tabela TPONTOS_FUNCIONARIOS só é alterado "
+               "pelo método FecharPontoFuncionario"},
+      {"closing mark cleared", executar("TBD_FechamentoPonto.SQLFecharPeriodo", periodo),
+       "A instrução TBD_FechamentoPonto.SQLFecharPeriodo não é executada por clientes: é executada pelo método "
+       "FecharPontoFuncionario."},
+      {"punches removed", executar("TBD_RegistroPonto.SQLRemoverMarcacoesPeriodo", periodo),
+       "A instrução TBD_RegistroPonto.SQLRemoverMarcacoesPeriodo não é executada por clientes: é executada pelo "
+       "método ImportarArquivoPortaria1510."},
+      {"current cycle",
+       executar("tbd_cicloshorarios . sqlupdatecicloatual", {{"CICLO", Ciclo()}, {"HORARIO", horario_}}),
+       Fechado("05/01/2026")},
+  };
+  const std::string semana = Semana();
+  const long long linhas = Linhas();
+  const std::string marcas = "SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFECHAMENTO_PONTO = " + fechamento;
+  const std::int64_t marcadas = Inteiro(marcas);
+  const std::int64_t auditoria = Inteiro("SELECT COUNT(*) FROM TAUDITORIAGERAL");
+  for (kvt::teste::ClienteRest* cliente : {&rest(), &comum}) {
+    for (const Caso& c : casos) {
+      const Resposta r = c.chamar(*cliente);
+      EXPECT_EQ(r.status, 500) << c.nome << ": " << r.corpo;
+      EXPECT_TRUE(r.Erro().starts_with(c.erro)) << c.nome << ": " << r.Erro();
+    }
+  }
+  EXPECT_EQ(Semana(), semana);
+  EXPECT_EQ(Linhas(), linhas);
+  EXPECT_EQ(Inteiro(marcas), marcadas);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TAUDITORIAGERAL"), auditoria);
+}
+
+TEST_F(PeriodoFechadoTest, AListedStatementRunsOnAScheduleWithoutClosedDaysAndIsAudited) {
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  const int noturno = Horario("Noturno", 0);
+  const int primeiro = PontoTest::Ciclo(noturno, 1), segundo = PontoTest::Ciclo(noturno, 0);
+  struct Vez {
+    kvt::teste::ClienteRest* cliente;
+    int usuario;
+    int atual;
+    int outro;
+  };
+  for (const Vez& v : {Vez{&comum, kComum, segundo, primeiro}, Vez{&rest(), 1, primeiro, segundo}}) {
+    const Resposta r = kvt::teste::ExecutarRest(*v.cliente, "TBD_CiclosHorarios.SQLUpdateCicloAtual",
+                                                {{"CICLO", v.atual}, {"HORARIO", noturno}});
+    ASSERT_EQ(r.CorpoOuErro(), "[null]");
+    EXPECT_EQ(Inteiro("SELECT LATUAL FROM TCICLOS_HORARIOS WHERE CHAVE = " + std::to_string(v.atual)), 1);
+    EXPECT_EQ(Inteiro("SELECT LATUAL FROM TCICLOS_HORARIOS WHERE CHAVE = " + std::to_string(v.outro)), 0);
+    // Its audit: the caller, the table, the cycle, the statement and its parameters.
+    const std::string ultima = "(SELECT MAX(CHAVE) FROM TAUDITORIAGERAL)";
+    const core::db::RowSet cabecalho = ctx().Conexao().Query(
+        "SELECT NCHUSUARIO, NTIPOLOG, TTABELA, NCHAVETABELA, MDETALHES FROM TAUDITORIAGERAL WHERE CHAVE = " + ultima);
+    ASSERT_FALSE(cabecalho.IsEmpty());
+    EXPECT_EQ(cabecalho.AsInteger(0, 0), v.usuario);
+    EXPECT_EQ(cabecalho.AsInteger(0, 1), core::laAlteracao);
+    EXPECT_EQ(cabecalho.AsText(0, 2), "TCICLOS_HORARIOS");
+    EXPECT_EQ(cabecalho.AsInteger(0, 3), v.atual);
+    EXPECT_TRUE(cabecalho.AsText(0, 4).starts_with("UPDATE TCICLOS_HORARIOS")) << cabecalho.AsText(0, 4);
+    const core::db::RowSet detalhes = ctx().Conexao().Query(
+        "SELECT TDESCRICAO, MVALOR FROM TDETALHES_AUDITORIA WHERE NCHAUDITORIAGERAL = " + ultima + " ORDER BY CHAVE");
+    std::string parametros;
+    for (std::size_t i = 0; i < detalhes.RecordCount(); ++i) {
+      parametros += detalhes.AsText(i, 0) + "=" + detalhes.AsText(i, 1) + ";";
+    }
+    EXPECT_EQ(parametros, "CICLO=" + std::to_string(v.atual) + ";HORARIO=" + std::to_string(noturno) + ";");
+  }
 }
 
 }  // namespace

@@ -14,13 +14,14 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
 #include "core/json/leitura_ordenada.h"
+#include "core/sql/lexico_sql.h"
 #include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/protecao_escrita.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
-#include "core/sql/lexico_sql.h"
+#include "server/modules/sql_executado.h"
 
 namespace kvt::server {
 namespace {
@@ -166,11 +167,16 @@ std::string ConsultarDados(core::RequestContext& ctx, std::string_view classeMet
 
 void ExecutarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson) {
   const core::Parametros parametros = LerParametros(parametrosJson);
+  // Before the class builds its text: a statement clients do not execute
+  // runs none of its code.
+  const InstrucaoCliente& instrucao = InstrucaoDoCliente(classeMetodo);
   const SqlConferido conferido = PrepararConferido(ctx, classeMetodo, parametros);
   core::db::TransactionScope transacao(ctx.Conexao());
   core::GuardaContasInternas contasInternas(ctx);
   ConferirComandoTabelasAcesso(ctx, conferido.sql.sql, contasInternas);
+  ConferirInstrucaoCliente(ctx, instrucao, conferido.sql);
   core::ExecutarSqlPreparado(ctx, conferido.sql);
+  AuditarInstrucaoCliente(ctx, instrucao, conferido.sql);
   contasInternas.Confirmar();
   transacao.Commit();
 }

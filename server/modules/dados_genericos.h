@@ -24,7 +24,8 @@ namespace kvt::server {
 std::string ConsultarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson,
                            int quantidadeRegistros, bool inverter);
 // Runs the named SQL as a command with the parameters, committed when this
-// call opened the transaction.
+// call opened the transaction: only a statement clients execute
+// (server/modules/sql_executado.h), checked and audited as a generic write.
 void ExecutarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson);
 
 // GetDados: the dataset JSON of the named SQL, or [null] after running it

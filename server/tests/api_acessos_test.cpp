@@ -42,6 +42,9 @@ void RegistrarTabelaAcessos() {
   (void)feito;
 }
 
+constexpr const char* kNaoExecutada =
+    "A instrução TBD_TesteAcessos.SQLDesativar não está entre as que os clientes executam.";
+
 std::string Parametros(const ordered_json& parametros) { return ordered_json::array({parametros}).dump(); }
 
 std::string Digest(const std::string& senha) { return core::TCriptografia().Criptografar(senha); }
@@ -153,7 +156,8 @@ TEST_F(ApiAcessosTest, UsersAndRightsAreWrittenByTheMasterAndFullControlGroupsOn
         *cliente, {"GetDados",
                    {"TBD_TesteAcessos.SQLDesativar", Parametros({{"CHAVE", {"20", 0, 0}}}), "True", "0", "False"},
                    {}});
-    EXPECT_EQ(desativar.status == 200, c.administra) << c.usuario << " " << desativar.corpo;
+    // No statement clients execute writes users, so no caller runs one that does.
+    EXPECT_EQ(desativar.Erro(), kNaoExecutada) << c.usuario << " " << desativar.corpo;
     Executar("UPDATE TUSUARIOS SET LATIVO = 'T' WHERE CHAVE = 20");
     // Business tables stay open to every caller.
     const RespostaRest empresa = Chamar(
@@ -177,8 +181,6 @@ TEST_F(ApiAcessosTest, TheBuiltInAccountsAreNeverDeletedNorDeactivated) {
       {"UpdateAtualizarDados", {"1"}, Delta("TBD_Usuario", {{"LATIVO", {"F", 1, 1}}})},
       {"UpdateAtualizarDados", {"-1"}, Delta("TBD_Usuario", {{"LATIVO", {nullptr, 1, 1}}})},
       {"UpdateAtualizarDados", {"1"}, Delta("TBD_Usuario", {{"CHAVE", {"500", 0, 0}}})},
-      desativar("1"),
-      desativar("-1"),
   };
   const std::string antes = Acessos();
   for (const Chamada& c : chamadas) {
@@ -188,8 +190,12 @@ TEST_F(ApiAcessosTest, TheBuiltInAccountsAreNeverDeletedNorDeactivated) {
   }
   EXPECT_EQ(Acessos(), antes);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE IN (1, -1) AND LATIVO = 'T'"), 2);
+  // A command that would is refused before it runs, whichever account it names.
+  for (const char* chave : {"1", "-1", "20"}) EXPECT_EQ(Chamar(rest(), desativar(chave)).Erro(), kNaoExecutada);
+  EXPECT_EQ(Acessos(), antes);
   // Other users still can be.
-  EXPECT_EQ(Chamar(rest(), desativar("20")).corpo, "[null]");
+  EXPECT_EQ(Chamar(rest(), {"UpdateAtualizarDados", {"20"}, Delta("TBD_Usuario", {{"LATIVO", {"F", 1, 1}}})}).corpo,
+            "[true]");
   EXPECT_EQ(Chamar(rest(), {"CancelExcluirDados", {"TBD_Usuario", "21"}, {}}).corpo, "[true]");
 }
 
@@ -207,7 +213,8 @@ TEST_F(ApiAcessosTest, DependantsOfARecordAreUsersAndRightsToo) {
         << recusada[1];
   }
   EXPECT_EQ(Chamar(rest(), {"ControlarExclusao", {"TGRUPOSPERMISSOES", "10", "true", "0"}, {}}).Erro(),
-            "O usuário mestre e o usuário de serviço não podem ser excluídos nem desativados.");
+            "O registro 1 da tabela TUSUARIOS não pode ser excluído: O usuário mestre e o usuário de serviço não "
+            "podem ser excluídos nem desativados.");
   EXPECT_EQ(Acessos(), antes);
   EXPECT_EQ(Chamar(rest(), {"ControlarExclusao", {"TGRUPOSPERMISSOES", "11", "true", "0"}, {}}).corpo, "[true]");
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = 21"), 0);

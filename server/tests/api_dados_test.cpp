@@ -122,16 +122,17 @@ TEST_F(ApiDadosTest, RowLimitTakesTheFirstOrTheLastRows) {
   EXPECT_EQ(Nomes(GetDados("TBD_Usuario . SQLListaUsuarios", vazio, false, 50, true)).size(), 14u);
 }
 
-TEST_F(ApiDadosTest, ReadsRunReadOnlyAndExecutionCommits) {
+TEST_F(ApiDadosTest, ReadsRunReadOnlyAndOnlyListedStatementsExecute) {
   const std::string usuario = std::to_string(Inserir("ana"));
   const std::string chave = Parametro("CHAVE", usuario, 0);
   EXPECT_ANY_THROW(GetDados("TBD_TesteApi.SQLDesativarLendo", chave));
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = " + usuario + " AND LATIVO = 'T'"), 1);
   EXPECT_FALSE(ctx().Conexao().InTransaction());
 
-  EXPECT_EQ(GetDados("TBD_TesteApi.SQLDesativar", chave, true), "[null]");
+  // A write statement that is not among those clients execute never runs.
+  EXPECT_ANY_THROW(GetDados("TBD_TesteApi.SQLDesativar", chave, true));
   const auto outro = kvt::teste::ContextoDoPool(pool(), {1, "Tolvin", "ip", "s-2"});
-  EXPECT_EQ(outro->Conexao().ScalarText("SELECT LATIVO FROM TUSUARIOS WHERE CHAVE = " + usuario), "F");
+  EXPECT_EQ(outro->Conexao().ScalarText("SELECT LATIVO FROM TUSUARIOS WHERE CHAVE = " + usuario), "T");
 }
 
 // A read sees, at each call, what other clients have committed by then and
@@ -279,11 +280,6 @@ TEST_F(ApiDadosTest, StatementsThatDoNotPrepareAnswerTheSystemsMessage) {
        {"TBD_TesteApi.SQLQuebrado", chave, "False", "0", "False"},
        "",
        "Ocorreu um erro ao preparar a query TBD_TesteApi.SQLQuebrado."},
-      {VerboHttp::Get,
-       "GetDados",
-       {"TBD_TesteApi.SQLQuebrado", chave, "True", "0", "False"},
-       "",
-       "Erro ao preparar a query TBD_TesteApi.SQLQuebrado."},
       {VerboHttp::Put,
        "InserirDados",
        {},
@@ -311,6 +307,9 @@ TEST_F(ApiDadosTest, StatementsThatDoNotPrepareAnswerTheSystemsMessage) {
     }
     EXPECT_TRUE(registrado) << c.mensagem;
   }
+  // Run as a command, it is refused before its text is built.
+  EXPECT_EQ(Erro(VerboHttp::Get, "GetDados", {"TBD_TesteApi.SQLQuebrado", chave, "True", "0", "False"}, ""),
+            "A instrução TBD_TesteApi.SQLQuebrado não está entre as que os clientes executam.");
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TAUDITORIAGERAL"), 0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS"), 2);
 }

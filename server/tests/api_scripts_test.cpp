@@ -102,7 +102,7 @@ TEST_F(ApiScriptsTest, AScriptOnlyEverReads) {
   // Run as a command, even a query is refused.
   EXPECT_EQ(
       Erro(VerboHttp::Get, "GetDados", {"TBD_ScriptSQL.SQLScript", ParametrosScript(consulta), "True", "0", "False"}),
-      "Scripts SQL só podem ser executados como consulta, em transação somente de leitura.");
+      "A instrução TBD_ScriptSQL.SQLScript não está entre as que os clientes executam.");
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TUSUARIOS"), usuarios);
   EXPECT_EQ(ordered_json::parse(GetDados("TBD_ScriptSQL.SQLScript", ParametrosScript(consulta)))[1].size(), usuarios);
 }

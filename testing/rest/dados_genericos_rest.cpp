@@ -28,13 +28,26 @@ RespostaRest AtualizarRest(ClienteRest& rest, const std::string& classe, int cha
   return rest.Chamar("TServerMethods", "UpdateAtualizarDados", {std::to_string(chave)}, DeltaRest(classe, campos));
 }
 
-RespostaRest DadosRest(ClienteRest& rest, const std::string& classeMetodo, const json& parametros) {
+namespace {
+
+RespostaRest ChamarGetDados(ClienteRest& rest, const std::string& classeMetodo, const json& parametros,
+                            const char* executar) {
   json lista = json::object();
   for (const auto& [nome, valor] : parametros.items()) {
     const int codigo = valor.is_number_integer() ? 0 : valor.is_boolean() ? 7 : valor.is_number() ? 2 : 1;
     lista[nome] = json::array({valor.is_string() || valor.is_boolean() ? valor : json(valor.dump()), codigo, 0});
   }
-  return rest.Chamar("TServerMethods", "GetDados", {classeMetodo, json::array({lista}).dump(), "False", "0", "False"});
+  return rest.Chamar("TServerMethods", "GetDados", {classeMetodo, json::array({lista}).dump(), executar, "0", "False"});
+}
+
+}  // namespace
+
+RespostaRest DadosRest(ClienteRest& rest, const std::string& classeMetodo, const json& parametros) {
+  return ChamarGetDados(rest, classeMetodo, parametros, "False");
+}
+
+RespostaRest ExecutarRest(ClienteRest& rest, const std::string& classeMetodo, const json& parametros) {
+  return ChamarGetDados(rest, classeMetodo, parametros, "True");
 }
 
 std::vector<nlohmann::ordered_json> LinhasDataset(const std::string& corpo) {

@@ -20,6 +20,8 @@ RespostaRest InserirRest(ClienteRest& rest, const std::string& classe, const nlo
 RespostaRest AtualizarRest(ClienteRest& rest, const std::string& classe, int chave, const nlohmann::json& campos);
 // GetDados of a named SQL ("TBD_Classe.SQLMetodo") with those parameters.
 RespostaRest DadosRest(ClienteRest& rest, const std::string& classeMetodo, const nlohmann::json& parametros);
+// The same named SQL run as a command (GetDados with its execute flag).
+RespostaRest ExecutarRest(ClienteRest& rest, const std::string& classeMetodo, const nlohmann::json& parametros);
 // The rows of a dataset reply as objects by column name.
 std::vector<nlohmann::ordered_json> LinhasDataset(const std::string& corpo);
 
