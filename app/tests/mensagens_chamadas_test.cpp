@@ -82,6 +82,7 @@ TEST_F(MensagensChamadasTest, AKeyThatNamesNoDocumentIsSaidSoInsteadOfFalse) {
        {"999"},
        "Item de recebimento de produtos Nº 999 não encontrado."},
       {"TdmServerDevolucoes", "ExcluirItemDevolucao", {"999"}, "Item de devolução Nº 999 não encontrado."},
+      {"TdmServerCartoes", "CancelFatura", {"999"}, "Fatura de cartão Nº 999 não encontrada."},
   };
   for (const ChamadaRecusada& c : casos) ExpectRecusa(rest(), c);
 }
