@@ -10,6 +10,7 @@
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/utf8.h"
+#include "core/types/dica_valor.h"
 #include "core/types/regional.h"
 #include "core/types/value.h"
 #include "rest/corpo_json.h"
@@ -74,16 +75,22 @@ std::vector<nlohmann::ordered_json> ObjetosDoCorpo(const std::string& corpo, std
 
 namespace {
 
-std::string MensagemArgumentoInvalido(std::size_t indice, std::string_view texto, TipoArgumento tipo) {
-  std::string mensagem = core::Format("O argumento %d ('%s') não é um valor válido para o método", indice + 1,
-                                      core::TextoParaMensagem(texto));
-  const char separador = core::Regional().decimalSeparator;
-  const char outro = separador == ',' ? '.' : ',';
-  if ((tipo == TipoArgumento::Real || tipo == TipoArgumento::Moeda) && texto.find(outro) != std::string_view::npos &&
-      texto.find(separador) == std::string_view::npos) {
-    mensagem += core::Format(": o separador decimal é '%s'", std::string(1, separador));
+// What to type instead: a number's separators, a date's form and, since
+// a date's slashes split a path into more segments, their encoding (a
+// date sent as 10/03/2025 arrives as '10').
+std::string DicaArgumento(std::string_view texto, TipoArgumento tipo) {
+  switch (tipo) {
+    case TipoArgumento::Real:
+    case TipoArgumento::Moeda: return core::DicaNumero(texto, core::Regional());
+    case TipoArgumento::DataHora: return core::DicaData(core::Regional(), core::LugarData::Caminho);
+    default: return {};
   }
-  return mensagem + ".";
+}
+
+std::string MensagemArgumentoInvalido(std::size_t indice, std::string_view texto, TipoArgumento tipo) {
+  const std::string mensagem = core::Format("O argumento %d ('%s') não é um valor válido para o método", indice + 1,
+                                            core::TextoParaMensagem(texto));
+  return mensagem + core::Clausula(DicaArgumento(texto, tipo)) + ".";
 }
 
 }  // namespace

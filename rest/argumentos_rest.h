@@ -56,8 +56,8 @@ std::vector<nlohmann::ordered_json> ObjetosDoCorpo(const std::string& corpo, std
 
 // A segment that does not read as its parameter's kind; `indice` counts
 // from 0, the message from 1. The segment is quoted as every message
-// repeats a client's value (core::TextoParaMensagem); a number written with
-// the other decimal separator is told which one is expected.
+// repeats a client's value (core::TextoParaMensagem); a number or a date is
+// told what to type (core/types/dica_valor.h).
 class ArgumentoInvalido : public std::runtime_error {
  public:
   ArgumentoInvalido(std::size_t indice, std::string_view texto, TipoArgumento tipo = TipoArgumento::Texto);

@@ -2,8 +2,11 @@
 // tagged `sh`, in order, in bash from a folder laid out as the repository
 // (`build/app/kvtserver`, `data/kvtserver.ini`), against a kvtserver on a
 // fresh database. A block whose command fails (the README's `k` fails on an
-// HTTP error answer) or that gets an empty answer fails the test, so the
-// README stays true.
+// HTTP error answer or after its time limit, its `confere` when an answer
+// lacks the figure the text states) or that gets an empty answer fails the
+// test, so the README stays true. Every block that calls the server says
+// what an answer must hold, and every curl call has a time limit, so that a
+// wrong figure or a hung call cannot pass unseen.
 //
 // The tags after `sh` say what a person does by hand around a block:
 // `sh terminal` is a program left running in a terminal of its own (the test
@@ -20,6 +23,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -82,6 +86,29 @@ std::string LerArquivo(const fs::path& arquivo) {
   return s.str();
 }
 
+// Whether a block calls the server with the README's functions (a line
+// that starts with `k`, `i` or `u` and a blank).
+bool ChamaOServidor(const std::string& texto) {
+  std::istringstream linhas(texto);
+  std::string linha;
+  while (std::getline(linhas, linha)) {
+    const std::size_t inicio = linha.find_first_not_of(' ');
+    if (inicio == std::string::npos || linha.size() < inicio + 2 || linha[inicio + 1] != ' ') continue;
+    if (std::string_view("kiu").find(linha[inicio]) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// A curl call that may wait for ever: one without `--max-time` on its line.
+bool CurlSemLimite(const std::string& texto) {
+  std::istringstream linhas(texto);
+  std::string linha;
+  while (std::getline(linhas, linha)) {
+    if (linha.find("curl ") != std::string::npos && linha.find("--max-time") == std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST(ReadmeBlocos, OnlyBlocksTaggedShAreTakenWithTheirTagAndWithoutTheListIndent) {
   const std::vector<BlocoReadme> blocos = BlocosShell(
       "text\n```\nmake run\n```\n```sh\nk a\n\nk b\n```\n1. step\n\n   ```sh terminal\n   prog --x\n   ```\n"
@@ -94,6 +121,16 @@ TEST(ReadmeBlocos, OnlyBlocksTaggedShAreTakenWithTheirTagAndWithoutTheListIndent
   EXPECT_EQ(blocos[1].texto, "prog --x\n");
   EXPECT_EQ(blocos[2].marca, "stopped");
   EXPECT_EQ(blocos[2].texto, "import\n");
+}
+
+TEST(ReadmeBlocos, ABlockCallsTheServerThroughKIOrUAndACurlCallNamesItsTimeLimit) {
+  EXPECT_TRUE(ChamaOServidor("k $B/X/Y | confere '[1]'\n"));
+  EXPECT_TRUE(ChamaOServidor("for d in 1 2; do\n  i TBD_X '{}'\ndone\n"));
+  EXPECT_TRUE(ChamaOServidor("u TBD_X 1 '{}'\n"));
+  EXPECT_FALSE(ChamaOServidor("k() { curl --max-time 60 \"$@\"; }\ni() { k -X PUT $B; }\n"));
+  EXPECT_FALSE(ChamaOServidor("cat data/mapa.txt >> data/kvtserver.ini\n"));
+  EXPECT_TRUE(CurlSemLimite("k() { curl -sS \"$@\"; }\n"));
+  EXPECT_FALSE(CurlSemLimite("k() { curl -sS --max-time 60 \"$@\"; }\n"));
 }
 
 // The folder the blocks run in: `build/` names the build's programs, `data/`
@@ -182,6 +219,10 @@ TEST_F(ReadmeTest, EveryShellBlockOfTheReadmeRunsOnAFreshServer) {
     const BlocoReadme& bloco = blocos[i];
     SCOPED_TRACE("README.md:" + std::to_string(bloco.linha));
     ASSERT_TRUE(bloco.marca.empty() || bloco.marca == "terminal" || bloco.marca == "stopped") << bloco.marca;
+    ASSERT_FALSE(CurlSemLimite(bloco.texto)) << "a curl call without --max-time:\n" << bloco.texto;
+    ASSERT_TRUE(!ChamaOServidor(bloco.texto) || bloco.texto.find("| confere ") != std::string::npos)
+        << "a block that calls the server states what an answer holds (| confere ...):\n"
+        << bloco.texto;
     if (bloco.marca == "terminal") {
       ASSERT_NO_FATAL_FAILURE(Abrir(bloco, static_cast<int>(i)));
       continue;

@@ -26,6 +26,10 @@ namespace kvt::commerce {
 
 namespace {
 
+// A key that names nothing is said so, never answered false.
+constexpr core::FormatText kRecebimentoInexistente = "Recebimento de produtos Nº %d não encontrado.";
+constexpr core::FormatText kItemInexistente = "Item de recebimento de produtos Nº %d não encontrado.";
+
 // What a discount given as a value may take at most: what the items are
 // worth after their own discounts.
 double ValorDescontavel(TBD_RecebimentoProdutos& recebimento) {
@@ -57,10 +61,7 @@ bool TdmServerRecebimentoProdutos::AplicarDescontoRecebimento(int aChaveRecebime
   core::db::TransactionScope transacao(ctx.Conexao());
   TBD_RecebimentoProdutos recebimento(ctx);
   recebimento.Carregar(aChaveRecebimento);
-  if (recebimento.Inserindo()) {
-    transacao.Rollback();
-    return false;
-  }
+  if (recebimento.Inserindo()) throw core::TExcecoesWebService(kRecebimentoInexistente, aChaveRecebimento);
   if (!std::isfinite(aDesconto)) throw core::TExcecoesWebService("O desconto informado não é um número.");
   ExigirDescontoValido(aTipoDesconto, aDesconto, ValorDescontavel(recebimento));
   switch (aTipoDesconto) {
@@ -78,10 +79,7 @@ bool TdmServerRecebimentoProdutos::ExcluirItemRecebimento(int aChaveItemRecebime
   core::db::TransactionScope transacao(ctx.Conexao());
   TBD_ItensRecebimentoProdutos item(ctx);
   item.Carregar(aChaveItemRecebimento);
-  if (item.Inserindo()) {
-    transacao.Rollback();
-    return false;
-  }
+  if (item.Inserindo()) throw core::TExcecoesWebService(kItemInexistente, aChaveItemRecebimento);
   const int recebimento = item.Recebimento();
   ExigirRecebimentoAberto(ctx, recebimento);
   if (!item.Excluir(false)) {
@@ -96,7 +94,7 @@ bool TdmServerRecebimentoProdutos::ExcluirItemRecebimento(int aChaveItemRecebime
 bool TdmServerRecebimentoProdutos::RecalcularTotaisRecebimento(int aChaveRecebimento) {
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
-  core::ExigirRegistro(ctx, "TRECEBIMENTO_PRODUTOS", aChaveRecebimento, "Recebimento de produtos Nº %d não encontrado.");
+  core::ExigirRegistro(ctx, "TRECEBIMENTO_PRODUTOS", aChaveRecebimento, kRecebimentoInexistente);
   RecalcularValoresRecebimento(ctx, aChaveRecebimento);
   transacao.Commit();
   return true;
@@ -107,11 +105,7 @@ bool TdmServerRecebimentoProdutos::VincularCondicaoPagamento(int aChaveRecebimen
   core::db::TransactionScope transacao(ctx.Conexao());
   TBD_RecebimentoProdutos recebimento(ctx);
   recebimento.Carregar(aChaveRecebimento);
-  // No receipt, nothing linked: the answer says so.
-  if (recebimento.Inserindo()) {
-    transacao.Rollback();
-    return false;
-  }
+  if (recebimento.Inserindo()) throw core::TExcecoesWebService(kRecebimentoInexistente, aChaveRecebimento);
   ExigirRecebimentoAberto(ctx, aChaveRecebimento);
   finance::ExigirCondicaoDocumento(ctx, aChaveCondicaoPagamentoDoc);
   core::Parametros p;
@@ -127,8 +121,8 @@ bool TdmServerRecebimentoProdutos::FinalizarRecebimento(int aChaveRecebimento) {
   core::db::TransactionScope transacao(ctx.Conexao());
   // Held until the end: a second finish waits here and then finds the
   // receipt finished, so the goods enter stock once.
-  const core::db::RowSet situacao = core::db::TravarLinha(
-      ctx.Conexao(), "TRECEBIMENTO_PRODUTOS", "COALESCE(LRECEBIMENTO_FINALIZADO, 0)", aChaveRecebimento);
+  const core::db::RowSet situacao = core::db::TravarLinha(ctx.Conexao(), "TRECEBIMENTO_PRODUTOS",
+                                                          "COALESCE(LRECEBIMENTO_FINALIZADO, 0)", aChaveRecebimento);
   if (situacao.IsEmpty()) {
     throw core::TExcecoesWebService("O recebimento nº %d não foi encontrado.", aChaveRecebimento);
   }
@@ -185,8 +179,7 @@ bool TdmServerRecebimentoProdutos::FinalizarRecebimento(int aChaveRecebimento) {
   return gravado;
 }
 
-int TdmServerRecebimentoProdutos::UpdateImportarXML(int AEmpresa, const std::string& AXML,
-                                                    rest::CorpoTexto ACorpo) {
+int TdmServerRecebimentoProdutos::UpdateImportarXML(int AEmpresa, const std::string& AXML, rest::CorpoTexto ACorpo) {
   return ImportarXMLNFe(Contexto(), AEmpresa, XMLDaChamada(AXML, ACorpo.texto));
 }
 

@@ -12,13 +12,20 @@
 #include "rest/registros.h"
 
 namespace kvt::commerce {
+namespace {
+
+// A key that names nothing is said so, never answered false.
+constexpr core::FormatText kDevolucaoInexistente = "Devolução Nº %d não encontrada.";
+constexpr core::FormatText kItemInexistente = "Item de devolução Nº %d não encontrado.";
+
+}  // namespace
 
 bool TdmServerDevolucoes::ExcluirItemDevolucao(int aChaveItemDevolucao) {
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
   TBD_ItensDevolucao item(ctx);
   item.Carregar(aChaveItemDevolucao);
-  if (item.Inserindo()) return false;
+  if (item.Inserindo()) throw core::TExcecoesWebService(kItemInexistente, aChaveItemDevolucao);
   const int devolucao = item.ChaveDevolucao();
   // A finished return's goods are back in stock: its lines stay as they were.
   if (devolucao != 0 && TravarDevolucao(ctx, devolucao)) {
@@ -33,7 +40,7 @@ bool TdmServerDevolucoes::ExcluirItemDevolucao(int aChaveItemDevolucao) {
 bool TdmServerDevolucoes::RecalcularTotaisDevolucao(int aChaveDevolucao) {
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
-  core::ExigirRegistro(ctx, "TDEVOLUCOES", aChaveDevolucao, "Devolução Nº %d não encontrada.");
+  core::ExigirRegistro(ctx, "TDEVOLUCOES", aChaveDevolucao, kDevolucaoInexistente);
   TBD_Devolucoes::RecalcularValoresDevolucao(ctx, aChaveDevolucao);
   transacao.Commit();
   return true;

@@ -37,6 +37,12 @@ constexpr int kContaReceber = 1;
 // Amounts closer than this are the same money.
 constexpr double kTolerancia = 0.009;
 
+// A key that names nothing is said so, never answered false: a client
+// cannot tell "no such order" from "nothing to do" by a false.
+constexpr core::FormatText kPedidoInexistente = "Pedido de venda Nº %d não encontrado.";
+constexpr core::FormatText kItemInexistente = "Item de pedido de venda Nº %d não encontrado.";
+constexpr core::FormatText kServicoInexistente = "Serviço de pedido de venda Nº %d não encontrado.";
+
 int CondicaoPagamentoPedido(core::RequestContext& ctx, int pedido) {
   Parametros p;
   p.ParamByName("TIPODOC").SetInteger(core::tdPedidoVenda);
@@ -138,13 +144,13 @@ double ValorDescontavel(T& linha) {
 // A discount on one row of the order: a percentage (kind 0) or a value
 // (kind 1); the row's hooks record how it was given and recompute.
 template <typename T>
-bool AplicarDesconto(core::RequestContext& ctx, int chave, int tipo, double desconto) {
+bool AplicarDesconto(core::RequestContext& ctx, int chave, int tipo, double desconto, core::FormatText inexistente) {
   ExigirTipoDesconto(tipo);
   if (!std::isfinite(desconto)) throw core::TExcecoesWebService("O desconto informado não é um número.");
   TransactionScope transacao(ctx.Conexao());
   T linha(ctx);
   linha.ObterCampos(chave);
-  if (linha.Inserindo()) return false;
+  if (linha.Inserindo()) throw core::TExcecoesWebService(inexistente, chave);
   ExigirDescontoValido(tipo, desconto, ValorDescontavel(linha));
   PreencherCampos(linha, {{tipo == 0 ? "NPERC_DESCONTO" : "NVALOR_DESCONTO", core::Value(desconto)}});
   const bool ok = linha.Gravar();
@@ -171,12 +177,12 @@ void RemoverSaidaItem(core::RequestContext& ctx, int item) {
 }
 
 // Locks the order's row for the rest of the transaction and reads, from
-// that locked read, whether it is finished (-1: no such order).
-int TravarPedido(core::RequestContext& ctx, int pedido) {
+// that locked read, whether it is finished; no such order is refused.
+bool TravarPedido(core::RequestContext& ctx, int pedido) {
   const core::db::RowSet linha =
       core::db::TravarLinha(ctx.Conexao(), "TPEDIDO_VENDA", "COALESCE(LVENDA_FINALIZADA, 0)", pedido);
-  if (linha.IsEmpty()) return -1;
-  return linha.AsInteger(0, 0) == 1 ? 1 : 0;
+  if (linha.IsEmpty()) throw core::TExcecoesWebService(kPedidoInexistente, pedido);
+  return linha.AsInteger(0, 0) == 1;
 }
 
 }  // namespace
@@ -236,7 +242,7 @@ bool TdmServerPedidoVenda::ExcluirItemPedido(int aChaveItemPedido) {
   TransactionScope transacao(ctx.Conexao());
   TBD_ItensPedidoVenda item(ctx);
   item.Carregar(aChaveItemPedido);
-  if (item.Inserindo()) return false;
+  if (item.Inserindo()) throw core::TExcecoesWebService(kItemInexistente, aChaveItemPedido);
   const int pedido = item.Pedido();
   ExigirPedidoAberto(ctx, pedido);
   const bool ok = item.Excluir(false);
@@ -284,7 +290,7 @@ bool TdmServerPedidoVenda::ExcluirServicoPedido(int aChaveServicoPedido) {
   TransactionScope transacao(ctx.Conexao());
   TBD_ServicosPedidoVenda linha(ctx);
   linha.ObterCampos(aChaveServicoPedido);
-  if (linha.Inserindo()) return false;
+  if (linha.Inserindo()) throw core::TExcecoesWebService(kServicoInexistente, aChaveServicoPedido);
   const int pedido = linha.CDS().GetInt("NCHPEDIDO_VENDA");
   ExigirPedidoAberto(ctx, pedido);
   Parametros p;
@@ -305,21 +311,23 @@ bool TdmServerPedidoVenda::ExcluirServicoPedido(int aChaveServicoPedido) {
 }
 
 bool TdmServerPedidoVenda::AplicarDescontoItem(int aChaveItemPedido, int aTipoDesconto, double aDesconto) {
-  return AplicarDesconto<TBD_ItensPedidoVenda>(Contexto(), aChaveItemPedido, aTipoDesconto, aDesconto);
+  return AplicarDesconto<TBD_ItensPedidoVenda>(Contexto(), aChaveItemPedido, aTipoDesconto, aDesconto,
+                                               kItemInexistente);
 }
 
 bool TdmServerPedidoVenda::AplicarDescontoServico(int aChaveServicoPedido, int aTipoDesconto, double aDesconto) {
-  return AplicarDesconto<TBD_ServicosPedidoVenda>(Contexto(), aChaveServicoPedido, aTipoDesconto, aDesconto);
+  return AplicarDesconto<TBD_ServicosPedidoVenda>(Contexto(), aChaveServicoPedido, aTipoDesconto, aDesconto,
+                                                  kServicoInexistente);
 }
 
 bool TdmServerPedidoVenda::AplicarDescontoPedido(int aChavePedidoVenda, int aTipoDesconto, double aDesconto) {
-  return AplicarDesconto<TBD_PedidosVenda>(Contexto(), aChavePedidoVenda, aTipoDesconto, aDesconto);
+  return AplicarDesconto<TBD_PedidosVenda>(Contexto(), aChavePedidoVenda, aTipoDesconto, aDesconto, kPedidoInexistente);
 }
 
 bool TdmServerPedidoVenda::RecalcularTotaisPedidoVenda(int aChavePedidoVenda) {
   core::RequestContext& ctx = Contexto();
   TransactionScope transacao(ctx.Conexao());
-  core::ExigirRegistro(ctx, "TPEDIDO_VENDA", aChavePedidoVenda, "Pedido de venda Nº %d não encontrado.");
+  core::ExigirRegistro(ctx, "TPEDIDO_VENDA", aChavePedidoVenda, kPedidoInexistente);
   TBD_PedidosVenda::RecalcularValoresPedido(ctx, aChavePedidoVenda);
   transacao.Commit();
   return true;
@@ -330,7 +338,7 @@ bool TdmServerPedidoVenda::VincularCondicaoPagamento(int aChavePedidoVenda, int 
   // The statement passes no hook, so the finished order is checked here,
   // under the order's lock.
   TransactionScope transacao(ctx.Conexao());
-  core::ExigirRegistro(ctx, "TPEDIDO_VENDA", aChavePedidoVenda, "Pedido de venda Nº %d não encontrado.");
+  core::ExigirRegistro(ctx, "TPEDIDO_VENDA", aChavePedidoVenda, kPedidoInexistente);
   ExigirPedidoAberto(ctx, aChavePedidoVenda);
   finance::ExigirCondicaoDocumento(ctx, aChaveCondicaoPagamentoDoc);
   Parametros p;
@@ -349,9 +357,8 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   // Everything the finish decides on (the condition, the lines, the prices)
   // is read after it, as the last write of the order left it; lines change
   // only under this lock, so the count below stands.
-  const int situacao = TravarPedido(ctx, aChavePedidoVenda);
-  if (situacao < 0) return false;
-  if (situacao == 1) throw core::TExcecoesWebService("O pedido de venda Nº %d já foi finalizado.", aChavePedidoVenda);
+  if (TravarPedido(ctx, aChavePedidoVenda))
+    throw core::TExcecoesWebService("O pedido de venda Nº %d já foi finalizado.", aChavePedidoVenda);
   if (!PossuiLinhas(ctx, aChavePedidoVenda)) {
     throw core::TExcecoesWebService(
         "O pedido de venda Nº %d não tem itens nem serviços; inclua ao menos um antes de finalizá-lo.",
@@ -362,7 +369,6 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
 
   TBD_PedidosVenda pedido(ctx);
   pedido.Carregar(aChavePedidoVenda);
-  if (pedido.Inserindo()) return false;
   // An order given away whole owes nothing: finance refuses an account of
   // 0, and one posted anyway would take payments that settle nothing.
   const bool semValor = std::fabs(core::ArredondarCentavos(pedido.ValorTotal())) < kTolerancia;
@@ -404,9 +410,7 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
 bool TdmServerPedidoVenda::EstornarVendaFinalizada(int aChavePedidoVenda) {
   core::RequestContext& ctx = Contexto();
   TransactionScope transacao(ctx.Conexao());
-  const int situacao = TravarPedido(ctx, aChavePedidoVenda);
-  if (situacao < 0) return false;
-  if (situacao == 0) {
+  if (!TravarPedido(ctx, aChavePedidoVenda)) {
     throw core::TExcecoesWebService("O pedido de venda Nº %d não está finalizado.", aChavePedidoVenda);
   }
   TBD_PedidosVenda pedido(ctx);
@@ -445,7 +449,7 @@ void RegistrarOrigemPedidoVenda() {
   m.MarcarLancado = [](core::RequestContext& ctx, int documento, bool lancado) {
     TBD_PedidosVenda pedido(ctx);
     pedido.Carregar(documento);
-    if (pedido.Inserindo()) throw core::TExcecoesWebService("O pedido de venda Nº %d não foi encontrado.", documento);
+    if (pedido.Inserindo()) throw core::TExcecoesWebService(kPedidoInexistente, documento);
     pedido.SetVendaFinalizada(lancado);
     return core::GravarComEstado(ctx, pedido);
   };

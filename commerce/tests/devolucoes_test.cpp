@@ -177,8 +177,9 @@ TEST_F(DevolucoesTest, AnOpenReturnsItemsAreDeletedAndItsTotalsRecomputed) {
   EXPECT_DOUBLE_EQ(totais[0]["SOMA_VALOR_ITENS"].get<double>(), 35.0);
 
   EXPECT_EQ(Modulo("ExcluirItemDevolucao", item1).json, json::array({true}));
-  // An item that no longer exists: nothing to delete.
-  EXPECT_EQ(Modulo("ExcluirItemDevolucao", item1).json, json::array({false}));
+  // An item that no longer exists: nothing to delete, and the answer says so.
+  EXPECT_EQ(Modulo("ExcluirItemDevolucao", item1).Erro(),
+            "Item de devolução Nº " + std::to_string(item1) + " não encontrado.");
   totais = Linhas("TBD_ItensDevolucao.SQLValoresTotaisItens", {{"DEVOLUCAO", devolucao}});
   EXPECT_DOUBLE_EQ(totais[0]["NVALOR_TOTAL"].get<double>(), 15.0);
   const auto pesquisa = Linhas("TBD_ItensDevolucao.SQLPesquisa", {{"DEVOLUCAO", devolucao}, {"START_PESQUISA", 0}});

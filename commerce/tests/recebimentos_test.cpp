@@ -126,7 +126,7 @@ TEST_F(RecebimentosTest, DiscountsAndTotalsFollowEveryWrite) {
   EXPECT_GT(Real(h, "NVALOR_TOTAL"), 0.0);
 }
 
-TEST_F(RecebimentosTest, BadDiscountsAndUnknownReceiptsAreRefusedOrAnsweredFalse) {
+TEST_F(RecebimentosTest, BadDiscountsAndUnknownReceiptsAreRefused) {
   const int r = NovoRecebimento();
   NovoItem(r, parafuso_, 2, 10.0);
   struct Caso {
@@ -147,7 +147,7 @@ TEST_F(RecebimentosTest, BadDiscountsAndUnknownReceiptsAreRefusedOrAnsweredFalse
       {"negative value", {std::to_string(r), "1", "-1"}, 500, "O valor do desconto não pode ser negativo(a)."},
       {"text amount", {std::to_string(r), "0", "muito"}, 500, ""},
       {"text key", {"abc", "0", "5"}, 500, ""},
-      {"no receipt", {"999999", "0", "5"}, 200, "[false]"},
+      {"no receipt", {"999999", "0", "5"}, 500, "Recebimento de produtos Nº 999999 não encontrado."},
   };
   for (const Caso& c : casos) {
     const kvt::teste::RespostaRest resposta = Modulo("AplicarDescontoRecebimento", c.argumentos);
@@ -160,8 +160,10 @@ TEST_F(RecebimentosTest, BadDiscountsAndUnknownReceiptsAreRefusedOrAnsweredFalse
     }
   }
   EXPECT_DOUBLE_EQ(Real(Linha("TBD_RecebimentoProdutos", r), "NVALOR_DESCONTO"), 0.0);
-  EXPECT_EQ(Modulo("ExcluirItemRecebimento", {"999999"}).json, json::array({false}));
-  EXPECT_EQ(Modulo("VincularCondicaoPagamento", {"999999", "0"}).json, json::array({false}));
+  EXPECT_EQ(Modulo("ExcluirItemRecebimento", {"999999"}).Erro(),
+            "Item de recebimento de produtos Nº 999999 não encontrado.");
+  EXPECT_EQ(Modulo("VincularCondicaoPagamento", {"999999", "0"}).Erro(),
+            "Recebimento de produtos Nº 999999 não encontrado.");
 }
 
 // Receipts typed by hand carry no invoice number: a supplier has as many

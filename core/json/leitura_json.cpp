@@ -10,6 +10,7 @@
 #include "core/json/anexo_json.h"
 #include "core/text/format.h"
 #include "core/text/utf8.h"
+#include "core/types/dica_valor.h"
 
 namespace kvt::core {
 namespace {
@@ -122,7 +123,8 @@ double ComoReal(const Json& value, std::string_view campo, const RegionalFormat&
   if (value.is_number() && std::isfinite(value.template get<double>())) return value.template get<double>();
   const std::string text = Texto(value, regional);
   if (const auto d = regional.ParseFloat(text); d && std::isfinite(*d)) return *d;
-  throw ConversionError(Format("O valor '%s' do campo %s não é um número válido.", TextoParaMensagem(text), campo));
+  throw ConversionError(Format("O valor '%s' do campo %s não é um número válido%s.", TextoParaMensagem(text), campo,
+                               Clausula(DicaNumero(text, regional))));
 }
 
 template <typename Json>
@@ -132,14 +134,15 @@ Value ComoMomento(const Json& value, TTipoDadosParametros code, std::string_view
   switch (code) {
     case tdpDate:
       if (const auto d = regional.ParseDate(text)) return Value::Date(*d);
-      throw ConversionError(Format("O valor '%s' do campo %s não é uma data válida.", TextoParaMensagem(text), campo));
+      throw ConversionError(Format("O valor '%s' do campo %s não é uma data válida: %s.", TextoParaMensagem(text),
+                                   campo, DicaData(regional, LugarData::Texto)));
     case tdpTime:
       if (const auto t = regional.ParseTime(text)) return Value::Time(*t);
       throw ConversionError(Format("O valor '%s' do campo %s não é uma hora válida.", TextoParaMensagem(text), campo));
     default:
       if (const auto dt = regional.ParseDateTime(text)) return Value::Timestamp(*dt);
-      throw ConversionError(
-          Format("O valor '%s' do campo %s não é uma data e hora válida.", TextoParaMensagem(text), campo));
+      throw ConversionError(Format("O valor '%s' do campo %s não é uma data e hora válida: %s.",
+                                   TextoParaMensagem(text), campo, DicaData(regional, LugarData::TextoComHora)));
   }
 }
 

@@ -139,6 +139,10 @@ TEST(TextosTest, TextoParaMensagemCutsAndShowsWhatCannotBeSeen) {
        "o",
        R"(mei\xC3o)"},
       {"José Ação", "José Ação"},
+      {"fatura\u202Efdp.exe", R"(fatura\u202Efdp.exe)"},
+      {"a\u200Eb\u200Fc\u202Ad\u202Be\u202Cf\u202Dg", R"(a\u200Eb\u200Fc\u202Ad\u202Be\u202Cf\u202Dg)"},
+      {"\u2066i\u2067j\u2068k\u2069", R"(\u2066i\u2067j\u2068k\u2069)"},
+      {"\u200Dzwj\u2065\u206A", "\u200Dzwj\u2065\u206A"},
   };
   for (const Caso& c : casos) EXPECT_EQ(TextoParaMensagem(c.texto), c.mensagem) << ::testing::PrintToString(c.texto);
 }

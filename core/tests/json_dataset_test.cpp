@@ -289,11 +289,14 @@ TEST(DataSetJsonReaderTest, MalformedInputGivesClearErrorsAndKeepsTheRows) {
       {R"([{"A":[0,0]},[5]])", "O registro 1 do JSON de dados deve ser um vetor", false},
       {R"([{"qtde":[0,0]},[["3,5"]]])", "O valor '3,5' do campo QTDE não é um número inteiro válido.", true},
       {R"([{"qtde":[0,0]},[[3.5]]])", "O valor '3,5' do campo QTDE não é um número inteiro válido.", true},
-      {R"([{"D":[3,0]},[["0012-11-10"]]])", "O valor '0012-11-10' do campo D não é uma data válida.", true},
+      {R"([{"D":[3,0]},[["0012-11-10"]]])",
+       "O valor '0012-11-10' do campo D não é uma data válida: escreva uma data existente no formato dd/mm/aaaa.",
+       true},
       {R"([{"D":[3,0]},[["31/01/2024 10:00:00"]]])", "do campo D não é uma data válida", true},
       {R"([{"H":[8,0]},[["25:00"]]])", "do campo H não é uma hora válida", true},
       {R"([{"DH":[4,0]},[["ontem"]]])", "do campo DH não é uma data e hora válida", true},
-      {R"([{"R":[2,0]},[["1.5"]]])", "O valor '1.5' do campo R não é um número válido.", true},
+      {R"([{"R":[2,0]},[["1.5"]]])", "O valor '1.5' do campo R não é um número válido: o separador decimal é ','.",
+       true},
       {R"([{"ARQ":[6,0]},[[["1, 2",3]]]])", "O anexo do campo ARQ é inválido", true},
   };
   for (const Case& c : cases) {

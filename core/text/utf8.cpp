@@ -81,10 +81,14 @@ std::string_view TrechoCaracteres(std::string_view texto, std::size_t inicio, st
 namespace {
 
 // A character a reader cannot see or that would break a line: the C0
-// controls, DEL, the C1 controls and the Unicode line and paragraph
-// separators.
+// controls, DEL, the C1 controls, the Unicode line and paragraph
+// separators, and the bidirectional marks, embeddings, overrides and
+// isolates, which show nothing themselves but reorder what follows them
+// (a value that turns the rest of its message around).
 bool Invisivel(char32_t codigo) {
-  return codigo < 0x20 || (codigo >= 0x7F && codigo <= 0x9F) || codigo == 0x2028 || codigo == 0x2029;
+  return codigo < 0x20 || (codigo >= 0x7F && codigo <= 0x9F) || codigo == 0x2028 || codigo == 0x2029 ||
+         codigo == 0x200E || codigo == 0x200F || (codigo >= 0x202A && codigo <= 0x202E) ||
+         (codigo >= 0x2066 && codigo <= 0x2069);
 }
 
 // "\x01" for a byte or a control below 0x100, "\u2028" above it.

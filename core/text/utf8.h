@@ -39,7 +39,8 @@ bool UTF8Valido(std::string_view texto);
 // followed by "…" when it was longer, and every character a reader could
 // not see made visible: a NUL as "[caractere nulo]", any other control
 // character (C0, DEL, C1) and a byte that is not UTF-8 as "\x01", the
-// line and paragraph separators as "\u2028". So a message is never cut
+// line and paragraph separators and the bidirectional controls (U+200E,
+// U+200F, U+202A-U+202E, U+2066-U+2069) as "\u2028". So a message is never cut
 // (what() ends at a NUL), split over lines, flooded or made invalid by
 // what it repeats. Every message that repeats a client's value uses it.
 inline constexpr std::size_t kTamanhoTextoMensagem = 60;

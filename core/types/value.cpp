@@ -5,6 +5,7 @@
 
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/types/dica_valor.h"
 
 namespace kvt::core {
 namespace {
@@ -51,7 +52,8 @@ double Value::AsReal() const {
     case ValueKind::DateTime: return std::get<double>(data_);
     case ValueKind::Text: {
       if (const auto v = Regional().ParseFloat(Text())) return *v;
-      throw ConversionError(Format("'%s' não é um valor de ponto flutuante válido", Text()));
+      throw ConversionError(
+          Format("'%s' não é um valor de ponto flutuante válido%s", Text(), Clausula(DicaNumero(Text(), Regional()))));
     }
     case ValueKind::Bytes: break;
   }
@@ -86,7 +88,8 @@ DateTime Value::AsDateTime(const RegionalFormat& regional) const {
       // A text with a date's separators is a date that did not read, never a
       // time of day ("0001-01-01" is not 01:01:01).
       if (Text().find_first_of("/-") != std::string::npos) {
-        throw ConversionError(Format("'%s' não é uma data e hora válida", Text()));
+        throw ConversionError(
+            Format("'%s' não é uma data e hora válida: %s", Text(), DicaData(regional, LugarData::TextoComHora)));
       }
       if (const auto v = regional.ParseTime(Text())) return *v;
       throw ConversionError(Format("'%s' não é uma data e hora válida", Text()));

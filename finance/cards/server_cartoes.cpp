@@ -229,7 +229,10 @@ bool TdmServerCartoes::CancelFatura(int chaveFechamentoFatura) {
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
   const auto fechamento = core::AbrirTabela<TBD_FechamentoFaturaCartao>(ctx, chaveFechamentoFatura);
-  if (chaveFechamentoFatura == 0 || fechamento->Vazio() || fechamento->Inserindo()) return false;
+  // An invoice already undone, or never closed, is said so, not answered false.
+  if (chaveFechamentoFatura == 0 || fechamento->Vazio() || fechamento->Inserindo()) {
+    throw core::TExcecoesWebService("Fatura de cartão Nº %d não encontrada.", chaveFechamentoFatura);
+  }
   core::Parametros p;
   p.ParamByName("FECHAMENTO_FATURA").SetInteger(chaveFechamentoFatura);
   core::TKVTClientDataSet contas =

@@ -291,7 +291,8 @@ TEST_F(CartoesFaturaTest, AnInvoiceClosesTheCompanysCardPaymentsAndIsUndoneOnlyW
   EXPECT_EQ(banco().Texto(fechadas), a + ":F:-:-," + b + ":F:-:-");
   EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TFECHAMENTO_FATURA_CARTAO"), 0);
   EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TCONTASPAGAR WHERE CHAVE = " + std::to_string(contaFatura)), 0);
-  EXPECT_EQ(rest().Chamar("TdmServerCartoes", "CancelFatura", {f}).json, nlohmann::json::array({false}));
+  EXPECT_EQ(rest().Chamar("TdmServerCartoes", "CancelFatura", {f}).Erro(),
+            "Fatura de cartão Nº " + f + " não encontrada.");
 }
 
 TEST_F(CartoesFaturaTest, InstalmentOptionsAreCopiedAndComputedForASaleValue) {

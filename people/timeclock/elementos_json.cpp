@@ -9,6 +9,8 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/leitura_json.h"
 #include "core/money/validacao_valores.h"
+#include "core/types/dica_valor.h"
+#include "core/types/regional.h"
 #include "people/timeclock/limites_ponto.h"
 #include "rest/argumentos_rest.h"
 
@@ -43,7 +45,8 @@ std::vector<core::DateTime> LerDiasJson(const nlohmann::json& dias) {
       }
     }
     if (!dia || !std::isfinite(dia->Serial())) {
-      throw core::TExcecoesWebService("\"%s\" não é uma data válida.", Texto(elemento));
+      throw core::TExcecoesWebService("\"%s\" não é uma data válida: %s.", Texto(elemento),
+                                      core::DicaData(core::Regional(), core::LugarData::Texto));
     }
     core::ExigirDataValida(dia->DatePart(), "A data");
     resultado.push_back(dia->DatePart());

@@ -121,6 +121,14 @@ std::string Invalido(int argumento, const std::string& texto) {
   return "O argumento " + std::to_string(argumento) + " ('" + texto + "') não é um valor válido para o método.";
 }
 
+// A date's refusal names its form and, since its slashes would split the
+// path, how they are written there.
+std::string DataInvalida(int argumento, const std::string& texto) {
+  return "O argumento " + std::to_string(argumento) + " ('" + texto +
+         "') não é um valor válido para o método: escreva uma data existente no formato dd/mm/aaaa, com as barras "
+         "como %2F no caminho (10%2F03%2F2025).";
+}
+
 TEST_F(MetodoTipadoTest, EachArgumentKindReadsItsSegment) {
   struct Caso {
     const char* metodo;
@@ -149,15 +157,23 @@ TEST_F(MetodoTipadoTest, EachArgumentKindReadsItsSegment) {
       {"Real", {}, Invalido(1, "")},
       {"Real", {""}, Invalido(1, "")},
       {"Real", {"110.01"}, "O argumento 1 ('110.01') não é um valor válido para o método: o separador decimal é ','."},
+      {"Real",
+       {"1.500,50"},
+       "O argumento 1 ('1.500,50') não é um valor válido para o método: os milhares são escritos sem separador "
+       "(1500,50)."},
+      {"Real",
+       {"1,500.50"},
+       "O argumento 1 ('1,500.50') não é um valor válido para o método: o separador decimal é ','."},
+      {"DataHora", {"10"}, DataInvalida(1, "10")},
       {"Real", {"abc"}, Invalido(1, "abc")},
       {"Real", {"nan"}, Invalido(1, "nan")},
       {"Real", {"-inf"}, Invalido(1, "-inf")},
       {"Real", {"1e400"}, Invalido(1, "1e400")},
       {"DataHora", {"31/01/2024 10:30:00"}, R"(["31/01/2024 10:30:00"])"},
       {"DataHora", {"31/01/2024"}, R"(["31/01/2024"])"},
-      {"DataHora", {"31/02/2024"}, Invalido(1, "31/02/2024")},
-      {"DataHora", {"01/01/2300"}, Invalido(1, "01/01/2300")},
-      {"DataHora", {"31/12/1899"}, Invalido(1, "31/12/1899")},
+      {"DataHora", {"31/02/2024"}, DataInvalida(1, "31/02/2024")},
+      {"DataHora", {"01/01/2300"}, DataInvalida(1, "01/01/2300")},
+      {"DataHora", {"31/12/1899"}, DataInvalida(1, "31/12/1899")},
       {"DataHora", {"31/12/2199 23:59:59"}, R"(["31/12/2199 23:59:59"])"},
       {"DataHora", {"30/12/1899"}, R"(["30/12/1899"])"},
       {"Moeda", {"1.234,5678"}, R"(["12345678"])"},

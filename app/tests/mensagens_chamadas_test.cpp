@@ -1,0 +1,148 @@
+// A newcomer's mistakes over HTTP, each answered with a sentence that says
+// what was wrong and what to type: a key that names no document (never a
+// bare false), a date whose slashes split the path, a date that does not
+// exist, an amount with a thousands separator, a decimal point in a delta.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commerce/registro_comercio.h"
+#include "core/tables/registro_tabelas.h"
+#include "finance/registro_financeiro.h"
+#include "fleet/registro_frota.h"
+#include "people/registro_pessoas.h"
+#include "rest/registro_modulos.h"
+#include "rest/registros.h"
+#include "testing/rest/cliente_rest.h"
+#include "testing/rest/modulos_teste.h"
+#include "testing/rest/servidor_real.h"
+
+namespace kvt::app {
+namespace {
+
+// The server with every business area's modules, as the program serves them.
+class MensagensChamadasTest : public teste::TesteServidorReal {
+ protected:
+  const rest::RegistroModulos& Modulos() const override {
+    static rest::RegistroModulos* const modulos = [] {
+      auto* r = new rest::RegistroModulos();
+      teste::RegistrarModulosParaTestes(*r);
+      rest::Registros registros{core::Tabelas(), *r};
+      people::RegistrarPessoas(registros);
+      finance::RegistrarFinanceiro(registros);
+      fleet::RegistrarFrota(registros);
+      commerce::RegistrarComercio(registros);
+      return r;
+    }();
+    return *modulos;
+  }
+};
+
+struct ChamadaRecusada {
+  const char* classe;
+  const char* metodo;
+  std::vector<std::string> segmentos;
+  std::string erro;
+};
+
+void ExpectRecusa(teste::ClienteRest& rest, const ChamadaRecusada& c) {
+  SCOPED_TRACE(std::string(c.classe) + "/" + c.metodo);
+  const teste::RespostaRest r = rest.Chamar(c.classe, c.metodo, c.segmentos);
+  EXPECT_EQ(r.status, 500) << r.corpo;
+  EXPECT_EQ(r.Erro(), c.erro) << r.corpo;
+}
+
+TEST_F(MensagensChamadasTest, AKeyThatNamesNoDocumentIsSaidSoInsteadOfFalse) {
+  const ChamadaRecusada casos[] = {
+      {"TdmServerPedidoVenda", "FinalizarVenda", {"999"}, "Pedido de venda Nº 999 não encontrado."},
+      {"TdmServerPedidoVenda", "EstornarVendaFinalizada", {"999"}, "Pedido de venda Nº 999 não encontrado."},
+      {"TdmServerPedidoVenda", "AplicarDescontoPedido", {"999", "0", "10"}, "Pedido de venda Nº 999 não encontrado."},
+      {"TdmServerPedidoVenda",
+       "AplicarDescontoItem",
+       {"999", "0", "10"},
+       "Item de pedido de venda Nº 999 não encontrado."},
+      {"TdmServerPedidoVenda",
+       "AplicarDescontoServico",
+       {"999", "0", "10"},
+       "Serviço de pedido de venda Nº 999 não encontrado."},
+      {"TdmServerPedidoVenda", "ExcluirItemPedido", {"999"}, "Item de pedido de venda Nº 999 não encontrado."},
+      {"TdmServerPedidoVenda", "ExcluirServicoPedido", {"999"}, "Serviço de pedido de venda Nº 999 não encontrado."},
+      {"TdmServerRecebimentoProdutos",
+       "AplicarDescontoRecebimento",
+       {"999", "0", "10"},
+       "Recebimento de produtos Nº 999 não encontrado."},
+      {"TdmServerRecebimentoProdutos",
+       "VincularCondicaoPagamento",
+       {"999", "1"},
+       "Recebimento de produtos Nº 999 não encontrado."},
+      {"TdmServerRecebimentoProdutos",
+       "ExcluirItemRecebimento",
+       {"999"},
+       "Item de recebimento de produtos Nº 999 não encontrado."},
+      {"TdmServerDevolucoes", "ExcluirItemDevolucao", {"999"}, "Item de devolução Nº 999 não encontrado."},
+      {"TdmServerCartoes", "CancelFatura", {"999"}, "Fatura de cartão Nº 999 não encontrada."},
+  };
+  for (const ChamadaRecusada& c : casos) ExpectRecusa(rest(), c);
+}
+
+TEST_F(MensagensChamadasTest, ARefusedDateOrAmountSaysWhatToType) {
+  const std::string data =
+      ": escreva uma data existente no formato dd/mm/aaaa, com as barras como %2F no caminho (10%2F03%2F2025).";
+  const ChamadaRecusada casos[] = {
+      // 10/03/2025 sent with its slashes as they are: four segments.
+      {"TdmServerFinanceiro",
+       "ProximoVencimento",
+       {"10", "03", "2025", "30"},
+       "O argumento 1 ('10') não é um valor válido para o método" + data},
+      {"TdmServerFinanceiro",
+       "ProximoVencimento",
+       {"31/02/2025", "30"},
+       "O argumento 1 ('31/02/2025') não é um valor válido para o método" + data},
+      {"TdmServerMovimentacoesBancarias",
+       "UpdateTransferenciaBancaria",
+       {"1", "1", "2", "1.500,50", "10/03/2025", "0"},
+       "O argumento 4 ('1.500,50') não é um valor válido para o método: os milhares são escritos sem separador "
+       "(1500,50)."},
+      {"TdmServerMovimentacoesBancarias",
+       "UpdateTransferenciaBancaria",
+       {"1", "1", "2", "1500.50", "10/03/2025", "0"},
+       "O argumento 4 ('1500.50') não é um valor válido para o método: o separador decimal é ','."},
+      {"TdmServerFinanceiro",
+       "ProximoVencimento",
+       {"10/03/2025", "3\xE2\x80\xAE"},
+       "O argumento 2 ('3\\u202E') não é um valor válido para o método."},
+  };
+  for (const ChamadaRecusada& c : casos) ExpectRecusa(rest(), c);
+
+  // The same mistakes inside a delta, where values travel as text too.
+  struct CasoDelta {
+    std::string classe;
+    std::string campos;  // as the delta carries them
+    std::string erro;
+  };
+  const CasoDelta deltas[] = {
+      {"TBD_Cidades", R"("TDESCRICAO":["Campinas",1,80],"NVALOR_PEDAGIO":["8.75", 2, 0])",
+       "O valor '8.75' do campo NVALOR_PEDAGIO não é um número válido: o separador decimal é ','."},
+      {"TBD_Cidades", R"("TDESCRICAO":["Campinas",1,80],"NVALOR_PEDAGIO":["8.75", 1, 10])",
+       "Erro de conversão no parâmetro NVALOR_PEDAGIO: '8.75' não é um valor de ponto flutuante válido: o separador "
+       "decimal é ','"},
+      {"TBD_Cidades", R"("TDESCRICAO":["Campinas",1,80],"NVALOR_PEDAGIO":["1.500,50", 2, 0])",
+       "O valor '1.500,50' do campo NVALOR_PEDAGIO não é um número válido: os milhares são escritos sem separador "
+       "(1500,50)."},
+      {"TBD_RecebimentoProdutos", R"("TDESCRICAO":["Fornecedor",1,250],"DDHRECEBIMENTO":["31/02/2025", 1, 20])",
+       "Erro de conversão no parâmetro DDHRECEBIMENTO: '31/02/2025' não é uma data e hora válida: escreva uma data "
+       "existente no formato dd/mm/aaaa ou dd/mm/aaaa hh:mm:ss"},
+  };
+  for (const CasoDelta& c : deltas) {
+    SCOPED_TRACE(c.campos);
+    const teste::RespostaRest r = rest().Chamar("TServerMethods", "AcceptInserirDados", {},
+                                                R"([{"ClasseServidor":")" + c.classe + R"("},{)" + c.campos + "}]");
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_EQ(r.Erro(), c.erro) << r.corpo;
+  }
+}
+
+}  // namespace
+}  // namespace kvt::app
