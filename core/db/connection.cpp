@@ -45,7 +45,7 @@ void Abandon(Firebird::ITransaction* transaction) noexcept {
 // The statement names a monitoring table (MON$...), in any case.
 bool ReadsMonitoring(std::string_view sql) {
   for (const TokenSql& t : LerTokensSql(sql)) {
-    if (t.ENome() && t.texto.size() > 4 && UpperAscii(std::string_view(t.texto).substr(0, 4)) == "MON$") return true;
+    if (t.ComecaCom("MON$")) return true;
   }
   return false;
 }

@@ -47,66 +47,44 @@ std::string Parametros::ParseSQL(std::string_view sql, bool doCreate) {
   return std::move(parsed.sql);
 }
 
-namespace {
-
-bool IsQuote(char c) { return c == '\'' || c == '"' || c == '`'; }
-
-bool IsNameDelimiter(char c) {
-  return c == ' ' || c == '\r' || c == '\n' || c == ')' || c == ',' || c == ';';
-}
-
-}  // namespace
-
 ParsedSql ParseSqlPlaceholders(std::string_view sql) {
+  // The text is read in the engine's own tokens: a ":" inside a literal, a
+  // quoted name or a comment is text, and a parameter's name ends where the
+  // engine's word ends (":A=1" is the parameter A).
   ParsedSql out;
   out.sql.reserve(sql.size());
   std::size_t copied = 0;  // text before this position is already in out.sql
   std::size_t i = 0;
-  const std::size_t n = sql.size();
-  while (i < n) {
-    const char c = sql[i];
-    if (c == '`') {
-      const std::size_t close = sql.find(c, i + 1);
-      if (close == std::string_view::npos) break;  // unclosed: the rest goes unchanged
-      i = close + 1;
+  while (i < sql.size()) {
+    const TrechoSql trecho = LerTrechoSql(sql, i);
+    const bool colon = trecho.token && trecho.tipo == TokenSql::Tipo::Simbolo && sql[i] == ':';
+    if (!colon) {
+      i = trecho.fim;
       continue;
     }
-    if (c != ':') {
-      // Literals, quoted names and comments end where the engine ends them,
-      // so a ":" the engine reads as text is never taken for a parameter.
-      i = FimTrechoSql(sql, i);
+    const TrechoSql seguinte = LerTrechoSql(sql, trecho.fim);
+    if (seguinte.token && seguinte.tipo == TokenSql::Tipo::Simbolo && sql[trecho.fim] == ':') {
+      out.sql.append(sql.substr(copied, trecho.fim - copied));  // "::" stands for one colon
+      copied = i = seguinte.fim;
       continue;
     }
-    if (i + 1 < n && sql[i + 1] == ':') {
-      out.sql.append(sql.substr(copied, i + 1 - copied));  // up to and including the first colon
-      i += 2;
-      copied = i;
+    const bool nome =
+        seguinte.token && (seguinte.tipo == TokenSql::Tipo::Palavra || seguinte.tipo == TokenSql::Tipo::PalavraCitada);
+    if (!nome) {  // the engine's business, as written
+      i = trecho.fim;
       continue;
     }
     out.sql.append(sql.substr(copied, i - copied));
     out.sql.push_back('?');
-    std::size_t start = i + 1;
-    std::size_t end = start;
-    if (start < n && IsQuote(sql[start])) {
-      const char quote = sql[start];
-      ++start;
-      const std::size_t close = sql.find(quote, start);
-      if (close == std::string_view::npos) {
-        out.names.emplace_back(sql.substr(start));
-        copied = n;
-        i = n;
-        break;
-      }
-      out.names.emplace_back(sql.substr(start, close - start));
-      i = close + 1;
-    } else {
-      while (end < n && !IsNameDelimiter(sql[end])) ++end;
-      out.names.emplace_back(sql.substr(start, end - start));
-      i = end;
+    std::string_view escrito = sql.substr(trecho.fim, seguinte.fim - trecho.fim);
+    if (seguinte.tipo == TokenSql::Tipo::PalavraCitada) {
+      escrito =
+          escrito.substr(1, escrito.size() >= 2 && escrito.back() == '"' ? escrito.size() - 2 : escrito.size() - 1);
     }
-    copied = i;
+    out.names.emplace_back(escrito);
+    copied = i = seguinte.fim;
   }
-  if (copied < n) out.sql.append(sql.substr(copied));
+  if (copied < sql.size()) out.sql.append(sql.substr(copied));
   return out;
 }
 

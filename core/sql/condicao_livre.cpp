@@ -46,6 +46,10 @@ constexpr std::array kProibidas = {
 constexpr std::array kLiteraisRelogio = {"NOW", "TODAY", "TOMORROW", "YESTERDAY"};
 // Symbols of comparisons, arithmetic, concatenation, lists and qualified names.
 constexpr std::string_view kSimbolos = "=<>!+-*/|,.";
+// Pairs of symbols the engine reads as one operator when glued.
+constexpr std::array kOperadoresDuplos = {"||", "<>", "!=", "<=", ">=", "!<", "!>"};
+// Types whose conversion of a text may give the engine's own clock.
+constexpr std::array kTiposRelogio = {"DATE", "TIME", "TIMESTAMP"};
 
 template <std::size_t N>
 bool Contem(const std::array<const char*, N>& lista, std::string_view palavra) {
@@ -83,17 +87,22 @@ bool ELiteralRelogio(const TokenSql& t) {
 }
 
 // Counts what makes the engine's parse deep or long, and says when a bound
-// is passed.
+// is passed. Every sign is an operator of its own, however many are glued
+// together ("-+-+-1" nests five deep in the engine), except the pairs the
+// engine reads as one ("||", "<>", ">=").
 class Medida {
  public:
   std::string Passo(const TokenSql& k, const TokenSql* anterior) {
+    const bool segundaMetade = EOperador(k) && !metadeUsada_ && anterior && EOperador(*anterior) &&
+                               anterior->fim == k.inicio && Contem(kOperadoresDuplos, anterior->texto + k.texto);
+    metadeUsada_ = segundaMetade;
     if (k.ESimbolo('(')) {
       if (++profundidade_ > kProfundidadeMaximaCondicao) {
         return Format("mais de %d parênteses um dentro do outro", kProfundidadeMaximaCondicao);
       }
     } else if (k.ESimbolo(')')) {
       --profundidade_;
-    } else if ((EOperador(k) && !(anterior && EOperador(*anterior) && anterior->fim == k.inicio)) ||
+    } else if ((EOperador(k) && !segundaMetade) ||
                (k.tipo == TokenSql::Tipo::Palavra && Contem(kOperadores, k.texto))) {
       if (++operadores_ > kOperadoresMaximosCondicao) {
         return Format("mais de %d operadores", kOperadoresMaximosCondicao);
@@ -103,28 +112,55 @@ class Medida {
   }
 
  private:
-  // A symbol of an operator; one glued to another ("||", "<>", ">=") is the
-  // same operator.
   static bool EOperador(const TokenSql& k) {
     return k.tipo == TokenSql::Tipo::Simbolo && !k.ESimbolo('(') && !k.ESimbolo(')') && !k.ESimbolo('.') &&
            !k.ESimbolo(':');
   }
   int profundidade_ = 0;
   int operadores_ = 0;
+  bool metadeUsada_ = false;  // the last sign closed a pair
 };
+
+// CAST(... AS DATE | TIME | TIMESTAMP) of anything but a literal (or NULL):
+// the engine turns a text that reads 'NOW', 'TODAY' and the like into its
+// own clock, and a text computed from pieces ('N' || 'OW', a column) cannot
+// be told from one; a literal is checked as every literal is. The reason
+// it is refused, or empty.
+std::string MotivoConversao(const std::vector<TokenSql>& t, std::size_t i) {
+  if (!t[i].E("CAST") || i + 1 >= t.size() || !t[i + 1].ESimbolo('(')) return {};
+  int nivel = 0;
+  std::size_t as = t.size();
+  for (std::size_t k = i + 1; k < t.size() && as == t.size(); ++k) {
+    if (t[k].ESimbolo('(')) {
+      ++nivel;
+    } else if (t[k].ESimbolo(')')) {
+      if (--nivel == 0) return {};  // no type: the engine refuses it
+    } else if (nivel == 1 && t[k].E("AS")) {
+      as = k;
+    }
+  }
+  if (as + 1 >= t.size() || t[as + 1].tipo != TokenSql::Tipo::Palavra || !Contem(kTiposRelogio, t[as + 1].texto)) {
+    return {};
+  }
+  std::size_t valor = i + 2;
+  if (valor < as && t[valor].tipo == TokenSql::Tipo::Palavra && t[valor].texto[0] == '_') ++valor;  // _UTF8'...'
+  if (as == valor + 1 && (t[valor].tipo == TokenSql::Tipo::Literal || t[valor].E("NULL"))) return {};
+  return Format("a conversão para %s só aceita um texto literal, que não seja o relógio do banco de dados",
+                t[as + 1].texto);
+}
 
 // The reason a plain word is not one a condition may use, or empty.
 std::string MotivoPalavra(const std::vector<TokenSql>& t, std::size_t i, const RegrasCondicao& regras) {
   const TokenSql& k = t[i];
   const TokenSql* anterior = i > 0 ? &t[i - 1] : nullptr;
   const TokenSql* seguinte = i + 1 < t.size() ? &t[i + 1] : nullptr;
-  const std::string recusada = "a palavra " + k.texto + " não é aceita";
+  const std::string recusada = Format("a palavra %s não é aceita", TextoParaMensagem(k.texto));
   if (Contem(kProibidas, k.texto)) return recusada;
   // A character-set introducer goes with the literal that follows it.
   if (k.texto[0] == '_') return seguinte && seguinte->tipo == TokenSql::Tipo::Literal ? std::string() : recusada;
   if (seguinte && seguinte->ESimbolo('(')) {
     if (Contem(kFuncoes, k.texto) || Contem(kPalavras, k.texto)) return {};
-    return "a função " + k.texto + " não é aceita";
+    return Format("a função %s não é aceita", TextoParaMensagem(k.texto));
   }
   if (Contem(kPalavras, k.texto)) return {};
   // The qualifier of "A.COLUNA" names a table of the query or its alias.
@@ -150,7 +186,8 @@ std::string MotivoTokens(const LeituraSql& leitura, bool posicional, const Regra
     switch (k.tipo) {
       case TokenSql::Tipo::Literal:
         if (ELiteralRelogio(k)) {
-          return "o texto " + k.texto + " é o relógio do banco de dados; use a data ou a hora por extenso";
+          return Format("o texto %s é o relógio do banco de dados; use a data ou a hora por extenso",
+                        TextoParaMensagem(k.texto));
         }
         break;
       case TokenSql::Tipo::Numero:
@@ -159,6 +196,7 @@ std::string MotivoTokens(const LeituraSql& leitura, bool posicional, const Regra
         return "nome entre aspas duplas não é aceito";
       case TokenSql::Tipo::Palavra:
         if (std::string motivo = MotivoPalavra(t, i, regras); !motivo.empty()) return motivo;
+        if (std::string motivo = MotivoConversao(t, i); !motivo.empty()) return motivo;
         break;
       case TokenSql::Tipo::Simbolo: {
         const char c = k.texto[0];
@@ -172,9 +210,14 @@ std::string MotivoTokens(const LeituraSql& leitura, bool posicional, const Regra
               seguinte->texto[0] == '_') {
             return "parâmetro inválido";
           }
+          // A quote glued to the name (":P'...") is no text the engine
+          // reads as a condition.
+          if (i + 2 < t.size() && t[i + 2].inicio == seguinte->fim && t[i + 2].tipo == TokenSql::Tipo::Literal) {
+            return "parâmetro inválido";
+          }
           ++i;
         } else if (!(posicional && c == '?') && kSimbolos.find(c) == std::string_view::npos) {
-          return "caractere não aceito: " + k.texto;
+          return "caractere não aceito: " + TextoParaMensagem(k.texto);
         }
         break;
       }
@@ -200,7 +243,7 @@ struct Exame {
 
 Exame Examinar(std::string_view t, const RegrasCondicao& regras) {
   if (t.size() > kTamanhoMaximoCondicao) {
-    return {Format("mais de %d caracteres", static_cast<int>(kTamanhoMaximoCondicao)), {}};
+    return {Format("mais de %d bytes", static_cast<int>(kTamanhoMaximoCondicao)), {}};
   }
   const LeituraSql leitura = LerSql(t);
   Exame exame{MotivoTokens(leitura, /*posicional=*/false, regras), {}};
@@ -208,9 +251,8 @@ Exame Examinar(std::string_view t, const RegrasCondicao& regras) {
   exame.recusado = NomeRecusado(leitura, regras.recusada);
   if (!exame.recusado.empty() || t.find(':') == std::string_view::npos) return exame;
   // The engine never sees ":NOME": the statement reaches it with each
-  // parameter turned into "?" by the placeholder reading, which reads names
-  // by rules of its own. What the engine gets must be a plain condition
-  // too, free of refused names.
+  // parameter turned into "?" (and "::" into ":"). What the engine gets
+  // must be a plain condition too, free of refused names.
   const LeituraSql recebida = LerSql(ParseSqlPlaceholders(t).sql);
   if (!MotivoTokens(recebida, /*posicional=*/true, regras).empty()) {
     exame.motivo = "parâmetro em posição que não pode ser lida com certeza";

@@ -20,7 +20,9 @@
 // the business clock's date and time as typed literals. The text literals
 // the engine turns into its clock ('NOW', 'TODAY', 'TOMORROW', 'YESTERDAY')
 // mean the clock only where they meet a date, which the text alone cannot
-// tell, so they are refused.
+// tell, so they are refused; and a conversion to a date or time type takes
+// only a literal, since a text computed from pieces may spell them too.
+// A word a refusal repeats is cut short (TextoParaMensagem).
 
 #include <cstddef>
 #include <functional>
@@ -33,7 +35,7 @@ namespace kvt::core {
 
 inline constexpr std::size_t kTamanhoMaximoCondicao = 8000;  // bytes
 inline constexpr int kProfundidadeMaximaCondicao = 32;       // parentheses one inside another
-inline constexpr int kOperadoresMaximosCondicao = 500;       // operators and list commas
+inline constexpr int kOperadoresMaximosCondicao = 500;       // operators, signs and list commas
 
 // True for a column name a condition may not use (a secret column).
 using ColunaRecusada = std::function<bool(std::string_view)>;

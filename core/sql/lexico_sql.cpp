@@ -1,5 +1,7 @@
 #include "core/sql/lexico_sql.h"
 
+#include <optional>
+
 #include "core/text/ascii.h"
 
 namespace kvt::core {
@@ -29,9 +31,9 @@ class Leitor {
   // Without tokens: only steps over what the engine reads as one piece.
   Leitor(std::string_view sql, std::size_t inicio) : s_(sql), i_(inicio), coletar_(false) {}
 
-  std::size_t UmPasso() {
+  TrechoSql UmPasso() {
     if (i_ < s_.size()) Passo();
-    return i_;
+    return {ultimo_.has_value(), ultimo_.value_or(TokenSql::Tipo::Simbolo), i_};
   }
 
   LeituraSql Ler() {
@@ -56,6 +58,7 @@ class Leitor {
   }
   void Token(TokenSql::Tipo tipo, std::size_t fim) {
     if (!coletar_) {
+      ultimo_ = tipo;
       i_ = fim;
       return;
     }
@@ -95,7 +98,7 @@ class Leitor {
       if (coletar_) {
         Token(TokenSql::Tipo::PalavraCitada, fim, std::string(s_.substr(i_ + 1, dentro)));
       } else {
-        i_ = fim;
+        Token(TokenSql::Tipo::PalavraCitada, fim);
       }
     } else if (Letra(c) || c == '_') {  // "_" opens a character-set introducer (_UTF8'x')
       std::size_t fim = i_ + 1;
@@ -187,6 +190,7 @@ class Leitor {
   std::string_view s_;
   std::size_t i_ = 0;
   bool coletar_ = true;
+  std::optional<TokenSql::Tipo> ultimo_;  // the token a single step read, if any
   LeituraSql out_;
 };
 
@@ -196,11 +200,18 @@ bool TokenSql::E(std::string_view palavra) const {
   return tipo == Tipo::Palavra && EqualsIgnoreAsciiCase(texto, palavra);
 }
 
+bool TokenSql::ComecaCom(std::string_view prefixo) const {
+  return ENome() && texto.size() > prefixo.size() &&
+         EqualsIgnoreAsciiCase(std::string_view(texto).substr(0, prefixo.size()), prefixo);
+}
+
 LeituraSql LerSql(std::string_view sql) { return Leitor(sql).Ler(); }
 
 std::vector<TokenSql> LerTokensSql(std::string_view sql) { return LerSql(sql).tokens; }
 
-std::size_t FimTrechoSql(std::string_view sql, std::size_t inicio) { return Leitor(sql, inicio).UmPasso(); }
+std::size_t FimTrechoSql(std::string_view sql, std::size_t inicio) { return Leitor(sql, inicio).UmPasso().fim; }
+
+TrechoSql LerTrechoSql(std::string_view sql, std::size_t inicio) { return Leitor(sql, inicio).UmPasso(); }
 
 std::string PrimeiraPalavraSql(std::string_view sql) {
   const LeituraSql inicio = Leitor(sql).LerInicio();

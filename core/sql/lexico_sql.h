@@ -30,6 +30,9 @@ struct TokenSql {
   bool E(std::string_view palavra) const;  // a plain word, ASCII case ignored
   bool ESimbolo(char c) const { return tipo == Tipo::Simbolo && texto.size() == 1 && texto[0] == c; }
   bool ENome() const { return tipo == Tipo::Palavra || tipo == Tipo::PalavraCitada; }
+  // A name (plain or quoted) that starts with `prefixo` and goes on past
+  // it, ASCII case ignored ("MON$STATEMENTS" for "MON$").
+  bool ComecaCom(std::string_view prefixo) const;
 };
 
 struct LeituraSql {
@@ -50,6 +53,15 @@ std::vector<TokenSql> LerTokensSql(std::string_view sql);
 // it: a literal, a quoted name, a comment, a word, a number, a symbol or a
 // blank (an unterminated piece runs to the end of the text).
 std::size_t FimTrechoSql(std::string_view sql, std::size_t inicio);
+
+// The piece of text that starts at `inicio`, without copying it: `token`
+// is false for a blank or a comment, otherwise `tipo` says which token.
+struct TrechoSql {
+  bool token = false;
+  TokenSql::Tipo tipo = TokenSql::Tipo::Simbolo;
+  std::size_t fim = 0;
+};
+TrechoSql LerTrechoSql(std::string_view sql, std::size_t inicio);
 
 // The first word of the text past blanks, comments and opening parentheses,
 // upper-cased; empty when the text starts otherwise or cannot be read with

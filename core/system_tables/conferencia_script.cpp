@@ -1,15 +1,19 @@
 #include "core/system_tables/conferencia_script.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/context/request_context.h"
 #include "core/db/connection.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
 #include "core/sql/lexico_sql.h"
+#include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/colunas_secretas.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
+#include "core/text/utf8.h"
 
 namespace kvt::core {
 namespace {
@@ -17,6 +21,27 @@ namespace {
 using Tokens = std::vector<TokenSql>;
 
 constexpr const char* kSemGeradores = "O script SQL não pode usar %s: um script só lê e não move geradores.";
+constexpr const char* kSoAdministradores =
+    "O script SQL não pode ler %s: só scripts do usuário mestre ou de um usuário de grupo com controle total leem o "
+    "que o banco de dados diz de si mesmo.";
+// Context namespaces anyone's script may read, as the literal names them.
+constexpr std::string_view kEspacosLivres[] = {"'USER_SESSION'", "'USER_TRANSACTION'"};
+
+// Whether the caller may read what the engine tells about itself, asked
+// once and only when a script names it.
+class Privilegio {
+ public:
+  explicit Privilegio(RequestContext& ctx) : ctx_(ctx) {}
+  // `oQue` as the refusal names it.
+  void Exigir(const std::string& oQue) {
+    if (!resposta_) resposta_ = AdministraAcessos(ctx_) ? 1 : 0;
+    if (*resposta_ == 0) throw TExcecoesWebService(kSoAdministradores, oQue);
+  }
+
+ private:
+  RequestContext& ctx_;
+  std::optional<int> resposta_;
+};
 
 // Names the caller may have written plain or in double quotes.
 bool ENomeIgual(const TokenSql& t, std::string_view nome) {
@@ -48,10 +73,36 @@ bool ETodasAsColunas(const Tokens& t, std::size_t i) {
   return depois && (depois->E("FROM") || depois->ESimbolo(','));
 }
 
-void ConferirTokens(const Tokens& t, const std::vector<std::string>& rotinas) {
+// RDB$GET_CONTEXT('USER_SESSION' | 'USER_TRANSACTION', ...), the namespace
+// a plain literal; `i` is on RDB$GET_CONTEXT.
+bool EspacoLivre(const Tokens& t, std::size_t i) {
+  if (i + 3 >= t.size() || !t[i + 1].ESimbolo('(') || t[i + 2].tipo != TokenSql::Tipo::Literal ||
+      !t[i + 3].ESimbolo(',')) {
+    return false;
+  }
+  for (const std::string_view espaco : kEspacosLivres) {
+    if (t[i + 2].texto == espaco) return true;
+  }
+  return false;
+}
+
+// Context variables and what the engine tells about itself.
+void ConferirContexto(const Tokens& t, std::size_t i, Privilegio& privilegio) {
+  if (ENomeIgual(t[i], "RDB$SET_CONTEXT")) {
+    throw TExcecoesWebService(
+        "O script SQL não pode usar RDB$SET_CONTEXT: um script não guarda nada para quem usa a conexão depois.");
+  }
+  if (t[i].ComecaCom("MON$") || t[i].ComecaCom("SEC$")) privilegio.Exigir(TextoParaMensagem(t[i].texto));
+  if (ENomeIgual(t[i], "RDB$GET_CONTEXT") && !EspacoLivre(t, i)) {
+    privilegio.Exigir("RDB$GET_CONTEXT fora de 'USER_SESSION' e 'USER_TRANSACTION'");
+  }
+}
+
+void ConferirTokens(const Tokens& t, const std::vector<std::string>& rotinas, Privilegio& privilegio) {
   std::string tabelaComSegredo;
   bool todasAsColunas = false;
   for (std::size_t i = 0; i < t.size(); ++i) {
+    ConferirContexto(t, i, privilegio);
     if (ENomeIgual(t[i], "GEN_ID")) throw TExcecoesWebService(kSemGeradores, "GEN_ID");
     if (ENomeIgual(t[i], "NEXT") && i + 1 < t.size() && ENomeIgual(t[i + 1], "VALUE")) {
       throw TExcecoesWebService(kSemGeradores, "NEXT VALUE FOR");
@@ -89,22 +140,22 @@ void ConferirTokens(const Tokens& t, const std::vector<std::string>& rotinas) {
   }
 }
 
-void ConferirTexto(std::string_view sql, const std::vector<std::string>& rotinas) {
+void ConferirTexto(std::string_view sql, const std::vector<std::string>& rotinas, Privilegio& privilegio) {
   const LeituraSql leitura = LerSql(sql);
   if (!leitura.incerteza.empty()) {
     throw TExcecoesWebService("O script SQL não pode ser lido com certeza: %s.", leitura.incerteza);
   }
-  ConferirTokens(leitura.tokens, rotinas);
+  ConferirTokens(leitura.tokens, rotinas, privilegio);
 }
 
 }  // namespace
 
-void ConferirScriptSomenteLeitura(db::Connection& conexao, std::string_view sql) {
-  const std::vector<std::string> rotinas = RotinasDoBanco(conexao);
-  ConferirTexto(sql, rotinas);
-  // The engine receives the text with its parameters turned into "?" by a
-  // reading that knows fewer forms of literal than the engine's own.
-  if (sql.find(':') != std::string_view::npos) ConferirTexto(ParseSqlPlaceholders(sql).sql, rotinas);
+void ConferirScriptSomenteLeitura(RequestContext& ctx, std::string_view sql) {
+  const std::vector<std::string> rotinas = RotinasDoBanco(ctx.Conexao());
+  Privilegio privilegio(ctx);
+  ConferirTexto(sql, rotinas, privilegio);
+  // What the engine receives: the parameters turned into "?" and "::" into ":".
+  if (sql.find(':') != std::string_view::npos) ConferirTexto(ParseSqlPlaceholders(sql).sql, rotinas, privilegio);
 }
 
 }  // namespace kvt::core

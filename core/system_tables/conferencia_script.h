@@ -11,16 +11,25 @@
 // statements), a procedure, function or package of the database, a secret
 // column of any table, "*" over a table that has secret columns, or a
 // second statement after a ";".
+//
+// A script keeps nothing between users either: pooled connections serve
+// one user after another, so a script never sets a context variable
+// (RDB$SET_CONTEXT, in any namespace). And what the engine tells about
+// itself (the monitoring tables MON$, which show other users' statements
+// with their literals, the security tables SEC$ and the SYSTEM context
+// namespace, which gives the database's path) is read only by scripts run
+// by the master user or a user of a group with full control; others may
+// read the USER_SESSION and USER_TRANSACTION namespaces, named by a plain
+// literal.
 
 #include <string_view>
 
 namespace kvt::core {
 
-namespace db {
-class Connection;
-}
+class RequestContext;
 
-// Raises TExcecoesWebService naming why the script may not run.
-void ConferirScriptSomenteLeitura(db::Connection& conexao, std::string_view sql);
+// Raises TExcecoesWebService naming why the script may not run for the
+// request's caller.
+void ConferirScriptSomenteLeitura(RequestContext& ctx, std::string_view sql);
 
 }  // namespace kvt::core

@@ -16,6 +16,16 @@ constexpr const char* kContaInterna =
 
 bool EUsuarios(std::string_view tabela) { return EqualsIgnoreAsciiCase(TrimView(tabela), TBD_Usuario::kTabela); }
 
+std::int64_t ContasInternasAtivas(RequestContext& ctx) {
+  Parametros p;
+  p.ParamByName("MESTRE").SetInteger(TBD_Usuario::kChaveMestre);
+  p.ParamByName("SERVICO").SetInteger(TBD_Usuario::kChaveServico);
+  return ctx.Conexao().ScalarInteger(
+      "SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE IN (:MESTRE, :SERVICO) AND LATIVO = 'T'", &p);
+}
+
+}  // namespace
+
 bool AdministraAcessos(RequestContext& ctx) {
   const int usuario = ctx.Usuario().Id;
   if (usuario == TBD_Usuario::kChaveMestre) return true;
@@ -27,16 +37,6 @@ bool AdministraAcessos(RequestContext& ctx) {
              " WHERE U.CHAVE = :USUARIO AND G.LCONTROLE_TOTAL = 'T'",
              &p) > 0;
 }
-
-std::int64_t ContasInternasAtivas(RequestContext& ctx) {
-  Parametros p;
-  p.ParamByName("MESTRE").SetInteger(TBD_Usuario::kChaveMestre);
-  p.ParamByName("SERVICO").SetInteger(TBD_Usuario::kChaveServico);
-  return ctx.Conexao().ScalarInteger(
-      "SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE IN (:MESTRE, :SERVICO) AND LATIVO = 'T'", &p);
-}
-
-}  // namespace
 
 bool ETabelaAcesso(std::string_view tabela) {
   return EUsuarios(tabela) || EqualsIgnoreAsciiCase(TrimView(tabela), TBD_GruposPermissoes::kTabela) ||

@@ -20,6 +20,9 @@ class RequestContext;
 // other rights, stored report scripts), ASCII case ignored.
 bool ETabelaAcesso(std::string_view tabela);
 
+// The caller is the master user or in a group with full control.
+bool AdministraAcessos(RequestContext& ctx);
+
 // Raises TExcecoesWebService when `tabela` is one of those and the caller
 // is neither the master user nor in a group with full control. The group is
 // read as it stands before the caller's own write.

@@ -62,13 +62,16 @@ std::string TBD_ScriptSQL::SQLScript() {
   if (texto.IsEmpty()) throw TExcecoesWebService("Script não encontrado.");
   std::string sql = texto.AsText(0, 0);
   if (!EConsultaSQL(sql)) throw TExcecoesWebService("O script SQL deve ser uma consulta (SELECT).");
-  ConferirScriptSomenteLeitura(conexao, sql);
+  ConferirScriptSomenteLeitura(Contexto(), sql);
   // The engine's own word on the text, whatever a reading of it concluded.
   if (!conexao.IsPlainSelect(sql, &parametros)) {
     throw TExcecoesWebService("O script SQL deve ser uma consulta (SELECT) que só lê.");
   }
   // The price view is in force by the business clock's moment, which it
-  // reads from the transaction (without one it refuses to answer).
+  // reads from the transaction (without one it refuses to answer). Set here
+  // for each run, in the transaction's namespace, it ends with the
+  // transaction: the pooled connection takes it to no later user, and the
+  // script itself can set no context variable to move it.
   Parametros agora;
   agora.ParamByName("AGORA").SetDateTime(Contexto().Agora());
   conexao.Query(

@@ -49,6 +49,7 @@ std::string TBaseTabelasBD::ExecutarMetodo(std::string_view nomeMetodo, const Pa
         Format("Erro Interno Classe. O Método \"%s\" não é um método da classe \"%s\".", nomeMetodo, NomeClasse()));
   }
   parametrosSql_ = parametros ? *parametros : Parametros();
+  condicaoDoCliente_ = false;
   std::string sql = (*metodo)(*this);
   RemoverParametrosNaoUsados(parametrosSql_, sql);
   return sql;
@@ -108,6 +109,7 @@ FiltroPesquisa TBaseTabelasBD::MontarFiltroPesquisa() const {
     regras.agora = Contexto().Agora();
     // Appended as checked (never used as a pattern).
     detail::AppendSqlCondition(filtro, CondicaoParaMotor(pesquisa->value.AsText(), regras));
+    condicaoDoCliente_ = true;
     if (const Parametro* empresa = parametrosSql_.FindParam("EMPRESA")) {
       const std::string prefixo = TrimView(aliasTabela_).empty() ? std::string() : aliasTabela_ + ".";
       AdicionarCondicaoSQL(filtro, "%sNCHEMPRESA = %d", prefixo, empresa->value.AsInteger());

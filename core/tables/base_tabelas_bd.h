@@ -74,6 +74,9 @@ class TBaseTabelasBD : public TInteracaoTabela {
   std::string MontarFiltroParametros(const FiltroParametro& filtro) const;
 
   const std::string& AliasTabela() const { return aliasTabela_; }
+  // The text the last SQL method answered carries a client's search
+  // condition.
+  bool ComCondicaoDoCliente() const { return condicaoDoCliente_; }
 
   // Registers SQLCadastro, SQLPesquisa and SQLValorCampoTabela for a class.
   static void RegistrarMetodosBase(ClasseTabela& classe);
@@ -84,6 +87,7 @@ class TBaseTabelasBD : public TInteracaoTabela {
  private:
   std::string aliasTabela_;
   Parametros parametrosSql_;
+  mutable bool condicaoDoCliente_ = false;  // set where the condition is built
 };
 
 // Removes from the list every parameter that the SQL text does not use.

@@ -37,19 +37,27 @@ SqlPreparado PrepararClasseMetodo(RequestContext& ctx, std::string_view classeMe
   out.sql = obj->ExecutarMetodo(nome.metodo, parametros);
   out.parametros = obj->ParametrosSql();
   out.nome = nome;
+  out.condicaoDoCliente = obj->ComCondicaoDoCliente();
   return out;
 }
+
+namespace {
+
+// A client's search condition leaves a select a plain select: the engine's
+// own word on the prepared text (kept for the run) says so whatever the
+// checks of the condition concluded.
+void ExigirLeituraSimples(RequestContext& ctx, const SqlPreparado& preparado) {
+  if (preparado.condicaoDoCliente && !ctx.Conexao().IsPlainSelect(preparado.sql, &preparado.parametros)) {
+    throw TExcecoesWebService("Condição de pesquisa inválida: a consulta deixaria de ser uma leitura simples.");
+  }
+}
+
+}  // namespace
 
 db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado) {
   return ComFalhaPreparacao(
       [&] {
-        // A client's search condition leaves a select a plain select: the
-        // engine's own word on the prepared text (kept for the run) says so
-        // whatever the checks of the condition concluded.
-        if (preparado.parametros.FindParam("PESQUISA") &&
-            !ctx.Conexao().IsPlainSelect(preparado.sql, &preparado.parametros)) {
-          throw TExcecoesWebService("Condição de pesquisa inválida: a consulta deixaria de ser uma leitura simples.");
-        }
+        ExigirLeituraSimples(ctx, preparado);
         return ctx.Conexao().Query(preparado.sql, &preparado.parametros);
       },
       "Ocorreu um erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo);
@@ -63,9 +71,12 @@ TKVTClientDataSet ConsultarClasseMetodo(RequestContext& ctx, std::string_view cl
 TKVTClientDataSet DescreverClasseMetodo(RequestContext& ctx, std::string_view classeMetodo,
                                         const Parametros* parametros) {
   const SqlPreparado preparado = PrepararClasseMetodo(ctx, classeMetodo, parametros);
-  return TKVTClientDataSet(
-      ComFalhaPreparacao([&] { return ctx.Conexao().Describe(preparado.sql, &preparado.parametros); },
-                         "Ocorreu um erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo));
+  return TKVTClientDataSet(ComFalhaPreparacao(
+      [&] {
+        ExigirLeituraSimples(ctx, preparado);
+        return ctx.Conexao().Describe(preparado.sql, &preparado.parametros);
+      },
+      "Ocorreu um erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo));
 }
 
 std::int32_t ObterInteiroClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
@@ -86,8 +97,12 @@ bool ObterBooleanoClasseMetodo(RequestContext& ctx, std::string_view classeMetod
 }
 
 void ExecutarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado) {
-  ComFalhaPreparacao([&] { return ctx.Conexao().Execute(preparado.sql, &preparado.parametros); },
-                     "Erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo);
+  ComFalhaPreparacao(
+      [&] {
+        ExigirLeituraSimples(ctx, preparado);
+        return ctx.Conexao().Execute(preparado.sql, &preparado.parametros);
+      },
+      "Erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo);
 }
 
 void ExecutarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {

@@ -28,6 +28,10 @@ struct SqlPreparado {
   ClasseMetodo nome;
   std::string sql;
   Parametros parametros;
+  // The text carries a client's search condition: whatever path runs it
+  // (a read, a command, a description), the engine must take it for a
+  // plain select.
+  bool condicaoDoCliente = false;
 };
 SqlPreparado PrepararClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros);
 // The rows of a prepared named SQL; a text the engine cannot prepare raises

@@ -65,8 +65,8 @@ TEST(CondicaoLivreTest, QuoteFormsOfTheEngineHideNothing) {
            "TDESCRICAO = q'{a}}' OR 1 = 1",
            "TDESCRICAO = q' a ' OR 1 = 1",
            "TDESCRICAO = q'x'",
-           // Quotes the placeholder reading misreads, around a parameter.
-           // (the engine gets "Y = ? OR GEN_ID(G, 1) = 0 OR Z = q'<'>'")
+           // A quote glued to a parameter's name: once a placeholder
+           // reading took it into the name and so hid what follows.
            "Y = :P' OR GEN_ID(G, 1) = 0 OR Z = q'<'>'",
            "TDESCRICAO = :P'\tOR\t1\tIN\t(SELECT\t1\tFROM\tRDB$DATABASE)\tOR\t'a'='a'",
            // Quoted names, introducers without a literal, control characters.
@@ -117,14 +117,18 @@ TEST(CondicaoLivreTest, SizeDepthOperatorsAndWordsAreBounded) {
     const char* motivo;
   };
   const Caso casos[] = {
-      {"TDESCRICAO = 1" + Repetir("||1", 7000), "mais de 8000 caracteres"},
+      {"TDESCRICAO = 1" + Repetir("||1", 7000), "mais de 8000 bytes"},
       {"CHAVE = 1" + Repetir("+1", 501), "mais de 500 operadores"},
       {"CHAVE IN (1" + Repetir(",1", 500) + ")", "mais de 500 operadores"},
       {Repetir("NOT ", 501) + "CHAVE = 1", "mais de 500 operadores"},
-      {Repetir("(", 15000) + "1=1" + Repetir(")", 15000), "mais de 8000 caracteres"},
+      {Repetir("(", 15000) + "1=1" + Repetir(")", 15000), "mais de 8000 bytes"},
       {Repetir("(", 33) + "1=1" + Repetir(")", 33), "mais de 32 parênteses"},
       {Repetir("ABS(", 33) + "1" + Repetir(")", 33) + " = 1", "mais de 32 parênteses"},
-      {Repetir("ABS(", 30000) + "1" + Repetir(")", 30000) + " = 1", "mais de 8000 caracteres"},
+      {Repetir("ABS(", 30000) + "1" + Repetir(")", 30000) + " = 1", "mais de 8000 bytes"},
+      // Glued signs nest in the engine one inside the other: each counts.
+      {"CHAVE = " + Repetir("-+", 3990) + "1", "mais de 500 operadores"},
+      {"CHAVE = " + Repetir("+", 500) + "1", "mais de 500 operadores"},
+      {"CHAVE = 1" + Repetir("||-", 251), "mais de 500 operadores"},
       {"'" + std::string(64, 'a') + "' SIMILAR TO '(a|aa)*b'", "a palavra SIMILAR"},
       {"CASE WHEN CHAVE = 1 THEN 1 END = 1", "a palavra CASE"},
       {"TDESCRICAO COLLATE UNICODE_CI = 'x'", "a palavra COLLATE"},
@@ -137,6 +141,12 @@ TEST(CondicaoLivreTest, SizeDepthOperatorsAndWordsAreBounded) {
       {"DDATA < CAST(' now ' AS TIMESTAMP)", "relógio do banco"},
       {"DDATA = q'{Tomorrow}'", "relógio do banco"},
       {"DDATA = CAST(x'4E4F57' AS DATE)", "relógio do banco"},
+      // A text computed from pieces may spell the clock too.
+      {"DDATA < CAST('N'||'OW' AS TIMESTAMP)", "a conversão para TIMESTAMP só aceita um texto literal"},
+      {"DDATA < CAST(UPPER('n')||'ow' AS TIMESTAMP)", "a conversão para TIMESTAMP"},
+      {"DDATA = cast(TDESCRICAO as date)", "a conversão para DATE"},
+      {"CAST(CAST(TDESCRICAO AS VARCHAR(9)) AS TIME) = TIME '10:00'", "a conversão para TIME"},
+      {"DDATA = CAST(_UTF8'TO' || 'DAY' AS DATE)", "a conversão para DATE"},
   };
   const RegrasCondicao regras = RegrasComCatalogo();
   for (const Caso& c : casos) {
@@ -148,7 +158,11 @@ TEST(CondicaoLivreTest, SizeDepthOperatorsAndWordsAreBounded) {
            "CHAVE = 1" + Repetir("+1", 499),
            Repetir("(", 32) + "1=1" + Repetir(")", 32),
            std::string("U.TDESCRICAO STARTING WITH 'Tol' AND EXTRACT(YEAR FROM DDATA) = 2024 AND NVALOR IS NOT NULL"),
-           std::string("CAST(DDATA AS DATE) BETWEEN DATE '2024-01-01' AND :FIM OR TDESCRICAO = 'now is the time'"),
+           std::string("DDATA BETWEEN CAST('2024-01-01' AS DATE) AND :FIM OR TDESCRICAO = 'now is the time'"),
+           std::string("DDATA > CAST(_UTF8'2024-01-01 10:00' AS TIMESTAMP) AND CAST(NVALOR AS VARCHAR(20)) <> ''"),
+           std::string("CAST(NULL AS DATE) IS NULL AND TDESCRICAO <> 'a' || 'b' AND NVALOR >= -1 AND NVALOR <> -+1"),
+           "CHAVE = " + Repetir("+-", 249) + "1",
+           "CHAVE >= 1" + Repetir(" OR CHAVE <> 1", 249),
        }) {
     EXPECT_EQ(MotivoCondicaoInvalida(ok, regras), "") << ok.substr(0, 80);
   }
@@ -163,6 +177,17 @@ TEST(CondicaoLivreTest, TheEnginesClockWordsBecomeTheBusinessClock) {
   EXPECT_EQ(CondicaoParaMotor("CHAVE = 1", regras), "CHAVE = 1");
   EXPECT_THROW(CondicaoParaMotor("DDATA < CURRENT_TIMESTAMP(3)", regras), TExcecoesWebService);
   EXPECT_THROW(CondicaoParaMotor("NAOEXISTE = CURRENT_DATE", regras), TExcecoesWebService);
+}
+
+// A refusal repeats the client's word cut short, however long it is.
+TEST(CondicaoLivreTest, ARefusalRepeatsTheWordCutShort) {
+  const std::string longa(3000, 'A');
+  for (const std::string& condicao : {"_" + longa + " = 1", longa + "(1) = 1", "CHAVE = 'x' OR " + longa + " = 1",
+                                      "TDESCRICAO = '" + std::string(2000, ' ') + "NOW'"}) {
+    const std::string motivo = MotivoCondicaoInvalida(condicao, RegrasComCatalogo());
+    EXPECT_FALSE(motivo.empty()) << condicao.substr(0, 40);
+    EXPECT_LT(motivo.size(), 200u) << motivo.substr(0, 200);
+  }
 }
 
 // The engine ends a line comment at a carriage return: what follows one is

@@ -51,13 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"WHERE H = '12:30' AND X = :X", "WHERE H = '12:30' AND X = ?", {"X"}},
         ParseCase{"SELECT a::b, :C", "SELECT a:b, ?", {"C"}},
         ParseCase{"WHERE A = :\"MY NAME\" + 1", "WHERE A = ? + 1", {"MY NAME"}},
-        ParseCase{"WHERE :A=1", "WHERE ?", {"A=1"}},
+        // A name ends where the engine's word ends.
+        ParseCase{"WHERE :A=1", "WHERE ?=1", {"A"}}, ParseCase{"X = :A+:B||:C$1.D", "X = ?+?||?.D", {"A", "B", "C$1"}},
         ParseCase{"WHERE A = 'open :X", "WHERE A = 'open :X", {}},
         ParseCase{"VALUES (:A,:B);", "VALUES (?,?);", {"A", "B"}},
         ParseCase{"X = :A OR Y = :A", "X = ? OR Y = ?", {"A", "A"}},
-        ParseCase{"X = :)", "X = ?)", {""}},
-        ParseCase{"X = :'unclosed name", "X = ?", {"unclosed name"}},
-        ParseCase{"X = :A\r\nAND Y = `:B` AND Z = :Z", "X = ?\r\nAND Y = `:B` AND Z = ?", {"A", "Z"}},
+        // A colon not glued to a name is left to the engine.
+        ParseCase{"X = :)", "X = :)", {}}, ParseCase{"X = : A", "X = : A", {}},
+        ParseCase{"X = :'unclosed name", "X = :'unclosed name", {}}, ParseCase{"X = :\"open", "X = ?", {"open"}},
+        // A backtick is no quote to the engine.
+        ParseCase{"X = :A\r\nAND Y = `:B` AND Z = :Z", "X = ?\r\nAND Y = `?` AND Z = ?", {"A", "B", "Z"}},
+        ParseCase{"X = :A /* :B */ -- :C\r:D q'{:E}' ':F'", "X = ? /* :B */ -- :C\r? q'{:E}' ':F'", {"A", "D"}},
         ParseCase{"", "", {}}));
 
 TEST(ParametrosTest, ParseWithoutCreateKeepsTheList) {

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "core/db/transaction_scope.h"
+#include "core/tables/sql_nomeado.h"
 #include "server/tests/api_teste.h"
 #include "testing/hoje_negocio.h"
 #include "testing/rest/cliente_rest.h"
@@ -62,6 +65,14 @@ class ApiSqlClienteTest : public ApiTest {
   }
   static std::string ParametrosScript(int script) {
     return ordered_json::array({{{"SCRIPT", {std::to_string(script), 0, 0}}}}).dump();
+  }
+
+  // The search condition is refused, saying why.
+  void EsperarCondicaoRecusada(ClienteRest& cliente, const std::string& condicao, const char* motivo) {
+    const RespostaRest r = GetDadosComo(cliente, "TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", condicao));
+    EXPECT_EQ(r.status, 500) << condicao.substr(0, 80) << " " << r.corpo;
+    EXPECT_TRUE(r.Erro().starts_with("Condição de pesquisa inválida: ")) << condicao.substr(0, 80) << " " << r.corpo;
+    EXPECT_NE(r.Erro().find(motivo), std::string::npos) << condicao.substr(0, 80) << " " << r.corpo;
   }
 
   std::unique_ptr<ClienteRest> comum_;
@@ -204,13 +215,13 @@ TEST_F(ApiSqlClienteTest, ConditionsTheEngineCouldNotEndQuicklyAreRefused) {
     const char* motivo;
   };
   const Caso casos[] = {
-      {"U.TDESCRICAO = 1" + Repetir("||1", 7000), "mais de 8000 caracteres"},
+      {"U.TDESCRICAO = 1" + Repetir("||1", 7000), "mais de 8000 bytes"},
       {"U.TDESCRICAO = 1" + Repetir("||1", 600), "mais de 500 operadores"},
       // (15,000 parentheses or 30,000 nested calls do not fit in a request
       // path: the server refuses those before reading them.)
-      {Repetir("(", 4000) + "1=1" + Repetir(")", 4000), "mais de 8000 caracteres"},
+      {Repetir("(", 4000) + "1=1" + Repetir(")", 4000), "mais de 8000 bytes"},
       {Repetir("(", 40) + "1=1" + Repetir(")", 40), "mais de 32 parênteses"},
-      {Repetir("ABS(", 2000) + "1" + Repetir(")", 2000) + " = 1", "mais de 8000 caracteres"},
+      {Repetir("ABS(", 2000) + "1" + Repetir(")", 2000) + " = 1", "mais de 8000 bytes"},
       {"'" + std::string(64, 'a') + "' SIMILAR TO '(a|aa)*b'", "a palavra SIMILAR"},
       {"CASE WHEN U.CHAVE = 1 THEN 1 END = 1", "a palavra CASE"},
       {"U.TDESCRICAO COLLATE UNICODE_CI = 'tolvin'", "a palavra COLLATE"},
@@ -224,13 +235,7 @@ TEST_F(ApiSqlClienteTest, ConditionsTheEngineCouldNotEndQuicklyAreRefused) {
   ClienteRest mestre(Porta(), kUsuario, kSenha);
   const std::int64_t gerador = Gerador();
   for (ClienteRest* cliente : {comum_.get(), &mestre}) {
-    for (const Caso& c : casos) {
-      const RespostaRest r = GetDadosComo(*cliente, "TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", c.condicao));
-      EXPECT_EQ(r.status, 500) << c.condicao.substr(0, 80) << " " << r.corpo;
-      EXPECT_TRUE(r.Erro().starts_with("Condição de pesquisa inválida: "))
-          << c.condicao.substr(0, 80) << " " << r.corpo;
-      EXPECT_NE(r.Erro().find(c.motivo), std::string::npos) << c.condicao.substr(0, 80) << " " << r.corpo;
-    }
+    for (const Caso& c : casos) EsperarCondicaoRecusada(*cliente, c.condicao, c.motivo);
   }
   EXPECT_EQ(Gerador(), gerador);
   // The largest shapes accepted run on a worker, and the server answers on.
@@ -299,6 +304,191 @@ TEST_F(ApiSqlClienteTest, ScriptsAreCheckedAsTheEngineReadsTheirComments) {
   const RespostaRest r = GetDadosComo(*comum_, "TBD_ScriptSQL.SQLScript", ParametrosScript(valido));
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(ordered_json::parse(r.corpo)[1][0][0], 7);
+}
+
+}  // namespace
+}  // namespace kvt::server::testes
+
+namespace kvt::server::testes {
+namespace {
+
+// A search whose text the engine takes for a select that locks its rows:
+// whatever path runs it with a client's condition, the engine's own word
+// on the statement's kind refuses it.
+class TBD_EmpresaTravada : public core::TBaseTabelasBD {
+ public:
+  static constexpr const char* kNome = "TBD_EmpresaTravada";
+  static constexpr const char* kTabela = "TEMPRESAS";
+  explicit TBD_EmpresaTravada(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela) {}
+  std::string SQLPesquisaTravada() {
+    return "SELECT CHAVE FROM TEMPRESAS\r\n" + MontarFiltroPesquisa().ComWhere() + "\r\nFOR UPDATE";
+  }
+};
+
+void RegistrarEmpresaTravada() {
+  static const bool feito = [] {
+    core::Tabelas().Registrar<TBD_EmpresaTravada>().Sql("SQLPesquisaTravada", &TBD_EmpresaTravada::SQLPesquisaTravada);
+    return true;
+  }();
+  (void)feito;
+}
+
+class ApiRoteirosIsoladosTest : public ApiSqlClienteTest {
+ protected:
+  RespostaRest Rodar(ClienteRest& cliente, const std::string& sql) {
+    return GetDadosComo(cliente, "TBD_ScriptSQL.SQLScript", ParametrosScript(ScriptDoMestre(sql)));
+  }
+  // A context variable as a connection of the pool sees it.
+  std::string VariavelNoPool(const std::string& espaco, const std::string& nome) {
+    return pool().Acquire()->ScalarText("SELECT COALESCE(RDB$GET_CONTEXT('" + espaco + "', '" + nome +
+                                        "'), '(nada)') FROM RDB$DATABASE");
+  }
+};
+
+// One user's script sets nothing that another user's script, run on the
+// same pooled connections, could read; nor can it move the price view's
+// clock, which the server sets for each run and which ends with its
+// transaction.
+TEST_F(ApiRoteirosIsoladosTest, ScriptsKeepNothingBetweenUsers) {
+  ClienteRest mestre(Porta(), kUsuario, kSenha);
+  const char* gravam[] = {
+      "SELECT RDB$SET_CONTEXT('USER_SESSION', 'S5', 'do outro') AS X FROM RDB$DATABASE",
+      "SELECT rdb$set_context('USER_TRANSACTION', 'S5', 'do outro') AS X FROM RDB$DATABASE",
+      "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'KVT_AGORA', '2100-01-01 10:00:00') AS X, V.CHAVE "
+      "FROM VTABELA_PRECO_PRODUTO V",
+      "SELECT 1 FROM RDB$DATABASE WHERE RDB$SET_CONTEXT('USER_SESSION', 'S5', :VALOR) = 0",
+  };
+  const int leitura = ScriptDoMestre(
+      "SELECT COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'S5'), '(nada)') AS S5, "
+      "RDB$GET_CONTEXT('USER_TRANSACTION', 'KVT_AGORA') AS AGORA FROM RDB$DATABASE");
+  for (int rodada = 0; rodada < 4; ++rodada) {
+    for (const char* sql : gravam) {
+      for (ClienteRest* cliente : {comum_.get(), &mestre}) {
+        const RespostaRest r = Rodar(*cliente, sql);
+        EXPECT_EQ(r.status, 500) << sql << " " << r.corpo;
+        EXPECT_EQ(r.Erro(),
+                  "O script SQL não pode usar RDB$SET_CONTEXT: um script não guarda nada para quem usa a conexão "
+                  "depois.")
+            << sql;
+      }
+    }
+    for (ClienteRest* cliente : {&mestre, comum_.get()}) {
+      const RespostaRest r = GetDadosComo(*cliente, "TBD_ScriptSQL.SQLScript", ParametrosScript(leitura));
+      ASSERT_EQ(r.status, 200) << r.corpo;
+      const ordered_json linha = ordered_json::parse(r.corpo)[1][0];
+      EXPECT_EQ(linha[0], "(nada)");
+      // The server's own moment is there while the script runs...
+      EXPECT_TRUE(linha[1].is_string() && !linha[1].get<std::string>().empty()) << r.corpo;
+    }
+  }
+  // ...and no longer once its transaction ended.
+  EXPECT_EQ(VariavelNoPool("USER_TRANSACTION", "KVT_AGORA"), "(nada)");
+  EXPECT_EQ(VariavelNoPool("USER_SESSION", "KVT_AGORA"), "(nada)");
+  EXPECT_EQ(VariavelNoPool("USER_SESSION", "S5"), "(nada)");
+}
+
+// What the engine tells about itself (other users' statements with their
+// literals, the security tables, the database's path) reaches only the
+// scripts of the master and of full-control users.
+TEST_F(ApiRoteirosIsoladosTest, TheEnginesOwnTablesAndSystemContextAreForAdministrators) {
+  struct Caso {
+    const char* sql;
+    const char* palavra;  // named in the refusal
+    bool administradoresLeem;
+  };
+  const Caso casos[] = {
+      {"SELECT S.MON$SQL_TEXT FROM MON$STATEMENTS S", "MON$SQL_TEXT", true},
+      {"SELECT COUNT(*) AS N FROM \"MON$ATTACHMENTS\"", "MON$ATTACHMENTS", true},
+      {"SELECT a.mon$remote_address FROM mon$attachments a", "MON$REMOTE_ADDRESS", true},
+      {"SELECT SEC$USER_NAME FROM SEC$USERS", "SEC$USER_NAME", false},
+      {"SELECT RDB$GET_CONTEXT('SYSTEM', 'DB_NAME') AS D FROM RDB$DATABASE", "RDB$GET_CONTEXT", true},
+      {"SELECT RDB$GET_CONTEXT('SYS' || 'TEM', 'DB_NAME') AS D FROM RDB$DATABASE", "RDB$GET_CONTEXT", true},
+      {"SELECT RDB$GET_CONTEXT(q'{SYSTEM}', 'DB_NAME') AS D FROM RDB$DATABASE", "RDB$GET_CONTEXT", true},
+      {"SELECT RDB$GET_CONTEXT(R.RDB$CHARACTER_SET_NAME, 'DB_NAME') AS D FROM RDB$DATABASE R", "RDB$GET_CONTEXT",
+       false},
+  };
+  ClienteRest mestre(Porta(), kUsuario, kSenha);
+  ClienteRest admin(Porta(), "admin", "senha-admin");
+  const std::string banco =
+      pool().Acquire()->ScalarText("SELECT RDB$GET_CONTEXT('SYSTEM', 'DB_NAME') FROM RDB$DATABASE");
+  for (const Caso& c : casos) {
+    const int script = ScriptDoMestre(c.sql);
+    const RespostaRest r = GetDadosComo(*comum_, "TBD_ScriptSQL.SQLScript", ParametrosScript(script));
+    EXPECT_EQ(r.status, 500) << c.sql << " " << r.corpo;
+    EXPECT_TRUE(r.Erro().starts_with(std::string("O script SQL não pode ler ") + c.palavra)) << c.sql << " " << r.corpo;
+    EXPECT_EQ(r.corpo.find(banco), std::string::npos) << c.sql;
+    if (!c.administradoresLeem) continue;
+    for (ClienteRest* cliente : {&mestre, &admin}) {
+      const RespostaRest lido = GetDadosComo(*cliente, "TBD_ScriptSQL.SQLScript", ParametrosScript(script));
+      EXPECT_EQ(lido.status, 200) << c.sql << " " << lido.corpo;
+    }
+  }
+  // The user's own namespaces, named plainly, stay open to everyone.
+  const RespostaRest proprio =
+      Rodar(*comum_,
+            "SELECT RDB$GET_CONTEXT('USER_SESSION', 'X') AS A, RDB$GET_CONTEXT('USER_TRANSACTION', 'X') AS B "
+            "FROM RDB$DATABASE");
+  EXPECT_EQ(proprio.status, 200) << proprio.corpo;
+}
+
+// Signs glued in a run nest in the engine one inside the other, and a text
+// computed into a date may be the engine's clock: both refused with their
+// reasons, for the ordinary user and the master, and the server answers on.
+TEST_F(ApiRoteirosIsoladosTest, GluedSignsAndComputedClocksAreRefused) {
+  struct Caso {
+    std::string condicao;
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"U.CHAVE = " + Repetir("-+", 3990) + "1", "mais de 500 operadores"},
+      {"U.CHAVE = 1" + Repetir("*-", 251) + "1", "mais de 500 operadores"},
+      {"U.DDATAHORA_CADASTRO < CAST('N'||'OW' AS TIMESTAMP)", "a conversão para TIMESTAMP só aceita um texto literal"},
+      {"U.DDATAHORA_CADASTRO < CAST(UPPER('n')||'ow' AS TIMESTAMP)", "a conversão para TIMESTAMP"},
+      {"U.DDATAHORA_CADASTRO < CAST(U.TDESCRICAO AS DATE)", "a conversão para DATE"},
+  };
+  ClienteRest mestre(Porta(), kUsuario, kSenha);
+  for (ClienteRest* cliente : {comum_.get(), &mestre}) {
+    for (const Caso& c : casos) EsperarCondicaoRecusada(*cliente, c.condicao, c.motivo);
+    // A long word comes back cut short, whatever refuses it.
+    for (const std::string& condicao : {Repetir("F", 3000) + "(1) = 1", "_" + Repetir("I", 3000) + " = 1"}) {
+      const RespostaRest r = GetDadosComo(*cliente, "TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", condicao));
+      EXPECT_EQ(r.status, 500) << r.corpo.substr(0, 80);
+      EXPECT_LT(r.corpo.size(), 300u) << r.corpo.substr(0, 80);
+    }
+    const RespostaRest vivo =
+        GetDadosComo(*cliente, "TBD_Usuario.SQLPesquisa",
+                     Parametro("PESQUISA", "U.CHAVE = " + Repetir("-+", 240) +
+                                               "20 AND CAST('2199-01-01' AS DATE) > CAST(_UTF8'2000-01-01' AS DATE)"));
+    ASSERT_EQ(vivo.status, 200) << vivo.corpo;
+    EXPECT_EQ(ordered_json::parse(vivo.corpo)[1].size(), 1u);
+  }
+}
+
+// The engine's word on the statement's kind holds on every path that runs a
+// client's condition: a read over HTTP, a command and a description.
+TEST_F(ApiRoteirosIsoladosTest, AConditionRunsOnlyInAPlainSelectOnEveryPath) {
+  RegistrarEmpresaTravada();
+  const char* kNomeado = "TBD_EmpresaTravada.SQLPesquisaTravada";
+  const std::string kLeituraSimples = "Condição de pesquisa inválida: a consulta deixaria de ser uma leitura simples.";
+  const RespostaRest r = GetDadosComo(*comum_, kNomeado, Parametro("PESQUISA", "CHAVE = 20"));
+  EXPECT_EQ(r.status, 500) << r.corpo;
+  EXPECT_EQ(r.Erro(), kLeituraSimples) << r.corpo;
+
+  core::Parametros condicao;
+  condicao.ParamByName("PESQUISA").SetText("CHAVE = 20");
+  const auto Mensagem = [](const std::function<void()>& chamada) {
+    try {
+      chamada();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("(aceito)");
+  };
+  core::db::TransactionScope transacao(ctx().Conexao());
+  EXPECT_EQ(Mensagem([&] { core::ExecutarClasseMetodo(ctx(), kNomeado, &condicao); }), kLeituraSimples);
+  EXPECT_EQ(Mensagem([&] { core::DescreverClasseMetodo(ctx(), kNomeado, &condicao); }), kLeituraSimples);
+  // Without a client's condition the server's own text is its own business.
+  EXPECT_EQ(Mensagem([&] { core::ExecutarClasseMetodo(ctx(), kNomeado); }), "(aceito)");
 }
 
 }  // namespace
