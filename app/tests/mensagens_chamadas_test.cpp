@@ -8,35 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "commerce/registro_comercio.h"
-#include "core/tables/registro_tabelas.h"
-#include "finance/registro_financeiro.h"
-#include "fleet/registro_frota.h"
-#include "people/registro_pessoas.h"
+#include "app/registro_aplicacao.h"
 #include "rest/registro_modulos.h"
-#include "rest/registros.h"
 #include "testing/rest/cliente_rest.h"
-#include "testing/rest/modulos_teste.h"
 #include "testing/rest/servidor_real.h"
 
 namespace kvt::app {
 namespace {
 
-// The server with every business area's modules, as the program serves them.
+// The server with every module the program serves, registered as the
+// program registers them (once a process, shared with the other suites).
 class MensagensChamadasTest : public teste::TesteServidorReal {
  protected:
   const rest::RegistroModulos& Modulos() const override {
-    static rest::RegistroModulos* const modulos = [] {
-      auto* r = new rest::RegistroModulos();
-      teste::RegistrarModulosParaTestes(*r);
-      rest::Registros registros{core::Tabelas(), *r};
-      people::RegistrarPessoas(registros);
-      finance::RegistrarFinanceiro(registros);
-      fleet::RegistrarFrota(registros);
-      commerce::RegistrarComercio(registros);
-      return r;
-    }();
-    return *modulos;
+    RegistrarAplicacao();
+    return rest::Modulos();
   }
 };
 

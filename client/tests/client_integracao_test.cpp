@@ -140,8 +140,9 @@ TEST_F(ClienteIntegracaoTest, RowLimitAsksForTheLastRows) {
   externo.Open();
   EXPECT_FALSE(externo.Vinculado());
   EXPECT_EQ(externo.RecordCount(), 10u);
-  // Running the named SQL as a command answers nothing and changes nothing.
-  EXPECT_NO_THROW(cds.Execute());
+  // A named read is not among the statements clients run as commands: it
+  // is refused and changes nothing.
+  EXPECT_THROW(cds.Execute(), ErroProtocoloHttp);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM TTESTE_CLIENTE"), 25);
 }
 

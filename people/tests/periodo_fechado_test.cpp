@@ -288,9 +288,6 @@ TEST_F(PeriodoFechadoTest, NeitherTheDependantsControlNorAnExecutedStatementReac
       {"punches removed", executar("TBD_RegistroPonto.SQLRemoverMarcacoesPeriodo", periodo),
        "A instrução TBD_RegistroPonto.SQLRemoverMarcacoesPeriodo não é executada por clientes: é executada pelo "
        "método ImportarArquivoPortaria1510."},
-      {"current cycle",
-       executar("tbd_cicloshorarios . sqlupdatecicloatual", {{"CICLO", Ciclo()}, {"HORARIO", horario_}}),
-       Fechado("05/01/2026")},
   };
   const std::string semana = Semana();
   const long long linhas = Linhas();
@@ -308,6 +305,12 @@ TEST_F(PeriodoFechadoTest, NeitherTheDependantsControlNorAnExecutedStatementReac
   EXPECT_EQ(Linhas(), linhas);
   EXPECT_EQ(Inteiro(marcas), marcadas);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TAUDITORIAGERAL"), auditoria);
+  // A schedule stays editable: the listed statement that picks its current
+  // cycle is taken, and the closed week reads the week its closing kept.
+  const Resposta ciclo = executar("tbd_cicloshorarios . sqlupdatecicloatual",
+                                  {{"CICLO", Ciclo()}, {"HORARIO", horario_}})(comum);
+  EXPECT_EQ(ciclo.CorpoOuErro(), "[null]");
+  EXPECT_EQ(Semana(), semana);
 }
 
 TEST_F(PeriodoFechadoTest, AListedStatementRunsOnAScheduleWithoutClosedDaysAndIsAudited) {
