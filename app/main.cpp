@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "app/banco_linha_comando.h"
 #include "app/certificados_linha_comando.h"
 #include "app/operacoes_linha_comando.h"
 #include "app/registro_aplicacao.h"
@@ -61,7 +62,8 @@ namespace fs = std::filesystem;
 
 // Exit codes: 0 after a clean stop, these otherwise (and
 // kvt::app::kCodigoServidorEmExecucao, 5, for an option refused beside a
-// server that holds the database).
+// server that holds the database, and kvt::app::kCodigoParadaForcada, 6,
+// for a stop that did not end within "PrazoParada").
 constexpr int kErroConfiguracao = 2;
 constexpr int kErroPorta = 3;
 constexpr int kErroBanco = 4;
@@ -266,7 +268,8 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
 
   int sinal = 0;
   sigwait(&sinais, &sinal);
-  guardaParada.emplace(std::chrono::seconds(kvt::server::INIWS()->PrazoParada), 0);
+  guardaParada.emplace(std::chrono::seconds(kvt::server::INIWS()->PrazoParada), kvt::app::kCodigoParadaForcada,
+                       painel.Servico().Atendimentos());
   painel.Servico().Interromper();
   if (inicioAutomatico.joinable()) inicioAutomatico.join();
   acessoLinhaComando.reset();

@@ -52,14 +52,16 @@ int Positivo(const pt::ptree& tree, const char* key, int padrao) {
   return valor > 0 ? valor : padrao;
 }
 
-// A cap that must be a whole number above zero when the operator sets it:
-// any other value would either shut every request out or be a guess.
-int PositivoObrigatorio(const pt::ptree& tree, const char* key) {
+// A value that must be a whole number above `minimo` when the operator sets
+// it: any other would either shut every request out, never end, or be a
+// guess. Missing, it takes `padrao`.
+int AcimaDeObrigatorio(const pt::ptree& tree, const char* key, int minimo, const char* minimoPorExtenso, int padrao) {
   const std::optional<std::string> texto = Valor(tree, kServidor, key);
-  if (!texto) return 0;
-  const int valor = InteiroOuPadrao(*texto, 0);
-  if (valor <= 0) {
-    throw std::runtime_error(core::Format("A chave %s deve ser um número inteiro maior que zero.", key));
+  if (!texto) return padrao;
+  const int valor = InteiroOuPadrao(*texto, minimo);
+  if (valor <= minimo) {
+    throw std::runtime_error(
+        core::Format("A chave %s deve ser um número inteiro maior que %s.", key, minimoPorExtenso));
   }
   return valor;
 }
@@ -236,10 +238,12 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.PortaConsole = Inteiro(tree, kServidor, "PortaConsole", ini.PortaConsole);
   ini.EsperaTravaSegundos = Positivo(tree, "EsperaTravaSegundos", ini.EsperaTravaSegundos);
   ini.TempoLimiteConsulta = Positivo(tree, "TempoLimiteConsulta", ini.TempoLimiteConsulta);
-  ini.PrazoParada = Positivo(tree, "PrazoParada", ini.PrazoParada);
+  ini.PrazoParada = AcimaDeObrigatorio(tree, "PrazoParada", 0, "zero", ini.PrazoParada);
   ini.PrazoCabecalhoSegundos = Positivo(tree, "PrazoCabecalhoSegundos", ini.PrazoCabecalhoSegundos);
   ini.ConexoesPorEndereco = Positivo(tree, "ConexoesPorEndereco", ini.ConexoesPorEndereco);
-  ini.ChamadasBancoSimultaneas = PositivoObrigatorio(tree, "ChamadasBancoSimultaneas");
+  // One place is always kept for the master: a single one would leave none
+  // for anybody else.
+  ini.ChamadasBancoSimultaneas = AcimaDeObrigatorio(tree, "ChamadasBancoSimultaneas", 1, "um", 0);
   ini.ConexoesBanco = InteiroVerificado(tree, "ConexoesBanco", 0, -1);
   ini.AlfabetoSenha = Texto(tree, kServidor, "AlfabetoSenha", ini.AlfabetoSenha);
   if (ini.AlfabetoSenha.empty()) throw std::runtime_error("A chave AlfabetoSenha não pode ser vazia.");

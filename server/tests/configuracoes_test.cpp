@@ -191,18 +191,16 @@ TEST_F(ConfiguracoesTest, TheListenersLimitsTakeOnlyPositiveNumbers) {
     int prazo;
     int conexoes;
     int tempoLimite;
-    int prazoParada;
   };
-  const Caso casos[] = {{"5", 5, 5, 5, 5}, {"0", 10, 32, 60, 8}, {"-3", 10, 32, 60, 8}, {"abc", 10, 32, 60, 8}};
+  const Caso casos[] = {{"5", 5, 5, 5}, {"0", 10, 32, 60}, {"-3", 10, 32, 60}, {"abc", 10, 32, 60}};
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.texto);
     Write("[SERVIDOR]\nPrazoCabecalhoSegundos=" + caso.texto + "\nConexoesPorEndereco=" + caso.texto +
-          "\nTempoLimiteConsulta=" + caso.texto + "\nPrazoParada=" + caso.texto + "\n");
+          "\nTempoLimiteConsulta=" + caso.texto + "\n");
     const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
     EXPECT_EQ(ini.PrazoCabecalhoSegundos, caso.prazo);
     EXPECT_EQ(ini.ConexoesPorEndereco, caso.conexoes);
     EXPECT_EQ(ini.TempoLimiteConsulta, caso.tempoLimite);
-    EXPECT_EQ(ini.PrazoParada, caso.prazoParada);
   }
 }
 
@@ -216,14 +214,41 @@ TEST_F(ConfiguracoesTest, TheCapOfDatabaseCallsIsAPositiveNumberOrRefused) {
   Write("[SERVIDOR]\nChamadasBancoSimultaneas= 3 \n");
   EXPECT_EQ(http::ChamadasBancoSimultaneasDe(LerConfiguracoes(dir_ / "kvtserver.ini")), 3u);
 
-  for (const char* invalido : {"0", "-2", "abc", "4x", ""}) {
-    SCOPED_TRACE(invalido);
-    Write(std::string("[SERVIDOR]\nChamadasBancoSimultaneas=") + invalido + "\n");
+  Write("[SERVIDOR]\nChamadasBancoSimultaneas=2\nPrazoParada= 30 \n");
+  const TINIWS menores = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_EQ(http::ChamadasBancoSimultaneasDe(menores), 2u);
+  EXPECT_EQ(menores.PrazoParada, 30);
+}
+
+// A value that would leave the master no place, or a stop no deadline, is
+// refused when the file is read: the server never starts on a guess.
+TEST_F(ConfiguracoesTest, PlacesBelowTwoAndAStopDeadlineNotAPositiveNumberAreRefused) {
+  struct Caso {
+    const char* chave;
+    const char* valor;
+    const char* mensagem;
+  };
+  const char* const lugares = "A chave ChamadasBancoSimultaneas deve ser um número inteiro maior que um.";
+  const char* const prazo = "A chave PrazoParada deve ser um número inteiro maior que zero.";
+  const Caso casos[] = {{"ChamadasBancoSimultaneas", "1", lugares},
+                        {"ChamadasBancoSimultaneas", "0", lugares},
+                        {"ChamadasBancoSimultaneas", "-2", lugares},
+                        {"ChamadasBancoSimultaneas", "abc", lugares},
+                        {"ChamadasBancoSimultaneas", "4x", lugares},
+                        {"ChamadasBancoSimultaneas", "", lugares},
+                        {"PrazoParada", "0", prazo},
+                        {"PrazoParada", "-3", prazo},
+                        {"PrazoParada", "abc", prazo},
+                        {"PrazoParada", "2.5", prazo},
+                        {"PrazoParada", "", prazo}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(std::string(caso.chave) + "=" + caso.valor);
+    Write(std::string("[SERVIDOR]\n") + caso.chave + "=" + caso.valor + "\n");
     try {
       LerConfiguracoes(dir_ / "kvtserver.ini");
       ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), "A chave ChamadasBancoSimultaneas deve ser um número inteiro maior que zero.");
+      EXPECT_STREQ(e.what(), caso.mensagem);
     }
   }
 }
