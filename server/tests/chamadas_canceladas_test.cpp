@@ -183,8 +183,12 @@ TEST_F(VinteRelatoriosTest, TwentyOrdinaryReportsLeaveTheMasterAWorkerAndEachIsA
       ClienteTeste cliente(Porta());
       cliente.Conectar();
       ++conectados;
-      respostas[i] = cliente.Enviar("GET", ClienteRest::Caminho("TServerMethods", "GetDados", Segmentos(lenta_)),
-                                    {{"Authorization", teste::Basic(nomes[i], "senha-" + nomes[i])}});
+      try {
+        respostas[i] = cliente.Enviar("GET", ClienteRest::Caminho("TServerMethods", "GetDados", Segmentos(lenta_)),
+                                      {{"Authorization", teste::Basic(nomes[i], "senha-" + nomes[i])}});
+      } catch (const std::exception& e) {
+        respostas[i].corpo = e.what();  // no answer: status 0
+      }
     });
   }
   ASSERT_TRUE(teste::EsperarAte([&] { return conectados == kUsuarios && LentasEmCurso() == 1; }));
