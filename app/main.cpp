@@ -67,7 +67,9 @@ namespace fs = std::filesystem;
 
 // Exit codes: 0 after a clean stop, these otherwise (and
 // kvt::app::kCodigoServidorEmExecucao, 5, for a database another process
-// holds, kvt::app::kCodigoLinhaComando, 64, for a command line refused).
+// holds, kvt::app::kCodigoParadaForcada, 6, for a stop that did not end
+// within "PrazoParada", kvt::app::kCodigoLinhaComando, 64, for a command line
+// refused).
 constexpr int kErroConfiguracao = 2;
 constexpr int kErroPorta = 3;
 constexpr int kErroBanco = 4;
@@ -283,7 +285,8 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
 
   int sinal = 0;
   sigwait(&sinais, &sinal);
-  guardaParada.emplace(std::chrono::seconds(kvt::server::INIWS()->PrazoParada), 0);
+  guardaParada.emplace(std::chrono::seconds(kvt::server::INIWS()->PrazoParada), kvt::app::kCodigoParadaForcada,
+                       painel.Servico().Atendimentos());
   painel.Servico().Interromper();
   if (inicioAutomatico.joinable()) inicioAutomatico.join();
   acessoLinhaComando.reset();

@@ -16,12 +16,14 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/banco_linha_comando.h"
 #include "core/db/connection.h"
 #include "core/files/arquivos.h"
 #include "testing/espera.h"
@@ -418,47 +420,154 @@ TEST_F(LinhaComandoTest, AStopSignalDuringASlowScriptEndsTheProgramCleanly) {
 // geocoder never answers, with a time limit far beyond the test's wait): a
 // stop signal still ends the program once the stop's time has passed, and
 // the log says it did not wait for the request.
-TEST_F(LinhaComandoTest, AStopEndsTheProgramEvenWhileARequestCannotBeEnded) {
-  // A listener that never accepts: the search's connection is completed by
-  // the kernel, and its request waits for an answer that never comes.
-  const int geocodificador = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(geocodificador, 0);
-  sockaddr_in endereco{};
-  endereco.sin_family = AF_INET;
-  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t tamanho = sizeof endereco;
-  ASSERT_EQ(bind(geocodificador, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
-  ASSERT_EQ(listen(geocodificador, 4), 0);
-  ASSERT_EQ(getsockname(geocodificador, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
-  const std::uint16_t porta = PortaLivre();
-  const std::string geocodificadorUrl = "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port));
-  Configurar(banco_.string(),
-             "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nSenhaInicialMestre=senha do mestre\nPortaHTTP=" +
-                 std::to_string(porta) + "\nURLGeocodificador=" + geocodificadorUrl +
-                 "\nTempoLimiteMapa=3600\nPrazoParada=1\n");
-  const pid_t pid = Servir();
-  ASSERT_GT(pid, 0);
-  EsperarNaSaida("servindo na porta");
-  std::thread cliente([&] {
-    try {
-      teste::ClienteRest mestre(porta, "Tolvin", "senha do mestre");
-      mestre.Chamar("TdmServerFrota", "AutoCompletarPesquisaLugar", {"Centro"});
-    } catch (const std::exception&) {
-      // The program ended under the call: no answer is expected.
+// A listener that never accepts: a search sent to it has its connection
+// completed by the kernel, and its request waits for an answer that never
+// comes; no cancel reaches it.
+class GeocodificadorMudo {
+ public:
+  GeocodificadorMudo() {
+    soquete_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    if (soquete_ < 0 || bind(soquete_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
+        listen(soquete_, 4) != 0 || getsockname(soquete_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+      throw std::runtime_error("o geocodificador de teste não escuta");
     }
-  });
-  pollfd pendente{geocodificador, POLLIN, 0};
-  const bool pesquisando = teste::EsperarAte([&] { return poll(&pendente, 1, 0) > 0; });
-  int estado = 0;
-  const bool terminou = PararComPrazo(pid, estado);
-  cliente.join();
-  close(geocodificador);
-  ASSERT_TRUE(pesquisando) << SaidaDoServidor();
-  ASSERT_TRUE(terminou) << SaidaDoServidor();
-  ASSERT_TRUE(WIFEXITED(estado)) << SaidaDoServidor();
-  EXPECT_EQ(WEXITSTATUS(estado), 0) << SaidaDoServidor();
+    url_ = "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port));
+  }
+  ~GeocodificadorMudo() { close(soquete_); }
+  GeocodificadorMudo(const GeocodificadorMudo&) = delete;
+  GeocodificadorMudo& operator=(const GeocodificadorMudo&) = delete;
+
+  const std::string& Url() const { return url_; }
+  // A search has reached it (and waits).
+  bool Pesquisando() const {
+    pollfd pendente{soquete_, POLLIN, 0};
+    return poll(&pendente, 1, 0) > 0;
+  }
+
+ private:
+  int soquete_ = -1;
+  std::string url_;
+};
+
+// A server whose stop cannot end in its time: a master's search waits on
+// the silent geocoder.
+class ParadaForcadaTest : public LinhaComandoTest {
+ protected:
+  // Starts the program and the search; false when either did not begin.
+  bool ServirComPesquisaPresa() {
+    Configurar(banco_.string(),
+               "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nSenhaInicialMestre=senha do mestre\nPortaHTTP=" +
+                   std::to_string(porta_) + "\nURLGeocodificador=" + geocodificador_.Url() +
+                   "\nTempoLimiteMapa=3600\nPrazoParada=1\n");
+    pid_ = Servir();
+    if (pid_ <= 0) return false;
+    EsperarNaSaida("servindo na porta");
+    cliente_ = std::thread([this] {
+      try {
+        teste::ClienteRest mestre(porta_, "Tolvin", "senha do mestre");
+        mestre.Chamar("TdmServerFrota", "AutoCompletarPesquisaLugar", {"Centro"});
+      } catch (const std::exception&) {
+        // The program ended under the call: no answer is expected.
+      }
+    });
+    return teste::EsperarAte([&] { return geocodificador_.Pesquisando(); });
+  }
+  // SIGTERM; the program's exit code, or -1 when it did not end by itself.
+  int PararPrograma() {
+    int estado = 0;
+    const bool terminou = PararComPrazo(pid_, estado);
+    if (cliente_.joinable()) cliente_.join();
+    return terminou && WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  }
+  void TearDown() override {
+    if (cliente_.joinable()) PararPrograma();
+  }
+
+  GeocodificadorMudo geocodificador_;
+  const std::uint16_t porta_ = PortaLivre();
+  pid_t pid_ = 0;
+  std::thread cliente_;
+};
+
+TEST_F(ParadaForcadaTest, AStopEndsTheProgramEvenWhileARequestCannotBeEndedAndSaysSo) {
+  ASSERT_TRUE(ServirComPesquisaPresa()) << SaidaDoServidor();
+  EXPECT_EQ(PararPrograma(), kCodigoParadaForcada) << SaidaDoServidor();
   EXPECT_NE(SaidaDoServidor().find("A parada não terminou em 1 segundos (PrazoParada)"), std::string::npos)
       << SaidaDoServidor();
+  const std::string log = LogDoServidor();
+  const std::size_t emCurso =
+      log.find("Ainda em curso na parada: GET /kvt/rest/TdmServerFrota/AutoCompletarPesquisaLugar");
+  EXPECT_NE(emCurso, std::string::npos) << log;
+}
+
+// The console's stop past its deadline ends neither the program nor the
+// console: the REST service takes no more calls, the console is told the
+// stop did not end cleanly and refuses other work until it does.
+TEST_F(ParadaForcadaTest, AConsoleStopPastItsDeadlineAnswersTheConsoleWhichGoesOn) {
+  ASSERT_TRUE(ServirComPesquisaPresa()) << SaidaDoServidor();
+  const nlohmann::json acesso = nlohmann::json::parse(Ler(pasta_ / "kvtserver.ini.console"));
+  teste::ClienteTeste console(acesso["porta"].get<std::uint16_t>());
+  const teste::Cabecalhos token{{"Authorization", "Token " + acesso["token"].get<std::string>()},
+                                {"Content-Type", "application/json"}};
+
+  const teste::RespostaTeste parada = console.Enviar("POST", "/console/api/parar", token, "{}");
+  ASSERT_EQ(parada.status, 200) << parada.corpo;
+  const nlohmann::json resultado = nlohmann::json::parse(parada.corpo);
+  EXPECT_EQ(resultado["sucesso"], false) << parada.corpo;
+  EXPECT_EQ(resultado["mensagem"].get<std::string>().rfind(
+                "A parada do servidor não terminou em 1 segundos (PrazoParada): o serviço REST não aceita mais "
+                "chamadas",
+                0),
+            0u)
+      << parada.corpo;
+
+  teste::ClienteTeste rest(porta_);
+  EXPECT_ANY_THROW(rest.Enviar("GET", "/kvt/rest/TServerMethods/VersaoServidor"));
+  const teste::RespostaTeste estado = console.Enviar("GET", "/console/api/estado", token);
+  ASSERT_EQ(estado.status, 200) << estado.corpo;
+  EXPECT_EQ(nlohmann::json::parse(estado.corpo)["status"], "PARADA") << estado.corpo;
+  const teste::RespostaTeste backup = console.Enviar("POST", "/console/api/backup", token, "{}");
+  ASSERT_EQ(backup.status, 200) << backup.corpo;
+  EXPECT_EQ(nlohmann::json::parse(backup.corpo)["mensagem"], "Aguarde o fim da operação em andamento.");
+  EXPECT_NE(LogDoServidor().find("Ainda em curso na parada: GET /kvt/rest/TdmServerFrota/AutoCompletarPesquisaLugar"),
+            std::string::npos)
+      << LogDoServidor();
+
+  // The program's own stop still ends, with the code of a forced one.
+  EXPECT_EQ(PararPrograma(), kCodigoParadaForcada) << SaidaDoServidor();
+}
+
+// Values that would leave the master no place or a stop no deadline stop
+// the program before it serves, with a sentence naming the key.
+TEST_F(LinhaComandoTest, PlacesBelowTwoOrAStopDeadlineNotAPositiveNumberStopTheStart) {
+  struct Caso {
+    std::string chave;
+    std::string mensagem;
+  };
+  const Caso casos[] = {
+      {"ChamadasBancoSimultaneas=1",
+       "chave ChamadasBancoSimultaneas: o valor '1' não é um número inteiro maior que um (um lugar fica sempre"},
+      {"PrazoParada=0", "chave PrazoParada: o valor '0' não é um número inteiro a partir de 1"},
+      {"PrazoParada=oito", "chave PrazoParada: o valor 'oito' não é um número inteiro a partir de 1"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.chave);
+    Configurar(banco_.string(), "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) +
+                                    "\n" + caso.chave + "\n");
+    const pid_t pid = Servir();
+    ASSERT_GT(pid, 0);
+    int estado = 0;
+    const bool terminou = teste::EsperarAte([&] { return waitpid(pid, &estado, WNOHANG) == pid; });
+    if (!terminou) Parar(pid);
+    ASSERT_TRUE(terminou) << SaidaDoServidor();
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 2) << SaidaDoServidor();
+    EXPECT_NE(SaidaDoServidor().find(caso.mensagem), std::string::npos) << SaidaDoServidor();
+    EXPECT_EQ(SaidaDoServidor().find("servindo na porta"), std::string::npos) << SaidaDoServidor();
+  }
 }
 
 // A port already taken, by another kvtserver or any program: the program

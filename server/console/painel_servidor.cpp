@@ -2,10 +2,14 @@
 
 #include <chrono>
 #include <exception>
+#include <future>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include "core/log/server_log.h"
 #include "core/text/ascii.h"
+#include "core/text/format.h"
 #include "core/types/regional.h"
 #include "server/console/operacoes_manutencao.h"
 #include "server/service/guarda_parada.h"
@@ -51,7 +55,7 @@ bool PainelServidor::InicioAutomatico() const {
 
 ResultadoOperacao PainelServidor::Executar(const std::function<ResultadoOperacao()>& operacao) {
   std::unique_lock<std::mutex> vez(operacao_, std::try_to_lock);
-  if (!vez.owns_lock()) return Falha(kOperacaoEmAndamento);
+  if (!vez.owns_lock() || !ParadaConcluida()) return Falha(kOperacaoEmAndamento);
   ocupado_ = true;
   ResultadoOperacao resultado;
   try {
@@ -59,9 +63,21 @@ ResultadoOperacao PainelServidor::Executar(const std::function<ResultadoOperacao
   } catch (const std::exception& e) {
     resultado = FalhaLogada(e.what());
   }
-  AtualizarStatus();
+  if (parando_) {
+    // The stop still holds the service: its status is read once it ends.
+    ativo_ = false;
+    portaHTTP_ = 0;
+  } else {
+    AtualizarStatus();
+  }
   ocupado_ = false;
   return resultado;
+}
+
+bool PainelServidor::ParadaConcluida() {
+  if (parando_) return false;
+  if (parada_.joinable()) parada_.join();
+  return true;
 }
 
 void PainelServidor::AtualizarStatus() {
@@ -97,12 +113,36 @@ ResultadoOperacao PainelServidor::AtivarServidor(const FormularioServidor& f) {
 }
 
 ResultadoOperacao PainelServidor::PararServidor() {
-  return Executar([&] {
-    // A request nothing can reach would hold the stop, and the console, for ever.
-    const GuardaParada guarda(std::chrono::seconds(INIWS()->PrazoParada), 0);
-    servico_.Parar();  // nothing happens when already stopped
-    return Sucesso();
+  return Executar([&] { return PararComPrazo(std::chrono::seconds(INIWS()->PrazoParada)); });
+}
+
+// A request nothing can reach would hold the stop, and the console, for
+// ever: the console is answered at the deadline, and the stop goes on.
+ResultadoOperacao PainelServidor::PararComPrazo(std::chrono::seconds prazo) {
+  const std::shared_ptr<const http::AtendimentosEmCurso> atendimentos = servico_.Atendimentos();
+  auto fim = std::make_shared<std::promise<void>>();
+  std::future<void> terminou = fim->get_future();
+  parando_ = true;
+  parada_ = std::thread([this, fim] {
+    try {
+      servico_.Parar();  // nothing happens when already stopped
+    } catch (const std::exception& e) {
+      core::AddLog("%s", e.what());
+    }
+    parando_ = false;
+    fim->set_value();
   });
+  if (terminou.wait_for(prazo) == std::future_status::ready) {
+    parada_.join();
+    return Sucesso();
+  }
+  const std::string mensagem = core::Format(
+      "A parada do servidor não terminou em %d segundos (PrazoParada): o serviço REST não aceita mais chamadas, "
+      "mas chamadas ainda em curso não terminaram.",
+      static_cast<int>(prazo.count()));
+  core::AddLog("%s", mensagem);
+  RegistrarAindaEmCurso(atendimentos.get());
+  return Falha(mensagem);
 }
 
 ResultadoOperacao PainelServidor::RecarregarTabelasFixas() {
@@ -134,7 +174,11 @@ ResultadoOperacao PainelServidor::GerarIniMD5() {
   });
 }
 
-std::vector<http::ConexaoAberta> PainelServidor::Conexoes() { return servico_.Conexoes(); }
+std::vector<http::ConexaoAberta> PainelServidor::Conexoes() {
+  // A stop past its deadline holds the listener; it takes no new connection.
+  if (parando_) return {};
+  return servico_.Conexoes();
+}
 
 void PainelServidor::DefinirDisparoAvisos(DisparoAvisos disparo) {
   const std::lock_guard<std::mutex> vez(operacao_);
@@ -143,6 +187,9 @@ void PainelServidor::DefinirDisparoAvisos(DisparoAvisos disparo) {
 
 void PainelServidor::Encerrar() {
   const std::lock_guard<std::mutex> vez(operacao_);
+  // A stop past its deadline still runs: the program's own stop waits for
+  // it, within the program's deadline.
+  if (parada_.joinable()) parada_.join();
   servico_.Encerrar();
   AtualizarStatus();
 }

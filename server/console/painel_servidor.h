@@ -3,9 +3,13 @@
 // from the settings the operator typed, and the maintenance operations.
 // The console's page and the program's start both drive it. Operations run
 // one at a time; one asked while another runs is refused at once, so a
-// double click never queues a second backup or start.
+// double click never queues a second backup or start. A stop past its
+// deadline ("PrazoParada") answers that the service did not end cleanly and
+// goes on by itself: the listener is closed by then, and the other
+// operations are refused until the requests still running end.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/http/servidor_http.h"
@@ -77,8 +82,12 @@ class PainelServidor {
   void Encerrar();
 
  private:
-  // Runs one operation unless another is running.
+  // Runs one operation unless another (or a stop past its deadline) is running.
   ResultadoOperacao Executar(const std::function<ResultadoOperacao()>& operacao);
+  ResultadoOperacao PararComPrazo(std::chrono::seconds prazo);
+  // Under `operacao_`: a stop that ran past its deadline has ended (its
+  // thread joined), or none was left running.
+  bool ParadaConcluida();
   void AtualizarStatus();
 
   const std::filesystem::path arquivo_;
@@ -90,6 +99,10 @@ class PainelServidor {
   std::atomic<bool> ocupado_{false};
   std::atomic<bool> ativo_{false};
   std::atomic<std::uint16_t> portaHTTP_{0};
+  // The service's stop, on a thread of its own so that the console is
+  // answered at its deadline; `parando_` until it ends.
+  std::thread parada_;
+  std::atomic<bool> parando_{false};
 };
 
 }  // namespace kvt::server

@@ -7,9 +7,10 @@
 
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
-#include "core/tables/alteracoes_tabelas.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
+#include "core/system_tables/usuario.h"
+#include "core/tables/alteracoes_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/utf8.h"
@@ -42,6 +43,9 @@ const std::string& HashFicticio() {
   }();
   return hash;
 }
+
+// The master, or a user of a total-control group.
+bool Administra(const UsuarioLogin& u) { return u.controleTotal || u.chave == core::TBD_Usuario::kChaveMestre; }
 
 }  // namespace
 
@@ -115,7 +119,8 @@ const char* DescricaoResultadoLogin(ResultadoLogin resultado) {
 VerificadorLogin::VerificadorLogin(std::string alfabetoSenha, LimitesLogin limites)
     : criptografia_(std::move(alfabetoSenha)),
       limitador_(limites),
-      hashes_(limites.verificacoesSimultaneas, limites.verificacoesEmEspera) {
+      hashes_(limites.verificacoesSimultaneas, limites.verificacoesEmEspera),
+      hashesAdministradores_(kVerificacoesAdministradores, kVerificacoesAdministradoresEmEspera) {
   IniciarSodium();
 }
 
@@ -189,7 +194,11 @@ std::optional<UsuarioLogin> VerificadorLogin::Usuario(core::RequestContext& ctx,
       return it->second.usuario;
     }
   }
+  // The place this read takes goes back before any hash waits or runs: a
+  // flood of log-ins must not hold the places of the requests that work.
+  const bool tinhaConexao = ctx.TemConexao();
   std::optional<UsuarioLogin> u = LerUsuarioLogin(ctx, nome);
+  if (!tinhaConexao) ctx.LiberarConexao();
   std::lock_guard lock(mutex_);
   if (linhas_.size() >= kMaximoLinhas) linhas_.clear();
   linhas_[nome] = LinhaLida{u, agora, geracao};
@@ -219,8 +228,11 @@ VerificadorLogin::Conferencia VerificadorLogin::DigestConfere(core::RequestConte
   // A guess repeated is refused without hashing it again: a flood of one
   // wrong password costs one hash, not one per request.
   if (Lembrada(recusados_, chave)) return Conferencia::NaoConfere;
+  // Those who administer the server hash on threads of their own: guesses
+  // at other names never queue before them, nor leave them without room.
+  PoolVerificacao& hashes = Administra(u) ? hashesAdministradores_ : hashes_;
   const std::optional<bool> confere =
-      CalcularUmaVez(chave, [&] { return core::VerificarChaveAcesso(u.chaveAcesso, digest); });
+      CalcularUmaVez(chave, hashes, [&] { return core::VerificarChaveAcesso(u.chaveAcesso, digest); });
   if (!confere) return Conferencia::Ocupado;
   if (!*confere) {
     Lembrar(recusados_, chave);
@@ -230,7 +242,7 @@ VerificadorLogin::Conferencia VerificadorLogin::DigestConfere(core::RequestConte
   return Conferencia::Confere;
 }
 
-std::optional<bool> VerificadorLogin::CalcularUmaVez(const std::string& chave,
+std::optional<bool> VerificadorLogin::CalcularUmaVez(const std::string& chave, PoolVerificacao& hashes,
                                                      const std::function<bool()>& calculo) {
   std::promise<std::optional<bool>> promessa;
   std::shared_future<std::optional<bool>> resultado;
@@ -244,7 +256,7 @@ std::optional<bool> VerificadorLogin::CalcularUmaVez(const std::string& chave,
   }
   if (!calcular) return resultado.get();
   try {
-    promessa.set_value(hashes_.Executar(calculo));
+    promessa.set_value(hashes.Executar(calculo));
   } catch (...) {
     promessa.set_exception(std::current_exception());
   }
@@ -261,7 +273,7 @@ VerificadorLogin::Conferencia VerificadorLogin::ConferirFicticio(const std::stri
   // answers as fast for a name that exists as for one that does not.
   const std::string chave = ChaveCache(std::string(kSemUsuario) + nome, digest, ip);
   if (Lembrada(recusados_, chave)) return Conferencia::NaoConfere;
-  const std::optional<bool> feita = CalcularUmaVez(chave, [&] {
+  const std::optional<bool> feita = CalcularUmaVez(chave, hashes_, [&] {
     (void)core::VerificarChaveAcesso(HashFicticio(), digest);
     return false;
   });

@@ -13,14 +13,17 @@
 //
 // Every try with a password passes the failed-login limits first
 // (LimitadorLogin), and every hash runs in a small pool of its own
-// (PoolVerificacao). An unknown name is checked against a fixed hash of the
-// same cost, so that its answer takes as long as a wrong password's. A try
-// held back by the limits still passes when its address logged in with the
-// same password a moment ago: an attacker guessing at a name must not shut
-// out that user's working clients, and can learn nothing from it, as a
-// remembered login is only found with the right password from that address.
-// A try from a new address while others guess at the name is checked after
-// a short delay (Adiado), and passes with the right password.
+// (PoolVerificacao); the master's and total-control users' hashes run in
+// another, so that guesses at unknown names never delay nor refuse them.
+// The row is read, and its database place given back, before any hash. An
+// unknown name is checked against a fixed hash of the same cost, so that
+// its answer takes as long as a wrong password's. A try held back by the
+// limits still passes when its address logged in with the same password a
+// moment ago: an attacker guessing at a name must not shut out that user's
+// working clients, and can learn nothing from it, as a remembered login is
+// only found with the right password from that address. A try from a new
+// address while others guess at the name is checked after a short delay
+// (Adiado), and passes with the right password.
 
 #include <chrono>
 #include <cstddef>
@@ -131,7 +134,8 @@ class VerificadorLogin {
   // The hash of `chave` computed once for every request that asks for it
   // while it runs (a program opening many connections logs in on each at
   // once): the others wait for that result instead of taking room in the pool.
-  std::optional<bool> CalcularUmaVez(const std::string& chave, const std::function<bool()>& calculo);
+  std::optional<bool> CalcularUmaVez(const std::string& chave, PoolVerificacao& hashes,
+                                     const std::function<bool()>& calculo);
   // When each (stored value, digest, address) was last seen to match, or not.
   using Lembrancas = std::unordered_map<std::string, std::chrono::steady_clock::time_point>;
   bool Lembrada(Lembrancas& lembrancas, const std::string& chave);
@@ -147,7 +151,13 @@ class VerificadorLogin {
   Lembrancas recusados_;
   std::unordered_map<std::string, LinhaLida> linhas_;
   std::unordered_map<std::string, std::shared_future<std::optional<bool>>> emCurso_;
-  PoolVerificacao hashes_;  // last: its threads end first
+  // Hashes of the users who administer the server (a few, each hashed once
+  // per address every kValidadeVerificacao).
+  static constexpr int kVerificacoesAdministradores = 1;
+  static constexpr int kVerificacoesAdministradoresEmEspera = 4;
+  // Last: their threads end first.
+  PoolVerificacao hashes_;
+  PoolVerificacao hashesAdministradores_;
 };
 
 }  // namespace kvt::server::http

@@ -307,11 +307,13 @@ template <class Passo>
 RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada& chamada, Passo&& passo) {
   try {
     // The context (and the connection it takes) lives for this step only;
-    // its place among the database calls counts against its caller.
+    // its place among the database calls counts against its caller, once
+    // known: until then it is a log-in check's, free of the bounds.
     const core::RequestContext* dono = nullptr;
     core::RequestContext ctx(
         [this, &dono, &req, &chamada] {
-          return limiteBanco_.Conexao(pool_, dono ? dono->Usuario().Id : 0, req.descritorCliente, chamada.semLimite);
+          const int usuario = chamada.autenticado && dono ? dono->Usuario().Id : 0;
+          return limiteBanco_.Conexao(pool_, usuario, req.descritorCliente, chamada.semLimite);
         },
         core::UsuarioServidor{0, {}, req.ip, {}}, relogio_, catalogo_);
     dono = &ctx;
@@ -386,6 +388,8 @@ RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::U
   const std::string_view caminho = CaminhoDoAlvo(req.alvo);
   if (!NoContextoKvt(caminho)) return RecursoNaoEncontrado(caminho);
   const core::RegionalDaRequisicao regional;
+  const AtendimentosEmCurso::Registro emCurso(
+      *atendimentos_, core::Format("%s %s (IP %s)", req.metodo, CaminhoParaLog(caminho), req.ip));
 
   Chamada chamada;
   if (conhecido) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/types/date_time.h"
+#include "server/http/atendimentos_em_curso.h"
 #include "server/http/autenticacao.h"
 #include "server/http/chamadas_em_curso.h"
 #include "server/http/limite_chamadas_banco.h"
@@ -77,6 +78,8 @@ class DespachanteRest {
   // (from any thread, without waiting for them).
   const std::shared_ptr<ChamadasEmCurso>& Chamadas() const { return chamadas_; }
   VerificadorLogin& Verificador() { return verificador_; }
+  // The requests being answered now (what a stop past its deadline names).
+  const std::shared_ptr<AtendimentosEmCurso>& Atendimentos() const { return atendimentos_; }
 
  private:
   struct Chamada;
@@ -105,6 +108,7 @@ class DespachanteRest {
 
   core::db::ConnectionPool& pool_;
   std::shared_ptr<ChamadasEmCurso> chamadas_;
+  std::shared_ptr<AtendimentosEmCurso> atendimentos_ = std::make_shared<AtendimentosEmCurso>();
   LimiteChamadasBanco limiteBanco_;
   core::db::CatalogueCache* catalogo_;
   const rest::RegistroModulos& modulos_;

@@ -33,20 +33,16 @@ class LimiteChamadasBanco::Vaga {
       : limite_(limite), usuario_(Limitado(usuario, semLimite) ? usuario : 0) {
     std::unique_lock lock(limite_.mutex_);
     const auto livre = [this] { return limite_.livres_ > 0 && !NoLimiteDosLimitados() && !NoLimiteDoUsuario(); };
-    if (usuario_ != 0) ++limite_.limitadosEsperando_;
+    if (usuario_ != 0) {
+      // Every worker an ordinary call holds while it waits is one the
+      // master may need: a few wait, for a few seconds, the rest are told.
+      if (!livre() && limite_.limitadosEsperando_ >= limite_.esperasLimitadas_) Recusar();
+      espera = std::min<std::chrono::milliseconds>(espera, kEsperaLimitados);
+      ++limite_.limitadosEsperando_;
+    }
     const bool obtida = limite_.liberada_.wait_for(lock, espera, livre);
     if (usuario_ != 0) --limite_.limitadosEsperando_;
-    if (!obtida) {
-      if (limite_.livres_ > 0 && NoLimiteDoUsuario()) {
-        throw core::db::DatabaseError(core::Format(
-            "Nenhuma conexão livre com o banco de dados para este usuário (limite de %d chamadas simultâneas por "
-            "usuário).",
-            static_cast<long long>(limite_.porUsuario_)));
-      }
-      throw core::db::DatabaseError(
-          core::Format("Nenhuma conexão livre com o banco de dados (limite de %d chamadas simultâneas).",
-                       static_cast<long long>(limite_.vagas_)));
-    }
+    if (!obtida) Recusar();
     --limite_.livres_;
     if (usuario_ != 0) {
       ++limite_.limitadas_;
@@ -76,6 +72,19 @@ class LimiteChamadasBanco::Vaga {
   Vaga& operator=(const Vaga&) = delete;
 
  private:
+  // Under the lock: no place now, naming the caller's own limit when that
+  // is what holds him back.
+  [[noreturn]] void Recusar() const {
+    if (limite_.livres_ > 0 && NoLimiteDoUsuario()) {
+      throw core::db::DatabaseError(core::Format(
+          "Nenhuma conexão livre com o banco de dados para este usuário (limite de %d chamadas simultâneas por "
+          "usuário).",
+          static_cast<long long>(limite_.porUsuario_)));
+    }
+    throw core::db::DatabaseError(
+        core::Format("Nenhuma conexão livre com o banco de dados (limite de %d chamadas simultâneas).",
+                     static_cast<long long>(limite_.vagas_)));
+  }
   // The place kept for those without a bound is the last free one.
   bool NoLimiteDosLimitados() const { return usuario_ != 0 && limite_.limitadas_ >= limite_.porUsuario_; }
   bool NoLimiteDoUsuario() const {
@@ -101,10 +110,16 @@ struct LimiteChamadasBanco::ConexaoComVaga {
   std::optional<ChamadasEmCurso::Registro> registro;
 };
 
+// Ordinary calls waiting for a place are at most half as many as the
+// places they may hold, and always one (a place given back is then taken at
+// once, not after a client's retry): with the default places (one per core)
+// and workers (two per core), their calls leave a quarter of the workers to
+// the others.
 LimiteChamadasBanco::LimiteChamadasBanco(std::size_t vagas, ChamadasEmCurso* chamadas)
     : chamadas_(chamadas),
-      vagas_(std::max<std::size_t>(1, vagas)),
-      porUsuario_(std::max<std::size_t>(1, vagas_ - 1)),
+      vagas_(std::max<std::size_t>(2, vagas)),
+      porUsuario_(vagas_ - 1),
+      esperasLimitadas_(std::max<std::size_t>(1, porUsuario_ / 2)),
       livres_(vagas_) {}
 
 // A place handed from one request to the next stays idle until the waiting

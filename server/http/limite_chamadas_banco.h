@@ -8,7 +8,13 @@
 // and so does each of them alone: however many slow reads they start, the
 // master, a user of a total-control group and every log-in check still find
 // a place.
+//
+// A call waits for its place on its worker thread, so ordinary users'
+// waiting calls are bounded too: only a few wait, each for a few seconds,
+// and any other is refused at once with the limit it met. Their calls then
+// never hold every worker, and the master's call finds one.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -38,7 +44,9 @@ class LimiteChamadasBanco {
 
   // A connection of the pool, once a place is free; the place goes back with
   // the connection. Waits at most as long as the pool itself would, then
-  // fails as the pool does. `usuario` is the caller's key (0 while the
+  // fails as the pool does; an ordinary user's call waits at most
+  // kEsperaLimitados, and not at all while EsperasLimitadas() others wait.
+  // `usuario` is the caller's key (0 while the
   // caller is not known yet: logging in); `semLimite` says the caller
   // administers the server (a total-control group), the master being so by
   // his key. `cliente` is the socket of the request's client (-1: none).
@@ -47,6 +55,11 @@ class LimiteChamadasBanco {
   std::size_t Vagas() const { return vagas_; }
   // The places one user, and all ordinary users together, may hold at once.
   std::size_t VagasPorUsuario() const { return porUsuario_; }
+  // How many ordinary users' calls may wait for a place at once.
+  std::size_t EsperasLimitadas() const { return esperasLimitadas_; }
+
+  // How long an ordinary user's call waits for a place before it is refused.
+  static constexpr std::chrono::seconds kEsperaLimitados{3};
 
   // The default: one per core, at least two.
   static std::size_t VagasPadrao();
@@ -58,6 +71,7 @@ class LimiteChamadasBanco {
   ChamadasEmCurso* const chamadas_;
   const std::size_t vagas_;
   const std::size_t porUsuario_;
+  const std::size_t esperasLimitadas_;
   std::mutex mutex_;
   std::condition_variable liberada_;
   std::size_t livres_;  // places free now

@@ -3,20 +3,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <utility>
 
 #include "core/log/server_log.h"
 #include "core/text/format.h"
+#include "server/http/atendimentos_em_curso.h"
 
 namespace kvt::server {
 
-GuardaParada::GuardaParada(std::chrono::seconds prazo, int codigo) {
-  vigia_ = std::thread([this, prazo, codigo] {
+void RegistrarAindaEmCurso(const http::AtendimentosEmCurso* atendimentos) {
+  if (!atendimentos) return;
+  for (const std::string& linha : atendimentos->Descrever()) core::AddLog("Ainda em curso na parada: %s", linha);
+}
+
+GuardaParada::GuardaParada(std::chrono::seconds prazo, int codigo,
+                           std::shared_ptr<const http::AtendimentosEmCurso> atendimentos) {
+  vigia_ = std::thread([this, prazo, codigo, atendimentos = std::move(atendimentos)] {
     std::unique_lock lock(mutex_);
     if (acabou_.wait_for(lock, prazo, [this] { return terminada_; })) return;
     const std::string mensagem = core::Format(
         "A parada não terminou em %d segundos (PrazoParada): o kvtserver termina sem esperar as chamadas em curso.",
         static_cast<int>(prazo.count()));
     core::AddLog("%s", mensagem);
+    RegistrarAindaEmCurso(atendimentos.get());
     std::cerr << mensagem << std::endl;
     core::Log().Flush();
     std::fflush(nullptr);

@@ -24,6 +24,7 @@
 #include "core/types/regional.h"
 #include "rest/registro_modulos.h"
 #include "server/console/acesso_console.h"
+#include "server/http/atendimentos_em_curso.h"
 #include "server/http/chamadas_em_curso.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
@@ -186,6 +187,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
     {
       const std::lock_guard<std::mutex> travaEmCurso(emCurso_);
       chamadas_ = despachante_->Chamadas();
+      atendimentos_ = despachante_->Atendimentos();
     }
     http_ = std::make_unique<http::ServidorHttp>(
         configHttp, [d = despachante_.get()](const http::RequisicaoHttp& req) { return d->Atender(req); },
@@ -263,6 +265,7 @@ void ServicoKvt::Parar() {
   {
     const std::lock_guard<std::mutex> trava(emCurso_);
     chamadas_.reset();
+    atendimentos_.reset();
   }
   core::AddLog("Servidor parado.");
 }
@@ -301,6 +304,11 @@ std::uint16_t ServicoKvt::PortaHTTP() const {
 std::vector<http::ConexaoAberta> ServicoKvt::Conexoes() {
   const std::lock_guard<std::mutex> trava(ouvinte_);
   return http_ ? http_->ListarConexoes() : std::vector<http::ConexaoAberta>{};
+}
+
+std::shared_ptr<const http::AtendimentosEmCurso> ServicoKvt::Atendimentos() {
+  const std::lock_guard<std::mutex> trava(emCurso_);
+  return atendimentos_;
 }
 
 void ServicoKvt::Encerrar() {

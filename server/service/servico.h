@@ -30,6 +30,7 @@ class CatalogueCache;
 namespace kvt::server {
 
 namespace http {
+class AtendimentosEmCurso;
 class ChamadasEmCurso;
 class DespachanteRest;
 class ServidorHttp;
@@ -85,6 +86,9 @@ class ServicoKvt {
 
   // The connections open on the listener now (the operator console's list).
   std::vector<http::ConexaoAberta> Conexoes();
+  // The requests being answered now (what a stop past its deadline names),
+  // reached without the locks a stop holds; null while the service is off.
+  std::shared_ptr<const http::AtendimentosEmCurso> Atendimentos();
 
  private:
   std::optional<std::string> Falhar(const std::string& mensagem);
@@ -107,6 +111,7 @@ class ServicoKvt {
   // the locks a call in progress may hold.
   std::mutex emCurso_;
   std::shared_ptr<http::ChamadasEmCurso> chamadas_;
+  std::shared_ptr<http::AtendimentosEmCurso> atendimentos_;
   // Wakes a start that waits for the database server when the program stops.
   std::mutex espera_;
   std::condition_variable acordar_;

@@ -61,21 +61,18 @@ int Porta(const ConteudoIni& ini, const char* key, int padrao, int minimo) {
   return valor;
 }
 
-// A limit of the listener: zero or less would shut every client out, so it
-// reads as the default.
-int Positivo(const ConteudoIni& ini, const char* key, int padrao) {
-  const int valor = InteiroOuPadrao(Texto(ini, kServidor, key, std::to_string(padrao)), padrao);
-  return valor > 0 ? valor : padrao;
-}
-
-// A cap that must be a whole number above zero when the operator sets it:
-// any other value would either shut every request out or be a guess.
-int PositivoObrigatorio(const ConteudoIni& ini, const char* key) {
-  const std::optional<std::string> texto = Valor(ini, kServidor, key);
-  if (!texto) return 0;
-  const int valor = InteiroOuPadrao(*texto, 0);
-  if (valor <= 0) {
-    throw ErroConfiguracao(core::Format("A chave %s deve ser um número inteiro maior que zero.", key));
+// The cap of database calls at once, when the operator sets it: one place is
+// always kept for the master, so a single one would leave none for anybody
+// else, and zero or text would be a guess.
+int ChamadasBancoSimultaneas(const ConteudoIni& ini) {
+  const EntradaIni* entrada = ini.Buscar(kServidor, "ChamadasBancoSimultaneas");
+  if (!entrada) return 0;
+  const int valor = InteiroOuPadrao(entrada->valor, 0);
+  if (valor < 2) {
+    RecusarValor(ini, *entrada,
+                 core::Format("não é um número inteiro maior que um (um lugar fica sempre para o usuário mestre); "
+                              "escreva só os algarismos, como %s=8, ou tire a linha para não limitar.",
+                              entrada->chave));
   }
   return valor;
 }
@@ -254,10 +251,11 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.PortaConsole = Porta(c, "PortaConsole", ini.PortaConsole, 0);
   ini.EsperaTravaSegundos = Inteiro(c, kServidor, "EsperaTravaSegundos", ini.EsperaTravaSegundos, 1);
   ini.TempoLimiteConsulta = Inteiro(c, kServidor, "TempoLimiteConsulta", ini.TempoLimiteConsulta, 1);
-  ini.PrazoParada = Positivo(c, "PrazoParada", ini.PrazoParada);
+  ini.PrazoParada = Inteiro(c, kServidor, "PrazoParada", ini.PrazoParada, 1);
   ini.PrazoCabecalhoSegundos = Inteiro(c, kServidor, "PrazoCabecalhoSegundos", ini.PrazoCabecalhoSegundos, 1);
   ini.ConexoesPorEndereco = Inteiro(c, kServidor, "ConexoesPorEndereco", ini.ConexoesPorEndereco, 1);
-  ini.ChamadasBancoSimultaneas = PositivoObrigatorio(c, "ChamadasBancoSimultaneas");
+  // One place is always kept for the master.
+  ini.ChamadasBancoSimultaneas = ChamadasBancoSimultaneas(c);
   ini.ConexoesBanco = Inteiro(c, kServidor, "ConexoesBanco", 0, 0);
   ini.AlfabetoSenha = Texto(c, kServidor, "AlfabetoSenha", ini.AlfabetoSenha);
   if (ini.AlfabetoSenha.empty()) {

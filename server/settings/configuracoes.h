@@ -72,17 +72,19 @@ struct TINIWS {
   // A statement of a request running longer than this many seconds
   // ("TempoLimiteConsulta") is cancelled and the client told so.
   int TempoLimiteConsulta = 60;
-  // A stop (a signal, the console's button) that has not ended every
-  // request within this many seconds ("PrazoParada") ends the program
-  // anyway: what the engine had not committed is simply lost.
+  // A stop by a signal that has not ended every request within this many
+  // seconds ("PrazoParada") ends the program anyway, with its own exit
+  // code: what the engine had not committed is simply lost. The console's
+  // stop then answers that the service did not end cleanly. A value that
+  // is not a whole number above zero is refused when the file is read.
   int PrazoParada = 8;
   // A new connection must send its first request head within this many
   // seconds; connections one client address may hold at once.
   int PrazoCabecalhoSegundos = 10;
   int ConexoesPorEndereco = 32;
   // Requests working on the database at once; 0 (the key missing): chosen
-  // from the number of cores. A value that is not a whole number above zero
-  // is refused when the file is read.
+  // from the number of cores. A value that is not a whole number above one
+  // (one place is kept for the master) is refused when the file is read.
   int ChamadasBancoSimultaneas = 0;
   // Database connections this process may hold at once ("ConexoesBanco"):
   // with several servers on one database server, their sum must stay within

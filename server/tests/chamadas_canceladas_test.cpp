@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -148,6 +149,121 @@ TEST_F(LugarDoMestreTest, OrdinaryUsersLeaveThePlaceOfTheMasterAndOfTotalControl
   EXPECT_EQ(LentasEmCurso(), 1);
   for (auto& cliente : lentas) cliente->Fechar();
   ASSERT_TRUE(teste::EsperarAte([&] { return LentasEmCurso() == 0; }));
+}
+
+constexpr const char* kSemLugar = "Nenhuma conexão livre com o banco de dados (limite de 2 chamadas simultâneas).";
+
+// Two places, a short time limit: the one report that runs ends by it.
+class VinteRelatoriosTest : public ChamadasCanceladasTest {
+ protected:
+  int TempoLimite() const override { return 10; }
+  int Vagas() const override { return 2; }
+};
+
+// Twenty ordinary users each start a slow report. One runs, a few wait for
+// a place for a few seconds and the rest are refused at once with the
+// limit's sentence: their calls never hold every worker, so the master's
+// small read is answered while the report still runs.
+TEST_F(VinteRelatoriosTest, TwentyOrdinaryReportsLeaveTheMasterAWorkerAndEachIsAnsweredOrRefused) {
+  constexpr int kUsuarios = 20;
+  std::vector<std::string> nomes;
+  for (int i = 0; i < kUsuarios; ++i) {
+    nomes.push_back("usuario" + std::to_string(i));
+    CriarUsuario(30 + i, nomes.back());
+    // A log-in each first, so that the reports' own are remembered, not
+    // twenty hashes at once.
+    ClienteRest cliente(Porta(), nomes.back(), "senha-" + nomes.back());
+    ASSERT_EQ(Rodar(cliente, rapida_).status, 200);
+  }
+  std::vector<teste::RespostaTeste> respostas(kUsuarios);
+  std::atomic<int> conectados{0};
+  std::vector<std::thread> relatorios;
+  for (int i = 0; i < kUsuarios; ++i) {
+    relatorios.emplace_back([&, i] {
+      ClienteTeste cliente(Porta());
+      cliente.Conectar();
+      ++conectados;
+      try {
+        respostas[i] = cliente.Enviar("GET", ClienteRest::Caminho("TServerMethods", "GetDados", Segmentos(lenta_)),
+                                      {{"Authorization", teste::Basic(nomes[i], "senha-" + nomes[i])}});
+      } catch (const std::exception& e) {
+        respostas[i].corpo = e.what();  // no answer: status 0
+      }
+    });
+  }
+  ASSERT_TRUE(teste::EsperarAte([&] { return conectados == kUsuarios && LentasEmCurso() == 1; }));
+  const RespostaRest mestre = Rodar(rest(), rapida_);
+  const std::int64_t lentasDepois = LentasEmCurso();
+  for (std::thread& t : relatorios) t.join();
+
+  ASSERT_EQ(mestre.status, 200) << mestre.corpo;
+  EXPECT_EQ(mestre.json[1][0][0], 7);
+  EXPECT_EQ(lentasDepois, 1) << "the master was answered only after the report ended";
+  int cancelados = 0;
+  for (const teste::RespostaTeste& r : respostas) {
+    ASSERT_EQ(r.status, 500) << r.corpo;
+    const std::string erro = nlohmann::json::parse(r.corpo)["erro"];
+    if (erro == "A consulta excedeu o tempo limite de 10 segundos e foi cancelada.") {
+      ++cancelados;
+    } else {
+      EXPECT_EQ(erro, kSemLugar);
+    }
+  }
+  EXPECT_EQ(cancelados, 1);
+}
+
+// Three places, and a storm of log-ins with unknown names from 200 loopback
+// addresses: the master's read and a new log-in of the master from an
+// address never seen are answered while it runs, neither refused as busy.
+TEST_F(ChamadasCanceladasTest, AStormOfUnknownNamesNeitherDelaysNorRefusesTheMaster) {
+  constexpr int kEnderecos = 200;
+  constexpr int kClientes = 24;
+  std::atomic<bool> parar{false};
+  std::atomic<int> recusas{0};
+  std::vector<std::thread> tempestade;
+  for (int t = 0; t < kClientes; ++t) {
+    tempestade.emplace_back([&, t] {
+      for (int n = 0; !parar; ++n) {
+        const int endereco = (t + n * kClientes) % kEnderecos;
+        ClienteTeste cliente(Porta());
+        cliente.DefinirOrigem("127.0." + std::to_string(1 + endereco / 100) + "." + std::to_string(2 + endereco % 100));
+        try {
+          const teste::RespostaTeste r = cliente.Enviar(
+              "GET", "/kvt/rest/TServerMethods/DataHoraServidor",
+              {{"Authorization", teste::Basic("ninguem" + std::to_string(t) + "x" + std::to_string(n), "qualquer")}});
+          if (r.status == 401 || r.status == 503) ++recusas;
+        } catch (const std::exception&) {
+          // A refused connection is part of the storm.
+        }
+      }
+    });
+  }
+  struct Fim {
+    std::atomic<bool>& parar;
+    std::vector<std::thread>& tempestade;
+    ~Fim() {
+      parar = true;
+      for (std::thread& t : tempestade) t.join();
+    }
+  } fim{parar, tempestade};
+  // Every client of the storm has been refused at least once: it is under way.
+  ASSERT_TRUE(teste::EsperarAte([&] { return recusas >= kClientes; }));
+
+  // Its log-in from this address was verified before the storm.
+  ClienteRest mestre(Porta(), kUsuario, kSenha);
+  const RespostaRest leitura = Rodar(mestre, rapida_);
+  ClienteTeste novo(Porta());
+  novo.DefinirOrigem("127.0.9.9");
+  const teste::RespostaTeste login =
+      novo.Enviar("GET", ClienteRest::Caminho("TServerMethods", "GetDados", Segmentos(rapida_)),
+                  {{"Authorization", teste::Basic(kUsuario, kSenha)}});
+  const int recusasAntes = recusas;
+  EXPECT_TRUE(teste::EsperarAte([&] { return recusas > recusasAntes; })) << "the storm had ended";
+
+  ASSERT_EQ(leitura.status, 200) << leitura.corpo;
+  EXPECT_EQ(leitura.json[1][0][0], 7);
+  ASSERT_EQ(login.status, 200) << login.corpo;
+  EXPECT_EQ(nlohmann::json::parse(login.corpo)[1][0][0], 7);
 }
 
 TEST_F(ChamadasCanceladasTest, AClientThatLeavesCancelsItsStatementAndFreesItsPlaces) {

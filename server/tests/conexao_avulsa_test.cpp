@@ -24,11 +24,13 @@ namespace {
 
 class ConexaoAvulsaTest : public teste::TesteBancoReal {
  protected:
-  TINIWS Configuracao() const {
+  // The two limits far apart, so that the one a case is about always ends
+  // it first, however busy the machine.
+  TINIWS Configuracao(int esperaTrava, int tempoLimite) const {
     TINIWS ini;
     ini.CaminhoBancoDados = databaseFile().string();
-    ini.EsperaTravaSegundos = 1;
-    ini.TempoLimiteConsulta = 1;
+    ini.EsperaTravaSegundos = esperaTrava;
+    ini.TempoLimiteConsulta = tempoLimite;
     return ini;
   }
 };
@@ -36,13 +38,15 @@ class ConexaoAvulsaTest : public teste::TesteBancoReal {
 TEST_F(ConexaoAvulsaTest, ALockedRowOrASlowStatementEndsWithItsError) {
   struct Caso {
     const char* nome;
+    int esperaTrava;
+    int tempoLimite;
     std::function<void(core::db::Connection&)> instrucao;
     std::function<bool(const core::db::DatabaseError&)> esperado;
   };
   const Caso casos[] = {
-      {"linha presa", [](core::db::Connection& c) { c.Execute("UPDATE TEMPRESAS SET CHAVE = CHAVE"); },
+      {"linha presa", 1, 30, [](core::db::Connection& c) { c.Execute("UPDATE TEMPRESAS SET CHAVE = CHAVE"); },
        [](const core::db::DatabaseError& e) { return e.ConflitoBloqueio(); }},
-      {"consulta lenta",
+      {"consulta lenta", 30, 1,
        [](core::db::Connection& c) {
          c.ScalarInteger(
              "SELECT COUNT(*) FROM RDB$RELATION_FIELDS A, RDB$RELATION_FIELDS B, RDB$RELATION_FIELDS C, "
@@ -59,7 +63,7 @@ TEST_F(ConexaoAvulsaTest, ALockedRowOrASlowStatementEndsWithItsError) {
     dono->StartTransaction();
     dono->Execute("UPDATE TEMPRESAS SET CHAVE = CHAVE");
     std::future<std::optional<core::db::DatabaseError>> fim = std::async(std::launch::async, [&] {
-      ConexaoAvulsa conexao(Configuracao());
+      ConexaoAvulsa conexao(Configuracao(caso.esperaTrava, caso.tempoLimite));
       try {
         caso.instrucao(*conexao);
       } catch (const core::db::DatabaseError& e) {

@@ -192,13 +192,7 @@ TEST_F(ConfiguracoesTest, TheListenersLimitsTakeOnlyPositiveNumbers) {
   EXPECT_EQ(ini.PrazoCabecalhoSegundos, 5);
   EXPECT_EQ(ini.ConexoesPorEndereco, 5);
   EXPECT_EQ(ini.TempoLimiteConsulta, 5);
-  EXPECT_EQ(ini.PrazoParada, 5);
-  // The others refuse zero or less (below); the stop's time still reads it as its default.
-  for (const char* texto : {"0", "-3", "abc"}) {
-    SCOPED_TRACE(texto);
-    Write(std::string("[SERVIDOR]\nPrazoParada=") + texto + "\n");
-    EXPECT_EQ(LerConfiguracoes(dir_ / "kvtserver.ini").PrazoParada, 8);
-  }
+  EXPECT_EQ(ini.PrazoParada, 5);  // zero or less is refused, each with its line (below)
 }
 
 TEST_F(ConfiguracoesTest, TheCapOfDatabaseCallsIsAPositiveNumberOrRefused) {
@@ -211,14 +205,44 @@ TEST_F(ConfiguracoesTest, TheCapOfDatabaseCallsIsAPositiveNumberOrRefused) {
   Write("[SERVIDOR]\nChamadasBancoSimultaneas= 3 \n");
   EXPECT_EQ(http::ChamadasBancoSimultaneasDe(LerConfiguracoes(dir_ / "kvtserver.ini")), 3u);
 
-  for (const char* invalido : {"0", "-2", "abc", "4x", ""}) {
-    SCOPED_TRACE(invalido);
-    Write(std::string("[SERVIDOR]\nChamadasBancoSimultaneas=") + invalido + "\n");
+  Write("[SERVIDOR]\nChamadasBancoSimultaneas=2\nPrazoParada= 30 \n");
+  const TINIWS menores = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_EQ(http::ChamadasBancoSimultaneasDe(menores), 2u);
+  EXPECT_EQ(menores.PrazoParada, 30);
+}
+
+// A value that would leave the master no place, or a stop no deadline, is
+// refused when the file is read: the server never starts on a guess.
+TEST_F(ConfiguracoesTest, PlacesBelowTwoAndAStopDeadlineNotAPositiveNumberAreRefused) {
+  struct Caso {
+    const char* chave;
+    const char* valor;
+    const char* mensagem;
+  };
+  const char* const lugares =
+      "não é um número inteiro maior que um (um lugar fica sempre para o usuário mestre); escreva só os algarismos, "
+      "como ChamadasBancoSimultaneas=8, ou tire a linha para não limitar.";
+  const char* const prazo = "não é um número inteiro a partir de 1; escreva só os algarismos, como PrazoParada=8.";
+  const Caso casos[] = {{"ChamadasBancoSimultaneas", "1", lugares},
+                        {"ChamadasBancoSimultaneas", "0", lugares},
+                        {"ChamadasBancoSimultaneas", "-2", lugares},
+                        {"ChamadasBancoSimultaneas", "abc", lugares},
+                        {"ChamadasBancoSimultaneas", "4x", lugares},
+                        {"ChamadasBancoSimultaneas", "", lugares},
+                        {"PrazoParada", "0", prazo},
+                        {"PrazoParada", "-3", prazo},
+                        {"PrazoParada", "abc", prazo},
+                        {"PrazoParada", "2.5", prazo},
+                        {"PrazoParada", "", prazo}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(std::string(caso.chave) + "=" + caso.valor);
+    Write(std::string("[SERVIDOR]\n") + caso.chave + "=" + caso.valor + "\n");
     try {
       LerConfiguracoes(dir_ / "kvtserver.ini");
       ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), "A chave ChamadasBancoSimultaneas deve ser um número inteiro maior que zero.");
+      const std::string valor = std::string("chave ") + caso.chave + ": o valor '" + caso.valor + "' ";
+      EXPECT_TRUE(std::string(e.what()).ends_with(valor + caso.mensagem)) << e.what();
     }
   }
 }
