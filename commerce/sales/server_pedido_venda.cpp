@@ -398,10 +398,14 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   // Receivables still there from before a stock-only reversal are not
   // posted again.
   if (ok && !semValor && !PossuiContasReceber(ctx, aChavePedidoVenda)) {
-    ok = finance::TdmServerFinanceiro(ctx).LancarDocumentoFinanceiroEX2(
-        pedido.Empresa(), 0, kContaReceber, core::tdPedidoVenda, aChavePedidoVenda, pedido.Cliente(),
-        configuracao.GrupoContaVendas(), 0, pedido.DataHoraPedido().DatePart(),
-        configuracao.QuitarPedidoVendaAutomaticamente());
+    // The order's row is this transaction's since TravarPedido, and its
+    // condition was read under that lock.
+    ok = finance::TdmServerFinanceiro(ctx)
+             .ComDocumentoOrigemTravado(core::tdPedidoVenda, aChavePedidoVenda)
+             .LancarDocumentoFinanceiroEX2(pedido.Empresa(), condicao, kContaReceber, core::tdPedidoVenda,
+                                           aChavePedidoVenda, pedido.Cliente(), configuracao.GrupoContaVendas(), 0,
+                                           pedido.DataHoraPedido().DatePart(),
+                                           configuracao.QuitarPedidoVendaAutomaticamente());
   }
   transacao.Finish(ok);
   return ok;

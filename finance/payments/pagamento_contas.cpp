@@ -22,6 +22,7 @@
 #include "core/json/dataset_json.h"
 #include "core/money/currency.h"
 #include "core/money/divisao.h"
+#include "core/money/moeda.h"
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/params/parametros_sql.h"
@@ -104,6 +105,39 @@ void ExigirChavesParcelas(core::RequestContext& ctx, int tipoConta, int conta, c
   }
 }
 
+// What a payment posts is the payment rows of its account as they stand
+// under the account's lock, and they must be the rows its caller made. The
+// two calls of a payment are seconds apart (a cashier's screen between
+// them), and a second cashier's rows for the same account replace the
+// first's in that time: the rows carry nothing that says which call made
+// them, and a cashier redoing their own rows, as clients do, must still
+// replace them. The settlement call names no rows either, only the amount
+// they add up to (card rows may add the card's interest on top of it);
+// rows adding up to anything else are another payment's, and posting them
+// would record one amount as paid and move another in the bank. Such a
+// payment is refused whole, so the account keeps one payment: the one whose
+// rows it holds, paid by the caller that made them. Answers the amount
+// paid in whole cents, as the rows have it.
+Currency ParcelasDoPagamento(core::RequestContext& ctx, int tipoConta, int conta, Currency informado,
+                             Currency jurosCartao) {
+  Parametros p;
+  p.ParamByName("TIPO").SetInteger(tipoConta);
+  p.ParamByName("CONTA").SetInteger(conta);
+  const Currency soma =
+      Currency(ctx.Conexao().ScalarReal("SELECT COALESCE(SUM(NVALOR), 0) FROM " + TabelaPagamentos(tipoConta) +
+                                            " WHERE NTIPOCONTA = :TIPO AND NCONTA = :CONTA",
+                                        &p))
+          .Round(2);
+  const Currency pago = informado.Round(2);
+  if (soma != pago && soma != (pago + jurosCartao).Round(2)) {
+    throw core::TExcecoesWebService(
+        "Outro pagamento da conta %d foi lançado enquanto este era preparado: as parcelas de pagamento dela somam "
+        "%s, e este pagamento, %s. Nada foi pago; confira a conta antes de pagar de novo.",
+        conta, core::FormatarMoeda(soma.ToDouble(), false), core::FormatarMoeda(pago.ToDouble(), false));
+  }
+  return pago;
+}
+
 }  // namespace
 
 bool TdmServerFinanceiro::UpdateCriarParcelasPagamento(int tipoConta, int conta, int /*contaBancaria*/,
@@ -129,6 +163,9 @@ bool TdmServerFinanceiro::UpdateCriarParcelasPagamento(int tipoConta, int conta,
 
   ExigirChavesParcelas(ctx, tipoConta, conta, pagamentos);
 
+  // The rows replace whatever rows the open account holds, another
+  // client's too: the settlement of those then finds other rows and is
+  // refused (ParcelasDoPagamento), so only one of the two is ever posted.
   Parametros limpar;
   limpar.ParamByName("TIPO_CONTA").SetInteger(tipoConta);
   limpar.ParamByName("CONTA").SetInteger(conta);
@@ -219,6 +256,7 @@ bool TdmServerFinanceiro::EfetuarPagamento(int tipoContaPagamento, int contaPaga
   std::vector<std::unique_ptr<TBD_Financeiro>> contas;
   for (const int chave : chavesPagar) contas.push_back(ContaParaPagamento(ctx, kContaPagar, chave));
   for (const int chave : chavesReceber) contas.push_back(ContaParaPagamento(ctx, kContaReceber, chave));
+  const Currency pago = ParcelasDoPagamento(ctx, tipoContaPagamento, contaPagamento, Currency(valorPago), jurosCartao);
 
   // The accounts of the payment's own type are recomputed, exactly, in
   // Currency: a retention an earlier settlement wrote is added back (T), the
@@ -249,7 +287,7 @@ bool TdmServerFinanceiro::EfetuarPagamento(int tipoContaPagamento, int contaPaga
       conta.SetTotal(novoTotal.ToDouble());
       novosTotais.push_back(novoTotal);
     }
-    const Currency pagoRateado = Currency::Proporcao(Currency(valorPago), Somar(novosTotais), totalPagamento, 2);
+    const Currency pagoRateado = Currency::Proporcao(pago, Somar(novosTotais), totalPagamento, 2);
     const std::vector<Currency> pagos = core::DividirPorPesos(pagoRateado, novosTotais);
     for (std::size_t i = 0; i < proprias.size(); ++i) proprias[i]->SetValorPago(pagos[i].ToDouble());
   }

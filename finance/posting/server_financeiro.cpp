@@ -85,20 +85,23 @@ struct DadosLancamento {
   core::DateTime cadastro;
 };
 
-// The permission check of a posting and what its accounts start from (the
-// registration time is taken once its transaction is open).
-// The document is locked first, as an undo of it locks it; a kind posted
-// at most once then refuses a second posting, under its lock.
-void ExigirOrigemNaoLancada(core::RequestContext& ctx, int tipoDocumentoOrigem, int chaveDocumentoOrigem) {
-  TravarDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
+// The document is locked first, as an undo of it locks it, unless the
+// caller's transaction holds it already; a kind posted at most once then
+// refuses a second posting, under its lock.
+void ExigirOrigemNaoLancada(core::RequestContext& ctx, int tipoDocumentoOrigem, int chaveDocumentoOrigem,
+                            bool travado) {
+  if (!travado) TravarDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
   const ManipuladorOrigem* m = Origens().Encontrar(tipoDocumentoOrigem);
   if (m && m->ExigirNaoLancado) m->ExigirNaoLancado(ctx, chaveDocumentoOrigem);
 }
 
+// The permission check of a posting and what its accounts start from (the
+// registration time is taken once its transaction is open). A document the
+// caller holds locked was read under that lock: it exists.
 DadosLancamento PrepararLancamento(core::RequestContext& ctx, int tipoConta, int empresa, int tipoDocumentoOrigem,
-                                   int chaveDocumentoOrigem, int chaveEntidade, int grupoConta) {
+                                   int chaveDocumentoOrigem, int chaveEntidade, int grupoConta, bool travado) {
   ExigirPermissaoLancar(ctx, tipoConta);
-  ExigirDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
+  if (!travado) ExigirDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
   DadosLancamento d{empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, {}, grupoConta, {}};
   if (chaveEntidade != 0) d.descricao = DescricaoEntidade(ctx, chaveEntidade);
   return d;
@@ -153,6 +156,15 @@ core::TKVTClientDataSet ParcelasCondicao(core::RequestContext& ctx, int condicao
 
 }  // namespace
 
+TdmServerFinanceiro& TdmServerFinanceiro::ComDocumentoOrigemTravado(int tipoDocumento, int documento) {
+  travado_ = {tipoDocumento, documento};
+  return *this;
+}
+
+bool TdmServerFinanceiro::DocumentoOrigemTravado(int tipoDocumento, int documento) const {
+  return documento != 0 && travado_.tipo == tipoDocumento && travado_.chave == documento;
+}
+
 int TdmServerFinanceiro::LancarNovaConta(int empresa, int tipoConta, int tipoDocumentoOrigem, int chaveDocumentoOrigem,
                                          double valor, int chaveEntidade, int grupoConta, int tipoCobranca,
                                          int contaBancaria, double dataVencimento) {
@@ -198,10 +210,11 @@ bool TdmServerFinanceiro::LancarDocumentoFinanceiro(int empresa, int condicaoPag
   // Instalments of nothing would add up to 0,004 within the cent.
   core::ExigirValorPositivo(valorTotal, "O valor total do documento");
   core::RequestContext& ctx = Contexto();
-  DadosLancamento d =
-      PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, grupoConta);
+  const bool travado = DocumentoOrigemTravado(tipoDocumentoOrigem, chaveDocumentoOrigem);
+  DadosLancamento d = PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem,
+                                         chaveEntidade, grupoConta, travado);
   core::db::TransactionScope transacao(ctx.Conexao());
-  ExigirOrigemNaoLancada(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
+  ExigirOrigemNaoLancada(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem, travado);
   d.cadastro = ctx.Agora();
   core::TKVTClientDataSet parcelas = ParcelasCondicao(ctx, condicaoPagamentoDoc);
   // The instalments themselves must add up to the document, whatever the
@@ -265,10 +278,11 @@ bool TdmServerFinanceiro::AcceptLancarDocumentoFinanceiroEX(int empresa, int con
                                                             const nlohmann::ordered_json& dadosCartao,
                                                             const nlohmann::ordered_json& dadosCheque) {
   core::RequestContext& ctx = Contexto();
-  DadosLancamento d =
-      PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, grupoConta);
+  const bool travado = DocumentoOrigemTravado(tipoDocumentoOrigem, chaveDocumentoOrigem);
+  DadosLancamento d = PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem,
+                                         chaveEntidade, grupoConta, travado);
   core::db::TransactionScope transacao(ctx.Conexao());
-  ExigirOrigemNaoLancada(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
+  ExigirOrigemNaoLancada(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem, travado);
   d.cadastro = ctx.Agora();
   const core::DateTime hoje = d.cadastro.DatePart();
   core::TKVTClientDataSet parcelas = ParcelasCondicao(ctx, condicaoPagamentoDoc);

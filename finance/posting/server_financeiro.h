@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/types/date_time.h"
+#include "finance/origins/origens_documento.h"
 #include "rest/registro_modulos.h"
 #include "rest/resultado_rest.h"
 #include "rest/server_methods.h"
@@ -29,6 +30,11 @@ class TdmServerFinanceiro : public rest::TServerMethods {
   using rest::TServerMethods::TServerMethods;
 
   // ---- posting a document ----
+  // In process, before a posting: the caller's open transaction holds the
+  // origin document's row locked and read it under that lock (a finish
+  // posting its own document). A posting of that document then neither
+  // locks the row again nor looks it up; any other is locked and checked.
+  TdmServerFinanceiro& ComDocumentoOrigemTravado(int tipoDocumento, int documento);
   // The entry other areas post through: the document's condition (looked
   // up by its link when 0) posted with its kept card and cheque data.
   bool LancarDocumentoFinanceiroEX2(int empresa, int chaveCondPagamentoDoc, int tipoConta, int tipoDocumentoOrigem,
@@ -138,6 +144,9 @@ class TdmServerFinanceiro : public rest::TServerMethods {
   int GravarCondicaoDocumento(int chaveCondicaoDoc, int tipoDocumento, int documento, bool eliminarParcelasAntigas,
                               const nlohmann::ordered_json& condicaoParcelas, const CamposCondicaoDocumento& campos);
   void LimparCondicaoPagamentoDoc(int condicaoDoc);
+  bool DocumentoOrigemTravado(int tipoDocumento, int documento) const;
+
+  DocumentoOrigem travado_;
 };
 
 }  // namespace kvt::finance
