@@ -23,7 +23,9 @@ TestSchema EsquemaReal() {
 
 void RegistrarTabelasParaTestes() {
   static const bool feito = [] {
-    core::RegistrarTabelasSistema(core::Tabelas());
+    // A program that registers the whole application before its fixtures
+    // (the application's own tests) has them already.
+    if (core::Tabelas().Encontrar("TBD_Usuario") == nullptr) core::RegistrarTabelasSistema(core::Tabelas());
     // Writes seal secrets as in the started service, with a key of the run.
     core::ChaveSegredos chave{};
     randombytes_buf(chave.data(), chave.size());

@@ -17,13 +17,11 @@ namespace kvt::app {
 namespace {
 
 // The server with every module the program serves, registered as the
-// program registers them (once a process, shared with the other suites).
+// program registers them, once a process and before any fixture's own.
 class MensagensChamadasTest : public teste::TesteServidorReal {
  protected:
-  const rest::RegistroModulos& Modulos() const override {
-    RegistrarAplicacao();
-    return rest::Modulos();
-  }
+  static void SetUpTestSuite() { RegistrarAplicacao(); }
+  const rest::RegistroModulos& Modulos() const override { return rest::Modulos(); }
 };
 
 struct ChamadaRecusada {
