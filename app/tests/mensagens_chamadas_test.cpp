@@ -29,11 +29,12 @@ struct ChamadaRecusada {
   const char* metodo;
   std::vector<std::string> segmentos;
   std::string erro;
+  std::string corpo = {};  // a POST method's JSON body
 };
 
 void ExpectRecusa(teste::ClienteRest& rest, const ChamadaRecusada& c) {
   SCOPED_TRACE(std::string(c.classe) + "/" + c.metodo);
-  const teste::RespostaRest r = rest.Chamar(c.classe, c.metodo, c.segmentos);
+  const teste::RespostaRest r = rest.Chamar(c.classe, c.metodo, c.segmentos, c.corpo);
   EXPECT_EQ(r.status, 500) << r.corpo;
   EXPECT_EQ(r.Erro(), c.erro) << r.corpo;
 }
@@ -67,6 +68,42 @@ TEST_F(MensagensChamadasTest, AKeyThatNamesNoDocumentIsSaidSoInsteadOfFalse) {
        "Item de recebimento de produtos Nº 999 não encontrado."},
       {"TdmServerDevolucoes", "ExcluirItemDevolucao", {"999"}, "Item de devolução Nº 999 não encontrado."},
       {"TdmServerCartoes", "CancelFatura", {"999"}, "Fatura de cartão Nº 999 não encontrada."},
+      {"TdmServerMovimentacoesBancarias",
+       "ExcluirMovimentacao",
+       {"999", "", "0"},
+       "Movimentação bancária 999 não encontrada."},
+      {"TdmServerMovimentacoesBancarias",
+       "UpdateEstornarTransferencia",
+       {"999"},
+       "Movimentação bancária 999 não encontrada."},
+      {"TdmServerMovimentacoesBancarias",
+       "GetMovimentacaoETransferencia",
+       {"999"},
+       "Movimentação bancária 999 não encontrada."},
+      {"TdmServerMovimentacoesBancarias",
+       "EstornarMovimentacaoCartao",
+       {"1", "999", "10/03/2025"},
+       "Parcela de cartão 999 não encontrada."},
+      {"TdmServerCheques", "UpdateEstornaUltimaMovimentacao", {"999"}, "Cheque 999 não encontrado."},
+      {"TdmServerFrota", "AtualizarKMVeiculo", {"999", "1000"}, "Veículo 999 não encontrado."},
+      {"TdmServerFrota",
+       "AlterarPosicaoFilaPlanilha",
+       {"999", "true"},
+       "Veículo e motorista da planilha 999 não encontrado."},
+      {"TdmServerFrota",
+       "UpdateObservacaoFila",
+       {"999", "Volta às 10h"},
+       "Veículo e motorista da planilha 999 não encontrado."},
+      {"TdmServerFrota",
+       "UpdatePontoCaptacaoFila",
+       {"999", "0"},
+       "Veículo e motorista da planilha 999 não encontrado."},
+      // An empty list of days answers false, but only for an employee that is there.
+      {"TdmServerFuncionarios",
+       "UpdateInserirDiasEscala",
+       {"999", "1", "30/12/1899 08:00:00", "30/12/1899 17:00:00"},
+       "Funcionário 999 não encontrado.",
+       "[]"},
   };
   for (const ChamadaRecusada& c : casos) ExpectRecusa(rest(), c);
 }

@@ -110,6 +110,14 @@ core::TKVTClientDataSet Consultar(core::RequestContext& ctx, const std::string& 
   return core::TKVTClientDataSet(ctx.Conexao().Query(sql, p));
 }
 
+void ExigirParcelaCartao(core::RequestContext& ctx, int chave) {
+  core::ExigirRegistro(ctx, TBD_LancamentosCartao::kTabela, chave, "Parcela de cartão %d não encontrada.");
+}
+
+void ExigirMovimentacao(core::RequestContext& ctx, int chave) {
+  core::ExigirRegistro(ctx, TBD_MovimentacoesBancarias::kTabela, chave, "Movimentação bancária %d não encontrada.");
+}
+
 }  // namespace
 
 LeiturasMovimentos& TdmServerMovimentacoesBancarias::Leituras() {
@@ -264,16 +272,13 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoConta(int tipo, int chav
 
 bool TdmServerMovimentacoesBancarias::LancarMovimentacaoCheque(int tipo, int chaveCheque,
                                                                core::DateTime dataHoraMovimentacao) {
-  if (chaveCheque != 0) core::ExigirRegistro(Contexto(), TBD_Cheques::kTabela, chaveCheque, "Cheque %d não encontrado.");
+  if (chaveCheque != 0) ExigirCheque(Contexto(), chaveCheque);
   return LancarMovimentacaoDocumento(0, tipo, chaveCheque, 0, dataHoraMovimentacao);
 }
 
 bool TdmServerMovimentacoesBancarias::LancarMovimentacaoCartao(int tipo, int chaveLancamentoCartao,
                                                                core::DateTime dataHoraMovimentacao) {
-  if (chaveLancamentoCartao != 0) {
-    core::ExigirRegistro(Contexto(), TBD_LancamentosCartao::kTabela, chaveLancamentoCartao,
-                         "Parcela de cartão %d não encontrada.");
-  }
+  if (chaveLancamentoCartao != 0) ExigirParcelaCartao(Contexto(), chaveLancamentoCartao);
   return LancarMovimentacaoDocumento(0, tipo, 0, chaveLancamentoCartao, dataHoraMovimentacao);
 }
 
@@ -302,9 +307,10 @@ bool TdmServerMovimentacoesBancarias::ExcluirMovimentacao(int chaveMovimentacao,
                                                           int tipo) {
   core::RequestContext& ctx = Contexto();
   if (chaveMovimentacao != 0) {
+    ExigirMovimentacao(ctx, chaveMovimentacao);
     // Either side of a transfer takes the other along: half a transfer
     // would leave money in one account that left no other.
-    if (GetMovimentacaoETransferencia(chaveMovimentacao)) return UpdateEstornarTransferencia(chaveMovimentacao);
+    if (MovimentacaoDeTransferencia(ctx, chaveMovimentacao)) return UpdateEstornarTransferencia(chaveMovimentacao);
     const auto mov = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, chaveMovimentacao);
     return !mov->Inserindo() && mov->Excluir(true);
   }
@@ -335,9 +341,10 @@ bool TdmServerMovimentacoesBancarias::LancamentoAvulsoCheque(core::DateTime data
 bool TdmServerMovimentacoesBancarias::EstornarMovimentacaoCartao(int /*tipo*/, int chaveLancamentoCartao,
                                                                  core::DateTime dataMovimentacao) {
   core::RequestContext& ctx = Contexto();
+  ExigirParcelaCartao(ctx, chaveLancamentoCartao);
   ExigirDataMovimento(dataMovimentacao, ctx.Agora());
   core::db::TransactionScope transacao(ctx.Conexao());
-  if (chaveLancamentoCartao != 0) TravarParcelaCartaoDepositada(ctx, chaveLancamentoCartao);
+  TravarParcelaCartaoDepositada(ctx, chaveLancamentoCartao);
   const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, chaveLancamentoCartao);
   if (chaveLancamentoCartao == 0 || cartao->Vazio() || cartao->Inserindo()) return false;
   const int tipoCartao = cartao->TipoLancamento();
@@ -506,16 +513,19 @@ bool TdmServerMovimentacoesBancarias::UpdateTransferenciaBancaria(int chaveEmpre
 }
 
 bool TdmServerMovimentacoesBancarias::GetMovimentacaoETransferencia(int chaveMovimentacao) {
+  // False answers "not a transfer"; a key that names no movement is refused.
+  ExigirMovimentacao(Contexto(), chaveMovimentacao);
   return MovimentacaoDeTransferencia(Contexto(), chaveMovimentacao);
 }
 
 bool TdmServerMovimentacoesBancarias::UpdateEstornarTransferencia(int chaveMovimentacao) {
   core::RequestContext& ctx = Contexto();
+  ExigirMovimentacao(ctx, chaveMovimentacao);
   core::db::TransactionScope transacao(ctx.Conexao());
   // The given side's row first: a second client undoing the same transfer
   // waits, then finds nothing left to undo.
   core::db::TravarLinha(ctx.Conexao(), "TMOVIMENTACAOBANCARIA", "CHAVE", chaveMovimentacao);
-  if (!GetMovimentacaoETransferencia(chaveMovimentacao)) return false;
+  if (!MovimentacaoDeTransferencia(ctx, chaveMovimentacao)) return false;
   Parametros p;
   p.ParamByName("CHAVE_MOVIMENTACAO_BANCARIA").SetInteger(chaveMovimentacao);
   const int origem =

@@ -2,6 +2,7 @@
 
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/exigir_registro.h"
 #include "core/tables/registro_tabelas.h"
 
 namespace kvt::finance {
@@ -125,6 +126,10 @@ void TBD_Cheques::Registrar(core::RegistroTabelas& registro) {
       .Sql("SQLUltimasMovimentacoesBancaria", &C::SQLUltimasMovimentacoesBancaria)
       .Sql("SQLExcluirCheques", &C::SQLExcluirCheques)
       .Sql("SQLLiberarChequesPagamento", &C::SQLLiberarChequesPagamento);
+}
+
+void ExigirCheque(core::RequestContext& ctx, int chaveCheque) {
+  core::ExigirRegistro(ctx, TBD_Cheques::kTabela, chaveCheque, "Cheque %d não encontrado.");
 }
 
 }  // namespace kvt::finance

@@ -123,4 +123,7 @@ class TBD_Cheques : public core::TBaseTabelasBD {
   static void Registrar(core::RegistroTabelas& registro);
 };
 
+// Refuses a cheque key that names no cheque.
+void ExigirCheque(core::RequestContext& ctx, int chaveCheque);
+
 }  // namespace kvt::finance

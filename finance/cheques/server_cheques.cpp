@@ -155,8 +155,9 @@ bool TdmServerCheques::DevolverCheque(int chaveCheque, core::DateTime dataDevolu
 
 bool TdmServerCheques::UpdateEstornaUltimaMovimentacao(int chaveCheque) {
   core::RequestContext& ctx = Contexto();
+  ExigirCheque(ctx, chaveCheque);
   core::db::TransactionScope transacao(ctx.Conexao());
-  if (chaveCheque != 0) core::db::TravarLinha(ctx.Conexao(), "TCHEQUES", "CHAVE", chaveCheque);
+  core::db::TravarLinha(ctx.Conexao(), "TCHEQUES", "CHAVE", chaveCheque);
   core::Parametros p;
   p.ParamByName("CHEQUE").SetInteger(chaveCheque);
   core::TKVTClientDataSet movimentos =

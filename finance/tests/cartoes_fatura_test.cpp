@@ -186,7 +186,7 @@ TEST_F(CartoesFaturaTest, TheDailyJobDepositsWhatFellDueAndRetriesAFailingInstal
       {h,
        500,
        {{"erro", "O pagamento Nº" + std::to_string(pagamento) + " não foi lançada e por isso não será estornada."}}},
-      {"999999", 200, nlohmann::json::array({false})},
+      {"999999", 500, {{"erro", "Parcela de cartão 999999 não encontrada."}}},
   };
   for (const Caso& c : casos) {
     const kvt::teste::RespostaRest r =

@@ -146,7 +146,8 @@ TEST_F(MovimentacoesCartoesTest, AMovementDateUpToTomorrowAndDeletingMovements) 
   ASSERT_EQ(Movimentacoes("LancarMovimentacaoConta", {"2", chave, kSemData}).status, 200);
   const std::string movimento = std::to_string(banco().Inteiro("SELECT MAX(CHAVE) FROM TMOVIMENTACAOBANCARIA"));
   EXPECT_EQ(Movimentacoes("ExcluirMovimentacao", {movimento, "", "0"}).json, nlohmann::json::array({true}));
-  EXPECT_EQ(Movimentacoes("ExcluirMovimentacao", {movimento, "", "0"}).json, nlohmann::json::array({false}));
+  EXPECT_EQ(Movimentacoes("ExcluirMovimentacao", {movimento, "", "0"}).json.value("erro", ""),
+            "Movimentação bancária " + movimento + " não encontrada.");
 }
 
 TEST_F(MovimentacoesCartoesTest, AMovementAgainstItsPaymentTypesDirectionIsAReversal) {

@@ -382,7 +382,8 @@ TEST_F(TransferenciasExtratoTest, DeletingEitherSideOfATransferDeletesTheWholeTr
     EXPECT_EQ(r.json, nlohmann::json::array({true}));
     EXPECT_EQ(Movimentos(), 0);
     LedgerConsistente(0, 0);
-    EXPECT_EQ(Movimentacoes("ExcluirMovimentacao", {chave, "", "0"}).json, nlohmann::json::array({false}));
+    EXPECT_EQ(Movimentacoes("ExcluirMovimentacao", {chave, "", "0"}).json.value("erro", ""),
+              "Movimentação bancária " + chave + " não encontrada.");
   }
 }
 

@@ -4,6 +4,7 @@
 #include "core/dataset/kvt_client_dataset.h"
 #include "core/db/transaction_scope.h"
 #include "core/params/parametros.h"
+#include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "fleet/queue/fila_planilha.h"
 #include "fleet/sheets/planilha_viagens.h"
@@ -14,12 +15,24 @@ namespace kvt::fleet {
 
 using VM = TBD_VeiculosMotoristasPlanilhaViagem;
 
+namespace {
+
+// A client's key must name a row of the queue; the queue's own moves, made
+// for rows it has just read, answer false for a row gone meanwhile.
+void ExigirLinhaFila(core::RequestContext& ctx, int chave) {
+  core::ExigirRegistro(ctx, VM::kTabela, chave, "Veículo e motorista da planilha %d não encontrado.");
+}
+
+}  // namespace
+
 bool TdmServerFrota::AlterarPosicaoFilaPlanilha(int aChaveVeiculoMotoristaPlanilha, bool aSubir) {
+  ExigirLinhaFila(Contexto(), aChaveVeiculoMotoristaPlanilha);
   return AlterarPosicaoFila(Contexto(), aChaveVeiculoMotoristaPlanilha, aSubir);
 }
 
 bool TdmServerFrota::UpdateObservacaoFila(int aChaveVeiculoMotoristaPlanilhaViagem, const std::string& aObservacao) {
   core::RequestContext& ctx = Contexto();
+  ExigirLinhaFila(ctx, aChaveVeiculoMotoristaPlanilhaViagem);
   core::db::TransactionScope transacao(ctx.Conexao());
   const auto linha = core::AbrirTabela<VM>(ctx, aChaveVeiculoMotoristaPlanilhaViagem);
   if (linha->Inserindo()) return false;
@@ -32,6 +45,7 @@ bool TdmServerFrota::UpdateObservacaoFila(int aChaveVeiculoMotoristaPlanilhaViag
 
 bool TdmServerFrota::UpdatePontoCaptacaoFila(int aChaveVeiculoMotoristaPlanilhaViagem, int aChavePontoCaptacao) {
   core::RequestContext& ctx = Contexto();
+  ExigirLinhaFila(ctx, aChaveVeiculoMotoristaPlanilhaViagem);
   core::db::TransactionScope transacao(ctx.Conexao());
   const auto linha = core::AbrirTabela<VM>(ctx, aChaveVeiculoMotoristaPlanilhaViagem);
   if (linha->Inserindo()) return false;

@@ -32,6 +32,7 @@ constexpr int kOrigemSangria = 28;
 constexpr int kOrigemSuprimento = 29;
 // Counted and computed cash are the same below a cent.
 constexpr double kTolerancia = 0.009;
+constexpr core::FormatText kAuxiliarInexistente = "Caixa auxiliar (%d) não encontrado.";
 
 std::unique_ptr<TBD_PlanilhasViagens> PlanilhaDoCaixa(core::RequestContext& ctx, int chave) {
   auto planilha = core::AbrirTabela<TBD_PlanilhasViagens>(ctx, chave);
@@ -50,9 +51,7 @@ bool LancarMovimentoAuxiliar(core::RequestContext& ctx, int chaveAuxiliar, doubl
                              int entidade, core::DateTime dataReferencia, bool sangria) {
   core::ExigirValorPositivo(valor, "O valor");
   const auto auxiliar = core::AbrirTabela<TBD_AuxiliaresPlanilhaViagem>(ctx, chaveAuxiliar);
-  if (chaveAuxiliar <= 0 || auxiliar->Inserindo()) {
-    throw core::TExcecoesWebService("Caixa auxiliar (%d) não encontrado.", chaveAuxiliar);
-  }
+  if (chaveAuxiliar <= 0 || auxiliar->Inserindo()) throw core::TExcecoesWebService(kAuxiliarInexistente, chaveAuxiliar);
   if (auxiliar->CaixaFechado()) throw core::TExcecoesWebService("Caixa auxiliar (%d) já está fechado.", chaveAuxiliar);
   const auto usuario = core::AbrirTabela<core::TBD_Usuario>(ctx, ctx.Usuario().Id);
   if (usuario->Inserindo() || usuario->ChaveFuncionario() != auxiliar->Funcionario()) {
@@ -212,7 +211,10 @@ bool TdmServerFrota::UpdateLancarSuprimentoCaixaPlanilhaViagem(int AChaveAuxilia
 bool TdmServerFrota::CaixaAuxiliarPodeSerReaberto(int aChavePlanilha, int aChaveCaixaAuxiliar) {
   core::RequestContext& ctx = Contexto();
   const auto planilha = core::AbrirTabela<TBD_PlanilhasViagens>(ctx, aChavePlanilha);
+  // A sheet that is not there answers false, as a closed one does; the box
+  // asked about must be there.
   if (aChavePlanilha <= 0 || planilha->Inserindo() || planilha->CaixaFechdo()) return false;
+  core::ExigirRegistro(ctx, TBD_AuxiliaresPlanilhaViagem::kTabela, aChaveCaixaAuxiliar, kAuxiliarInexistente);
   // Only the boxes of this sheet: an open box of another sheet does not
   // keep this one closed.
   core::Parametros p;

@@ -17,6 +17,7 @@
 #include "core/money/validacao_valores.h"
 #include "core/system_tables/configuracoes_frota.h"
 #include "core/tables/colunas_estado.h"
+#include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
@@ -81,6 +82,15 @@ bool GravarClone(TBD_AgendamentoPassagerio& clone) {
 std::string DiaMesAno(core::DateTime d) {
   const core::DateParts p = d.Date();
   return core::Format("%02d/%02d/%04d", p.day, p.month, p.year);
+}
+
+// A lower reading never lowers the odometer. False for a vehicle that is
+// not there: a checked trip without one is refused, not an error.
+bool ElevarKMVeiculo(core::RequestContext& ctx, int chaveVeiculo, int km) {
+  const auto veiculo = core::AbrirTabela<TBD_Frota>(ctx, chaveVeiculo);
+  if (chaveVeiculo <= 0 || veiculo->Inserindo()) return false;
+  if (veiculo->KM() < km) veiculo->SetKM(km);
+  return veiculo->Gravar();
 }
 
 }  // namespace
@@ -165,7 +175,7 @@ bool TdmServerFrota::ConferirLancarViagemPlanilha(int AChaveViagemPlanilha) {
     }
   }
 
-  bool ok = AtualizarKMVeiculo(viagem->Veiculo(), viagem->KMFinal());
+  bool ok = ElevarKMVeiculo(ctx, viagem->Veiculo(), viagem->KMFinal());
   if (ok) {
     viagem->SetConferida(true);
     viagem->SetChaveLancamentoFrota(chaveLancamento);
@@ -189,10 +199,8 @@ bool TdmServerFrota::UpdateConferirLancarViagensPlanilhaLote(const nlohmann::jso
 }
 
 bool TdmServerFrota::AtualizarKMVeiculo(int aChaveVeiculo, int aKMVeiculo) {
-  const auto veiculo = core::AbrirTabela<TBD_Frota>(Contexto(), aChaveVeiculo);
-  if (aChaveVeiculo <= 0 || veiculo->Inserindo()) return false;
-  if (veiculo->KM() < aKMVeiculo) veiculo->SetKM(aKMVeiculo);
-  return veiculo->Gravar();
+  core::ExigirRegistro(Contexto(), TBD_Frota::kTabela, aChaveVeiculo, "Veículo %d não encontrado.");
+  return ElevarKMVeiculo(Contexto(), aChaveVeiculo, aKMVeiculo);
 }
 
 void TdmServerFrota::AjustarPedagiosViagens(core::DateTime ADataInicial, core::DateTime ADataFinal) {

@@ -175,6 +175,7 @@ TEST_F(FechamentoCaixaTest, ABoxMayBeReopenedWhileNoOtherBoxOfItsSheetIsOpen) {
   EXPECT_EQ(pode(planilha_, fechado), "[true]");
   (void)deOutraPlanilha;
   EXPECT_EQ(pode(987654, fechado), "[false]");
+  EXPECT_EQ(pode(planilha_, 987654), "Caixa auxiliar (987654) não encontrado.");
   Executar("UPDATE TPLANILHAS_VIAGENS SET LCAIXA_FECHADO = 1 WHERE CHAVE = " + N(planilha_));
   EXPECT_EQ(pode(planilha_, fechado), "[false]");
 }

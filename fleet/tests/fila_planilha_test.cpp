@@ -172,7 +172,9 @@ TEST_F(FilaPlanilhaTest, NotesPickupPointsAndLastWeeksRosterAreWrittenOverHttp) 
                     "AND CHAVE = " +
                     linha),
             1);
-  EXPECT_FALSE(chamar("UpdateObservacaoFila", {"999999", "x"}));
+  const kvt::teste::RespostaRest semLinha =
+      rest().Chamar("TdmServerFrota", "UpdateObservacaoFila", {"999999", "x"}, "");
+  EXPECT_EQ(semLinha.Erro(), "Veículo e motorista da planilha 999999 não encontrado.");
 
   // Closed today, the sheet is last week's for a sheet a week later.
   Executar(

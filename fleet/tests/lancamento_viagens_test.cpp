@@ -175,7 +175,7 @@ TEST_F(LancamentoViagensTest, TheOdometerIsOnlyRaised) {
   EXPECT_EQ(Inteiro("SELECT NKM FROM TFROTA WHERE CHAVE = " + N(veiculo_)), 5000);
   EXPECT_EQ(Resultado("AtualizarKMVeiculo", {N(veiculo_), "6000"}), "[true]");
   EXPECT_EQ(Inteiro("SELECT NKM FROM TFROTA WHERE CHAVE = " + N(veiculo_)), 6000);
-  EXPECT_EQ(Resultado("AtualizarKMVeiculo", {"987654", "6000"}), "[false]");
+  EXPECT_EQ(Resultado("AtualizarKMVeiculo", {"987654", "6000"}), "Veículo 987654 não encontrado.");
 }
 
 TEST_F(LancamentoViagensTest, MissingTollsComeFromTheDestinationCity) {

@@ -71,13 +71,15 @@ std::string HorarioEscala(const core::db::RowSet& r) {
 bool TdmServerFuncionarios::UpdateInserirDiasEscala(int funcionario, int tipoRegistroEscala, const nlohmann::json& dias,
                                                     DateTime horaInicial, DateTime horaFinal) {
   core::RequestContext& ctx = Contexto();
-  const std::vector<DateTime> listaDias = LerDiasJson(dias);
-  if (listaDias.empty()) return false;
+  // The keys first: an empty list answers false only for an employee and a
+  // type that are there.
   ponto::ExigirFuncionario(ctx, funcionario);
   const auto tipo = core::AbrirTabela<TBD_TiposRegistrosEscalasFuncionarios>(ctx, tipoRegistroEscala);
   if (tipo->Vazio() || tipo->Inserindo()) {
     throw core::TExcecoesWebService("Tipo de registro de escala %d não encontrado.", tipoRegistroEscala);
   }
+  const std::vector<DateTime> listaDias = LerDiasJson(dias);
+  if (listaDias.empty()) return false;
   core::db::TransactionScope transacao(ctx.Conexao());
   for (const DateTime dia : listaDias) {
     // The roster's own check refuses a day the employee is on already, the
