@@ -4,7 +4,10 @@
 // file is named or the authority contacted; each event goes as a new batch
 // of its invoice. What the authority registers is archived and stored
 // (the proof of the event, the whole answer beside it), then mailed; a
-// mail that fails after that is only logged.
+// mail that fails after that is only logged. An event a client sent by
+// itself is stored the same way once the authority, consulted by key,
+// confirms it (eventos_nfe.h), the invoice's state checked again under its
+// row lock.
 
 #include <optional>
 
@@ -128,15 +131,17 @@ bool GuardarCancelamento(TdmServerNotaFiscal& modulo, TBD_NotaFiscal& nota, int 
                          const std::string& chaveAcesso, const EventoRegistrado& e,
                          void (*exigir)(const EstadoNotaEvento&) = nullptr) {
   const bool gravada = GravarTravada(modulo.Contexto(), chaveNota, exigir, [&] {
-    modulo.Contexto().MarcarEfeitoExterno();  // archive files: a rerun would write them again
-    GravarArquivoXML(NomeArquivoRetornoCancelamento(chaveAcesso), e.resposta);
-    GravarArquivoXML(NomeArquivoCancelamento(chaveAcesso), e.prova);
     PreencherCampos(nota, {{"LCANCELADA", core::Value(1)},
                            {"DDATA_HORA_CANCELAMENTO", core::Value::Timestamp(e.momento)},
                            {"TMOTIVO_CANCELAMENTO", core::Value(MotivoCancelamentoGravado(e.texto))},
                            {"TPROTOCOLO_CANCELAMENTO", core::Value(e.protocolo)},
                            {"MXML_CANCELAMENTO", core::Value(e.prova)}});
-    return core::GravarComEstado(modulo.Contexto(), nota);
+    if (!core::GravarComEstado(modulo.Contexto(), nota)) return false;
+    // The files only once the row took it, before it commits.
+    modulo.Contexto().MarcarEfeitoExterno();  // archive files: a rerun would write them again
+    GravarArquivoXML(NomeArquivoRetornoCancelamento(chaveAcesso), e.resposta);
+    GravarArquivoXML(NomeArquivoCancelamento(chaveAcesso), e.prova);
+    return true;
   });
   if (gravada) EnviarAposGravar([&] { modulo.EnviarEmailCancelamentoNFe(chaveNota, ""); });
   return gravada;
@@ -149,16 +154,19 @@ bool GuardarCartaCorrecao(TdmServerNotaFiscal& modulo, int chaveNota, const std:
                           const EventoRegistrado& e, void (*exigir)(const EstadoNotaEvento&) = nullptr) {
   int carta = 0;
   GravarTravada(modulo.Contexto(), chaveNota, exigir, [&] {
-    modulo.Contexto().MarcarEfeitoExterno();  // archive files: a rerun would write them again
-    GravarArquivoXML(NomeArquivoRetornoCCe(sequencia, chaveAcesso), e.resposta);
-    GravarArquivoXML(NomeArquivoCCe(sequencia, chaveAcesso), e.prova);
     carta = InserirRegistro<TBD_CartaCorrecaoNFE>(modulo.Contexto(),
                                                   {{"NCHNOTA_FISCAL", core::Value(chaveNota)},
                                                    {"DDATA_HORA_CORRECAO", core::Value::Timestamp(e.momento)},
                                                    {"MCORRECAO", core::Value(e.texto)},
                                                    {"MXML_CORRECAO", core::Value(e.prova)},
                                                    {"NSEQUENCIA", core::Value(sequencia)}});
-    return carta != 0;
+    if (carta == 0) return false;
+    // The files only once the row took it (its sequence is kept once),
+    // before it commits.
+    modulo.Contexto().MarcarEfeitoExterno();  // archive files: a rerun would write them again
+    GravarArquivoXML(NomeArquivoRetornoCCe(sequencia, chaveAcesso), e.resposta);
+    GravarArquivoXML(NomeArquivoCCe(sequencia, chaveAcesso), e.prova);
+    return true;
   });
   if (carta != 0) EnviarAposGravar([&] { modulo.EnviarEmailCCe(carta, ""); });
   return carta != 0;
