@@ -534,9 +534,10 @@ std::string GerarXMLNFe(core::RequestContext& ctx, int chave) {
 
 namespace {
 
-// The key must be this invoice's: its company's CNPJ, model, series and
-// number (digits 7-20, 21-22, 23-25 and 26-34), and the document's own
-// key, made of its fields, with the invoice's company as emitter.
+// The document must be this invoice's: its number, series and model, the
+// invoice's company as emitter, and a key that is the document's own (made
+// of its fields) and carries the company's CNPJ and the invoice's model,
+// series and number (digits 7-20, 21-22, 23-25 and 26-34).
 void ExigirDocumentoDaNota(const LinhaNota& n, nfe::NotaFiscal& documento, const std::string& acesso,
                            const std::string& cnpj) {
   if (documento.NumID() != acesso || (!n.chaveAcesso.empty() && n.chaveAcesso != acesso)) {
@@ -547,6 +548,11 @@ void ExigirDocumentoDaNota(const LinhaNota& n, nfe::NotaFiscal& documento, const
   if (ide.nNF != n.numero || ide.serie != n.serie || ide.modelo != n.modelo) {
     throw core::TExcecoesWebService("O XML enviado não é o da nota fiscal nº %d.", n.numero);
   }
+  const std::string emitente = core::SomenteNumeros(documento.NFe.Emit.CNPJCPF, false);
+  if (emitente != cnpj) {
+    throw core::TExcecoesWebService("O emitente da NF-e (CNPJ %s) não é a empresa da nota fiscal nº %d (CNPJ %s).",
+                                    core::TextoParaMensagem(emitente), n.numero, cnpj);
+  }
   if (acesso.substr(6, 14) != cnpj || std::stoi(acesso.substr(20, 2)) != n.modelo ||
       std::stoi(acesso.substr(22, 3)) != n.serie || std::stoi(acesso.substr(25, 9)) != n.numero ||
       !documento.ConferirChaveAcesso()) {
@@ -554,11 +560,6 @@ void ExigirDocumentoDaNota(const LinhaNota& n, nfe::NotaFiscal& documento, const
         "A chave de acesso %s não é a da nota fiscal nº %d: ela deve trazer o CNPJ %s da empresa, o modelo %d, a "
         "série %d e o número %d da nota.",
         acesso, n.numero, cnpj, n.modelo, n.serie, n.numero);
-  }
-  const std::string emitente = core::SomenteNumeros(documento.NFe.Emit.CNPJCPF, false);
-  if (emitente != cnpj) {
-    throw core::TExcecoesWebService("O emitente da NF-e (CNPJ %s) não é a empresa da nota fiscal nº %d (CNPJ %s).",
-                                    core::TextoParaMensagem(emitente), n.numero, cnpj);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "core/db/connection.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
+#include "nfe/model/codes/chave_acesso.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "testing/espera.h"
 #include "testing/nfe/esquema_nfe.h"
@@ -627,6 +628,14 @@ TEST_F(TransmissaoNFeTest, AClientsAuthorisationIsStoredOnlyWhenTheAuthorityConf
   const std::string naoEnviada = NotaAssinadaCom(nota, pki.empresa, PkiTeste::kCNPJEmpresa, chaveNaoEnviada);
   const std::string propria = NotaAssinadaCom(nota, pki.propria, PkiTeste::kCNPJEmpresa, chavePropria);
   const std::string deOutroCNPJ = NotaAssinadaCom(nota, pki.propria, PkiTeste::kCNPJOutraEmpresa, chaveDeOutroCNPJ);
+  // The company's note under a key of another CNPJ, signed again.
+  std::string chaveDeOutro =
+      chaveNaoEnviada.substr(0, 6) + PkiTeste::kCNPJOutraEmpresa + chaveNaoEnviada.substr(20, 23);
+  int digito = 0;
+  ASSERT_TRUE(nfe::CalcularDigitoChave(digito, chaveDeOutro));
+  chaveDeOutro += std::to_string(digito);
+  const std::string sobOutraChave =
+      AssinarCom(pki.empresa, Trocar(naoEnviada, "NFe" + chaveNaoEnviada, "NFe" + chaveDeOutro), "NFe", "infNFe");
   // Really authorised, signed by a certificate of the company's CNPJ from
   // an authority the server does not trust, and by another company.
   const std::string estranha = NotaAssinadaCom(nota, pki.clienteEstranho, PkiTeste::kCNPJEmpresa, chaveEstranha);
@@ -662,7 +671,11 @@ TEST_F(TransmissaoNFeTest, AClientsAuthorisationIsStoredOnlyWhenTheAuthorityConf
       {"an invalid key", "1234", xml, "Chave de acesso inválida: 1234"},
       {"a self-made certificate and another CNPJ, with a written protocol", chaveDeOutroCNPJ,
        ProtocoloEscrito(deOutroCNPJ, chaveDeOutroCNPJ, 100),
-       "A chave de acesso " + chaveDeOutroCNPJ + " não é a da nota fiscal nº 510: ela deve trazer o CNPJ " +
+       "O emitente da NF-e (CNPJ " + std::string(PkiTeste::kCNPJOutraEmpresa) +
+           ") não é a empresa da nota fiscal nº 510 (CNPJ " + PkiTeste::kCNPJEmpresa + ")."},
+      {"a key of another CNPJ, not made of the note's fields", chaveDeOutro,
+       ProtocoloEscrito(sobOutraChave, chaveDeOutro, 100),
+       "A chave de acesso " + chaveDeOutro + " não é a da nota fiscal nº 510: ela deve trazer o CNPJ " +
            PkiTeste::kCNPJEmpresa},
       {"a self-made certificate, with a written protocol", chavePropria, ProtocoloEscrito(propria, chavePropria, 100),
        "A assinatura da NF-e " + chavePropria + " não é de um certificado da empresa (CNPJ " + PkiTeste::kCNPJEmpresa +
@@ -679,7 +692,7 @@ TEST_F(TransmissaoNFeTest, AClientsAuthorisationIsStoredOnlyWhenTheAuthorityConf
            "): o certificado não é de uma autoridade certificadora confiável"},
       {"another company's authorised note", chaveOutraEmpresa,
        ComProtocolo(daOutraEmpresa, autoridade_.Autorizar(daOutraEmpresa)),
-       "A chave de acesso " + chaveOutraEmpresa + " não é a da nota fiscal nº 510"},
+       "O emitente da NF-e (CNPJ " + std::string(PkiTeste::kCNPJOutraEmpresa) + ") não é a empresa"},
   };
   for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
     for (const Caso& caso : casos) {
