@@ -734,6 +734,24 @@ TEST_F(TransmissaoNFeTest, AClientsAuthorisationIsStoredOnlyWhenTheAuthorityConf
   EXPECT_EQ(Texto("MXML", nota), guardado);
 }
 
+// A denial an ordinary user writes for an open invoice blocks nothing: it
+// is refused, and the server's own road then sends and stores the invoice.
+TEST_F(TransmissaoNFeTest, AWrittenDenialLeavesTheInvoiceToTheServersRoad) {
+  const int nota = NotaEmissao(516);
+  std::string chave;
+  const std::string assinada = NotaAssinadaCom(nota, PkiTeste::Obter().empresa, PkiTeste::kCNPJEmpresa, chave);
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  const RespostaRest negada = GravarDoCliente(comum, nota, chave, ProtocoloEscrito(assinada, chave, 302), "302");
+  EXPECT_EQ(negada.status, 500);
+  EXPECT_EQ(negada.Erro().rfind("A SEFAZ não confirma a denegação da chave " + chave + ": ela responde 217", 0), 0u)
+      << negada.Erro();
+  ExpectNadaGravado(nota, chave);
+
+  const RespostaRest r = Transmitir(nota);
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  ExpectArmazenada(nota, Texto("TCHAVE_ACESSO", nota));
+}
+
 // A certificate of the company's CNPJ from the authority the server trusts
 // (a renewed one, not yet the one the server keeps) signs the company's
 // notes as well: the note the authority authorised is stored.
