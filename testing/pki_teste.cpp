@@ -126,6 +126,7 @@ void Liberar(Emissor e) {
 constexpr long kDia = 24 * 3600;
 // The CNPJ in the ICP-Brasil field of the subject's alternative names.
 constexpr const char* kNomesEmpresa = "otherName:2.16.76.1.3.3;OCTETSTRING:12345678000195";
+constexpr const char* kNomesOutraEmpresa = "otherName:2.16.76.1.3.3;OCTETSTRING:99999999000191";
 
 PkiTeste Criar() {
   PkiTeste pki;
@@ -141,14 +142,19 @@ PkiTeste Criar() {
       {"servidor", "127.0.0.1", 0x10, -kDia, 365 * kDia, false, "IP:127.0.0.1"},
       {"empresa", "EMPRESA TESTE:12345678000195", 0x4B5654A1, -kDia, 365 * kDia, false, kNomesEmpresa},
       {"expirada", "EMPRESA TESTE:12345678000195", 0x4B5654A2, -30 * kDia, -kDia, false, kNomesEmpresa},
+      {"renovada", "EMPRESA TESTE:12345678000195", 0x4B5654A3, -kDia, 365 * kDia, false, kNomesEmpresa},
+      {"outra-empresa", "OUTRA EMPRESA:99999999000191", 0x4B5654B1, -kDia, 365 * kDia, false, kNomesOutraEmpresa},
   };
-  CertificadoPki* saidas[] = {&pki.servidor, &pki.empresa, &pki.expirada};
+  CertificadoPki* saidas[] = {&pki.servidor, &pki.empresa, &pki.expirada, &pki.renovada, &pki.outraEmpresa};
   for (std::size_t i = 0; i < std::size(pedidos); ++i) Liberar(Emitir(pki.pasta, pedidos[i], &ac, saidas[i]));
   Liberar(Emitir(pki.pasta, {"servidor-estranho", "127.0.0.1", 0x20, -kDia, 365 * kDia, false, "IP:127.0.0.1"},
                  &estranha, &pki.servidorEstranho));
   Liberar(Emitir(pki.pasta, {"cliente-estranho", "EMPRESA TESTE:12345678000195", 0x21, -kDia, 365 * kDia, false,
                              kNomesEmpresa},
                  &estranha, &pki.clienteEstranho));
+  Liberar(Emitir(pki.pasta,
+                 {"propria", "QUALQUER UM:99999999000191", 0x30, -kDia, 365 * kDia, false, kNomesOutraEmpresa}, nullptr,
+                 &pki.propria));
   Liberar(ac);
   Liberar(estranha);
   return pki;

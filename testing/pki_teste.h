@@ -3,7 +3,8 @@
 // program first asks for it and removed when the program ends: an
 // authority, a server certificate for 127.0.0.1, a company certificate as
 // the Brazilian authorities issue them ("CN=EMPRESA TESTE:12345678000195"
-// with the CNPJ also in the ICP-Brasil field), an expired one, and a
+// with the CNPJ also in the ICP-Brasil field), an expired one, a renewed
+// one (another serial), another company's, one that signs itself, and a
 // foreign authority with a server and a client certificate of its own.
 // Keys are RSA, as NF-e signatures need; each certificate is written as PEM
 // (certificate and key) and as a PKCS#12 under kSenhaPFX.
@@ -26,6 +27,7 @@ struct CertificadoPki {
 struct PkiTeste {
   static constexpr const char* kSenhaPFX = "senha-teste";
   static constexpr const char* kCNPJEmpresa = "12345678000195";
+  static constexpr const char* kCNPJOutraEmpresa = "99999999000191";
 
   std::filesystem::path pasta;
   std::filesystem::path autoridade;          // PEM of the tests' authority
@@ -33,6 +35,9 @@ struct PkiTeste {
   CertificadoPki servidor;                   // 127.0.0.1, by the tests' authority
   CertificadoPki empresa;                    // the company's (client and signer)
   CertificadoPki expirada;                   // the company's, out of date
+  CertificadoPki renovada;                   // the company's, another serial, by the tests' authority
+  CertificadoPki outraEmpresa;               // kCNPJOutraEmpresa's, by the tests' authority
+  CertificadoPki propria;                    // "QUALQUER UM:" kCNPJOutraEmpresa, signed by itself
   CertificadoPki servidorEstranho;           // 127.0.0.1, by the foreign authority
   CertificadoPki clienteEstranho;            // the company's name, by the foreign authority
 

@@ -1,14 +1,20 @@
 #include "commerce/invoices/eventos_nfe.h"
 
+#include <memory>
+
+#include "commerce/invoices/componente_nfe.h"
+#include "commerce/invoices/confirmacao_sefaz.h"
 #include "commerce/invoices/notas_fiscais.h"
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
+#include "core/text/format.h"
 #include "core/text/textos.h"
 #include "core/text/utf8.h"
 #include "nfe/model/xml/analise_xml.h"
+#include "nfe/services/calls/consulta_protocolo.h"
 #include "nfe/services/calls/evento.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "nfe/services/messages/eventos.h"
@@ -44,8 +50,8 @@ ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe:
     throw TExcecoesWebService("A sequência do evento do XML (%d) não é a informada (%d).", evento.nSeqEvento,
                               sequencia);
   }
-  std::string erro;
-  if (!nfe::VerificarAssinaturaXML(xml, {.docElement = "evento", .infElement = "infEvento"}, erro)) {
+  std::string erro, certificado;
+  if (!nfe::VerificarAssinaturaXML(xml, {.docElement = "evento", .infElement = "infEvento"}, erro, &certificado)) {
     throw TExcecoesWebService("A assinatura do XML do evento não confere: %s", erro);
   }
 
@@ -58,7 +64,56 @@ ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe:
   if (!nfe::CstatEventoRegistrado(resultado->cStat)) {
     throw TExcecoesWebService("O evento não foi registrado pela SEFAZ: %d - %s", resultado->cStat, resultado->xMotivo);
   }
-  return {.cStat = resultado->cStat, .sequencia = resultado->nSeqEvento, .protocolo = resultado->nProt};
+  return {.cStat = resultado->cStat,
+          .sequencia = resultado->nSeqEvento,
+          .protocolo = resultado->nProt,
+          .autor = core::SomenteNumeros(evento.CNPJ, false),
+          .digest = core::Trim(leitura.signature.DigestValue),
+          .certificado = std::move(certificado)};
+}
+
+namespace {
+
+// The digest of the signed event in a proof; empty when it reads as none.
+std::string DigestDaProva(const std::string& xml) {
+  nfe::TRetEventoNFe leitura;
+  leitura.Leitor.SetArquivo(xml);
+  return leitura.LerXml() ? core::Trim(leitura.signature.DigestValue) : std::string();
+}
+
+}  // namespace
+
+void ConfirmarEventoDoCliente(core::RequestContext& ctx, int empresa, const std::string& chave,
+                              const ProvaEvento& prova, nfe::TnfeTpEvento tipo) {
+  const std::string cnpj = CNPJEmpresa(ctx, empresa);
+  if (prova.autor != cnpj) {
+    throw TExcecoesWebService("O autor do evento (CNPJ %s) não é a empresa da nota fiscal (CNPJ %s).",
+                              core::TextoParaMensagem(prova.autor), cnpj);
+  }
+  std::unique_ptr<nfe::TKVTNFe> componente = CriarComponenteNFe(ctx);
+  ConfigurarCertificadoDaEmpresa(ctx, *componente, empresa);
+  ExigirAssinanteDaEmpresa(*componente, prova.certificado, cnpj, "do evento");
+
+  const nfe::TNFeConsulta& consulta = ConsultarParaConfirmar(ctx, *componente, chave);
+  const std::string resultado =
+      (tipo == nfe::teCancelamento ? std::string("o cancelamento")
+                                   : "a carta de correção de sequência " + std::to_string(prova.sequencia));
+  const nfe::TEventoConsultado* registrado = nullptr;
+  for (const nfe::TEventoConsultado& e : consulta.procEventoNFe()) {
+    if (e.tpEvento == nfe::TpEventoToStr(tipo) && e.nSeqEvento == prova.sequencia &&
+        nfe::CstatEventoRegistrado(e.cStat)) {
+      registrado = &e;
+    }
+  }
+  if (registrado == nullptr) RecusarNaoConfirmado(resultado, chave, RespostaDaSefaz(consulta) + ", sem esse evento");
+  if (registrado->nProt != prova.protocolo) {
+    RecusarNaoConfirmado(resultado, chave,
+                         core::Format("ela registrou o evento com o protocolo %s, e o XML enviado traz o protocolo %s",
+                                      registrado->nProt, prova.protocolo));
+  }
+  if (DigestDaProva(registrado->XML) != prova.digest) {
+    RecusarNaoConfirmado(resultado, chave, "o evento que ela registrou sob esse protocolo não é o do XML enviado");
+  }
 }
 
 void ExigirRespostaEvento(std::string_view xml) {

@@ -4,7 +4,9 @@
 // what the server keeps of a cancellation or a correction letter, so a
 // proof a client hands over is stored only when it is one: guarded XML,
 // the invoice's own key and the event's type and sequence, a signature
-// that verifies and a status the authority registers (135, 136, 155).
+// that verifies and a status the authority registers (135, 136, 155); and
+// only when it is the company's (its CNPJ, its certificate) and the
+// authority, consulted by key, holds that very event under that protocol.
 
 #include <cstddef>
 #include <exception>
@@ -35,12 +37,24 @@ struct ProvaEvento {
   int cStat = 0;
   int sequencia = 0;
   std::string protocolo;
+  std::string autor;        // the event's CNPJ (or CPF), digits
+  std::string digest;       // of the signed infEvento
+  std::string certificado;  // the signer's, DER
 };
 
 // Accepts `xml` as the proof of an event of type `tipo` and sequence
 // `sequencia` for the access key `chave`; anything else is a REST error
 // saying why (nothing is written).
 ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe::TnfeTpEvento tipo, int sequencia);
+
+// Requires that the checked proof `prova` of an event of type `tipo` for
+// the access key `chave` of an invoice of company `empresa` is the
+// company's (its author the company's CNPJ, its signer the company's
+// certificate) and that the authority, consulted by key, holds that event
+// (type and sequence) registered under the same protocol and digest; else
+// a REST error naming what differs. Nothing is written.
+void ConfirmarEventoDoCliente(core::RequestContext& ctx, int empresa, const std::string& chave,
+                              const ProvaEvento& prova, nfe::TnfeTpEvento tipo);
 
 // The authority's answer a client hands over beside a proof: any XML that
 // parses the guarded way; else a REST error.

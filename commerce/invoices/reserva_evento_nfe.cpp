@@ -9,14 +9,15 @@
 #include "core/params/parametros.h"
 
 namespace kvt::commerce {
-namespace {
 
-EstadoNotaEvento LerEstadoTravado(core::RequestContext& ctx, int chaveNota) {
+EstadoNotaEvento LerEstadoNotaTravado(core::RequestContext& ctx, int chaveNota) {
   const core::db::RowSet linha = core::db::TravarLinha(
       ctx.Conexao(), "TNOTA_FISCAL", "NNUMERO, COALESCE(LTRANSMITIDA, 0), COALESCE(LCANCELADA, 0)", chaveNota);
   if (linha.IsEmpty()) throw core::TExcecoesWebService("Nota fiscal %d não encontrada.", chaveNota);
   return {static_cast<int>(linha.AsInteger(0, 0)), linha.AsInteger(0, 1) == 1, linha.AsInteger(0, 2) == 1};
 }
+
+namespace {
 
 core::Parametros ParametrosReserva(int chaveNota, int tipo, core::DateTime agora) {
   core::Parametros p;
@@ -61,7 +62,7 @@ ReservaEventoNFe::ReservaEventoNFe(core::RequestContext& ctx, nfe::TKVTNFe& comp
                                    nfe::TnfeTpEvento tipo, void (*exigir)(const EstadoNotaEvento&))
     : ctx_(ctx), chaveNota_(chaveNota), tipo_(std::stoi(nfe::TpEventoToStr(tipo))) {
   core::db::TransactionScope t(ctx.Conexao());
-  const EstadoNotaEvento estado = LerEstadoTravado(ctx, chaveNota);
+  const EstadoNotaEvento estado = LerEstadoNotaTravado(ctx, chaveNota);
   exigir(estado);
   const core::DateTime agora = ctx.Agora();
   core::Parametros p = ParametrosReserva(chaveNota, tipo_, agora);

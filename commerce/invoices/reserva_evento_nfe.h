@@ -25,6 +25,10 @@ struct EstadoNotaEvento {
   bool cancelada = false;
 };
 
+// Locks invoice `chaveNota`'s row in the connection's transaction and reads
+// its state; an unknown invoice is a REST error.
+EstadoNotaEvento LerEstadoNotaTravado(core::RequestContext& ctx, int chaveNota);
+
 // A claimed event; the claim is let go when the object goes (the send
 // over, whatever came of it), so that a later request may send again.
 class ReservaEventoNFe {

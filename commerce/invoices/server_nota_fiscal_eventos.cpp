@@ -4,7 +4,12 @@
 // file is named or the authority contacted; each event goes as a new batch
 // of its invoice. What the authority registers is archived and stored
 // (the proof of the event, the whole answer beside it), then mailed; a
-// mail that fails after that is only logged.
+// mail that fails after that is only logged. An event a client sent by
+// itself is stored the same way once the authority, consulted by key,
+// confirms it (eventos_nfe.h), the invoice's state checked again under its
+// row lock.
+
+#include <optional>
 
 #include "commerce/gravacao_comercio.h"
 #include "commerce/invoices/arquivo_xml_nfe.h"
@@ -13,6 +18,7 @@
 #include "commerce/invoices/notas_fiscais.h"
 #include "commerce/invoices/reserva_evento_nfe.h"
 #include "commerce/invoices/server_nota_fiscal.h"
+#include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
@@ -107,36 +113,61 @@ void EnviarAposGravar(Envio envio) {
   }
 }
 
-// Archives the cancellation and stores it in the invoice; when saved, the
-// cancellation mail. The save's outcome.
+// Under the invoice's row lock, in a transaction of its own, `exigir` (when
+// given) refuses a state the event can no longer take: what a client hands
+// back is checked again after the authority answered.
+template <typename Gravar>
+bool GravarTravada(core::RequestContext& ctx, int chaveNota, void (*exigir)(const EstadoNotaEvento&), Gravar gravar) {
+  core::db::TransactionScope t(ctx.Conexao());
+  if (exigir != nullptr) exigir(LerEstadoNotaTravado(ctx, chaveNota));
+  const bool gravada = gravar();
+  t.Finish(gravada);
+  return gravada;
+}
+
+// Archives the cancellation and stores it in the invoice (see GravarTravada
+// for `exigir`); when saved, the cancellation mail. The save's outcome.
 bool GuardarCancelamento(TdmServerNotaFiscal& modulo, TBD_NotaFiscal& nota, int chaveNota,
-                         const std::string& chaveAcesso, const EventoRegistrado& e) {
-  modulo.Contexto().MarcarEfeitoExterno();  // archive files: a rerun would write them again
-  GravarArquivoXML(NomeArquivoRetornoCancelamento(chaveAcesso), e.resposta);
-  GravarArquivoXML(NomeArquivoCancelamento(chaveAcesso), e.prova);
-  PreencherCampos(nota, {{"LCANCELADA", core::Value(1)},
-                         {"DDATA_HORA_CANCELAMENTO", core::Value::Timestamp(e.momento)},
-                         {"TMOTIVO_CANCELAMENTO", core::Value(MotivoCancelamentoGravado(e.texto))},
-                         {"TPROTOCOLO_CANCELAMENTO", core::Value(e.protocolo)},
-                         {"MXML_CANCELAMENTO", core::Value(e.prova)}});
-  const bool gravada = core::GravarComEstado(modulo.Contexto(), nota);
+                         const std::string& chaveAcesso, const EventoRegistrado& e,
+                         void (*exigir)(const EstadoNotaEvento&) = nullptr) {
+  const bool gravada = GravarTravada(modulo.Contexto(), chaveNota, exigir, [&] {
+    PreencherCampos(nota, {{"LCANCELADA", core::Value(1)},
+                           {"DDATA_HORA_CANCELAMENTO", core::Value::Timestamp(e.momento)},
+                           {"TMOTIVO_CANCELAMENTO", core::Value(MotivoCancelamentoGravado(e.texto))},
+                           {"TPROTOCOLO_CANCELAMENTO", core::Value(e.protocolo)},
+                           {"MXML_CANCELAMENTO", core::Value(e.prova)}});
+    if (!core::GravarComEstado(modulo.Contexto(), nota)) return false;
+    // The files only once the row took it, before it commits.
+    modulo.Contexto().MarcarEfeitoExterno();  // archive files: a rerun would write them again
+    GravarArquivoXML(NomeArquivoRetornoCancelamento(chaveAcesso), e.resposta);
+    GravarArquivoXML(NomeArquivoCancelamento(chaveAcesso), e.prova);
+    return true;
+  });
   if (gravada) EnviarAposGravar([&] { modulo.EnviarEmailCancelamentoNFe(chaveNota, ""); });
   return gravada;
 }
 
-// Archives the letter of that sequence and stores its row; when saved, the
-// letter's mail. True when saved.
+// Archives the letter of that sequence and stores its row (see
+// GravarTravada for `exigir`); when saved, the letter's mail. True when
+// saved.
 bool GuardarCartaCorrecao(TdmServerNotaFiscal& modulo, int chaveNota, const std::string& chaveAcesso, int sequencia,
-                          const EventoRegistrado& e) {
-  modulo.Contexto().MarcarEfeitoExterno();  // archive files: a rerun would write them again
-  GravarArquivoXML(NomeArquivoRetornoCCe(sequencia, chaveAcesso), e.resposta);
-  GravarArquivoXML(NomeArquivoCCe(sequencia, chaveAcesso), e.prova);
-  const int carta = InserirRegistro<TBD_CartaCorrecaoNFE>(modulo.Contexto(),
-                                                          {{"NCHNOTA_FISCAL", core::Value(chaveNota)},
-                                                           {"DDATA_HORA_CORRECAO", core::Value::Timestamp(e.momento)},
-                                                           {"MCORRECAO", core::Value(e.texto)},
-                                                           {"MXML_CORRECAO", core::Value(e.prova)},
-                                                           {"NSEQUENCIA", core::Value(sequencia)}});
+                          const EventoRegistrado& e, void (*exigir)(const EstadoNotaEvento&) = nullptr) {
+  int carta = 0;
+  GravarTravada(modulo.Contexto(), chaveNota, exigir, [&] {
+    carta = InserirRegistro<TBD_CartaCorrecaoNFE>(modulo.Contexto(),
+                                                  {{"NCHNOTA_FISCAL", core::Value(chaveNota)},
+                                                   {"DDATA_HORA_CORRECAO", core::Value::Timestamp(e.momento)},
+                                                   {"MCORRECAO", core::Value(e.texto)},
+                                                   {"MXML_CORRECAO", core::Value(e.prova)},
+                                                   {"NSEQUENCIA", core::Value(sequencia)}});
+    if (carta == 0) return false;
+    // The files only once the row took it (its sequence is kept once),
+    // before it commits.
+    modulo.Contexto().MarcarEfeitoExterno();  // archive files: a rerun would write them again
+    GravarArquivoXML(NomeArquivoRetornoCCe(sequencia, chaveAcesso), e.resposta);
+    GravarArquivoXML(NomeArquivoCCe(sequencia, chaveAcesso), e.prova);
+    return true;
+  });
   if (carta != 0) EnviarAposGravar([&] { modulo.EnviarEmailCCe(carta, ""); });
   return carta != 0;
 }
@@ -163,6 +194,18 @@ const nfe::TRetInfEvento& EnviarCartaCorrecao(TdmServerNotaFiscal& modulo, nfe::
       "A sequência %d da carta de correção já estava registrada na SEFAZ com outra correção, que foi gravada "
       "agora. Envie a carta de correção novamente.",
       sequencia);
+}
+
+// The proof kept of invoice `chaveNota`'s letter of sequence `sequencia`;
+// none when no such letter is stored.
+std::optional<std::string> ProvaCartaGravada(core::RequestContext& ctx, int chaveNota, int sequencia) {
+  core::Parametros p;
+  p.ParamByName("NOTA").SetInteger(chaveNota);
+  p.ParamByName("SEQUENCIA").SetInteger(sequencia);
+  const core::db::RowSet linha = ctx.Conexao().Query(
+      "SELECT MXML_CORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NCHNOTA_FISCAL = :NOTA AND NSEQUENCIA = :SEQUENCIA", &p);
+  if (linha.IsEmpty()) return std::nullopt;
+  return linha.AsText(0, 0);
 }
 
 }  // namespace
@@ -229,19 +272,33 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int ANotaFiscal, core
   core::RequestContext& ctx = Contexto();
   TBD_NotaFiscal nota(ctx);
   CarregarNota(nota, ANotaFiscal);
+  // The same cancellation again (its reply lost on the way back) answers as
+  // the first did; anything else on a cancelled invoice is refused.
+  const core::TKVTClientDataSet& linha = nota.CDS();
+  if (linha.GetBln("LCANCELADA") && !AXMLCancelamento.empty() &&
+      linha.GetStr("TPROTOCOLO_CANCELAMENTO") == AProtocolocoCancelamento &&
+      linha.GetStr("MXML_CANCELAMENTO") == AXMLCancelamento) {
+    return true;
+  }
   ExigirCancelavel(Estado(nota));
-  const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
+  const std::string chaveAcesso = linha.GetStr("TCHAVE_ACESSO");
   ExigirChaveAcesso(chaveAcesso);
   ExigirProtocoloEvento(AProtocolocoCancelamento);
-  ExigirProvaEvento(AXMLCancelamento, chaveAcesso, nfe::teCancelamento, 1);
+  const ProvaEvento prova = ExigirProvaEvento(AXMLCancelamento, chaveAcesso, nfe::teCancelamento, 1);
+  if (prova.protocolo != AProtocolocoCancelamento) {
+    throw TExcecoesWebService("O protocolo informado (%s) não é o do evento do XML (%s).", AProtocolocoCancelamento,
+                              core::TextoParaMensagem(prova.protocolo));
+  }
   ExigirRespostaEvento(AXMLRetorno);
+  ConfirmarEventoDoCliente(ctx, linha.GetInt("NCHEMPRESA"), chaveAcesso, prova, nfe::teCancelamento);
 
   return GuardarCancelamento(*this, nota, ANotaFiscal, chaveAcesso,
                              {.momento = ADataHoraCancelamento,
                               .texto = AMotivoCancelamento,
                               .protocolo = AProtocolocoCancelamento,
                               .prova = AXMLCancelamento,
-                              .resposta = AXMLRetorno});
+                              .resposta = AXMLRetorno},
+                             &ExigirCancelavel);
 }
 
 bool TdmServerNotaFiscal::UpdateCartaCorrecaoNotaFiscal(int ANotaFiscal, const std::string& ACorrecao) {
@@ -280,21 +337,30 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCCe(int ANotaFiscal, core::DateTime A
   core::RequestContext& ctx = Contexto();
   TBD_NotaFiscal nota(ctx);
   CarregarNota(nota, ANotaFiscal);
-  ExigirCorrigivel(Estado(nota));
-  const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
   if (ASequenciaEvento < 1 || ASequenciaEvento > 20) {
     throw TExcecoesWebService("Sequência de carta de correção inválida: %d", ASequenciaEvento);
   }
+  // A letter of that sequence is kept once: the same one again (its reply
+  // lost on the way back) answers as the first did.
+  if (const std::optional<std::string> gravada = ProvaCartaGravada(ctx, ANotaFiscal, ASequenciaEvento)) {
+    if (*gravada == AXMLCorrecao) return true;
+    throw TExcecoesWebService("A carta de correção de sequência %d da nota fiscal nº %d já está gravada.",
+                              ASequenciaEvento, Estado(nota).numero);
+  }
+  ExigirCorrigivel(Estado(nota));
+  const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
   ExigirChaveAcesso(chaveAcesso);
-  ExigirProvaEvento(AXMLCorrecao, chaveAcesso, nfe::teCCe, ASequenciaEvento);
+  const ProvaEvento prova = ExigirProvaEvento(AXMLCorrecao, chaveAcesso, nfe::teCCe, ASequenciaEvento);
   ExigirRespostaEvento(AXMLRetorno);
+  ConfirmarEventoDoCliente(ctx, nota.CDS().GetInt("NCHEMPRESA"), chaveAcesso, prova, nfe::teCCe);
 
   return GuardarCartaCorrecao(*this, ANotaFiscal, chaveAcesso, ASequenciaEvento,
                               {.momento = ADataHoraEvento,
                                .texto = ACorrecao,
-                               .protocolo = {},
+                               .protocolo = prova.protocolo,
                                .prova = AXMLCorrecao,
-                               .resposta = AXMLRetorno});
+                               .resposta = AXMLRetorno},
+                              &ExigirCorrigivel);
 }
 
 int TdmServerNotaFiscal::UpdateInutilizarNumeracaoNFe(int AEmpresa, const std::string& AJustificativa, int AModelo,

@@ -35,10 +35,12 @@ std::string TdmServerNotaFiscal::UpdateGerarXMLNFe(int ANotaFiscal) { return Ger
 
 bool TdmServerNotaFiscal::UpdateGravarDadosTransmissao(int ANotaFiscal, core::DateTime ADataHoraEmissao, int AStatus,
                                                        const std::string& AChaveNFe, const std::string& AXMLNFe) {
-  const bool resultado =
+  // A repeat of a result stored before answers as the first did, without
+  // a second mail.
+  const bool gravada =
       GravarDadosTransmissaoNFe(Contexto(), ANotaFiscal, ADataHoraEmissao, AStatus, AChaveNFe, AXMLNFe);
-  if (!AChaveNFe.empty()) EnviarEmailAutorizada(*this, ANotaFiscal, AChaveNFe);
-  return resultado;
+  if (gravada && !AChaveNFe.empty()) EnviarEmailAutorizada(*this, ANotaFiscal, AChaveNFe);
+  return true;
 }
 
 int TdmServerNotaFiscal::UpdateCriarLoteNFe(int ANotaFiscal) {

@@ -6,6 +6,8 @@
 #include "commerce/invoices/arquivo_xml_nfe.h"
 #include "commerce/invoices/componente_nfe.h"
 #include "commerce/invoices/configuracao_emissao_nfe.h"
+#include "commerce/invoices/confirmacao_sefaz.h"
+#include "commerce/invoices/eventos_nfe.h"
 #include "commerce/invoices/montagem_nfe.h"
 #include "commerce/invoices/notas_fiscais.h"
 #include "commerce/invoices/transacao_envio_nfe.h"
@@ -23,6 +25,7 @@
 #include "core/text/utf8.h"
 #include "nfe/services/calls/web_services.h"
 #include "nfe/services/component/kvt_nfe.h"
+#include "nfe/services/ssl/assinatura_xml.h"
 
 namespace kvt::commerce {
 namespace {
@@ -198,75 +201,81 @@ void ArquivarGravada(const std::string& chaveAcesso, const std::string& xml, con
   }
 }
 
-// The authorised document stored: the batch stamped, the invoice row
-// signed and transmitted with its key, emission, nfeProc and the totals the
-// document carries; committed. Then archived: a file that cannot be written
-// is logged, the document stays in MXML.
-void ArmazenarAutorizada(core::RequestContext& ctx, int chave, int lote, int status, nfe::NotaFiscal& documento,
-                         const std::string& chaveAcesso, core::DateTime emissao) {
-  const std::string xml = documento.XMLOriginal();
+// The authorised document written in the connection's transaction: the
+// batch stamped, the invoice row signed and transmitted with its key,
+// emission, nfeProc and the totals the document carries.
+void GravarAutorizada(core::RequestContext& ctx, int chave, int lote, int status, nfe::NotaFiscal& documento,
+                      const std::string& chaveAcesso, core::DateTime emissao) {
   const nfe::TICMSTot& t = documento.NFe.Total.ICMSTot;
-  EmTransacao(ctx, [&] {
-    CarimbarLote(ctx, lote, status);
-    core::Parametros p;
-    p.ParamByName("ACESSO").SetText(chaveAcesso);
-    p.ParamByName("EMISSAO").SetDateTime(emissao);
-    p.ParamByName("XML").SetMemo(xml);
-    p.ParamByName("VBC").SetReal(t.vBC.ToDouble());
-    p.ParamByName("VICMS").SetReal(t.vICMS.ToDouble());
-    p.ParamByName("VBCST").SetReal(t.vBCST.ToDouble());
-    p.ParamByName("VST").SetReal(t.vST.ToDouble());
-    p.ParamByName("VPROD").SetReal(t.vProd.ToDouble());
-    p.ParamByName("VFRETE").SetReal(t.vFrete.ToDouble());
-    p.ParamByName("VSEG").SetReal(t.vSeg.ToDouble());
-    p.ParamByName("VDESC").SetReal(t.vDesc.ToDouble());
-    p.ParamByName("VII").SetReal(t.vII.ToDouble());
-    p.ParamByName("VIPI").SetReal(t.vIPI.ToDouble());
-    p.ParamByName("VPIS").SetReal(t.vPIS.ToDouble());
-    p.ParamByName("VCOFINS").SetReal(t.vCOFINS.ToDouble());
-    p.ParamByName("VOUTRO").SetReal(t.vOutro.ToDouble());
-    p.ParamByName("VNF").SetReal(t.vNF.ToDouble());
-    p.ParamByName("VTOTTRIB").SetReal(t.vTotTrib.ToDouble());
-    p.ParamByName("CHAVE").SetInteger(chave);
-    ExecutarUmaLinha(ctx,
-                     "UPDATE TNOTA_FISCAL SET TCHAVE_ACESSO = :ACESSO, DDATA_HORA_EMISSAO = :EMISSAO, MXML = :XML,\r\n"
-                     "       LASSINADA = 1, LTRANSMITIDA = 1, DTRANSMISSAO_ATE = NULL,\r\n"
-                     "       NBASE_CALCULO_ICMS = :VBC, NVALOR_ICMS = :VICMS, NBASE_CALCULO_ST = :VBCST,\r\n"
-                     "       NVALOR_ST = :VST, NVALOR_TOTAL_PRODUTOS = :VPROD, NVALOR_FRETE = :VFRETE,\r\n"
-                     "       NVALOR_SEGURO = :VSEG, NVALOR_DESCONTO = :VDESC, NVALOR_II = :VII, NVALOR_IPI = :VIPI,\r\n"
-                     "       NVALOR_PIS = :VPIS, NVALOR_COFINS = :VCOFINS, NVALOR_OUTROS = :VOUTRO,\r\n"
-                     "       NVALOR_TOTAL = :VNF, NVALOR_TOTAL_TRIBUTOS = :VTOTTRIB\r\n"
-                     " WHERE CHAVE = :CHAVE",
-                     p, "Não foi possível gravar a nota fiscal " + std::to_string(chave) + ".");
-  });
-  ArquivarGravada(chaveAcesso, xml, "autorizada");
+  CarimbarLote(ctx, lote, status);
+  core::Parametros p;
+  p.ParamByName("ACESSO").SetText(chaveAcesso);
+  p.ParamByName("EMISSAO").SetDateTime(emissao);
+  p.ParamByName("XML").SetMemo(documento.XMLOriginal());
+  p.ParamByName("VBC").SetReal(t.vBC.ToDouble());
+  p.ParamByName("VICMS").SetReal(t.vICMS.ToDouble());
+  p.ParamByName("VBCST").SetReal(t.vBCST.ToDouble());
+  p.ParamByName("VST").SetReal(t.vST.ToDouble());
+  p.ParamByName("VPROD").SetReal(t.vProd.ToDouble());
+  p.ParamByName("VFRETE").SetReal(t.vFrete.ToDouble());
+  p.ParamByName("VSEG").SetReal(t.vSeg.ToDouble());
+  p.ParamByName("VDESC").SetReal(t.vDesc.ToDouble());
+  p.ParamByName("VII").SetReal(t.vII.ToDouble());
+  p.ParamByName("VIPI").SetReal(t.vIPI.ToDouble());
+  p.ParamByName("VPIS").SetReal(t.vPIS.ToDouble());
+  p.ParamByName("VCOFINS").SetReal(t.vCOFINS.ToDouble());
+  p.ParamByName("VOUTRO").SetReal(t.vOutro.ToDouble());
+  p.ParamByName("VNF").SetReal(t.vNF.ToDouble());
+  p.ParamByName("VTOTTRIB").SetReal(t.vTotTrib.ToDouble());
+  p.ParamByName("CHAVE").SetInteger(chave);
+  ExecutarUmaLinha(ctx,
+                   "UPDATE TNOTA_FISCAL SET TCHAVE_ACESSO = :ACESSO, DDATA_HORA_EMISSAO = :EMISSAO, MXML = :XML,\r\n"
+                   "       LASSINADA = 1, LTRANSMITIDA = 1, DTRANSMISSAO_ATE = NULL,\r\n"
+                   "       NBASE_CALCULO_ICMS = :VBC, NVALOR_ICMS = :VICMS, NBASE_CALCULO_ST = :VBCST,\r\n"
+                   "       NVALOR_ST = :VST, NVALOR_TOTAL_PRODUTOS = :VPROD, NVALOR_FRETE = :VFRETE,\r\n"
+                   "       NVALOR_SEGURO = :VSEG, NVALOR_DESCONTO = :VDESC, NVALOR_II = :VII, NVALOR_IPI = :VIPI,\r\n"
+                   "       NVALOR_PIS = :VPIS, NVALOR_COFINS = :VCOFINS, NVALOR_OUTROS = :VOUTRO,\r\n"
+                   "       NVALOR_TOTAL = :VNF, NVALOR_TOTAL_TRIBUTOS = :VTOTTRIB\r\n"
+                   " WHERE CHAVE = :CHAVE",
+                   p, "Não foi possível gravar a nota fiscal " + std::to_string(chave) + ".");
 }
 
-// The denied document kept for good, as an authorised one is: the batch
-// stamped, the invoice row with its key, emission, the nfeProc with the
-// denial protocol, the denial's status and reason; committed, then
-// archived. The number is spent: the invoice never goes again.
+// The denied document written in the connection's transaction, kept for
+// good as an authorised one is: the batch stamped, the invoice row with its
+// key, emission, the nfeProc with the denial protocol, the denial's status
+// and reason. The number is spent: the invoice never goes again.
+void GravarDenegada(core::RequestContext& ctx, int chave, int lote, nfe::NotaFiscal& documento,
+                    const std::string& chaveAcesso, core::DateTime emissao) {
+  const nfe::TProcNFe& proc = documento.NFe.procNFe;
+  CarimbarLote(ctx, lote, proc.cStat);
+  core::Parametros p;
+  p.ParamByName("ACESSO").SetText(chaveAcesso);
+  p.ParamByName("EMISSAO").SetDateTime(emissao);
+  p.ParamByName("XML").SetMemo(documento.XMLOriginal());
+  p.ParamByName("STATUS").SetInteger(proc.cStat);
+  p.ParamByName("MOTIVO").SetText(std::string(core::TrechoCaracteres(proc.xMotivo, 0, 255)));
+  p.ParamByName("CHAVE").SetInteger(chave);
+  ExecutarUmaLinha(ctx,
+                   "UPDATE TNOTA_FISCAL SET TCHAVE_ACESSO = :ACESSO, DDATA_HORA_EMISSAO = :EMISSAO, MXML = :XML,\r\n"
+                   "       LASSINADA = 1, LDENEGADA = 1, NSTATUS_DENEGACAO = :STATUS,\r\n"
+                   "       TMOTIVO_DENEGACAO = :MOTIVO, DTRANSMISSAO_ATE = NULL\r\n"
+                   " WHERE CHAVE = :CHAVE",
+                   p, "Não foi possível gravar a nota fiscal " + std::to_string(chave) + ".");
+}
+
+// The authorised document stored and committed, then archived: a file
+// that cannot be written is logged, the document stays in MXML.
+void ArmazenarAutorizada(core::RequestContext& ctx, int chave, int lote, int status, nfe::NotaFiscal& documento,
+                         const std::string& chaveAcesso, core::DateTime emissao) {
+  EmTransacao(ctx, [&] { GravarAutorizada(ctx, chave, lote, status, documento, chaveAcesso, emissao); });
+  ArquivarGravada(chaveAcesso, documento.XMLOriginal(), "autorizada");
+}
+
+// The denied document stored and committed, then archived.
 void ArmazenarDenegada(core::RequestContext& ctx, int chave, int lote, nfe::NotaFiscal& documento,
                        const std::string& chaveAcesso, core::DateTime emissao) {
-  const std::string xml = documento.XMLOriginal();
-  const nfe::TProcNFe& proc = documento.NFe.procNFe;
-  EmTransacao(ctx, [&] {
-    CarimbarLote(ctx, lote, proc.cStat);
-    core::Parametros p;
-    p.ParamByName("ACESSO").SetText(chaveAcesso);
-    p.ParamByName("EMISSAO").SetDateTime(emissao);
-    p.ParamByName("XML").SetMemo(xml);
-    p.ParamByName("STATUS").SetInteger(proc.cStat);
-    p.ParamByName("MOTIVO").SetText(std::string(core::TrechoCaracteres(proc.xMotivo, 0, 255)));
-    p.ParamByName("CHAVE").SetInteger(chave);
-    ExecutarUmaLinha(ctx,
-                     "UPDATE TNOTA_FISCAL SET TCHAVE_ACESSO = :ACESSO, DDATA_HORA_EMISSAO = :EMISSAO, MXML = :XML,\r\n"
-                     "       LASSINADA = 1, LDENEGADA = 1, NSTATUS_DENEGACAO = :STATUS,\r\n"
-                     "       TMOTIVO_DENEGACAO = :MOTIVO, DTRANSMISSAO_ATE = NULL\r\n"
-                     " WHERE CHAVE = :CHAVE",
-                     p, "Não foi possível gravar a nota fiscal " + std::to_string(chave) + ".");
-  });
-  ArquivarGravada(chaveAcesso, xml, "denegada");
+  EmTransacao(ctx, [&] { GravarDenegada(ctx, chave, lote, documento, chaveAcesso, emissao); });
+  ArquivarGravada(chaveAcesso, documento.XMLOriginal(), "denegada");
 }
 
 // The send claimed, not finished: the claim is let go so that a later call
@@ -523,52 +532,109 @@ std::string GerarXMLNFe(core::RequestContext& ctx, int chave) {
   return componente->NotasFiscais()[0].GerarXML();
 }
 
+namespace {
+
+// The document must be this invoice's: its number, series and model, the
+// invoice's company as emitter, and a key that is the document's own (made
+// of its fields) and carries the company's CNPJ and the invoice's model,
+// series and number (digits 7-20, 21-22, 23-25 and 26-34).
+void ExigirDocumentoDaNota(const LinhaNota& n, nfe::NotaFiscal& documento, const std::string& acesso,
+                           const std::string& cnpj) {
+  if (documento.NumID() != acesso || (!n.chaveAcesso.empty() && n.chaveAcesso != acesso)) {
+    throw core::TExcecoesWebService("O XML enviado não é o da NF-e de chave %s da nota fiscal nº %d.", acesso,
+                                    n.numero);
+  }
+  const nfe::TIde& ide = documento.NFe.Ide;
+  if (ide.nNF != n.numero || ide.serie != n.serie || ide.modelo != n.modelo) {
+    throw core::TExcecoesWebService("O XML enviado não é o da nota fiscal nº %d.", n.numero);
+  }
+  const std::string emitente = core::SomenteNumeros(documento.NFe.Emit.CNPJCPF, false);
+  if (emitente != cnpj) {
+    throw core::TExcecoesWebService("O emitente da NF-e (CNPJ %s) não é a empresa da nota fiscal nº %d (CNPJ %s).",
+                                    core::TextoParaMensagem(emitente), n.numero, cnpj);
+  }
+  if (acesso.substr(6, 14) != cnpj || std::stoi(acesso.substr(20, 2)) != n.modelo ||
+      std::stoi(acesso.substr(22, 3)) != n.serie || std::stoi(acesso.substr(25, 9)) != n.numero ||
+      !documento.ConferirChaveAcesso()) {
+    throw core::TExcecoesWebService(
+        "A chave de acesso %s não é a da nota fiscal nº %d: ela deve trazer o CNPJ %s da empresa, o modelo %d, a "
+        "série %d e o número %d da nota.",
+        acesso, n.numero, cnpj, n.modelo, n.serie, n.numero);
+  }
+}
+
+// The note's signature verifies and is the company's.
+void ExigirAssinaturaDaNota(nfe::TKVTNFe& componente, nfe::NotaFiscal& documento, const std::string& cnpj) {
+  std::string erro, certificado;
+  if (!nfe::VerificarAssinaturaXML(documento.XMLOriginal(), {.docElement = "NFe", .infElement = "infNFe"}, erro,
+                                   &certificado)) {
+    throw core::TExcecoesWebService("A assinatura do XML da NF-e não confere: %s", erro);
+  }
+  ExigirAssinanteDaEmpresa(componente, certificado, cnpj, "da NF-e " + documento.NumID());
+}
+
+// Whether the invoice keeps already, authorised or denied, this very
+// result: the same key and the same protocol of the authority.
+bool MesmoResultadoGravado(core::RequestContext& ctx, const LinhaNota& n, const nfe::NotaFiscal& documento) {
+  if (n.cancelada || (!n.transmitida && !n.denegada) || n.chaveAcesso != documento.NumID()) return false;
+  if (n.denegada != documento.Denegada()) return false;
+  std::unique_ptr<nfe::TKVTNFe> componente = CriarComponenteNFe(ctx);
+  componente->NotasFiscais().LoadFromString(n.xml);
+  return componente->NotasFiscais().Count() == 1 &&
+         componente->NotasFiscais()[0].NFe.procNFe.nProt == documento.NFe.procNFe.nProt;
+}
+
+}  // namespace
+
 bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, core::DateTime emissao, int status,
                                const std::string& chaveAcesso, const std::string& xml) {
   const std::string acesso = core::Trim(chaveAcesso);
   if (acesso.empty()) {
+    // The batch of a note the authority decided on keeps that decision.
     EmTransacao(ctx, [&] {
-      LerNota(ctx, chave, true);
+      ExigirNotaAberta(LerNota(ctx, chave, true));
       CarimbarLote(ctx, LoteDaNota(ctx, chave), status);
     });
     return true;
   }
 
   // Checked before anything is written: the document must be this
-  // invoice's, under the key given, signed and authorised.
+  // invoice's, under the key given, signed by the company, with a protocol
+  // of its own key, environment and digest that the authority confirms.
   ExigirChaveAcesso(acesso);
   const LinhaNota antes = LerNota(ctx, chave, false);
-  ExigirNotaAberta(antes);
+  const std::string cnpj = CNPJEmpresa(ctx, antes.empresa);
   std::unique_ptr<nfe::TKVTNFe> componente = CriarComponenteNFe(ctx);
+  ConfigurarCertificadoDaEmpresa(ctx, *componente, antes.empresa);
   nfe::NotaFiscal& documento = CarregarDocumento(*componente, xml);
-  const nfe::TIde& ide = documento.NFe.Ide;
-  if (documento.NumID() != acesso || (!antes.chaveAcesso.empty() && antes.chaveAcesso != acesso)) {
-    throw core::TExcecoesWebService("O XML enviado não é o da NF-e de chave %s da nota fiscal nº %d.", acesso,
-                                    antes.numero);
-  }
-  if (ide.nNF != antes.numero || ide.serie != antes.serie || ide.modelo != antes.modelo) {
-    throw core::TExcecoesWebService("O XML enviado não é o da nota fiscal nº %d.", antes.numero);
-  }
-  if (!documento.VerificarAssinatura()) {
-    throw core::TExcecoesWebService("A assinatura do XML da NF-e não confere: %s", documento.ErroValidacao());
-  }
-  const nfe::TProcNFe& proc = documento.NFe.procNFe;
+  ExigirDocumentoDaNota(antes, documento, acesso, cnpj);
+  ExigirAssinaturaDaNota(*componente, documento, cnpj);
   if (!documento.Autorizada() && !documento.Denegada()) {
-    throw core::TExcecoesWebService("O XML enviado não traz a autorização da NF-e %s (status %d).", acesso, proc.cStat);
+    throw core::TExcecoesWebService("O XML enviado não traz a autorização da NF-e %s (status %d).", acesso,
+                                    documento.cStat());
   }
+  // The same result again (its reply lost on the way back) answers as the
+  // first did; any other is refused on an invoice the authority decided.
+  if (MesmoResultadoGravado(ctx, antes, documento)) return false;
+  ExigirNotaAberta(antes);
+  ConfirmarNFeDoCliente(ctx, *componente, documento);
 
-  int lote = 0;
+  // Locked and read again: another request may have stored or claimed it
+  // while the authority answered.
   EmTransacao(ctx, [&] {
     const LinhaNota n = LerNota(ctx, chave, true);
     ExigirNotaAberta(n);
-    lote = LoteDaNota(ctx, chave);
+    if (n.transmissaoAte && *n.transmissaoAte > ctx.Agora()) RecusarSendoTransmitida(n.numero);
+    ExigirDocumentoDaNota(n, documento, acesso, cnpj);
+    const int lote = LoteDaNota(ctx, chave);
+    // What the authority said: a denial is kept as the server keeps its own.
+    if (documento.Denegada()) {
+      GravarDenegada(ctx, chave, lote, documento, acesso, emissao);
+    } else {
+      GravarAutorizada(ctx, chave, lote, documento.cStat(), documento, acesso, emissao);
+    }
   });
-  // A denial the client received is kept as the server keeps its own.
-  if (documento.Denegada()) {
-    ArmazenarDenegada(ctx, chave, lote, documento, acesso, emissao);
-  } else {
-    ArmazenarAutorizada(ctx, chave, lote, status, documento, acesso, emissao);
-  }
+  ArquivarGravada(acesso, documento.XMLOriginal(), documento.Denegada() ? "denegada" : "autorizada");
   return true;
 }
 

@@ -70,11 +70,19 @@ NFeMontada PrepararNFe(core::RequestContext& ctx, nfe::TKVTNFe& componente, int 
 // stored.
 std::string GerarXMLNFe(core::RequestContext& ctx, int chave);
 
-// Stores what a client that transmitted invoice `chave` itself sends back:
-// the batch stamped with `status`; with a key, the authorised document
-// `xml` (it must read safely, be this invoice's, under that key, with a
-// signature that verifies and the authority's protocol of status 100 or
-// 150, or of a denial, which is stored as denied) stored and archived. False never: a refusal raises.
+// Stores what a client that transmitted invoice `chave` itself sends back.
+// Without a key only the batch of an open invoice is stamped with `status`.
+// With a key, the document `xml` is stored (authorised, or denied as the
+// server keeps its own denials) and archived only when it reads safely, is
+// this invoice's under that key (the company's CNPJ, the invoice's model,
+// series and number, the company as emitter), carries a signature of the
+// company's certificate and a protocol of its own key, environment and
+// digest, and the authority, consulted by key, confirms that result under
+// that protocol (confirmacao_sefaz.h): what is stored is the authority's
+// protocol; an invoice the authority decided keeps what it has. True when
+// this call stored it (or stamped the batch); false when the invoice keeps
+// that very result already (a repeat, which is no failure). A refusal
+// raises, and nothing is written.
 bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, core::DateTime emissao, int status,
                                const std::string& chaveAcesso, const std::string& xml);
 

@@ -1,5 +1,7 @@
 #include "commerce/tests/emissao_nfe_teste.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,6 +13,8 @@
 #include "core/security/segredos_selados.h"
 #include "nfe/services/certificates/repositorio_certificados.h"
 #include "nfe/services/component/kvt_nfe.h"
+#include "nfe/services/ssl/assinatura_xml.h"
+#include "nfe/services/ssl/certificado_openssl.h"
 #include "testing/pki_teste.h"
 
 namespace kvt::commerce::testes {
@@ -106,6 +110,28 @@ std::string EmissaoNFeTeste::AutorizadaPeloCliente(int nota, std::string& chaveA
   EXPECT_TRUE(componente->Enviar(nota)) << documento.Msg;
   chaveAcesso = documento.NumID();
   return documento.XMLOriginal();
+}
+
+std::string EmissaoNFeTeste::AssinarCom(const kvt::teste::CertificadoPki& certificado, std::string_view xml,
+                                        std::string_view docElement, std::string_view infElement) {
+  const nfe::TCertificadoOpenSSL c =
+      nfe::TCertificadoOpenSSL::DoArquivoPKCS12(certificado.pfx, nfe::TSenhaProtegida(PkiTeste::kSenhaPFX));
+  return nfe::AssinarXML(xml, {.docElement = docElement, .infElement = infElement}, nfe::dgstSHA1, c.Certificado(),
+                         c.Chave());
+}
+
+std::string EmissaoNFeTeste::Trocar(std::string texto, const std::string& de, const std::string& para) {
+  const std::size_t pos = texto.find(de);
+  EXPECT_NE(pos, std::string::npos) << de;
+  return pos == std::string::npos ? texto : texto.replace(pos, de.size(), para);
+}
+
+kvt::teste::ClienteRest EmissaoNFeTeste::UsuarioComum() {
+  Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9075, 'Faturamento', 'F')");
+  Executar(
+      "INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9075, 'faturista', 'T', 9075)");
+  DefinirSenha(9075, "senha-faturista");
+  return kvt::teste::ClienteRest(Porta(), "faturista", "senha-faturista");
 }
 
 std::string EmissaoNFeTeste::ArquivoXML(const std::string& nome) const {

@@ -9,6 +9,7 @@
 // authorises.
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,8 @@
 #include "nfe/services/component/configuracao_servidor_nfe.h"
 #include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/pasta_temporaria.h"
+#include "testing/pki_teste.h"
+#include "testing/rest/cliente_rest.h"
 #include "testing/servidor_smtp_local.h"
 
 namespace kvt::commerce::testes {
@@ -48,6 +51,18 @@ class EmissaoNFeTeste : public NotaFiscalTeste {
   // itself would have it, nothing stored on the server: its nfeProc, and
   // its access key in `chaveAcesso`.
   std::string AutorizadaPeloCliente(int nota, std::string& chaveAcesso);
+
+  // `xml` with its element `infElement` signed into `docElement` by the test
+  // PKI's `certificado`: anyone can sign anything with a certificate of
+  // their own.
+  static std::string AssinarCom(const kvt::teste::CertificadoPki& certificado, std::string_view xml,
+                                std::string_view docElement, std::string_view infElement);
+
+  // `texto` with its first `de` replaced by `para` (a failure when absent).
+  static std::string Trocar(std::string texto, const std::string& de, const std::string& para);
+
+  // An ordinary user: a group without total control and no permission rows.
+  kvt::teste::ClienteRest UsuarioComum();
 
   // The archive folder's file `nome`; empty when missing.
   std::string ArquivoXML(const std::string& nome) const;

@@ -9,7 +9,8 @@
 // a consultation answers and archives the authority's answer. Bad keys
 // and invoices in the wrong state are refused before anything reaches the
 // authority; what a client hands over to be stored is stored only when it
-// is the authority's proof of that invoice's event.
+// is the proof of that invoice's event, the company's, and the authority,
+// consulted by key, holds that event.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "core/errors/excecao_conflito.h"
 #include "nfe/services/calls/evento.h"
 #include "nfe/services/component/kvt_nfe.h"
+#include "nfe/services/messages/eventos.h"
 #include "nfe/services/ssl/assinatura_xml.h"
 #include "testing/espera.h"
 #include "testing/log_teste.h"
@@ -103,18 +105,13 @@ class EventosNFeTest : public EmissaoNFeTeste {
               1);
   }
 
-  // An event sent by a component of the test, as a client would.
-  // `condicaoUso` empty: the fixed one; `comAcentos`: the client's
-  // program writes its texts with their accents.
-  EventoDoCliente EnviarPeloCliente(const std::string& acesso, nfe::TnfeTpEvento tipo, int sequencia,
-                                    const std::string& texto, bool comAcentos = false,
-                                    std::string_view condicaoUso = {}) {
-    auto componente = CriarComponenteNFe(ctx());
-    ConfigurarCertificadoDaEmpresa(ctx(), *componente, empresa_);
-    componente->Configuracoes().Geral().SetRetirarAcentos(!comAcentos);
-    nfe::TInfEvento& ev = componente->EventoNFe().Evento.emplace_back().InfEvento;
+  // A cancellation (its justification `texto`, the note's authorisation
+  // protocol) or a correction letter (its correction `texto`, its condition
+  // of use `condicaoUso`, empty: the fixed one) of `acesso` by `autor`.
+  void PreencherEvento(nfe::TInfEvento& ev, const std::string& acesso, const std::string& autor, nfe::TnfeTpEvento tipo,
+                       int sequencia, const std::string& texto, std::string_view condicaoUso) {
     ev.chNFe = acesso;
-    ev.CNPJ = PkiTeste::kCNPJEmpresa;
+    ev.CNPJ = autor;
     ev.dhEvento = ctx().Agora();
     ev.tpEvento = tipo;
     ev.nSeqEvento = sequencia;
@@ -127,6 +124,46 @@ class EventosNFeTest : public EmissaoNFeTeste {
       ev.detEvento.xCorrecao = texto;
       ev.detEvento.SetxCondUso(condicaoUso);
     }
+  }
+
+  // The event a client may make itself, never sent: author `autor`,
+  // signed by `certificado`, its proof with a result the client wrote
+  // (135, protocol number `protocolo`).
+  EventoDoCliente EscritoPeloCliente(const std::string& acesso, const std::string& autor, nfe::TnfeTpEvento tipo,
+                                     int sequencia, const std::string& texto,
+                                     const kvt::teste::CertificadoPki& certificado,
+                                     const std::string& protocolo = "135269999999999") {
+    nfe::TEventoNFe lote;
+    lote.idLote = 1;
+    lote.Versao = "1.00";
+    nfe::TInfEvento& ev = lote.Evento.emplace_back().InfEvento;
+    ev.tpAmb = nfe::taHomologacao;
+    PreencherEvento(ev, acesso, autor, tipo, sequencia, texto, {});
+    EXPECT_TRUE(lote.GerarXML()) << lote.Gerador.MensagemDosAlertas();
+    const std::string assinado = AssinarCom(certificado, lote.Gerador.ArquivoFormatoXML, "evento", "infEvento");
+    const std::size_t de = assinado.find("<evento");
+    const std::size_t ate = assinado.rfind("</evento>") + 9;
+    const std::string resultado = "<retEvento versao=\"1.00\"><infEvento Id=\"ID" + protocolo +
+                                  "\"><tpAmb>2</tpAmb><verAplic>CLIENTE</verAplic><cOrgao>35</cOrgao><cStat>135</cStat>"
+                                  "<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" +
+                                  acesso + "</chNFe><tpEvento>" + nfe::TpEventoToStr(tipo) + "</tpEvento><nSeqEvento>" +
+                                  std::to_string(sequencia) +
+                                  "</nSeqEvento><dhRegEvento>2026-12-15T10:30:00-03:00</dhRegEvento><nProt>" +
+                                  protocolo + "</nProt></infEvento></retEvento>";
+    return {nfe::ProcEventoNFe(assinado.substr(de, ate - de), resultado, "1.00"), "<x/>", protocolo};
+  }
+
+  // An event sent by a component of the test, as a client would.
+  // `condicaoUso` empty: the fixed one; `comAcentos`: the client's
+  // program writes its texts with their accents.
+  EventoDoCliente EnviarPeloCliente(const std::string& acesso, nfe::TnfeTpEvento tipo, int sequencia,
+                                    const std::string& texto, bool comAcentos = false,
+                                    std::string_view condicaoUso = {}) {
+    auto componente = CriarComponenteNFe(ctx());
+    ConfigurarCertificadoDaEmpresa(ctx(), *componente, empresa_);
+    componente->Configuracoes().Geral().SetRetirarAcentos(!comAcentos);
+    PreencherEvento(componente->EventoNFe().Evento.emplace_back().InfEvento, acesso, PkiTeste::kCNPJEmpresa, tipo,
+                    sequencia, texto, condicaoUso);
     EXPECT_TRUE(componente->EnviarEvento(900000 + sequencia));
     const nfe::TRetInfEvento& r = componente->EventoNFe().Evento.front().RetInfEvento;
     return {r.XML, componente->WebServices().EnvEvento().RetornoWS(), r.nProt};
@@ -540,7 +577,15 @@ TEST_F(EventosNFeTest, AConsultationAnswersAndArchivesAndABadKeyNeverLeaves) {
   EXPECT_EQ(autoridade_.PedidosDe("consSitNFe").size(), 1u);
 }
 
-TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenItIsTheAuthoritysProofOfThatInvoice) {
+// A cancellation a client hands back is stored only when it is the
+// company's (its CNPJ, its certificate) and the authority, consulted by
+// key, holds that very event under that protocol; anything a client can
+// write itself is refused, for an ordinary user as for the master, and
+// nothing is written to the invoice or the archive. The authority's own
+// proof is stored; the same one again answers as the first did.
+TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenTheAuthorityHoldsThatEvent) {
+  const PkiTeste& pki = PkiTeste::Obter();
+  kvt::teste::ClienteRest comum = UsuarioComum();
   std::string acesso;
   const int nota = NotaAutorizada(760, &acesso);
   std::string outroAcesso;
@@ -549,12 +594,20 @@ TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenItIsTheAuthoritysProo
   const EventoDoCliente daOutra = EnviarPeloCliente(outroAcesso, nfe::teCancelamento, 1, kJustificativa);
   const EventoDoCliente carta = EnviarPeloCliente(acesso, nfe::teCCe, 1, "Correção do endereço de entrega");
   ASSERT_FALSE(cancelamento.prova.empty());
+  // Invoice 762: authorised, never cancelled at the authority.
+  std::string acessoNaoCancelado;
+  const int naoCancelada = NotaAutorizada(762, &acessoNaoCancelado);
+  const EventoDoCliente escrito = EscritoPeloCliente(acessoNaoCancelado, PkiTeste::kCNPJEmpresa, nfe::teCancelamento, 1,
+                                                     kJustificativa, pki.empresa);
+  const EventoDoCliente proprio =
+      EscritoPeloCliente(acesso, PkiTeste::kCNPJEmpresa, nfe::teCancelamento, 1, kJustificativa, pki.propria);
+  const EventoDoCliente deOutraEmpresa =
+      EscritoPeloCliente(acesso, PkiTeste::kCNPJOutraEmpresa, nfe::teCancelamento, 1, kJustificativa, pki.outraEmpresa);
+  const std::string outroProtocolo = "135269999999998";
+  const EventoDoCliente outroTexto =
+      EscritoPeloCliente(acesso, PkiTeste::kCNPJEmpresa, nfe::teCancelamento, 1, "Outra justificativa qualquer",
+                         pki.empresa, cancelamento.protocolo);
 
-  auto trocar = [](std::string texto, const std::string& de, const std::string& para) {
-    const std::size_t pos = texto.find(de);
-    EXPECT_NE(pos, std::string::npos) << de;
-    return pos == std::string::npos ? texto : texto.replace(pos, de.size(), para);
-  };
   struct Caso {
     const char* nome;
     int nota;
@@ -563,6 +616,7 @@ TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenItIsTheAuthoritysProo
     std::string resposta;
     std::string erro;  // the start of the error
   };
+  const std::string naoConfirma = "A SEFAZ não confirma o cancelamento da chave ";
   const Caso casos[] = {
       {"no XML", nota, cancelamento.protocolo, "não é XML", cancelamento.resposta, "O XML do evento não é válido"},
       {"with a DTD", nota, cancelamento.protocolo, "<!DOCTYPE x [<!ENTITY e \"x\">]>" + cancelamento.prova,
@@ -571,33 +625,64 @@ TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenItIsTheAuthoritysProo
        "O evento do XML é da chave de acesso " + outroAcesso},
       {"a correction letter", nota, carta.protocolo, carta.prova, carta.resposta, "O XML informado não é um evento de"},
       {"a changed justification", nota, cancelamento.protocolo,
-       trocar(cancelamento.prova, "Cliente desistiu", "Cliente insistiu"), cancelamento.resposta,
+       Trocar(cancelamento.prova, "Cliente desistiu", "Cliente insistiu"), cancelamento.resposta,
        "A assinatura do XML do evento não confere"},
       {"a status the authority does not register", nota, cancelamento.protocolo,
-       trocar(cancelamento.prova, "<cStat>135</cStat>", "<cStat>573</cStat>"), cancelamento.resposta,
+       Trocar(cancelamento.prova, "<cStat>135</cStat>", "<cStat>573</cStat>"), cancelamento.resposta,
        "O evento não foi registrado pela SEFAZ: 573"},
       {"a protocol that is no number", nota, "1'; DROP", cancelamento.prova, cancelamento.resposta,
        "Protocolo inválido: 1'; DROP"},
+      {"a protocol that is not the proof's", nota, outroProtocolo, cancelamento.prova, cancelamento.resposta,
+       "O protocolo informado (" + outroProtocolo + ") não é o do evento do XML (" + cancelamento.protocolo + ")."},
       {"an answer that is no XML", nota, cancelamento.protocolo, cancelamento.prova, "<a>",
        "O XML de retorno do evento não é válido"},
+      {"a self-signed event with a written result", nota, proprio.protocolo, proprio.prova, "<x/>",
+       "A assinatura do evento não é de um certificado da empresa (CNPJ " + std::string(PkiTeste::kCNPJEmpresa) +
+           "): o certificado da assinatura é de "},
+      {"another company's event", nota, deOutraEmpresa.protocolo, deOutraEmpresa.prova, "<x/>",
+       "O autor do evento (CNPJ " + std::string(PkiTeste::kCNPJOutraEmpresa) + ") não é a empresa da nota fiscal"},
+      {"the company's event the authority never had, with a written result", naoCancelada, escrito.protocolo,
+       escrito.prova, "<x/>",
+       naoConfirma + acessoNaoCancelado + ": ela responde 100 – Autorizado o uso da NF-e, sem esse evento"},
+      {"the authority's event under another protocol", nota, outroProtocolo,
+       Trocar(cancelamento.prova, "<nProt>" + cancelamento.protocolo, "<nProt>" + outroProtocolo),
+       cancelamento.resposta,
+       naoConfirma + acesso + ": ela registrou o evento com o protocolo " + cancelamento.protocolo +
+           ", e o XML enviado traz o protocolo " + outroProtocolo},
+      {"another event of the company under the authority's protocol", nota, cancelamento.protocolo, outroTexto.prova,
+       "<x/>", naoConfirma + acesso + ": o evento que ela registrou sob esse protocolo não é o do XML enviado"},
   };
-  for (const Caso& caso : casos) {
-    SCOPED_TRACE(caso.nome);
-    const RespostaRest r =
-        Chamar("UpdateGravarDadosCancelamentoNFe",
-               {std::to_string(caso.nota), kQuando, kJustificativa, caso.protocolo, caso.prova, caso.resposta});
-    EXPECT_EQ(r.status, 500);
-    EXPECT_EQ(r.Erro().rfind(caso.erro, 0), 0u) << r.Erro();
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    for (const Caso& caso : casos) {
+      SCOPED_TRACE(std::string(caso.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+      const RespostaRest r = cliente->Chamar(
+          kModuloNota, "UpdateGravarDadosCancelamentoNFe",
+          {std::to_string(caso.nota), kQuando, kJustificativa, caso.protocolo, caso.prova, caso.resposta});
+      EXPECT_EQ(r.status, 500);
+      EXPECT_EQ(r.Erro().rfind(caso.erro, 0), 0u) << r.Erro();
+    }
   }
-  EXPECT_EQ(DaNota(nota, "COALESCE(LCANCELADA, 0)"), "0");
-  EXPECT_FALSE(Existe("CANCELAMENTO_" + acesso + ".xml"));
-  EXPECT_FALSE(Existe("CANCELAMENTO_RET_" + acesso + ".xml"));
+  // An authority that does not answer: nothing stored, the client may try
+  // again.
+  autoridade_.Programar("consSitNFe", kvt::teste::AutoridadeFiscalLocal::Falha::CairAposProcessar);
+  const RespostaRest semResposta =
+      Chamar("UpdateGravarDadosCancelamentoNFe", {std::to_string(nota), kQuando, kJustificativa, cancelamento.protocolo,
+                                                  cancelamento.prova, cancelamento.resposta});
+  EXPECT_EQ(semResposta.Erro().rfind("A SEFAZ não pôde confirmar a chave " + acesso, 0), 0u) << semResposta.Erro();
+  for (const int n : {nota, naoCancelada}) {
+    EXPECT_EQ(DaNota(n, "COALESCE(LCANCELADA, 0)"), "0");
+    EXPECT_EQ(DaNota(n, "COALESCE(TPROTOCOLO_CANCELAMENTO, '')"), "");
+  }
+  for (const std::string& chave : {acesso, acessoNaoCancelado}) {
+    EXPECT_FALSE(Existe("CANCELAMENTO_" + chave + ".xml"));
+    EXPECT_FALSE(Existe("CANCELAMENTO_RET_" + chave + ".xml"));
+  }
 
   // The proof of this invoice: stored, the reason cut to 256 characters.
   std::string motivo;  // 320 characters
   for (int i = 0; i < 80; ++i) motivo += "ção ";
-  const RespostaRest r = Chamar(
-      "UpdateGravarDadosCancelamentoNFe",
+  const RespostaRest r = comum.Chamar(
+      kModuloNota, "UpdateGravarDadosCancelamentoNFe",
       {std::to_string(nota), kQuando, motivo, cancelamento.protocolo, cancelamento.prova, cancelamento.resposta});
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(r.json, nlohmann::json::array({true}));
@@ -608,14 +693,34 @@ TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenItIsTheAuthoritysProo
   EXPECT_EQ(ArquivoXML("CANCELAMENTO_" + acesso + ".xml"), cancelamento.prova);
   EXPECT_EQ(ArquivoXML("CANCELAMENTO_RET_" + acesso + ".xml"), cancelamento.resposta);
   EXPECT_EQ(DaNota(outra, "COALESCE(LCANCELADA, 0)"), "0");
+
+  // The same proof again answers as the first did; another is refused.
+  const RespostaRest repetida = Chamar(
+      "UpdateGravarDadosCancelamentoNFe",
+      {std::to_string(nota), kQuando, motivo, cancelamento.protocolo, cancelamento.prova, cancelamento.resposta});
+  EXPECT_EQ(repetida.json, nlohmann::json::array({true})) << repetida.corpo;
+  const RespostaRest outraProva =
+      Chamar("UpdateGravarDadosCancelamentoNFe",
+             {std::to_string(nota), kQuando, motivo, proprio.protocolo, proprio.prova, cancelamento.resposta});
+  EXPECT_EQ(outraProva.Erro(), "A nota fiscal não pode ser cancelada porque a mesma já está cancelada.");
+  EXPECT_EQ(DaNota(nota, "MXML_CANCELAMENTO"), cancelamento.prova);
 }
 
-TEST_F(EventosNFeTest, AClientsCorrectionLetterIsStoredOnlyWithItsOwnSequence) {
+// A correction letter a client hands back likewise: only the company's
+// letter the authority holds under that sequence and protocol; a sequence
+// is kept once.
+TEST_F(EventosNFeTest, AClientsCorrectionLetterIsStoredOnlyWhenTheAuthorityHoldsItUnderItsSequence) {
+  const PkiTeste& pki = PkiTeste::Obter();
+  kvt::teste::ClienteRest comum = UsuarioComum();
   std::string acesso;
   const int nota = NotaAutorizada(770, &acesso);
   const std::string correcao = "Correção do endereço de entrega";
   const EventoDoCliente carta = EnviarPeloCliente(acesso, nfe::teCCe, 1, correcao);
   const EventoDoCliente cancelamento = EnviarPeloCliente(acesso, nfe::teCancelamento, 1, kJustificativa);
+  const EventoDoCliente escrita =
+      EscritoPeloCliente(acesso, PkiTeste::kCNPJEmpresa, nfe::teCCe, 2, correcao, pki.empresa);
+  const EventoDoCliente propria =
+      EscritoPeloCliente(acesso, PkiTeste::kCNPJEmpresa, nfe::teCCe, 2, correcao, pki.propria);
 
   struct Caso {
     const char* nome;
@@ -628,25 +733,49 @@ TEST_F(EventosNFeTest, AClientsCorrectionLetterIsStoredOnlyWithItsOwnSequence) {
       {"no sequence", "0", carta.prova, "Sequência de carta de correção inválida: 0"},
       {"a cancellation", "1", cancelamento.prova, "O XML informado não é um evento de"},
       {"no XML", "1", "", "O XML do evento não é válido"},
+      {"a self-signed letter with a written result", "2", propria.prova,
+       "A assinatura do evento não é de um certificado da empresa"},
+      {"the company's letter the authority never had, with a written result", "2", escrita.prova,
+       "A SEFAZ não confirma a carta de correção de sequência 2 da chave " + acesso +
+           ": ela responde 101 – Cancelamento de NF-e homologado, sem esse evento"},
   };
-  for (const Caso& caso : casos) {
-    SCOPED_TRACE(caso.nome);
-    const RespostaRest r = Chamar(
-        "UpdateGravarDadosCCe", {std::to_string(nota), kQuando, correcao, caso.sequencia, caso.prova, carta.resposta});
-    EXPECT_EQ(r.status, 500);
-    EXPECT_EQ(r.Erro().rfind(caso.erro, 0), 0u) << r.Erro();
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    for (const Caso& caso : casos) {
+      SCOPED_TRACE(std::string(caso.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+      const RespostaRest r =
+          cliente->Chamar(kModuloNota, "UpdateGravarDadosCCe",
+                          {std::to_string(nota), kQuando, correcao, caso.sequencia, caso.prova, carta.resposta});
+      EXPECT_EQ(r.status, 500);
+      EXPECT_EQ(r.Erro().rfind(caso.erro, 0), 0u) << r.Erro();
+    }
   }
+  autoridade_.Programar("consSitNFe", kvt::teste::AutoridadeFiscalLocal::Falha::CairAposProcessar);
+  const RespostaRest semResposta =
+      Chamar("UpdateGravarDadosCCe", {std::to_string(nota), kQuando, correcao, "1", carta.prova, carta.resposta});
+  EXPECT_EQ(semResposta.Erro().rfind("A SEFAZ não pôde confirmar a chave " + acesso, 0), 0u) << semResposta.Erro();
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE"), 0);
   EXPECT_FALSE(Existe("CCE_1_" + acesso + ".xml"));
+  EXPECT_FALSE(Existe("CCE_2_" + acesso + ".xml"));
+  EXPECT_FALSE(Existe("CCE_1_RET_" + acesso + ".xml"));
 
-  const RespostaRest r =
-      Chamar("UpdateGravarDadosCCe", {std::to_string(nota), kQuando, correcao, "1", carta.prova, carta.resposta});
+  const RespostaRest r = comum.Chamar(kModuloNota, "UpdateGravarDadosCCe",
+                                      {std::to_string(nota), kQuando, correcao, "1", carta.prova, carta.resposta});
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(r.json, nlohmann::json::array({true}));
   EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1"), correcao);
   EXPECT_EQ(Texto("SELECT MXML_CORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1"), carta.prova);
   EXPECT_EQ(ArquivoXML("CCE_1_" + acesso + ".xml"), carta.prova);
   EXPECT_EQ(ArquivoXML("CCE_1_RET_" + acesso + ".xml"), carta.resposta);
+
+  // The same letter again answers as the first did; another under its
+  // sequence is refused.
+  const RespostaRest repetida =
+      Chamar("UpdateGravarDadosCCe", {std::to_string(nota), kQuando, correcao, "1", carta.prova, carta.resposta});
+  EXPECT_EQ(repetida.json, nlohmann::json::array({true})) << repetida.corpo;
+  const RespostaRest outra =
+      Chamar("UpdateGravarDadosCCe", {std::to_string(nota), kQuando, correcao, "1", propria.prova, carta.resposta});
+  EXPECT_EQ(outra.Erro(), "A carta de correção de sequência 1 da nota fiscal nº 770 já está gravada.");
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE"), 1);
 }
 
 // A letter another program signed with its accents (the correction and the

@@ -3,7 +3,8 @@
 // leaves it open; an outcome the server does not know leaves it pending,
 // and the next call settles it by consulting the key and, when the
 // authority does not know it, by sending the very same signed document.
-// The client road stores only an authorised document of the invoice.
+// The client road stores only the company's note of the invoice, and only
+// the result the authority, consulted by key, confirms.
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,11 @@
 #include "core/db/connection.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
+#include "nfe/model/codes/chave_acesso.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "testing/espera.h"
 #include "testing/nfe/esquema_nfe.h"
+#include "testing/pki_teste.h"
 #include "testing/rest/cliente_http_teste.h"
 #include "testing/rest/cliente_que_sai.h"
 #include "testing/rest/cliente_rest.h"
@@ -35,6 +38,7 @@ namespace kvt::commerce::testes {
 namespace {
 
 using Falha = kvt::teste::AutoridadeFiscalLocal::Falha;
+using kvt::teste::PkiTeste;
 using kvt::teste::RespostaRest;
 
 constexpr const char* kModuloNFe = "TdmServerNotaFiscal";
@@ -75,6 +79,75 @@ class TransmissaoNFeTest : public EmissaoNFeTeste {
     const std::string lote = std::to_string(Lote(nota));
     EXPECT_EQ(Inteiro("SELECT NSTATUS FROM TLOTES_NFE WHERE DDATA_HORA_TRANSMISSAO IS NOT NULL AND CHAVE = " + lote),
               100);
+  }
+
+  RespostaRest GravarDoCliente(kvt::teste::ClienteRest& cliente, int nota, const std::string& chave,
+                               const std::string& xml, const char* status) {
+    return cliente.Chamar(kModuloNFe, "UpdateGravarDadosTransmissao",
+                          {std::to_string(nota), "15/12/2026 10:30:00", status, chave, xml});
+  }
+
+  // Nothing of a refused result: the invoice open as it was, its batch not
+  // stamped, no archive file.
+  void ExpectNadaGravado(int nota, const std::string& chave) {
+    EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
+    EXPECT_EQ(Flag("LDENEGADA", nota), 0);
+    EXPECT_EQ(Flag("LASSINADA", nota), 0);
+    EXPECT_EQ(Texto("TCHAVE_ACESSO", nota), "");
+    EXPECT_EQ(Texto("MXML", nota), "");
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TLOTES_NFE l JOIN TVINCULO_LOTE_NFE v ON v.NCHLOTE_NFE = l.CHAVE\r\n"
+                      " WHERE l.DDATA_HORA_TRANSMISSAO IS NOT NULL AND v.NCHNOTA_FISCAL = " +
+                      std::to_string(nota)),
+              0);
+    if (chave.size() == 44) {
+      EXPECT_EQ(ArquivoXML(chave + "-nfe.xml"), "");
+    }
+  }
+
+  // Invoice `nota`'s NF-e as a client may make it: assembled from the
+  // invoice's rows with `cnpjEmitente` as emitter (and in its key), signed
+  // by `certificado`, never sent. Its key in `chave`.
+  std::string NotaAssinadaCom(int nota, const kvt::teste::CertificadoPki& certificado, const std::string& cnpjEmitente,
+                              std::string& chave) {
+    TBD_NotaFiscal linha(ctx());
+    linha.ObterCampos(nota);
+    auto componente = CriarComponenteNFe(ctx());
+    ConfigurarCertificadoDaEmpresa(ctx(), *componente, empresa_);
+    nfe::NotaFiscal& documento = componente->NotasFiscais().Add();
+    MontarNFe(ctx(), linha, documento.NFe, ctx().Agora(), true);
+    documento.NFe.infNFe.SetVersao(4.0);
+    documento.NFe.Emit.CNPJCPF = cnpjEmitente;
+    documento.GerarXML();
+    chave = documento.NumID();
+    return AssinarCom(certificado, documento.XMLOriginal(), "NFe", "infNFe");
+  }
+
+  // The nfeProc of a signed note and a protNFe.
+  static std::string ComProtocolo(const std::string& assinada, const std::string& protNFe) {
+    return "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" +
+           assinada.substr(assinada.find("<NFe")) + protNFe + "</nfeProc>";
+  }
+
+  // The nfeProc of a signed note with a protocol the client wrote itself:
+  // status `cStat`, number `nProt`, the note's key and digest.
+  static std::string ProtocoloEscrito(const std::string& assinada, const std::string& chave, int cStat,
+                                      const std::string& nProt = "135269999999999") {
+    const std::size_t de = assinada.find("<DigestValue>") + 13;
+    const std::string digest = assinada.substr(de, assinada.find("</DigestValue>") - de);
+    return ComProtocolo(assinada,
+                        "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>CLIENTE</verAplic>"
+                        "<chNFe>" +
+                            chave +
+                            "</chNFe><dhRecbto>2026-12-15T10:30:00-03:00</dhRecbto>"
+                            "<nProt>" +
+                            nProt + "</nProt><digVal>" + digest + "</digVal><cStat>" + std::to_string(cStat) +
+                            "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+                            "</infProt></protNFe>");
+  }
+
+  // `xml` whose protocol number `de` reads `para`.
+  static std::string OutroNumero(const std::string& xml, const std::string& de, const std::string& para) {
+    return Trocar(xml, "<nProt>" + de + "</nProt>", "<nProt>" + para + "</nProt>");
   }
 
   // The signature value of the NF-e in an authority request.
@@ -161,7 +234,10 @@ TEST_F(TransmissaoNFeTest, AnInvoiceWhoseClientLeavesAfterTheSendIsStillStoredAu
   ASSERT_TRUE(enviou);
   ASSERT_TRUE(vigiaViu);
 
-  ASSERT_TRUE(kvt::teste::EsperarAte([&] { return Flag("LTRANSMITIDA", nota) == 1; })) << Texto("MXML", nota);
+  // The archive file follows the commit: both are waited for.
+  ASSERT_TRUE(kvt::teste::EsperarAte([&] {
+    return Flag("LTRANSMITIDA", nota) == 1 && !ArquivoXML(Texto("TCHAVE_ACESSO", nota) + "-nfe.xml").empty();
+  })) << Texto("MXML", nota);
   ExpectArmazenada(nota, Texto("TCHAVE_ACESSO", nota));
   EXPECT_EQ(autoridade_.PedidosDe("enviNFe").size(), 1u);
 }
@@ -518,47 +594,126 @@ TEST_F(TransmissaoNFeTest, ConcurrentSendsOfOneInvoiceSendOneDocument) {
   ExpectArmazenada(nota, Texto("TCHAVE_ACESSO", nota));
 }
 
-TEST_F(TransmissaoNFeTest, TheClientsAuthorisedDocumentIsStoredOnlyWhenItIsTheInvoices) {
+// What a client hands back is the company's note, under the invoice's own
+// key, and what the authority holds of that key; anything a client can
+// write itself (a document, a certificate, a signature, a protocol) is
+// refused, for an ordinary user as for the master, and nothing is stored:
+// not the invoice, not its batch, not the archive. A note the authority
+// really authorised is stored with its protocol, and the same one again
+// answers as the first did.
+TEST_F(TransmissaoNFeTest, AClientsAuthorisationIsStoredOnlyWhenTheAuthorityConfirmsTheCompanysNote) {
+  const PkiTeste& pki = PkiTeste::Obter();
+  kvt::teste::ClienteRest comum = UsuarioComum();
   const int nota = NotaEmissao(510);
   const int outra = NotaEmissao(511);
   std::string chave, chaveOutra;
   const std::string xml = AutorizadaPeloCliente(nota, chave);
   const std::string xmlOutra = AutorizadaPeloCliente(outra, chaveOutra);
+  const std::string protocolo = autoridade_.Protocolo(chave);
+  const std::string protocoloOutra = autoridade_.Protocolo(chaveOutra);
   std::string adulterado = xml;
   const std::size_t nome = adulterado.find("EMPRESA TESTE");
   ASSERT_NE(nome, std::string::npos);
   adulterado.replace(nome, 7, "EMPRESO");
   std::string semProtocolo = xml.substr(0, xml.find("<protNFe"));
   semProtocolo = semProtocolo.substr(semProtocolo.find("<NFe "));
+  // The authorised note changed and signed again by the company, under its
+  // key, with the authority's protocol number: another document.
+  const std::string alterada =
+      AssinarCom(PkiTeste::Obter().empresa,
+                 adulterado.substr(0, adulterado.find("<protNFe")).substr(adulterado.find("<NFe ")), "NFe", "infNFe");
+
+  // Notes of invoice 510 the client made itself, under keys of their own.
+  std::string chaveNaoEnviada, chavePropria, chaveDeOutroCNPJ, chaveEstranha, chaveOutraEmpresa;
+  const std::string naoEnviada = NotaAssinadaCom(nota, pki.empresa, PkiTeste::kCNPJEmpresa, chaveNaoEnviada);
+  const std::string propria = NotaAssinadaCom(nota, pki.propria, PkiTeste::kCNPJEmpresa, chavePropria);
+  const std::string deOutroCNPJ = NotaAssinadaCom(nota, pki.propria, PkiTeste::kCNPJOutraEmpresa, chaveDeOutroCNPJ);
+  // The company's note under a key of another CNPJ, signed again.
+  std::string chaveDeOutro =
+      chaveNaoEnviada.substr(0, 6) + PkiTeste::kCNPJOutraEmpresa + chaveNaoEnviada.substr(20, 23);
+  int digito = 0;
+  ASSERT_TRUE(nfe::CalcularDigitoChave(digito, chaveDeOutro));
+  chaveDeOutro += std::to_string(digito);
+  const std::string sobOutraChave =
+      AssinarCom(pki.empresa, Trocar(naoEnviada, "NFe" + chaveNaoEnviada, "NFe" + chaveDeOutro), "NFe", "infNFe");
+  // Really authorised, signed by a certificate of the company's CNPJ from
+  // an authority the server does not trust, and by another company.
+  const std::string estranha = NotaAssinadaCom(nota, pki.clienteEstranho, PkiTeste::kCNPJEmpresa, chaveEstranha);
+  const std::string daOutraEmpresa =
+      NotaAssinadaCom(nota, pki.outraEmpresa, PkiTeste::kCNPJOutraEmpresa, chaveOutraEmpresa);
 
   struct Caso {
     const char* nome;
     std::string chave;
     std::string xml;
-    const char* erro;
+    std::string erro;  // the start of the refusal
   };
+  const std::string naoConsta = "ela responde 217 – Rejeição: NF-e não consta na base de dados da SEFAZ";
   const Caso casos[] = {
       {"another invoice's document", chaveOutra, xmlOutra, "O XML enviado não é o da nota fiscal nº 510."},
       {"a key that is not the document's", chaveOutra, xml, "O XML enviado não é o da NF-e de chave"},
       {"a broken signature", chave, adulterado, "A assinatura do XML da NF-e não confere"},
       {"no authorisation", chave, semProtocolo, "O XML enviado não traz a autorização da NF-e"},
+      {"another note's protocol", chave,
+       Trocar(xml, xml.substr(xml.find("<protNFe")), xmlOutra.substr(xmlOutra.find("<protNFe"))),
+       "O XML enviado não traz a autorização da NF-e"},
+      {"the number of another note's protocol", chave, OutroNumero(xml, protocolo, protocoloOutra),
+       "A SEFAZ não confirma a autorização da chave " + chave +
+           ": ela responde 100 – Autorizado o uso da NF-e com o "
+           "protocolo " +
+           protocolo + ", e o XML enviado traz o protocolo " + protocoloOutra},
+      {"another document signed again under the authorised key and protocol", chave,
+       ProtocoloEscrito(alterada, chave, 100, protocolo),
+       "A SEFAZ não confirma a autorização da chave " + chave +
+           ": ela responde 100 – Autorizado o uso da NF-e, de outro documento sob essa chave"},
       {"not XML", chave, "isto não é XML", "O XML da NF-e não pôde ser lido"},
       {"a DTD", chave, "<!DOCTYPE x [<!ENTITY a \"b\">]><nfeProc/>", "O XML da NF-e não pôde ser lido"},
       {"an invalid key", "1234", xml, "Chave de acesso inválida: 1234"},
+      {"a self-made certificate and another CNPJ, with a written protocol", chaveDeOutroCNPJ,
+       ProtocoloEscrito(deOutroCNPJ, chaveDeOutroCNPJ, 100),
+       "O emitente da NF-e (CNPJ " + std::string(PkiTeste::kCNPJOutraEmpresa) +
+           ") não é a empresa da nota fiscal nº 510 (CNPJ " + PkiTeste::kCNPJEmpresa + ")."},
+      {"a key of another CNPJ, not made of the note's fields", chaveDeOutro,
+       ProtocoloEscrito(sobOutraChave, chaveDeOutro, 100),
+       "A chave de acesso " + chaveDeOutro + " não é a da nota fiscal nº 510: ela deve trazer o CNPJ " +
+           PkiTeste::kCNPJEmpresa},
+      {"a self-made certificate, with a written protocol", chavePropria, ProtocoloEscrito(propria, chavePropria, 100),
+       "A assinatura da NF-e " + chavePropria + " não é de um certificado da empresa (CNPJ " + PkiTeste::kCNPJEmpresa +
+           "): o certificado da assinatura é de "},
+      {"a company's note the authority never had, with a written authorisation", chaveNaoEnviada,
+       ProtocoloEscrito(naoEnviada, chaveNaoEnviada, 100),
+       "A SEFAZ não confirma a autorização da chave " + chaveNaoEnviada + ": " + naoConsta},
+      {"a company's note the authority never had, with a written denial", chaveNaoEnviada,
+       ProtocoloEscrito(naoEnviada, chaveNaoEnviada, 302),
+       "A SEFAZ não confirma a denegação da chave " + chaveNaoEnviada + ": " + naoConsta},
+      {"an authorised note signed by an untrusted authority's certificate", chaveEstranha,
+       ComProtocolo(estranha, autoridade_.Autorizar(estranha)),
+       "A assinatura da NF-e " + chaveEstranha + " não é de um certificado da empresa (CNPJ " + PkiTeste::kCNPJEmpresa +
+           "): o certificado não é de uma autoridade certificadora confiável"},
+      {"another company's authorised note", chaveOutraEmpresa,
+       ComProtocolo(daOutraEmpresa, autoridade_.Autorizar(daOutraEmpresa)),
+       "O emitente da NF-e (CNPJ " + std::string(PkiTeste::kCNPJOutraEmpresa) + ") não é a empresa"},
   };
-  for (const Caso& caso : casos) {
-    SCOPED_TRACE(caso.nome);
-    const RespostaRest r = rest().Chamar(kModuloNFe, "UpdateGravarDadosTransmissao",
-                                         {std::to_string(nota), "15/12/2026 10:30:00", "100", caso.chave, caso.xml});
-    EXPECT_EQ(r.status, 500);
-    EXPECT_EQ(r.Erro().rfind(caso.erro, 0), 0u) << r.Erro();
-    EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
-    EXPECT_EQ(Texto("MXML", nota), "");
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    for (const Caso& caso : casos) {
+      SCOPED_TRACE(std::string(caso.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+      const RespostaRest r = GravarDoCliente(*cliente, nota, caso.chave, caso.xml, "100");
+      EXPECT_EQ(r.status, 500);
+      EXPECT_EQ(r.Erro().rfind(caso.erro, 0), 0u) << r.Erro();
+      ExpectNadaGravado(nota, caso.chave);
+    }
   }
-  EXPECT_EQ(ArquivoXML(chave + "-nfe.xml"), "");
 
-  const RespostaRest r = rest().Chamar(kModuloNFe, "UpdateGravarDadosTransmissao",
-                                       {std::to_string(nota), "15/12/2026 10:30:00", "100", chave, xml});
+  // An authority that does not answer: nothing stored, the client may try
+  // again.
+  autoridade_.Programar("consSitNFe", Falha::CairAposProcessar);
+  const RespostaRest semResposta = GravarDoCliente(comum, nota, chave, xml, "100");
+  EXPECT_EQ(semResposta.status, 500);
+  EXPECT_EQ(semResposta.Erro().rfind("A SEFAZ não pôde confirmar a chave " + chave, 0), 0u) << semResposta.Erro();
+  EXPECT_NE(semResposta.Erro().find("Tente novamente"), std::string::npos) << semResposta.Erro();
+  ExpectNadaGravado(nota, chave);
+
+  const RespostaRest r = GravarDoCliente(comum, nota, chave, xml, "100");
   ASSERT_EQ(r.status, 200) << r.Erro();
   EXPECT_EQ(r.json, nlohmann::json::array({true}));
   ExpectArmazenada(nota, chave);
@@ -567,19 +722,71 @@ TEST_F(TransmissaoNFeTest, TheClientsAuthorisedDocumentIsStoredOnlyWhenItIsTheIn
                 .ScalarText("SELECT DDATA_HORA_EMISSAO FROM TNOTA_FISCAL WHERE CHAVE = " + std::to_string(nota))
                 .substr(0, 16),
             "15/12/2026 10:30");
+
+  // The same result again answers as the first did; another is refused and
+  // the invoice keeps what it has.
+  const std::string guardado = Texto("MXML", nota);
+  const RespostaRest repetida = GravarDoCliente(rest(), nota, chave, xml, "100");
+  ASSERT_EQ(repetida.status, 200) << repetida.Erro();
+  const RespostaRest outroProtocolo =
+      GravarDoCliente(rest(), nota, chave, OutroNumero(xml, protocolo, protocoloOutra), "100");
+  EXPECT_EQ(outroProtocolo.Erro(), "A nota fiscal nº 510 já foi transmitida.");
+  EXPECT_EQ(Texto("MXML", nota), guardado);
 }
 
-// A denial a client that sends by itself received is stored as the
-// server stores its own: denied, with its document and protocol, archived,
-// and the number never goes again.
-TEST_F(TransmissaoNFeTest, TheClientsDeniedDocumentIsStoredDenied) {
+// A denial an ordinary user writes for an open invoice blocks nothing: it
+// is refused, and the server's own road then sends and stores the invoice.
+TEST_F(TransmissaoNFeTest, AWrittenDenialLeavesTheInvoiceToTheServersRoad) {
+  const int nota = NotaEmissao(516);
+  std::string chave;
+  const std::string assinada = NotaAssinadaCom(nota, PkiTeste::Obter().empresa, PkiTeste::kCNPJEmpresa, chave);
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  const RespostaRest negada = GravarDoCliente(comum, nota, chave, ProtocoloEscrito(assinada, chave, 302), "302");
+  EXPECT_EQ(negada.status, 500);
+  EXPECT_EQ(negada.Erro().rfind("A SEFAZ não confirma a denegação da chave " + chave + ": ela responde 217", 0), 0u)
+      << negada.Erro();
+  ExpectNadaGravado(nota, chave);
+
+  const RespostaRest r = Transmitir(nota);
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  ExpectArmazenada(nota, Texto("TCHAVE_ACESSO", nota));
+}
+
+// A certificate of the company's CNPJ from the authority the server trusts
+// (a renewed one, not yet the one the server keeps) signs the company's
+// notes as well: the note the authority authorised is stored.
+TEST_F(TransmissaoNFeTest, ANoteSignedByTheCompanysRenewedCertificateIsStored) {
+  const int nota = NotaEmissao(513);
+  std::string chave;
+  const std::string assinada = NotaAssinadaCom(nota, PkiTeste::Obter().renovada, PkiTeste::kCNPJEmpresa, chave);
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  const RespostaRest r =
+      GravarDoCliente(comum, nota, chave, ComProtocolo(assinada, autoridade_.Autorizar(assinada)), "100");
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  ExpectArmazenada(nota, chave);
+}
+
+// A denial a client that sends by itself received is stored, once the
+// authority confirms it, as the server stores its own: denied, with its
+// document and protocol, archived, and the number never goes again.
+TEST_F(TransmissaoNFeTest, TheClientsDeniedDocumentIsStoredDeniedWhenTheAuthorityDeniedIt) {
   const int nota = NotaEmissao(515);
   autoridade_.DefinirSituacaoDoNumero(515, 302);
   std::string chave;
   const std::string xml = AutorizadaPeloCliente(nota, chave);
   ASSERT_NE(xml.find("<cStat>302</cStat>"), std::string::npos) << xml;
-  const RespostaRest r = rest().Chamar(kModuloNFe, "UpdateGravarDadosTransmissao",
-                                       {std::to_string(nota), "15/12/2026 10:30:00", "302", chave, xml});
+  // Handed back as an authorisation, it is not one.
+  const std::string comoAutorizada = Trocar(xml, "<cStat>302</cStat>", "<cStat>100</cStat>");
+  const RespostaRest falsa = GravarDoCliente(rest(), nota, chave, comoAutorizada, "100");
+  EXPECT_EQ(falsa.Erro().rfind("A SEFAZ não confirma a autorização da chave " + chave +
+                                   ": ela responde 302 – Uso Denegado: Irregularidade fiscal do destinatário",
+                               0),
+            0u)
+      << falsa.Erro();
+  ExpectNadaGravado(nota, chave);
+
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  const RespostaRest r = GravarDoCliente(comum, nota, chave, xml, "302");
   ASSERT_EQ(r.status, 200) << r.Erro();
   EXPECT_EQ(Flag("LDENEGADA", nota), 1);
   EXPECT_EQ(Flag("NSTATUS_DENEGACAO", nota), 302);

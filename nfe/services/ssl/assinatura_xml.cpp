@@ -285,8 +285,9 @@ ChavesDeCertificados& ChavesConhecidas() {
   return chaves;
 }
 
-// The certificate KeyInfo carries, as an xmlsec key of its public key.
-ChaveXmlSec ChaveDoCertificadoLevado(xmlNode* assinatura, std::string& erro) {
+// The certificate KeyInfo carries, as an xmlsec key of its public key;
+// its DER bytes in `der`.
+ChaveXmlSec ChaveDoCertificadoLevado(xmlNode* assinatura, std::string& erro, std::string& der) {
   xmlNode* no = FilhoDSig(FilhoDSig(FilhoDSig(assinatura, "KeyInfo"), "X509Data"), "X509Certificate");
   TextoXml base64(no == nullptr ? nullptr : xmlNodeGetContent(no));
   if (!base64 || core::TrimView(reinterpret_cast<const char*>(base64.get())).empty()) {
@@ -295,10 +296,8 @@ ChaveXmlSec ChaveDoCertificadoLevado(xmlNode* assinatura, std::string& erro) {
   }
   xmlSecSize tamanho = 0;
   const bool decodificado = xmlSecBase64DecodeInPlace(base64.get(), &tamanho) == 0;
-  ChavePtr publica =
-      decodificado && tamanho > 0
-          ? ChavesConhecidas().Obter(std::string_view(reinterpret_cast<const char*>(base64.get()), tamanho))
-          : nullptr;
+  if (decodificado) der.assign(reinterpret_cast<const char*>(base64.get()), tamanho);
+  ChavePtr publica = decodificado && tamanho > 0 ? ChavesConhecidas().Obter(der) : nullptr;
   xmlSecKeyDataPtr dados = publica ? xmlSecOpenSSLEvpKeyAdopt(publica.get()) : nullptr;
   if (dados == nullptr) {
     erro = "Certificado Digital da assinatura inválido";
@@ -404,7 +403,8 @@ std::string AssinarCadaXML(std::string_view xml, const AlvoAssinatura& alvo, TSS
   return DeclaracaoUtf8(xml) + Serializar(documento.get());
 }
 
-bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, std::string& msgErro) {
+bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, std::string& msgErro,
+                            std::string* certificadoAssinante) {
   msgErro.clear();
   IniciarXmlSec();
   DocumentoXml documento;
@@ -422,7 +422,8 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
     return false;
   }
   if (!ReferenciaAceita(assinatura, elemento.id, msgErro)) return false;
-  ChaveXmlSec chave = ChaveDoCertificadoLevado(assinatura, msgErro);
+  std::string der;
+  ChaveXmlSec chave = ChaveDoCertificadoLevado(assinatura, msgErro, der);
   if (!chave) return false;
   ContextoAssinatura contexto(xmlSecDSigCtxCreate(nullptr));
   if (!contexto || !RegistrarId(documento.get(), elemento)) {
@@ -444,7 +445,10 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
     msgErro = "Assinatura inválida: algoritmo ou estrutura não aceitos";
     return false;
   }
-  if (contexto->status == xmlSecDSigStatusSucceeded) return true;
+  if (contexto->status == xmlSecDSigStatusSucceeded) {
+    if (certificadoAssinante != nullptr) *certificadoAssinante = std::move(der);
+    return true;
+  }
   auto* referencia = static_cast<xmlSecDSigReferenceCtx*>(xmlSecPtrListGetItem(&contexto->signedInfoReferences, 0));
   msgErro = referencia != nullptr && referencia->status != xmlSecDSigStatusSucceeded
                 ? "Assinatura inválida: o conteúdo assinado foi alterado (DigestValue não confere)"

@@ -46,8 +46,11 @@ std::string AssinarCadaXML(std::string_view xml, const AlvoAssinatura& alvo, TSS
 // Checks the signature beside `infElement` with the public key of the
 // certificate it carries. Only one Reference is accepted, to the Id of that
 // element, with the enveloped and canonical XML 1.0 transforms alone. False
-// with the reason in `msgErro` for anything else.
-bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, std::string& msgErro);
+// with the reason in `msgErro` for anything else. When it holds, the
+// carried certificate's DER goes to `certificadoAssinante` (when given):
+// whose certificate it is, the signature alone does not say.
+bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, std::string& msgErro,
+                            std::string* certificadoAssinante = nullptr);
 
 // xmlsec started once for the process (thread-safe; signatures written
 // without line breaks in their Base64 values).

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "nfe/model/fiscal/excecoes_dfe.h"
+#include "nfe/services/ssl/assinante_empresa.h"
+#include "nfe/services/ssl/assinatura_xml.h"
 #include "nfe/services/ssl/dfe_ssl.h"
 #include "testing/nfe/documentos_nfe.h"
 #include "testing/pasta_temporaria.h"
@@ -264,6 +266,53 @@ TEST(AssinaturaXml, EachSignersKeyChecksOnlyItsOwnSignaturesWhenBothAreKnown) {
       }
     }
   }
+}
+
+// A signature that holds says nothing of whose certificate made it: the
+// company's own, or one of its CNPJ from an authority the server trusts,
+// speaks for the company (an expired one too: the tax authority held the
+// dates when it took the document); a certificate of another CNPJ, one
+// that signs itself, or one of the company's CNPJ from another authority
+// does not.
+TEST(AssinaturaXml, TheSignersCertificateSpeaksForTheCompanyOnlyWhenItIsItsOwnOrOfItsCNPJAndTrusted) {
+  const PkiTeste& pki = PkiTeste::Obter();
+  TDFeSSL empresa = FachadaDaEmpresa();
+  struct Caso {
+    const char* nome;
+    const teste::CertificadoPki& certificado;
+    std::string autoridades;
+    std::string motivo;  // part of the reason; empty: it speaks for the company
+  };
+  const Caso casos[] = {
+      {"the company's own", pki.empresa, pki.autoridadeEstranha.string(), ""},
+      {"a renewed one", pki.renovada, pki.autoridade.string(), ""},
+      {"an expired one", pki.expirada, pki.autoridade.string(), ""},
+      {"a renewed one the trusted authorities did not issue", pki.renovada, pki.autoridadeEstranha.string(),
+       "autoridade certificadora confiável"},
+      {"the company's CNPJ from another authority", pki.clienteEstranho, pki.autoridade.string(),
+       "autoridade certificadora confiável"},
+      {"another company's", pki.outraEmpresa, pki.autoridade.string(), "não do CNPJ 12345678000195"},
+      {"one that signs itself", pki.propria, pki.autoridade.string(), "QUALQUER UM:99999999000191"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    // Signed as anyone may sign, whatever the certificate's dates.
+    const TCertificadoOpenSSL c =
+        TCertificadoOpenSSL::DoPKCS12(caso.certificado.DadosPFX(), TSenhaProtegida(PkiTeste::kSenhaPFX));
+    const std::string assinado = AssinarXML(doc::ElementoNFe(1), {.docElement = "NFe", .infElement = "infNFe"},
+                                            dgstSHA1, c.Certificado(), c.Chave());
+    std::string erro, certificado;
+    ASSERT_TRUE(VerificarAssinaturaXML(assinado, {.docElement = "NFe", .infElement = "infNFe"}, erro, &certificado))
+        << erro;
+    std::string motivo;
+    EXPECT_EQ(AssinanteDaEmpresa(certificado, empresa.Certificado().Certificado(), PkiTeste::kCNPJEmpresa,
+                                 caso.autoridades, motivo),
+              caso.motivo.empty());
+    EXPECT_NE(motivo.find(caso.motivo), std::string::npos) << motivo;
+  }
+  std::string motivo;
+  EXPECT_FALSE(AssinanteDaEmpresa("não é DER", nullptr, PkiTeste::kCNPJEmpresa, {}, motivo));
+  EXPECT_EQ(motivo, "o certificado da assinatura não pôde ser lido");
 }
 
 TEST(AssinaturaXml, WithoutACertificateNothingIsSigned) {

@@ -928,6 +928,12 @@ std::vector<AutoridadeFiscalLocal::Pedido> AutoridadeFiscalLocal::PedidosDe(std:
   return lista;
 }
 
+std::string AutoridadeFiscalLocal::Autorizar(std::string_view documentoNFe) {
+  nfe::DocumentoXml documento = nfe::AnalisarXml(documentoNFe);
+  std::lock_guard lock(estado_->mutex);
+  return estado_->Processar(xmlDocGetRootElement(documento.get()));
+}
+
 std::string AutoridadeFiscalLocal::Protocolo(const std::string& chave) const {
   std::lock_guard lock(estado_->mutex);
   const auto it = estado_->notas.find(chave);

@@ -150,6 +150,11 @@ class AutoridadeFiscalLocal {
   std::vector<Pedido> Pedidos() const;
   // The requests whose message root is `raiz`.
   std::vector<Pedido> PedidosDe(std::string_view raiz) const;
+  // Takes the signed NF-e `documentoNFe` (an NFe element) as if it came in
+  // a batch: its signature checked with the certificate it carries, the
+  // outcome set for its key, kept so; answers its protNFe. What a test uses
+  // for a note signed by a certificate no client would show the authority.
+  std::string Autorizar(std::string_view documentoNFe);
   // The protocol of an authorised (or denied) key; empty when it holds none.
   std::string Protocolo(const std::string& chave) const;
 

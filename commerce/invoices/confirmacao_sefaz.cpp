@@ -1,0 +1,75 @@
+#include "commerce/invoices/confirmacao_sefaz.h"
+
+#include "core/context/request_context.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/errors/mensagem_excecao.h"
+#include "core/text/format.h"
+#include "nfe/services/calls/web_services.h"
+#include "nfe/services/component/kvt_nfe.h"
+#include "nfe/services/component/notas_fiscais.h"
+#include "nfe/services/component/regras_nfe.h"
+#include "nfe/services/ssl/assinante_empresa.h"
+
+namespace kvt::commerce {
+
+void ExigirAssinanteDaEmpresa(nfe::TKVTNFe& componente, std::string_view certificadoDER, const std::string& cnpj,
+                              const std::string& documento) {
+  nfe::TDFeSSL& ssl = componente.SSL();
+  std::string motivo;
+  if (!nfe::AssinanteDaEmpresa(certificadoDER, ssl.Certificado().Certificado(), cnpj, ssl.ArquivoCA(), motivo)) {
+    throw core::TExcecoesWebService("A assinatura %s não é de um certificado da empresa (CNPJ %s): %s.", documento,
+                                    cnpj, motivo);
+  }
+}
+
+nfe::TNFeConsulta& ConsultarParaConfirmar(core::RequestContext& ctx, nfe::TKVTNFe& componente,
+                                          const std::string& chave) {
+  nfe::TNFeConsulta& consulta = componente.WebServices().Consulta();
+  ctx.MarcarEfeitoExterno();
+  try {
+    consulta.SetNFeChave(chave);
+    consulta.Executar();
+  } catch (const std::exception& e) {
+    throw core::TExcecoesWebService(
+        "A SEFAZ não pôde confirmar a chave %s (%s): nada foi gravado. Tente novamente mais tarde.", chave,
+        core::MensagemDaExcecao(e));
+  }
+  return consulta;
+}
+
+void ConfirmarNFeDoCliente(core::RequestContext& ctx, nfe::TKVTNFe& componente, nfe::NotaFiscal& documento) {
+  const bool denegada = documento.Denegada();
+  const std::string protocolo = documento.NFe.procNFe.nProt;
+  const std::string chave = documento.NumID();
+  const std::string resultado = denegada ? "a denegação" : "a autorização";
+  // Only the authority's own protocol may stand in the note.
+  documento.LimparProtocolo();
+  const nfe::TNFeConsulta& consulta = ConsultarParaConfirmar(ctx, componente, chave);
+  const std::string resposta = RespostaDaSefaz(consulta);
+  if (documento.DigestDivergente) {
+    RecusarNaoConfirmado(resultado, chave, resposta + ", de outro documento sob essa chave (outro digest)");
+  }
+  if (denegada ? !documento.Denegada() : !documento.Autorizada()) {
+    const int cStat = consulta.cStat();
+    const bool mesmaClasse = denegada ? nfe::CstatDenegada(cStat) : cStat == 100 || cStat == 150;
+    RecusarNaoConfirmado(resultado, chave, mesmaClasse ? resposta + ", sem um protocolo desta NF-e" : resposta);
+  }
+  // Both protocols name the note's own digest (one of another digest
+  // speaks for no document of this one), so the number is what is left.
+  if (documento.NFe.procNFe.nProt != protocolo) {
+    RecusarNaoConfirmado(resultado, chave,
+                         core::Format("%s com o protocolo %s, e o XML enviado traz o protocolo %s", resposta,
+                                      documento.NFe.procNFe.nProt, protocolo));
+  }
+}
+
+void RecusarNaoConfirmado(const std::string& resultado, const std::string& chave, const std::string& diferenca) {
+  throw core::TExcecoesWebService("A SEFAZ não confirma %s da chave %s: %s. Nada foi gravado.", resultado, chave,
+                                  diferenca);
+}
+
+std::string RespostaDaSefaz(const nfe::TNFeConsulta& consulta) {
+  return core::Format("ela responde %d – %s", consulta.cStat(), consulta.XMotivo());
+}
+
+}  // namespace kvt::commerce

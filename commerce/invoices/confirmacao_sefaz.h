@@ -1,0 +1,57 @@
+#pragma once
+// A result a client hands back (an authorisation, a denial, a cancellation
+// or a correction letter it obtained from the tax authority by itself) is
+// stored only when it is the company's and the authority confirms it:
+// anyone can write a document, a signature and a protocol, so neither the
+// certificate a document carries nor the protocol beside it speaks for
+// itself. Whose certificate signed is checked against the company's (its
+// sealed certificate, or one issued to its CNPJ by an authority the server
+// trusts), and what the authority holds is asked by access key through
+// the consultation the server makes itself. Nothing is written before
+// both passed; a refusal names what differs.
+
+#include <string>
+#include <string_view>
+
+namespace kvt::core {
+class RequestContext;
+}
+namespace kvt::nfe {
+class NotaFiscal;
+class TKVTNFe;
+class TNFeConsulta;
+}  // namespace kvt::nfe
+
+namespace kvt::commerce {
+
+// Requires that the signer's certificate `certificadoDER` speaks for the
+// company of CNPJ `cnpj`, whose certificate `componente` holds; else a REST
+// error "A assinatura <documento> não é de um certificado da empresa ...".
+void ExigirAssinanteDaEmpresa(nfe::TKVTNFe& componente, std::string_view certificadoDER, const std::string& cnpj,
+                              const std::string& documento);
+
+// Consults the authority about `chave` through `componente` (a note of that
+// key in its list takes the authority's protocol) and answers the
+// consultation. An authority that cannot be reached, or whose answer is
+// not about the key, is a REST error saying that nothing was stored and to
+// try again.
+nfe::TNFeConsulta& ConsultarParaConfirmar(core::RequestContext& ctx, nfe::TKVTNFe& componente,
+                                          const std::string& chave);
+
+// Requires that the authority, consulted by the key of `documento` (the
+// client's note in `componente`'s list, carrying the protocol the client
+// handed back, one of its own key, environment and digest), holds the
+// note with the same result (authorised or denied) under the same
+// protocol number; else a REST error naming what differs. Then the note
+// carries the authority's protocol, its nfeProc made of it.
+void ConfirmarNFeDoCliente(core::RequestContext& ctx, nfe::TKVTNFe& componente, nfe::NotaFiscal& documento);
+
+// The refusal of a result the authority does not confirm: "A SEFAZ não
+// confirma <resultado> da chave <chave>: <diferenca>".
+[[noreturn]] void RecusarNaoConfirmado(const std::string& resultado, const std::string& chave,
+                                       const std::string& diferenca);
+
+// "ela responde <cStat> – <xMotivo>": what the consultation answered.
+std::string RespostaDaSefaz(const nfe::TNFeConsulta& consulta);
+
+}  // namespace kvt::commerce

@@ -1,0 +1,61 @@
+#include "nfe/services/ssl/assinante_empresa.h"
+
+#include <openssl/x509_vfy.h>
+
+#include <memory>
+
+#include "core/text/format.h"
+#include "nfe/services/ssl/certificado_openssl.h"
+
+namespace kvt::nfe {
+namespace {
+
+struct LiberarStore {
+  void operator()(X509_STORE* s) const { X509_STORE_free(s); }
+};
+struct LiberarStoreCtx {
+  void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
+};
+
+// Whether `certificado` chains to the trusted authorities; the failure's
+// text in `motivo`.
+bool CadeiaConfiavel(X509* certificado, const std::string& arquivoCA, std::string& motivo) {
+  std::unique_ptr<X509_STORE, LiberarStore> confiaveis(X509_STORE_new());
+  const bool carregado =
+      confiaveis && (arquivoCA.empty() ? X509_STORE_set_default_paths(confiaveis.get()) == 1
+                                       : X509_STORE_load_file(confiaveis.get(), arquivoCA.c_str()) == 1);
+  std::unique_ptr<X509_STORE_CTX, LiberarStoreCtx> contexto(X509_STORE_CTX_new());
+  if (!carregado || !contexto || X509_STORE_CTX_init(contexto.get(), confiaveis.get(), certificado, nullptr) != 1) {
+    motivo = "as autoridades certificadoras confiáveis não puderam ser lidas";
+    return false;
+  }
+  X509_STORE_CTX_set_flags(contexto.get(), X509_V_FLAG_NO_CHECK_TIME);
+  if (X509_verify_cert(contexto.get()) == 1) return true;
+  motivo = core::Format("o certificado não é de uma autoridade certificadora confiável (%s)",
+                        X509_verify_cert_error_string(X509_STORE_CTX_get_error(contexto.get())));
+  return false;
+}
+
+}  // namespace
+
+bool AssinanteDaEmpresa(std::string_view certificadoDER, X509* propria, std::string_view cnpj,
+                        const std::string& arquivoCA, std::string& motivo) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(certificadoDER.data());
+  X509Ptr assinante(d2i_X509(nullptr, &bytes, static_cast<long>(certificadoDER.size())));
+  if (!assinante) {
+    motivo = "o certificado da assinatura não pôde ser lido";
+    return false;
+  }
+  if (propria != nullptr && X509_cmp(assinante.get(), propria) == 0) return true;
+
+  const TDadosCertificado dados = LerDadosCertificado(assinante.get());
+  const std::string campoICP = CNPJDoCampoICPBrasil(assinante.get());
+  if (dados.CNPJ() != cnpj || (!campoICP.empty() && campoICP != cnpj)) {
+    motivo =
+        core::Format("o certificado da assinatura é de %s, não do CNPJ %s", dados.SubjectName(), std::string(cnpj));
+    return false;
+  }
+  return CadeiaConfiavel(assinante.get(), arquivoCA, motivo);
+}
+
+}  // namespace kvt::nfe
