@@ -51,6 +51,7 @@ std::vector<std::string> LinhasDoLogDurante(const std::function<void()>& operaca
   // every request it serves meanwhile, other users' names and paths included.
   core::CapturaLog captura;
   operacao();
+  core::Log().Flush();  // what the answer says is in the log's file by then
   return captura.Linhas();
 }
 
