@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,7 @@
 #include "commerce/invoices/configuracao_emissao_nfe.h"
 #include "core/db/connection.h"
 #include "core/db/connection_config.h"
+#include "core/db/database_error.h"
 #include "core/db/engine.h"
 #include "core/files/estacao.h"
 #include "core/log/server_log.h"
@@ -73,6 +75,9 @@ namespace fs = std::filesystem;
 constexpr int kErroConfiguracao = 2;
 constexpr int kErroPorta = 3;
 constexpr int kErroBanco = 4;
+// The automatic start could not open the database or the secrets key file:
+// no wait mends either, and a program left running would serve no REST.
+constexpr int kErroAbertura = 7;
 
 fs::path Executavel(const char* argv0) {
   std::error_code ec;
@@ -81,7 +86,8 @@ fs::path Executavel(const char* argv0) {
 }
 
 // Why the program ends without serving: on the terminal and in the log.
-void Encerrando(const std::string& causa) {
+void Encerrando(std::string causa) {
+  if (causa.ends_with('.')) causa.pop_back();
   const std::string mensagem = causa + "; o kvtserver termina.";
   kvt::core::AddLog("%s", mensagem);
   std::cerr << mensagem << std::endl;
@@ -119,7 +125,17 @@ int CriarBancoDados(const kvt::server::TINIWS& ini) {
   // The schema goes in before forced writes are on: its hundreds of script
   // transactions would otherwise each wait for the disk. A database left
   // behind a failed script is completed by the next start, as any other.
-  kvt::core::db::CreateDatabase(config, /*forcedWrites=*/false);
+  try {
+    kvt::core::db::CreateDatabase(config, /*forcedWrites=*/false);
+  } catch (const kvt::core::db::DatabaseError& e) {
+    // The engine's text is for the log; the operator gets the file and a cause.
+    kvt::core::AddLog("%s", e.what());
+    std::cerr << "O banco de dados '" << caminho
+              << "' não pôde ser criado: confira se a pasta existe e se o kvtserver pode escrever nela (a causa "
+                 "está no log)."
+              << std::endl;
+    return kErroBanco;
+  }
   kvt::core::ResultadoAtualizacao r;
   {
     kvt::core::db::Connection conexao(config);
@@ -259,8 +275,10 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   // A start that cannot bind its HTTP port, or finds the database taken by
   // another process since the check above, ends the program, as a stop
   // signal would: nothing else would tell a terminal or a service manager
-  // that the program serves nothing. Other failed starts wait for the
-  // operator's console.
+  // that the program serves nothing. So does a database or a secrets key
+  // file that cannot be opened. Other failed starts wait for the operator's
+  // console. The service only logs its failure: the terminal is told here,
+  // once.
   std::thread inicioAutomatico;
   std::atomic<int> codigoFim{0};
   if (painel.InicioAutomatico()) {
@@ -276,6 +294,10 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
       } else if (painel.Servico().BancoEmUso()) {
         Encerrando(r.mensagem);
         codigoFim = kvt::app::kCodigoServidorEmExecucao;
+        kill(getpid(), SIGTERM);
+      } else if (painel.Servico().FalhouSemRemedio()) {
+        Encerrando(r.mensagem);
+        codigoFim = kErroAbertura;
         kill(getpid(), SIGTERM);
       } else {
         std::cerr << r.mensagem << std::endl;
@@ -309,6 +331,11 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The engine turns a file name into the system's characters by the
+  // process's character type, which is ASCII until set: every path of ours
+  // is UTF-8, so the character type is UTF-8 whatever the machine's locale
+  // (numbers, dates and messages never read the locale).
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
   const sigset_t sinais = BloquearSinaisDeParada();
 
   CLI::App app{"Servidor de aplicação KVT"};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -78,8 +79,20 @@ namespace {
 // What to type instead: a number's separators, a date's form and, since
 // a date's slashes split a path into more segments, their encoding (a
 // date sent as 10/03/2025 arrives as '10').
+// An integer written well but beyond what the argument holds: its range.
+template <typename Inteiro>
+std::string DicaInteiro(std::string_view texto) {
+  const std::string_view digitos = texto.starts_with('-') ? texto.substr(1) : texto;
+  if (digitos.empty() || digitos.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  return core::Format("o número está fora do intervalo de %d a %d",
+                      static_cast<long long>(std::numeric_limits<Inteiro>::min()),
+                      static_cast<long long>(std::numeric_limits<Inteiro>::max()));
+}
+
 std::string DicaArgumento(std::string_view texto, TipoArgumento tipo) {
   switch (tipo) {
+    case TipoArgumento::Inteiro: return DicaInteiro<std::int32_t>(texto);
+    case TipoArgumento::Inteiro64: return DicaInteiro<std::int64_t>(texto);
     case TipoArgumento::Real:
     case TipoArgumento::Moeda: return core::DicaNumero(texto, core::Regional());
     case TipoArgumento::DataHora: return core::DicaData(core::Regional(), core::LugarData::Caminho);

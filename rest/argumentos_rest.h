@@ -46,7 +46,7 @@ class ArgumentosRest {
 
 // The reply to a PUT or POST body that is not JSON, and to a method's JSON
 // body that does not parse.
-inline constexpr const char kCorpoNaoJson[] = "O corpo da requisição não é um JSON válido.";
+inline constexpr const char kCorpoNaoJson[] = "O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8.";
 
 // The JSON objects of a method that takes several: the body is an array of
 // them in the order the method declares them (missing trailing ones are

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -977,6 +978,134 @@ TEST_F(LinhaComandoTest, NoticesAreSentByTheOptionWithTheServiceRunningForTheCal
   EXPECT_EQ(e.codigo, 0) << e.saida;
   EXPECT_NE(e.saida.find("Avisos disparados com sucesso."), std::string::npos) << e.saida;
   EXPECT_NE(e.saida.find("Servidor iniciado com sucesso."), std::string::npos) << e.saida;
+}
+
+}  // namespace
+}  // namespace kvt::app
+
+namespace kvt::app {
+namespace {
+
+// Occurrences of `trecho` in `texto`.
+std::size_t Ocorrencias(const std::string& texto, const std::string& trecho) {
+  std::size_t n = 0;
+  for (std::size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + trecho.size())) ++n;
+  return n;
+}
+
+// A folder whose name has accents (UTF-8, as every path of ours) holds the
+// database through its whole life: created by the option, served, backed up
+// by the option alone and beside the running server (which then prints its
+// own account, not the requests it serves meanwhile), and restored from
+// the backup into the same folder, where the server serves it again.
+TEST_F(LinhaComandoTest, AnAccentedFolderHoldsTheDatabaseThroughCreateStartBackupAndRestore) {
+  const fs::path pasta = pasta_ / "acentuação";
+  const fs::path banco = pasta / "kvt.fdb";
+  const std::uint16_t porta = PortaLivre();
+  const auto configurar = [&](const fs::path& arquivo) {
+    Configurar(arquivo.string(), "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(porta) + "\n");
+  };
+  configurar(banco);
+
+  const Execucao criar = Rodar("--create-database");
+  ASSERT_EQ(criar.codigo, 0) << criar.saida;
+  EXPECT_NE(criar.saida.find("Banco de dados criado: " + banco.string()), std::string::npos) << criar.saida;
+
+  const Execucao sozinho = Rodar("--backup");
+  EXPECT_EQ(sozinho.codigo, 0) << sozinho.saida;
+  EXPECT_NE(sozinho.saida.find("Backup do banco de dados foi realizado com sucesso!"), std::string::npos)
+      << sozinho.saida;
+
+  pid_t pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  // Another user's refused log-ins, logged by the server all along the backup.
+  std::atomic<bool> fim{false};
+  std::thread outroUsuario([&] {
+    const std::string chamada = "curl -s -o /dev/null --max-time 5 -u intruso:errada http://127.0.0.1:" +
+                                std::to_string(porta) + "/kvt/rest/TServerMethods/VersaoServidor";
+    for (int i = 0; i < 500 && !fim; ++i) (void)std::system(chamada.c_str());
+  });
+  teste::EsperarAte([&] { return LogDoServidor().find("intruso") != std::string::npos; });
+  const Execucao aoLado = Rodar("--backup");
+  fim = true;
+  outroUsuario.join();
+  EXPECT_EQ(aoLado.codigo, 0) << aoLado.saida;
+  EXPECT_NE(aoLado.saida.find("Operação executada pelo servidor em execução"), std::string::npos) << aoLado.saida;
+  EXPECT_EQ(Ocorrencias(aoLado.saida, "\n"), 3u) << aoLado.saida;  // the console's line and the backup's two
+  EXPECT_EQ(aoLado.saida.find("intruso"), std::string::npos) << aoLado.saida;
+  int estado = Parar(pid);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << SaidaDoServidor();
+
+  std::vector<fs::path> copias;
+  for (const auto& entrada : fs::directory_iterator(pasta / "bkp")) copias.push_back(entrada.path());
+  ASSERT_EQ(copias.size(), 2u);
+  const fs::path restaurado = pasta / "restaurado.fdb";
+  const std::string gbak = "gbak -c -user sysdba '" + copias[0].string() + "' '" + restaurado.string() + "' 2>&1";
+  ASSERT_EQ(std::system(gbak.c_str()), 0) << gbak;
+  configurar(restaurado);
+  pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  estado = Parar(pid);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << SaidaDoServidor();
+}
+
+// A start whose database or secrets key file cannot be opened ends the
+// program with one sentence naming the file and why, once, and its exit
+// code; the engine's text goes to the log only.
+TEST_F(LinhaComandoTest, AStartThatCannotOpenItsDatabaseOrKeyEndsWithOneSentence) {
+  constexpr int kErroAbertura = 7;
+  const fs::path chave = pasta_ / "segredos.chave";
+  const std::string chaves = "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nArquivoChaveSegredos=" + chave.string() +
+                             "\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n";
+  // A secret kept in the database: the first start seals it with a new key file.
+  {
+    core::db::Connection c(teste::TestDatabases::ConfigFor(banco_));
+    c.Execute("UPDATE TEMPRESAS SET TSENHA_CERTIFICADO = 'segredo' WHERE CHAVE = 1");
+  }
+  Configurar(banco_.string(), chaves);
+  const pid_t pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  const int estado = Parar(pid);
+  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << SaidaDoServidor();
+  ASSERT_TRUE(fs::exists(chave));
+  fs::remove(chave);
+
+  const fs::path estragado = pasta_ / "estragado" / "kvt.fdb";
+  fs::create_directories(estragado.parent_path());
+  std::ofstream(estragado) << std::string(20000, 'x');
+  struct Caso {
+    const char* nome;
+    fs::path banco;
+    std::string frase;
+  };
+  const Caso casos[] = {
+      {"a file that is no database", estragado,
+       "O banco de dados '" + estragado.string() +
+           "' não pôde ser aberto: o arquivo não é um banco de dados do Firebird, ou está danificado; o kvtserver "
+           "termina.\n"},
+      {"a key file gone", banco_,
+       "O arquivo de chave de segredos " + chave.string() +
+           " (configuração ArquivoChaveSegredos) não existe, mas o banco de dados guarda segredos selados com uma "
+           "chave. Restaure o arquivo da chave ou crie uma nova com --nova-chave-segredos (os segredos selados serão "
+           "apagados); o kvtserver termina.\n"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    Configurar(caso.banco.string(), chaves);
+    std::string saida;
+    const int codigo = teste::ExecutarAteOFim({KVT_SERVIDOR, "--config", (pasta_ / "kvtserver.ini").string()},
+                                              pasta_ / "inicio.txt", &saida);
+    EXPECT_EQ(codigo, kErroAbertura) << saida;
+    EXPECT_EQ(Ocorrencias(saida, caso.frase), 1u) << saida;
+    EXPECT_EQ(saida.find("servindo na porta"), std::string::npos) << saida;
+    for (const char* motor : {"I/O error", "not a valid database", "Exception"}) {
+      EXPECT_EQ(saida.find(motor), std::string::npos) << saida;
+    }
+  }
+  EXPECT_NE(LogDoServidor().find("not a valid database"), std::string::npos);
 }
 
 }  // namespace

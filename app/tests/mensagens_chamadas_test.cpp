@@ -165,5 +165,29 @@ TEST_F(MensagensChamadasTest, ARefusedDateOrAmountSaysWhatToType) {
   }
 }
 
+// Text in another encoding, or a number past what its argument holds: the
+// answer names the encoding or the range, not only that something was wrong.
+TEST_F(MensagensChamadasTest, AnotherEncodingOrANumberPastItsRangeIsNamed) {
+  // The master's password with its last letter in Latin-1 ("é" as one byte).
+  teste::ClienteRest latin1(Porta(), kUsuario, "senha do mestr\xE9");
+  const teste::RespostaRest login = latin1.Chamar("TServerMethods", "VersaoServidor");
+  EXPECT_EQ(login.status, 401) << login.corpo;
+  EXPECT_EQ(login.Erro(), "Usuário ou senha inválidos: o usuário e a senha devem ser enviados como texto em UTF-8.");
+
+  const std::string naoJson = "O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8.";
+  const ChamadaRecusada casos[] = {
+      {"TServerMethods", "AcceptInserirDados", {}, naoJson,
+       "[{\"ClasseServidor\":\"TBD_Paises\"},{\"TDESCRICAO\":[\"Jap\xE3o\",1,80]}]"},
+      {"TServerMethods", "AcceptInserirDados", {}, naoJson,
+       "--fronteira\r\nContent-Disposition: form-data; name=\"delta\"\r\n\r\n[]\r\n--fronteira--\r\n"},
+      {"TdmServerFinanceiro",
+       "ProximoVencimento",
+       {"10/03/2025", "99999999999"},
+       "O argumento 2 ('99999999999') não é um valor válido para o método: o número está fora do intervalo de "
+       "-2147483648 a 2147483647."},
+  };
+  for (const ChamadaRecusada& c : casos) ExpectRecusa(rest(), c);
+}
+
 }  // namespace
 }  // namespace kvt::app

@@ -1,6 +1,7 @@
 // The README's walk-through, run as a newcomer pastes it: every fenced block
 // tagged `sh`, in order, in bash from a folder laid out as the repository
-// (`build/app/kvtserver`, `data/kvtserver.ini`), against a kvtserver on a
+// (`build/app/kvtserver`, a reader's own folder `meu/kvtserver.ini` named
+// in `D`, as "First steps" offers, and no `data/`), against a kvtserver on a
 // fresh database. A block whose command fails (the README's `k` fails on an
 // HTTP error answer or after its time limit, its `confere` when an answer
 // lacks the figure the text states) or that gets an empty answer fails the
@@ -133,8 +134,10 @@ TEST(ReadmeBlocos, ABlockCallsTheServerThroughKIOrUAndACurlCallNamesItsTimeLimit
   EXPECT_FALSE(CurlSemLimite("k() { curl -sS --max-time 60 \"$@\"; }\n"));
 }
 
-// The folder the blocks run in: `build/` names the build's programs, `data/`
-// holds the settings file and a fresh database, as `make run` makes them.
+// The folder the blocks run in: `build/` names the build's programs, the
+// reader's folder (`D`) holds the settings file and a fresh database, as
+// `make run CONFIG=meu/kvtserver.ini` makes them. There is no `data/`: a
+// block that names it instead of the reader's folder fails.
 class ReadmeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,11 +150,12 @@ class ReadmeTest : public ::testing::Test {
       fs::create_directories((pasta_ / "build" / caminho).parent_path());
       fs::create_symlink(programa, pasta_ / "build" / caminho);
     }
-    fs::create_directories(pasta_ / "data");
+    fs::create_directories(pasta_ / kPastaLeitor);
     const fs::path banco = teste::TestDatabases::FreshCopy(teste::EsquemaReal());
-    fs::copy_file(banco, pasta_ / "data" / "kvt.fdb");
+    fs::copy_file(banco, pasta_ / kPastaLeitor / "kvt.fdb");
     fs::remove(banco);
-    pasta_.Gravar("data/kvtserver.ini", "[SERVIDOR]\nCaminhoBancoDados=" + (pasta_ / "data" / "kvt.fdb").string() +
+    pasta_.Gravar(std::string(kPastaLeitor) + "/kvtserver.ini",
+                  "[SERVIDOR]\nCaminhoBancoDados=" + (pasta_ / kPastaLeitor / "kvt.fdb").string() +
                                             "\nEnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" +
                                             std::to_string(porta_) + "\nSenhaInicialMestre=" + kSenha + "\n");
   }
@@ -160,7 +164,7 @@ class ReadmeTest : public ::testing::Test {
   void IniciarServidor() {
     servidor_ = std::make_unique<teste::ProcessoTeste>(
         std::vector<std::string>{(pasta_ / "build" / "app" / "kvtserver").string(), "--config",
-                                 (pasta_ / "data" / "kvtserver.ini").string()},
+                                 (pasta_ / kPastaLeitor / "kvtserver.ini").string()},
         pasta_ / ("servidor-" + std::to_string(++inicios_) + ".txt"));
     ASSERT_TRUE(servidor_->EsperarNaSaida("servindo na porta")) << servidor_->Saida();
   }
@@ -174,7 +178,8 @@ class ReadmeTest : public ::testing::Test {
                                               "declare -f > funcoes.sh\n");
     return teste::ExecutarAteOFim({"/bin/bash", script.string()}, pasta_ / ("bloco-" + std::to_string(numero) + ".txt"),
                                   &saida,
-                                  {"B=http://127.0.0.1:" + std::to_string(porta_) + "/kvt/rest", "SENHA=" + kSenha});
+                                  {"B=http://127.0.0.1:" + std::to_string(porta_) + "/kvt/rest", "SENHA=" + kSenha,
+                                   std::string("D=") + kPastaLeitor});
   }
 
   // A program left running in a terminal of its own. It runs in a process
@@ -191,7 +196,8 @@ class ReadmeTest : public ::testing::Test {
   void Abrir(const BlocoReadme& bloco, int numero) {
     Terminal terminal(std::make_unique<teste::ProcessoTeste>(
         std::vector<std::string>{"/usr/bin/setsid", "/bin/bash", "-c",
-                                 "cd '" + pasta_.Caminho().string() + "' && " + bloco.texto},
+                                 "cd '" + pasta_.Caminho().string() + "' && D=" + kPastaLeitor + " && " +
+                                     bloco.texto},
         pasta_ / ("terminal-" + std::to_string(numero) + ".txt")));
     teste::ProcessoTeste& processo = *terminal.processo;
     // It says how to stop it once it serves; one that ended will never say.
@@ -204,6 +210,8 @@ class ReadmeTest : public ::testing::Test {
   }
 
   inline static const std::string kSenha = "senha do leitor";
+  // The reader's folder of "First steps", in `D`.
+  static constexpr const char* kPastaLeitor = "meu";
   teste::PastaTemporaria pasta_{"kvt-readme"};
   const std::uint16_t porta_ = teste::PortaLivre();
   int inicios_ = 0;

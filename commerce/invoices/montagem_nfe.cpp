@@ -99,12 +99,29 @@ struct Codigos {
   int cMunDest;
 };
 
+constexpr int kBrasil = 1058;
+constexpr int kMunicipioExterior = 9999999;
+
+// A recipient whose country is set and is not Brazil: the NF-e names its
+// place as abroad, whatever its city and state rows say.
+bool DestinatarioNoExterior(const Leitura& nota) {
+  if (nota.Nulo("TDEST_CODIGO_PAIS")) return false;
+  const int pais = nota.Inteiro("TDEST_CODIGO_PAIS");
+  return pais != 0 && pais != kBrasil;
+}
+
 Codigos LerCodigos(const Leitura& nota) {
-  return {.cMunFG = nota.Codigo("TCODIGO_MUNICIPIO", "código do município da operação"),
-          .cepEmit = nota.Codigo("TEMIT_CEP", "CEP do emitente"),
-          .cMunEmit = nota.Codigo("TEMIT_CODIGO_MUNICIPIO", "código do município do emitente"),
-          .cepDest = nota.Codigo("TDEST_CEP", "CEP do destinatário"),
-          .cMunDest = nota.Codigo("TDEST_CODIGO_MUNICIPIO", "código do município do destinatário")};
+  Codigos c{.cMunFG = nota.Codigo("TCODIGO_MUNICIPIO", "código do município da operação"),
+            .cepEmit = nota.Codigo("TEMIT_CEP", "CEP do emitente"),
+            .cMunEmit = nota.Codigo("TEMIT_CODIGO_MUNICIPIO", "código do município do emitente"),
+            .cepDest = 0,
+            .cMunDest = kMunicipioExterior};
+  // Abroad there is no CEP nor IBGE code to read.
+  if (!DestinatarioNoExterior(nota)) {
+    c.cepDest = nota.Codigo("TDEST_CEP", "CEP do destinatário");
+    c.cMunDest = nota.Codigo("TDEST_CODIGO_MUNICIPIO", "código do município do destinatário");
+  }
+  return c;
 }
 
 // The address of one side (EMIT or DEST): the same columns under its prefix.
@@ -149,6 +166,16 @@ void MontarDestinatario(const Leitura& nota, const Codigos& codigos, nfe::TDest&
   dest.xNome = nota.Texto("TDEST_NOME");
   dest.Email = nota.Texto("TDEST_EMAIL");
   MontarEndereco(nota, "DEST", codigos.cepDest, codigos.cMunDest, dest.EnderDest);
+  if (DestinatarioNoExterior(nota)) {
+    // The NF-e's place abroad: municipality 9999999 "EXTERIOR", state "EX";
+    // the foreign document, when there is one, instead of a CNPJ or CPF.
+    dest.EnderDest.cMun = kMunicipioExterior;
+    dest.EnderDest.xMun = "EXTERIOR";
+    dest.EnderDest.UF = "EX";
+    dest.idEstrangeiro = core::Trim(dest.CNPJCPF);
+    dest.CNPJCPF.clear();
+    dest.indIEDest = nfe::inNaoContribuinte;
+  }
 }
 
 // The barcode when it is a valid GTIN, else the layout's "no GTIN".
@@ -293,6 +320,7 @@ NFeMontada MontarNFe(core::RequestContext& ctx, TBD_NotaFiscal& nota, nfe::TNFe&
 
   MontarEmitente(n, codigos, documento.Emit);
   MontarDestinatario(n, codigos, documento.Dest);
+  if (DestinatarioNoExterior(n)) ide.idDest = nfe::doExterior;
 
   core::Parametros p;
   p.ParamByName("NOTA_FISCAL").SetInteger(chave);

@@ -148,6 +148,15 @@ std::string NomeClasse(const std::exception& e) {
   return "Exception";
 }
 
+// What the client reads of a note the schema refused: the writer's alerts,
+// or, when the writer found nothing to name, where the cause is.
+std::string MensagemValidacao(const std::string& alertas) {
+  const std::size_t fimTitulo = alertas.find("\r\n");
+  if (fimTitulo != std::string::npos && !core::Trim(alertas.substr(fimTitulo)).empty()) return alertas;
+  return core::Trim(alertas) +
+         "\r\nO XML da nota não segue o leiaute da NF-e; a causa está no log do servidor.";
+}
+
 // Adds the invoice's document to the component, assembled from its rows,
 // with the settings it travels under.
 NFeMontada MontarDocumento(core::RequestContext& ctx, nfe::TKVTNFe& componente, int chave) {
@@ -170,8 +179,10 @@ void AssinarEConferir(nfe::TKVTNFe& componente) {
   try {
     notas.Validar();
   } catch (const std::exception& e) {
-    throw core::TExcecoesWebService("%s: %s\r\nErro: %s\r\nDetalhes: %s", NomeClasse(e), e.what(),
-                                    notas[0].ErroValidacao(), notas[0].ErroValidacaoCompleto());
+    // The client gets the writer's alerts as sentences, once each; the
+    // schema validator's own text is for the log.
+    core::AddLog("%s: %s", NomeClasse(e), notas[0].ErroValidacaoCompleto());
+    throw core::TExcecoesWebService("%s", MensagemValidacao(notas[0].ErroValidacao()));
   }
   std::string erros;
   if (!notas.VerificarAssinatura(erros)) throw core::TExcecoesWebService("%s", erros);
@@ -339,7 +350,8 @@ Resultado Enviar(core::RequestContext& ctx, nfe::TKVTNFe& componente, int lote) 
     // took the batch and nothing says what became of the document.
     const int cStat = documento.cStat();
     if (cStat == kNaoConsta || (recebido && cStat == 0)) return {Desfecho::Pendente, e.what()};
-    return {Desfecho::Recusada, NomeClasse(e) + ": " + e.what()};
+    core::AddLog("%s: %s", NomeClasse(e), std::string(e.what()));
+    return {Desfecho::Recusada, e.what()};
   } catch (const std::exception& e) {
     // The batch may be with the authority (the receipt could not be kept).
     return {Desfecho::Pendente, core::MensagemDaExcecao(e)};

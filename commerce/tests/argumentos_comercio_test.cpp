@@ -220,7 +220,8 @@ TEST_F(ArgumentosComercioTest, ADocumentIsLinkedOnlyToAConditionThatExists) {
       {"99999999", "Condição de pagamento do documento 99999999 não encontrada."},
       {"-1", "Condição de pagamento do documento -1 não encontrada."},
       {N(condicao + 1), "Condição de pagamento do documento " + N(condicao + 1) + " não encontrada."},
-      {"2147483648", "O argumento 2 ('2147483648') não é um valor válido para o método."},
+      {"2147483648", "O argumento 2 ('2147483648') não é um valor válido para o método: o número está fora do "
+                     "intervalo de -2147483648 a 2147483647."},
   };
   for (const Documento& d : documentos) {
     SCOPED_TRACE(d.classe);

@@ -309,7 +309,7 @@ TEST_F(TransmissaoNFeTest, ARefusalLeavesTheInvoiceOpenWithTheAuthoritysReasons)
 
   const RespostaRest r = Transmitir(nota);
   EXPECT_EQ(r.status, 500);
-  EXPECT_EQ(r.Erro().rfind("EKVTNFeException: ", 0), 0u) << r.Erro();
+  EXPECT_EQ(r.Erro().find("Exception"), std::string::npos) << r.Erro();
   EXPECT_NE(r.Erro().find("539-Rejeição"), std::string::npos) << r.Erro();
   EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
   EXPECT_EQ(Flag("LASSINADA", nota), 0);
@@ -849,6 +849,53 @@ TEST_F(TransmissaoNFeTest, NumbersBatchesAndSigningApart) {
 
   const RespostaRest assinar = rest().Chamar(kModuloNFe, "AssinarNotaFiscal", {std::to_string(nota)});
   EXPECT_EQ(assinar.json, nlohmann::json::array({false}));
+}
+
+// A customer abroad: the note names its place as the NF-e does (country,
+// municipality 9999999 "EXTERIOR", state "EX", destination 3, no CEP nor
+// CPF/CNPJ) and a complete address goes through. Without its district the
+// client reads the writer's sentence once, never the schema validator's
+// text nor an exception's name, and nothing is kept.
+TEST_F(TransmissaoNFeTest, AForeignCustomersNoteFollowsTheRulesOfAbroadAndARefusalIsASentence) {
+  Executar("INSERT INTO TPAISES (CHAVE, TDESCRICAO, TCODIGOBACEN) VALUES (9100, 'ARGENTINA', '639')");
+  Executar("INSERT INTO TCIDADES (CHAVE, TDESCRICAO, NCHPAIS) VALUES (9100, 'Buenos Aires', 9100)");
+  Executar("INSERT INTO TBAIRROS (CHAVE, TDESCRICAO, NCHCIDADE, NCHPAIS) VALUES (9100, 'Palermo', 9100, 9100)");
+  const auto estrangeira = [&](int numero, int bairro) {
+    return NotaEmissao(numero, 1,
+                       {{"TDEST_CPF_CNPJ", "AR20304050"},
+                        {"TDEST_CEP", ""},
+                        {"TDEST_LOGRADOURO", "Florida"},
+                        {"NCHBAIRRO_DEST", bairro == 0 ? nlohmann::json(nullptr) : nlohmann::json(bairro)},
+                        {"NCHCIDADE_DEST", 9100},
+                        {"NCHESTADO_DEST", nullptr},
+                        {"NCHPAIS_DEST", 9100}});
+  };
+
+  const int semBairro = estrangeira(601, 0);
+  const RespostaRest recusa = Transmitir(semBairro);
+  EXPECT_EQ(recusa.status, 500);
+  const std::string erro = recusa.Erro();
+  std::size_t vezes = 0;
+  for (std::size_t p = erro.find("Informe o bairro."); p != std::string::npos; p = erro.find("Informe o bairro.", p + 1)) {
+    ++vezes;
+  }
+  EXPECT_EQ(vezes, 1u) << erro;
+  for (const char* bruto : {"Element", "expected", "{http", "Exception", "cMun"}) {
+    EXPECT_EQ(erro.find(bruto), std::string::npos) << bruto << ": " << erro;
+  }
+  EXPECT_EQ(Flag("LTRANSMITIDA", semBairro), 0);
+  EXPECT_EQ(Texto("MXML", semBairro), "");
+
+  const int completa = estrangeira(602, 9100);
+  const RespostaRest r = Transmitir(completa);
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  const std::string xml = Texto("MXML", completa);
+  for (const char* trecho : {"<idDest>3</idDest>", "<idEstrangeiro>AR20304050</idEstrangeiro>", "<xBairro>Palermo</xBairro>",
+                             "<cMun>9999999</cMun><xMun>EXTERIOR</xMun><UF>EX</UF><cPais>639</cPais>"
+                             "<xPais>ARGENTINA</xPais>"}) {
+    EXPECT_NE(xml.find(trecho), std::string::npos) << trecho << "\n" << xml;
+  }
+  EXPECT_EQ(Flag("LTRANSMITIDA", completa), 1);
 }
 
 }  // namespace

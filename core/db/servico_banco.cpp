@@ -64,6 +64,9 @@ void BackupPeloServico(const ConnectionConfig& banco, const std::string& arquivo
     // The same routing as the connections: a plain path never falls back to
     // a server on the loopback interface.
     b.insertString(&s, isc_spb_config, local ? "Providers = Engine12" : "Providers = Remote");
+    // The names in the start block (database, backup file) are UTF-8, as
+    // every path of ours is; without it an accented folder is refused.
+    b.insertTag(&s, isc_spb_utf8_filename);
   });
   const std::string iniciar = fb::ParameterBlock(Firebird::IXpbBuilder::SPB_START, [&](Status& s, Firebird::IXpbBuilder& b) {
     b.insertTag(&s, isc_action_svc_backup);

@@ -48,6 +48,9 @@ void ReportWriteFailure(const std::filesystem::path& target, std::size_t lines, 
 
 }  // namespace
 
+// The capture of the lines this thread logs, if one lives.
+thread_local CapturaLog* capturaDaThread = nullptr;
+
 struct ServerLog::State {
   explicit State(std::size_t capacity) : recentCapacity(capacity) {}
 
@@ -200,6 +203,10 @@ bool ServerLog::Running() const {
   return state_->running;
 }
 
+CapturaLog::CapturaLog() : anterior_(capturaDaThread) { capturaDaThread = this; }
+
+CapturaLog::~CapturaLog() { capturaDaThread = anterior_; }
+
 void ServerLog::Add(FormatText text, std::initializer_list<FormatArg> args) {
   // The pattern is ours and may break a line on purpose; the values may not.
   std::vector<std::string> escapedTexts(args.size());
@@ -212,6 +219,7 @@ void ServerLog::Add(FormatText text, std::initializer_list<FormatArg> args) {
   }
   std::string line = TimeStamp(state_->Now());
   line += FormatSpan(text, escaped);
+  if (capturaDaThread != nullptr) capturaDaThread->linhas_.push_back(line);
   std::lock_guard lock(state_->mutex);
   LogLine entry{++state_->lastSequence, std::move(line)};
   if (state_->running) {

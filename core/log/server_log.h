@@ -80,6 +80,24 @@ class ServerLog {
 // The server's one log (infrastructure shared by the whole process).
 ServerLog& Log();
 
+// Keeps, besides the log, the lines the constructing thread logs while it
+// lives: an operation's own account, without what other threads (the
+// requests a running server serves meanwhile) log at the same time. An
+// inner capture takes the lines from the outer one while it lives.
+class CapturaLog {
+ public:
+  CapturaLog();
+  ~CapturaLog();
+  CapturaLog(const CapturaLog&) = delete;
+  CapturaLog& operator=(const CapturaLog&) = delete;
+  const std::vector<std::string>& Linhas() const { return linhas_; }
+
+ private:
+  friend class ServerLog;
+  std::vector<std::string> linhas_;
+  CapturaLog* anterior_;
+};
+
 template <typename... Args>
 void AddLog(FormatText texto, const Args&... args) {
   Log().Add(texto, {FormatArg(args)...});

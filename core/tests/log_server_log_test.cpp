@@ -251,3 +251,37 @@ TEST(ServerLogGlobalTest, AddLogGoesToTheProcessLog) {
 
 }  // namespace
 }  // namespace kvt::core
+
+namespace kvt::core {
+namespace {
+
+// An operation's own account beside a busy server: the capture keeps the
+// lines its thread logs, not those other threads log at the same moment,
+// and an inner capture takes the lines from the outer one while it lives.
+TEST_F(ServerLogTest, ACaptureKeepsOnlyItsOwnThreadsLines) {
+  std::vector<std::string> externas;
+  std::vector<std::string> internas;
+  {
+    CapturaLog captura;
+    log_.Add("backup iniciado", {});
+    std::thread outroUsuario([&] { log_.Add("GET /kvt/rest/%s por %s", {"X/Y", "maria"}); });
+    outroUsuario.join();
+    {
+      CapturaLog interna;
+      log_.Add("passo interno", {});
+      internas = interna.Linhas();
+    }
+    log_.Add("backup concluído", {});
+    externas = captura.Linhas();
+  }
+  log_.Add("depois da captura", {});
+  ASSERT_EQ(externas.size(), 2u);
+  EXPECT_THAT(externas[0], ::testing::EndsWith("-> backup iniciado"));
+  EXPECT_THAT(externas[1], ::testing::EndsWith("-> backup concluído"));
+  ASSERT_EQ(internas.size(), 1u);
+  EXPECT_THAT(internas[0], ::testing::EndsWith("-> passo interno"));
+  EXPECT_EQ(log_.LinesAfter(0).size(), 5u);  // the log itself keeps every line
+}
+
+}  // namespace
+}  // namespace kvt::core

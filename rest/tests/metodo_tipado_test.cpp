@@ -121,6 +121,13 @@ std::string Invalido(int argumento, const std::string& texto) {
   return "O argumento " + std::to_string(argumento) + " ('" + texto + "') não é um valor válido para o método.";
 }
 
+// A whole number written well but past its argument's 32 bits.
+std::string ForaDoIntervalo(int argumento, const std::string& texto) {
+  std::string mensagem = Invalido(argumento, texto);
+  mensagem.pop_back();
+  return mensagem + ": o número está fora do intervalo de -2147483648 a 2147483647.";
+}
+
 // A date's refusal names its form and, since its slashes would split the
 // path, how they are written there.
 std::string DataInvalida(int argumento, const std::string& texto) {
@@ -145,7 +152,7 @@ TEST_F(MetodoTipadoTest, EachArgumentKindReadsItsSegment) {
       {"Inteiro", {"x"}, Invalido(1, "x")},
       {"Inteiro", {"1,5"}, Invalido(1, "1,5")},
       {"Inteiro", {""}, Invalido(1, "")},
-      {"Inteiro", {"3000000000"}, Invalido(1, "3000000000")},
+      {"Inteiro", {"3000000000"}, ForaDoIntervalo(1, "3000000000")},
       {"Inteiro64", {"3000000000"}, "[3000000000]"},
       {"Inteiro64", {"3e9"}, Invalido(1, "3e9")},
       {"Booleano", {"true"}, "[true]"},
@@ -187,7 +194,7 @@ TEST_F(MetodoTipadoTest, EachArgumentKindReadsItsSegment) {
       {"Triplo", {"5"}, "[15]"},
       {"Triplo", {"cinco"}, Invalido(1, "cinco")},
       {"Texto", {std::string("a\0b", 3)}, R"(["a\u0000b"])"},
-      {"Inteiro", {std::string(500, '9')}, Invalido(1, std::string(60, '9') + "…")},
+      {"Inteiro", {std::string(500, '9')}, ForaDoIntervalo(1, std::string(60, '9') + "…")},
       {"Inteiro", {std::string("1\0", 2)}, Invalido(1, "1[caractere nulo]")},
       {"Texto",
        {"a\xFF"
@@ -227,8 +234,8 @@ TEST_F(MetodoTipadoTest, TheBodyKindsReadTheRequestBody) {
   EXPECT_EQ(Chamar("AcceptChaves", {}, R"({"b":1,"a":2,"c":3})"), R"(["bac"])");
   EXPECT_EQ(Chamar("AcceptTexto", {}, R"({"a": 1})"), R"(["{\"a\": 1}"])");
   for (const char* corpo : {"", "não é JSON", "{"}) {
-    EXPECT_EQ(Chamar("AcceptContar", {}, corpo), "O corpo da requisição não é um JSON válido.") << corpo;
-    EXPECT_EQ(Chamar("AcceptChaves", {}, corpo), "O corpo da requisição não é um JSON válido.") << corpo;
+    EXPECT_EQ(Chamar("AcceptContar", {}, corpo), "O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8.") << corpo;
+    EXPECT_EQ(Chamar("AcceptChaves", {}, corpo), "O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8.") << corpo;
   }
   // The dispatcher logs a body that does not parse as a failed method, and
   // answers a bad segment without a log line: two kinds of error.

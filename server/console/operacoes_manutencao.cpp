@@ -47,12 +47,12 @@ void RecarregarTabelasFixasDoBanco(const TINIWS& ini) {
 void GerarIniMD5(const std::filesystem::path& executavel) { core::GravarIniMD5(executavel); }
 
 std::vector<std::string> LinhasDoLogDurante(const std::function<void()>& operacao) {
-  const std::uint64_t antes = core::Log().LastSequence();
+  // Only this thread's lines: beside a running server the log also takes
+  // every request it serves meanwhile, other users' names and paths included.
+  core::CapturaLog captura;
   operacao();
-  core::Log().Flush();
-  std::vector<std::string> linhas;
-  for (const core::LogLine& linha : core::Log().LinesAfter(antes)) linhas.push_back(linha.text);
-  return linhas;
+  core::Log().Flush();  // what the answer says is in the log's file by then
+  return captura.Linhas();
 }
 
 }  // namespace kvt::server

@@ -23,8 +23,9 @@ void RecarregarTabelasFixasDoBanco(const TINIWS& ini);
 // "MD5.ini" beside the executable. Raises with the reason when it cannot.
 void GerarIniMD5(const std::filesystem::path& executavel);
 
-// Runs `operacao` and answers the log lines written meanwhile, once written
-// (what the console shows of an operation, and what an option prints).
+// Runs `operacao` and answers the log lines its thread wrote meanwhile
+// (what the console shows of an operation, and what an option prints), not
+// the lines of requests served at the same time.
 std::vector<std::string> LinhasDoLogDurante(const std::function<void()>& operacao);
 
 }  // namespace kvt::server

@@ -31,6 +31,10 @@ using rest::VerboHttp;
 
 constexpr const char* kNaoAutenticado = "Usuário não autenticado.";
 constexpr const char* kLoginInvalido = "Usuário ou senha inválidos.";
+// Passwords are set as JSON text, which is UTF-8: one sent in another
+// encoding (Latin-1, most often) can never match, and the client is told why.
+constexpr const char* kLoginForaUtf8 =
+    "Usuário ou senha inválidos: o usuário e a senha devem ser enviados como texto em UTF-8.";
 constexpr const char* kErroInterno = "Erro interno do servidor.";
 constexpr const char* kTentativasDemais = "Tentativas de login demais. Tente novamente mais tarde.";
 constexpr const char* kVerificacoesDemais = "O servidor está ocupado verificando senhas. Tente novamente em instantes.";
@@ -131,6 +135,11 @@ bool DespachanteRest::Autenticar(const RequisicaoHttp& req, core::RequestContext
   }
   if (!credenciais) {
     chamada.recusa = RespostaNaoAutorizada(kNaoAutenticado);
+    return false;
+  }
+  if (!core::UTF8Valido(credenciais->usuario) || !core::UTF8Valido(credenciais->senha)) {
+    core::AddLog("Falha no login do usuário %s (IP %s): usuário ou senha fora de UTF-8.", credenciais->usuario, req.ip);
+    chamada.recusa = RespostaNaoAutorizada(kLoginForaUtf8);
     return false;
   }
   return AutenticarSenha(req, ctx, *credenciais, nullptr, chamada);

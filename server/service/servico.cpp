@@ -88,9 +88,10 @@ ServicoKvt::ServicoKvt(std::ostream& saida) : saida_(saida) {}
 
 ServicoKvt::~ServicoKvt() { Encerrar(); }
 
+// Logged here; the terminal is told once, by whoever started the service
+// (the program's automatic start prints the answer, the console shows it).
 std::optional<std::string> ServicoKvt::Falhar(const std::string& mensagem) {
   core::AddLog("%s", mensagem);
-  std::cerr << mensagem << std::endl;
   return mensagem;
 }
 
@@ -98,9 +99,12 @@ bool ServicoKvt::FalhouAoEscutar() const { return falhouAoEscutar_; }
 
 bool ServicoKvt::BancoEmUso() const { return bancoEmUso_; }
 
+bool ServicoKvt::FalhouSemRemedio() const { return falhouSemRemedio_; }
+
 std::optional<std::string> ServicoKvt::Iniciar() {
   falhouAoEscutar_ = false;
   bancoEmUso_ = false;
+  falhouSemRemedio_ = false;
   const std::shared_ptr<const TINIWS> ini = INIWS();
   DadosInicio dados;
   dados.servidorAtivo = Ativo();
@@ -120,6 +124,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
   configHttp.chave = ini->ChaveHTTPS;
   configHttp.threadsTrabalho = http::ServidorHttp::ThreadsTrabalhoPadrao();
 
+  bool abrindoBanco = true;
   try {
     const std::string banco = core::Trim(ini->CaminhoBancoDados);
     if (!pool_ || bancoAberto_ != banco) {
@@ -142,12 +147,10 @@ std::optional<std::string> ServicoKvt::Iniciar() {
     {
       // Nothing is served from a database whose schema is behind.
       core::db::ConnectionLease conexao = ConectarParaIniciar(banco);
+      abrindoBanco = false;
       const core::ResultadoAtualizacao r =
           core::AtualizarBancoDados(*conexao, NomeEstacao(), core::ProgressoServidor());
-      if (!r.sucesso) {
-        std::cerr << r.erro << std::endl;  // the runner logged it already
-        return r.erro;
-      }
+      if (!r.sucesso) return r.erro;  // the runner logged it already
       const http::ChamadasEmCurso::Registro vigiada(vigiaInicio, *conexao, -1);
       // A rule left unguarded by the upgrade is named at every start until
       // an operator settles its rows and creates the index.
@@ -168,6 +171,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
       // No secret is used or written before the key that seals it is known.
       if (const std::optional<std::string> erro =
               core::PrepararSegredosSelados(*conexao, *catalogo, ini->ArquivoChaveSegredos.string())) {
+        falhouSemRemedio_ = true;
         return Falhar(*erro);
       }
       core::DefinirConfiguracaoEmail({ini->BaseTeste, ini->EmailDestinatarioTeste, ini->ArquivoCA});
@@ -205,6 +209,11 @@ std::optional<std::string> ServicoKvt::Iniciar() {
     if (bancoEmUso_) {
       core::AddLog("%s", e.what());
       return Falhar(MensagemBancoEmUso(core::Trim(ini->CaminhoBancoDados), ini->ArquivoConfiguracao));
+    }
+    if (erroBanco != nullptr && abrindoBanco) {
+      core::AddLog("%s", e.what());
+      falhouSemRemedio_ = true;
+      return Falhar(MensagemBancoNaoAbre(core::Trim(ini->CaminhoBancoDados), *erroBanco));
     }
     return Falhar(e.what());
   }

@@ -64,6 +64,11 @@ class ServicoKvt {
   // database file; its message names the database (the engine's text is
   // logged only).
   bool BancoEmUso() const;
+  // Whether the last start failed for a cause no wait mends: the database
+  // file could not be opened (missing, damaged, not readable, a refused
+  // login), or the secrets key file is missing or is not the database's.
+  // Its message names the file and why; the engine's text is logged only.
+  bool FalhouSemRemedio() const;
   // The port the listener bound (useful when the settings ask for port 0).
   std::uint16_t PortaHTTP() const;
 
@@ -118,6 +123,7 @@ class ServicoKvt {
   bool interrompido_ = false;
   std::atomic<bool> falhouAoEscutar_{false};
   std::atomic<bool> bancoEmUso_{false};
+  std::atomic<bool> falhouSemRemedio_{false};
 };
 
 }  // namespace kvt::server

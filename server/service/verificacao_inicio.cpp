@@ -1,8 +1,11 @@
 #include "server/service/verificacao_inicio.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "core/db/connection_config.h"
+#include "core/db/database_error.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "server/settings/configuracoes.h"
@@ -20,7 +23,36 @@ std::string ExtensaoMinuscula(const std::string& caminho) {
   return ext;
 }
 
+// The engine's codes for a file that holds no database of this engine (or
+// of another version of it) and for a refused login.
+constexpr long kFormatoInvalido = 335544323;  // isc_bad_db_format
+constexpr long kVersaoOds = 335544379;        // isc_wrong_ods
+constexpr long kLoginRecusado = 335544472;    // isc_login
+
+std::string MotivoBancoNaoAbre(const std::string& caminho, const core::db::DatabaseError& erro) {
+  namespace fs = std::filesystem;
+  if (!CaminhoEmServidor(caminho)) {
+    std::error_code ec;
+    if (!fs::exists(caminho, ec)) return "o arquivo não existe (confira CaminhoBancoDados ou crie-o com --create-database)";
+    if (!fs::is_regular_file(caminho, ec)) return "o caminho não é um arquivo";
+  }
+  switch (erro.gdsCode()) {
+    case kFormatoInvalido: return "o arquivo não é um banco de dados do Firebird, ou está danificado";
+    case kVersaoOds: return "o arquivo foi criado por outra versão do Firebird";
+    case kLoginRecusado: return "o servidor de banco de dados recusou o usuário ou a senha (UsuarioBanco, SenhaBanco)";
+    default: break;
+  }
+  if (!CaminhoEmServidor(caminho) && access(caminho.c_str(), R_OK | W_OK) != 0) {
+    return "o kvtserver não tem permissão de leitura e escrita no arquivo";
+  }
+  return "o Firebird recusou a abertura (a causa está no log)";
+}
+
 }  // namespace
+
+std::string MensagemBancoNaoAbre(const std::string& caminho, const core::db::DatabaseError& erro) {
+  return core::Format("O banco de dados '%s' não pôde ser aberto: %s", caminho, MotivoBancoNaoAbre(caminho, erro));
+}
 
 std::span<const TipoBancoDados> TiposBancoDados() { return kTipos; }
 

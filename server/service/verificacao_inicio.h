@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace kvt::core::db {
+class DatabaseError;
+}
+
 namespace kvt::server {
 
 struct TipoBancoDados {
@@ -28,6 +32,12 @@ struct DadosInicio {
 
 // The message of the first check that fails, or nothing when the service may start.
 std::optional<std::string> VerificarInicio(const DadosInicio& dados);
+
+// Why the database at `caminho` could not be opened, in one sentence that
+// names the file (the engine's own text is for the log): the file is
+// missing, unreadable, not a database of this engine, or the database
+// server refused the login.
+std::string MensagemBancoNaoAbre(const std::string& caminho, const core::db::DatabaseError& erro);
 
 // True for "host:path" and "host/port:path" (a database server), false for a
 // local file path.

@@ -198,7 +198,7 @@ TEST_F(ApiAnexosTest, BadInputIsRefusedWithItsMessageAndWritesNothing) {
     std::string erro;  // a part of the message
   };
   const Caso casos[] = {
-      {"não é JSON", "1", "O corpo da requisição não é um JSON válido."},
+      {"não é JSON", "1", "O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8."},
       {R"("QUJD")", "1", "deve ser um objeto JSON ou um array de até 2 objetos JSON"},
       {R"([{"a":"QUJD"},{"b":""},{"c":""}])", "1", "deve ser um objeto JSON ou um array de até 2 objetos JSON"},
       {R"(["QUJD"])", "1", "deve ser um objeto JSON ou um array de até 2 objetos JSON"},
@@ -255,7 +255,9 @@ TEST_F(ApiAnexosTest, TheRecordAnAttachmentBelongsToMustExistInItsPlacesRegister
       {"7", "15", "Local de anexo inválido: 7."},
       {"-1", "15", "Local de anexo inválido: -1."},
       {"99999999", "1", "Local de anexo inválido: 99999999."},
-      {"2147483648", "15", "O argumento 2 ('2147483648') não é um valor válido para o método."},
+      {"2147483648", "15",
+       "O argumento 2 ('2147483648') não é um valor válido para o método: o número está fora do intervalo de "
+       "-2147483648 a 2147483647."},
       // A last segment left empty is a missing one: no record.
       {"1", "", "A pessoa 0 não foi encontrada."},
   };

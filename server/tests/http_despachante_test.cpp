@@ -235,7 +235,7 @@ TEST_F(DespachanteRestTest, RoutesByPathVerbAndMethodName) {
       {"GET", m + "GetSoma/x/3", "", 500,
        R"({"erro":"O argumento 1 ('x') não é um valor válido para o método."})"},
       {"GET", m + "Eco/%ZZ", "", 500, nullptr},
-      {"PUT", m + "Gravar", "não é JSON", 500, R"({"erro":"O corpo da requisição não é um JSON válido."})"},
+      {"PUT", m + "Gravar", "não é JSON", 500, R"({"erro":"O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8."})"},
   };
   // One keep-alive connection for all: errors never stop it from serving.
   ClienteTeste c(Porta());
@@ -270,7 +270,7 @@ TEST_F(DespachanteRestTest, AMethodTakingTwoObjectsReadsThemFromAnArrayOrTakesOn
       {R"([{"b":1},2])", 500, nullptr},
       {"[1]", 500, nullptr},
       {"7", 500, nullptr},
-      {"", 500, R"({"erro":"O corpo da requisição não é um JSON válido."})"},
+      {"", 500, R"({"erro":"O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8."})"},
   };
   ClienteTeste c(Porta());
   const Cabecalhos credenciais = {{"Authorization", Basic("ana", "segredo")}};
@@ -396,7 +396,6 @@ TEST_F(DespachanteRestTest, RefusesWrongUnknownInactiveAndServiceLogins) {
       {"inactive user", "bruno", "senha-bruno"},
       {"service identity", "Volmar", "senha-servico"},
       {"name longer than the column", std::string(100, 'a'), "comprida-789"},
-      {"name not valid UTF-8", "an\xC3(a", "invalida-135"},
   };
   const std::uint64_t antes = core::Log().LastSequence();
   // Every refusal is the same reply: it tells nothing about which names exist.
@@ -415,9 +414,19 @@ TEST_F(DespachanteRestTest, RefusesWrongUnknownInactiveAndServiceLogins) {
   const RespostaTeste semCredenciais = ClienteTeste(Porta()).Enviar("GET", std::string(kModulo) + "Nada");
   EXPECT_EQ(semCredenciais.status, 401);
   EsperarCorpoDeErro(semCredenciais);
+  // A name or password that is not UTF-8 can match no user: the reply says
+  // why, whichever names exist.
+  for (const auto& [usuario, senha] : {std::pair<std::string, std::string>{"an\xC3(a", "invalida-135"},
+                                       std::pair<std::string, std::string>{"ana", "segr\xEA" "do-246"}}) {
+    const RespostaTeste r = Chamar("GET", std::string(kModulo) + "Nada", {}, usuario, senha);
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(r.corpo,
+              R"({"erro":"Usuário ou senha inválidos: o usuário e a senha devem ser enviados como texto em UTF-8."})");
+  }
 
   const std::vector<std::string> log = LinhasDoLogDesde(antes);
-  EXPECT_EQ(ContarLinhasCom(log, "Falha no login"), std::size(casos));
+  EXPECT_EQ(ContarLinhasCom(log, "Falha no login"), std::size(casos) + 2);
+  EXPECT_EQ(ContarLinhasCom(log, "invalida-135"), 0u);
   for (const Caso& caso : casos) EXPECT_EQ(ContarLinhasCom(log, caso.senha), 0u) << caso.senha;
   EXPECT_EQ(ContarLinhasCom(log, "requisitou"), 0u);
   EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada").status, 200);
