@@ -186,7 +186,13 @@ TEST_F(ExclusaoRelacionadosTest, LinesMovedBothWaysBetweenTwoDocumentsAtOnceEndA
   UsuarioComum();
   const std::vector<kvt::teste::UsuarioCorrida> usuarios{{kUsuario, kSenha}, {"loja", "senha-loja"}};
   const int outroProduto = NovoProduto("Porca");
-  for (const TipoDocumento& t : Tipos()) {
+  std::vector<TipoDocumento> tipos = Tipos();
+  // An order's items too, beside its services.
+  const int item = ProdutoEmEstoque("Arruela", 2, 1000);
+  tipos.push_back({"sales order's items", "TPEDIDO_VENDA", "TITENS_PEDIDO_VENDA", "NCHPEDIDO_VENDA", tipos[0].criar,
+                   [&](int d) { EXPECT_EQ(Pedido("InserirItemPedido", {N(d), N(item), "0", "1"}).status, 200); },
+                   tipos[0].finalizar});
+  for (const TipoDocumento& t : tipos) {
     SCOPED_TRACE(t.nome);
     const std::string classeLinha = core::Tabelas().EncontrarPorTabela(t.tabelaLinhas)->Nome();
     // An inventory counts a product once: the second document's line names
