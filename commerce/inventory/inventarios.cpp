@@ -65,11 +65,12 @@ int InventarioDaContagem(core::RequestContext& ctx, int contagem) {
 
 // The finish adjusted the journal from the counts: they stay as they were.
 bool ContagemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
-  const int atual = InventarioDaContagem(ctx, chave);
+  const int destino = InventarioDoDelta(delta);
+  const int atual = static_cast<int>(core::db::TravarDocumentosDaLinha(
+      ctx.Conexao(), "TINVENTARIOS_ESTOQUE", [&] { return InventarioDaContagem(ctx, chave); }, destino));
   if (atual != 0 && SituacaoInventario(ctx, atual) == 1) {
     RecusarAlteracaoFinalizado(ctx, TBD_ProdutosInventario::kTabela, chave, delta, {}, kJaFinalizado);
   }
-  const int destino = InventarioDoDelta(delta);
   if (destino != atual) RecusarContagemFinalizado(ctx, destino);
   ExigirQuantidadeDoDelta(delta, "NQUANTIDADE_CONTADA", kQuantidadeContada, true);
   return true;

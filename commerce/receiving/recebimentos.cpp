@@ -1,6 +1,7 @@
 #include "commerce/receiving/recebimentos.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -276,6 +277,13 @@ int RecebimentoDoDelta(const nlohmann::ordered_json& delta) {
   return core::InteiroDoDelta(delta, "NCHRECEBIMENTO_PRODUTOS");
 }
 
+// The receipt a line belongs to, with it and the one the line moves to
+// locked in key order (TravarDocumentosDaLinha).
+int TravarRecebimentosDaLinha(core::RequestContext& ctx, const std::function<std::int64_t()>& atual, int destino) {
+  return static_cast<int>(
+      core::db::TravarDocumentosDaLinha(ctx.Conexao(), TBD_RecebimentoProdutos::kTabela, atual, destino));
+}
+
 constexpr const char* kQuantidadeRecebida = "A quantidade recebida";
 
 bool ItemConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
@@ -286,8 +294,10 @@ bool ItemConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delt
 }
 
 bool ItemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
-  ExigirRecebimentoAberto(ctx, RecebimentoDoItem(ctx, chave));
-  ExigirRecebimentoAberto(ctx, RecebimentoDoDelta(delta));
+  const int destino = RecebimentoDoDelta(delta);
+  ExigirRecebimentoAberto(ctx, TravarRecebimentosDaLinha(
+                                   ctx, [&] { return RecebimentoDoItem(ctx, chave); }, destino));
+  ExigirRecebimentoAberto(ctx, destino);
   ExigirQuantidadeDoDelta(delta, "NQUANTIDADE", kQuantidadeRecebida);
   DefinirTipoAlteracaoDesconto(delta, false);
   return true;
@@ -305,10 +315,19 @@ bool GradeConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& del
 }
 
 bool GradeConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
-  TBD_GradeItensRecebimento grade(ctx);
-  grade.Carregar(chave);
-  if (!grade.Inserindo()) ExigirRecebimentoAberto(ctx, RecebimentoDoItem(ctx, grade.ItemRecebimento()));
-  return GradeConsistirInsert(ctx, delta);
+  const int item = core::InteiroDoDelta(delta, "NCHITEM_RECEBIMENTO");
+  const int destino = item != 0 ? RecebimentoDoItem(ctx, item) : 0;
+  const int atual = TravarRecebimentosDaLinha(
+      ctx,
+      [&] {
+        TBD_GradeItensRecebimento grade(ctx);
+        grade.Carregar(chave);
+        return grade.Inserindo() ? 0 : RecebimentoDoItem(ctx, grade.ItemRecebimento());
+      },
+      destino);
+  if (atual != 0) ExigirRecebimentoAberto(ctx, atual);
+  if (destino != 0) ExigirRecebimentoAberto(ctx, destino);
+  return true;
 }
 
 void RecusarExclusaoItem(core::RequestContext& ctx, int chave) {

@@ -85,11 +85,12 @@ bool ItemConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delt
 }
 
 bool ItemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
-  const int atual = DevolucaoDoItem(ctx, chave);
+  const int destino = DevolucaoDoDelta(delta);
+  const int atual = static_cast<int>(core::db::TravarDocumentosDaLinha(
+      ctx.Conexao(), TBD_Devolucoes::kTabela, [&] { return DevolucaoDoItem(ctx, chave); }, destino));
   if (atual != 0 && SituacaoDevolucao(ctx, atual) == 1) {
     RecusarAlteracaoFinalizado(ctx, TBD_ItensDevolucao::kTabela, chave, delta, {}, MensagemFinalizada(atual));
   }
-  const int destino = DevolucaoDoDelta(delta);
   if (destino != atual) RecusarSeFinalizada(ctx, destino);
   ExigirQuantidadeDoDelta(delta, "NQUANTIDADE", kQuantidadeDevolvida);
   return true;

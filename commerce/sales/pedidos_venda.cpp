@@ -233,8 +233,11 @@ struct GanchosLinha {
   }
   static bool ConsistirUpdate(core::RequestContext& ctx, int chave, ordered_json& delta) {
     if (AlteraAlgum(delta, kCamposLinhaFixos)) {
-      ExigirPedidoAberto(ctx, PedidoDaLinha(ctx, kClasseMetodo, kParametro, chave));
       const int destino = core::InteiroDoDelta(delta, "NCHPEDIDO_VENDA");
+      const auto atual = core::db::TravarDocumentosDaLinha(
+          ctx.Conexao(), "TPEDIDO_VENDA", [&] { return PedidoDaLinha(ctx, kClasseMetodo, kParametro, chave); },
+          destino);
+      ExigirPedidoAberto(ctx, static_cast<int>(atual));
       if (destino != 0) ExigirPedidoAberto(ctx, destino);
     }
     TipoAlteracaoDesconto(delta);

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "commerce/tests/pedido_venda_teste.h"
+#include "core/db/catalogue.h"
+#include "core/tables/registro_tabelas.h"
 #include "testing/rest/cliente_rest.h"
+#include "testing/rest/corrida_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::commerce::testes {
@@ -168,6 +172,77 @@ TEST_F(ExclusaoRelacionadosTest, AnOpenDocumentsLinesMoveAndGoWithTheirAuditRows
     ASSERT_EQ(Controlar(comum, t.tabela, destino, true, 0).CorpoOuErro(), "[true]");
     EXPECT_EQ(Linhas(t, destino), 0);
     EXPECT_EQ(Inteiro(auditada + "4"), 1);
+  }
+}
+
+// Two documents' lines moved both ways at the same moment, as the master
+// and as an ordinary user: a line of X into Y while a line of Y goes into X
+// (the generic update of the line), and X's lines merged into Y while Y's
+// are merged into X (ControlarExclusao). Both documents are locked in key
+// order before anything is read, so every round ends as the two calls one
+// after the other would: both lines moved; every line in one document,
+// never swapped.
+TEST_F(ExclusaoRelacionadosTest, LinesMovedBothWaysBetweenTwoDocumentsAtOnceEndAsOneAfterTheOther) {
+  UsuarioComum();
+  const std::vector<kvt::teste::UsuarioCorrida> usuarios{{kUsuario, kSenha}, {"loja", "senha-loja"}};
+  const int outroProduto = NovoProduto("Porca");
+  std::vector<TipoDocumento> tipos = Tipos();
+  // An order's items too, beside its services.
+  const int item = ProdutoEmEstoque("Arruela", 2, 1000);
+  tipos.push_back({"sales order's items", "TPEDIDO_VENDA", "TITENS_PEDIDO_VENDA", "NCHPEDIDO_VENDA", tipos[0].criar,
+                   [&](int d) { EXPECT_EQ(Pedido("InserirItemPedido", {N(d), N(item), "0", "1"}).status, 200); },
+                   tipos[0].finalizar});
+  for (const TipoDocumento& t : tipos) {
+    SCOPED_TRACE(t.nome);
+    const std::string classeLinha = core::Tabelas().EncontrarPorTabela(t.tabelaLinhas)->Nome();
+    // An inventory counts a product once: the second document's line names
+    // another product, so that the two lines may stand in one document.
+    const bool deProduto = catalogo().Get(ctx().Conexao())->FindTable(t.tabelaLinhas)->FindColumn("NCHPRODUTO");
+    std::array<int, 2> documentos{}, linhas{};
+    const auto preparar = [&](int) {
+      for (std::size_t i = 0; i < 2; ++i) {
+        documentos[i] = t.criar();
+        t.linha(documentos[i]);
+        linhas[i] = LinhaDe(t, documentos[i]);
+      }
+      if (deProduto) {
+        Executar(std::string("UPDATE ") + t.tabelaLinhas + " SET NCHPRODUTO = " + N(outroProduto) +
+                 " WHERE CHAVE = " + N(linhas[1]));
+      }
+    };
+    const auto todasCertas = [](const std::vector<RespostaRest>& respostas) {
+      for (const RespostaRest& r : respostas) EXPECT_EQ(r.CorpoOuErro(), "[true]");
+    };
+    kvt::teste::CorridaSemEspera(
+        Porta(), usuarios, 2, 30, preparar,
+        [&](int cliente, int) {
+          const std::size_t de = static_cast<std::size_t>(cliente % 2);
+          return kvt::teste::ChamadaCorrida{
+              "TServerMethods",
+              "UpdateAtualizarDados",
+              {N(linhas[de])},
+              kvt::teste::DeltaRest(classeLinha, {{t.colunaDocumento, documentos[1 - de]}})};
+        },
+        [&](int, const std::vector<RespostaRest>& respostas) {
+          todasCertas(respostas);
+          for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(Inteiro(std::string("SELECT ") + t.colunaDocumento + " FROM " + t.tabelaLinhas +
+                              " WHERE CHAVE = " + N(linhas[i])),
+                      documentos[1 - i]);
+          }
+        });
+    kvt::teste::CorridaSemEspera(
+        Porta(), usuarios, 2, 30, preparar,
+        [&](int cliente, int) {
+          const std::size_t de = static_cast<std::size_t>(cliente % 2);
+          return kvt::teste::ChamadaCorrida{
+              "TServerMethods", "ControlarExclusao", {t.tabela, N(documentos[de]), "false", N(documentos[1 - de])}, ""};
+        },
+        [&](int, const std::vector<RespostaRest>& respostas) {
+          todasCertas(respostas);
+          const std::int64_t emX = Linhas(t, documentos[0]), emY = Linhas(t, documentos[1]);
+          EXPECT_TRUE((emX == 2 && emY == 0) || (emX == 0 && emY == 2)) << emX << " and " << emY;
+        });
   }
 }
 

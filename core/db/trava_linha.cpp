@@ -26,6 +26,10 @@ bool LinhaExiste(Connection& conexao, std::string_view tabela, const Parametros&
   return !conexao.Query(sql, &p).IsEmpty();
 }
 
+bool Escrevendo(Connection& conexao) {
+  return conexao.InTransaction() && conexao.transactionMode() == TransactionMode::ReadWrite;
+}
+
 }  // namespace
 
 RowSet TravarLinha(Connection& conexao, std::string_view tabela, std::string_view colunas, std::int64_t chave) {
@@ -59,7 +63,7 @@ RowSet TravarLinha(Connection& conexao, std::string_view tabela, std::string_vie
 
 RowSet TravarLinhaSeEscrevendo(Connection& conexao, std::string_view tabela, std::string_view colunas,
                                std::int64_t chave) {
-  if (conexao.InTransaction() && conexao.transactionMode() == TransactionMode::ReadWrite) {
+  if (Escrevendo(conexao)) {
     return TravarLinha(conexao, tabela, colunas, chave);
   }
   std::string sql = "SELECT ";
@@ -77,6 +81,18 @@ void TravarLinhasEmOrdem(Connection& conexao, std::vector<LinhaTravar> linhas) {
   for (const LinhaTravar& l : linhas) {
     if (l.chave != 0) TravarLinha(conexao, l.tabela, "CHAVE", l.chave);
   }
+}
+
+std::int64_t TravarDocumentosDaLinha(Connection& conexao, std::string_view tabela,
+                                     const std::function<std::int64_t()>& documentoDaLinha, std::int64_t destino) {
+  const std::int64_t atual = documentoDaLinha();
+  if (destino == 0 || destino == atual || !Escrevendo(conexao)) return atual;
+  TravarLinhasEmOrdem(conexao, {{std::string(tabela), atual}, {std::string(tabela), destino}});
+  if (documentoDaLinha() != atual) {
+    AddLog("Linha de um documento de %s movida por outra transação enquanto %d era travado.", tabela, atual);
+    throw TExcecaoConflito("%s", kMensagemRegistroEmAlteracao);
+  }
+  return atual;
 }
 
 }  // namespace kvt::core::db

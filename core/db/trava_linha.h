@@ -11,6 +11,7 @@
 //   if (conta.AsInteger(0, 0) == 1) throw ...;   // the Part's "already paid"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,5 +49,18 @@ struct LinhaTravar {
   std::int64_t chave = 0;
 };
 void TravarLinhasEmOrdem(Connection& conexao, std::vector<LinhaTravar> linhas);
+
+// A line (of an order, a receipt, a return...) written in a writing
+// transaction while it may move from its document to `destino` (0 when the
+// write names none): the rows of both documents of `tabela` are locked in
+// key order before either's state is read, so that two lines moving
+// opposite ways between the same two documents never hold one each and
+// wait for the other. Answers the line's document, `documentoDaLinha` read
+// again under the locks: a line another client moved meanwhile raises
+// TExcecaoConflito (nothing is written yet; the call may run again).
+// Outside a writing transaction, or when the line stays where it is,
+// nothing is locked here.
+std::int64_t TravarDocumentosDaLinha(Connection& conexao, std::string_view tabela,
+                                     const std::function<std::int64_t()>& documentoDaLinha, std::int64_t destino);
 
 }  // namespace kvt::core::db

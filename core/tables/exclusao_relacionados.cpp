@@ -14,7 +14,9 @@
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/enums/tipos_cadastro.h"
+#include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/colunas_estado.h"
@@ -84,12 +86,15 @@ void ExigirLinhasComChave(const Referencia& ref, int linha, int chave) {
 }
 
 // Runs one row's write; a refusal names the row and the table before its
-// reason. Conflicts with other clients and engine errors go on as they are.
+// reason. Conflicts with other clients and engine errors go on as they are:
+// a conflict stays one, answered 409 or run again by the dispatcher.
 template <typename Escrita>
 void NaLinha(const Referencia& ref, int linha, const char* acao, const char* recusa, Escrita&& escrita) {
   bool ok = false;
   try {
     ok = escrita();
+  } catch (const TExcecaoConflito&) {
+    throw;
   } catch (const TExcecoesWebService& e) {
     throw TExcecoesWebService("O registro %d da tabela %s não pode ser %s: %s", linha, ref.tabela, acao, e.what());
   }
@@ -143,11 +148,23 @@ struct Exclusao {
   int linha;
 };
 
+// The record and the one its dependants move to are locked, in key order,
+// before the dependants are listed: two merges of the same records at once
+// (one into the other and back) run one after the other, the second listing
+// what the first left, and neither waits for a row the other holds.
+void TravarRegistroEDestino(RequestContext& ctx, std::string_view tabela, int chave, int destino) {
+  const db::TableInfo* info = ctx.Catalogo()->FindTable(tabela);
+  // A view has no row of its own to lock, nor dependants.
+  if (!info || info->isView || !info->FindColumn("CHAVE")) return;
+  db::TravarLinhasEmOrdem(ctx.Conexao(), {{info->name, chave}, {info->name, destino}});
+}
+
 }  // namespace
 
 bool ControlarExclusaoRelacionados(RequestContext& ctx, std::string_view tabela, int chave, bool excluirRelacionados,
                                    int chaveTransferir) {
   db::TransactionScope transacao(ctx.Conexao());
+  TravarRegistroEDestino(ctx, tabela, chave, chaveTransferir);
   std::vector<Exclusao> exclusoes;
   for (const Referencia& ref : Referencias(ctx, tabela)) {
     const std::vector<int> linhas = LinhasQueReferem(ctx, ref, chave);

@@ -8,8 +8,9 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
-#include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
+#include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/currency.h"
 #include "core/money/validacao_valores.h"
@@ -116,6 +117,42 @@ void ExigirParcelaCartao(core::RequestContext& ctx, int chave) {
 
 void ExigirMovimentacao(core::RequestContext& ctx, int chave) {
   core::ExigirRegistro(ctx, TBD_MovimentacoesBancarias::kTabela, chave, "Movimentação bancária %d não encontrada.");
+}
+
+// The two sides of the transfer a movement belongs to; 0 for a side there
+// is none of (a movement that is no transfer).
+struct LadosTransferencia {
+  int debito = 0;
+  int credito = 0;
+  bool operator==(const LadosTransferencia&) const = default;
+};
+
+LadosTransferencia LerLadosTransferencia(core::RequestContext& ctx, int chaveMovimentacao) {
+  if (!MovimentacaoDeTransferencia(ctx, chaveMovimentacao)) return {};
+  Parametros p;
+  p.ParamByName("CHAVE_MOVIMENTACAO_BANCARIA").SetInteger(chaveMovimentacao);
+  const int origem =
+      core::ObterInteiroClasseMetodo(ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoTransferenciaOrigem", &p);
+  if (origem != 0) return {origem, chaveMovimentacao};
+  return {chaveMovimentacao,
+          core::ObterInteiroClasseMetodo(ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoTransferenciaDestino", &p)};
+}
+
+// Both sides of the transfer locked, in key order, and read again under
+// the locks: a client undoing the same transfer from the other side at the
+// same moment takes them in the same order, so one waits for the other and
+// then finds the transfer undone, which it is told.
+LadosTransferencia TravarLadosTransferencia(core::RequestContext& ctx, int chaveMovimentacao) {
+  const LadosTransferencia lidos = LerLadosTransferencia(ctx, chaveMovimentacao);
+  core::db::TravarLinhasEmOrdem(ctx.Conexao(), {{TBD_MovimentacoesBancarias::kTabela, lidos.debito},
+                                                {TBD_MovimentacoesBancarias::kTabela, lidos.credito},
+                                                {TBD_MovimentacoesBancarias::kTabela, chaveMovimentacao}});
+  if (!core::RegistroExiste(ctx, TBD_MovimentacoesBancarias::kTabela, chaveMovimentacao)) {
+    throw core::TExcecoesWebService("A transferência da movimentação bancária %d já foi estornada.", chaveMovimentacao);
+  }
+  const LadosTransferencia travados = LerLadosTransferencia(ctx, chaveMovimentacao);
+  if (travados != lidos) throw core::TExcecaoConflito("%s", core::kMensagemRegistroEmAlteracao);
+  return travados;
 }
 
 }  // namespace
@@ -522,27 +559,16 @@ bool TdmServerMovimentacoesBancarias::UpdateEstornarTransferencia(int chaveMovim
   core::RequestContext& ctx = Contexto();
   ExigirMovimentacao(ctx, chaveMovimentacao);
   core::db::TransactionScope transacao(ctx.Conexao());
-  // The given side's row first: a second client undoing the same transfer
-  // waits, then finds nothing left to undo.
-  core::db::TravarLinha(ctx.Conexao(), "TMOVIMENTACAOBANCARIA", "CHAVE", chaveMovimentacao);
-  if (!MovimentacaoDeTransferencia(ctx, chaveMovimentacao)) return false;
-  Parametros p;
-  p.ParamByName("CHAVE_MOVIMENTACAO_BANCARIA").SetInteger(chaveMovimentacao);
-  const int origem =
-      core::ObterInteiroClasseMetodo(ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoTransferenciaOrigem", &p);
-  const int debito = origem != 0 ? origem : chaveMovimentacao;
-  const int credito = origem != 0 ? chaveMovimentacao
-                                  : core::ObterInteiroClasseMetodo(
-                                        ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoTransferenciaDestino", &p);
-  if (credito == 0) return false;
+  const LadosTransferencia lados = TravarLadosTransferencia(ctx, chaveMovimentacao);
+  if (lados.debito == 0 || lados.credito == 0) return false;
   // The credit first, as it points to the debit; the debit then takes its
   // fee along. Both or neither. Unlinked first: a movement still linked to
   // its other side is half a transfer, which no delete takes alone.
   Parametros link;
-  link.ParamByName("CREDITO").SetInteger(credito);
+  link.ParamByName("CREDITO").SetInteger(lados.credito);
   ctx.Conexao().Execute("UPDATE TMOVIMENTACAOBANCARIA SET NCHMOVIMENTACAO_TRANSF_ORIGEM = NULL WHERE CHAVE = :CREDITO",
                         &link);
-  for (const auto& [chave, relacionados] : {std::pair{credito, false}, std::pair{debito, true}}) {
+  for (const auto& [chave, relacionados] : {std::pair{lados.credito, false}, std::pair{lados.debito, true}}) {
     const auto mov = core::AbrirTabela<TBD_MovimentacoesBancarias>(ctx, chave);
     if (mov->Vazio() || mov->Inserindo() || !mov->Excluir(relacionados)) return false;
   }

@@ -102,10 +102,13 @@ std::string TBD_TiposPagamentoCondicao::SQLClonarTiposPagamentoParcela() {
          "  FROM TTIPOS_PAGAMENTO_CONDICOES T WHERE T.NCHPARCELA_CONDICAO_PAGAMENTO = :PARCELA_COND_PAGAMENTO";
 }
 
+// The old default is cleared before the new one is set (ORDER BY): the
+// unique index of one default per instalment is checked row by row.
 std::string TBD_TiposPagamentoCondicao::SQLDefinirPadrao() {
   return "UPDATE TTIPOS_PAGAMENTO_CONDICOES\r\n"
          "   SET LPADRAO = CASE WHEN CHAVE = :TIPO_PGTO_CONDICAO THEN 1 ELSE 0 END\r\n"
-         " WHERE NCHPARCELA_CONDICAO_PAGAMENTO = :PARCELA_COND_PAGAMENTO";
+         " WHERE NCHPARCELA_CONDICAO_PAGAMENTO = :PARCELA_COND_PAGAMENTO\r\n"
+         " ORDER BY COALESCE(LPADRAO, 0) DESC";
 }
 
 std::string TBD_TiposPagamentoCondicao::SQLInserirTodosTiposPagamento() {
@@ -115,17 +118,22 @@ std::string TBD_TiposPagamentoCondicao::SQLInserirTodosTiposPagamento() {
   p.ParamByName("PARCELA_COND_PAGAMENTO_2").SetInteger(parcela);
   p.ParamByName("PARCELA_COND_PAGAMENTO_3").SetInteger(parcela);
   p.ParamByName("TIPO_CONDICAO").SetInteger(p.ParamByName("TIPO").value.AsInteger());
+  // Every row of the statement is judged against the instalment as it was
+  // before it: only the first type in description order may become the
+  // default, and only where the instalment had none.
   return "INSERT INTO TTIPOS_PAGAMENTO_CONDICOES (NCHPARCELA_CONDICAO_PAGAMENTO, NCHTIPO_PAGAMENTO, LPADRAO)\r\n"
-         "SELECT :PARCELA_COND_PAGAMENTO, TP.CHAVE,\r\n"
-         "       CASE WHEN (SELECT COUNT(*) FROM TTIPOS_PAGAMENTO_CONDICOES X\r\n"
+         "SELECT :PARCELA_COND_PAGAMENTO, N.CHAVE,\r\n"
+         "       CASE WHEN N.ORDEM = 1 AND NOT EXISTS (SELECT 1 FROM TTIPOS_PAGAMENTO_CONDICOES X\r\n"
          "                   WHERE X.NCHPARCELA_CONDICAO_PAGAMENTO = :PARCELA_COND_PAGAMENTO_2"
-         " AND X.LPADRAO = 1) = 0\r\n"
+         " AND X.LPADRAO = 1)\r\n"
          "            THEN 1 ELSE 0 END\r\n"
-         "  FROM TTIPOSPAGAMENTO TP\r\n"
-         " WHERE TP.LATIVO = 1 AND TP.NTIPO = :TIPO_CONDICAO\r\n"
-         "   AND TP.CHAVE NOT IN (SELECT Y.NCHTIPO_PAGAMENTO FROM TTIPOS_PAGAMENTO_CONDICOES Y\r\n"
-         "                         WHERE Y.NCHPARCELA_CONDICAO_PAGAMENTO = :PARCELA_COND_PAGAMENTO_3)\r\n"
-         " ORDER BY TP.TDESCRICAO";
+         "  FROM (SELECT TP.CHAVE, ROW_NUMBER() OVER (ORDER BY TP.TDESCRICAO, TP.CHAVE) ORDEM\r\n"
+         "          FROM TTIPOSPAGAMENTO TP\r\n"
+         "         WHERE TP.LATIVO = 1 AND TP.NTIPO = :TIPO_CONDICAO\r\n"
+         "           AND NOT EXISTS (SELECT 1 FROM TTIPOS_PAGAMENTO_CONDICOES Y\r\n"
+         "                            WHERE Y.NCHPARCELA_CONDICAO_PAGAMENTO = :PARCELA_COND_PAGAMENTO_3"
+         " AND Y.NCHTIPO_PAGAMENTO = TP.CHAVE)) N\r\n"
+         " ORDER BY N.ORDEM";
 }
 
 std::string TBD_TiposPagamentoCondicao::SQLTipoPagamentoParcelaJaInserido() {

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/enums/tipos_financeiro.h"
 #include "core/json/dataset_json.h"
+#include "core/schema/schema_scripts.h"
 #include "finance/tests/financeiro_teste.h"
+#include "testing/rest/corrida_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::finance::testes {
@@ -241,6 +245,188 @@ TEST_F(CondicaoDocumentoTest, TheRegistersStatementsRunForClientsAndAreAudited) 
             "A instrução TBD_ParcelasCondicoesPagamento.SQLClonarParcela não é executada por clientes: é executada "
             "pelo método ClonarParcelaCondicaoPgto.");
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TPARCELAS_CONDICOES_PAGAMENTO WHERE CHAVE = 900"), 0);
+}
+
+// An instalment allows each payment type once, with one default: the
+// statement that allows every type makes the first in description order
+// the default where there was none, and keeps the one there was; the
+// generic insert of a second row of a type or of a second default is
+// refused; moving the default to a row of a lower key clears the old one
+// first.
+TEST_F(CondicaoDocumentoTest, AnInstalmentAllowsEachTypeOnceWithOneDefault) {
+  const int condicao = banco().Inserir("TCONDICOES_PAGAMENTO", "TDESCRICAO, LAVISTA, LATIVO", "'30', 0, 1");
+  const auto novaParcela = [&] {
+    return banco().Inserir("TPARCELAS_CONDICOES_PAGAMENTO", "NTIPO_VENCIMENTO, NVENCIMENTO, NCHCONDICAO_PAGAMENTO",
+                           "1, 30, " + N(condicao));
+  };
+  const auto inserirTodos = [&](int parcela) {
+    return kvt::teste::ExecutarRest(rest(), "TBD_TiposPagamentoCondicao.SQLInserirTodosTiposPagamento",
+                                    {{"PARCELA_COND_PAGAMENTO", parcela}, {"TIPO", 1}})
+        .CorpoOuErro();
+  };
+  // type:default of each row, in key order.
+  const auto tipos = [&](int parcela) {
+    return Txt(
+        "SELECT LIST(NCHTIPO_PAGAMENTO || ':' || LPADRAO, ' ') FROM (SELECT * FROM TTIPOS_PAGAMENTO_CONDICOES "
+        "WHERE NCHPARCELA_CONDICAO_PAGAMENTO = " +
+        N(parcela) + " ORDER BY CHAVE)");
+  };
+  // Boleto, Cartão, Dinheiro.
+  const std::string todos = N(fixa_) + ":1 " + N(percentual_) + ":0 " + N(c_.dinheiroReceber) + ":0";
+  const int parcela = novaParcela();
+  ASSERT_EQ(inserirTodos(parcela), "[null]");
+  EXPECT_EQ(tipos(parcela), todos);
+  ASSERT_EQ(inserirTodos(parcela), "[null]");
+  EXPECT_EQ(tipos(parcela), todos);
+
+  const int comPadrao = novaParcela();
+  banco().Inserir("TTIPOS_PAGAMENTO_CONDICOES", "NCHTIPO_PAGAMENTO, LPADRAO, NCHPARCELA_CONDICAO_PAGAMENTO",
+                  N(percentual_) + ", 1, " + N(comPadrao));
+  ASSERT_EQ(inserirTodos(comPadrao), "[null]");
+  EXPECT_EQ(tipos(comPadrao), N(percentual_) + ":1 " + N(fixa_) + ":0 " + N(c_.dinheiroReceber) + ":0");
+
+  const struct {
+    int tipo, padrao;
+    std::string erro;
+  } recusas[] = {
+      {fixa_, 0,
+       "Os valores de NCHPARCELA_CONDICAO_PAGAMENTO, NCHTIPO_PAGAMENTO (" + N(parcela) + ", " + N(fixa_) +
+           ") já estão cadastrados em TTIPOS_PAGAMENTO_CONDICOES."},
+      {c_.dinheiroPagar, 1,
+       "Já existe um registro com os mesmos valores de LPADRAO, NCHPARCELA_CONDICAO_PAGAMENTO em "
+       "TTIPOS_PAGAMENTO_CONDICOES."},
+  };
+  for (const auto& recusa : recusas) {
+    const RespostaRest r = Inserir(
+        "TBD_TiposPagamentoCondicao",
+        {{"NCHPARCELA_CONDICAO_PAGAMENTO", parcela}, {"NCHTIPO_PAGAMENTO", recusa.tipo}, {"LPADRAO", recusa.padrao}});
+    EXPECT_EQ(r.status, 500) << r.corpo;
+    EXPECT_EQ(r.Erro(), recusa.erro);
+  }
+  EXPECT_EQ(tipos(parcela), todos);
+
+  const auto chaveDo = [&](int tipo) {
+    return static_cast<int>(Num("SELECT CHAVE FROM TTIPOS_PAGAMENTO_CONDICOES WHERE NCHPARCELA_CONDICAO_PAGAMENTO = " +
+                                N(parcela) + " AND NCHTIPO_PAGAMENTO = " + N(tipo)));
+  };
+  for (const int tipo : {c_.dinheiroReceber, fixa_}) {
+    ASSERT_EQ(kvt::teste::ExecutarRest(rest(), "TBD_TiposPagamentoCondicao.SQLDefinirPadrao",
+                                       {{"TIPO_PGTO_CONDICAO", chaveDo(tipo)}, {"PARCELA_COND_PAGAMENTO", parcela}})
+                  .CorpoOuErro(),
+              "[null]");
+    EXPECT_EQ(Txt("SELECT LIST(NCHTIPO_PAGAMENTO) FROM TTIPOS_PAGAMENTO_CONDICOES WHERE LPADRAO = 1 AND "
+                  "NCHPARCELA_CONDICAO_PAGAMENTO = " +
+                  N(parcela)),
+              N(tipo));
+  }
+}
+
+// The schema step before the indexes merges what two clients stored at
+// once: the earliest row of each type stays with its own mark; an instalment
+// whose only default was a later copy keeps that type as its default; of
+// several defaults the earliest stays.
+TEST_F(CondicaoDocumentoTest, TheSchemaStepMergesRepeatedTypesOfAnInstalment) {
+  std::vector<std::string> passos;
+  for (const core::SchemaScript& s : core::SchemaScripts()) {
+    for (const char* nome : {"tipos_pagamento_condicao_repetidos", "itipospagcond_tipo", "itipospagcond_padrao"}) {
+      if (s.fileName.find(nome) != std::string_view::npos) passos.emplace_back(s.sql);
+    }
+  }
+  ASSERT_EQ(passos.size(), 3u);
+  banco().Executar("DROP INDEX ITIPOSPAGCOND_TIPO");
+  banco().Executar("DROP INDEX ITIPOSPAGCOND_PADRAO");
+  const int condicao = banco().Inserir("TCONDICOES_PAGAMENTO", "TDESCRICAO, LAVISTA, LATIVO", "'30', 0, 1");
+  struct Caso {
+    const char* nome;
+    std::vector<std::pair<int, int>> linhas;  // type, default, in key order
+    std::string depois;                       // type:default of the rows left
+  } casos[] = {
+      {"two statements at once, every row a default",
+       {{fixa_, 1}, {percentual_, 1}, {fixa_, 1}, {percentual_, 1}},
+       N(fixa_) + ":1 " + N(percentual_) + ":0"},
+      {"a copy repeats the type of another row's default",
+       {{fixa_, 0}, {percentual_, 1}, {fixa_, 1}},
+       N(fixa_) + ":0 " + N(percentual_) + ":1"},
+      {"the only default on a copy",
+       {{fixa_, 0}, {percentual_, 0}, {fixa_, 1}},
+       N(fixa_) + ":1 " + N(percentual_) + ":0"},
+      {"no copies", {{percentual_, 0}, {fixa_, 1}}, N(percentual_) + ":0 " + N(fixa_) + ":1"},
+  };
+  std::vector<int> parcelas;
+  for (const Caso& c : casos) {
+    parcelas.push_back(banco().Inserir("TPARCELAS_CONDICOES_PAGAMENTO",
+                                       "NTIPO_VENCIMENTO, NVENCIMENTO, NCHCONDICAO_PAGAMENTO",
+                                       "1, 30, " + N(condicao)));
+    for (const auto& [tipo, padrao] : c.linhas) {
+      banco().Inserir("TTIPOS_PAGAMENTO_CONDICOES", "NCHTIPO_PAGAMENTO, LPADRAO, NCHPARCELA_CONDICAO_PAGAMENTO",
+                      N(tipo) + ", " + N(padrao) + ", " + N(parcelas.back()));
+    }
+  }
+  for (const std::string& passo : passos) banco().Executar(passo);
+  for (std::size_t i = 0; i < parcelas.size(); ++i) {
+    EXPECT_EQ(Txt("SELECT LIST(NCHTIPO_PAGAMENTO || ':' || LPADRAO, ' ') FROM (SELECT * FROM "
+                  "TTIPOS_PAGAMENTO_CONDICOES WHERE NCHPARCELA_CONDICAO_PAGAMENTO = " +
+                  N(parcelas[i]) + " ORDER BY CHAVE)"),
+              casos[i].depois)
+        << casos[i].nome;
+  }
+  EXPECT_EQ(Num("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING WITH 'ITIPOSPAGCOND_'"), 2);
+}
+
+// Clients running the statements of an instalment's types at the same
+// moment, as the master and as an ordinary user: the instalment is locked
+// before either lists what it writes, so each round ends as the two run
+// one after the other would: every type once, one default.
+TEST_F(CondicaoDocumentoTest, TheStatementsOfAnInstalmentRunAtOnceEndAsOneAfterTheOther) {
+  CriarUsuarioComum("condicoes");
+  const std::vector<kvt::teste::UsuarioCorrida> usuarios{{kUsuario, kSenha}, {"condicoes", kSenhaUsuarioComum}};
+  const int condicao = banco().Inserir("TCONDICOES_PAGAMENTO", "TDESCRICAO, LAVISTA, LATIVO", "'30', 0, 1");
+  const auto instrucao = [](const char* metodo, const nlohmann::json& parametros) {
+    return kvt::teste::ChamadaCorrida{
+        "TServerMethods", "GetDados",
+        kvt::teste::ArgumentosGetDados(std::string("TBD_TiposPagamentoCondicao.") + metodo, parametros, true), ""};
+  };
+  int parcela = 0, cartao = 0;
+  const auto preparar = [&](int) {
+    parcela = banco().Inserir("TPARCELAS_CONDICOES_PAGAMENTO", "NTIPO_VENCIMENTO, NVENCIMENTO, NCHCONDICAO_PAGAMENTO",
+                              "1, 30, " + N(condicao));
+    cartao = banco().Inserir("TTIPOS_PAGAMENTO_CONDICOES", "NCHTIPO_PAGAMENTO, LPADRAO, NCHPARCELA_CONDICAO_PAGAMENTO",
+                             N(percentual_) + ", 0, " + N(parcela));
+  };
+  const auto inserirTodos = [&] {
+    return instrucao("SQLInserirTodosTiposPagamento", {{"PARCELA_COND_PAGAMENTO", parcela}, {"TIPO", 1}});
+  };
+  // Whatever the order, every type once and one default: the first type in
+  // description order when no client set one, Cartão once one did.
+  const auto conferir = [&](int padrao, const std::vector<RespostaRest>& respostas) {
+    for (const RespostaRest& r : respostas) EXPECT_EQ(r.CorpoOuErro(), "[null]");
+    const std::string daParcela =
+        " FROM TTIPOS_PAGAMENTO_CONDICOES WHERE NCHPARCELA_CONDICAO_PAGAMENTO = " + N(parcela);
+    EXPECT_EQ(Num("SELECT COUNT(*)" + daParcela), 3);
+    EXPECT_EQ(Num("SELECT COUNT(DISTINCT NCHTIPO_PAGAMENTO)" + daParcela), 3);
+    EXPECT_EQ(Txt("SELECT LIST(NCHTIPO_PAGAMENTO)" + daParcela + " AND LPADRAO = 1"), N(padrao));
+  };
+  const struct {
+    const char* nome;
+    int padrao;
+    std::function<kvt::teste::ChamadaCorrida(int cliente)> chamada;
+  } casos[] = {
+      {"every client allowing every type", fixa_, [&](int) { return inserirTodos(); }},
+      {"clients setting the default while others allow every type", percentual_,
+       [&](int cliente) {
+         return cliente % 2 == 0 ? instrucao("SQLDefinirPadrao",
+                                             {{"TIPO_PGTO_CONDICAO", cartao}, {"PARCELA_COND_PAGAMENTO", parcela}})
+                                 : inserirTodos();
+       }},
+  };
+  for (const auto& caso : casos) {
+    for (const int clientes : {2, 8}) {
+      SCOPED_TRACE(caso.nome);
+      kvt::teste::CorridaSemEspera(
+          Porta(), usuarios, clientes, 30, preparar, [&](int cliente, int) { return caso.chamada(cliente); },
+          [&](int, const std::vector<RespostaRest>& respostas) { conferir(caso.padrao, respostas); });
+    }
+  }
 }
 
 TEST_F(CondicaoDocumentoTest, DueDateMethodsAnswerOverHttp) {

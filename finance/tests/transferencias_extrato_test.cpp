@@ -14,8 +14,9 @@
 #include "core/context/request_context.h"
 #include "core/types/regional.h"
 #include "finance/tests/pagamento_teste.h"
-#include "testing/rest/cliente_rest.h"
 #include "testing/hoje_negocio.h"
+#include "testing/rest/cliente_rest.h"
+#include "testing/rest/corrida_rest.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -385,6 +386,48 @@ TEST_F(TransferenciasExtratoTest, DeletingEitherSideOfATransferDeletesTheWholeTr
     EXPECT_EQ(Movimentacoes("ExcluirMovimentacao", {chave, "", "0"}).json.value("erro", ""),
               "Movimentação bancária " + chave + " não encontrada.");
   }
+}
+
+// One transfer undone from its debit and from its credit at the same
+// moment, as the master and as an ordinary user: both rows are locked in
+// key order, so one client undoes the whole transfer and the other, having
+// waited for it, is told the transfer was undone (or, coming after it,
+// that the movement is gone), never [false]; the accounts are as before.
+TEST_F(TransferenciasExtratoTest, ATransferUndoneFromBothSidesAtOnceIsUndoneOnce) {
+  CriarUsuarioComum("tesouraria");
+  int debito = 0, credito = 0;
+  kvt::teste::CorridaSemEspera(
+      Porta(), {{kUsuario, kSenha}, {"tesouraria", kSenhaUsuarioComum}}, 2, 30,
+      [&](int) {
+        ASSERT_EQ(Transferir(c_.contaBancaria, poupanca_, "500", "8").status, 200);
+        debito = static_cast<int>(banco().Inteiro(
+            "SELECT MAX(CHAVE) FROM TMOVIMENTACAOBANCARIA WHERE NTIPO = 2 AND NCHMOVIMENTACAO_TAXA IS NULL"));
+        credito = static_cast<int>(banco().Inteiro("SELECT MAX(CHAVE) FROM TMOVIMENTACAOBANCARIA WHERE NTIPO = 1"));
+      },
+      [&](int cliente, int) {
+        return kvt::teste::ChamadaCorrida{"TdmServerMovimentacoesBancarias",
+                                          "UpdateEstornarTransferencia",
+                                          {std::to_string(cliente == 0 ? debito : credito)},
+                                          ""};
+      },
+      [&](int, const std::vector<kvt::teste::RespostaRest>& respostas) {
+        int estornaram = 0;
+        for (std::size_t i = 0; i < respostas.size(); ++i) {
+          const kvt::teste::RespostaRest& r = respostas[i];
+          kvt::teste::ExpectSemTextoDoMotor(r);
+          if (r.status == 200 && r.corpo == "[true]") {
+            ++estornaram;
+            continue;
+          }
+          const std::string chave = std::to_string(i == 0 ? debito : credito);
+          EXPECT_TRUE(r.Erro() == "A transferência da movimentação bancária " + chave + " já foi estornada." ||
+                      r.Erro() == "Movimentação bancária " + chave + " não encontrada.")
+              << r.corpo;
+        }
+        EXPECT_EQ(estornaram, 1);
+        EXPECT_EQ(Movimentos(), 0);
+        LedgerConsistente(0, 0);
+      });
 }
 
 // The generic delete takes no half of a transfer, from either side; a

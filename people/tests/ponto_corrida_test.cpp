@@ -23,6 +23,7 @@ namespace {
 
 using kvt::teste::ChamadaCorrida;
 using kvt::teste::RespostaRest;
+using kvt::teste::UsuarioCorrida;
 using nlohmann::ordered_json;
 
 constexpr const char* kPisAna = "012345678901";
@@ -35,15 +36,6 @@ class PontoCorridaTest : public PontoTest {
     DefinirPIS(ana_, kPisAna);
   }
 
-  // A user whose group has no total control and no permission rows.
-  void CriarUsuarioComum() {
-    Executar("INSERT INTO TGRUPOSPERMISSOES (TDESCRICAO, LCONTROLE_TOTAL) VALUES ('Ponto', 'F')");
-    Executar("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES ('comum', 'T', " +
-             std::to_string(Ultima("TGRUPOSPERMISSOES")) + ")");
-    DefinirSenha(Ultima("TUSUARIOS"), kSenhaComum);
-  }
-  static constexpr const char* kSenhaComum = "senha-comum";
-
   // A refusal a losing client may get: the method's own, or a conflict
   // answered with a clear text.
   static void ConferirPerdedor(const RespostaRest& r, const std::string& recusa) {
@@ -54,11 +46,6 @@ class PontoCorridaTest : public PontoTest {
     }
     kvt::teste::ExpectSemTextoDoMotor(r);
   }
-};
-
-struct UsuarioCorrida {
-  const char* usuario;
-  const char* senha;
 };
 
 struct CasoCorrida {
@@ -138,7 +125,7 @@ TEST_F(PontoCorridaTest, EachWriteHappensOnceWhateverTheClientsAtOnce) {
 // taken. A schedule left without a current cycle refuses the closing that
 // comes after it, naming the employee and why.
 TEST_F(PontoCorridaTest, AClosingAndAScheduleChangeAtOnceLeaveTheClosedWeekAsClosed) {
-  CriarUsuarioComum();
+  CriarUsuarioComum("comum");
   // Monday 05/01 short of five minutes, Tuesday to Friday worked in full.
   for (const char* dia : {"05", "06", "07", "08", "09"}) {
     for (const char* hora : {"08:00", "12:00", "13:00", std::string(dia) == "05" ? "16:55" : "17:00"}) {
@@ -182,7 +169,7 @@ TEST_F(PontoCorridaTest, AClosingAndAScheduleChangeAtOnceLeaveTheClosedWeekAsClo
       {"the schedule's tolerance of 10 minutes",
        atualizar("TBD_HorariosTrabalho", horario_, {{"NMINUTOS_TOLERANCIA", 10}})},
   };
-  const UsuarioCorrida usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaComum}};
+  const UsuarioCorrida usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}};
   for (const auto& caso : casos) {
     // The week's sheet once the change alone is made (an error without a
     // current cycle).
@@ -227,9 +214,9 @@ TEST_F(PontoCorridaTest, AClosingAndAScheduleChangeAtOnceLeaveTheClosedWeekAsClo
 // every client is answered with success (none waits for another until the
 // lock time-out) and every punch is stored.
 TEST_F(PontoCorridaTest, PunchesTypedInForTwoEmployeesInOppositeOrdersAreAllStored) {
-  CriarUsuarioComum();
+  CriarUsuarioComum("comum");
   const int bia = Funcionario("Bia", horario_);
-  const UsuarioCorrida usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaComum}};
+  const UsuarioCorrida usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}};
   for (const UsuarioCorrida& u : usuarios) {
     for (const int clientes : {2, 8}) {
       SCOPED_TRACE(std::string(u.usuario) + ", " + std::to_string(clientes) + " clients");
@@ -255,6 +242,45 @@ TEST_F(PontoCorridaTest, PunchesTypedInForTwoEmployeesInOppositeOrdersAreAllStor
           });
     }
   }
+}
+
+// Two employees merged into each other at the same moment (ControlarExclusao
+// moving Ana's records to Bia while another moves Bia's to Ana), as the
+// master and as an ordinary user: both employees are locked in key order
+// before their records are listed, so each round ends as the two merges one
+// after the other would: every punch with one of them, none swapped.
+TEST_F(PontoCorridaTest, TwoEmployeesMergedIntoEachOtherAtOnceEndAsOneAfterTheOther) {
+  CriarUsuarioComum("comum");
+  const int bia = Funcionario("Bia", horario_);
+  const std::string funcionarios = std::to_string(ana_) + ", " + std::to_string(bia);
+  const auto pontos = [&](int funcionario) {
+    return Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFUNCIONARIO = " + std::to_string(funcionario));
+  };
+  kvt::teste::CorridaSemEspera(
+      Porta(), {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}}, 2, 30,
+      [&](int) {
+        Executar("DELETE FROM TPONTOS_FUNCIONARIOS");
+        Executar("DELETE FROM TRELACOESENTIDADES WHERE NCHENTIDADE IN (" + funcionarios + ")");
+        for (const int f : {ana_, bia}) {
+          Executar("INSERT INTO TRELACOESENTIDADES (NCHENTIDADE, NTIPOENTIDADE) VALUES (" + std::to_string(f) + ", 3)");
+          // Each her own day of the week.
+          for (const char* hora : {"08:00", "12:00", "13:00", "17:00"}) {
+            Marcar(f, std::string(f == ana_ ? "12" : "13") + ".01.2026 " + hora + ":00");
+          }
+        }
+      },
+      [&](int cliente, int) {
+        const int de = cliente % 2 == 0 ? ana_ : bia;
+        return ChamadaCorrida{"TServerMethods",
+                              "ControlarExclusao",
+                              {"TENTIDADES", std::to_string(de), "false", std::to_string(de == ana_ ? bia : ana_)},
+                              ""};
+      },
+      [&](int, const std::vector<RespostaRest>& respostas) {
+        for (const RespostaRest& r : respostas) EXPECT_EQ(r.CorpoOuErro(), "[true]");
+        const std::int64_t daAna = pontos(ana_), daBia = pontos(bia);
+        EXPECT_TRUE((daAna == 8 && daBia == 0) || (daAna == 0 && daBia == 8)) << daAna << " and " << daBia;
+      });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/context/request_context.h"
+#include "core/db/trava_linha.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/delta_json.h"
@@ -29,6 +30,12 @@ struct InstrucaoCliente {
   // named as their columns. Each row is then held to the checks of the
   // generic insert or update of those values into the class's table.
   std::string_view linhasEscritas;
+  // The row every row the statement writes belongs to (a schedule, an
+  // instalment), by its table and the parameter that holds its key: locked
+  // before the rows are listed, so that two statements for it at once run
+  // one after the other, the second seeing what the first wrote.
+  std::string_view tabelaTravada;
+  std::string_view chaveTravada;
 };
 
 namespace {
@@ -38,12 +45,15 @@ namespace {
 constexpr InstrucaoCliente kInstrucoesCliente[] = {
     {"TBD_CiclosHorarios", "SQLUpdateCicloAtual", core::laAlteracao, "CICLO",
      "SELECT C.CHAVE, CASE WHEN C.CHAVE = :CICLO THEN 1 ELSE 0 END LATUAL FROM TCICLOS_HORARIOS C\r\n"
-     " WHERE C.NCHHORARIOS = :HORARIO"},
+     " WHERE C.NCHHORARIOS = :HORARIO",
+     "THORARIOS", "HORARIO"},
     {"TBD_TiposPagamentoCondicao", "SQLDefinirPadrao", core::laAlteracao, "TIPO_PGTO_CONDICAO",
      "SELECT T.CHAVE, CASE WHEN T.CHAVE = :TIPO_PGTO_CONDICAO THEN 1 ELSE 0 END LPADRAO\r\n"
-     "  FROM TTIPOS_PAGAMENTO_CONDICOES T WHERE T.NCHPARCELA_CONDICAO_PAGAMENTO = :PARCELA_COND_PAGAMENTO"},
+     "  FROM TTIPOS_PAGAMENTO_CONDICOES T WHERE T.NCHPARCELA_CONDICAO_PAGAMENTO = :PARCELA_COND_PAGAMENTO",
+     "TPARCELAS_CONDICOES_PAGAMENTO", "PARCELA_COND_PAGAMENTO"},
     {"TBD_TiposPagamentoCondicao", "SQLInserirTodosTiposPagamento", core::laInsercao, "PARCELA_COND_PAGAMENTO",
-     "SELECT 0 CHAVE, CAST(:PARCELA_COND_PAGAMENTO AS INTEGER) NCHPARCELA_CONDICAO_PAGAMENTO FROM RDB$DATABASE"},
+     "SELECT 0 CHAVE, CAST(:PARCELA_COND_PAGAMENTO AS INTEGER) NCHPARCELA_CONDICAO_PAGAMENTO FROM RDB$DATABASE",
+     "TPARCELAS_CONDICOES_PAGAMENTO", "PARCELA_COND_PAGAMENTO"},
 };
 
 // The server's own write statements and the method that runs each.
@@ -107,6 +117,13 @@ core::Parametros ParametrosAuditados(const core::Parametros& parametros) {
   return out;
 }
 
+// The row the statement writes under, when its parameter names one.
+void TravarDona(core::RequestContext& ctx, const InstrucaoCliente& instrucao, const core::Parametros& parametros) {
+  const core::Parametro* chave = parametros.FindParam(instrucao.chaveTravada);
+  if (!chave || chave->IsNull()) return;
+  core::db::TravarLinha(ctx.Conexao(), instrucao.tabelaTravada, "CHAVE", chave->value.AsInteger());
+}
+
 }  // namespace
 
 const InstrucaoCliente& InstrucaoDoCliente(std::string_view classeMetodo) {
@@ -126,6 +143,7 @@ const InstrucaoCliente& InstrucaoDoCliente(std::string_view classeMetodo) {
 
 void ConferirInstrucaoCliente(core::RequestContext& ctx, const InstrucaoCliente& instrucao,
                               const core::SqlPreparado& sql) {
+  TravarDona(ctx, instrucao, sql.parametros);
   const core::db::RowSet linhas = ctx.Conexao().Query(std::string(instrucao.linhasEscritas), &sql.parametros);
   std::vector<core::db::FieldDef> campos;
   for (std::size_t c = 1; c < linhas.FieldCount(); ++c) campos.push_back(linhas.Field(c));

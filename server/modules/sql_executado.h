@@ -22,10 +22,11 @@ struct InstrucaoCliente;
 // the class.
 const InstrucaoCliente& InstrucaoDoCliente(std::string_view classeMetodo);
 
-// The rows the prepared statement is about to write pass the checks the
-// generic writes apply to them (rights, state columns, finished documents,
-// closed periods); after running it, its audit row records the statement
-// and its parameters (secret ones left out). In the caller's transaction.
+// The row the statement writes under is locked, and the rows the prepared
+// statement is about to write pass the checks the generic writes apply to
+// them (rights, state columns, finished documents, closed periods); after
+// running it, its audit row records the statement and its parameters
+// (secret ones left out). In the caller's transaction.
 void ConferirInstrucaoCliente(core::RequestContext& ctx, const InstrucaoCliente& instrucao,
                               const core::SqlPreparado& sql);
 void AuditarInstrucaoCliente(core::RequestContext& ctx, const InstrucaoCliente& instrucao,

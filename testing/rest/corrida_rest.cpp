@@ -1,9 +1,13 @@
 #include "testing/rest/corrida_rest.h"
 
+#include <gtest/gtest.h>
+
 #include <exception>
 #include <latch>
 #include <memory>
 #include <thread>
+
+#include "testing/log_teste.h"
 
 namespace kvt::teste {
 namespace {
@@ -59,6 +63,20 @@ int ContarStatus(const std::vector<RespostaRest>& respostas, int status) {
   int n = 0;
   for (const RespostaRest& r : respostas) n += r.status == status ? 1 : 0;
   return n;
+}
+
+void CorridaSemEspera(std::uint16_t porta, const std::vector<UsuarioCorrida>& usuarios, int clientes, int rodadas,
+                      const std::function<void(int rodada)>& preparar,
+                      const std::function<ChamadaCorrida(int cliente, int rodada)>& chamada,
+                      const std::function<void(int rodada, const std::vector<RespostaRest>& respostas)>& conferir) {
+  for (const UsuarioCorrida& u : usuarios) {
+    SCOPED_TRACE(u.usuario + ", " + std::to_string(clientes) + " clients");
+    const LinhasNovasDoLog log;
+    CorridaRest(porta, u.usuario, u.senha, clientes, rodadas, preparar, chamada, conferir);
+    // The lines TravarLinha and the dispatcher's rerun write.
+    EXPECT_EQ(log.Contar("em uso por outra transação"), 0) << log.Todas();
+    EXPECT_EQ(log.Contar("a chamada é repetida"), 0) << log.Todas();
+  }
 }
 
 }  // namespace kvt::teste

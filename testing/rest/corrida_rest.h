@@ -34,4 +34,18 @@ void CorridaRest(std::uint16_t porta, const std::string& usuario, const std::str
 // How many replies had that status.
 int ContarStatus(const std::vector<RespostaRest>& respostas, int status);
 
+struct UsuarioCorrida {
+  std::string usuario;
+  std::string senha;
+};
+
+// The race run once as each user in turn. Requests that lock what they
+// share in one order take turns without a wait that runs out: when a user's
+// rounds are over, the log may hold no lock held past its wait, no
+// deadlock and no call run again for a conflict.
+void CorridaSemEspera(std::uint16_t porta, const std::vector<UsuarioCorrida>& usuarios, int clientes, int rodadas,
+                      const std::function<void(int rodada)>& preparar,
+                      const std::function<ChamadaCorrida(int cliente, int rodada)>& chamada,
+                      const std::function<void(int rodada, const std::vector<RespostaRest>& respostas)>& conferir);
+
 }  // namespace kvt::teste

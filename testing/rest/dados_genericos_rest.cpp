@@ -28,26 +28,21 @@ RespostaRest AtualizarRest(ClienteRest& rest, const std::string& classe, int cha
   return rest.Chamar("TServerMethods", "UpdateAtualizarDados", {std::to_string(chave)}, DeltaRest(classe, campos));
 }
 
-namespace {
-
-RespostaRest ChamarGetDados(ClienteRest& rest, const std::string& classeMetodo, const json& parametros,
-                            const char* executar) {
+std::vector<std::string> ArgumentosGetDados(const std::string& classeMetodo, const json& parametros, bool executar) {
   json lista = json::object();
   for (const auto& [nome, valor] : parametros.items()) {
     const int codigo = valor.is_number_integer() ? 0 : valor.is_boolean() ? 7 : valor.is_number() ? 2 : 1;
     lista[nome] = json::array({valor.is_string() || valor.is_boolean() ? valor : json(valor.dump()), codigo, 0});
   }
-  return rest.Chamar("TServerMethods", "GetDados", {classeMetodo, json::array({lista}).dump(), executar, "0", "False"});
+  return {classeMetodo, json::array({lista}).dump(), executar ? "True" : "False", "0", "False"};
 }
 
-}  // namespace
-
 RespostaRest DadosRest(ClienteRest& rest, const std::string& classeMetodo, const json& parametros) {
-  return ChamarGetDados(rest, classeMetodo, parametros, "False");
+  return rest.Chamar("TServerMethods", "GetDados", ArgumentosGetDados(classeMetodo, parametros, false));
 }
 
 RespostaRest ExecutarRest(ClienteRest& rest, const std::string& classeMetodo, const json& parametros) {
-  return ChamarGetDados(rest, classeMetodo, parametros, "True");
+  return rest.Chamar("TServerMethods", "GetDados", ArgumentosGetDados(classeMetodo, parametros, true));
 }
 
 std::vector<nlohmann::ordered_json> LinhasDataset(const std::string& corpo) {

@@ -18,7 +18,11 @@ std::string DeltaRest(const std::string& classe, const nlohmann::json& campos);
 
 RespostaRest InserirRest(ClienteRest& rest, const std::string& classe, const nlohmann::json& campos);
 RespostaRest AtualizarRest(ClienteRest& rest, const std::string& classe, int chave, const nlohmann::json& campos);
-// GetDados of a named SQL ("TBD_Classe.SQLMetodo") with those parameters.
+// The path arguments of GetDados for a named SQL ("TBD_Classe.SQLMetodo")
+// with those parameters, read or run as a command.
+std::vector<std::string> ArgumentosGetDados(const std::string& classeMetodo, const nlohmann::json& parametros,
+                                            bool executar);
+// GetDados of a named SQL with those parameters.
 RespostaRest DadosRest(ClienteRest& rest, const std::string& classeMetodo, const nlohmann::json& parametros);
 // The same named SQL run as a command (GetDados with its execute flag).
 RespostaRest ExecutarRest(ClienteRest& rest, const std::string& classeMetodo, const nlohmann::json& parametros);

@@ -51,4 +51,16 @@ void TesteServidorReal::DefinirSenha(int chaveUsuario, const std::string& senha)
   pool().Acquire()->Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVE WHERE CHAVE = :USUARIO", &p);
 }
 
+void TesteServidorReal::CriarUsuarioComum(const std::string& login) {
+  core::Parametros p;
+  p.Add("LOGIN").SetText(login);
+  const auto conexao = pool().Acquire();
+  conexao->Execute("INSERT INTO TGRUPOSPERMISSOES (TDESCRICAO, LCONTROLE_TOTAL) VALUES (:LOGIN, 'F')", &p);
+  conexao->Execute(
+      "INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) "
+      "SELECT :LOGIN, 'T', MAX(CHAVE) FROM TGRUPOSPERMISSOES",
+      &p);
+  DefinirSenha(static_cast<int>(conexao->ScalarInteger("SELECT MAX(CHAVE) FROM TUSUARIOS")), kSenhaUsuarioComum);
+}
+
 }  // namespace kvt::teste

@@ -51,6 +51,10 @@ class TesteServidorReal : public TesteBancoReal {
 
   // Gives the user of that key the password, stored as the server stores it.
   void DefinirSenha(int chaveUsuario, const std::string& senha);
+  // An ordinary user of that login, in a group of its own with no total
+  // control and no permission rows, whose password is kSenhaUsuarioComum.
+  static constexpr const char* kSenhaUsuarioComum = "senha do usuário comum";
+  void CriarUsuarioComum(const std::string& login);
 
  private:
   core::db::CatalogueCache catalogo_;
