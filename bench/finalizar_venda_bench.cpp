@@ -22,8 +22,17 @@
 // inserts into one table at once, against one connection alone. It shows
 // how much of the eight finishes' rate the engine itself leaves.
 //
+// Then the whole sale as a shop's client program makes it, over REST, by
+// eight clients at once: the order inserted, a line added, the totals
+// recalculated, a payment condition written and linked, the order
+// finished. Measured on a database holding 20,000 earlier finished orders
+// of the same products against one holding 1,000: no step may cost more as
+// the orders and their stock exits pile up (goal: at least 90%).
+//
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
-// (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h).
+// (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h);
+// --anteriores=N (the larger database's earlier orders, default 20000; the
+// smaller holds a twentieth).
 
 #include <sodium.h>
 
@@ -31,7 +40,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -52,7 +63,9 @@
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "finance/registro_financeiro.h"
+#include "server/registro_servidor.h"
 #include "testing/rest/cliente_rest.h"
+#include "testing/rest/dados_genericos_rest.h"
 
 namespace {
 
@@ -75,14 +88,12 @@ std::string N(long v) { return std::to_string(v); }
 // Finance and commerce registered, a client, a cash receipt type, a unit,
 // a sub-stock and, for each of the eight clients, 20 products with 10
 // large entries each (the in-process figure uses the first 20).
-class Banco : public kvt::bench::BancoPessoas {
- public:
-  Banco() : BancoPessoas("kvt-finalizar-venda", kSenha) {
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
-    kvt::finance::RegistrarFinanceiro(registros);
-    kvt::commerce::RegistrarComercio(registros);
-    db::Connection c(config());
-    c.StartTransaction();
+// What a sale needs besides its products: the company, a client, a cash
+// payment type on a bank account, a unit and the shop's sub-stock.
+struct BaseVenda {
+  int empresa = 0, cliente = 0, contaBancaria = 0, tipoPagamento = 0, unidade = 0, subestoque = 0;
+
+  void Cadastrar(db::Connection& c) {
     empresa = static_cast<int>(c.ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
     cliente = InserirLinha(c, "TENTIDADES", "TDESCRICAO", "'Cliente da carga'");
     const int banco = InserirLinha(c, "TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco'");
@@ -95,6 +106,20 @@ class Banco : public kvt::bench::BancoPessoas {
     subestoque = InserirLinha(c, "TSUBESTOQUES",
                               "TDESCRICAO, NCHESTOQUE, LATIVO, NCHUNIDADE_MEDIDA_PADRAO, NMETODO_MOVIMENTACAO_PADRAO",
                               "'Loja', " + N(estoque) + ", 1, " + N(unidade) + ", 0");
+  }
+};
+
+class Banco : public kvt::bench::BancoPessoas, public BaseVenda {
+ public:
+  Banco() : BancoPessoas("kvt-finalizar-venda", kSenha) {
+    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
+    // The generic writes too, for the whole sale's first step.
+    kvt::server::RegistrarServidor(registros);
+    kvt::finance::RegistrarFinanceiro(registros);
+    kvt::commerce::RegistrarComercio(registros);
+    db::Connection c(config());
+    c.StartTransaction();
+    Cadastrar(c);
     for (int p = 0; p < kItens * kClientes; ++p) {
       const int produto = InserirLinha(c, "TPRODUTOS", "TDESCRICAO, TCODIGO_PRODUTO, TCODIGO_BARRAS",
                                        "'Produto', 'P" + N(p) + "', '0000000" + N(p % 10) + "'");
@@ -175,7 +200,6 @@ class Banco : public kvt::bench::BancoPessoas {
 
   const kvt::rest::RegistroModulos& modulosComercio() const { return modulos_; }
 
-  int empresa = 0, cliente = 0, contaBancaria = 0, tipoPagamento = 0, unidade = 0, subestoque = 0;
   std::vector<int> produtos;
   std::vector<int> primeirasEntradas;
 
@@ -329,6 +353,241 @@ class ClientesRest {
   std::vector<std::unique_ptr<kvt::teste::ClienteRest>> clientes_;
 };
 
+// The whole sale over REST on a database of its own, whose products
+// already carry `anteriores` finished orders (each with its line, stock
+// exit, payment condition, receivable and audit row, as the finish leaves
+// them), served on a port of its own.
+class BancoCiclo : public kvt::bench::BancoServidor, public BaseVenda {
+ public:
+  BancoCiclo(const kvt::rest::RegistroModulos& modulos, int anteriores)
+      : BancoServidor("kvt-ciclo-venda", kSenha), servidor_(pool(), catalogo(), modulos) {
+    Cadastrar();
+    for (int feitos = 0; feitos < anteriores; feitos += 5000) SemearPedidos(std::min(5000, anteriores - feitos));
+  }
+  std::uint16_t Porta() const { return servidor_.Porta(); }
+  void Parar() { servidor_.Parar(); }
+
+  std::vector<int> produtos;  // one for each client
+
+ private:
+  // A price table, the clients' products at 12,50 with a large entry each.
+  void Cadastrar() {
+    db::Connection c(config());
+    c.StartTransaction();
+    BaseVenda::Cadastrar(c);
+    c.Commit();
+    // Products through the generic insert, which gives each its price row.
+    kvt::teste::ClienteRest rest(Porta(), kUsuario, kSenha);
+    const int tabela = Chave(kvt::teste::InserirRest(rest, "TBD_TabelasPrecos",
+                                                     {{"NCHEMPRESA", empresa},
+                                                      {"TDESCRICAO", "Varejo"},
+                                                      {"NTIPO_LUCRO", 0},
+                                                      {"NLUCRO", 0.0},
+                                                      {"NTIPO_DESCONTO", 0},
+                                                      {"NDESCONTO", 0.0},
+                                                      {"DDATA_HORA_INICIO_VIGENCIA", "01/01/2020"}}));
+    c.StartTransaction();
+    for (int i = 0; i < kClientes; ++i) {
+      const int produto = Chave(kvt::teste::InserirRest(
+          rest, "TBD_Produtos",
+          {{"TDESCRICAO", "Caneca " + N(i)}, {"NCHTABELA_PRECO_LOJA", tabela}, {"LATIVO", 1},
+           {"TCODIGO_BARRAS", "789000" + N(i)}}));
+      c.Execute("UPDATE TTABELA_PRECO_PRODUTO SET NVALOR_COMPRA = 12.5 WHERE NCHPRODUTO = " + N(produto));
+      InserirLinha(c, "TPRODUTOS_SUBESTOQUES", "NCHPRODUTO, NCHSUBESTOQUE, NCHUNIDADE_MEDIDA, NMETODO_MOVIMENTACAO",
+                   N(produto) + ", " + N(subestoque) + ", " + N(unidade) + ", 0");
+      entradas_.push_back(kvt::bench::InserirEntradaEstoque(c, produto, subestoque, unidade,
+                                                             DateTime::FromDate(2025, 1, 1), 10000000));
+      produtos.push_back(produto);
+    }
+    c.Commit();
+  }
+
+  static int Chave(const kvt::teste::RespostaRest& r) {
+    if (r.status != 200) throw std::runtime_error("setting the sale up failed: " + r.corpo);
+    return r.json[0].get<int>();
+  }
+
+  // Finished orders of one line each, spread over the products, in one
+  // transaction, written by the engine itself so that 20,000 take seconds.
+  void SemearPedidos(int quantidade) {
+    std::string produto = "CASE MOD(I, " + N(kClientes) + ")";
+    std::string entrada = produto;
+    for (int i = 0; i < kClientes; ++i) {
+      produto += " WHEN " + N(i) + " THEN " + N(produtos[static_cast<std::size_t>(i)]);
+      entrada += " WHEN " + N(i) + " THEN " + N(entradas_[static_cast<std::size_t>(i)]);
+    }
+    produto += " END";
+    entrada += " END";
+    const std::string u = N(unidade), s = N(subestoque), tp = N(tipoPagamento);
+    db::Connection c(config());
+    c.StartTransaction();
+    c.Execute(
+        "EXECUTE BLOCK AS\n"
+        "  DECLARE I INTEGER = 0; DECLARE PEDIDO INTEGER; DECLARE ITEM INTEGER; DECLARE CONDICAO INTEGER;\n"
+        "  DECLARE PRODUTO INTEGER; DECLARE ENTRADA INTEGER;\n"
+        "BEGIN\n"
+        "  WHILE (I < " + N(quantidade) + ") DO BEGIN\n"
+        "    PRODUTO = " + produto + "; ENTRADA = " + entrada + ";\n"
+        "    INSERT INTO TPEDIDO_VENDA (NCHCLIENTE, NCHEMPRESA, TDESCRICAO, DDHPEDIDO_VENDA, NVALOR_VENDA,\n"
+        "      NPERC_DESCONTO, NVALOR_DESCONTO, NVALOR_TOTAL, LVENDA_FINALIZADA, NVALOR_DESCONTO_PRODUTOS,\n"
+        "      NVALOR_DESCONTO_SERVICOS, NTIPO_ALTERACAO_DESCONTO, NVALOR_DEVOLUCAO_ABATIDO)\n"
+        "      VALUES (" + N(cliente) + ", " + N(empresa) + ", 'Anterior', '2025-01-10', 12.5, 0, 0, 12.5, 1, 0, 0, 0, 0)\n"
+        "      RETURNING CHAVE INTO :PEDIDO;\n"
+        "    INSERT INTO TITENS_PEDIDO_VENDA (NCHPEDIDO_VENDA, NCHPRODUTO, TDESCRICAO, NCHUNIDADE_MEDIDA,\n"
+        "      NVALOR_UNITARIO, NQUANTIDADE, NPERC_DESCONTO, NVALOR_DESCONTO, NVALOR_TOTAL, NVALOR_DESCONTO_PEDIDO,\n"
+        "      NTIPO_ALTERACAO_DESCONTO, TCODIGO_PRODUTO, NCHSUBESTOQUE, TUNIDADE_MEDIDA)\n"
+        "      VALUES (:PEDIDO, :PRODUTO, 'Caneca', " + u + ", 12.5, 1, 0, 0, 12.5, 0, 0, 'C', " + s + ", 'UN')\n"
+        "      RETURNING CHAVE INTO :ITEM;\n"
+        "    INSERT INTO TMOVIMENTACOES_ESTOQUES (DHMOVIMENTACAO_SISTEMA, DHMOVIMENTACAO_FISCAL, NCHPRODUTO,\n"
+        "      NCHSUBESTOQUE, NTIPO_MOVIMENTACAO, NTIPO_DOCUMENTO, NCHITEM_DOCUMENTO, NCHUNIDADE_MEDIDA, NQUANTIDADE,\n"
+        "      NVALOR_CUSTO, NVALOR_CUSTO_MEDIO, TNUMERO_LOTE, TNUMERO_SERIE, NCHMOVIMENTACAO_ENTRADA)\n"
+        "      VALUES ('2025-01-10', '2025-01-10', :PRODUTO, " + s + ", 0, 12, :ITEM, " + u + ", -1, 0, 0, '', '', :ENTRADA);\n"
+        "    INSERT INTO TSAIDAS_ITENS_PEDIDO (NCHITEM_PEDIDO, DHSAIDA) VALUES (:ITEM, '2025-01-10');\n"
+        "    INSERT INTO TCONDICAO_PAGAMENTO_DOCUMENTO (NVALOR, NVALORTOTAL, NQTD_PARCELAS) VALUES (12.5, 12.5, 1)\n"
+        "      RETURNING CHAVE INTO :CONDICAO;\n"
+        "    INSERT INTO TPARCELAS_COND_PAGAMENTO_DOC (NCHCOND_PAGAMENTO_DOC, NPARCELA, NVALOR, NJUROS, NACRESCIMOS,\n"
+        "      NDESCONTO, NVALORTOTAL, DDATA_VENCIMENTO, NCHTIPO_PAGAMENTO)\n"
+        "      VALUES (:CONDICAO, 1, 12.5, 0, 0, 0, 12.5, '2025-02-10', " + tp + ");\n"
+        "    INSERT INTO TVINCULO_DOC_COND_PAG_DOC (NORIGEM_DOCUMENTO, NDOCUMENTO, NCHCOND_PAGAMENTO_DOC)\n"
+        "      VALUES (12, :PEDIDO, :CONDICAO);\n"
+        "    INSERT INTO TCONTASRECEBER (TDESCRICAO, NVALOR, NJUROS, NDESCONTO, NACRESCIMOS, NVALORTOTAL, NSTATUS,\n"
+        "      DTCADASTRO, DTVENCIMENTO, NPARCELA, NQTDPARCELA, NTIPOCOBRANCA, NCONTABANCARIA, NDOCORIGEM,\n"
+        "      LBOLETOEMMAOS, NCHENTIDADE, NTIPODOCORIGEM, NCHEMPRESA, DTCOMPETENCIA)\n"
+        "      VALUES ('Anterior', 12.5, 0, 0, 0, 12.5, 1, '2025-01-10', '2025-02-10', 1, 1, " + tp + ", " +
+        N(contaBancaria) + ", :PEDIDO, 'F', " + N(cliente) + ", 12, " + N(empresa) + ", '2025-01-10');\n"
+        "    INSERT INTO TAUDITORIAGERAL (NCHUSUARIO, DDATAHORA, TESTACAO, NTIPOLOG, TDESCRICAO, TTABELA, NCHAVETABELA)\n"
+        "      VALUES (1, '2025-01-10', 'carga', 3, 'Pedido', 'TPEDIDO_VENDA', :PEDIDO);\n"
+        "    I = I + 1;\n"
+        "  END\n"
+        "END");
+    c.Commit();
+  }
+
+  kvt::bench::ServidorCarga servidor_;
+  std::vector<int> entradas_;
+};
+
+// The steps of a sale as a client program calls them, with the time each
+// took summed over the sales measured.
+class ClientesCiclo {
+ public:
+  static constexpr int kPassos = 6;
+  static constexpr const char* kNomesPassos[kPassos] = {"insert order", "add line",      "recalculate",
+                                                        "condition",    "link condition", "finish"};
+
+  explicit ClientesCiclo(BancoCiclo& banco) : banco_(banco) {
+    for (int i = 0; i < kClientes; ++i) {
+      clientes_.push_back(std::make_unique<kvt::teste::ClienteRest>(banco.Porta(), kUsuario, kSenha));
+      clientes_.back()->Chamar("TdmServerPedidoVenda", "FinalizarVenda", {"0"});
+    }
+  }
+
+  // Sales per second of the eight clients at once, each selling its own
+  // product; 0 when a step failed.
+  double Medir(double segundos) {
+    std::atomic<long> vendas{0};
+    std::atomic<bool> falhou{false};
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto fim = inicio + std::chrono::duration<double>(segundos);
+    std::vector<std::thread> linhas;
+    for (int i = 0; i < kClientes; ++i) {
+      linhas.emplace_back([&, i] {
+        // At least two sales each, so that a smoke run measures something.
+        for (int feitas = 0; !falhou && (feitas < 2 || std::chrono::steady_clock::now() < fim); ++feitas) {
+          if (!Vender(static_cast<std::size_t>(i))) falhou = true;
+          ++vendas;
+        }
+      });
+    }
+    for (std::thread& t : linhas) t.join();
+    const double decorrido = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    vendasMedidas_ += vendas;
+    return falhou ? 0 : static_cast<double>(vendas) / decorrido;
+  }
+
+  // The mean time of each step over every sale measured, in milliseconds.
+  void MostrarPassos(const char* lado) const {
+    std::printf("  %-22s", lado);
+    for (int p = 0; p < kPassos; ++p) {
+      std::printf(" %s %.1f ms%s", kNomesPassos[p], vendasMedidas_ ? tempoPassos_[p] * 1000.0 / vendasMedidas_ : 0.0,
+                  p + 1 < kPassos ? "," : "\n");
+    }
+  }
+
+ private:
+  bool Vender(std::size_t cliente) {
+    kvt::teste::ClienteRest& rest = *clientes_[cliente];
+    const std::string produto = N(banco_.produtos[cliente]);
+    std::string pedido;
+    double tempos[kPassos] = {};
+    const auto passo = [&](int indice, const std::function<kvt::teste::RespostaRest()>& chamada) {
+      const auto inicio = std::chrono::steady_clock::now();
+      const kvt::teste::RespostaRest r = chamada();
+      tempos[indice] = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+      if (r.status == 200) return r.json[0].dump();
+      std::fprintf(stderr, "step '%s' of a sale failed: HTTP %d %s\n", kNomesPassos[indice], r.status,
+                   r.corpo.substr(0, 300).c_str());
+      return std::string();
+    };
+    pedido = passo(0, [&] {
+      return kvt::teste::InserirRest(rest, "TBD_PedidosVenda",
+                                     {{"NCHCLIENTE", banco_.cliente},
+                                      {"NCHEMPRESA", banco_.empresa},
+                                      {"TDESCRICAO", "Balcão"},
+                                      {"DDHPEDIDO_VENDA", "10/03/2025"}});
+    });
+    if (pedido.empty()) return false;
+    if (passo(1, [&] { return rest.Chamar("TdmServerPedidoVenda", "InserirItemPedido", {pedido, produto, "0", "1"}); })
+            .empty()) {
+      return false;
+    }
+    if (passo(2, [&] { return rest.Chamar("TdmServerPedidoVenda", "RecalcularTotaisPedidoVenda", {pedido}); })
+            .empty()) {
+      return false;
+    }
+    const std::string condicao = passo(3, [&] {
+      return rest.Chamar("TdmServerFinanceiro", "UpdateLancarCondicaoPagtoDoc", {"0", "12", pedido, "false"},
+                         CorpoCondicao());
+    });
+    if (condicao.empty()) return false;
+    if (passo(4, [&] {
+          return rest.Chamar("TdmServerPedidoVenda", "VincularCondicaoPagamento", {pedido, condicao});
+        }).empty()) {
+      return false;
+    }
+    if (passo(5, [&] { return rest.Chamar("TdmServerPedidoVenda", "FinalizarVenda", {pedido}); }) != "true") {
+      return false;
+    }
+    std::lock_guard trava(mutex_);
+    for (int p = 0; p < kPassos; ++p) tempoPassos_[p] += tempos[p];
+    return true;
+  }
+
+  // One instalment of the line's 12,50 in cash, a month on.
+  std::string CorpoCondicao() const {
+    return R"([[{"NCHCONDICAO_PAGAMENTO":[0,0],"LAVISTA":[0,0],"NTIPO_CONDICAO":[0,0],"NQTD_PARCELAS":[0,0],)"
+           R"("NVALOR":[2,0],"NJUROS":[2,0],"NACRESCIMOS":[2,0],"NDESCONTO":[2,0],"NVALORTOTAL":[2,0]},)"
+           R"([[null,0,1,1,12.5,0,0,0,12.5]]],[{"CHAVE":[0,0],"NPARCELA":[0,0],"NVALOR":[2,0],"NJUROS":[2,0],)"
+           R"("NACRESCIMOS":[2,0],"NDESCONTO":[2,0],"NVALORTOTAL":[2,0],"DDATA_VENCIMENTO":[4,0],)"
+           R"("NCHTIPO_PAGAMENTO":[0,0],"TNUMERO_VOUCHER":[1,20]},[[0,1,12.5,0,0,0,12.5,"10/04/2025",)" +
+           N(banco_.tipoPagamento) + R"(,""]]]])";
+  }
+
+  BancoCiclo& banco_;
+  std::vector<std::unique_ptr<kvt::teste::ClienteRest>> clientes_;
+  std::mutex mutex_;
+  double tempoPassos_[kPassos] = {};
+  long vendasMedidas_ = 0;
+};
+
+int LerAnteriores(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--anteriores=", 0) == 0) return std::max(20, std::atoi(arg.c_str() + 13));
+  }
+  return 20000;
+}
+
 long Linhas(db::Connection& c, const char* sql) { return static_cast<long>(c.ScalarInteger(sql)); }
 
 void MostrarLinhas(db::Connection& c, const char* lado) {
@@ -410,5 +669,23 @@ int main(int argc, char** argv) {
     };
   };
   const bool okMotor = kvt::bench::CompararEmRodadas(opcoes, "transactions/s", motor(kClientes), motor(1), 0);
-  return ok && okRest && okMotor ? 0 : 1;
+
+  const int anteriores = LerAnteriores(argc, argv);
+  BancoCiclo poucos(banco.modulosComercio(), anteriores / 20);
+  BancoCiclo muitos(banco.modulosComercio(), anteriores);
+  ClientesCiclo clientesPoucos(poucos);
+  ClientesCiclo clientesMuitos(muitos);
+  std::printf(
+      "\nThe whole sale over REST (insert the order, add a line, recalculate, write and link the payment condition,\n"
+      "finish), %d clients at once, %.1f s per figure:\n"
+      "  measured: %d earlier finished orders of the same products; reference: %d\n",
+      kClientes, opcoes.segundos, anteriores, anteriores / 20);
+  const bool okCiclo = kvt::bench::CompararEmRodadas(
+      opcoes, "sales/s", [&](double segundos) { return clientesMuitos.Medir(segundos); },
+      [&](double segundos) { return clientesPoucos.Medir(segundos); }, 90);
+  clientesMuitos.MostrarPassos((std::to_string(anteriores) + " earlier:").c_str());
+  clientesPoucos.MostrarPassos((std::to_string(anteriores / 20) + " earlier:").c_str());
+  muitos.Parar();
+  poucos.Parar();
+  return ok && okRest && okMotor && okCiclo ? 0 : 1;
 }

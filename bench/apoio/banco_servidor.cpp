@@ -12,7 +12,9 @@ BancoServidor::BancoServidor(std::string_view prefixo, const std::string& senhaM
     : banco_(prefixo) {
   banco_.AplicarEsquemaReal(senhaMestre);
   banco_.CompletarUsuarios(usuarios);
-  core::RegistrarTabelasSistema(core::Tabelas());
+  // A benchmark comparing two databases makes two of these; the process's
+  // table classes are registered once.
+  if (core::Tabelas().Encontrar("TBD_Usuario") == nullptr) core::RegistrarTabelasSistema(core::Tabelas());
   rest::Registros registros{core::Tabelas(), modulos_};
   server::RegistrarServidor(registros);
   core::db::PoolConfig config;

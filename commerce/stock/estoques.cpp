@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commerce/products/precos_vigentes.h"
+#include "commerce/stock/saldo_estoque.h"
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/parametros_json.h"
@@ -52,8 +53,7 @@ std::string TBD_ProdutosSubestoques::SQLLocalizarSubEstoqueProduto() {
 
 std::string TBD_ProdutosSubestoques::SQLQtdSubestoqueProduto() {
   RedefinirInteiros(ParametrosSql(), {"PRODUTO", "SUBESTOQUE"});
-  return "SELECT SUM(NQUANTIDADE) FROM TMOVIMENTACOES_ESTOQUES\r\n"
-         " WHERE NCHSUBESTOQUE = :SUBESTOQUE AND NCHPRODUTO = :PRODUTO";
+  return SqlSaldoProdutoSubestoque(":PRODUTO", ":SUBESTOQUE");
 }
 
 std::string TBD_ProdutosSubestoques::SQLQtdEstoqueProduto() {
@@ -65,15 +65,18 @@ std::string TBD_ProdutosSubestoques::SQLQtdEstoqueProduto() {
 
 std::string TBD_ProdutosSubestoques::SQLSituacaoProdutoSubestoque() {
   RedefinirInteiros(ParametrosSql(), {"PRODUTO"});
-  return "SELECT PS.CHAVE, PS.NCHSUBESTOQUE, S.TDESCRICAO, SUM(ME.NQUANTIDADE) QTD, PS.NCHUNIDADE_MEDIDA, "
-         "U.TUNIDADE\r\n"
-         "  FROM TPRODUTOS P\r\n"
-         "  JOIN TMOVIMENTACOES_ESTOQUES ME ON ME.NCHPRODUTO = P.CHAVE\r\n"
-         "  JOIN TSUBESTOQUES S ON S.CHAVE = ME.NCHSUBESTOQUE\r\n"
-         "  JOIN TPRODUTOS_SUBESTOQUES PS ON PS.NCHPRODUTO = P.CHAVE AND PS.NCHSUBESTOQUE = S.CHAVE\r\n"
+  // Driven by the product's few sub-stock links, each balance read by its
+  // own index: a sale's line asks this, and must not cost more as the
+  // product's exits pile up. Sub-stocks that never held it are left out.
+  return "SELECT PS.CHAVE, PS.NCHSUBESTOQUE, S.TDESCRICAO, (" +
+         SqlSaldoProdutoSubestoque("PS.NCHPRODUTO", "PS.NCHSUBESTOQUE") +
+         ") QTD, PS.NCHUNIDADE_MEDIDA, U.TUNIDADE\r\n"
+         "  FROM TPRODUTOS_SUBESTOQUES PS\r\n"
+         "  JOIN TSUBESTOQUES S ON S.CHAVE = PS.NCHSUBESTOQUE\r\n"
          "  JOIN TUNIDADES_MEDIDA U ON U.CHAVE = PS.NCHUNIDADE_MEDIDA\r\n"
-         " WHERE P.CHAVE = :PRODUTO\r\n"
-         " GROUP BY PS.CHAVE, PS.NCHSUBESTOQUE, S.TDESCRICAO, PS.NCHUNIDADE_MEDIDA, U.TUNIDADE\r\n"
+         " WHERE PS.NCHPRODUTO = :PRODUTO\r\n"
+         "   AND EXISTS (SELECT 1 FROM TMOVIMENTACOES_ESTOQUES ME\r\n"
+         "                WHERE ME.NCHPRODUTO = PS.NCHPRODUTO AND ME.NCHSUBESTOQUE = PS.NCHSUBESTOQUE)\r\n"
          " ORDER BY S.TDESCRICAO";
 }
 

@@ -4,6 +4,7 @@
 
 #include "commerce/products/produtos.h"
 #include "commerce/stock/estoques.h"
+#include "commerce/stock/saldo_estoque.h"
 #include "core/context/request_context.h"
 #include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
@@ -132,19 +133,14 @@ bool MovimentarEstoque(core::RequestContext& ctx, const MovimentoEstoque& m) {
 
   TravarLink(ctx, link);
   // The balance read once the link is held, so that it counts every exit
-  // committed before. Every exit is tied to an entry of the same product
-  // and sub-stock, so the balance is the untied rows (entries, inventory
-  // counts) plus what the exits took from each entry: a read bounded by the
-  // entries, however long the journal of exits grows.
+  // committed before.
   core::Parametros p;
   p.ParamByName("PRODUTO").SetInteger(m.produto);
   p.ParamByName("SUBESTOQUE").SetInteger(m.subestoque);
-  const double saldo = ctx.Conexao().ScalarReal(
-      "SELECT COALESCE(SUM(ME.NQUANTIDADE), 0) + COALESCE(SUM(B.NQUANTIDADE), 0)\r\n"
-      "  FROM TMOVIMENTACOES_ESTOQUES ME\r\n"
-      "  LEFT JOIN TBAIXAS_ENTRADAS_ESTOQUE B ON B.NCHMOVIMENTACAO_ENTRADA = ME.CHAVE\r\n"
-      " WHERE ME.NCHPRODUTO = :PRODUTO AND ME.NCHSUBESTOQUE = :SUBESTOQUE AND ME.NCHMOVIMENTACAO_ENTRADA IS NULL",
-      &p);
+  const double saldo =
+      ctx.Conexao().ScalarReal("SELECT COALESCE((" + SqlSaldoProdutoSubestoque(":PRODUTO", ":SUBESTOQUE") +
+                                   "), 0) FROM RDB$DATABASE",
+                               &p);
   if (saldo < -m.quantidade) {
     throw core::TExcecoesWebService("O produto %d - %s não possui quantidade suficiente no estoque.", m.produto,
                                     produto.AsText(0, 0));
