@@ -81,11 +81,15 @@ TEST_F(CorridaDesfazerLancamentoTest, UndoingAndPostingAFineAtOnceKeepItsFlagAnd
                                 ""};
         },
         [&](int rodada, const std::vector<RespostaRest>& respostas) {
+          const std::string multa = N(multas[static_cast<std::size_t>(rodada)]);
           for (const RespostaRest& r : respostas) {
             kvt::teste::ExpectSemTextoDoMotor(r);
-            EXPECT_TRUE(r.status == 200 || r.status == 409) << r.corpo;
+            // A posting that comes before the undo finds the fine posted.
+            const bool jaLancada =
+                r.status == 500 &&
+                r.Erro().rfind("A multa " + multa + " já foi lançada no financeiro (conta a pagar ", 0) == 0;
+            EXPECT_TRUE(r.status == 200 || r.status == 409 || jaLancada) << r.corpo;
           }
-          const std::string multa = N(multas[static_cast<std::size_t>(rodada)]);
           const std::int64_t contas =
               Inteiro("SELECT COUNT(*) FROM TCONTASPAGAR WHERE NTIPODOCORIGEM = 17 AND NDOCORIGEM = " + multa);
           EXPECT_EQ(Inteiro("SELECT COALESCE(LLANCADA_FINANCEIRO, 0) FROM TMULTAS WHERE CHAVE = " + multa),
