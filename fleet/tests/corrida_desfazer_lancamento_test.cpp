@@ -23,17 +23,8 @@ class CorridaDesfazerLancamentoTest : public FrotaServidorTeste {
   void SetUp() override {
     FrotaServidorTeste::SetUp();
     motorista_ = NovoMotorista("Motorista");
-    const int banco = InserirLinha("TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco do Brasil'");
-    const int conta = InserirLinha("TCONTABANCARIA", "TDESCRICAO, TAGENCIA, TCC, LATIVA, NBANCO",
-                                   "'Principal', '0001', '12345-6', 'T', " + N(banco));
-    const int tipo = InserirLinha("TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO",
-                                  "'Dinheiro', 2, 0, " + N(conta) + ", 1");
     // The fine's condition: one instalment of 50.00.
-    condicao_ = InserirLinha("TCONDICAO_PAGAMENTO_DOCUMENTO", "NVALOR, NVALORTOTAL, NQTD_PARCELAS", "50, 50, 1");
-    InserirLinha("TPARCELAS_COND_PAGAMENTO_DOC",
-                 "NCHCOND_PAGAMENTO_DOC, NPARCELA, NVALOR, NJUROS, NACRESCIMOS, NDESCONTO, NVALORTOTAL, "
-                 "DDATA_VENCIMENTO, NCHTIPO_PAGAMENTO",
-                 N(condicao_) + ", 1, 50, 0, 0, 0, 50, '2025-04-10', " + N(tipo));
+    condicao_ = CondicaoAPagar("50");
     // An ordinary user who may post and delete payables.
     const int grupo = InserirLinha("TGRUPOSPERMISSOES", "TDESCRICAO, LCONTROLE_TOTAL", "'Frota', 'F'");
     InserirLinha("TPERMISSOES_FINANCEIRO",
