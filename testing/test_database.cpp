@@ -1,5 +1,6 @@
 #include "testing/test_database.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -8,6 +9,8 @@
 #include <system_error>
 
 #include "core/db/engine.h"
+#include "core/progress/progresso.h"
+#include "core/schema/atualizador.h"
 
 namespace kvt::teste {
 namespace fs = std::filesystem;
@@ -128,6 +131,24 @@ void DatabaseTest::TearDown() {
     std::error_code ignored;
     fs::remove(file_, ignored);
   }
+}
+
+void AtualizacaoTest::AtualizarAntesDe(core::db::Connection& conexao, std::string_view nome) {
+  const std::vector<core::SchemaScript>& todos = core::SchemaScripts();
+  const auto passo = std::find_if(todos.begin(), todos.end(), [nome](const core::SchemaScript& s) {
+    return s.fileName.find(nome) != std::string_view::npos;
+  });
+  ASSERT_NE(passo, todos.end()) << nome;
+  core::Progresso progresso;
+  const core::ResultadoAtualizacao antes = core::AtualizarBancoDados(conexao, "e", progresso, {todos.begin(), passo});
+  ASSERT_TRUE(antes.sucesso) << antes.erro;
+}
+
+void AtualizacaoTest::AtualizarAteOFim(core::db::Connection& conexao) {
+  core::Progresso progresso;
+  const core::ResultadoAtualizacao depois = core::AtualizarBancoDados(conexao, "e", progresso);
+  ASSERT_TRUE(depois.sucesso) << depois.erro;
+  EXPECT_EQ(depois.versaoFinal, static_cast<int>(core::SchemaScripts().size()));
 }
 
 }  // namespace kvt::teste

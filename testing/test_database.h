@@ -9,12 +9,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/db/connection.h"
 #include "core/db/connection_pool.h"
+#include "core/schema/schema_scripts.h"
 
 namespace kvt::teste {
 
@@ -61,6 +63,19 @@ class DatabaseTest : public ::testing::Test {
  private:
   std::filesystem::path file_;
   std::unique_ptr<core::db::ConnectionPool> pool_;
+};
+
+// A database test that starts from an empty database, so that it can run
+// the schema up to a step, write what an older release held, and upgrade.
+class AtualizacaoTest : public DatabaseTest {
+ protected:
+  TestSchema Schema() const override {
+    return {"vazio", [](core::db::Connection&) {}};
+  }
+  // Runs the scripts before the first whose file name contains `nome`.
+  static void AtualizarAntesDe(core::db::Connection& conexao, std::string_view nome);
+  // Runs the remaining scripts, to the last.
+  static void AtualizarAteOFim(core::db::Connection& conexao);
 };
 
 }  // namespace kvt::teste

@@ -7,34 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/db/connection.h"
-#include "core/progress/progresso.h"
-#include "core/schema/atualizador.h"
-#include "core/schema/schema_scripts.h"
 #include "testing/test_database.h"
 
 namespace kvt::commerce::testes {
 namespace {
 
-class RecebimentosEsquemaTest : public kvt::teste::DatabaseTest {
+class RecebimentosEsquemaTest : public kvt::teste::AtualizacaoTest {
  protected:
-  kvt::teste::TestSchema Schema() const override {
-    return {"vazio", [](core::db::Connection&) {}};
-  }
-
-  // The scripts before the first one that touches the receipts' rule.
-  static std::vector<core::SchemaScript> AntesDaRegra() {
-    const std::vector<core::SchemaScript>& todos = core::SchemaScripts();
-    const auto regra = std::find_if(todos.begin(), todos.end(), [](const core::SchemaScript& s) {
-      return s.fileName.find("irecebimento_nota_fornecedor") != std::string_view::npos;
-    });
-    return {todos.begin(), regra};
-  }
-
   static std::int64_t Indices(core::db::Connection& c, const std::string& nome) {
     return c.ScalarInteger("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '" + nome + "'");
   }
@@ -42,9 +25,7 @@ class RecebimentosEsquemaTest : public kvt::teste::DatabaseTest {
 
 TEST_F(RecebimentosEsquemaTest, AnUpgradeKeepsManualReceiptsAndLeavesDuplicatesForTheOperator) {
   auto conexao = pool().Acquire();
-  core::Progresso progresso;
-  const core::ResultadoAtualizacao antes = core::AtualizarBancoDados(*conexao, "e", progresso, AntesDaRegra());
-  ASSERT_TRUE(antes.sucesso) << antes.erro;
+  ASSERT_NO_FATAL_FAILURE(AtualizarAntesDe(*conexao, "irecebimento_nota_fornecedor"));
   conexao->StartTransaction();
   conexao->Execute("INSERT INTO TENTIDADES (TDESCRICAO) VALUES ('Fornecedor')");
   const std::string fornecedor = std::to_string(conexao->ScalarInteger("SELECT MAX(CHAVE) FROM TENTIDADES"));
@@ -55,9 +36,7 @@ TEST_F(RecebimentosEsquemaTest, AnUpgradeKeepsManualReceiptsAndLeavesDuplicatesF
   }
   conexao->Commit();
 
-  const core::ResultadoAtualizacao depois = core::AtualizarBancoDados(*conexao, "e", progresso);
-  ASSERT_TRUE(depois.sucesso) << depois.erro;
-  EXPECT_EQ(depois.versaoFinal, static_cast<int>(core::SchemaScripts().size()));
+  ASSERT_NO_FATAL_FAILURE(AtualizarAteOFim(*conexao));
   EXPECT_EQ(conexao->ScalarInteger("SELECT COUNT(*) FROM TRECEBIMENTO_PRODUTOS"), 5);
   EXPECT_EQ(Indices(*conexao, "IRECEBIMENTO_NOTA_FORNECEDOR"), 0);
   EXPECT_EQ(Indices(*conexao, "IRECEBIMENTO_NOTA_NUMERO"), 0);

@@ -26,6 +26,7 @@
 #include "finance/accounts/textos_financeiro.h"
 #include "finance/conditions/limites_parcelas.h"
 #include "finance/origins/origens_documento.h"
+#include "finance/posting/documentos_lancados.h"
 #include "finance/posting/quitacao.h"
 #include "finance/receipts/recibos.h"
 #include "rest/registro_modulos.h"
@@ -86,13 +87,15 @@ struct DadosLancamento {
 };
 
 // The document is locked first, as an undo of it locks it, unless the
-// caller's transaction holds it already; a kind posted at most once then
-// refuses a second posting, under its lock.
-void ExigirOrigemNaoLancada(core::RequestContext& ctx, int tipoDocumentoOrigem, int chaveDocumentoOrigem,
-                            bool travado) {
+// caller's transaction holds it already; under that lock a document that
+// has accounts of the type is refused (the kind's own flags first) and its
+// posting recorded.
+void ExigirOrigemNaoLancada(core::RequestContext& ctx, int tipoConta, int tipoDocumentoOrigem,
+                            int chaveDocumentoOrigem, bool travado) {
   if (!travado) TravarDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
   const ManipuladorOrigem* m = Origens().Encontrar(tipoDocumentoOrigem);
   if (m && m->ExigirNaoLancado) m->ExigirNaoLancado(ctx, chaveDocumentoOrigem);
+  RegistrarDocumentoLancado(ctx, tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem);
 }
 
 // The permission check of a posting and what its accounts start from (the
@@ -176,6 +179,8 @@ int TdmServerFinanceiro::LancarNovaConta(int empresa, int tipoConta, int tipoDoc
   valor = core::ArredondarCentavos(valor);
   const auto conta = TBD_Financeiro::ClasseConta(ctx, tipoConta, 0);
   core::db::TransactionScope transacao(ctx.Conexao());
+  ExigirOrigemNaoLancada(ctx, tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem,
+                         DocumentoOrigemTravado(tipoDocumentoOrigem, chaveDocumentoOrigem));
   const core::DateTime vencimento = core::DateTime(dataVencimento).DatePart();
   DadosLancamento d{empresa, tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade, {}, grupoConta, ctx.Agora()};
   if (chaveEntidade != 0) {
@@ -214,7 +219,7 @@ bool TdmServerFinanceiro::LancarDocumentoFinanceiro(int empresa, int condicaoPag
   DadosLancamento d = PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem,
                                          chaveEntidade, grupoConta, travado);
   core::db::TransactionScope transacao(ctx.Conexao());
-  ExigirOrigemNaoLancada(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem, travado);
+  ExigirOrigemNaoLancada(ctx, tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem, travado);
   d.cadastro = ctx.Agora();
   core::TKVTClientDataSet parcelas = ParcelasCondicao(ctx, condicaoPagamentoDoc);
   // The instalments themselves must add up to the document, whatever the
@@ -282,7 +287,7 @@ bool TdmServerFinanceiro::AcceptLancarDocumentoFinanceiroEX(int empresa, int con
   DadosLancamento d = PrepararLancamento(ctx, tipoConta, empresa, tipoDocumentoOrigem, chaveDocumentoOrigem,
                                          chaveEntidade, grupoConta, travado);
   core::db::TransactionScope transacao(ctx.Conexao());
-  ExigirOrigemNaoLancada(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem, travado);
+  ExigirOrigemNaoLancada(ctx, tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem, travado);
   d.cadastro = ctx.Agora();
   const core::DateTime hoje = d.cadastro.DatePart();
   core::TKVTClientDataSet parcelas = ParcelasCondicao(ctx, condicaoPagamentoDoc);
@@ -375,6 +380,8 @@ rest::ResultadoRest TdmServerFinanceiro::UpdateLancarNovaContaComParcelas(
     core::ExigirDataValida(parcelas.GetData("DATA_VENCIMENTO"), "A data de vencimento da parcela");
   }
   core::db::TransactionScope transacao(ctx.Conexao());
+  ExigirOrigemNaoLancada(ctx, tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem,
+                         DocumentoOrigemTravado(tipoDocumentoOrigem, chaveDocumentoOrigem));
   core::DateTime competencia = dataCompetencia.DatePart();
   DadosLancamento d{empresa,           tipoDocumentoOrigem, chaveDocumentoOrigem, chaveEntidade,
                     descricaoEntidade, grupoConta,          ctx.Agora()};

@@ -24,6 +24,7 @@
 #include "finance/banks/server_movimentacoes_bancarias.h"
 #include "finance/origins/origens_documento.h"
 #include "finance/payments/pagamentos.h"
+#include "finance/posting/documentos_lancados.h"
 #include "finance/posting/server_financeiro.h"
 
 namespace kvt::finance {
@@ -98,6 +99,7 @@ bool TdmServerFinanceiro::DesfazerLancamentoFinanceiro(int tipoDocumento, int ch
       core::ConsultarClasseMetodo(ctx, TBD_Financeiro::ClasseConta(tipoConta, "SQLContasDocumento"), &p);
   if (chaves.IsEmpty()) {
     if (erroSeNaoLancado) throw core::TExcecoesWebService("O documento não está lançado no financeiro.");
+    LiberarDocumentoLancado(ctx, tipoConta, tipoDocumento, chaveDocumento);
     transacao.Commit();
     return true;
   }
@@ -170,6 +172,8 @@ bool TdmServerFinanceiro::DesfazerLancamentoFinanceiro(int tipoDocumento, int ch
     }
     if (!resultado) break;
   }
+  // The document may be posted again.
+  if (resultado) LiberarDocumentoLancado(ctx, tipoConta, tipoDocumento, chaveDocumento);
   transacao.Finish(resultado);
   return resultado;
 }

@@ -23,17 +23,8 @@ class CorridaDesfazerLancamentoTest : public FrotaServidorTeste {
   void SetUp() override {
     FrotaServidorTeste::SetUp();
     motorista_ = NovoMotorista("Motorista");
-    const int banco = InserirLinha("TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco do Brasil'");
-    const int conta = InserirLinha("TCONTABANCARIA", "TDESCRICAO, TAGENCIA, TCC, LATIVA, NBANCO",
-                                   "'Principal', '0001', '12345-6', 'T', " + N(banco));
-    const int tipo = InserirLinha("TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO",
-                                  "'Dinheiro', 2, 0, " + N(conta) + ", 1");
     // The fine's condition: one instalment of 50.00.
-    condicao_ = InserirLinha("TCONDICAO_PAGAMENTO_DOCUMENTO", "NVALOR, NVALORTOTAL, NQTD_PARCELAS", "50, 50, 1");
-    InserirLinha("TPARCELAS_COND_PAGAMENTO_DOC",
-                 "NCHCOND_PAGAMENTO_DOC, NPARCELA, NVALOR, NJUROS, NACRESCIMOS, NDESCONTO, NVALORTOTAL, "
-                 "DDATA_VENCIMENTO, NCHTIPO_PAGAMENTO",
-                 N(condicao_) + ", 1, 50, 0, 0, 0, 50, '2025-04-10', " + N(tipo));
+    condicao_ = CondicaoAPagar("50");
     // An ordinary user who may post and delete payables.
     const int grupo = InserirLinha("TGRUPOSPERMISSOES", "TDESCRICAO, LCONTROLE_TOTAL", "'Frota', 'F'");
     InserirLinha("TPERMISSOES_FINANCEIRO",
@@ -81,11 +72,15 @@ TEST_F(CorridaDesfazerLancamentoTest, UndoingAndPostingAFineAtOnceKeepItsFlagAnd
                                 ""};
         },
         [&](int rodada, const std::vector<RespostaRest>& respostas) {
+          const std::string multa = N(multas[static_cast<std::size_t>(rodada)]);
           for (const RespostaRest& r : respostas) {
             kvt::teste::ExpectSemTextoDoMotor(r);
-            EXPECT_TRUE(r.status == 200 || r.status == 409) << r.corpo;
+            // A posting that comes before the undo finds the fine posted.
+            const bool jaLancada =
+                r.status == 500 &&
+                r.Erro().rfind("A multa " + multa + " já foi lançada no financeiro (conta a pagar ", 0) == 0;
+            EXPECT_TRUE(r.status == 200 || r.status == 409 || jaLancada) << r.corpo;
           }
-          const std::string multa = N(multas[static_cast<std::size_t>(rodada)]);
           const std::int64_t contas =
               Inteiro("SELECT COUNT(*) FROM TCONTASPAGAR WHERE NTIPODOCORIGEM = 17 AND NDOCORIGEM = " + multa);
           EXPECT_EQ(Inteiro("SELECT COALESCE(LLANCADA_FINANCEIRO, 0) FROM TMULTAS WHERE CHAVE = " + multa),

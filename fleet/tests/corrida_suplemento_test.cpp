@@ -39,6 +39,15 @@ class CorridaSuplementoTest : public ViagensTeste {
   std::string Lancado(int suplemento) {
     return "O suplemento Nº " + Texto(suplemento) + " está lançado; desfaça o lançamento antes.";
   }
+  // Posted by another client but not flagged: finance's refusal, naming the
+  // receivable.
+  std::string JaLancado(int suplemento) {
+    const std::int64_t conta = Inteiro("SELECT MIN(CHAVE) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = " +
+                                       Texto(core::tdItemVendaPacoteViagem) + " AND NDOCORIGEM = " + Texto(suplemento));
+    return "O item da venda do pacote de viagem " + Texto(suplemento) +
+           " já foi lançado no financeiro (conta a receber " + std::to_string(conta) +
+           "); desfaça o lançamento antes de lançá-lo de novo.";
+  }
 };
 
 TEST_F(CorridaSuplementoTest, ASupplementIsPostedOnceWhateverTheClientsAtOnceOrAfter) {
@@ -69,7 +78,7 @@ TEST_F(CorridaSuplementoTest, ASupplementIsPostedOnceWhateverTheClientsAtOnceOrA
               ++vencedores;
             } else if (resposta.status != 409) {
               EXPECT_EQ(resposta.status, 500) << resposta.corpo;
-              EXPECT_EQ(resposta.Erro(), Lancado(r.suplemento));
+              EXPECT_EQ(resposta.Erro(), JaLancado(r.suplemento));
             }
           }
           EXPECT_EQ(vencedores, 1);
@@ -79,7 +88,7 @@ TEST_F(CorridaSuplementoTest, ASupplementIsPostedOnceWhateverTheClientsAtOnceOrA
     const Rodada& ultima = rodadas.back();
     const RespostaRest depois =
         rest().Chamar("TdmServerFinanceiro", "LancarDocumentoFinanceiro", Lancamento(ultima).segmentos);
-    EXPECT_EQ(depois.Erro(), Lancado(ultima.suplemento));
+    EXPECT_EQ(depois.Erro(), JaLancado(ultima.suplemento));
     EXPECT_EQ(Receber(ultima.suplemento), 1);
   }
   const int marcado = Inserir("TBD_ItensVendasPacotesViagens", {{"NCHVENDA_PACOTE_VIAGEM", venda},

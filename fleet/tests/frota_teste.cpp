@@ -98,6 +98,22 @@ int FrotaServidorTeste::NovoVeiculo(const std::string& nome) {
   return Inserir("TBD_Frota", {{"TDESCRICAO", nome}, {"TPLACA", "ABC1D23"}, {"NCHEMPRESA", empresa_}});
 }
 
+int FrotaServidorTeste::CondicaoAPagar(const std::string& valor) {
+  const int banco = InserirLinha("TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco do Brasil'");
+  const int conta = InserirLinha("TCONTABANCARIA", "TDESCRICAO, TAGENCIA, TCC, LATIVA, NBANCO",
+                                 "'Principal', '0001', '12345-6', 'T', " + std::to_string(banco));
+  const int tipo = InserirLinha("TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO",
+                                "'Dinheiro', 2, 0, " + std::to_string(conta) + ", 1");
+  const int condicao =
+      InserirLinha("TCONDICAO_PAGAMENTO_DOCUMENTO", "NVALOR, NVALORTOTAL, NQTD_PARCELAS", valor + ", " + valor + ", 1");
+  InserirLinha("TPARCELAS_COND_PAGAMENTO_DOC",
+               "NCHCOND_PAGAMENTO_DOC, NPARCELA, NVALOR, NJUROS, NACRESCIMOS, NDESCONTO, NVALORTOTAL, "
+               "DDATA_VENCIMENTO, NCHTIPO_PAGAMENTO",
+               std::to_string(condicao) + ", 1, " + valor + ", 0, 0, 0, " + valor + ", '2025-04-10', " +
+                   std::to_string(tipo));
+  return condicao;
+}
+
 int FrotaServidorTeste::EntrarEmServico(int veiculo, int motorista, double hora) {
   return Inserir("TBD_VeiculosMotoristasPlanilhaViagem", {{"NCHPLANILHA_VIAGEM", planilha_},
                                                           {"NCHVEICULO", veiculo},

@@ -45,6 +45,9 @@ class FrotaServidorTeste : public kvt::teste::TesteServidorReal {
   // A driver (a person) and a vehicle of the company.
   int NovoMotorista(const std::string& nome);
   int NovoVeiculo(const std::string& nome);
+  // A payment condition of one payable instalment of `valor` due on
+  // 10/04/2025, paid in cash from a bank account of its own.
+  int CondicaoAPagar(const std::string& valor);
   // A vehicle with its driver coming on duty at that time of day.
   int EntrarEmServico(int veiculo, int motorista, double hora);
   // A trip of the sheet, not over.

@@ -68,7 +68,7 @@ TEST_F(RelatoriosPacotesTest, CashShowsSettledAccountsAndTransfersWithTheirSides
   const int vendaC = Venda(c, Pessoa("Nina"), 1, 1000);
 
   Recebido(core::tdVendaPacoteViagem, vendaA, 300, "2025-03-10 09:00:00");
-  Lancar(core::tdVendaPacoteViagem, vendaA, 1, "100.00");  // open: not cash
+  Lancar(core::tdVendaPacoteViagem, outraA, 1, "100.00");  // open: not cash
   const int reembolso = Inserir("TBD_ReembolsoVendaPacoteViagem", {{"NCHVENDA_PACOTE_VIAGEM", vendaA},
                                                                    {"TDESCRICAO", "Devolução"},
                                                                    {"NCHMOEDA", 1},

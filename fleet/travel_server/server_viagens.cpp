@@ -84,20 +84,17 @@ void Travar(core::RequestContext& ctx, int chave) {
   core::db::TravarLinha(ctx.Conexao(), T::kTabela, "CHAVE", chave);
 }
 
-// A supplement is posted once: a second posting, at the same moment or
-// later, finds it flagged or with its receivables and is refused.
+// A supplement flagged as posted is refused in its own words; one with
+// receivables but no flag gets finance's refusal of a document posted
+// already, which every kind shares.
 void ExigirSuplementoNaoLancado(core::RequestContext& ctx, int suplemento) {
   Travar<TBD_ItensVendasPacotesViagens>(ctx, suplemento);
   Parametros p;
   p.ParamByName("DOCUMENTO").SetInteger(suplemento);
-  Parametros c = p;
-  c.ParamByName("ORIGEM").SetInteger(core::tdItemVendaPacoteViagem);
   const bool lancado =
       ctx.Conexao().ScalarInteger(
           "SELECT COUNT(*) FROM TITENS_VENDA_PACOTE_VIAGEM WHERE CHAVE = :DOCUMENTO AND COALESCE(LLANCADO, 0) = 1",
-          &p) != 0 ||
-      ctx.Conexao().ScalarInteger(
-          "SELECT COUNT(*) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = :ORIGEM AND NDOCORIGEM = :DOCUMENTO", &c) != 0;
+          &p) != 0;
   if (lancado) throw core::TExcecoesWebService(kSuplementoLancado, suplemento);
 }
 

@@ -95,6 +95,24 @@ class DiaDoTurnoTest : public PontoTest {
     return resumo + "faltam " + std::to_string(std::lround(faltantes * 1440)) + " min";
   }
 
+  // The punches (ddMMyyyyHHmm) in an AFD of the period for the employee of
+  // `pis`, with `soNoArquivo` in the file too, and typed in for `digitado`.
+  void ImportarEDigitar(const std::vector<std::string>& marcacoes, const std::string& pis, int digitado,
+                        const std::string& inicio = "05/01/2026", const std::string& fim = "09/01/2026",
+                        const std::vector<std::string>& soNoArquivo = {}) {
+    std::vector<std::pair<std::string, std::string>> arquivo;
+    json linhas = json::array();
+    for (const std::string& m : marcacoes) {
+      arquivo.push_back({m, pis});
+      const std::string momento = m.substr(0, 2) + "/" + m.substr(2, 2) + "/" + m.substr(4, 4) + " " + m.substr(8, 2) +
+                                  ":" + m.substr(10, 2) + ":00";
+      linhas.push_back(LinhaPonto(digitado, momento, nullptr, empresa_));
+    }
+    for (const std::string& m : soNoArquivo) arquivo.push_back({m, pis});
+    ASSERT_EQ(Importar("AFD.txt", Afd(arquivo), inicio, fim).CorpoOuErro(), "[true]");
+    ASSERT_EQ(InserirPontos(linhas).CorpoOuErro(), "[true]");
+  }
+
   int noturno_ = 0, noturnoComIntervalo_ = 0, cargoEscala_ = 0, trabalho_ = 0;
 };
 
@@ -127,20 +145,116 @@ TEST_F(DiaDoTurnoTest, ImportedAndTypedPunchesGiveTheSameSheet) {
     const int importado = Empregado(caso.plano, pisImportado);
     const int digitado = Empregado(caso.plano, pisDigitado);
 
-    std::vector<std::pair<std::string, std::string>> arquivo;
-    json linhas = json::array();
-    for (const std::string& m : caso.marcacoes) {
-      arquivo.push_back({m, pisImportado});
-      const std::string momento =
-          m.substr(0, 2) + "/" + m.substr(2, 2) + "/" + m.substr(4, 4) + " " + m.substr(8, 2) + ":" + m.substr(10, 2) + ":00";
-      linhas.push_back(LinhaPonto(digitado, momento, nullptr, empresa_));
-    }
-    ASSERT_EQ(Importar("AFD.txt", Afd(arquivo)).CorpoOuErro(), "[true]");
-    ASSERT_EQ(InserirPontos(linhas).CorpoOuErro(), "[true]");
+    ASSERT_NO_FATAL_FAILURE(ImportarEDigitar(caso.marcacoes, pisImportado, digitado));
 
     const std::string resumoImportado = Resumo(Folha(caso.plano, importado));
     EXPECT_EQ(resumoImportado, caso.resumo);
     EXPECT_EQ(Resumo(Folha(caso.plano, digitado)), resumoImportado);
+  }
+}
+
+// A week of nights, Monday to Friday 22:00-06:00 with 10 minutes of
+// tolerance, imported from an AFD of 17 to 21 March 2025 (the file also
+// holds Saturday's 06:00 that closes Friday's night and a stray Saturday
+// afternoon punch) or typed in: each night counts on the day it started,
+// whatever minutes late its out-punch is, and the closing keeps the week.
+TEST_F(DiaDoTurnoTest, ANightShiftWeekCountsEachNightOnTheDayItStarted) {
+  const int noites = Horario("Noites com tolerância", 10);
+  const int ciclo = Ciclo(noites, 1);
+  for (int dia = 2; dia <= 6; ++dia) Evento(ciclo, dia - 1, dia, "22e0/24", dia + 1, "6e0/24");
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> marcacoes;  // ddMMyyyyHHmm
+    const char* dias;                    // each row: punches|total/extra/missing
+    const char* totais;                  // worked/extra/missing, in minutes
+    const char* extras;                  // the closing's totals, in days
+    const char* faltantes;
+  } casos[] = {
+      // 8:04, 8:00, 8:15, 7:55 and 8:00: only Wednesday's 15 minutes exceed
+      // the tolerance.
+      {"out at 06:02, 06:00, 06:10, a late in-punch",
+       {"170320252158", "180320250602", "180320252200", "190320250600", "190320252155", "200320250610", "200320252205",
+        "210320250600", "210320252200", "220320250600"},
+       "21:58 06:02|08:04/00:00/00:00; 22:00 06:00|08:00/00:00/00:00; 21:55 06:10|08:15/00:15/00:00; "
+       "22:05 06:00|07:55/00:00/00:00; 22:00 06:00|08:00/00:00/00:00",
+       "2414/15/0",
+       "0,0104166667",
+       "0"},
+      // Tuesday's night has no out-punch: it counts nothing and is 8 hours
+      // short; Wednesday's night is its own.
+      {"a missing out-punch",
+       {"170320252200", "180320250600", "180320252200", "190320252200", "200320250600", "200320252200", "210320250600",
+        "210320252200", "220320250600"},
+       "22:00 06:00|08:00/00:00/00:00; 22:00|00:00/00:00/08:00; 22:00 06:00|08:00/00:00/00:00; "
+       "22:00 06:00|08:00/00:00/00:00; 22:00 06:00|08:00/00:00/00:00",
+       "1920/0/480",
+       "0",
+       "0,3333333333"},
+  };
+  const auto semana = [&](int funcionario) {
+    const Resposta r = PontoTest::Folha(funcionario, noites, "17/03/2025", "21/03/2025");
+    EXPECT_EQ(r.status, 200) << r.corpo;
+    const ordered_json folha = Ordenado(r);
+    const auto texto = [&](std::size_t linha, const char* campo) {
+      const ordered_json valor = Campo(folha[0], linha, campo);
+      return valor.is_string() ? valor.get<std::string>() : std::string();
+    };
+    // The punches' times, without their source's mark: the same for both roads.
+    const auto horas = [](std::string marcacoes) {
+      std::string limpas;
+      for (std::size_t i = 0; i < marcacoes.size(); ++i) {
+        if (marcacoes[i] == '(')
+          i = marcacoes.find(')', i);
+        else if (marcacoes[i] != ' ' || (!limpas.empty() && limpas.back() != ' '))
+          limpas += marcacoes[i];
+      }
+      return limpas;
+    };
+    std::string dias;
+    for (std::size_t i = 0; i < folha[0][1].size(); ++i) {
+      dias += (i ? "; " : "") + horas(texto(i, "TMARCACOES")) + "|" + texto(i, "THORAS_TOTAL") + "/" +
+              texto(i, "THORAS_EXTRAS") + "/" + texto(i, "THORAS_FALTAS");
+    }
+    const auto minutos = [&](const char* campo) {
+      return std::to_string(std::lround(Campo(folha[1], 0, campo).get<double>() * 1440));
+    };
+    return std::pair{
+        dias, minutos("QTDHORASTRABALHADAS") + "/" + minutos("QTDHORASEXTRAS") + "/" + minutos("QTDHORASFALTANTES")};
+  };
+  int numero = 0;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::string pisImportado = "0456000000" + std::to_string(10 + numero++);
+    const int importado = Funcionario("Noite " + pisImportado, noites);
+    DefinirPIS(importado, pisImportado);
+    const int digitado = Funcionario("Noite digitada " + std::to_string(numero), noites);
+
+    ASSERT_NO_FATAL_FAILURE(
+        ImportarEDigitar(caso.marcacoes, pisImportado, digitado, "17/03/2025", "21/03/2025", {"220320251600"}));
+    // Saturday's 06:00 is Friday's; its afternoon is another day's work.
+    const std::string chave = std::to_string(importado);
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFUNCIONARIO = " + chave),
+              static_cast<long long>(caso.marcacoes.size()));
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFUNCIONARIO = " + chave +
+                      " AND DDATAHORAPONTO = '2025-03-22 06:00' AND DDATA_EFETIVA = '2025-03-21'"),
+              1);
+
+    const auto [dias, totais] = semana(importado);
+    EXPECT_EQ(dias, caso.dias);
+    EXPECT_EQ(totais, caso.totais);
+    EXPECT_EQ(semana(digitado), std::pair(dias, totais));
+
+    // The closing with the sheet's totals closes every punch of the week,
+    // Saturday's 06:00 included, and the sheet reads the same.
+    const Resposta fechamento =
+        rest().Chamar("TdmServerFuncionarios", "FecharPontoFuncionario",
+                      {std::to_string(empresa_), chave, "17/03/2025", "21/03/2025", caso.extras, caso.faltantes});
+    ASSERT_EQ(fechamento.CorpoOuErro(), "[true]");
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFECHAMENTO_PONTO IS NULL AND "
+                      "NCHFUNCIONARIO = " +
+                      chave),
+              0);
+    EXPECT_EQ(semana(importado), std::pair(dias, totais));
   }
 }
 

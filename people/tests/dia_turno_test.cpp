@@ -15,17 +15,26 @@ Ms Momento(std::int64_t dia, int hora, int minuto = 0) {
   return dia * kMsPorDia + hora * kMsPorHora + minuto * kMsPorMinuto;
 }
 
+struct Caso {
+  const char* nome;
+  std::vector<Turno> turnos;
+  std::vector<Ms> momentos;
+  std::vector<std::int64_t> dias;
+};
+
+void Conferir(const std::vector<Caso>& casos) {
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_EQ(DiasDasMarcacoes(caso.momentos, caso.turnos), caso.dias);
+  }
+}
+
 TEST(DiaTurnoTest, EachStretchCountsForTheShiftItMeetsOrItsFirstDay) {
   const Turno diurnoSegunda{Momento(kSegunda, 8), Momento(kSegunda, 17), kSegunda};
   const Turno diurnoTerca{Momento(kSegunda + 1, 8), Momento(kSegunda + 1, 17), kSegunda + 1};
   // A roster shift kept on the Tuesday, from 22:00 of the Monday.
   const Turno escalaTerca{Momento(kSegunda, 22), Momento(kSegunda + 1, 6), kSegunda + 1};
-  struct Caso {
-    const char* nome;
-    std::vector<Turno> turnos;
-    std::vector<Ms> momentos;
-    std::vector<std::int64_t> dias;
-  } casos[] = {
+  Conferir({
       {"a day shift", {diurnoSegunda},
        {Momento(kSegunda, 8), Momento(kSegunda, 12), Momento(kSegunda, 13), Momento(kSegunda, 17)},
        {kSegunda, kSegunda, kSegunda, kSegunda}},
@@ -41,12 +50,47 @@ TEST(DiaTurnoTest, EachStretchCountsForTheShiftItMeetsOrItsFirstDay) {
       {"an early arrival meets the shift", {diurnoTerca},
        {Momento(kSegunda + 1, 7, 30), Momento(kSegunda + 1, 17)}, {kSegunda + 1, kSegunda + 1}},
       {"no punches", {diurnoSegunda}, {}, {}},
-  };
-  for (const Caso& caso : casos) {
-    SCOPED_TRACE(caso.nome);
-    EXPECT_EQ(DiasDasMarcacoes(caso.momentos, caso.turnos), caso.dias);
-  }
+  });
 }
+
+// Scheduled nights of 22:00-06:00: an out-punch is paired with its night's
+// in-punch however long after it, while it lies nearer that night than the
+// next one; day shifts keep the 8-hour rule.
+TEST(DiaTurnoTest, ANightIsOneStretchWhateverItsLength) {
+  std::vector<Turno> noites;
+  for (std::int64_t dia = kSegunda - 1; dia <= kSegunda + 3; ++dia) {
+    noites.push_back({Momento(dia, 22), Momento(dia + 1, 6), dia});
+  }
+  const Turno diurnoSegunda{Momento(kSegunda, 8), Momento(kSegunda, 17), kSegunda};
+  const Turno diurnoTerca{Momento(kSegunda + 1, 8), Momento(kSegunda + 1, 17), kSegunda + 1};
+  const std::int64_t seg = kSegunda, ter = kSegunda + 1, qua = kSegunda + 2;
+  Conferir({
+      {"in 2 minutes early, out 2 minutes late: 8:04",
+       noites,
+       {Momento(seg, 21, 58), Momento(ter, 6, 2), Momento(ter, 22), Momento(qua, 6)},
+       {seg, seg, ter, ter}},
+      {"in 5 minutes early, out 10 minutes late: 8:15",
+       noites,
+       {Momento(seg, 21, 55), Momento(ter, 6, 10)},
+       {seg, seg}},
+      {"a late in-punch", noites, {Momento(seg, 22, 5), Momento(ter, 6)}, {seg, seg}},
+      {"a night longer than planned stays one stretch", noites, {Momento(seg, 20), Momento(ter, 9)}, {seg, seg}},
+      {"a missing out-punch: the next night is its own",
+       noites,
+       {Momento(seg, 22), Momento(ter, 22), Momento(qua, 6)},
+       {seg, ter, ter}},
+      {"a missing out-punch and an early next in-punch",
+       noites,
+       {Momento(seg, 22), Momento(ter, 21, 50), Momento(qua, 6, 1)},
+       {seg, ter, ter}},
+      {"a punch nearer the next night starts it", noites, {Momento(seg, 22), Momento(ter, 14, 30)}, {seg, ter}},
+      {"day shifts keep the 8-hour rule",
+       {diurnoSegunda, diurnoTerca},
+       {Momento(seg, 8), Momento(seg, 17), Momento(ter, 8, 5), Momento(ter, 17)},
+       {seg, seg, ter, ter}},
+  });
+}
+
 
 }  // namespace
 }  // namespace kvt::people::ponto

@@ -29,6 +29,34 @@ std::int64_t DiaDoTrecho(Ms primeira, Ms ultima, const std::vector<Turno>& turno
   return melhor ? melhor->dia : DiaDe(primeira);
 }
 
+// An in-punch and the next punch, 8 hours or more later, that are one night
+// of work: both lie nearer to a planned shift crossing midnight than to the
+// same shift of the day before or after (the in before the shift's end, the
+// out after its start, each within half the rest between two such shifts).
+// So an out-punch a few minutes past the end of a 22:00-06:00 shift closes
+// it, and a night longer than planned stays one stretch; a shift within one
+// day never joins punches this way.
+bool FechaNoite(Ms entrada, Ms saida, const std::vector<Turno>& turnos) {
+  for (const Turno& t : turnos) {
+    if (DiaDe(t.inicio) == DiaDe(t.fim - 1)) continue;
+    const Ms meiaFolga = (kMsPorDia - (t.fim - t.inicio)) / 2;
+    if (meiaFolga <= 0) continue;
+    if (entrada >= t.inicio - meiaFolga && entrada < t.fim && saida > t.inicio && saida < t.fim + meiaFolga) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the punch at `i` continues the stretch that starts at `inicio`:
+// less than 8 hours after the punch before, or the out-punch of a night
+// whose in-punch is the stretch's last (an odd count so far).
+bool ContinuaTrecho(const std::vector<Ms>& momentos, std::size_t inicio, std::size_t i,
+                    const std::vector<Turno>& turnos) {
+  if (momentos[i] - momentos[i - 1] < kIntervaloNovaJornada) return true;
+  return (i - inicio) % 2 == 1 && FechaNoite(momentos[i - 1], momentos[i], turnos);
+}
+
 // An event of a schedule's cycle, in milliseconds from the start of its
 // week (Sunday 00:00).
 struct Evento {
@@ -117,7 +145,7 @@ std::vector<std::int64_t> DiasDasMarcacoes(const std::vector<Ms>& momentos, cons
   std::vector<std::int64_t> dias(momentos.size());
   std::size_t inicio = 0;
   for (std::size_t i = 1; i <= momentos.size(); ++i) {
-    if (i < momentos.size() && momentos[i] - momentos[i - 1] < kIntervaloNovaJornada) continue;
+    if (i < momentos.size() && ContinuaTrecho(momentos, inicio, i, turnos)) continue;
     const std::int64_t dia = DiaDoTrecho(momentos[inicio], momentos[i - 1], turnos);
     std::fill(dias.begin() + static_cast<std::ptrdiff_t>(inicio), dias.begin() + static_cast<std::ptrdiff_t>(i), dia);
     inicio = i;

@@ -4,8 +4,10 @@
 // punches by that day) show the same whichever road the punches took.
 //
 // An employee's punches fall into stretches of work: each punch less than
-// 8 hours after the one before continues its stretch, so a shift that
-// crosses midnight is one stretch. A stretch that meets a planned shift
+// 8 hours after the one before continues its stretch, and so does the
+// out-punch of a planned shift that crosses midnight, however long after
+// its in-punch (a night closed a few minutes late, a night longer than
+// planned), so such a shift is one stretch. A stretch that meets a planned shift
 // counts for the shift's day: for a rostered employee the day the roster
 // stores the shift on, for a scheduled one the day the scheduled shift
 // starts (when it meets several, the one it overlaps most). A stretch no
@@ -30,7 +32,8 @@ struct Turno {
   std::int64_t dia = 0;
 };
 
-// A punch less than this after the previous one continues its stretch.
+// A punch less than this after the previous one continues its stretch
+// (a night's out-punch continues it whatever the gap).
 inline constexpr Ms kIntervaloNovaJornada = 8 * kMsPorHora;
 // Breaks between a scheduled shift's events are shorter than this; a longer
 // gap starts another shift.

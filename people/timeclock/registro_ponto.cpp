@@ -121,11 +121,13 @@ void TBD_RegistroPonto::Registrar(core::RegistroTabelas& registro) {
 std::string TBD_FechamentoPonto::SQLFecharPeriodo() {
   RedefinirInteiros(ParametrosSql(), {"FECHAMENTO", "FUNCIONARIO", "EMPRESA"});
   RedefinirDatas(ParametrosSql(), {"DATA_INICIO"});
-  // The whole last day is closed.
+  // The whole last day is closed, with the out-punch of its night the
+  // morning after.
   RedefinirDatas(ParametrosSql(), {"DATA_FIM"}, 1);
   return "UPDATE TPONTOS_FUNCIONARIOS SET NCHFECHAMENTO_PONTO = :FECHAMENTO\r\n"
          " WHERE NCHFUNCIONARIO = :FUNCIONARIO AND NCHEMPRESA = :EMPRESA\r\n"
-         "   AND DDATAHORAPONTO >= :DATA_INICIO AND DDATAHORAPONTO < :DATA_FIM";
+         "   AND ((DDATAHORAPONTO >= :DATA_INICIO AND DDATAHORAPONTO < :DATA_FIM)\r\n"
+         "        OR (DDATA_EFETIVA >= :DATA_INICIO AND DDATA_EFETIVA < :DATA_FIM))";
 }
 
 std::string TBD_FechamentoPonto::SQLPeriodoFechado() {

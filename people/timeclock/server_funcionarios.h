@@ -38,7 +38,8 @@ class TdmServerFuncionarios : public rest::TServerMethods {
 
   // Imports the punches of a time clock's AFD or AFDT file (the text of the
   // first pair of `arquivo`; its kind from `nomeArquivo`) of the company
-  // from the first day to midnight after the last, all or none, as recorded
+  // from the first day to midnight after the last (and an AFD's punches of
+  // the next day that close the last day's nights), all or none, as recorded
   // by the caller. The punches an earlier import left for the employees the
   // file names are replaced; punches typed in and closed periods stay as
   // they are.

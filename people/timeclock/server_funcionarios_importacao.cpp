@@ -64,12 +64,15 @@ std::string CNPJEmpresa(core::RequestContext& ctx, int empresa) {
 }
 
 // The punches from the first day to midnight after the last, both bounds
-// included, in file order.
+// included, in file order; an AFD's punches of the day after too, for the
+// out-punches that close the last day's nights (those of that day's own
+// work are left out once their working day is known).
 std::vector<MarcacaoArquivo> MarcacoesDoPeriodo(const TImportacaoPortaria1510& leitor, DateTime inicio, DateTime fim) {
   std::vector<MarcacaoArquivo> marcacoes;
   const auto noPeriodo = [&](DateTime m) { return inicio <= m && m <= fim + 1; };
   for (const TRegistroMarcacaoPontoAFD& r : leitor.AFD().RegistroMarcacaoPonto) {
-    if (noPeriodo(r.DataHoraMarcacaoPonto)) marcacoes.push_back({r.DataHoraMarcacaoPonto, r.PIS_Empregado});
+    const DateTime m = r.DataHoraMarcacaoPonto;
+    if (noPeriodo(m) || (fim + 1 < m && m < fim + 2)) marcacoes.push_back({m, r.PIS_Empregado});
   }
   for (const TDetalheAFDT& r : leitor.AFDT().Detalhe) {
     if (!noPeriodo(r.DataHoraMarcacao)) continue;
@@ -299,7 +302,10 @@ bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core:
   if (!leitor.ValidarArquivo(CNPJEmpresa(ctx, empresa))) return false;
 
   std::vector<MarcacaoArquivo> marcacoes = MarcacoesDoPeriodo(leitor, inicio, fim);
-  if (marcacoes.empty()) throw core::TExcecoesWebService("O arquivo não tem marcações de ponto no período informado.");
+  const auto noPeriodo = [&](const MarcacaoArquivo& m) { return m.momento <= fim + 1; };
+  if (std::none_of(marcacoes.begin(), marcacoes.end(), noPeriodo)) {
+    throw core::TExcecoesWebService("O arquivo não tem marcações de ponto no período informado.");
+  }
   const std::set<int> funcionarios = IdentificarFuncionarios(ctx, marcacoes, nomeArquivo);
   if (funcionarios.empty()) {
     throw core::TExcecoesWebService("Nenhum PIS do arquivo corresponde a um funcionário cadastrado.");
@@ -316,8 +322,12 @@ bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core:
   daEmpresa.ParamByName("EMPRESA").SetInteger(empresa);
   // A re-import of the period replaces what an earlier import of these
   // employees left, closed punches and those typed in aside.
+  std::set<int> comMarcacoesNoPeriodo;
+  for (const MarcacaoArquivo& m : marcacoes) {
+    if (m.funcionario != 0 && noPeriodo(m)) comMarcacoesNoPeriodo.insert(m.funcionario);
+  }
   const std::set<int> comImportadas =
-      Dentre(ctx, funcionarios,
+      Dentre(ctx, comMarcacoesNoPeriodo,
              "SELECT DISTINCT NCHFUNCIONARIO FROM TPONTOS_FUNCIONARIOS\r\n"
              " WHERE NCHEMPRESA = :EMPRESA AND NCHFECHAMENTO_PONTO IS NULL AND COALESCE(NTIPO_REGISTRO, 'I') <> 'I'\r\n"
              "   AND DDATAHORAPONTO >= :INICIO AND DDATAHORAPONTO <= :FIM",
@@ -326,13 +336,18 @@ bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core:
     RemoverDoFuncionario(ctx, "TBD_RegistroPonto.SQLRemoverMarcacoesPeriodo", empresa, funcionario, inicio, fim + 1);
   }
   GravadorMarcacoes gravador(ctx);
-  MarcacoesGravadas gravadas(ctx, funcionarios, empresa, periodo);
+  // The next morning's punches an earlier import stored are known too.
+  core::Parametros comManhaSeguinte = periodo;
+  comManhaSeguinte.ParamByName("FIM").SetDateTime(fim + 2);
+  MarcacoesGravadas gravadas(ctx, funcionarios, empresa, comManhaSeguinte);
   const bool afdt = !leitor.AFDT().Detalhe.empty();
   const std::vector<DateTime> dias = afdt ? std::vector<DateTime>() : DiasEfetivos(ctx, marcacoes, inicio, fim);
   const PeriodosFechados fechados(ctx, periodo);
   for (std::size_t i = 0; i < marcacoes.size(); ++i) {
     const MarcacaoArquivo& m = marcacoes[i];
     if (m.funcionario == 0 || fechados.Contem(m.funcionario, m.momento)) continue;
+    // Of the day after the period, only what closes one of its nights.
+    if (m.momento > fim + 1 && (afdt || dias[i] > fim || fechados.Contem(m.funcionario, dias[i]))) continue;
     if (afdt) {
       // The AFDT's punches are treated already: each counts for its own day.
       if (gravadas.Nova(m, true)) gravador.Gravar(m, empresa, m.momento.DatePart());
