@@ -215,6 +215,13 @@ TEST_F(RegistroFechadosTest, TheBusinessMethodsThatAddToADocumentRefuseAFinished
     }
     ExpectRecusada(cliente->Chamar("TdmServerPedidoVenda", "VincularCondicaoPagamento", {N(pedido_), N(condicao_)}),
                    "VincularCondicaoPagamento");
+    // The statements that rewrite a condition are the server's own.
+    for (const char* instrucao : {"TBD_ParcelasCondicaoPagamentoDoc.SQLLimparParcelasCondicaoDoc",
+                                  "TBD_VinculoDocumentosCondicaoPagamentoDoc.SQLEfetuarVinculo"}) {
+      ExpectRecusada(kvt::teste::ExecutarRest(*cliente, instrucao,
+                                              {{"COND_PAG_DOC", condicao_}, {"TIPODOC", 12}, {"DOCUMENTO", pedido_}}),
+                     instrucao);
+    }
   }
   EXPECT_EQ(Linha("TCONDICAO_PAGAMENTO_DOCUMENTO", condicao_), condicaoAntes);
   EXPECT_EQ(Texto(parcelas), parcelasAntes);
