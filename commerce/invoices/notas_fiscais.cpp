@@ -14,6 +14,8 @@
 #include "core/json/parametros_json.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/enums/tipos.h"
+#include "core/tables/documentos_fechados.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
@@ -466,6 +468,7 @@ void RecusarExclusaoItem(core::RequestContext& ctx, int chave) {
 void RegistrarNotasFiscais(core::RegistroTabelas& registro) {
   core::RegistrarRecusaExclusao(TBD_NotaFiscal::kTabela, &RecusarExclusaoNota);
   core::RegistrarRecusaExclusao(TBD_ItensNotaFiscal::kTabela, &RecusarExclusaoItem);
+  core::RegistrarDocumentoFechavel(core::tdNotaFiscal, &RecusarExclusaoNota);
   using N = TBD_NotaFiscal;
   registro.Registrar<N>()
       .Ganchos({.ConsistirInsert = &NotaFiscalConsistirInsert,

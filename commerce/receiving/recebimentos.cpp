@@ -16,6 +16,8 @@
 #include "core/json/leitura_json.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/enums/tipos.h"
+#include "core/tables/documentos_fechados.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
@@ -344,6 +346,7 @@ void RecusarExclusaoGrade(core::RequestContext& ctx, int chave) {
 
 void RegistrarRecebimentos(core::RegistroTabelas& registro) {
   core::RegistrarRecusaExclusao(TBD_RecebimentoProdutos::kTabela, &ExigirRecebimentoAberto);
+  core::RegistrarDocumentoFechavel(core::tdRecebimento, &ExigirRecebimentoAberto);
   core::RegistrarRecusaExclusao(TBD_ItensRecebimentoProdutos::kTabela, &RecusarExclusaoItem);
   core::RegistrarRecusaExclusao(TBD_GradeItensRecebimento::kTabela, &RecusarExclusaoGrade);
   using R = TBD_RecebimentoProdutos;

@@ -10,6 +10,8 @@
 #include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/enums/tipos.h"
+#include "core/tables/documentos_fechados.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
@@ -273,6 +275,7 @@ bool TravarDevolucao(core::RequestContext& ctx, int chaveDevolucao) {
 
 void RegistrarDevolucoes(core::RegistroTabelas& registro) {
   core::RegistrarRecusaExclusao(TBD_ItensDevolucao::kTabela, &RecusarExclusaoItem);
+  core::RegistrarDocumentoFechavel(core::tdDevolucaoVenda, &RecusarSeFinalizada);
   using D = TBD_Devolucoes;
   registro.Registrar<D>()
       .Ganchos({.ConsistirUpdate = &DevolucaoConsistirUpdate,

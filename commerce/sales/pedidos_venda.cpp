@@ -19,6 +19,7 @@
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/documentos_fechados.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
@@ -446,6 +447,7 @@ void RecalcularParcelasPedido(core::RequestContext& ctx, int condicao, double to
 
 void RegistrarPedidosVenda(core::RegistroTabelas& registro) {
   core::RegistrarRecusaExclusao(TBD_PedidosVenda::kTabela, &ExigirPedidoAberto);
+  core::RegistrarDocumentoFechavel(core::tdPedidoVenda, &ExigirPedidoAberto);
   core::RegistrarRecusaExclusao(TBD_ItensPedidoVenda::kTabela, &GanchosItem::RecusarExclusao);
   core::RegistrarRecusaExclusao(TBD_ServicosPedidoVenda::kTabela, &GanchosServico::RecusarExclusao);
   core::GanchosEscrita pedido;

@@ -2,6 +2,8 @@
 
 #include "commerce/gravacao_comercio.h"
 #include "core/context/request_context.h"
+#include "core/enums/tipos.h"
+#include "core/tables/documentos_fechados.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
@@ -85,7 +87,50 @@ bool CodigoServico(core::RequestContext& ctx, int chave) {
 
 }  // namespace
 
+namespace {
+
+// The document of a line that carries installers or service executors,
+// by the document's origin code.
+struct LinhaDeDocumento {
+  int origem;
+  const char* documentoDaLinha;  // over :LINHA
+};
+
+constexpr LinhaDeDocumento kItens[] = {
+    {core::tdPedidoVenda, "SELECT NCHPEDIDO_VENDA FROM TITENS_PEDIDO_VENDA WHERE CHAVE = :LINHA"},
+    {core::tdDevolucaoVenda, "SELECT NCHDEVOLUCAO FROM TITENS_DEVOLUCAO WHERE CHAVE = :LINHA"},
+    {core::tdRecebimento, "SELECT NCHRECEBIMENTO_PRODUTOS FROM TITENS_RECEBIMENTO_PRODUTOS WHERE CHAVE = :LINHA"},
+    {core::tdNotaFiscal, "SELECT NCHNOTA_FISCAL FROM TITENS_NOTA_FISCAL WHERE CHAVE = :LINHA"},
+};
+constexpr LinhaDeDocumento kServicos[] = {
+    {core::tdPedidoVenda, "SELECT NCHPEDIDO_VENDA FROM TSERVICOS_PEDIDO_VENDA WHERE CHAVE = :LINHA"},
+};
+
+template <const auto& kLinhas>
+std::vector<core::DocumentoOrigem> DocumentoDaLinha(core::RequestContext& ctx, const std::vector<core::Value>& linha) {
+  if (linha[0].IsNull() || linha[1].IsNull()) return {};
+  const int origem = static_cast<int>(linha[0].AsInteger());
+  for (const LinhaDeDocumento& l : kLinhas) {
+    if (l.origem != origem) continue;
+    core::Parametros p;
+    p.ParamByName("LINHA").SetInteger(linha[1].AsInteger());
+    const core::db::RowSet documento = ctx.Conexao().Query(l.documentoDaLinha, &p);
+    if (documento.IsEmpty() || documento.GetValue(0, 0).IsNull()) return {};
+    return {{origem, static_cast<int>(documento.AsInteger(0, 0))}};
+  }
+  return {};
+}
+
+}  // namespace
+
 void RegistrarServicos(core::RegistroTabelas& registro) {
+  // The people of a finished document are those its commission was made from.
+  core::RegistrarTabelaDeDocumento(TBD_VendedoresDocumento::kTabela, {"NORIGEM_DOCUMENTO", "NDOCUMENTO"},
+                                   &core::OrigemEDocumento);
+  core::RegistrarTabelaDeDocumento(TBD_ExecutoresServicos::kTabela, {"NORIGEM_DOCUMENTO", "NCHSERVICO_DOCUMENTO"},
+                                   &DocumentoDaLinha<kServicos>);
+  core::RegistrarTabelaDeDocumento(TBD_InstaladoresItemDocumento::kTabela, {"NORIGEM_DOCUMENTO", "NCHITEM_DOCUMENTO"},
+                                   &DocumentoDaLinha<kItens>);
   core::GanchosEscrita ganchos;
   ganchos.DepoisInsert = &CodigoServico;
   ganchos.DepoisUpdate = &CodigoServico;

@@ -25,15 +25,6 @@ using nlohmann::json;
 
 class ColunasEstadoTest : public PedidoVendaTeste {
  protected:
-  // An ordinary user, in a group without total control.
-  ClienteRest UsuarioComum() {
-    Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9030, 'Balcão', 'F')");
-    Executar(
-        "INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9030, 'balcao', 'T', 9030)");
-    DefinirSenha(9030, "senha-balcao");
-    return ClienteRest(Porta(), "balcao", "senha-balcao");
-  }
-
   json CamposPedido() const {
     return {{"NCHCLIENTE", cliente_},
             {"NCHEMPRESA", empresa_},

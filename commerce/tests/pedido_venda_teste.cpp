@@ -106,4 +106,11 @@ bool PedidoVendaTeste::Verdadeiro(const RespostaRest& r) {
   return r.status == 200 && r.json[0].get<bool>();
 }
 
+kvt::teste::ClienteRest PedidoVendaTeste::UsuarioComum() {
+  Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9030, 'Balcão', 'F')");
+  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9030, 'balcao', 'T', 9030)");
+  DefinirSenha(9030, "senha-balcao");
+  return kvt::teste::ClienteRest(Porta(), "balcao", "senha-balcao");
+}
+
 }  // namespace kvt::commerce::testes

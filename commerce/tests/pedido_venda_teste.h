@@ -33,6 +33,8 @@ class PedidoVendaTeste : public ComercioServidorTeste {
   // The sum of the order's receivables.
   double Receber(int pedido);
   bool Verdadeiro(const kvt::teste::RespostaRest& r);
+  // An ordinary user, in a group without total control nor permission rows.
+  kvt::teste::ClienteRest UsuarioComum();
 
   int cliente_ = 0;
   int tipoPagamento_ = 0;

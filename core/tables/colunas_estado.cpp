@@ -60,9 +60,12 @@ bool TabelaComEstado(std::string_view tabela) {
   return false;
 }
 
-constexpr std::array<TabelaEstado, 2> kTabelasEstado{{
+// Kept in step with the README's register of what a method closes.
+constexpr std::array<TabelaEstado, 4> kTabelasEstado{{
     {"TFECHAMENTO_PONTO", "FecharPontoFuncionario"},
     {"TPLANOS_FECHAMENTO_PONTO", "FecharPontoFuncionario"},
+    {"TFECHAMENTO_COMISSAO", "FecharComissao"},
+    {"TDETALHES_COMISSAO", "FecharComissao"},
 }};
 
 // What a state column holds before its method ever ran, by the column's

@@ -20,6 +20,7 @@
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/bloco_auditoria.h"
 #include "core/tables/colunas_estado.h"
+#include "core/tables/documentos_fechados.h"
 #include "core/tables/falha_preparacao.h"
 #include "core/tables/protecao_escrita.h"
 #include "core/tables/registro_tabelas.h"
@@ -298,6 +299,7 @@ int InserirDados(RequestContext& ctx, nlohmann::ordered_json delta) {
   ConferirDelta(ctx, classe, delta);
   db::TransactionScope transacao(ctx.Conexao());
   ConferirColunasEstadoNaInsercao(ctx, classe.NomeTabela(), CamposDoDelta(delta));
+  ConferirDocumentoDaEscrita(ctx, classe.NomeTabela(), 0, CamposDoDelta(delta));
   const GanchosEscrita& ganchos = classe.Ganchos();
   if (ganchos.ConsistirInsert && !ganchos.ConsistirInsert(ctx, delta)) {
     transacao.Rollback();
@@ -333,6 +335,7 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   // Nothing here locks the row before the class's check: that check may
   // lock what a state-changing method locks first (a closed period locks
   // its employee), and taking them in another order would deadlock.
+  ConferirDocumentoDaEscrita(ctx, classe.NomeTabela(), chave, delta[1]);
   const ColunaEstado* estadoAlterado = RetirarColunasEstadoGravadas(ctx, classe.NomeTabela(), chave, delta[1]);
   const GanchosEscrita& ganchos = classe.Ganchos();
   const bool consistente = !ganchos.ConsistirUpdate || ganchos.ConsistirUpdate(ctx, chave, delta);
@@ -385,6 +388,7 @@ bool ConferirEscrita(RequestContext& ctx, int chave, nlohmann::ordered_json delt
   ExigirEscritaGenerica(ctx, classe);
   ConferirDelta(ctx, classe, delta);
   ConferirColunasEstado(ctx, classe.NomeTabela(), chave, CamposDoDelta(delta));
+  ConferirDocumentoDaEscrita(ctx, classe.NomeTabela(), chave, CamposDoDelta(delta));
   const GanchosEscrita& ganchos = classe.Ganchos();
   if (chave == 0) return !ganchos.ConsistirInsert || ganchos.ConsistirInsert(ctx, delta);
   return !ganchos.ConsistirUpdate || ganchos.ConsistirUpdate(ctx, chave, delta);

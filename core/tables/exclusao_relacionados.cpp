@@ -20,6 +20,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/colunas_estado.h"
+#include "core/tables/documentos_fechados.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/protecao_escrita.h"
 #include "core/tables/registro_tabelas.h"
@@ -108,6 +109,7 @@ bool AtualizarSemClasse(RequestContext& ctx, const std::string& tabela, int linh
   ExigirDireitoTabelaAcesso(ctx, tabela);
   ConferirTabelaEstado(ctx, tabela);
   ConferirColunasEstado(ctx, tabela, linha, campos);
+  ConferirDocumentoDaEscrita(ctx, tabela, linha, campos);
   Parametros parametros;
   const std::string sql = SQLUpdate(tabela, linha, campos, parametros);
   if (ctx.Conexao().Execute(sql, &parametros) == 0) return false;

@@ -12,6 +12,7 @@
 #include "core/json/resumo_delta.h"
 #include "core/system_tables/protecao_tabelas_acesso.h"
 #include "core/tables/colunas_secretas.h"
+#include "core/tables/documentos_fechados.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/utf8.h"
@@ -85,6 +86,7 @@ void ConferirExclusao(RequestContext& ctx, std::string_view tabela, int chave) {
   RecusarExclusaoContaInterna(tabela, chave);
   ExigirDireitoTabelaAcesso(ctx, tabela);
   ConferirRecusaExclusao(ctx, tabela, chave);
+  ExigirLinhaDeDocumentoAberto(ctx, tabela, chave);
 }
 
 }  // namespace kvt::core

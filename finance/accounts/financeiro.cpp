@@ -7,6 +7,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/format.h"
@@ -39,6 +40,27 @@ void RecusarExclusaoPaga(core::RequestContext& ctx, int chave) {
     throw core::TExcecoesWebService("A %s nº %d tem pagamento lançado: desfaça o pagamento antes de excluí-la.",
                                     kTipo == kContaReceber ? "conta a receber" : "conta a pagar", chave);
   }
+}
+
+// An account a document posted is undone through that document, whoever
+// deletes it (a client's delete, the dependants of another row's
+// deletion); the reversal of the posting deletes it under its
+// EscritaDeEstado.
+void RecusarContaDeDocumento(core::RequestContext& ctx, int origem) {
+  if (ctx.EscritaDeEstadoAberta() || origem == core::tdNenhum || origem == core::tdAvulso) return;
+  throw core::TExcecoesWebService(
+      "Você não pode excluir essa conta, pois a mesma foi originada de um documento (%s). "
+      "Desfaça o lançamento através do documento que originou a conta.",
+      std::string(DescricaoOrigem(origem)));
+}
+
+template <int kTipo>
+void RecusarExclusaoDeDocumento(core::RequestContext& ctx, int chave) {
+  Parametros p;
+  p.ParamByName("CONTA").SetInteger(chave);
+  const core::db::RowSet linha = ctx.Conexao().Query(
+      "SELECT COALESCE(NTIPODOCORIGEM, 0) FROM " + TabelaContas(kTipo) + " WHERE CHAVE = :CONTA", &p);
+  if (!linha.IsEmpty()) RecusarContaDeDocumento(ctx, static_cast<int>(linha.AsInteger(0, 0)));
 }
 
 }  // namespace
@@ -82,13 +104,12 @@ std::unique_ptr<TBD_Financeiro> TBD_Financeiro::ClasseConta(core::RequestContext
 }
 
 bool TBD_Financeiro::Excluir(bool ignorarOrigem) {
-  const int origem = TipoDocumentoOrigem();
-  if (!ignorarOrigem && origem != core::tdNenhum && origem != core::tdAvulso) {
-    throw std::runtime_error(
-        core::Format("Você não pode excluir essa conta, pois a mesma foi originada de um documento (%s). "
-                     "Desfaça o lançamento através do documento que originou a conta.",
-                     DescricaoOrigem(origem)));
+  if (!ignorarOrigem) {
+    // Before the rows that refer to it are looked at: the origin is the reason.
+    RecusarContaDeDocumento(Contexto(), TipoDocumentoOrigem());
+    return TBaseTabelasBD::Excluir(false);
   }
+  const core::EscritaDeEstado reversao(Contexto());
   return TBaseTabelasBD::Excluir(false);
 }
 
@@ -401,6 +422,8 @@ void RegistrarMetodos(core::ClasseTabela& classe) {
 void TBD_Financeiro::Registrar(core::RegistroTabelas& registro) {
   core::RegistrarRecusaExclusao(TBD_ContaReceber::kTabela, &RecusarExclusaoPaga<kContaReceber>);
   core::RegistrarRecusaExclusao(TBD_ContaPagar::kTabela, &RecusarExclusaoPaga<kContaPagar>);
+  core::RegistrarRecusaExclusao(TBD_ContaReceber::kTabela, &RecusarExclusaoDeDocumento<kContaReceber>);
+  core::RegistrarRecusaExclusao(TBD_ContaPagar::kTabela, &RecusarExclusaoDeDocumento<kContaPagar>);
   RegistrarMetodos(registro.Adicionar(kNome, "", [](core::RequestContext& ctx) -> std::unique_ptr<TBaseTabelasBD> {
     return std::make_unique<TBD_Financeiro>(ctx);
   }));

@@ -17,6 +17,7 @@
 #include "core/money/moeda.h"
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/format.h"
@@ -99,6 +100,8 @@ bool DesfazerFechamento(core::RequestContext& ctx, int fechamento) {
   const auto f = core::AbrirTabela<TBD_FechamentoComissao>(ctx, fechamento);
   // A closing already gone leaves only its payable to delete.
   if (f->Inserindo() || f->Vazio()) return true;
+  // The closing and its details are rows only their methods write.
+  const core::EscritaDeEstado estado(ctx);
   return f->Excluir(true);
 }
 
@@ -149,6 +152,8 @@ bool TdmServerComissao::UpdateFecharComissao(int empresa, int funcionario, int c
     throw core::TExcecoesWebService("Fechamento de comissão não realizado.");
   }
 
+  // The closing and its details are rows only this method writes.
+  const core::EscritaDeEstado estado(ctx);
   const auto fechamento = core::AbrirTabela<TBD_FechamentoComissao>(ctx, 0);
   fechamento->SetChave(chave);
   fechamento->SetEntidade(funcionario);

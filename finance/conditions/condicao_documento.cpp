@@ -1,7 +1,9 @@
 #include "finance/conditions/condicao_documento.h"
 
+#include "core/context/request_context.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/documentos_fechados.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/registro_tabelas.h"
 #include "finance/conditions/condicoes_pagamento.h"
@@ -36,6 +38,27 @@ std::string DescricaoCondicaoDoc(const char* colunas) {
          LinhaCondicaoPersonalizada() +
          ") X ON COALESCE(CPD.NCHCONDICAO_PAGAMENTO, 0) = X.CHAVE\r\n"
          " WHERE CPD.CHAVE = :COND_PAGAMENTO_DOC";
+}
+
+// The documents a condition document is linked to.
+std::vector<core::DocumentoOrigem> DocumentosDaCondicao(core::RequestContext& ctx, const core::Value& condicao) {
+  std::vector<core::DocumentoOrigem> documentos;
+  if (condicao.IsNull()) return documentos;
+  core::Parametros p;
+  p.ParamByName("CONDICAO").SetInteger(condicao.AsInteger());
+  const core::db::RowSet linhas = ctx.Conexao().Query(
+      "SELECT COALESCE(NORIGEM_DOCUMENTO, 0), COALESCE(NDOCUMENTO, 0) FROM TVINCULO_DOC_COND_PAG_DOC\r\n"
+      " WHERE NCHCOND_PAGAMENTO_DOC = :CONDICAO",
+      &p);
+  for (std::size_t r = 0; r < linhas.RecordCount(); ++r) {
+    documentos.push_back({static_cast<int>(linhas.AsInteger(r, 0)), static_cast<int>(linhas.AsInteger(r, 1))});
+  }
+  return documentos;
+}
+
+std::vector<core::DocumentoOrigem> PrimeiraColunaCondicao(core::RequestContext& ctx,
+                                                          const std::vector<core::Value>& linha) {
+  return DocumentosDaCondicao(ctx, linha[0]);
 }
 
 }  // namespace
@@ -140,6 +163,8 @@ std::string TBD_VinculoDocumentosCondicaoPagamentoDoc::SQLRemoverCondicoesDocume
 
 void TBD_CondicaoPagamentoDocumento::Registrar(core::RegistroTabelas& registro) {
   using C = TBD_CondicaoPagamentoDocumento;
+  // A finished document keeps the condition it was posted with.
+  core::RegistrarTabelaDeDocumento(C::kTabela, {"CHAVE"}, &PrimeiraColunaCondicao);
   registro.Registrar<C>()
       .Sql("SQLDadosCondicaoDocParcelas", &C::SQLDadosCondicaoDocParcelas)
       .Sql("SQLRecalcularCondicaoParcelas", &C::SQLRecalcularCondicaoParcelas)
@@ -151,6 +176,7 @@ void TBD_CondicaoPagamentoDocumento::Registrar(core::RegistroTabelas& registro) 
 
 void TBD_ParcelasCondicaoPagamentoDoc::Registrar(core::RegistroTabelas& registro) {
   using P = TBD_ParcelasCondicaoPagamentoDoc;
+  core::RegistrarTabelaDeDocumento(P::kTabela, {"NCHCOND_PAGAMENTO_DOC"}, &PrimeiraColunaCondicao);
   registro.Registrar<P>()
       .Sql("SQLParcelasCondicaoPagamentoDoc", &P::SQLParcelasCondicaoPagamentoDoc)
       .Sql("SQLCartoParcela", &P::SQLCartoParcela)
@@ -163,6 +189,7 @@ void TBD_ParcelasCondicaoPagamentoDoc::Registrar(core::RegistroTabelas& registro
 
 void TBD_VinculoDocumentosCondicaoPagamentoDoc::Registrar(core::RegistroTabelas& registro) {
   using V = TBD_VinculoDocumentosCondicaoPagamentoDoc;
+  core::RegistrarTabelaDeDocumento(V::kTabela, {"NORIGEM_DOCUMENTO", "NDOCUMENTO"}, &core::OrigemEDocumento);
   registro.Registrar<V>()
       .Sql("SQLCondicaoPagamentoDocumento", &V::SQLCondicaoPagamentoDocumento)
       .Sql("SQLEfetuarVinculo", &V::SQLEfetuarVinculo)

@@ -16,6 +16,7 @@
 #include "core/money/divisao.h"
 #include "core/money/moeda.h"
 #include "core/params/parametros.h"
+#include "core/tables/documentos_fechados.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
@@ -98,6 +99,10 @@ int TdmServerFinanceiro::GravarCondicaoDocumento(int chaveCondicaoDoc, int tipoD
   ExigirQuantidadeParcelas(static_cast<long long>(parcelas.RecordCount()));
   const bool reconstruir = eliminarParcelasAntigas && (campos.formaCliente || chaveCondicaoDoc != 0);
   core::db::TransactionScope transacao(ctx.Conexao());
+  // A finished document keeps the condition it was posted with; the
+  // cleanup below deletes instalments by its own statements.
+  core::ExigirDocumentoAberto(ctx, tipoDocumento, documento);
+  core::ExigirLinhaDeDocumentoAberto(ctx, TBD_CondicaoPagamentoDocumento::kTabela, chaveCondicaoDoc);
 
   condicao.First();
   const auto c = core::AbrirTabela<TBD_CondicaoPagamentoDocumento>(ctx, chaveCondicaoDoc);
@@ -274,6 +279,7 @@ void TdmServerFinanceiro::VincularCondicaoDocumento(int tipoDocumento, int docum
   // the condition: a link to nothing would be stored.
   ExigirDocumentoOrigem(ctx, tipoDocumento, documento);
   core::db::TransactionScope transacao(ctx.Conexao());
+  core::ExigirDocumentoAberto(ctx, tipoDocumento, documento);
   const int atual = CondicaoDoDocumento(ctx, tipoDocumento, documento);
   if (atual == chaveCondicaoDoc) {
     transacao.Commit();

@@ -1,0 +1,150 @@
+#include "core/tables/documentos_fechados.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "core/context/request_context.h"
+#include "core/errors/excecoes_web_service.h"
+#include "core/json/parametros_json.h"
+#include "core/params/parametros.h"
+#include "core/tables/valor_guardado.h"
+#include "core/text/ascii.h"
+
+namespace kvt::core {
+namespace {
+
+struct TabelaDeDocumento {
+  std::vector<std::string> colunas;
+  DocumentosDaLinha documentos;
+};
+
+struct Registro {
+  std::mutex trava;
+  std::map<int, ExigirAberto> documentos;
+  std::map<std::string, TabelaDeDocumento, std::less<>> tabelas;
+};
+
+Registro& Fechados() {
+  static Registro registro;
+  return registro;
+}
+
+std::optional<TabelaDeDocumento> Tabela(std::string_view tabela) {
+  Registro& r = Fechados();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  if (r.tabelas.empty()) return std::nullopt;
+  const auto it = r.tabelas.find(UpperAscii(tabela));
+  if (it == r.tabelas.end()) return std::nullopt;
+  return it->second;
+}
+
+// The stored row, every column; an empty set when no row has the key.
+db::RowSet LerLinha(RequestContext& ctx, std::string_view tabela, int chave) {
+  Parametros p;
+  p.ParamByName("CHAVE").SetInteger(chave);
+  return ctx.Conexao().Query("SELECT * FROM " + std::string(tabela) + " WHERE CHAVE = :CHAVE", &p);
+}
+
+Value ValorGuardado(const db::RowSet& linha, std::string_view coluna) {
+  const int c = linha.FindField(coluna);
+  return c < 0 ? Value() : linha.GetValue(0, static_cast<std::size_t>(c));
+}
+
+std::vector<Value> ValoresGuardados(const TabelaDeDocumento& t, const db::RowSet& linha) {
+  std::vector<Value> valores;
+  for (const std::string& c : t.colunas) valores.push_back(ValorGuardado(linha, c));
+  return valores;
+}
+
+void ExigirAbertos(RequestContext& ctx, const TabelaDeDocumento& t, const std::vector<Value>& valores) {
+  for (const DocumentoOrigem& d : t.documentos(ctx, valores)) ExigirDocumentoAberto(ctx, d.origem, d.chave);
+}
+
+// The row's documents all open, or else whether the delta leaves every
+// field as stored: a row of a finished document taken whole.
+void ExigirAbertosOuIguais(RequestContext& ctx, const TabelaDeDocumento& t, const db::RowSet& linha,
+                           const Parametros& novos) {
+  try {
+    ExigirAbertos(ctx, t, ValoresGuardados(t, linha));
+  } catch (const TExcecoesWebService&) {
+    for (const Parametro& p : novos) {
+      if (!ValorIgualAoGuardado(p.value, ValorGuardado(linha, p.name))) throw;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<DocumentoOrigem> OrigemEDocumento(RequestContext&, const std::vector<Value>& linha) {
+  if (linha.size() < 2 || linha[0].IsNull() || linha[1].IsNull()) return {};
+  return {{static_cast<int>(linha[0].AsInteger()), static_cast<int>(linha[1].AsInteger())}};
+}
+
+void RegistrarDocumentoFechavel(int origem, ExigirAberto exigir) {
+  Registro& r = Fechados();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  r.documentos[origem] = std::move(exigir);
+}
+
+void RegistrarTabelaDeDocumento(std::string_view tabela, std::vector<std::string> colunas,
+                                DocumentosDaLinha documentos) {
+  Registro& r = Fechados();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  r.tabelas[UpperAscii(tabela)] = {std::move(colunas), std::move(documentos)};
+}
+
+std::vector<std::string> TabelasDeDocumento() {
+  Registro& r = Fechados();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  std::vector<std::string> nomes;
+  for (const auto& [nome, t] : r.tabelas) nomes.push_back(nome);
+  return nomes;
+}
+
+void ExigirDocumentoAberto(RequestContext& ctx, int origem, int chave) {
+  if (chave == 0 || ctx.EscritaDeEstadoAberta()) return;
+  ExigirAberto exigir;
+  {
+    Registro& r = Fechados();
+    const std::lock_guard<std::mutex> vez(r.trava);
+    const auto it = r.documentos.find(origem);
+    if (it == r.documentos.end()) return;
+    exigir = it->second;
+  }
+  exigir(ctx, chave);
+}
+
+void ExigirLinhaDeDocumentoAberto(RequestContext& ctx, std::string_view tabela, int chave) {
+  if (ctx.EscritaDeEstadoAberta()) return;
+  const std::optional<TabelaDeDocumento> t = Tabela(tabela);
+  if (!t) return;
+  const db::RowSet linha = LerLinha(ctx, tabela, chave);
+  if (!linha.IsEmpty()) ExigirAbertos(ctx, *t, ValoresGuardados(*t, linha));
+}
+
+void ConferirDocumentoDaEscrita(RequestContext& ctx, std::string_view tabela, int chave,
+                                const nlohmann::ordered_json& campos) {
+  if (ctx.EscritaDeEstadoAberta() || !campos.is_object()) return;
+  const std::optional<TabelaDeDocumento> t = Tabela(tabela);
+  if (!t) return;
+  Parametros novos;
+  CamposJSonToParametros(campos, novos);
+  const db::RowSet linha = chave == 0 ? db::RowSet() : LerLinha(ctx, tabela, chave);
+  if (!linha.IsEmpty()) ExigirAbertosOuIguais(ctx, *t, linha, novos);
+  // The documents the row names after the write: its new values over the
+  // stored ones.
+  std::vector<Value> valores = linha.IsEmpty() ? std::vector<Value>(t->colunas.size()) : ValoresGuardados(*t, linha);
+  bool muda = linha.IsEmpty();
+  for (std::size_t i = 0; i < t->colunas.size(); ++i) {
+    const Parametro* p = novos.FindParam(t->colunas[i]);
+    if (!p || (!linha.IsEmpty() && ValorIgualAoGuardado(p->value, valores[i]))) continue;
+    valores[i] = p->value;
+    muda = true;
+  }
+  if (muda) ExigirAbertos(ctx, *t, valores);
+}
+
+}  // namespace kvt::core

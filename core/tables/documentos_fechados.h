@@ -1,0 +1,70 @@
+#pragma once
+// Rows that hang from a document a method finishes or closes (its sellers,
+// its payment condition and instalments, the link between them): once the
+// document is finished they are what its stock, receivables and
+// commissions were made from, and only the methods that undo the finish
+// may change them. Each area registers, beside its table classes, the
+// documents it finishes (by their origin code) and the tables whose rows
+// name such a document; every door that writes a row (the generic insert,
+// update and delete, the dependants of ControlarExclusao, the executed
+// statements, the table objects of business methods) meets the same
+// refusal, the document's own sentence. The tables whose every row is a
+// record of a state (a period's closing, a commission closing) are the
+// other half of this register: TabelasEstado in colunas_estado.h.
+//
+// All of it passes while an EscritaDeEstado is open: the method that
+// finishes or undoes a document writes them.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/types/value.h"
+
+namespace kvt::core {
+
+class RequestContext;
+
+// A document by its origin code (TTipoDocumento) and key.
+struct DocumentoOrigem {
+  int origem = 0;
+  int chave = 0;
+};
+
+// Raises the document's own refusal when it is finished or closed; takes
+// the document's lock when it says so, so that its finish waits.
+using ExigirAberto = std::function<void(RequestContext& ctx, int chave)>;
+
+// The documents a row names, given its values of the registered columns
+// (in their order; null when the row has none).
+using DocumentosDaLinha = std::function<std::vector<DocumentoOrigem>(RequestContext& ctx, const std::vector<Value>&)>;
+
+// The usual reading: a row that names its document by two columns, the
+// origin code and the key (NORIGEM_DOCUMENTO, NDOCUMENTO).
+std::vector<DocumentoOrigem> OrigemEDocumento(RequestContext& ctx, const std::vector<Value>& linha);
+
+void RegistrarDocumentoFechavel(int origem, ExigirAberto exigir);
+void RegistrarTabelaDeDocumento(std::string_view tabela, std::vector<std::string> colunas,
+                                DocumentosDaLinha documentos);
+
+// The registered tables, upper-case, in name order.
+std::vector<std::string> TabelasDeDocumento();
+
+// The document itself: nothing when its origin registered no finish.
+void ExigirDocumentoAberto(RequestContext& ctx, int origem, int chave);
+// The stored row `chave` of `tabela`: every document it names is open.
+// The check of a deletion, and of a method that rewrites the row by its
+// own statements.
+void ExigirLinhaDeDocumentoAberto(RequestContext& ctx, std::string_view tabela, int chave);
+
+// A delta about to be inserted (chave 0) or to update the row `chave`: the
+// documents the new values name must be open; an update of a row whose
+// document is finished passes only when it gives every field the value
+// the row stores (a client saving a whole row it read).
+void ConferirDocumentoDaEscrita(RequestContext& ctx, std::string_view tabela, int chave,
+                                const nlohmann::ordered_json& campos);
+
+}  // namespace kvt::core
