@@ -121,6 +121,7 @@ json Estado(PainelServidor& painel) {
           {"status", status},
           {"rodape", std::string("Status da conexão: ") + status},
           {"ocupado", painel.Ocupado()},
+          {"paradaPendente", painel.ParadaPendente()},
           {"portaHTTP", painel.PortaHTTP()},
           {"formulario",
            {{"porta", f.porta},
@@ -240,6 +241,7 @@ RespostaHttp ConsoleOperador::Atender(const RequisicaoHttp& req) {
         {"avisos", &PainelServidor::DispararAvisos},
         {"backup", &PainelServidor::RealizarBackup},
         {"md5", &PainelServidor::GerarIniMD5},
+        {"encerrar", &PainelServidor::EncerrarAForca},
     };
     const bool ativar = operacao == "ativar";
     const auto acao = std::find_if(std::begin(kAcoes), std::end(kAcoes), [&](const auto& a) { return a.first == operacao; });
