@@ -85,9 +85,10 @@ bool PainelServidor::ParadaConcluida() {
 std::string PainelServidor::ParadaAindaEmEspera() const {
   const std::vector<std::string> emCurso =
       atendimentosParada_ ? atendimentosParada_->Descrever() : std::vector<std::string>();
-  std::string texto = emCurso.empty() ? std::string("A parada do servidor ainda não terminou.")
-                                      : core::Format("A parada do servidor ainda espera %d chamada(s) em curso: %s.",
-                                                     static_cast<int>(emCurso.size()), core::JuntarTextos(emCurso, "; "));
+  std::string texto = emCurso.empty()
+                          ? std::string("A parada do servidor ainda não terminou.")
+                          : core::Format("A parada do servidor ainda espera %d chamada(s) em curso: %s.",
+                                         static_cast<int>(emCurso.size()), core::JuntarTextos(emCurso, "; "));
   if (encerramentoForcado_) {
     texto += core::Format(
         " Para terminar o kvtserver sem esperá-las, use \"Encerrar à força\" (o programa termina com o código %d; o "
@@ -195,8 +196,9 @@ ResultadoOperacao PainelServidor::EncerrarAForca() {
   const std::unique_lock<std::mutex> vez(operacao_, std::try_to_lock);
   if (!vez.owns_lock()) return Falha(kOperacaoEmAndamento);
   if (!parando_) {
-    return Falha("Nenhuma parada do servidor espera por chamadas em curso: para parar o serviço, use \"Parar "
-                 "servidor\".");
+    return Falha(
+        "Nenhuma parada do servidor espera por chamadas em curso: para parar o serviço, use \"Parar "
+        "servidor\".");
   }
   if (!encerramentoForcado_) return Falha("O encerramento à força não está disponível neste programa.");
   encerramentoForcado_(atendimentosParada_.get());

@@ -83,8 +83,9 @@ class PainelServidor {
 
   bool Ativo() const { return ativo_; }
   bool Ocupado() const { return ocupado_; }
-  // A stop past its deadline still waits for requests: the forced end is offered.
-  bool ParadaPendente() const { return parando_; }
+  // A stop past its deadline (answered, no longer the operation running)
+  // still waits for requests: the forced end is offered.
+  bool ParadaPendente() const { return parando_ && !ocupado_; }
   std::uint16_t PortaHTTP() const { return portaHTTP_; }
   // The REST service's open connections (the "Conexões" tab).
   std::vector<http::ConexaoAberta> Conexoes();

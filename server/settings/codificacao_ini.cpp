@@ -53,7 +53,8 @@ std::optional<std::string> DeUTF16(std::string_view bytes, bool bigEndian) {
 
 std::string UTF16(std::string_view bytes, bool bigEndian, const std::string& arquivo) {
   std::optional<std::string> texto = DeUTF16(bytes, bigEndian);
-  if (!texto) RecusarCodificacao(arquivo, bigEndian ? "UTF-16 big endian com trechos inválidos" : "UTF-16 com trechos inválidos");
+  if (!texto)
+    RecusarCodificacao(arquivo, bigEndian ? "UTF-16 big endian com trechos inválidos" : "UTF-16 com trechos inválidos");
   return std::move(*texto);
 }
 

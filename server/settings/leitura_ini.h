@@ -66,7 +66,8 @@ class ConteudoIni {
     std::string nome;
     int linha = 0;
     std::vector<EntradaIni> entradas;
-    int linhaPrimeira = 0;  // a repeat's: the line of the section it repeats (which is read)
+    // A repeat's: the line of the first section of its name (which is read).
+    int linhaPrimeira = 0;
     EntradaIni* Entrada(std::string_view chave);  // the key in any case, or nullptr
   };
   // The section of that name that is read (the first), or nullptr.

@@ -328,21 +328,31 @@ TEST_F(ConfiguracoesTest, TheFileIsReadAsWindowsReadsIt) {
     std::string caminho;
     std::vector<std::string> avisos;  // "@" stands for the file
   };
-  const std::string repete = " repete a da linha 1 e foi ignorada com suas chaves, como o Windows lê o arquivo; "
-                             "passe as chaves dela para a seção da linha 1.";
+  const std::string repete =
+      " repete a da linha 1 e foi ignorada com suas chaves, como o Windows lê o arquivo; "
+      "passe as chaves dela para a seção da linha 1.";
   const Caso casos[] = {
       {"UTF-8", simples, 8081, "/dados/kvt.fdb", {}},
       {"UTF-8 with its mark", "\xEF\xBB\xBF" + simples, 8081, "/dados/kvt.fdb", {}},
       {"Notepad's Unicode", utf16(simples, false), 8081, "/dados/kvt.fdb", {}},
       {"Notepad's Unicode big endian", utf16(simples, true), 8081, "/dados/kvt.fdb", {}},
-      {"a quoted path", "[SERVIDOR]\nCaminhoBancoDados=\"/dados/meus dados/kvt.fdb\"\n", 8080,
-       "/dados/meus dados/kvt.fdb", {}},
+      {"a quoted path",
+       "[SERVIDOR]\nCaminhoBancoDados=\"/dados/meus dados/kvt.fdb\"\n",
+       8080,
+       "/dados/meus dados/kvt.fdb",
+       {}},
       {"single quotes", "[SERVIDOR]\nCaminhoBancoDados= '/dados/kvt.fdb' \n", 8080, "/dados/kvt.fdb", {}},
       {"one pair only", "[SERVIDOR]\nCaminhoBancoDados=\"\"/dados/kvt.fdb\"\"\n", 8080, "\"/dados/kvt.fdb\"", {}},
       {"a quote on one side", "[SERVIDOR]\nCaminhoBancoDados=\"/dados/kvt.fdb\n", 8080, "\"/dados/kvt.fdb", {}},
-      {"a section written again", simples + "[NFE]\r\nTimeout=5000\r\n[servidor] ; pasted\r\nPortaHTTP=9000\r\nPoolMapa=4\r\n",
-       8081, "/dados/kvt.fdb", {"Aviso: a seção [servidor] (@, linha 6)" + repete}},
-      {"twice again", "[SERVIDOR]\nPortaHTTP=8081\n[SERVIDOR]\nPortaHTTP=9000\n[SERVIDOR]\n", 8081, "",
+      {"a section written again",
+       simples + "[NFE]\r\nTimeout=5000\r\n[servidor] ; pasted\r\nPortaHTTP=9000\r\nPoolMapa=4\r\n",
+       8081,
+       "/dados/kvt.fdb",
+       {"Aviso: a seção [servidor] (@, linha 6)" + repete}},
+      {"twice again",
+       "[SERVIDOR]\nPortaHTTP=8081\n[SERVIDOR]\nPortaHTTP=9000\n[SERVIDOR]\n",
+       8081,
+       "",
        {"Aviso: a seção [SERVIDOR] (@, linha 3)" + repete, "Aviso: a seção [SERVIDOR] (@, linha 5)" + repete}},
   };
   const auto file = dir_ / "kvtserver.ini";
