@@ -960,23 +960,25 @@ TEST_F(LinhaComandoTest, ASecondStartOnAHeldDatabaseIsRefusedAndTheFirstServerGo
   EXPECT_FALSE(fs::exists(acesso));
 }
 
-// A server killed without a word (kill -9) leaves its console file, whose
-// process id the system may give to any other process that runs (here this
-// test's own): the next server takes the file over, since no process holds
-// its lock, and the options then ask that server to do the work.
-TEST_F(LinhaComandoTest, AServerKilledWithoutAWordLeavesAConsoleFileTheNextServerTakesOver) {
+// A server killed without a word (kill -9) leaves its console file and the
+// lock file beside it, and the system may give the process id the file
+// names to any other process that runs (here this test's own). The next
+// server takes the file over, since no process holds its lock, and the
+// options then ask that server to do the work. (The file is left here by
+// hand: a process killed inside the embedded engine may leave the engine's
+// shared state locked for every other process of the machine; that the
+// kernel lets the lock go with a killed process is shown by the file's own
+// tests.)
+TEST_F(LinhaComandoTest, AConsoleFileLeftByAKilledServerIsTakenOverByTheNextServer) {
   Configurar(banco_.string(),
              "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n");
-  const pid_t morto = Servir();
-  ASSERT_GT(morto, 0);
-  EsperarNaSaida("servindo na porta");
-  kill(morto, SIGKILL);
-  waitpid(morto, nullptr, 0);
   const fs::path acesso = pasta_ / "kvtserver.ini.console";
-  nlohmann::json deixado = nlohmann::json::parse(Ler(acesso), nullptr, false);
-  ASSERT_TRUE(deixado.is_object()) << SaidaDoServidor();
-  deixado["processo"] = static_cast<long>(getpid());
-  std::ofstream(acesso) << deixado.dump() << "\n";
+  std::ofstream(acesso) << R"({"porta": )" << PortaLivre() << R"(, "token": "00ff", "processo": )" << getpid()
+                        << "}\n";
+  std::ofstream(acesso.string() + ".trava").flush();
+  for (const fs::path& deixado : {acesso, fs::path(acesso.string() + ".trava")}) {
+    fs::permissions(deixado, fs::perms::owner_read | fs::perms::owner_write);
+  }
 
   const pid_t pid = Servir();
   ASSERT_GT(pid, 0);
