@@ -973,8 +973,7 @@ TEST_F(LinhaComandoTest, AConsoleFileLeftByAKilledServerIsTakenOverByTheNextServ
   Configurar(banco_.string(),
              "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n");
   const fs::path acesso = pasta_ / "kvtserver.ini.console";
-  std::ofstream(acesso) << R"({"porta": )" << PortaLivre() << R"(, "token": "00ff", "processo": )" << getpid()
-                        << "}\n";
+  std::ofstream(acesso) << R"({"porta": )" << PortaLivre() << R"(, "token": "00ff", "processo": )" << getpid() << "}\n";
   std::ofstream(acesso.string() + ".trava").flush();
   for (const fs::path& deixado : {acesso, fs::path(acesso.string() + ".trava")}) {
     fs::permissions(deixado, fs::perms::owner_read | fs::perms::owner_write);
