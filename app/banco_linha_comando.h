@@ -30,8 +30,9 @@ inline constexpr int kCodigoFalha = 1;
 // another process, a running server most often, holds the database file.
 inline constexpr int kCodigoServidorEmExecucao = 5;
 
-// Exit code of a server whose stop did not end within "PrazoParada": it
-// ended without waiting for the requests still running.
+// Exit code of a server whose stop did not end within "PrazoParada", or
+// whose console's stop past it the operator ended by force: it ended
+// without waiting for the requests still running.
 inline constexpr int kCodigoParadaForcada = 6;
 
 // "O servidor está em execução com este banco de dados: pare-o antes de

@@ -70,8 +70,8 @@ namespace fs = std::filesystem;
 // Exit codes: 0 after a clean stop, these otherwise (and
 // kvt::app::kCodigoServidorEmExecucao, 5, for a database another process
 // holds, kvt::app::kCodigoParadaForcada, 6, for a stop that did not end
-// within "PrazoParada", kvt::app::kCodigoLinhaComando, 64, for a command line
-// refused).
+// within "PrazoParada" or that the operator then ended by force,
+// kvt::app::kCodigoLinhaComando, 64, for a command line refused).
 constexpr int kErroConfiguracao = 2;
 constexpr int kErroPorta = 3;
 constexpr int kErroBanco = 4;
@@ -255,6 +255,14 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   ConfigurarNFe(*kvt::server::INIWS(), true);
   ConfigurarMapa(*kvt::server::INIWS(), true);
   kvt::server::PainelServidor painel(arquivo, executavel, std::cout);
+  // Offered by the console while a stop past its deadline waits for
+  // requests nothing can end: the program's end without them.
+  painel.DefinirEncerramentoForcado(
+      kvt::app::kCodigoParadaForcada, [](const kvt::server::http::AtendimentosEmCurso* atendimentos) {
+        kvt::server::EncerrarSemEsperar(
+            "O operador encerrou o kvtserver à força pelo console: ele termina sem esperar as chamadas em curso.",
+            kvt::app::kCodigoParadaForcada, atendimentos);
+      });
   const int portaConsole = kvt::server::INIWS()->PortaConsole;
   if (portaConsole < 0 || portaConsole > 65535) {
     std::cerr << "A porta do console (PortaConsole) é inválida: " << portaConsole << std::endl;

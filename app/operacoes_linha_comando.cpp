@@ -85,11 +85,11 @@ std::optional<std::string_view> AcaoNoBanco(OperacaoLinhaComando operacao) {
 
 // A server running on the same settings file holds the database: the
 // operation is its console's to run. Nothing when no server answers there
-// (none runs, or one ended without removing its file).
+// (none runs, or one ended without removing its file: no process holds it).
 std::optional<int> PedirAoServidorEmExecucao(OperacaoLinhaComando operacao, const server::TINIWS& ini) {
-  const std::optional<server::AcessoConsole> acesso =
-      server::LerAcessoConsole(server::ArquivoAcessoConsole(ini.ArquivoConfiguracao));
-  if (!acesso) return std::nullopt;
+  const std::filesystem::path arquivo = server::ArquivoAcessoConsole(ini.ArquivoConfiguracao);
+  const std::optional<server::AcessoConsole> acesso = server::LerAcessoConsole(arquivo);
+  if (!acesso || !server::ServidorEmExecucao(arquivo)) return std::nullopt;
   client::ConfiguracaoHttp config;
   config.porta = acesso->porta;
   config.autenticacaoBasica = false;

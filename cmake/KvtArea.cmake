@@ -144,7 +144,7 @@ function(_kvt_area_tests name test_deps unit_listed)
   endif()
 
   set(lib kvt_${name})
-  set(link ${lib} ${test_deps} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(link ${lib} ${test_deps} GTest::gtest kvt_main_testes GTest::gmock)
   _kvt_raiz_para_quem_le("${test_sources}")
   if(support)
     # Compiled once for both programs.

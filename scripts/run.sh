@@ -36,7 +36,7 @@ fi
 
 "$server" --config "$config" --create-database
 
-setting() { sed -n "s/^$1=//Ip" "$config" | tail -n 1 | tr -d '\r'; }
+setting() { sed -n "s/^$1=//Ip" "$config" | head -n 1 | tr -d '\r'; }
 port=$(setting PortaHTTP); port=${port:-8080}
 user=$(setting UsuarioMestre); user=${user:-Tolvin}
 password=$(setting SenhaInicialMestre)

@@ -29,6 +29,7 @@
 #include "core/files/arquivos.h"
 #include "testing/espera.h"
 #include "testing/esquema_real.h"
+#include "testing/linhas_teste.h"
 #include "testing/nfe/autoridade/autoridade_fiscal_local.h"
 #include "testing/pki_teste.h"
 #include "testing/processo_teste.h"
@@ -394,7 +395,10 @@ TEST_F(LinhaComandoTest, AStopSignalDuringASlowScriptEndsTheProgramCleanly) {
       "MON$SQL_TEXT CONTAINING 'RDB$RELATION_FIELDS' || ' D'");
 
   teste::RespostaRest resposta;
-  std::thread cliente([&] {
+  int estado = 0;
+  // Left early, the test stops the program before it waits for the client.
+  teste::LinhasTeste cliente([&] { PararComPrazo(pid, estado); });
+  cliente.Iniciar([&] {
     try {
       teste::ClienteRest outro(porta, "Tolvin", "senha do mestre");
       resposta = rodar(outro, lenta);
@@ -406,9 +410,8 @@ TEST_F(LinhaComandoTest, AStopSignalDuringASlowScriptEndsTheProgramCleanly) {
     const teste::RespostaRest r = rodar(mestre, emCurso);
     return r.status == 200 && r.json[1][0][0] == 1;
   });
-  int estado = 0;
   const bool terminou = PararComPrazo(pid, estado);
-  cliente.join();
+  cliente.Juntar();
   ASSERT_TRUE(rodando) << SaidaDoServidor();
   ASSERT_TRUE(terminou) << SaidaDoServidor();
   ASSERT_TRUE(WIFEXITED(estado)) << SaidaDoServidor();
@@ -484,6 +487,14 @@ class ParadaForcadaTest : public LinhaComandoTest {
     if (cliente_.joinable()) cliente_.join();
     return terminou && WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
   }
+  // The program's exit code once it ends by itself, or -1.
+  int EsperarFim() {
+    int estado = 0;
+    const bool terminou = teste::EsperarAte([&] { return waitpid(pid_, &estado, WNOHANG) == pid_; });
+    if (!terminou) return -1;
+    if (cliente_.joinable()) cliente_.join();
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  }
   void TearDown() override {
     if (cliente_.joinable()) PararPrograma();
   }
@@ -506,40 +517,60 @@ TEST_F(ParadaForcadaTest, AStopEndsTheProgramEvenWhileARequestCannotBeEndedAndSa
 }
 
 // The console's stop past its deadline ends neither the program nor the
-// console: the REST service takes no more calls, the console is told the
-// stop did not end cleanly and refuses other work until it does.
-TEST_F(ParadaForcadaTest, AConsoleStopPastItsDeadlineAnswersTheConsoleWhichGoesOn) {
+// console: the REST service takes no more calls, and the console is told
+// the stop did not end cleanly; until it does, every operation is answered
+// with the calls still running and the offer of the forced end, which ends
+// the program at once with the code of a forced stop.
+TEST_F(ParadaForcadaTest, AConsoleStopPastItsDeadlineNamesTheCallsStillRunningAndOffersTheForcedEnd) {
   ASSERT_TRUE(ServirComPesquisaPresa()) << SaidaDoServidor();
   const nlohmann::json acesso = nlohmann::json::parse(Ler(pasta_ / "kvtserver.ini.console"));
   teste::ClienteTeste console(acesso["porta"].get<std::uint16_t>());
   const teste::Cabecalhos token{{"Authorization", "Token " + acesso["token"].get<std::string>()},
                                 {"Content-Type", "application/json"}};
+  const std::string chamada = "GET /kvt/rest/TdmServerFrota/AutoCompletarPesquisaLugar";
+  const std::string oferta =
+      "Para terminar o kvtserver sem esperá-las, use \"Encerrar à força\" (o programa termina com o código 6;";
 
   const teste::RespostaTeste parada = console.Enviar("POST", "/console/api/parar", token, "{}");
   ASSERT_EQ(parada.status, 200) << parada.corpo;
   const nlohmann::json resultado = nlohmann::json::parse(parada.corpo);
   EXPECT_EQ(resultado["sucesso"], false) << parada.corpo;
-  EXPECT_EQ(resultado["mensagem"].get<std::string>().rfind(
-                "A parada do servidor não terminou em 1 segundos (PrazoParada): o serviço REST não aceita mais "
-                "chamadas",
-                0),
+  const std::string mensagem = resultado["mensagem"];
+  EXPECT_EQ(mensagem.rfind("A parada do servidor não terminou em 1 segundos (PrazoParada): o serviço REST não aceita "
+                           "mais chamadas",
+                           0),
             0u)
-      << parada.corpo;
+      << mensagem;
+  EXPECT_NE(mensagem.find("A parada do servidor ainda espera 1 chamada(s) em curso: " + chamada), std::string::npos)
+      << mensagem;
+  EXPECT_NE(mensagem.find(oferta), std::string::npos) << mensagem;
 
   teste::ClienteTeste rest(porta_);
   EXPECT_ANY_THROW(rest.Enviar("GET", "/kvt/rest/TServerMethods/VersaoServidor"));
   const teste::RespostaTeste estado = console.Enviar("GET", "/console/api/estado", token);
   ASSERT_EQ(estado.status, 200) << estado.corpo;
   EXPECT_EQ(nlohmann::json::parse(estado.corpo)["status"], "PARADA") << estado.corpo;
+  EXPECT_EQ(nlohmann::json::parse(estado.corpo)["paradaPendente"], true) << estado.corpo;
   const teste::RespostaTeste backup = console.Enviar("POST", "/console/api/backup", token, "{}");
   ASSERT_EQ(backup.status, 200) << backup.corpo;
-  EXPECT_EQ(nlohmann::json::parse(backup.corpo)["mensagem"], "Aguarde o fim da operação em andamento.");
-  EXPECT_NE(LogDoServidor().find("Ainda em curso na parada: GET /kvt/rest/TdmServerFrota/AutoCompletarPesquisaLugar"),
-            std::string::npos)
-      << LogDoServidor();
+  const std::string espera = nlohmann::json::parse(backup.corpo)["mensagem"];
+  EXPECT_EQ(espera.rfind("A parada do servidor ainda espera 1 chamada(s) em curso: " + chamada, 0), 0u) << espera;
+  EXPECT_NE(espera.find(oferta), std::string::npos) << espera;
+  EXPECT_NE(LogDoServidor().find("Ainda em curso na parada: " + chamada), std::string::npos) << LogDoServidor();
 
-  // The program's own stop still ends, with the code of a forced one.
-  EXPECT_EQ(PararPrograma(), kCodigoParadaForcada) << SaidaDoServidor();
+  // The forced end: the program ends at once, with the code of a forced
+  // stop, and its log says so and names the call it did not wait for.
+  try {
+    console.Enviar("POST", "/console/api/encerrar", token, "{}");
+  } catch (const std::exception&) {
+    // The program ended under the call: no answer is expected.
+  }
+  EXPECT_EQ(EsperarFim(), kCodigoParadaForcada) << SaidaDoServidor();
+  const std::string log = LogDoServidor();
+  const std::size_t encerrado =
+      log.find("O operador encerrou o kvtserver à força pelo console: ele termina sem esperar as chamadas em curso.");
+  ASSERT_NE(encerrado, std::string::npos) << log;
+  EXPECT_NE(log.find("Ainda em curso na parada: " + chamada, encerrado), std::string::npos) << log;
 }
 
 // Values that would leave the master no place or a stop no deadline stop
@@ -552,8 +583,9 @@ TEST_F(LinhaComandoTest, PlacesBelowTwoOrAStopDeadlineNotAPositiveNumberStopTheS
   const Caso casos[] = {
       {"ChamadasBancoSimultaneas=1",
        "chave ChamadasBancoSimultaneas: o valor '1' não é um número inteiro maior que um (um lugar fica sempre"},
-      {"PrazoParada=0", "chave PrazoParada: o valor '0' não é um número inteiro a partir de 1"},
-      {"PrazoParada=oito", "chave PrazoParada: o valor 'oito' não é um número inteiro a partir de 1"},
+      {"PrazoParada=0", "chave PrazoParada: o valor '0' não é um número inteiro de 1 a 3600"},
+      {"PrazoParada=oito", "chave PrazoParada: o valor 'oito' não é um número inteiro de 1 a 3600"},
+      {"PrazoParada=2147483647", "chave PrazoParada: o valor '2147483647' não é um número inteiro de 1 a 3600"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.chave);
@@ -737,10 +769,10 @@ TEST_F(LinhaComandoTest, BesideARunningServerTheOptionsThatOpenItsDatabaseAreRef
   EXPECT_NE(lista.saida.find("Nenhum certificado guardado"), std::string::npos) << lista.saida;
 }
 
-// What the local route provider prints, appended to a settings file after
-// its NF-e section as the README's walk-through leaves it, is read by the
-// server: its section, written a second time, joins the first.
-TEST_F(LinhaComandoTest, TheLocalRouteProvidersSettingsAppendedToTheFileReachTheServer) {
+// What the local route provider prints, put below the [SERVIDOR] line of a
+// settings file that has an NF-e section after it, as the README's
+// walk-through does, is read by the server.
+TEST_F(LinhaComandoTest, TheLocalRouteProvidersSettingsPutBelowTheServersSectionReachTheServer) {
   const fs::path impresso = pasta_ / "mapa.ini";
   teste::ProcessoTeste mapa({"/bin/sh", "-c", std::string("exec '") + KVT_PROVEDOR_MAPA_LOCAL + "' 2>/dev/null"},
                             impresso);
@@ -749,8 +781,8 @@ TEST_F(LinhaComandoTest, TheLocalRouteProvidersSettingsAppendedToTheFileReachThe
   const std::size_t url = configuracoes.find("URLRotas=");
   ASSERT_NE(url, std::string::npos) << configuracoes;
   const std::string urlRotas = configuracoes.substr(url + 9, configuracoes.find('\n', url) - url - 9);
-  Configurar(banco_.string(), "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) +
-                                  "\n[NFE]\nAguardarConsultaRet=0\n" + configuracoes);
+  Configurar(banco_.string(), configuracoes + "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" +
+                                  std::to_string(PortaLivre()) + "\n[NFE]\nAguardarConsultaRet=0\n");
   const pid_t pid = Servir();
   ASSERT_GT(pid, 0);
   EsperarNaSaida("servindo na porta");
@@ -922,6 +954,40 @@ TEST_F(LinhaComandoTest, ASecondStartOnAHeldDatabaseIsRefusedAndTheFirstServerGo
                               std::to_string(console.value("porta", 0)) + ")"),
             std::string::npos)
       << backup.saida;
+  EXPECT_FALSE(fs::is_empty(banco_.parent_path() / "bkp"));
+
+  const int estado = Parar(pid);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << SaidaDoServidor();
+  EXPECT_FALSE(fs::exists(acesso));
+}
+
+// A server killed without a word (kill -9) leaves its console file and the
+// lock file beside it, and the system may give the process id the file
+// names to any other process that runs (here this test's own). The next
+// server takes the file over, since no process holds its lock, and the
+// options then ask that server to do the work. (The file is left here by
+// hand: a process killed inside the embedded engine may leave the engine's
+// shared state locked for every other process of the machine; that the
+// kernel lets the lock go with a killed process is shown by the file's own
+// tests.)
+TEST_F(LinhaComandoTest, AConsoleFileLeftByAKilledServerIsTakenOverByTheNextServer) {
+  Configurar(banco_.string(),
+             "EnderecoEscuta=127.0.0.1\nPortaConsole=0\nPortaHTTP=" + std::to_string(PortaLivre()) + "\n");
+  const fs::path acesso = pasta_ / "kvtserver.ini.console";
+  std::ofstream(acesso) << R"({"porta": )" << PortaLivre() << R"(, "token": "00ff", "processo": )" << getpid() << "}\n";
+  std::ofstream(acesso.string() + ".trava").flush();
+  for (const fs::path& deixado : {acesso, fs::path(acesso.string() + ".trava")}) {
+    fs::permissions(deixado, fs::perms::owner_read | fs::perms::owner_write);
+  }
+
+  const pid_t pid = Servir();
+  ASSERT_GT(pid, 0);
+  EsperarNaSaida("servindo na porta");
+  EXPECT_EQ(nlohmann::json::parse(Ler(acesso), nullptr, false).value("processo", 0L), static_cast<long>(pid))
+      << SaidaDoServidor();
+  const Execucao backup = Rodar("--backup");
+  EXPECT_EQ(backup.codigo, 0) << backup.saida;
+  EXPECT_NE(backup.saida.find("Operação executada pelo servidor em execução"), std::string::npos) << backup.saida;
   EXPECT_FALSE(fs::is_empty(banco_.parent_path() / "bkp"));
 
   const int estado = Parar(pid);

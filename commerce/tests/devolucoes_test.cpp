@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 #include "commerce/tests/comercio_teste.h"
 #include "core/enums/tipos.h"
+#include "testing/linhas_teste.h"
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
 
@@ -271,10 +271,10 @@ TEST_F(DevolucoesTest, TwoAbatementsOfTheSameCreditNeverBothWin) {
         ++recusados;
       }
     };
-    std::thread a(abater);
-    std::thread b(abater);
-    a.join();
-    b.join();
+    kvt::teste::LinhasTeste abatimentos;
+    abatimentos.Iniciar(abater);
+    abatimentos.Iniciar(abater);
+    abatimentos.Juntar();
     EXPECT_EQ(aceitos.load(), 1) << "round " << rodada;
     EXPECT_EQ(recusados.load(), 1) << "round " << rodada;
     EXPECT_DOUBLE_EQ(Saldo(devolucao).get<double>(), 5.0) << "round " << rodada;

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 #include "commerce/tests/comercio_teste.h"
 #include "core/enums/tipos.h"
+#include "testing/linhas_teste.h"
 #include "testing/rest/cliente_rest.h"
 
 namespace kvt::commerce::testes {
@@ -197,10 +197,10 @@ TEST_F(EstoqueTest, TwoExitsOfTheLastUnitsNeverBothWin) {
         ++recusas;
       }
     };
-    std::thread a(vender);
-    std::thread b(vender);
-    a.join();
-    b.join();
+    kvt::teste::LinhasTeste vendas;
+    vendas.Iniciar(vender);
+    vendas.Iniciar(vender);
+    vendas.Juntar();
     EXPECT_EQ(vitorias.load(), 1) << "round " << rodada;
     EXPECT_EQ(recusas.load(), 1) << "round " << rodada;
     EXPECT_DOUBLE_EQ(Saldo(produto_, loja_), 0.0) << "round " << rodada;

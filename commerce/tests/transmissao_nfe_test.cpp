@@ -14,7 +14,6 @@
 #include <future>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "commerce/invoices/componente_nfe.h"
@@ -27,6 +26,7 @@
 #include "nfe/model/codes/chave_acesso.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "testing/espera.h"
+#include "testing/linhas_teste.h"
 #include "testing/nfe/esquema_nfe.h"
 #include "testing/pki_teste.h"
 #include "testing/rest/cliente_http_teste.h"
@@ -546,13 +546,14 @@ TEST_F(TransmissaoNFeTest, AnAuthorityThatNeverAnswersLeavesTheInvoicePending) {
   const int nota = NotaEmissao(505);
   autoridade_.Programar("enviNFe", Falha::AtrasarSemProcessar);
   std::optional<RespostaRest> r;
-  std::thread envio([&] {
+  kvt::teste::LinhasTeste envio([&] { autoridade_.Parar(); });
+  envio.Iniciar([&] {
     kvt::teste::ClienteRest cliente(Porta(), kUsuario, kSenha);
     r = cliente.Chamar(kModuloNFe, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
   });
   ASSERT_TRUE(kvt::teste::EsperarAte([&] { return !autoridade_.PedidosDe("enviNFe").empty(); }));
   autoridade_.Parar();
-  envio.join();
+  envio.Juntar();
   ASSERT_TRUE(r.has_value());
   ExpectPendente(*r, nota);
   EXPECT_EQ(
@@ -570,14 +571,14 @@ TEST_F(TransmissaoNFeTest, AnAuthorityThatNeverAnswersLeavesTheInvoicePending) {
 TEST_F(TransmissaoNFeTest, ConcurrentSendsOfOneInvoiceSendOneDocument) {
   const int nota = NotaEmissao(506, 2);
   std::vector<RespostaRest> respostas(2);
-  std::vector<std::thread> envios;
+  kvt::teste::LinhasTeste envios;
   for (RespostaRest& resposta : respostas) {
-    envios.emplace_back([&resposta, this, nota] {
+    envios.Iniciar([&resposta, this, nota] {
       kvt::teste::ClienteRest cliente(Porta(), kUsuario, kSenha);
       resposta = cliente.Chamar(kModuloNFe, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
     });
   }
-  for (std::thread& t : envios) t.join();
+  envios.Juntar();
   int autorizadas = 0;
   for (const RespostaRest& r : respostas) {
     if (r.status == 200) {

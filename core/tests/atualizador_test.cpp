@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "core/db/connection.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
 #include "testing/espera.h"
+#include "testing/linhas_teste.h"
 #include "testing/log_teste.h"
 #include "testing/test_database.h"
 
@@ -132,7 +131,9 @@ TEST_F(AtualizadorTest, AnUpgradeWaitsForAnotherServerUpgradingAndDoesNotRepeatI
 
   const teste::LinhasNovasDoLog log;
   ResultadoAtualizacao r;
-  std::thread esta([&] {
+  // Left early, the test lets the lock go before it waits for the upgrade.
+  teste::LinhasTeste esta([&] { outro->Rollback(); });
+  esta.Iniciar([&] {
     Progresso p;
     r = AtualizarBancoDados(*conexao, "segunda", p, todos);
   });
@@ -148,7 +149,7 @@ TEST_F(AtualizadorTest, AnUpgradeWaitsForAnotherServerUpgradingAndDoesNotRepeatI
         "3)");
   }
   outro->Rollback();
-  esta.join();
+  esta.Juntar();
   ASSERT_TRUE(esperou) << log.Todas();
   EXPECT_TRUE(r.sucesso) << r.erro;
   EXPECT_EQ(r.versaoInicial, 3);

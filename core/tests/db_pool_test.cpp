@@ -10,6 +10,7 @@
 #include "core/db/transaction_scope.h"
 #include "core/tests/db_test_schema.h"
 #include "testing/espera.h"
+#include "testing/linhas_teste.h"
 
 namespace kvt::core::db {
 namespace {
@@ -61,13 +62,14 @@ TEST_F(PoolTest, ExhaustedPoolWaitsThenFails) {
   auto a = small.Acquire();
   auto b = small.Acquire();
   EXPECT_EQ(small.Size(), 2u);
-  std::thread giver([&] {
+  kvt::teste::LinhasTeste giver;
+  giver.Iniciar([&] {
     // Most often the main thread is waiting by then; either order must work.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     a.Release();
   });
   auto c = small.Acquire();  // gets the one given back
-  giver.join();
+  giver.Juntar();
   EXPECT_TRUE(c);
   EXPECT_EQ(small.Size(), 2u);
   EXPECT_EQ(small.IdleCount(), 0u);

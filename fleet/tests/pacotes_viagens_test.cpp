@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "core/db/connection_pool.h"
 #include "fleet/tests/viagens_teste.h"
 #include "testing/espera.h"
+#include "testing/linhas_teste.h"
 
 namespace kvt::fleet::testes {
 namespace {
@@ -83,7 +82,9 @@ TEST_F(PacotesViagensTest, TheLoserOfTwoSimultaneousEqualQuotesGetsTheSystemsMes
       Texto(dolar_) + ", 1, 5.7)");
 
   kvt::teste::RespostaRest segundo;
-  std::thread cliente([&] { segundo = TentarInserir("TBD_CotacoesMoedas", quote); });
+  // Left early, the test lets the row go before it waits for the client.
+  kvt::teste::LinhasTeste cliente([&] { primeiro->Commit(); });
+  cliente.Iniciar([&] { segundo = TentarInserir("TBD_CotacoesMoedas", quote); });
   // The server's insert is running, held by the first client's row.
   const bool esperando = kvt::teste::EsperarAte([&] {
     return Inteiro(
@@ -91,7 +92,7 @@ TEST_F(PacotesViagensTest, TheLoserOfTwoSimultaneousEqualQuotesGetsTheSystemsMes
                "CURRENT_CONNECTION AND MON$SQL_TEXT STARTING WITH 'INSERT INTO TCOTACOES_MOEDAS'") > 0;
   });
   primeiro->Commit();
-  cliente.join();
+  cliente.Juntar();
   ASSERT_TRUE(esperando);
   EXPECT_EQ(segundo.status, 500) << segundo.corpo;
   EXPECT_EQ(segundo.json.value("erro", ""), "Já existe uma cotação igual a essa cadastrada.");

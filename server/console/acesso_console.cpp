@@ -1,7 +1,6 @@
 #include "server/console/acesso_console.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +20,37 @@ using json = nlohmann::json;
 // Far above what the file holds: a larger file is not ours.
 constexpr std::size_t kTamanhoMaximo = 4096;
 
-std::string ErroSistema(const std::filesystem::path& arquivo) {
+std::string ErroSistema(const std::filesystem::path& arquivo, int erro = errno) {
   return core::Format("Não foi possível gravar o arquivo de acesso ao console %s: %s", arquivo.string(),
-                      std::strerror(errno));
+                      std::strerror(erro));
+}
+
+std::filesystem::path ArquivoTrava(const std::filesystem::path& arquivo) {
+  std::filesystem::path trava = arquivo;
+  trava += ".trava";
+  return trava;
+}
+
+// The whole lock file, for a lock of `tipo` (F_WRLCK) or a question about one.
+struct flock TravaInteira(short tipo) {
+  struct flock trava {};
+  trava.l_type = tipo;
+  trava.l_whence = SEEK_SET;
+  return trava;
+}
+
+// The lock file, created when missing; never through a link, and only this
+// user's own. -1 with errno when it cannot be opened.
+int AbrirTrava(const std::filesystem::path& arquivo, int modo) {
+  const int fd = ::open(ArquivoTrava(arquivo).c_str(), modo | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return -1;
+  struct stat estado {};
+  if (::fstat(fd, &estado) != 0 || !S_ISREG(estado.st_mode) || estado.st_uid != ::geteuid()) {
+    ::close(fd);
+    errno = EPERM;
+    return -1;
+  }
+  return fd;
 }
 
 // Reads the file through one descriptor, so that what is checked (owner and
@@ -68,14 +95,22 @@ std::optional<AcessoConsole> LerAcessoConsole(const std::filesystem::path& arqui
                        processo.is_number_unsigned() ? processo.get<long>() : 0};
 }
 
-bool DeOutroProcessoEmExecucao(const AcessoConsole& acesso) {
-  if (acesso.processo <= 0 || acesso.processo == ::getpid()) return false;
-  return ::kill(static_cast<pid_t>(acesso.processo), 0) == 0 || errno == EPERM;
+// Locks that belong to an open file description (not to the process, as
+// classic fcntl locks do): a question asked by this process through another
+// descriptor neither meets its own lock as free nor lets it go.
+bool ServidorEmExecucao(const std::filesystem::path& arquivo) {
+  const int fd = AbrirTrava(arquivo, O_RDONLY);
+  if (fd < 0) return false;
+  struct flock trava = TravaInteira(F_WRLCK);
+  const bool travado = ::fcntl(fd, F_OFD_GETLK, &trava) == 0 && trava.l_type != F_UNLCK;
+  ::close(fd);
+  return travado;
 }
 
 std::string MensagemBancoEmUso(const std::string& caminhoBanco, const std::filesystem::path& arquivoConfiguracao) {
-  const std::optional<AcessoConsole> acesso = LerAcessoConsole(ArquivoAcessoConsole(arquivoConfiguracao));
-  if (acesso && DeOutroProcessoEmExecucao(*acesso)) {
+  const std::filesystem::path arquivo = ArquivoAcessoConsole(arquivoConfiguracao);
+  const std::optional<AcessoConsole> acesso = LerAcessoConsole(arquivo);
+  if (acesso && acesso->processo != ::getpid() && ServidorEmExecucao(arquivo)) {
     return core::Format(
         "O banco de dados '%s' já está em uso pelo kvtserver em execução com este arquivo de configuração "
         "(processo %d, console em http://127.0.0.1:%d/console/): use esse servidor, ou pare-o antes de iniciar outro",
@@ -88,35 +123,41 @@ std::string MensagemBancoEmUso(const std::string& caminhoBanco, const std::files
 }
 
 PublicacaoAcessoConsole::PublicacaoAcessoConsole(std::filesystem::path arquivo, AcessoConsole acesso)
-    : arquivo_(std::move(arquivo)), acesso_(std::move(acesso)) {
-  // A file left by a server that did not stop cleanly is replaced; creating
-  // anew (never opening what is there) keeps its mode ours.
-  acesso_.processo = ::getpid();
-  if (const std::optional<AcessoConsole> atual = LerAcessoConsole(arquivo_);
-      atual && DeOutroProcessoEmExecucao(*atual)) {
-    throw std::runtime_error(
-        core::Format("O arquivo de acesso ao console %s é do processo %d, ainda em execução; ele "
-                     "não foi trocado.",
-                     arquivo_.string(), atual->processo));
+    : arquivo_(std::move(arquivo)) {
+  trava_ = AbrirTrava(arquivo_, O_RDWR | O_CREAT);
+  if (trava_ < 0) throw std::runtime_error(ErroSistema(ArquivoTrava(arquivo_)));
+  struct flock trava = TravaInteira(F_WRLCK);
+  if (::fcntl(trava_, F_OFD_SETLK, &trava) != 0) {
+    const int erro = errno;
+    ::close(trava_);
+    if (erro != EAGAIN && erro != EACCES) throw std::runtime_error(ErroSistema(ArquivoTrava(arquivo_), erro));
+    const std::optional<AcessoConsole> atual = LerAcessoConsole(arquivo_);
+    throw std::runtime_error(core::Format(
+        "O arquivo de acesso ao console %s é do kvtserver em execução (processo %s); ele não foi trocado.",
+        arquivo_.string(), atual && atual->processo > 0 ? std::to_string(atual->processo) : "desconhecido"));
   }
+  // The lock is ours: a file there was left by a server that ended without
+  // removing it. Creating anew (never opening what is there) keeps its mode ours.
+  acesso.processo = ::getpid();
   ::unlink(arquivo_.c_str());
   const int fd = ::open(arquivo_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) throw std::runtime_error(ErroSistema(arquivo_));
   const std::string texto =
-      json{{"porta", acesso_.porta}, {"token", acesso_.token}, {"processo", acesso_.processo}}.dump() + "\n";
-  const bool escrito = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+      json{{"porta", acesso.porta}, {"token", acesso.token}, {"processo", acesso.processo}}.dump() + "\n";
+  const bool escrito = fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
                        ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
   const std::string erro = escrito ? std::string() : ErroSistema(arquivo_);
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
   if (!escrito) {
-    ::unlink(arquivo_.c_str());
+    if (fd >= 0) ::unlink(arquivo_.c_str());
+    ::close(trava_);
     throw std::runtime_error(erro);
   }
 }
 
 PublicacaoAcessoConsole::~PublicacaoAcessoConsole() {
-  const std::optional<AcessoConsole> atual = LerAcessoConsole(arquivo_);
-  if (atual && atual->token == acesso_.token && atual->processo == acesso_.processo) ::unlink(arquivo_.c_str());
+  // Under the lock the file is this process's: nobody else wrote it since.
+  ::unlink(arquivo_.c_str());
+  ::close(trava_);
 }
 
 }  // namespace kvt::server

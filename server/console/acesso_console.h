@@ -5,8 +5,13 @@
 // asks the server's console to do the work instead. The server leaves a
 // file beside its settings file while it runs, readable only by its own
 // user, with the console's port, a token the console accepts besides its
-// page's, and its process id: the file is that process's, and no other
-// process replaces or removes it while that one runs.
+// page's, and its process id (for messages). The file belongs to the
+// process that holds a lock on a second file beside it ("<file>.trava"),
+// taken when the file is written and held for the process's whole life:
+// the kernel lets it go however the process ends, so a file left by a
+// server that was killed is taken over by the next, whatever process now
+// has the id it names, and no other process replaces or removes the file of
+// a server that runs.
 
 #include <cstdint>
 #include <filesystem>
@@ -28,18 +33,18 @@ std::filesystem::path ArquivoAcessoConsole(const std::filesystem::path& arquivoC
 // unreadable, not the running user's own, or open to other users.
 std::optional<AcessoConsole> LerAcessoConsole(const std::filesystem::path& arquivo);
 
-// Whether the file names a process that still runs (and is not this one).
-bool DeOutroProcessoEmExecucao(const AcessoConsole& acesso);
+// Whether a running process holds the file (this one included).
+bool ServidorEmExecucao(const std::filesystem::path& arquivo);
 
 // The sentence for a start refused because another process holds the
 // database file: it names the database and, when a server runs on the same
 // settings file, the address of that server's console.
 std::string MensagemBancoEmUso(const std::string& caminhoBanco, const std::filesystem::path& arquivoConfiguracao);
 
-// Writes the file (mode 0600, this process's id in it) for as long as it
-// lives and removes it then, if it is still this process's. A file of
-// another process that still runs is left alone: that raises
-// std::runtime_error, as does a file that cannot be written.
+// Takes the lock and writes the file (mode 0600, this process's id in it)
+// for as long as it lives, then removes the file and lets the lock go. A
+// file another running process holds is left alone: that raises
+// std::runtime_error, as does a file that cannot be written or locked.
 class PublicacaoAcessoConsole {
  public:
   PublicacaoAcessoConsole(std::filesystem::path arquivo, AcessoConsole acesso);
@@ -49,7 +54,7 @@ class PublicacaoAcessoConsole {
 
  private:
   std::filesystem::path arquivo_;
-  AcessoConsole acesso_;
+  int trava_ = -1;  // the lock file's descriptor, locked while this lives
 };
 
 }  // namespace kvt::server

@@ -121,6 +121,7 @@ json Estado(PainelServidor& painel) {
           {"status", status},
           {"rodape", std::string("Status da conexão: ") + status},
           {"ocupado", painel.Ocupado()},
+          {"paradaPendente", painel.ParadaPendente()},
           {"portaHTTP", painel.PortaHTTP()},
           {"formulario",
            {{"porta", f.porta},
@@ -129,7 +130,11 @@ json Estado(PainelServidor& painel) {
             {"caminhoBancoDados", f.caminhoBancoDados}}},
           {"tipos", tipos},
           {"progresso",
-           {{"ativo", p.ativo}, {"continuo", p.continuo}, {"passos", p.passos}, {"posicao", p.posicao}, {"texto", p.texto}}},
+           {{"ativo", p.ativo},
+            {"continuo", p.continuo},
+            {"passos", p.passos},
+            {"posicao", p.posicao},
+            {"texto", p.texto}}},
           {"conexoes", conexoes}};
 }
 
@@ -235,11 +240,9 @@ RespostaHttp ConsoleOperador::Atender(const RequisicaoHttp& req) {
 
     using Acao = ResultadoOperacao (PainelServidor::*)();
     static constexpr std::pair<std::string_view, Acao> kAcoes[] = {
-        {"parar", &PainelServidor::PararServidor},
-        {"tabelas-fixas", &PainelServidor::RecarregarTabelasFixas},
-        {"avisos", &PainelServidor::DispararAvisos},
-        {"backup", &PainelServidor::RealizarBackup},
-        {"md5", &PainelServidor::GerarIniMD5},
+        {"parar", &PainelServidor::PararServidor},   {"tabelas-fixas", &PainelServidor::RecarregarTabelasFixas},
+        {"avisos", &PainelServidor::DispararAvisos}, {"backup", &PainelServidor::RealizarBackup},
+        {"md5", &PainelServidor::GerarIniMD5},       {"encerrar", &PainelServidor::EncerrarAForca},
     };
     const bool ativar = operacao == "ativar";
     const auto acao = std::find_if(std::begin(kAcoes), std::end(kAcoes), [&](const auto& a) { return a.first == operacao; });

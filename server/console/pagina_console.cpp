@@ -40,6 +40,7 @@ constexpr std::string_view kPagina = R"HTML(<!DOCTYPE html>
     <div class="servidor">
       <button type="button" id="btnAtivarServidor">Ativar servidor</button>
       <button type="button" id="btnPararServidor">Parar servidor</button>
+      <button type="button" id="btnEncerrarAForca" hidden>Encerrar à força</button>
       <div id="pnlStatusConexao" aria-live="polite" title="Status da conexão">PARADA</div>
     </div>
     <div class="manutencao">
@@ -90,7 +91,8 @@ button { font: inherit; padding: 5px 12px; }
 button:disabled { opacity: 0.45; cursor: default; }
 input[readonly] { background: #eee; }
 #btnAtivarServidor { font-weight: bold; color: navy; }
-#btnPararServidor { font-weight: bold; color: maroon; }
+#btnPararServidor, #btnEncerrarAForca { font-weight: bold; color: maroon; }
+#btnEncerrarAForca[hidden] { display: none; }
 #pnlStatusConexao { min-width: 110px; text-align: center; padding: 6px; font-weight: bold; color: #fff; background: maroon; }
 #pnlStatusConexao.ativa { background: navy; }
 #progresso { margin-top: 14px; }
@@ -149,6 +151,7 @@ constexpr std::string_view kScript = R"JS('use strict';
 
   function mostrarEstado(e) {
     ativo = e.ativo;
+    $('btnEncerrarAForca').hidden = !e.paradaPendente;
     $('pnlStatusConexao').textContent = e.status;
     $('pnlStatusConexao').classList.toggle('ativa', e.ativo);
     $('pnlRodaPe').textContent = e.rodape;
@@ -208,7 +211,8 @@ constexpr std::string_view kScript = R"JS('use strict';
       mostrarMensagem(r.mensagem || '');
       if (operacao === 'ativar' && r.sucesso) selecionarAba('configuracoes');
     } catch (e) {
-      mostrarMensagem(e.message);
+      // The forced end ends the program, the console with it: no answer comes.
+      mostrarMensagem(operacao === 'encerrar' ? 'O kvtserver foi encerrado à força.' : e.message);
     } finally {
       enviando = false;
       await atualizarEstado();
@@ -231,6 +235,7 @@ constexpr std::string_view kScript = R"JS('use strict';
   $('cboSGDB').addEventListener('change', () => { $('edtCaminhoBancoDados').value = ''; });
   $('btnAtivarServidor').addEventListener('click', () => executar('ativar', formulario()));
   $('btnPararServidor').addEventListener('click', () => executar('parar'));
+  $('btnEncerrarAForca').addEventListener('click', () => executar('encerrar'));
   $('btnTabelasFixas').addEventListener('click', () => executar('tabelas-fixas'));
   $('btnDispararAvisos').addEventListener('click', () => executar('avisos'));
   $('btnRealizarBackup').addEventListener('click', () => executar('backup'));

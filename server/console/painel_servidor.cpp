@@ -10,6 +10,7 @@
 #include "core/log/server_log.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/listas.h"
 #include "core/types/regional.h"
 #include "server/console/operacoes_manutencao.h"
 #include "server/service/guarda_parada.h"
@@ -55,7 +56,8 @@ bool PainelServidor::InicioAutomatico() const {
 
 ResultadoOperacao PainelServidor::Executar(const std::function<ResultadoOperacao()>& operacao) {
   std::unique_lock<std::mutex> vez(operacao_, std::try_to_lock);
-  if (!vez.owns_lock() || !ParadaConcluida()) return Falha(kOperacaoEmAndamento);
+  if (!vez.owns_lock()) return Falha(kOperacaoEmAndamento);
+  if (!ParadaConcluida()) return Falha(ParadaAindaEmEspera());
   ocupado_ = true;
   ResultadoOperacao resultado;
   try {
@@ -78,6 +80,22 @@ bool PainelServidor::ParadaConcluida() {
   if (parando_) return false;
   if (parada_.joinable()) parada_.join();
   return true;
+}
+
+std::string PainelServidor::ParadaAindaEmEspera() const {
+  const std::vector<std::string> emCurso =
+      atendimentosParada_ ? atendimentosParada_->Descrever() : std::vector<std::string>();
+  std::string texto = emCurso.empty()
+                          ? std::string("A parada do servidor ainda não terminou.")
+                          : core::Format("A parada do servidor ainda espera %d chamada(s) em curso: %s.",
+                                         static_cast<int>(emCurso.size()), core::JuntarTextos(emCurso, "; "));
+  if (encerramentoForcado_) {
+    texto += core::Format(
+        " Para terminar o kvtserver sem esperá-las, use \"Encerrar à força\" (o programa termina com o código %d; o "
+        "que elas não gravaram se perde).",
+        codigoEncerramentoForcado_);
+  }
+  return texto;
 }
 
 void PainelServidor::AtualizarStatus() {
@@ -119,7 +137,7 @@ ResultadoOperacao PainelServidor::PararServidor() {
 // A request nothing can reach would hold the stop, and the console, for
 // ever: the console is answered at the deadline, and the stop goes on.
 ResultadoOperacao PainelServidor::PararComPrazo(std::chrono::seconds prazo) {
-  const std::shared_ptr<const http::AtendimentosEmCurso> atendimentos = servico_.Atendimentos();
+  atendimentosParada_ = servico_.Atendimentos();
   auto fim = std::make_shared<std::promise<void>>();
   std::future<void> terminou = fim->get_future();
   parando_ = true;
@@ -141,8 +159,8 @@ ResultadoOperacao PainelServidor::PararComPrazo(std::chrono::seconds prazo) {
       "mas chamadas ainda em curso não terminaram.",
       static_cast<int>(prazo.count()));
   core::AddLog("%s", mensagem);
-  RegistrarAindaEmCurso(atendimentos.get());
-  return Falha(mensagem);
+  RegistrarAindaEmCurso(atendimentosParada_.get());
+  return Falha(mensagem + " " + ParadaAindaEmEspera());
 }
 
 ResultadoOperacao PainelServidor::RecarregarTabelasFixas() {
@@ -174,6 +192,19 @@ ResultadoOperacao PainelServidor::GerarIniMD5() {
   });
 }
 
+ResultadoOperacao PainelServidor::EncerrarAForca() {
+  const std::unique_lock<std::mutex> vez(operacao_, std::try_to_lock);
+  if (!vez.owns_lock()) return Falha(kOperacaoEmAndamento);
+  if (!parando_) {
+    return Falha(
+        "Nenhuma parada do servidor espera por chamadas em curso: para parar o serviço, use \"Parar "
+        "servidor\".");
+  }
+  if (!encerramentoForcado_) return Falha("O encerramento à força não está disponível neste programa.");
+  encerramentoForcado_(atendimentosParada_.get());
+  return Sucesso();  // an end that returns: nothing else to tell
+}
+
 std::vector<http::ConexaoAberta> PainelServidor::Conexoes() {
   // A stop past its deadline holds the listener; it takes no new connection.
   if (parando_) return {};
@@ -183,6 +214,12 @@ std::vector<http::ConexaoAberta> PainelServidor::Conexoes() {
 void PainelServidor::DefinirDisparoAvisos(DisparoAvisos disparo) {
   const std::lock_guard<std::mutex> vez(operacao_);
   disparoAvisos_ = std::move(disparo);
+}
+
+void PainelServidor::DefinirEncerramentoForcado(int codigo, EncerramentoForcado encerrar) {
+  const std::lock_guard<std::mutex> vez(operacao_);
+  codigoEncerramentoForcado_ = codigo;
+  encerramentoForcado_ = std::move(encerrar);
 }
 
 void PainelServidor::Encerrar() {

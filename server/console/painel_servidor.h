@@ -5,8 +5,9 @@
 // one at a time; one asked while another runs is refused at once, so a
 // double click never queues a second backup or start. A stop past its
 // deadline ("PrazoParada") answers that the service did not end cleanly and
-// goes on by itself: the listener is closed by then, and the other
-// operations are refused until the requests still running end.
+// goes on by itself: the listener is closed by then, and until the requests
+// still running end, every other operation is answered with those requests
+// and the offer of the forced end, which ends the program without them.
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/http/atendimentos_em_curso.h"
 #include "server/http/servidor_http.h"
 #include "server/service/servico.h"
 
@@ -64,14 +66,26 @@ class PainelServidor {
   ResultadoOperacao DispararAvisos();
   ResultadoOperacao RealizarBackup();
   ResultadoOperacao GerarIniMD5();
+  // While a stop past its deadline waits: ends the program at once (see
+  // DefinirEncerramentoForcado); at any other time it is refused.
+  ResultadoOperacao EncerrarAForca();
 
   // What "Disparar Avisos" runs: the timed jobs' notice job, nothing when the
   // notices went out by this call, otherwise why they did not.
   using DisparoAvisos = std::function<std::optional<std::string>()>;
   void DefinirDisparoAvisos(DisparoAvisos disparo);
 
+  // What the forced end runs: the program's end with `codigo`, its exit code,
+  // without waiting for the requests still running (it does not return).
+  // Without one, the forced end is not offered.
+  using EncerramentoForcado = std::function<void(const http::AtendimentosEmCurso*)>;
+  void DefinirEncerramentoForcado(int codigo, EncerramentoForcado encerrar);
+
   bool Ativo() const { return ativo_; }
   bool Ocupado() const { return ocupado_; }
+  // A stop past its deadline (answered, no longer the operation running)
+  // still waits for requests: the forced end is offered.
+  bool ParadaPendente() const { return parando_ && !ocupado_; }
   std::uint16_t PortaHTTP() const { return portaHTTP_; }
   // The REST service's open connections (the "Conexões" tab).
   std::vector<http::ConexaoAberta> Conexoes();
@@ -88,6 +102,9 @@ class PainelServidor {
   // Under `operacao_`: a stop that ran past its deadline has ended (its
   // thread joined), or none was left running.
   bool ParadaConcluida();
+  // Under `operacao_`: the requests the pending stop waits for, and how to
+  // end the program without them.
+  std::string ParadaAindaEmEspera() const;
   void AtualizarStatus();
 
   const std::filesystem::path arquivo_;
@@ -103,6 +120,9 @@ class PainelServidor {
   // answered at its deadline; `parando_` until it ends.
   std::thread parada_;
   std::atomic<bool> parando_{false};
+  std::shared_ptr<const http::AtendimentosEmCurso> atendimentosParada_;  // the stop's, under `operacao_`
+  int codigoEncerramentoForcado_ = 0;
+  EncerramentoForcado encerramentoForcado_;
 };
 
 }  // namespace kvt::server

@@ -17,21 +17,24 @@ void RegistrarAindaEmCurso(const http::AtendimentosEmCurso* atendimentos) {
   for (const std::string& linha : atendimentos->Descrever()) core::AddLog("Ainda em curso na parada: %s", linha);
 }
 
+void EncerrarSemEsperar(const std::string& mensagem, int codigo, const http::AtendimentosEmCurso* atendimentos) {
+  core::AddLog("%s", mensagem);
+  RegistrarAindaEmCurso(atendimentos);
+  std::cerr << mensagem << std::endl;
+  core::Log().Flush();
+  std::fflush(nullptr);
+  std::_Exit(codigo);
+}
+
 GuardaParada::GuardaParada(std::chrono::seconds prazo, int codigo,
                            std::shared_ptr<const http::AtendimentosEmCurso> atendimentos) {
   vigia_ = std::thread([this, prazo, codigo, atendimentos = std::move(atendimentos)] {
     std::unique_lock lock(mutex_);
     if (acabou_.wait_for(lock, prazo, [this] { return terminada_; })) return;
-    const std::string mensagem = core::Format(
-        "A parada não terminou em %d segundos (PrazoParada): o kvtserver termina sem esperar as chamadas em curso.",
-        static_cast<int>(prazo.count()));
-    core::AddLog("%s", mensagem);
-    RegistrarAindaEmCurso(atendimentos.get());
-    std::cerr << mensagem << std::endl;
-    core::Log().Flush();
-    std::fflush(nullptr);
-    // No destructor runs: the threads still working hold what they would free.
-    std::_Exit(codigo);
+    EncerrarSemEsperar(core::Format("A parada não terminou em %d segundos (PrazoParada): o kvtserver termina sem "
+                                    "esperar as chamadas em curso.",
+                                    static_cast<int>(prazo.count())),
+                       codigo, atendimentos.get());
   });
 }
 

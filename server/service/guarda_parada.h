@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace kvt::server {
@@ -21,6 +22,13 @@ class AtendimentosEmCurso;
 
 // Logs each request still running at a stop past its deadline (none: nothing).
 void RegistrarAindaEmCurso(const http::AtendimentosEmCurso* atendimentos);
+
+// Ends the program at once with `codigo`, without waiting for the requests
+// still running: `mensagem` on standard error and in the log, followed by a
+// log line for each of those requests (`atendimentos` may be null). No
+// destructor runs: the threads still working hold what they would free.
+[[noreturn]] void EncerrarSemEsperar(const std::string& mensagem, int codigo,
+                                     const http::AtendimentosEmCurso* atendimentos);
 
 class GuardaParada {
  public:

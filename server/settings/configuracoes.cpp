@@ -11,6 +11,7 @@
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "server/service/verificacao_inicio.h"
+#include "server/settings/codificacao_ini.h"
 #include "server/settings/leitura_ini.h"
 
 namespace kvt::server {
@@ -21,6 +22,7 @@ constexpr const char* kRegional = "REGIONAL";
 constexpr const char* kNFe = "NFE";
 constexpr int kSemMaximo = std::numeric_limits<int>::max();
 constexpr int kMaiorPorta = 65535;
+constexpr int kPrazoParadaMaximo = 3600;
 
 std::optional<std::string> Valor(const ConteudoIni& ini, const char* section, const char* key) {
   const EntradaIni* entrada = ini.Buscar(section, key);
@@ -106,10 +108,7 @@ ConteudoIni Ler(const std::filesystem::path& arquivo) {
   if (!in) throw ErroConfiguracao(core::Format("Não foi possível ler o arquivo de configuração %s.", arquivo.string()));
   std::ostringstream texto;
   texto << in.rdbuf();
-  std::string_view conteudo = texto.view();
-  // A byte-order mark left by Windows editors is not part of the first key.
-  if (conteudo.starts_with("\xEF\xBB\xBF")) conteudo.remove_prefix(3);
-  return LerTextoIni(conteudo, arquivo.string());
+  return LerTextoIni(TextoIniEmUTF8(texto.view(), arquivo.string()), arquivo.string());
 }
 
 void Escrever(const std::filesystem::path& arquivo, const std::string& texto) {
@@ -251,7 +250,9 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.PortaConsole = Porta(c, "PortaConsole", ini.PortaConsole, 0);
   ini.EsperaTravaSegundos = Inteiro(c, kServidor, "EsperaTravaSegundos", ini.EsperaTravaSegundos, 1);
   ini.TempoLimiteConsulta = Inteiro(c, kServidor, "TempoLimiteConsulta", ini.TempoLimiteConsulta, 1);
-  ini.PrazoParada = Inteiro(c, kServidor, "PrazoParada", ini.PrazoParada, 1);
+  // An hour is far more than any stop needs; a larger deadline would
+  // leave a stop that cannot end waiting as good as for ever.
+  ini.PrazoParada = Inteiro(c, kServidor, "PrazoParada", ini.PrazoParada, 1, kPrazoParadaMaximo);
   ini.PrazoCabecalhoSegundos = Inteiro(c, kServidor, "PrazoCabecalhoSegundos", ini.PrazoCabecalhoSegundos, 1);
   ini.ConexoesPorEndereco = Inteiro(c, kServidor, "ConexoesPorEndereco", ini.ConexoesPorEndereco, 1);
   // One place is always kept for the master.
@@ -281,7 +282,7 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.Regional.dateFormat = Texto(c, kRegional, "FormatoData", ini.Regional.dateFormat);
   ini.Regional.timeFormat = Texto(c, kRegional, "FormatoHora", ini.Regional.timeFormat);
   // Every key the server reads was asked for above: what is left is a slip.
-  ini.AvisosLeitura = c.Desconhecidas();
+  ini.AvisosLeitura = c.Avisos();
   return ini;
 }
 

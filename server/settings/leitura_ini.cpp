@@ -53,6 +53,23 @@ std::string QuisDizer(const std::string& sugestao) {
   return sugestao.empty() ? std::string(".") : "; quis dizer " + sugestao + "?";
 }
 
+bool EntreAspas(std::string_view valor) {
+  return valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') && valor.back() == valor.front();
+}
+
+// As Windows reads a value: one pair of quotes around it is taken off, so a
+// path may be written quoted (CaminhoBancoDados="C:\Dados\kvt.fdb").
+std::string SemAspas(std::string_view valor) {
+  return std::string(EntreAspas(valor) ? valor.substr(1, valor.size() - 2) : valor);
+}
+
+// A value written back reads the same: quoted when its ends are spaces or
+// quotes, which the reading would otherwise take off.
+std::string ValorGravado(const std::string& valor) {
+  const bool precisaAspas = core::TrimView(valor).size() != valor.size() || EntreAspas(valor);
+  return precisaAspas ? "\"" + valor + "\"" : valor;
+}
+
 }  // namespace
 
 // The reading of one file: the block being read and the keys it has written.
@@ -87,8 +104,10 @@ class LeituraIni {
     if (!resto.empty() && !Comentario(resto)) Recusar("", "há texto depois do ']' que fecha o nome da seção.");
     const std::string nome = core::Trim(linha.substr(1, fim - 1));
     if (nome.empty()) Recusar("", "o nome da seção está vazio.");
-    secao_ = conteudo_.SecaoDe(nome);
-    if (!secao_) secao_ = &conteudo_.secoes_.emplace_back(ConteudoIni::Secao{nome, numero_, {}});
+    // A section written again is kept (the file is saved with it) but not
+    // read: Windows reads the first of two sections of one name.
+    const ConteudoIni::Secao* primeira = conteudo_.SecaoDe(nome);
+    secao_ = &conteudo_.secoes_.emplace_back(ConteudoIni::Secao{nome, numero_, {}, primeira ? primeira->linha : 0});
     chavesDoBloco_.clear();
   }
 
@@ -106,13 +125,7 @@ class LeituraIni {
               core::Format("a chave se repete na mesma seção (primeira na linha %d).", primeira->second));
     }
     chavesDoBloco_.emplace(chave, numero_);
-    EntradaIni entrada{secao_->nome, chave, core::Trim(linha.substr(igual + 1)), numero_};
-    // A block of the same section written before holds it: the later one wins.
-    if (EntradaIni* anterior = secao_->Entrada(chave)) {
-      *anterior = std::move(entrada);
-    } else {
-      secao_->entradas.push_back(std::move(entrada));
-    }
+    secao_->entradas.push_back({secao_->nome, chave, SemAspas(core::TrimView(linha.substr(igual + 1))), numero_});
   }
 
   ConteudoIni conteudo_;
@@ -133,8 +146,9 @@ bool ConteudoIni::Buscada::Mesma(std::string_view s, std::string_view c) const {
 }
 
 ConteudoIni::Secao* ConteudoIni::SecaoDe(std::string_view nome) {
-  const auto s = std::find_if(secoes_.begin(), secoes_.end(),
-                              [&](const Secao& secao) { return core::EqualsIgnoreAsciiCase(secao.nome, nome); });
+  const auto s = std::find_if(secoes_.begin(), secoes_.end(), [&](const Secao& secao) {
+    return secao.linhaPrimeira == 0 && core::EqualsIgnoreAsciiCase(secao.nome, nome);
+  });
   return s == secoes_.end() ? nullptr : &*s;
 }
 
@@ -157,13 +171,20 @@ void ConteudoIni::Definir(std::string_view secao, std::string_view chave, std::s
   }
 }
 
-std::vector<std::string> ConteudoIni::Desconhecidas() const {
+std::vector<std::string> ConteudoIni::Avisos() const {
   std::vector<std::string> avisos;
   std::vector<std::string> secoesConhecidas;
   for (const Buscada& b : buscadas_) {
     if (!Contem(secoesConhecidas, b.secao)) secoesConhecidas.push_back(b.secao);
   }
   for (const Secao& s : secoes_) {
+    if (s.linhaPrimeira != 0) {
+      avisos.push_back(core::Format(
+          "Aviso: a seção [%s] (%s, linha %d) repete a da linha %d e foi ignorada com suas chaves, como o Windows lê "
+          "o arquivo; passe as chaves dela para a seção da linha %d.",
+          s.nome, arquivo_, s.linha, s.linhaPrimeira, s.linhaPrimeira));
+      continue;
+    }
     if (!Contem(secoesConhecidas, s.nome)) {
       avisos.push_back(
           core::Format("Aviso: a seção [%s] (%s, linha %d) não é conhecida e suas chaves foram ignoradas%s", s.nome,
@@ -189,7 +210,7 @@ std::string ConteudoIni::Texto() const {
   for (const Secao& s : secoes_) {
     if (!texto.empty()) texto += '\n';
     texto += "[" + s.nome + "]\n";
-    for (const EntradaIni& e : s.entradas) texto += e.chave + "=" + e.valor + "\n";
+    for (const EntradaIni& e : s.entradas) texto += e.chave + "=" + ValorGravado(e.valor) + "\n";
   }
   return texto;
 }

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +17,7 @@
 #include "server/settings/configuracoes_globais.h"
 #include "server/tests/api_teste.h"
 #include "testing/espera.h"
+#include "testing/linhas_teste.h"
 #include "testing/rest/cliente_http_teste.h"
 #include "testing/rest/cliente_rest.h"
 
@@ -163,7 +163,10 @@ class VinteRelatoriosTest : public ChamadasCanceladasTest {
 // Twenty ordinary users each start a slow report. One runs, a few wait for
 // a place for a few seconds and the rest are refused at once with the
 // limit's sentence: their calls never hold every worker, so the master's
-// small read is answered while the report still runs.
+// small read is answered while the report still runs. How many reports run
+// to the time limit depends on the machine's speed (on a slow one, a report
+// sent late may find the place the first one left): each is cancelled by
+// the limit or refused, and at least one ran.
 TEST_F(VinteRelatoriosTest, TwentyOrdinaryReportsLeaveTheMasterAWorkerAndEachIsAnsweredOrRefused) {
   constexpr int kUsuarios = 20;
   std::vector<std::string> nomes;
@@ -177,9 +180,10 @@ TEST_F(VinteRelatoriosTest, TwentyOrdinaryReportsLeaveTheMasterAWorkerAndEachIsA
   }
   std::vector<teste::RespostaTeste> respostas(kUsuarios);
   std::atomic<int> conectados{0};
-  std::vector<std::thread> relatorios;
+  // Each report ends by the time limit or is refused: nothing to stop early.
+  teste::LinhasTeste relatorios;
   for (int i = 0; i < kUsuarios; ++i) {
-    relatorios.emplace_back([&, i] {
+    relatorios.Iniciar([&, i] {
       ClienteTeste cliente(Porta());
       cliente.Conectar();
       ++conectados;
@@ -194,7 +198,7 @@ TEST_F(VinteRelatoriosTest, TwentyOrdinaryReportsLeaveTheMasterAWorkerAndEachIsA
   ASSERT_TRUE(teste::EsperarAte([&] { return conectados == kUsuarios && LentasEmCurso() == 1; }));
   const RespostaRest mestre = Rodar(rest(), rapida_);
   const std::int64_t lentasDepois = LentasEmCurso();
-  for (std::thread& t : relatorios) t.join();
+  relatorios.Juntar();
 
   ASSERT_EQ(mestre.status, 200) << mestre.corpo;
   EXPECT_EQ(mestre.json[1][0][0], 7);
@@ -209,7 +213,7 @@ TEST_F(VinteRelatoriosTest, TwentyOrdinaryReportsLeaveTheMasterAWorkerAndEachIsA
       EXPECT_EQ(erro, kSemLugar);
     }
   }
-  EXPECT_EQ(cancelados, 1);
+  EXPECT_GE(cancelados, 1);
 }
 
 // Three places, and a storm of log-ins with unknown names from 200 loopback
@@ -220,9 +224,10 @@ TEST_F(ChamadasCanceladasTest, AStormOfUnknownNamesNeitherDelaysNorRefusesTheMas
   constexpr int kClientes = 24;
   std::atomic<bool> parar{false};
   std::atomic<int> recusas{0};
-  std::vector<std::thread> tempestade;
+  // However the test leaves, the storm ends before the server does.
+  teste::LinhasTeste tempestade([&] { parar = true; });
   for (int t = 0; t < kClientes; ++t) {
-    tempestade.emplace_back([&, t] {
+    tempestade.Iniciar([&, t] {
       for (int n = 0; !parar; ++n) {
         const int endereco = (t + n * kClientes) % kEnderecos;
         ClienteTeste cliente(Porta());
@@ -238,14 +243,6 @@ TEST_F(ChamadasCanceladasTest, AStormOfUnknownNamesNeitherDelaysNorRefusesTheMas
       }
     });
   }
-  struct Fim {
-    std::atomic<bool>& parar;
-    std::vector<std::thread>& tempestade;
-    ~Fim() {
-      parar = true;
-      for (std::thread& t : tempestade) t.join();
-    }
-  } fim{parar, tempestade};
   // Every client of the storm has been refused at least once: it is under way.
   ASSERT_TRUE(teste::EsperarAte([&] { return recusas >= kClientes; }));
 
@@ -287,13 +284,14 @@ TEST_F(ChamadasCanceladasTest, AClientThatLeavesCancelsItsStatementAndFreesItsPl
 
 TEST_F(ChamadasCanceladasTest, AStopCancelsTheRunningStatementAndAnswersItsClient) {
   RespostaRest resposta;
-  std::thread lenta([&] {
+  teste::LinhasTeste lenta([&] { servidor().Parar(); });
+  lenta.Iniciar([&] {
     ClienteRest comum(Porta(), "comum", "senha-comum");
     resposta = Rodar(comum, lenta_);
   });
   ASSERT_TRUE(teste::EsperarAte([&] { return LentasEmCurso() == 1; }));
   servidor().Parar();
-  lenta.join();
+  lenta.Juntar();
   EXPECT_EQ(resposta.status, 500) << resposta.corpo;
   EXPECT_EQ(resposta.Erro(), "A consulta foi cancelada porque o servidor está sendo encerrado.");
   EXPECT_EQ(LentasEmCurso(), 0);

@@ -205,14 +205,15 @@ TEST_F(ConfiguracoesTest, TheCapOfDatabaseCallsIsAPositiveNumberOrRefused) {
   Write("[SERVIDOR]\nChamadasBancoSimultaneas= 3 \n");
   EXPECT_EQ(http::ChamadasBancoSimultaneasDe(LerConfiguracoes(dir_ / "kvtserver.ini")), 3u);
 
-  Write("[SERVIDOR]\nChamadasBancoSimultaneas=2\nPrazoParada= 30 \n");
+  Write("[SERVIDOR]\nChamadasBancoSimultaneas=2\nPrazoParada= 3600 \n");
   const TINIWS menores = LerConfiguracoes(dir_ / "kvtserver.ini");
   EXPECT_EQ(http::ChamadasBancoSimultaneasDe(menores), 2u);
-  EXPECT_EQ(menores.PrazoParada, 30);
+  EXPECT_EQ(menores.PrazoParada, 3600);
 }
 
-// A value that would leave the master no place, or a stop no deadline, is
-// refused when the file is read: the server never starts on a guess.
+// A value that would leave the master no place, or a stop no deadline (none
+// at all, or one past an hour), is refused when the file is read: the
+// server never starts on a guess.
 TEST_F(ConfiguracoesTest, PlacesBelowTwoAndAStopDeadlineNotAPositiveNumberAreRefused) {
   struct Caso {
     const char* chave;
@@ -222,7 +223,7 @@ TEST_F(ConfiguracoesTest, PlacesBelowTwoAndAStopDeadlineNotAPositiveNumberAreRef
   const char* const lugares =
       "não é um número inteiro maior que um (um lugar fica sempre para o usuário mestre); escreva só os algarismos, "
       "como ChamadasBancoSimultaneas=8, ou tire a linha para não limitar.";
-  const char* const prazo = "não é um número inteiro a partir de 1; escreva só os algarismos, como PrazoParada=8.";
+  const char* const prazo = "não é um número inteiro de 1 a 3600; escreva só os algarismos, como PrazoParada=8.";
   const Caso casos[] = {{"ChamadasBancoSimultaneas", "1", lugares},
                         {"ChamadasBancoSimultaneas", "0", lugares},
                         {"ChamadasBancoSimultaneas", "-2", lugares},
@@ -233,7 +234,10 @@ TEST_F(ConfiguracoesTest, PlacesBelowTwoAndAStopDeadlineNotAPositiveNumberAreRef
                         {"PrazoParada", "-3", prazo},
                         {"PrazoParada", "abc", prazo},
                         {"PrazoParada", "2.5", prazo},
-                        {"PrazoParada", "", prazo}};
+                        {"PrazoParada", "", prazo},
+                        // A deadline no stop reaches would leave one that cannot end waiting.
+                        {"PrazoParada", "3601", prazo},
+                        {"PrazoParada", "2147483647", prazo}};
   for (const Caso& caso : casos) {
     SCOPED_TRACE(std::string(caso.chave) + "=" + caso.valor);
     Write(std::string("[SERVIDOR]\n") + caso.chave + "=" + caso.valor + "\n");
@@ -302,27 +306,113 @@ TEST_F(ConfiguracoesTest, AFaultOfTheFilesFormNamesItsLineAndSectionOrKey) {
   }
 }
 
-// A block pasted at the end under a section the file already has (the
-// local route provider's settings after the NF-e section): its keys join
-// the section's, a key it repeats takes the later value, and comments
-// beside section names are allowed.
-TEST_F(ConfiguracoesTest, ASectionWrittenAgainJoinsTheFirstAndItsLaterKeysWin) {
-  Write("[SERVIDOR]\nPortaHTTP=8081\nPoolMapa=0\n"
-        "[NFE]\nTimeout=5000\n"
-        "[SERVIDOR] ; the route provider\n# pasted\nURLRotas=http://127.0.0.1:9000\nPoolMapa=4\n"
-        "[NFE]\nTentativas=2\n");
-  const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
-  EXPECT_EQ(ini.PortaHTTP, 8081);
-  EXPECT_EQ(ini.URLRotas, "http://127.0.0.1:9000");
-  EXPECT_EQ(ini.PoolMapa, 4);
-  EXPECT_EQ(ini.NFe.Timeout, 5000);
-  EXPECT_EQ(ini.NFe.Tentativas, 2);
-  // Saved from the console, the file keeps every key once.
-  GravarConfiguracoes(dir_ / "kvtserver.ini", "211", "8082", "/dados/kvt.fdb");
-  const TINIWS gravado = LerConfiguracoes(dir_ / "kvtserver.ini");
+// The file as Windows reads it: a byte-order mark and Notepad's "Unicode"
+// (UTF-16, either byte order) are read as the text they hold, one pair of
+// quotes around a value is taken off, and of two sections of one name (a
+// block pasted at the end, in any case) the first is read and the repeat
+// named in a warning with its line.
+TEST_F(ConfiguracoesTest, TheFileIsReadAsWindowsReadsIt) {
+  const auto utf16 = [](const std::string& texto, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : texto) {
+      const std::string unidade{'\0', c};  // the settings below are ASCII
+      bytes += bigEndian ? unidade : std::string{c, '\0'};
+    }
+    return bytes;
+  };
+  const std::string simples = "[SERVIDOR]\r\nPortaHTTP=8081\r\nCaminhoBancoDados=/dados/kvt.fdb\r\n";
+  struct Caso {
+    const char* what;
+    std::string bytes;
+    int portaHTTP;
+    std::string caminho;
+    std::vector<std::string> avisos;  // "@" stands for the file
+  };
+  const std::string repete =
+      " repete a da linha 1 e foi ignorada com suas chaves, como o Windows lê o arquivo; "
+      "passe as chaves dela para a seção da linha 1.";
+  const Caso casos[] = {
+      {"UTF-8", simples, 8081, "/dados/kvt.fdb", {}},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + simples, 8081, "/dados/kvt.fdb", {}},
+      {"Notepad's Unicode", utf16(simples, false), 8081, "/dados/kvt.fdb", {}},
+      {"Notepad's Unicode big endian", utf16(simples, true), 8081, "/dados/kvt.fdb", {}},
+      {"a quoted path",
+       "[SERVIDOR]\nCaminhoBancoDados=\"/dados/meus dados/kvt.fdb\"\n",
+       8080,
+       "/dados/meus dados/kvt.fdb",
+       {}},
+      {"single quotes", "[SERVIDOR]\nCaminhoBancoDados= '/dados/kvt.fdb' \n", 8080, "/dados/kvt.fdb", {}},
+      {"one pair only", "[SERVIDOR]\nCaminhoBancoDados=\"\"/dados/kvt.fdb\"\"\n", 8080, "\"/dados/kvt.fdb\"", {}},
+      {"a quote on one side", "[SERVIDOR]\nCaminhoBancoDados=\"/dados/kvt.fdb\n", 8080, "\"/dados/kvt.fdb", {}},
+      {"a section written again",
+       simples + "[NFE]\r\nTimeout=5000\r\n[servidor] ; pasted\r\nPortaHTTP=9000\r\nPoolMapa=4\r\n",
+       8081,
+       "/dados/kvt.fdb",
+       {"Aviso: a seção [servidor] (@, linha 6)" + repete}},
+      {"twice again",
+       "[SERVIDOR]\nPortaHTTP=8081\n[SERVIDOR]\nPortaHTTP=9000\n[SERVIDOR]\n",
+       8081,
+       "",
+       {"Aviso: a seção [SERVIDOR] (@, linha 3)" + repete, "Aviso: a seção [SERVIDOR] (@, linha 5)" + repete}},
+  };
+  const auto file = dir_ / "kvtserver.ini";
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.what);
+    Write(caso.bytes);
+    const TINIWS ini = LerConfiguracoes(file);
+    EXPECT_EQ(ini.PortaHTTP, caso.portaHTTP);
+    EXPECT_EQ(ini.CaminhoBancoDados, caso.caminho);
+    EXPECT_EQ(ini.PoolMapa, 0);
+    std::vector<std::string> avisos = caso.avisos;
+    for (std::string& aviso : avisos) aviso.replace(aviso.find('@'), 1, file.string());
+    EXPECT_EQ(ini.AvisosLeitura, avisos);
+  }
+}
+
+// Saved from the console, the file keeps what it held: the ignored repeat
+// (still named at the next start) and a value whose ends need its quotes.
+TEST_F(ConfiguracoesTest, ASaveKeepsTheRepeatedSectionAndTheQuotesAValueNeeds) {
+  const auto file = dir_ / "kvtserver.ini";
+  Write("[SERVIDOR]\nPortaHTTP=8081\nEmailDestinatarioTeste=\" com espaços \"\n[SERVIDOR]\nPoolMapa=4\n");
+  GravarConfiguracoes(file, "211", "8082", "/dados/kvt.fdb");
+  const TINIWS gravado = LerConfiguracoes(file);
   EXPECT_EQ(gravado.PortaHTTP, 8082);
-  EXPECT_EQ(gravado.PoolMapa, 4);
-  EXPECT_EQ(gravado.NFe.Tentativas, 2);
+  EXPECT_EQ(gravado.CaminhoBancoDados, "/dados/kvt.fdb");
+  EXPECT_EQ(gravado.EmailDestinatarioTeste, " com espaços ");
+  EXPECT_EQ(gravado.PoolMapa, 0);
+  ASSERT_EQ(gravado.AvisosLeitura.size(), 1u);
+  EXPECT_NE(gravado.AvisosLeitura[0].find("repete a da linha 1"), std::string::npos) << gravado.AvisosLeitura[0];
+  EXPECT_NE(ReadAll(file).find("PoolMapa=4"), std::string::npos) << ReadAll(file);
+}
+
+// What cannot be read without a guess is refused, naming the encoding and
+// how to save the file so that it is read.
+TEST_F(ConfiguracoesTest, AnEncodingTheServerDoesNotReadIsNamedWithHowToSaveTheFile) {
+  struct Caso {
+    const char* what;
+    std::string bytes;
+    std::string codificacao;
+  };
+  const Caso casos[] = {
+      {"UTF-16 without its mark", std::string("[\0S\0]\0", 6), "UTF-16 sem a marca de ordem dos bytes"},
+      {"a lone surrogate", std::string("\xFF\xFE[\0\x00\xD8]\0", 8), "UTF-16 com trechos inválidos"},
+      {"an odd count of bytes", std::string("\xFE\xFF\0[\0", 5), "UTF-16 big endian com trechos inválidos"},
+      {"UTF-32", std::string("\xFF\xFE\0\0[\0\0\0", 8), "UTF-32"},
+  };
+  const auto file = dir_ / "kvtserver.ini";
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.what);
+    Write(caso.bytes);
+    try {
+      LerConfiguracoes(file);
+      ADD_FAILURE() << "read without error";
+    } catch (const ErroConfiguracao& e) {
+      EXPECT_EQ(std::string(e.what()), "Arquivo de configuração inválido (" + file.string() +
+                                           "): o arquivo está gravado em " + caso.codificacao +
+                                           ", que o servidor não lê; grave-o em UTF-8 (no Bloco de Notas: Salvar "
+                                           "como, Codificação UTF-8).");
+    }
+  }
 }
 
 // A value the server does not take stops the reading with the file, the
@@ -387,8 +477,8 @@ TEST_F(ConfiguracoesTest, AValueTheServerDoesNotTakeIsRefusedNamingItsFileLineKe
 // the key the file has.
 TEST_F(ConfiguracoesTest, SectionsAndKeysAreReadInAnyCase) {
   Write(
-      "[Servidor]\nportahttp=9090\nBASETESTE=0\nCaminhoBancoDados=/dados/kvt.fdb\n[regional]\nseparadordecimal=.\n"
-      "[nfe]\ntentativas=5\n[SERVIDOR]\nPoolMapa=2\n");
+      "[Servidor]\nportahttp=9090\nBASETESTE=0\nCaminhoBancoDados=/dados/kvt.fdb\npoolMAPA=2\n[regional]\n"
+      "separadordecimal=.\n[nfe]\ntentativas=5\n");
   const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
   EXPECT_EQ(ini.PortaHTTP, 9090);
   EXPECT_FALSE(ini.BaseTeste);

@@ -12,7 +12,6 @@
 #include <future>
 #include <optional>
 #include <sstream>
-#include <thread>
 #include <utility>
 
 #include "core/files/arquivos.h"
@@ -26,6 +25,7 @@
 #include "server/settings/configuracoes_globais.h"
 #include "server/tests/requisicao_trailer_grande.h"
 #include "testing/esquema_real.h"
+#include "testing/linhas_teste.h"
 #include "testing/log_teste.h"
 #include "testing/rede.h"
 #include "testing/rest/cliente_http_teste.h"
@@ -139,9 +139,22 @@ TEST_F(ConsoleApiTest, StartAndStopShowTheStatusAndSaveTheSettings) {
   EXPECT_EQ(r["mensagem"], "O servidor já está ativo.");
   EXPECT_EQ(LerConfiguracoes(pasta_ / "kvtserver.ini").PortaTCP, 212);
 
+  // The forced end is only for a stop past its deadline: none waits here,
+  // and it ends nothing, the program's own included.
+  bool encerrou = false;
+  painel_->DefinirEncerramentoForcado(6, [&](const http::AtendimentosEmCurso*) { encerrou = true; });
+  EXPECT_EQ(Obter("estado")["paradaPendente"], false);
+  r = Postar("encerrar");
+  EXPECT_EQ(r["sucesso"], false);
+  EXPECT_EQ(r["mensagem"],
+            "Nenhuma parada do servidor espera por chamadas em curso: para parar o serviço, use \"Parar servidor\".");
+  EXPECT_FALSE(encerrou);
+
   EXPECT_EQ(Postar("parar")["sucesso"], true);
   EXPECT_EQ(Obter("estado")["status"], "PARADA");
   EXPECT_EQ(Postar("parar")["sucesso"], true);  // nothing happens when already stopped
+  EXPECT_EQ(Postar("encerrar")["sucesso"], false);
+  EXPECT_FALSE(encerrou);
   EXPECT_ANY_THROW(ClienteTeste(portaHTTP_).Enviar("GET", "/", {}, {}, std::chrono::seconds(2)));
 
   const std::string log = LogEscrito();
@@ -265,7 +278,9 @@ TEST_F(ConsoleApiTest, AnOperationAskedWhileAnotherRunsIsRefusedAndTheProgressIs
     core::ProgressoServidor().FinalizarProgresso("Avisos enviados");
     return std::nullopt;
   });
-  std::thread botao([&] { ClienteTeste(console_->Porta()).Enviar("POST", "/console/api/avisos", ComToken(), "{}"); });
+  // Left early, the test lets the notices end before it waits for the button.
+  teste::LinhasTeste botao([&] { liberar.set_value(); });
+  botao.Iniciar([&] { ClienteTeste(console_->Porta()).Enviar("POST", "/console/api/avisos", ComToken(), "{}"); });
   dentro.get_future().wait();
 
   const json estado = Obter("estado");
@@ -276,7 +291,7 @@ TEST_F(ConsoleApiTest, AnOperationAskedWhileAnotherRunsIsRefusedAndTheProgressIs
   EXPECT_EQ(r["mensagem"], PainelServidor::kOperacaoEmAndamento);
 
   liberar.set_value();
-  botao.join();
+  botao.Juntar();
   EXPECT_EQ(Obter("estado")["ocupado"], false);
   EXPECT_EQ(Obter("estado")["progresso"]["ativo"], false);
 }

@@ -21,6 +21,7 @@
 #include "server/http/despachante_rest.h"
 #include "server/settings/configuracoes_globais.h"
 #include "testing/espera.h"
+#include "testing/linhas_teste.h"
 #include "testing/log_teste.h"
 #include "testing/rest/cliente_http_teste.h"
 #include "testing/rest/servidor_real.h"
@@ -233,7 +234,8 @@ TEST_F(LoginEnderecosTest, TheMasterLogsInFromFreshAddressesWhileAnotherAddressG
   const teste::LinhasNovasDoLog log;
   std::atomic<bool> parar{false};
   std::atomic<int> palpites{0};
-  std::thread adivinho([&] {
+  teste::LinhasTeste adivinho([&] { parar = true; });
+  adivinho.Iniciar([&] {
     while (!parar) {
       const RespostaTeste r = Login(kUsuario, "palpite " + std::to_string(palpites.load()), {}, "127.0.0.2");
       EXPECT_EQ(r.status, 401);
@@ -247,7 +249,7 @@ TEST_F(LoginEnderecosTest, TheMasterLogsInFromFreshAddressesWhileAnotherAddressG
     EXPECT_EQ(r.status, 200) << origem << " " << r.corpo;
   }
   parar = true;
-  adivinho.join();
+  adivinho.Juntar();
   // The guesses went on meanwhile, each checked or held back, never let in.
   EXPECT_GT(palpites.load(), 3);
   EXPECT_EQ(log.Contar("O usuário Tolvin (IP 127.0.0.2) conectou"), 0);
@@ -339,11 +341,11 @@ class LoginPoolEstreitoTest : public LoginTest {
 TEST_F(LoginPoolEstreitoTest, ManyConnectionsLoggingInAtOnceWithOnePasswordShareOneHash) {
   constexpr int kConexoes = 12;
   std::vector<int> status(kConexoes, 0);
-  std::vector<std::thread> clientes;
+  teste::LinhasTeste clientes;
   for (int i = 0; i < kConexoes; ++i) {
-    clientes.emplace_back([&, i] { status[i] = Login("ana", "segredo").status; });
+    clientes.Iniciar([&, i] { status[i] = Login("ana", "segredo").status; });
   }
-  for (std::thread& t : clientes) t.join();
+  clientes.Juntar();
   for (int i = 0; i < kConexoes; ++i) EXPECT_EQ(status[i], 200) << i;
 }
 

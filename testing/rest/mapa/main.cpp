@@ -1,9 +1,9 @@
 // The local route provider run by hand: serves the recorded answers of
 // this folder (or of --pasta) on a loopback port until Ctrl+C, so that a
 // server started with `make run` can price trips without an outside
-// service. Its standard output is only what goes into the server's settings
-// file, under its section, so that it can be appended to the file as it is
-// (a section written again joins the first); the rest goes to standard
+// service. Its standard output is only the keys that go into the server's
+// settings file, below its [SERVIDOR] line (a section written again further
+// down would be ignored, as Windows ignores it); the rest goes to standard
 // error.
 
 #include <csignal>
@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
   sigaddset(&sinais, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
   kvt::teste::ProvedorMapaLocal mapa(pasta);
-  std::cout << "; Provedor de rotas local: acrescente estas linhas ao fim do arquivo de configuração do servidor\n"
-            << "[SERVIDOR]\nURLRotas=" << mapa.Url() << "\nURLGeocodificador=" << mapa.Url() << "\nPoolMapa=4"
-            << std::endl;
+  std::cout << "; Provedor de rotas local: acrescente estas linhas logo abaixo de [SERVIDOR] no arquivo de "
+               "configuração do servidor\n"
+            << "URLRotas=" << mapa.Url() << "\nURLGeocodificador=" << mapa.Url() << "\nPoolMapa=4" << std::endl;
   std::cerr << "Ctrl+C encerra." << std::endl;
   int sinal = 0;
   sigwait(&sinais, &sinal);
