@@ -15,7 +15,8 @@
 // (LimitadorLogin), and every hash runs in a small pool of its own
 // (PoolVerificacao); the master's and total-control users' hashes run in
 // another, so that guesses at unknown names never delay nor refuse them.
-// One address has one hash running at a time. The row is read, and its
+// One address has one hash running at a time (and one try waiting for
+// it, on its worker; any other is told the server is busy). The row is read, and its
 // database place given back, before any hash. An unknown name is checked
 // against a fixed hash of the same cost, so that its answer takes as long
 // as a wrong password's. A try held back by the limits still passes when
