@@ -5,9 +5,10 @@
 #      the master's valid REST calls (reads, lists, writes) with bytes of
 #      their path or body changed, cut, doubled or swapped;
 #   2. 40 readers of a large answer: each its own connection, reading a
-#      register of long texts (about 10 MB of JSON) again and again.
+#      register of long texts (about 20 MB of JSON) again and again.
 # After each load the server is left idle a few seconds: its memory should
-# come back near the idle figure (within 20 %). Every load stops by itself.
+# come back near the idle figure; it gives back what its allocator kept
+# once 2 s pass without a request. Every load stops by itself.
 # Usage: scripts/memoria_carga.sh [build folder] [fuzz seconds] [reading seconds]
 set -euo pipefail
 build_dir=${1:-build}
@@ -96,7 +97,7 @@ def q(texto):
 def delta(classe, campos):
     return json.dumps([{"ClasseServidor": classe}, campos]).encode()
 
-# The data: one hundred report scripts of 100 KB each (about 10 MB of answer).
+# The data: one hundred report scripts of 100 KB of text each (about 20 MB of JSON).
 texto = "SELECT 1 AS N FROM RDB$DATABASE" + "\n" * (100 * 1024)
 for i in range(100):
     status, _ = chamar("PUT", B + "InserirDados",
@@ -203,7 +204,7 @@ print(f"mutation fuzz, 16 connections, {os.environ['KVT_FUZZ']} s ({contagem['fu
       f"peak {pico:.1f} MB, after {depois:.1f} MB ({100 * depois / ocioso:.0f}% of idle)")
 pico = carga("leitores", leitor, [() for _ in range(40)], int(os.environ["KVT_LEITURA"]))
 depois = apos()
-print(f"40 readers of a 10 MB answer, {os.environ['KVT_LEITURA']} s ({contagem['leituras']} answers): "
+print(f"40 readers of a 20 MB answer, {os.environ['KVT_LEITURA']} s ({contagem['leituras']} answers): "
       f"peak {pico:.1f} MB, after {depois:.1f} MB ({100 * depois / ocioso:.0f}% of idle)")
 print(f"connections lost or refused by the client side: {contagem['falhas']}")
 PY
