@@ -8,6 +8,12 @@
 // wrong password asks the password-hash pool for room (the pool's own
 // bound is then all that protects the client).
 //
+// A third pair of loads: the master logging in from a fresh address on every
+// request (a new connection each, his password verified before) alone, and
+// beside a storm of 32 threads guessing at his name, each guess from a
+// fresh address too (none of them ever held back by its own failures).
+//   goal: the same 80%, and no log-in of his refused.
+//
 // Options: --segundos=N (length of each load, default 10). The clients run
 // in this process, on the same cores as the server.
 
@@ -43,6 +49,10 @@ constexpr const char* kAlvoCliente =
     "/kvt/rest/TServerMethods/GetDados/TBD_Usuario.SQLCadastro/%5B%7B%7D%5D/False/0/False";
 constexpr const char* kAlvoAtaque = "/kvt/rest/TServerMethods/VersaoServidor";
 constexpr const char* kOrigemAtaque = "127.0.0.2";
+// Fresh addresses: the master's log-ins in 127.9.0.0/16, the storm's in 127.200.0.0/16.
+constexpr int kRedeCliente = 9;
+constexpr int kRedeTempestade = 200;
+constexpr int kConexoesEnderecosNovos = 2;
 
 
 http::LimitesLogin SemLimites() {
@@ -58,7 +68,10 @@ struct Rodada {
 };
 
 // One server with those limits; the client alone, or beside the flood.
-Rodada Rodar(kvt::bench::BancoServidor& banco, const http::LimitesLogin& limites, bool comAtaque, double segundos) {
+// `enderecosNovos`: the client logs in from a fresh address on every
+// request, and the flood guesses from fresh addresses.
+Rodada Rodar(kvt::bench::BancoServidor& banco, const http::LimitesLogin& limites, bool comAtaque, double segundos,
+             bool enderecosNovos = false) {
   http::DespachanteRest despachante(banco.pool(), &banco.catalogo(),
                                     std::string(kvt::core::TCriptografia::kAlfabetoPadrao), banco.modulos(), limites);
   http::ConfiguracaoHttp config;
@@ -73,6 +86,10 @@ Rodada Rodar(kvt::bench::BancoServidor& banco, const http::LimitesLogin& limites
   cliente.cabecalhos.emplace_back("Authorization", kvt::bench::CabecalhoBasic(kUsuario, kSenha));
   cliente.conexoes = kConexoesCliente;
   cliente.corpoMinimo = 100;  // a dataset, not an error body
+  if (enderecosNovos) {
+    cliente.conexoes = kConexoesEnderecosNovos;
+    cliente.origensNovas = kRedeCliente;
+  }
   // The client has logged in before the flood begins, as a working one has.
   cliente.segundos = 0.05;
   kvt::bench::CarregarHttp(cliente);
@@ -85,6 +102,7 @@ Rodada Rodar(kvt::bench::BancoServidor& banco, const http::LimitesLogin& limites
   ataque.conexoes = kThreadsAtaque;
   ataque.segundos = segundos;
   ataque.origem = kOrigemAtaque;
+  if (enderecosNovos) ataque.origensNovas = kRedeTempestade;
 
   Rodada r;
   std::jthread inundacao;
@@ -120,6 +138,14 @@ int main(int argc, char** argv) {
   Imprimir("flood, default limits", padrao, sozinho.cliente.porSegundo);
   const Rodada semLimites = Rodar(banco, SemLimites(), true, segundos);
   Imprimir("flood, limits off (hash pool only)", semLimites, sozinho.cliente.porSegundo);
-  std::printf("goal: at least %.0f%% of the client's rate alone under each flood\n", 100 * kMeta);
-  return sozinho.cliente.erros + padrao.cliente.erros + semLimites.cliente.erros > 0 ? 1 : 0;
+  const Rodada novos = Rodar(banco, http::LimitesLogin{}, false, segundos, true);
+  Imprimir("reference: log-ins from fresh addresses", novos, novos.cliente.porSegundo);
+  const Rodada tempestade = Rodar(banco, http::LimitesLogin{}, true, segundos, true);
+  Imprimir("storm of guesses from fresh addresses", tempestade, novos.cliente.porSegundo);
+  std::printf("goal: at least %.0f%% of the client's rate alone under each flood, no log-in refused\n", 100 * kMeta);
+  return sozinho.cliente.erros + padrao.cliente.erros + semLimites.cliente.erros + novos.cliente.erros +
+                     tempestade.cliente.erros >
+                 0
+             ? 1
+             : 0;
 }

@@ -11,4 +11,6 @@ void ReutilizarMemoriaDeCorpos() {
   mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
 }
 
+void DevolverMemoriaOciosa() { malloc_trim(0); }
+
 }  // namespace kvt::rest

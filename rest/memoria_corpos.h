@@ -12,4 +12,10 @@ namespace kvt::rest {
 // at start by whatever serves requests; calling it again changes nothing.
 void ReutilizarMemoriaDeCorpos();
 
+// What the heaps kept for reuse goes back to the kernel (every heap, every
+// thread's): called once a load has ended, so that the memory a burst of
+// large or many requests took returns near the idle figure instead of
+// staying with the process for good.
+void DevolverMemoriaOciosa();
+
 }  // namespace kvt::rest

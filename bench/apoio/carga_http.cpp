@@ -20,11 +20,19 @@ namespace beast = boost::beast;
 namespace bhttp = beast::http;
 using Relogio = std::chrono::steady_clock;
 
+// The next address of 127.<rede>.0.0/16 never used by this process.
+std::string OrigemNova(int rede) {
+  static std::atomic<std::uint32_t> proxima{0};
+  const std::uint32_t n = proxima.fetch_add(1);
+  return "127." + std::to_string(rede) + "." + std::to_string(n / 254 % 256) + "." + std::to_string(n % 254 + 1);
+}
+
 void Conectar(boost::asio::ip::tcp::socket& socket, const PedidoCarga& p) {
   if (socket.is_open()) socket.close();
-  if (!p.origem.empty()) {
+  const std::string origem = p.origensNovas != 0 ? OrigemNova(p.origensNovas) : p.origem;
+  if (!origem.empty()) {
     socket.open(boost::asio::ip::tcp::v4());
-    socket.bind({boost::asio::ip::make_address(p.origem), 0});
+    socket.bind({boost::asio::ip::make_address(origem), 0});
   }
   socket.connect({boost::asio::ip::make_address("127.0.0.1"), p.porta});
 }
@@ -39,7 +47,7 @@ void Cliente(const PedidoCarga& p, Relogio::time_point inicio, Relogio::time_poi
                                         11};
   req.set(bhttp::field::host, "127.0.0.1");
   for (const auto& [nome, valor] : p.cabecalhos) req.set(nome, valor);
-  req.keep_alive(true);
+  req.keep_alive(p.origensNovas == 0);
   if (!p.corpo.empty()) {
     req.set(bhttp::field::content_type, "application/json");
     req.body() = p.corpo;
@@ -66,7 +74,12 @@ void Cliente(const PedidoCarga& p, Relogio::time_point inicio, Relogio::time_poi
     }
     latencias.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
     if (res.result_int() != 200 || res.body().size() < p.corpoMinimo) ++erros;
-    if (!res.keep_alive()) Conectar(socket, p);
+    if (!res.keep_alive() || p.origensNovas != 0) {
+      beast::error_code ignorado;
+      socket.close(ignorado);
+      buffer.clear();
+      Conectar(socket, p);
+    }
   }
 }
 

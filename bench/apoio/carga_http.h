@@ -26,6 +26,10 @@ struct PedidoCarga {
   // The clients' own address (a loopback one, such as 127.0.0.2, so that the
   // server sees them as another machine); empty: the system's choice.
   std::string origem;
+  // Not 0: each request on a new connection from a loopback address not used
+  // before, 127.<origensNovas>.x.y (a client that logs in from everywhere,
+  // or a storm of guesses from ever new addresses); `origem` is then unused.
+  int origensNovas = 0;
 };
 
 struct ResultadoCarga {

@@ -133,7 +133,8 @@ ConnectionLease ConnectionPool::Acquire() {
     if (s.available.wait_until(lock, deadline) == std::cv_status::timeout && s.idle.empty() &&
         (s.open >= s.config.maxSize || s.openingFirst)) {
       throw DatabaseError(Format("Nenhuma conexão livre com o banco de dados (limite de %d conexões).",
-                                 s.config.maxSize));
+                                 s.config.maxSize),
+                          0, 0, DatabaseError::Natureza::SemVaga);
     }
   }
 }

@@ -33,6 +33,7 @@ class DatabaseError : public std::runtime_error {
     ValorForaDaFaixa,
     Cancelada,
     BancoEmUso,
+    SemVaga,
   };
 
   // The kind follows from the codes given.
@@ -69,6 +70,10 @@ class DatabaseError : public std::runtime_error {
   // The embedded engine would not open the database file because another
   // process (another kvtserver, most often) holds it open.
   bool BancoEmUso() const { return natureza_ == Natureza::BancoEmUso; }
+  // No place among the connections or the calls on the database was free
+  // in time (a bound of the server's, or the caller's own): nothing ran,
+  // and the same call may pass a moment later.
+  bool SemVaga() const { return natureza_ == Natureza::SemVaga; }
   MotivoCancelamento motivoCancelamento() const { return motivo_; }
   // The limit that ran out, for MotivoCancelamento::TempoLimite.
   int segundosLimite() const { return segundosLimite_; }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,18 @@ struct FieldDef {
   std::string origin;
 };
 
+// A query stopped reading because its rows would make an answer larger
+// than the bound its row set was given (RowSet::LimitarResposta).
+class RespostaGrandeDemais : public std::runtime_error {
+ public:
+  explicit RespostaGrandeDemais(std::size_t limite)
+      : std::runtime_error("a leitura passaria do tamanho máximo de uma resposta"), limite_(limite) {}
+  std::size_t Limite() const { return limite_; }
+
+ private:
+  std::size_t limite_;
+};
+
 class RowSet {
  public:
   RowSet() = default;
@@ -51,6 +64,13 @@ class RowSet {
   int FindField(std::string_view name) const;
   // Same, but an unknown name raises DatabaseError.
   std::size_t FieldIndex(std::string_view name) const;
+
+  // The rows a query brings are weighed as they arrive, as about the size
+  // of the JSON they would make; once past `bytes` the query stops at once
+  // with RespostaGrandeDemais, before the rest is read. 0: no bound. The
+  // bound stays through Clear(); a copy does not take it.
+  void LimitarResposta(std::size_t bytes) { limiteResposta_ = bytes; }
+  std::size_t LimiteResposta() const { return limiteResposta_; }
 
   void Clear();      // fields and rows
   void ClearRows();  // rows only
@@ -148,6 +168,7 @@ class RowSet {
   std::size_t current_ = 0;
   bool bof_ = true;
   bool eof_ = true;
+  std::size_t limiteResposta_ = 0;
 };
 
 }  // namespace kvt::core::db

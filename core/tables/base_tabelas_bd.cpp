@@ -1,6 +1,8 @@
 #include "core/tables/base_tabelas_bd.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
@@ -77,12 +79,21 @@ std::string TBaseTabelasBD::SQLValorCampoTabela() {
   const std::string lista = campo ? campo->value.AsText() : std::string();
   const auto catalogo = Contexto().Catalogo();
   std::string campos;
+  // Each column once: a column repeated adds nothing to the rows but their
+  // size, and a short request would ask for an answer of any size.
+  std::vector<const db::ColumnInfo*> nomeadas;
   for (const std::string& item : SepararTexto(lista, ",")) {
     const std::string nome = Trim(item);
     const db::ColumnInfo* coluna = catalogo->FindColumn(NomeTabela(), nome);
     if (!coluna || ColunaSecretaDaTabela(NomeTabela(), coluna->name)) {
       throw TExcecoesWebService("Campo inválido para a tabela %s: %s", NomeTabela(), TextoParaMensagem(nome));
     }
+    if (std::ranges::find(nomeadas, coluna) != nomeadas.end()) {
+      throw TExcecoesWebService("O campo %s aparece mais de uma vez na lista de campos da tabela %s: cada campo "
+                                "é pedido uma vez só.",
+                                coluna->name, NomeTabela());
+    }
+    nomeadas.push_back(coluna);
     if (!campos.empty()) campos += ", ";
     campos += coluna->name;
   }

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
@@ -54,13 +56,36 @@ void ExigirLeituraSimples(RequestContext& ctx, const SqlPreparado& preparado) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<std::size_t> g_tamanhoMaximoResposta{kTamanhoMaximoRespostaPadrao};
+
+}  // namespace
+
+void DefinirTamanhoMaximoResposta(std::size_t bytes) { g_tamanhoMaximoResposta.store(bytes); }
+
+std::size_t TamanhoMaximoResposta() { return g_tamanhoMaximoResposta.load(); }
+
 db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado) {
-  return ComFalhaPreparacao(
-      [&] {
-        ExigirLeituraSimples(ctx, preparado);
-        return ctx.Conexao().Query(preparado.sql, &preparado.parametros);
-      },
-      "Ocorreu um erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo);
+  db::RowSet linhas;
+  linhas.LimitarResposta(TamanhoMaximoResposta());
+  try {
+    ComFalhaPreparacao(
+        [&] {
+          ExigirLeituraSimples(ctx, preparado);
+          ctx.Conexao().Query(preparado.sql, &preparado.parametros, linhas);
+          return 0;
+        },
+        "Ocorreu um erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo);
+  } catch (const db::RespostaGrandeDemais& e) {
+    const auto megabytes = static_cast<long long>((e.Limite() + (std::size_t{1} << 20) - 1) >> 20);
+    throw TExcecoesWebService(
+        "A resposta de %s.%s passaria do tamanho máximo de %d MB que o servidor responde (TamanhoMaximoResposta). "
+        "Peça menos de cada vez: menos registros (um filtro, uma chave ou uma quantidade de registros) ou menos "
+        "campos.",
+        preparado.nome.classe, preparado.nome.metodo, megabytes);
+  }
+  return linhas;
 }
 
 TKVTClientDataSet ConsultarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {

@@ -36,8 +36,16 @@ struct SqlPreparado {
 SqlPreparado PrepararClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros);
 // The rows of a prepared named SQL; a text the engine cannot prepare raises
 // "Ocorreu um erro ao preparar a query <classe>.<método>." (the engine's
-// text goes to the log).
+// text goes to the log). Rows that would make an answer larger than
+// TamanhoMaximoResposta() are refused while they are read, with a message
+// that says how to ask for less.
 db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado);
+
+// The largest answer a named read may make, in bytes (64 MB unless the
+// server's settings say otherwise); set once at start.
+inline constexpr std::size_t kTamanhoMaximoRespostaPadrao = std::size_t{64} << 20;
+void DefinirTamanhoMaximoResposta(std::size_t bytes);
+std::size_t TamanhoMaximoResposta();
 // Runs a prepared named SQL as a command; a text the engine cannot prepare
 // raises "Erro ao preparar a query <classe>.<método>.".
 void ExecutarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado);

@@ -45,7 +45,7 @@ const std::string& HashFicticio() {
 }
 
 // The master, or a user of a total-control group.
-bool Administra(const UsuarioLogin& u) { return u.controleTotal || u.chave == core::TBD_Usuario::kChaveMestre; }
+bool AdministraServidor(const UsuarioLogin& u) { return u.controleTotal || u.chave == core::TBD_Usuario::kChaveMestre; }
 
 }  // namespace
 
@@ -150,17 +150,8 @@ void VerificadorLogin::AtualizarDigestAntigo(core::RequestContext& ctx, int chav
 
 std::string VerificadorLogin::ChaveCache(const std::string& armazenado, const std::string& digest,
                                          const std::string& ip) const {
-  // Only a hash of the three stays in memory, never the digest itself.
-  std::array<unsigned char, crypto_generichash_BYTES> saida{};
-  crypto_generichash_state estado;
-  crypto_generichash_init(&estado, nullptr, 0, saida.size());
-  const unsigned char separador = 0;
-  for (const std::string* parte : {&armazenado, &digest, &ip}) {
-    crypto_generichash_update(&estado, reinterpret_cast<const unsigned char*>(parte->data()), parte->size());
-    crypto_generichash_update(&estado, &separador, 1);
-  }
-  crypto_generichash_final(&estado, saida.data(), saida.size());
-  return std::string(reinterpret_cast<const char*>(saida.data()), saida.size());
+  // Only a keyed hash of the three stays in memory, never the digest itself.
+  return conhecidas_.Marca({armazenado, digest, ip});
 }
 
 bool VerificadorLogin::Lembrada(Lembrancas& lembrancas, const std::string& chave) {
@@ -199,6 +190,13 @@ std::optional<UsuarioLogin> VerificadorLogin::Usuario(core::RequestContext& ctx,
   const bool tinhaConexao = ctx.TemConexao();
   std::optional<UsuarioLogin> u = LerUsuarioLogin(ctx, nome);
   if (!tinhaConexao) ctx.LiberarConexao();
+  // A password changed, a user disabled or gone: its verifier goes now.
+  if (u) {
+    const CredenciaisConhecidas::Linha linha{u->chave, u->chaveAcesso, u->ativo};
+    conhecidas_.Rever(nome, &linha);
+  } else {
+    conhecidas_.Rever(nome, nullptr);
+  }
   std::lock_guard lock(mutex_);
   if (linhas_.size() >= kMaximoLinhas) linhas_.clear();
   linhas_[nome] = LinhaLida{u, agora, geracao};
@@ -230,31 +228,41 @@ VerificadorLogin::Conferencia VerificadorLogin::DigestConfere(core::RequestConte
   if (Lembrada(recusados_, chave)) return Conferencia::NaoConfere;
   // Those who administer the server hash on threads of their own: guesses
   // at other names never queue before them, nor leave them without room.
-  PoolVerificacao& hashes = Administra(u) ? hashesAdministradores_ : hashes_;
+  PoolVerificacao& hashes = AdministraServidor(u) ? hashesAdministradores_ : hashes_;
   const std::optional<bool> confere =
-      CalcularUmaVez(chave, hashes, [&] { return core::VerificarChaveAcesso(u.chaveAcesso, digest); });
+      CalcularUmaVez(chave, ip, hashes, [&] { return core::VerificarChaveAcesso(u.chaveAcesso, digest); });
   if (!confere) return Conferencia::Ocupado;
   if (!*confere) {
     Lembrar(recusados_, chave);
     return Conferencia::NaoConfere;
   }
   Lembrar(verificados_, chave);
+  conhecidas_.Guardar(nome, {u.chave, u.chaveAcesso, u.ativo}, digest);
   return Conferencia::Confere;
 }
 
-std::optional<bool> VerificadorLogin::CalcularUmaVez(const std::string& chave, PoolVerificacao& hashes,
-                                                     const std::function<bool()>& calculo) {
+std::optional<bool> VerificadorLogin::CalcularUmaVez(const std::string& chave, const std::string& ip,
+                                                     PoolVerificacao& hashes, const std::function<bool()>& calculo) {
   std::promise<std::optional<bool>> promessa;
-  std::shared_future<std::optional<bool>> resultado;
-  bool calcular = false;
+  std::shared_future<std::optional<bool>> resultado;  // another request's hash of the same
+  std::shared_future<std::optional<bool>> proprio;    // this request's own
   {
-    std::lock_guard lock(mutex_);
-    auto [it, novo] = emCurso_.try_emplace(chave);
-    if (novo) it->second = promessa.get_future().share();
-    resultado = it->second;
-    calcular = novo;
+    std::unique_lock lock(mutex_);
+    if (const auto it = emCurso_.find(chave); it != emCurso_.end()) {
+      resultado = it->second;
+    } else {
+      // Known before the address's turn comes: the same credential asked
+      // meanwhile waits for this one's result.
+      proprio = promessa.get_future().share();
+      emCurso_.emplace(chave, proprio);
+      if (!TomarVezDoEndereco(lock, ip)) {
+        emCurso_.erase(chave);
+        promessa.set_value(std::nullopt);
+        return std::nullopt;
+      }
+    }
   }
-  if (!calcular) return resultado.get();
+  if (!proprio.valid()) return resultado.get();
   try {
     promessa.set_value(hashes.Executar(calculo));
   } catch (...) {
@@ -263,8 +271,39 @@ std::optional<bool> VerificadorLogin::CalcularUmaVez(const std::string& chave, P
   {
     std::lock_guard lock(mutex_);
     emCurso_.erase(chave);
+    DevolverVezDoEndereco(ip);
   }
-  return resultado.get();
+  return proprio.get();
+}
+
+// One hash at a time per address: one client guessing fast holds one place
+// of the pool, not all of them. Two users behind one router logging in at
+// the same moment: the second waits for the first's hash, on its worker;
+// beyond that one, a try from the address is told the server is busy.
+bool VerificadorLogin::TomarVezDoEndereco(std::unique_lock<std::mutex>& lock, const std::string& ip) {
+  if (ip.empty()) return true;
+  VezEndereco& vez = enderecos_[ip];
+  if (vez.calculando) {
+    if (vez.esperando >= kEsperasPorEndereco) return false;
+    ++vez.esperando;
+    // The entry stays while someone waits for it, so `vez` stays valid.
+    enderecoLivre_.wait(lock, [&vez] { return !vez.calculando; });
+    --vez.esperando;
+  }
+  vez.calculando = true;
+  return true;
+}
+
+void VerificadorLogin::DevolverVezDoEndereco(const std::string& ip) {
+  if (ip.empty()) return;
+  const auto it = enderecos_.find(ip);
+  if (it == enderecos_.end()) return;
+  it->second.calculando = false;
+  if (it->second.esperando == 0) {
+    enderecos_.erase(it);
+  } else {
+    enderecoLivre_.notify_all();
+  }
 }
 
 VerificadorLogin::Conferencia VerificadorLogin::ConferirFicticio(const std::string& nome, const std::string& digest,
@@ -273,7 +312,7 @@ VerificadorLogin::Conferencia VerificadorLogin::ConferirFicticio(const std::stri
   // answers as fast for a name that exists as for one that does not.
   const std::string chave = ChaveCache(std::string(kSemUsuario) + nome, digest, ip);
   if (Lembrada(recusados_, chave)) return Conferencia::NaoConfere;
-  const std::optional<bool> feita = CalcularUmaVez(chave, hashes_, [&] {
+  const std::optional<bool> feita = CalcularUmaVez(chave, ip, hashes_, [&] {
     (void)core::VerificarChaveAcesso(HashFicticio(), digest);
     return false;
   });
@@ -288,13 +327,38 @@ VerificadorLogin::Resultado VerificadorLogin::Verificar(core::RequestContext& ct
   const std::string nome = NomeLogin(usuario);
   const std::string digest = criptografia_.Criptografar(senha);
   const LimitadorLogin::Decisao decisao = limitador_.Consultar(ip, nome, jaEsperou);
-  if (!decisao.permitido || decisao.atraso.count() > 0) {
+  if (!decisao.permitido) {
     // A password this address proved a moment ago is no guess: its client
-    // goes on working while the guesses at its name are held back.
+    // goes on working while its own failures hold the address back.
     if (const std::optional<int> chave = VerificadaDaqui(ctx, nome, digest, ip)) {
       return {ResultadoLogin::Valido, *chave};
     }
-    if (!decisao.permitido) return {ResultadoLogin::Limitado, 0, decisao.tentarApos};
+    return {ResultadoLogin::Limitado, 0, decisao.tentarApos};
+  }
+  // The address's own failures do not hold it back: a password known right
+  // passes now, whatever guesses at the name come from elsewhere.
+  std::optional<UsuarioLogin> u;
+  bool contada = false;
+  switch (ConferirConhecida(ctx, nome, digest, u)) {
+    case CredenciaisConhecidas::Resultado::Confere:
+      // This address proved the password too (VerificadaDaqui).
+      Lembrar(verificados_, ChaveCache(u->chaveAcesso, digest, ip));
+      return {ResultadoLogin::Valido, u->chave};
+    case CredenciaisConhecidas::Resultado::NaoConfere:
+      // Wrong: counted now, before any delay or refusal for room that its
+      // client might not wait for. A try run again after its delay was
+      // counted the first time.
+      if (!jaEsperou) limitador_.RegistrarFalha(ip, nome);
+      contada = true;
+      break;
+    case CredenciaisConhecidas::Resultado::Ausente: break;
+  }
+  // Otherwise it is answered as any other try: after the name's delay, by
+  // the hash, so that it tells no more than a try at any other name.
+  if (decisao.atraso.count() > 0) {
+    if (const std::optional<int> daqui = VerificadaDaqui(ctx, nome, digest, ip)) {
+      return {ResultadoLogin::Valido, *daqui};
+    }
     return {ResultadoLogin::Adiado, 0, {}, decisao.atraso};
   }
   bool lembrada = false;
@@ -303,10 +367,20 @@ VerificadorLogin::Resultado VerificadorLogin::Verificar(core::RequestContext& ct
     // Only a password checked now clears the name's failures: the logins
     // of a busy client from memory must not give a guesser new free tries.
     if (!lembrada) limitador_.RegistrarSucesso(ip, nome);
-  } else if (r.resultado != ResultadoLogin::Ocupado) {
+  } else if (r.resultado != ResultadoLogin::Ocupado && !contada) {
     limitador_.RegistrarFalha(ip, nome);
   }
   return r;
+}
+
+CredenciaisConhecidas::Resultado VerificadorLogin::ConferirConhecida(core::RequestContext& ctx,
+                                                                     const std::string& nome,
+                                                                     const std::string& digest,
+                                                                     std::optional<UsuarioLogin>& u) {
+  if (!core::UTF8Valido(nome)) return CredenciaisConhecidas::Resultado::Ausente;
+  u = Usuario(ctx, nome);
+  if (!u || u->chave <= 0 || !core::EHashChaveAcesso(u->chaveAcesso)) return CredenciaisConhecidas::Resultado::Ausente;
+  return conhecidas_.Conferir(nome, {u->chave, u->chaveAcesso, u->ativo}, digest);
 }
 
 std::optional<int> VerificadorLogin::VerificadaDaqui(core::RequestContext& ctx, const std::string& nome,
@@ -351,11 +425,19 @@ bool VerificadorLogin::ControleTotal(core::RequestContext& ctx, const std::strin
   return u && u->controleTotal;
 }
 
+bool VerificadorLogin::Administra(core::RequestContext& ctx, const std::string& usuario) {
+  const std::string nome = NomeLogin(usuario);
+  if (!core::UTF8Valido(nome)) return false;
+  const std::optional<UsuarioLogin> u = Usuario(ctx, nome);
+  return u && AdministraServidor(*u);
+}
+
 void VerificadorLogin::LimparCache() {
   std::lock_guard lock(mutex_);
   verificados_.clear();
   recusados_.clear();
   linhas_.clear();
+  conhecidas_.Limpar();
 }
 
 }  // namespace kvt::server::http

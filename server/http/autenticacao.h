@@ -15,17 +15,33 @@
 // (LimitadorLogin), and every hash runs in a small pool of its own
 // (PoolVerificacao); the master's and total-control users' hashes run in
 // another, so that guesses at unknown names never delay nor refuse them.
-// The row is read, and its database place given back, before any hash. An
-// unknown name is checked against a fixed hash of the same cost, so that
-// its answer takes as long as a wrong password's. A try held back by the
-// limits still passes when its address logged in with the same password a
-// moment ago: an attacker guessing at a name must not shut out that user's
-// working clients, and can learn nothing from it, as a remembered login is
-// only found with the right password from that address. A try from a new
-// address while others guess at the name is checked after a short delay
-// (Adiado), and passes with the right password.
+// One address has one hash running at a time (and one try waiting for
+// it, on its worker; any other is told the server is busy). The row is read, and its
+// database place given back, before any hash. An unknown name is checked
+// against a fixed hash of the same cost, so that its answer takes as long
+// as a wrong password's. A try held back by the limits still passes when
+// its address logged in with the same password a moment ago: an attacker
+// guessing at a name must not shut out that user's working clients, and
+// can learn nothing from it, as a remembered login is only found with the
+// right password from that address.
+//
+// A right password never waits behind guesses: once a user's password was
+// checked by the hash, a fast verifier of it (CredenciaisConhecidas)
+// answers that user's later log-ins from any address whose own failures
+// do not hold it back, before the name's delay and without room in a pool,
+// however many guess at the name from elsewhere. A try that the verifier
+// shows wrong is counted as a failure of its address at once, before any
+// delay or refusal for room: guessing cannot learn the answer from a quick
+// success while its failures go uncounted. Before a user's first log-in
+// since the start there is no verifier: that try is checked after the
+// name's delay (Adiado) and competes for room with the guesses at the
+// name, and may be answered 503 with Retry-After while the guesses fill
+// the pool (the master's pool is his and the total-control users' alone,
+// but guesses at his name reach it); once it passes, every later log-in
+// of that user is answered at once.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,6 +53,7 @@
 #include <string_view>
 
 #include "core/security/criptografia.h"
+#include "server/http/credenciais_conhecidas.h"
 #include "server/http/limitador_login.h"
 #include "server/http/pool_verificacao.h"
 
@@ -105,6 +122,9 @@ class VerificadorLogin {
   // Whether the user's group has full control, from the row a login just
   // read (read again once it is a second old).
   bool ControleTotal(core::RequestContext& ctx, const std::string& usuario);
+  // Whether the name is the master's or a total-control user's, by its
+  // row alone (no password looked at).
+  bool Administra(core::RequestContext& ctx, const std::string& usuario);
   // Forgets every row and verification (after the users table changed).
   void LimparCache();
 
@@ -133,9 +153,20 @@ class VerificadorLogin {
                                      const std::string& ip);
   // The hash of `chave` computed once for every request that asks for it
   // while it runs (a program opening many connections logs in on each at
-  // once): the others wait for that result instead of taking room in the pool.
-  std::optional<bool> CalcularUmaVez(const std::string& chave, PoolVerificacao& hashes,
+  // once): the others wait for that result instead of taking room in the
+  // pool. Nothing when there is no room, or when the address `ip` has
+  // another hash running already.
+  std::optional<bool> CalcularUmaVez(const std::string& chave, const std::string& ip, PoolVerificacao& hashes,
                                      const std::function<bool()>& calculo);
+  // Under mutex_: the address's turn to hash (waiting for its running one
+  // when there is room to wait); false when there is none. Given back with
+  // DevolverVezDoEndereco.
+  bool TomarVezDoEndereco(std::unique_lock<std::mutex>& lock, const std::string& ip);
+  void DevolverVezDoEndereco(const std::string& ip);
+  // What the fast verifier says of the digest for the name's row now.
+  // `u`: the row read.
+  CredenciaisConhecidas::Resultado ConferirConhecida(core::RequestContext& ctx, const std::string& nome,
+                                                     const std::string& digest, std::optional<UsuarioLogin>& u);
   // When each (stored value, digest, address) was last seen to match, or not.
   using Lembrancas = std::unordered_map<std::string, std::chrono::steady_clock::time_point>;
   bool Lembrada(Lembrancas& lembrancas, const std::string& chave);
@@ -146,11 +177,20 @@ class VerificadorLogin {
 
   core::TCriptografia criptografia_;
   LimitadorLogin limitador_;
+  CredenciaisConhecidas conhecidas_;
   std::mutex mutex_;
   Lembrancas verificados_;
   Lembrancas recusados_;
   std::unordered_map<std::string, LinhaLida> linhas_;
   std::unordered_map<std::string, std::shared_future<std::optional<bool>>> emCurso_;
+  // The hash each client address has running, and its tries waiting for it.
+  struct VezEndereco {
+    bool calculando = false;
+    int esperando = 0;
+  };
+  static constexpr int kEsperasPorEndereco = 1;
+  std::unordered_map<std::string, VezEndereco> enderecos_;
+  std::condition_variable enderecoLivre_;
   // Hashes of the users who administer the server (a few, each hashed once
   // per address every kValidadeVerificacao).
   static constexpr int kVerificacoesAdministradores = 1;

@@ -15,6 +15,7 @@
 #include "core/errors/mensagem_excecao.h"
 #include "core/log/server_log.h"
 #include "core/security/etiqueta_sessao.h"
+#include "core/system_tables/usuario.h"
 #include "core/text/format.h"
 #include "core/text/utf8.h"
 #include "core/types/regional.h"
@@ -143,6 +144,32 @@ bool DespachanteRest::Autenticar(const RequisicaoHttp& req, core::RequestContext
     return false;
   }
   return AutenticarSenha(req, ctx, *credenciais, nullptr, chamada);
+}
+
+bool DespachanteRest::AutenticarAdmitido(const RequisicaoHttp& req, core::RequestContext& ctx, Chamada& chamada) {
+  // The master and the total-control users are never shut out by the
+  // clients of their own address (an office behind one router); anyone
+  // else beyond the cap is refused before a password is looked at.
+  if (req.acimaDoLimiteEndereco && !verificador_.Administra(ctx, NomeAlegado(req))) {
+    chamada.recusa = RespostaLimiteEndereco();
+    return false;
+  }
+  if (!Autenticar(req, ctx, chamada)) return false;
+  if (!req.acimaDoLimiteEndereco || chamada.semLimite || chamada.usuario.Id == core::TBD_Usuario::kChaveMestre) {
+    return true;
+  }
+  chamada.autenticado = false;
+  chamada.recusa = RespostaLimiteEndereco();
+  return false;
+}
+
+std::string DespachanteRest::NomeAlegado(const RequisicaoHttp& req) {
+  const std::string idSessao = LerSessaoPragma(req.pragma);
+  if (!idSessao.empty()) {
+    if (const std::optional<Sessao> s = sessoes_.Usar(idSessao)) return s->usuarioNome;
+  }
+  const std::optional<CredenciaisBasic> credenciais = LerCredenciaisBasic(req.autorizacao);
+  return credenciais ? credenciais->usuario : std::string();
 }
 
 bool DespachanteRest::AutenticarSessao(const RequisicaoHttp& req, core::RequestContext& ctx, const Sessao& s,
@@ -309,6 +336,7 @@ RespostaHttp DespachanteRest::RespostaErroBanco(const core::db::DatabaseError& e
   const core::UsuarioServidor& u = ctx.Usuario();
   core::AddLog("Erro do banco de dados na requisição do usuário %s (IP %s | ID: %s): %s", u.Nome, u.IP,
                core::EtiquetaSessao(u.Sessao), e.what());
+  if (e.SemVaga()) return RespostaLimite(m.texto);
   return RespostaErro(m.conflito ? 409 : 500, m.texto);
 }
 
@@ -361,7 +389,7 @@ AdmissaoHttp DespachanteRest::Admitir(RequisicaoHttp& req) {
   }
   Chamada chamada;
   RespostaHttp recusa = Protegido(req, chamada, [&](core::RequestContext& ctx) -> RespostaHttp {
-    return Autenticar(req, ctx, chamada) ? RespostaHttp{} : std::move(chamada.recusa);
+    return AutenticarAdmitido(req, ctx, chamada) ? RespostaHttp{} : std::move(chamada.recusa);
   });
   if (!chamada.autenticado) {
     admissao.recusa = std::move(recusa);
@@ -409,7 +437,7 @@ RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::U
   RespostaHttp resposta = Protegido(req, chamada, [&](core::RequestContext& ctx) -> RespostaHttp {
     if (chamada.autenticado) {
       ctx.DefinirUsuario(chamada.usuario);
-    } else if (!Autenticar(req, ctx, chamada)) {
+    } else if (!AutenticarAdmitido(req, ctx, chamada)) {
       return std::move(chamada.recusa);
     } else if (!chamada.semLimite) {
       // The log-in took its connection on a place free of the bounds: an

@@ -91,6 +91,11 @@ class DespachanteRest {
   template <class Passo>
   RespostaHttp Protegido(const RequisicaoHttp& req, const Chamada& chamada, Passo&& passo);
   bool Autenticar(const RequisicaoHttp& req, core::RequestContext& ctx, Chamada& chamada);
+  // Authenticates, and on a connection beyond its address's cap lets only
+  // a caller who administers the server through (the refusal in `chamada`).
+  bool AutenticarAdmitido(const RequisicaoHttp& req, core::RequestContext& ctx, Chamada& chamada);
+  // The name the request claims: its session's user, or its credentials'.
+  std::string NomeAlegado(const RequisicaoHttp& req);
   bool AutenticarSessao(const RequisicaoHttp& req, core::RequestContext& ctx, const Sessao& s,
                         const CredenciaisBasic* credenciais, Chamada& chamada);
   // `sessaoAtual`: the live session the credentials came with, if any.

@@ -75,15 +75,20 @@ class LimiteChamadasBanco::Vaga {
   // Under the lock: no place now, naming the caller's own limit when that
   // is what holds him back.
   [[noreturn]] void Recusar() const {
+    // Answered as a bound of the server's (503 with Retry-After), never as
+    // a failure of the call: nothing ran, and a moment later it may pass.
+    constexpr auto kSemVaga = core::db::DatabaseError::Natureza::SemVaga;
     if (limite_.livres_ > 0 && NoLimiteDoUsuario()) {
-      throw core::db::DatabaseError(core::Format(
-          "Nenhuma conexão livre com o banco de dados para este usuário (limite de %d chamadas simultâneas por "
-          "usuário).",
-          static_cast<long long>(limite_.porUsuario_)));
+      throw core::db::DatabaseError(
+          core::Format("Nenhuma conexão livre com o banco de dados para este usuário (limite de %d chamadas "
+                       "simultâneas por usuário).",
+                       static_cast<long long>(limite_.porUsuario_)),
+          0, 0, kSemVaga);
     }
     throw core::db::DatabaseError(
         core::Format("Nenhuma conexão livre com o banco de dados (limite de %d chamadas simultâneas).",
-                     static_cast<long long>(limite_.vagas_)));
+                     static_cast<long long>(limite_.vagas_)),
+        0, 0, kSemVaga);
   }
   // The place kept for those without a bound is the last free one.
   bool NoLimiteDosLimitados() const { return usuario_ != 0 && limite_.limitadas_ >= limite_.porUsuario_; }

@@ -39,6 +39,10 @@ struct RequisicaoHttp {
   // The listener runs the request again once the delay its login asked for
   // has passed (RespostaHttp::repetirApos): its login is not held back twice.
   bool loginAdiado = false;
+  // The request came on a connection beyond its address's cap
+  // (ConfiguracaoHttp::conexoesPorEndereco): only a caller who administers
+  // the server is served; anyone else gets RespostaLimiteEndereco().
+  bool acimaDoLimiteEndereco = false;
   // Set by the listener once the server is asked to stop (null for calls
   // made in process): long writes give up and roll back.
   const std::atomic<bool>* parada = nullptr;
@@ -68,6 +72,13 @@ struct RespostaHttp {
 
 // Content type of every REST reply.
 inline constexpr const char* kTipoJson = "application/json; charset=utf-8";
+
+// A bound of the server's met (an address's connections, the places on the
+// database): nothing ran, and the same request may pass a moment later.
+// HTTP 503 with {"erro": mensagem} and Retry-After.
+RespostaHttp RespostaLimite(const std::string& mensagem);
+// The refusal of a client whose address holds its cap of connections.
+RespostaHttp RespostaLimiteEndereco();
 
 // The reason phrase of a status code ("OK", "Not Found").
 std::string TextoStatusHttp(int status);

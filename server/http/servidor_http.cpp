@@ -60,12 +60,14 @@ constexpr std::chrono::seconds kEsperaParada{10};
 constexpr std::size_t kLeituraInicial = 4096;
 // After a failed accept (out of file descriptors, typically) before trying again.
 constexpr std::chrono::milliseconds kPausaAposFalhaAceite{100};
+// How often the listener looks whether a load has ended: once a whole
+// interval passed with no new request after some, the memory the
+// allocator kept for reuse goes back to the kernel.
+constexpr std::chrono::seconds kIntervaloMemoria{2};
 
 constexpr const char* kMensagemLimite = "A requisição excede o tamanho máximo aceito pelo servidor.";
 constexpr const char* kMensagemInvalida = "Requisição HTTP inválida.";
 constexpr const char* kMensagemInterna = "Erro interno do servidor.";
-constexpr const char* kMensagemLimiteEndereco =
-    "Limite de conexões simultâneas deste endereço atingido. Tente novamente em instantes.";
 
 // Nothing that arrives from the network may end the process: whatever escapes
 // one step of a connection (or of accepting one) is written to the log, and
@@ -121,6 +123,8 @@ struct Estado {
   const std::chrono::microseconds esperaNoTrabalho;
   const std::size_t conexoesPorEndereco;
   std::atomic<bool> parando{false};
+  // Requests handed to the handler so far (the memory watch's measure of load).
+  std::atomic<std::uint64_t> atendidas{0};
   // Told whenever a connection ends, so that a paused acceptor resumes.
   std::function<void()> aoFecharConexao;
 
@@ -131,14 +135,24 @@ struct Estado {
   std::unordered_map<std::string, std::chrono::steady_clock::time_point> recusasAvisadas;
 
   using Posicao = std::list<std::weak_ptr<Fechavel>>::iterator;
+  struct Registro {
+    Posicao posicao;
+    // Beyond the address's cap: it carries one request, served only to a
+    // caller who administers the server (RequisicaoHttp::acimaDoLimiteEndereco).
+    bool acimaDoLimite = false;
+  };
 
-  // Nothing when the connection's address holds its cap already.
-  std::optional<Posicao> Registrar(const std::shared_ptr<Fechavel>& conexao) {
+  // Nothing when the connection's address holds its cap twice already: up
+  // to the cap a connection is the address's own; as many again may each
+  // bring one request, so that the master is not shut out by the clients
+  // of his own address, while one address still holds a bounded share.
+  std::optional<Registro> Registrar(const std::shared_ptr<Fechavel>& conexao) {
     std::lock_guard lock(mutex);
     std::size_t& doEndereco = porEndereco[conexao->ipRemoto];
-    if (conexoesPorEndereco != 0 && doEndereco >= conexoesPorEndereco) return std::nullopt;
+    const bool acima = conexoesPorEndereco != 0 && doEndereco >= conexoesPorEndereco;
+    if (acima && doEndereco >= 2 * conexoesPorEndereco) return std::nullopt;
     ++doEndereco;
-    return conexoes.insert(conexoes.end(), conexao);
+    return Registro{conexoes.insert(conexoes.end(), conexao), acima};
   }
   void Remover(Posicao posicao, const std::string& ip) {
     std::lock_guard lock(mutex);
@@ -210,14 +224,14 @@ class Conexao : public Fechavel {
     buffer_.reserve(kLeituraInicial);
   }
   ~Conexao() override {
-    if (posicao_) estado_->Remover(*posicao_, ip_);
+    if (registro_) estado_->Remover(registro_->posicao, ip_);
   }
 
   // False when the client's address holds its cap of connections already:
   // the connection is then not counted, and is to be refused.
   bool Registrar() {
-    posicao_ = estado_->Registrar(shared_from_this());
-    return posicao_.has_value();
+    registro_ = estado_->Registrar(shared_from_this());
+    return registro_.has_value();
   }
 
   void Despejar() override {
@@ -269,7 +283,7 @@ class Conexao : public Fechavel {
   // Answers a client over its address's cap without reading its request.
   void Recusar() {
     cabecalhoApenas_ = false;
-    Responder({503, core::CorpoErroJson(kMensagemLimiteEndereco), kTipoJson, {}}, false);
+    Responder(RespostaLimiteEndereco(), false);
   }
 
   bool pedacosNoFio_ = false;  // a reply in pieces goes out on the strand
@@ -360,7 +374,9 @@ class Conexao : public Fechavel {
     req_.ip = ip_;
     req_.descritorCliente = Camada().socket().native_handle();
     versao_ = cabecalho.version();
-    manterAberta_ = cabecalho.keep_alive();
+    // A connection beyond its address's cap carries one request only.
+    req_.acimaDoLimiteEndereco = registro_ && registro_->acimaDoLimite;
+    manterAberta_ = cabecalho.keep_alive() && !req_.acimaDoLimiteEndereco;
     cabecalhoApenas_ = cabecalho.method() == bhttp::verb::head;
   }
 
@@ -622,6 +638,7 @@ class Conexao : public Fechavel {
   RespostaHttp Atender(RequisicaoHttp& req) noexcept {
     try {
       req.parada = &estado_->parando;
+      estado_->atendidas.fetch_add(1, std::memory_order_relaxed);
       return estado_->tratador(req);
     } catch (...) {
       return {500, core::CorpoErroJson(kMensagemInterna), kTipoJson, {}};
@@ -829,7 +846,7 @@ class Conexao : public Fechavel {
   PoolTrabalho& trabalho_;
   std::optional<net::steady_timer> atraso_;  // holds a refusal back
   std::string ip_;
-  std::optional<Estado::Posicao> posicao_;  // set while the connection is counted
+  std::optional<Estado::Registro> registro_;  // set while the connection is counted
 
   // What was read and not parsed yet. The parser takes the body as it comes,
   // so this holds a header section, a chunk-size line or a trailer section,
@@ -967,6 +984,16 @@ void RodarEntradaSaida(net::io_context& io) noexcept {
 
 }  // namespace
 
+RespostaHttp RespostaLimite(const std::string& mensagem) {
+  RespostaHttp resposta{503, core::CorpoErroJson(mensagem), kTipoJson, {}};
+  resposta.cabecalhos.emplace_back("Retry-After", "1");
+  return resposta;
+}
+
+RespostaHttp RespostaLimiteEndereco() {
+  return RespostaLimite("Limite de conexões simultâneas deste endereço atingido. Tente novamente em instantes.");
+}
+
 std::string TextoStatusHttp(int status) {
   return std::string(bhttp::obsolete_reason(bhttp::int_to_status(static_cast<unsigned>(status))));
 }
@@ -980,6 +1007,7 @@ struct ServidorHttp::Nucleo {
         estado(std::make_shared<Estado>(std::move(tratador), std::move(admissor), c)),
         aceitador(net::make_strand(io)),
         pausaAceite(aceitador.get_executor()),
+        vigiaMemoria(aceitador.get_executor()),
         trabalho(c.threadsTrabalho ? c.threadsTrabalho : ThreadsTrabalhoPadrao()) {}
 
   void Aceitar() {
@@ -1054,6 +1082,22 @@ struct ServidorHttp::Nucleo {
                  static_cast<int>(config.conexoesPorEndereco));
   }
 
+  // On the acceptor's strand: after a load, the allocator gives back what
+  // it kept (rest::DevolverMemoriaOciosa), once per load.
+  void VigiarMemoria() {
+    vigiaMemoria.expires_after(kIntervaloMemoria);
+    vigiaMemoria.async_wait([this](beast::error_code e) {
+      if (e || estado->parando) return;
+      const std::uint64_t atendidas = estado->atendidas.load(std::memory_order_relaxed);
+      if (atendidas == atendidasVistas && atendidas != atendidasAoDevolver) {
+        rest::DevolverMemoriaOciosa();
+        atendidasAoDevolver = atendidas;
+      }
+      atendidasVistas = atendidas;
+      VigiarMemoria();
+    });
+  }
+
   ConfiguracaoHttp config;
   std::shared_ptr<Estado> estado;
   std::optional<ssl::context> tls;
@@ -1061,7 +1105,10 @@ struct ServidorHttp::Nucleo {
   std::optional<net::executor_work_guard<net::io_context::executor_type>> guarda;
   tcp::acceptor aceitador;
   net::steady_timer pausaAceite;
+  net::steady_timer vigiaMemoria;
   bool pausado = false;  // touched on the acceptor's strand only
+  std::uint64_t atendidasVistas = 0;      // at the memory watch's last look
+  std::uint64_t atendidasAoDevolver = 0;  // when memory was last given back
   PoolTrabalho trabalho;
   std::vector<std::thread> threadsIo;
   std::uint16_t porta = 0;
@@ -1130,7 +1177,10 @@ void ServidorHttp::Iniciar() {
     });
   };
   n->guarda.emplace(n->io.get_executor());
-  net::post(n->aceitador.get_executor(), [bruto] { bruto->Aceitar(); });
+  net::post(n->aceitador.get_executor(), [bruto] {
+    bruto->Aceitar();
+    bruto->VigiarMemoria();
+  });
   const std::size_t threads =
       configuracao_.threadsEntradaSaida ? configuracao_.threadsEntradaSaida : ThreadsEntradaSaidaPadrao();
   for (std::size_t i = 0; i < threads; ++i) n->threadsIo.emplace_back([bruto] { RodarEntradaSaida(bruto->io); });
@@ -1148,6 +1198,7 @@ void ServidorHttp::Parar() {
     beast::error_code ec;
     n.aceitador.close(ec);
     n.pausaAceite.cancel();
+    n.vigiaMemoria.cancel();
   });
 
   std::vector<std::shared_ptr<Fechavel>> abertas;

@@ -20,6 +20,7 @@
 #include "core/schema/indices_guarda.h"
 #include "core/security/selagem_banco.h"
 #include "core/system_tables/usuario.h"
+#include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/types/regional.h"
 #include "rest/registro_modulos.h"
@@ -123,6 +124,7 @@ std::optional<std::string> ServicoKvt::Iniciar() {
   configHttp.conexoesPorEndereco = static_cast<std::size_t>(ini->ConexoesPorEndereco);
   configHttp.chave = ini->ChaveHTTPS;
   configHttp.threadsTrabalho = http::ServidorHttp::ThreadsTrabalhoPadrao();
+  core::DefinirTamanhoMaximoResposta(static_cast<std::size_t>(ini->TamanhoMaximoRespostaMB) << 20);
 
   bool abrindoBanco = true;
   try {

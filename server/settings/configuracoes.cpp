@@ -255,6 +255,8 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.PrazoParada = Inteiro(c, kServidor, "PrazoParada", ini.PrazoParada, 1, kPrazoParadaMaximo);
   ini.PrazoCabecalhoSegundos = Inteiro(c, kServidor, "PrazoCabecalhoSegundos", ini.PrazoCabecalhoSegundos, 1);
   ini.ConexoesPorEndereco = Inteiro(c, kServidor, "ConexoesPorEndereco", ini.ConexoesPorEndereco, 1);
+  // Beyond a few gigabytes one answer would take the memory of the machine.
+  ini.TamanhoMaximoRespostaMB = Inteiro(c, kServidor, "TamanhoMaximoRespostaMB", ini.TamanhoMaximoRespostaMB, 1, 4096);
   // One place is always kept for the master.
   ini.ChamadasBancoSimultaneas = ChamadasBancoSimultaneas(c);
   ini.ConexoesBanco = Inteiro(c, kServidor, "ConexoesBanco", 0, 0);

@@ -151,6 +151,28 @@ TEST_F(LugarDoMestreTest, OrdinaryUsersLeaveThePlaceOfTheMasterAndOfTotalControl
   ASSERT_TRUE(teste::EsperarAte([&] { return LentasEmCurso() == 0; }));
 }
 
+// Three places, two for one user: the user's third call waits a moment
+// for one of them, then is told to come back (503 with Retry-After), not
+// answered as a failed call.
+TEST_F(ChamadasCanceladasTest, AUsersCallPastItsOwnPlacesIsToldToComeBack) {
+  std::vector<std::unique_ptr<ClienteTeste>> lentas;
+  lentas.push_back(LentaAbandonavel("comum"));
+  lentas.push_back(LentaAbandonavel("comum"));
+  ASSERT_TRUE(teste::EsperarAte([&] { return LentasEmCurso() == 2; }));
+  const teste::RespostaTeste r =
+      ClienteTeste(Porta()).Enviar("GET", ClienteRest::Caminho("TServerMethods", "GetDados", Segmentos(rapida_)),
+                                   {{"Authorization", teste::Basic("comum", "senha-comum")}});
+  EXPECT_EQ(r.status, 503) << r.corpo;
+  EXPECT_EQ(r.Cabecalho("retry-after"), "1");
+  EXPECT_EQ(nlohmann::json::parse(r.corpo, nullptr, false).value("erro", r.corpo),
+            "Nenhuma conexão livre com o banco de dados para este usuário (limite de 2 chamadas simultâneas por "
+            "usuário).");
+  // The master is served meanwhile.
+  EXPECT_EQ(Rodar(rest(), rapida_).status, 200);
+  for (auto& cliente : lentas) cliente->Fechar();
+  ASSERT_TRUE(teste::EsperarAte([&] { return LentasEmCurso() == 0; }));
+}
+
 constexpr const char* kSemLugar = "Nenhuma conexão livre com o banco de dados (limite de 2 chamadas simultâneas).";
 
 // Two places, a short time limit: the one report that runs ends by it.
@@ -205,12 +227,15 @@ TEST_F(VinteRelatoriosTest, TwentyOrdinaryReportsLeaveTheMasterAWorkerAndEachIsA
   EXPECT_EQ(lentasDepois, 1) << "the master was answered only after the report ended";
   int cancelados = 0;
   for (const teste::RespostaTeste& r : respostas) {
-    ASSERT_EQ(r.status, 500) << r.corpo;
-    const std::string erro = nlohmann::json::parse(r.corpo)["erro"];
+    const std::string erro = nlohmann::json::parse(r.corpo, nullptr, false).value("erro", r.corpo);
     if (erro == "A consulta excedeu o tempo limite de 10 segundos e foi cancelada.") {
+      EXPECT_EQ(r.status, 500);
       ++cancelados;
     } else {
+      // A bound met is no failure of the call: the client may come back.
       EXPECT_EQ(erro, kSemLugar);
+      EXPECT_EQ(r.status, 503);
+      EXPECT_EQ(r.Cabecalho("retry-after"), "1");
     }
   }
   EXPECT_GE(cancelados, 1);

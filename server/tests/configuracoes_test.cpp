@@ -529,5 +529,18 @@ TEST(ConfiguracoesPathTest, DefaultFileSitsBesideTheExecutable) {
   EXPECT_EQ(ArquivoConfiguracaoPadrao("/opt/kvt/Servidor.exe"), std::filesystem::path("/opt/kvt/Servidor.ini"));
 }
 
+// The largest answer of a read: 64 MB unless the file says otherwise, in
+// whole megabytes up to 4096.
+TEST_F(ConfiguracoesTest, TheLargestAnswerIsAWholeNumberOfMegabytes) {
+  Write("[SERVIDOR]\n");
+  EXPECT_EQ(LerConfiguracoes(dir_ / "kvtserver.ini").TamanhoMaximoRespostaMB, 64);
+  Write("[SERVIDOR]\nTamanhoMaximoRespostaMB=8\n");
+  EXPECT_EQ(LerConfiguracoes(dir_ / "kvtserver.ini").TamanhoMaximoRespostaMB, 8);
+  for (const char* valor : {"0", "4097", "64MB"}) {
+    Write(std::string("[SERVIDOR]\nTamanhoMaximoRespostaMB=") + valor + "\n");
+    EXPECT_THROW(LerConfiguracoes(dir_ / "kvtserver.ini"), std::runtime_error) << valor;
+  }
+}
+
 }  // namespace
 }  // namespace kvt::server

@@ -351,3 +351,85 @@ TEST_F(LoginPoolEstreitoTest, ManyConnectionsLoggingInAtOnceWithOnePasswordShare
 
 }  // namespace
 }  // namespace kvt::server::http
+
+namespace kvt::server::http {
+namespace {
+
+// A storm of guesses from ever new addresses: every failure holds the
+// name's checks back two seconds, and one hash at a time with no queue
+// leaves the guesses all the room there is to hash.
+class LoginTempestadeTest : public LoginTest {
+ protected:
+  static constexpr int kTempestade = 16;  // threads guessing
+
+  void Limites(TINIWS& ini) const override {
+    ini.LoginFalhasLivresUsuario = 0;
+    ini.LoginFalhasBloqueioUsuario = kSempre;
+    ini.LoginFalhasLivresIP = kSempre;
+    ini.LoginFalhasBloqueioIP = kSempre;
+    ini.LoginAtrasoInicialMs = 2000;
+    ini.LoginAtrasoMaximoMs = 2000;
+    ini.LoginAtrasoMaximoUsuarioMs = 2000;
+    ini.LoginVerificacoesSimultaneas = 1;
+    ini.LoginVerificacoesEmEspera = 0;
+  }
+
+  // Guesses at `nome`, each from an address of 127.8.0.0/16 never used
+  // before; `respondidos` counts the answers (a refusal for room included).
+  std::jthread Tempestade(const std::string& nome, int primeiro, std::atomic<int>& respondidos) {
+    return std::jthread([this, nome, primeiro, &respondidos](std::stop_token parar) {
+      for (int i = primeiro; !parar.stop_requested(); i += kTempestade) {
+        const std::string origem = "127.8." + std::to_string(i / 250 % 250) + "." + std::to_string(i % 250 + 1);
+        const RespostaTeste r = Login(nome, "palpite " + std::to_string(i), {}, origem);
+        EXPECT_NE(r.status, 200) << origem;
+        ++respondidos;
+      }
+    });
+  }
+};
+
+TEST_F(LoginTempestadeTest, TheRightPasswordOfAnyoneWhoLoggedInBeforePassesFromFreshAddresses) {
+  ASSERT_EQ(Login(kUsuario, kSenha).status, 200);
+  ASSERT_EQ(Login("ana", "segredo").status, 200);
+  const teste::LinhasNovasDoLog log;
+  std::atomic<int> respondidosMestre{0};
+  std::atomic<int> respondidosAna{0};
+  {
+    std::vector<std::jthread> tempestade;
+    // Twelve at the master's name: more than his pool's thread and queue.
+    for (int t = 0; t < kTempestade; ++t) {
+      tempestade.push_back(t % 4 != 3 ? Tempestade(kUsuario, t, respondidosMestre) : Tempestade("ana", t, respondidosAna));
+    }
+    // Guesses at both names checked, held back and refused for room.
+    ASSERT_TRUE(teste::EsperarAte([&] {
+      return log.Contar("Falha no login do usuário Tolvin (IP 127.8.") >= 2 &&
+             log.Contar("Falha no login do usuário ana (IP 127.8.") >= 2 && respondidosMestre >= 8 &&
+             respondidosAna >= 8;
+    }));
+    for (int i = 1; i <= 10; ++i) {
+      for (const auto& [nome, senha] : {std::pair<std::string, std::string>{kUsuario, kSenha}, {"ana", "segredo"}}) {
+        const std::string origem = "127.9." + std::to_string(nome == "ana") + "." + std::to_string(i);
+        const RespostaTeste r = Login(nome, senha, {}, origem);
+        EXPECT_EQ(r.status, 200) << nome << " " << origem << " " << r.corpo;
+      }
+    }
+  }
+  // The guesses met the delay and the busy pool all along, never a way in.
+  EXPECT_EQ(log.Contar("O usuário Tolvin (IP 127.8."), 0);
+  EXPECT_EQ(log.Contar("O usuário ana (IP 127.8."), 0);
+}
+
+TEST_F(LoginTest, AChangedPasswordOrADisabledUserIsNoLongerKnownRight) {
+  const int bia = CriarUsuario("bia", "antiga");
+  ASSERT_EQ(Login("bia", "antiga", {}, "127.0.3.1").status, 200);
+  EXPECT_EQ(rest().Chamar("TServerMethods", "UpdateAlterarSenha", {"bia"}, R"({"NovaSenha":"nova"})").corpo, "[true]");
+  EXPECT_EQ(Erro(Login("bia", "antiga", {}, "127.0.3.2")), kLoginInvalido);
+  ASSERT_EQ(Login("bia", "nova", {}, "127.0.3.3").status, 200);
+
+  const std::string inativa = R"([{"ClasseServidor":"TBD_Usuario"},{"LATIVO":["F",1,1]}])";
+  EXPECT_EQ(rest().Chamar("TServerMethods", "UpdateAtualizarDados", {std::to_string(bia)}, inativa).corpo, "[true]");
+  EXPECT_EQ(Erro(Login("bia", "nova", {}, "127.0.3.4")), kLoginInvalido);
+}
+
+}  // namespace
+}  // namespace kvt::server::http

@@ -52,6 +52,8 @@ RespostaHttp Eco(const RequisicaoHttp& r) {
     std::this_thread::sleep_for(300ms);
   }
   if (r.alvo == "/falha") throw std::runtime_error("falhou");
+  // As the dispatcher does for anyone but those who administer the server.
+  if (r.acimaDoLimiteEndereco) return RespostaLimiteEndereco();
   if (r.alvo == "/grande") return {200, CorpoGrande(), kTipoJson, {}};
   return {200, r.metodo + " " + r.alvo + " [" + r.corpo + "] " + r.ip + " " + r.pragma, kTipoJson, {{"X-Teste", "1"}}};
 }
@@ -305,10 +307,10 @@ TEST_F(ServidorHttpTest, AThousandSilentSocketsFromAHundredAddressesDelayNoNewCl
   for (const int fd : mudos) ::close(fd);
 }
 
-TEST_F(ServidorHttpTest, OneAddressBeyondItsCapIsRefusedWith503AndLoggedOnce) {
+TEST_F(ServidorHttpTest, BeyondItsCapAnAddressBringsOneRequestPerConnectionUpToTwiceTheCap) {
   ConfiguracaoHttp config;
   config.conexoesPorEndereco = 2;
-  config.prazoCabecalho = 600s;  // the silent one must stay for the whole test
+  config.prazoCabecalho = 600s;  // the silent ones must stay for the whole test
   Iniciar(config);
   ClienteTeste a(Porta());
   ClienteTeste b(Porta());
@@ -317,21 +319,39 @@ TEST_F(ServidorHttpTest, OneAddressBeyondItsCapIsRefusedWith503AndLoggedOnce) {
   ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() == 2; }));
 
   const teste::LinhasNovasDoLog log;
+  // Past the cap a connection brings its request for the handler to judge
+  // (here refused, as the dispatcher refuses ordinary users), then closes.
   for (int i = 0; i < 2; ++i) {
-    ClienteTeste recusado(Porta());
-    const RespostaTeste r = recusado.Enviar("GET", "/c");
+    ClienteTeste alem(Porta());
+    const RespostaTeste r = alem.Enviar("GET", "/c");
     EXPECT_EQ(r.status, 503);
+    EXPECT_EQ(r.Cabecalho("retry-after"), "1");
     EXPECT_EQ(r.Cabecalho("content-type"), kTipoJson);
     EXPECT_EQ(r.corpo.rfind("{\"erro\":", 0), 0u) << r.corpo;
+    EXPECT_TRUE(alem.FechadaPeloServidor());
+  }
+  // Twice the cap held (the connections refused above gone): the next is
+  // refused before its request is read.
+  ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() == 2; }));
+  ClienteTeste c(Porta());
+  ClienteTeste d(Porta());
+  c.Conectar();
+  d.Conectar();
+  ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() == 4; })) << servidor_->ConexoesAbertas();
+  for (int i = 0; i < 2; ++i) {
+    ClienteTeste recusado(Porta());
+    const RespostaTeste r = recusado.Enviar("GET", "/e");
+    EXPECT_EQ(r.status, 503);
+    EXPECT_EQ(r.Cabecalho("retry-after"), "1");
     EXPECT_TRUE(recusado.FechadaPeloServidor());
   }
   EXPECT_EQ(log.Contar("Conexões do IP 127.0.0.1 recusadas"), 1) << log.Todas();
-  EXPECT_EQ(servidor_->ConexoesAbertas(), 2u);  // the refused ones were never counted
+  EXPECT_EQ(servidor_->ConexoesAbertas(), 4u);  // the refused ones were never counted
 
-  a.Fechar();
+  for (ClienteTeste* silencioso : {&a, &c, &d}) silencioso->Fechar();
   ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() == 1; }));
-  EXPECT_EQ(ClienteTeste(Porta()).Enviar("GET", "/d").status, 200);
-  EXPECT_EQ(b.Enviar("GET", "/e").status, 200);
+  EXPECT_EQ(ClienteTeste(Porta()).Enviar("GET", "/f").status, 200);
+  EXPECT_EQ(b.Enviar("GET", "/g").status, 200);
 }
 
 TEST_F(ServidorHttpTest, StopLetsTheRunningRequestAnswer) {

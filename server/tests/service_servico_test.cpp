@@ -199,15 +199,19 @@ TEST_F(ServicoTest, AStartWhileActiveOrOnABusyPortIsRefused) {
 }
 
 TEST_F(ServicoTest, TheListenersLimitsComeFromTheSettingsFile) {
-  Configurar({{"PrazoCabecalhoSegundos", "1"}, {"ConexoesPorEndereco", "1"}});
+  Configurar({{"PrazoCabecalhoSegundos", "1"}, {"ConexoesPorEndereco", "1"}, {"SenhaInicialMestre", "abc123"}});
   ASSERT_EQ(servico_->Iniciar(), std::nullopt);
-  const Cabecalhos senhaErrada{{"Authorization", Basic("Tolvin", "errada")}};
+  const Cabecalhos senhaErrada{{"Authorization", Basic("ninguem", "errada")}};
   const std::string alvo = "/kvt/rest/TServerMethods/VersaoServidor";
 
   // A keep-alive connection holds the address's only place...
   ClienteTeste mantida(porta_);
   ASSERT_EQ(mantida.Enviar("GET", alvo, senhaErrada).status, 401);
-  EXPECT_EQ(ClienteTeste(porta_).Enviar("GET", alvo, senhaErrada).status, 503);
+  // ...but for the master, whom his own address's clients never shut out...
+  EXPECT_EQ(Entrar("Tolvin", "abc123"), 404);
+  const teste::RespostaTeste recusada = ClienteTeste(porta_).Enviar("GET", alvo, senhaErrada);
+  EXPECT_EQ(recusada.status, 503);
+  EXPECT_EQ(recusada.Cabecalho("retry-after"), "1");
   // ...until it closes.
   mantida.Fechar();
   int status = 503;

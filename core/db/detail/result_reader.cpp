@@ -9,6 +9,12 @@ namespace {
 
 using fb::Get;
 
+// The weight of a cell in the answer's JSON, about: its separators and
+// quotes, a number's digits, a binary value's text (up to twice its bytes).
+constexpr std::size_t kPesoCelula = 4;
+constexpr std::size_t kPesoNumero = 24;
+std::size_t PesoBinario(std::size_t bytes) { return 2 * bytes; }
+
 // Bytes per character of the character sets text arrives in: the attachment
 // asks for UTF8, so only OCTETS and NONE columns keep one byte each.
 int BytesPerChar(unsigned charSet) {
@@ -95,6 +101,7 @@ void RowSetFiller::AppendBufferRow() {
     const Column& col = columns_[i];
     RowSet::Cell& cell = cells[i];
     cell.length = 0;
+    Pesar(kPesoCelula);
     cell.null = Get<ISC_SHORT>(base + col.nullOffset) != 0;
     if (cell.null) {
       cell.data.integer = 0;
@@ -146,8 +153,19 @@ void RowSetFiller::AppendBufferRow() {
       case Kind::BinaryBlob: ReadBlob(at, cell, false); break;
       case Kind::Null: cell.null = true; break;
     }
+    if (col.kind == Kind::Char || col.kind == Kind::Varchar) {
+      Pesar(cell.length);
+    } else if (col.kind != Kind::TextBlob && col.kind != Kind::BinaryBlob) {
+      Pesar(kPesoNumero);
+    }
   }
   ++rs.rowCount_;
+}
+
+void RowSetFiller::Pesar(std::size_t bytes) {
+  peso_ += bytes;
+  const std::size_t limite = target_.LimiteResposta();
+  if (limite != 0 && peso_ > limite) throw RespostaGrandeDemais(limite);
 }
 
 void RowSetFiller::ReadBlob(const unsigned char* at, RowSet::Cell& cell, bool text) {
@@ -160,6 +178,8 @@ void RowSetFiller::ReadBlob(const unsigned char* at, RowSet::Cell& cell, bool te
     const int result = blob->getSegment(&status_, sizeof chunk, chunk, &got);
     if (result != Firebird::IStatus::RESULT_OK && result != Firebird::IStatus::RESULT_SEGMENT) break;
     blobScratch_.append(chunk, got);
+    // A memo of megabytes is weighed as it comes, not once held whole.
+    Pesar(text ? got : PesoBinario(got));
   }
   blob->close(&status_);
   blob.release();  // close released it

@@ -38,6 +38,8 @@ class RowSetFiller {
   };
 
   void ReadBlob(const unsigned char* at, RowSet::Cell& cell, bool text);
+  // Adds a cell's weight in the answer; past the row set's bound the read stops.
+  void Pesar(std::size_t bytes);
 
   fb::Status& status_;
   Firebird::IAttachment* attachment_;
@@ -46,6 +48,7 @@ class RowSetFiller {
   std::vector<Column> columns_;
   std::vector<std::uint64_t> buffer_;  // 8-byte aligned, as the message offsets assume
   std::string blobScratch_;
+  std::size_t peso_ = 0;  // the answer the rows read so far would make, about
 };
 
 }  // namespace kvt::core::db
