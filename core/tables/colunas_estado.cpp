@@ -12,6 +12,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros.h"
+#include "core/tables/coluna_logica.h"
 #include "core/tables/valor_guardado.h"
 #include "core/text/ascii.h"
 
@@ -107,10 +108,12 @@ std::vector<CampoEstado> CamposDeEstado(RequestContext& ctx, std::string_view ta
   CamposJSonToParametros(campos, valores);
   const auto catalogo = ctx.Catalogo();
   const db::TableInfo* info = catalogo->FindTable(tabela);
-  for (const Parametro& p : valores) {
+  for (Parametro& p : valores) {
     const ColunaEstado* c = ColunaDoCampo(tabela, p.name);
     if (!c) continue;
     const db::ColumnInfo* coluna = info ? info->FindColumn(c->coluna) : nullptr;
+    // A flag compares as the flag it spells ("T", "true" and 1 alike).
+    if (coluna && ColunaLogica(*coluna)) ValorNaFormaDaColuna(*coluna, p);
     achados.push_back({c, &p, coluna ? coluna->type : DataType::Unknown});
   }
   return achados;

@@ -19,6 +19,7 @@
 #include "core/tables/alteracoes_tabelas.h"
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/bloco_auditoria.h"
+#include "core/tables/coluna_logica.h"
 #include "core/tables/colunas_estado.h"
 #include "core/tables/falha_preparacao.h"
 #include "core/tables/protecao_escrita.h"
@@ -84,6 +85,10 @@ void ExigirNumeroNaFaixa(const db::ColumnInfo& coluna, const Parametro& p) {
 // binary column is read as one character per byte, as reads write it.
 void AjustarValor(const db::ColumnInfo& coluna, Parametro& p, const ClasseTabela& classe) {
   if (p.IsNull()) return;
+  if (ColunaLogica(coluna)) {
+    ValorNaFormaDaColuna(coluna, p);
+    return;
+  }
   ExigirNumeroNaFaixa(coluna, p);
   if ((coluna.type == DataType::Text || coluna.type == DataType::Memo) && p.value.kind() == ValueKind::Text) {
     // A NUL ends the text for every C reader of the row (reports, the NF-e).

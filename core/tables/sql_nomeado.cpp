@@ -10,6 +10,7 @@
 #include "core/tables/falha_preparacao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
+#include "core/types/logico.h"
 
 namespace kvt::core {
 namespace {
@@ -92,8 +93,7 @@ std::string ObterStringClasseMetodo(RequestContext& ctx, std::string_view classe
 }
 
 bool ObterBooleanoClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
-  const std::string texto = Trim(PrimeiroValor(ctx, classeMetodo, parametros).AsText());
-  return texto == "T" || texto == "1";
+  return LogicoDoValor(PrimeiroValor(ctx, classeMetodo, parametros)).value_or(false);
 }
 
 void ExecutarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado) {
