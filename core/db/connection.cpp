@@ -296,6 +296,17 @@ RowSet Connection::Describe(std::string_view sql, const Parametros* params) {
   return rows;
 }
 
+bool Connection::QueryPlainSelect(std::string_view sql, const Parametros* params, RowSet& into) {
+  if (state_->transaction && state_->transaction == state_->keptRead && ReadsMonitoring(sql)) {
+    state_->keptReadSawMonitoring = true;
+  }
+  return Run(
+      [&](Firebird::ITransaction* t) {
+        return RunPlainSelect(state_->attachment, t, sql, params, into, &state_->statements);
+      },
+      false);
+}
+
 bool Connection::IsPlainSelect(std::string_view sql, const Parametros* params) {
   return Run(
       [&](Firebird::ITransaction* t) {

@@ -338,10 +338,10 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   // Nothing here locks the row before the class's check: that check may
   // lock what a state-changing method locks first (a closed period locks
   // its employee), and taking them in another order would deadlock.
-  const ColunaEstado* estadoAlterado = RetirarColunasEstadoGravadas(ctx, classe.NomeTabela(), chave, delta[1]);
+  const AlteracaoEstado estadoAlterado = RetirarColunasEstadoGravadas(ctx, classe.NomeTabela(), chave, delta[1]);
   const GanchosEscrita& ganchos = classe.Ganchos();
   const bool consistente = !ganchos.ConsistirUpdate || ganchos.ConsistirUpdate(ctx, chave, delta);
-  if (estadoAlterado) RecusarAlteracaoEstado(*estadoAlterado);
+  if (estadoAlterado) RecusarAlteracaoEstado(estadoAlterado);
   if (!consistente) {
     transacao.Rollback();
     return false;

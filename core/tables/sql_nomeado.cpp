@@ -44,24 +44,33 @@ SqlPreparado PrepararClasseMetodo(RequestContext& ctx, std::string_view classeMe
 
 namespace {
 
+[[noreturn]] void RecusarLeituraNaoSimples() {
+  throw TExcecoesWebService("Condição de pesquisa inválida: a consulta deixaria de ser uma leitura simples.");
+}
+
 // A client's search condition leaves a select a plain select: the engine's
 // own word on the prepared text (kept for the run) says so whatever the
 // checks of the condition concluded.
 void ExigirLeituraSimples(RequestContext& ctx, const SqlPreparado& preparado) {
   if (preparado.condicaoDoCliente && !ctx.Conexao().IsPlainSelect(preparado.sql, &preparado.parametros)) {
-    throw TExcecoesWebService("Condição de pesquisa inválida: a consulta deixaria de ser uma leitura simples.");
+    RecusarLeituraNaoSimples();
   }
+}
+
+// The rows of the text; with a client's condition, only when the engine
+// prepares it as a plain select, the read's own statement deciding.
+db::RowSet Ler(RequestContext& ctx, const SqlPreparado& preparado) {
+  if (!preparado.condicaoDoCliente) return ctx.Conexao().Query(preparado.sql, &preparado.parametros);
+  db::RowSet linhas;
+  if (!ctx.Conexao().QueryPlainSelect(preparado.sql, &preparado.parametros, linhas)) RecusarLeituraNaoSimples();
+  return linhas;
 }
 
 }  // namespace
 
 db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado) {
-  return ComFalhaPreparacao(
-      [&] {
-        ExigirLeituraSimples(ctx, preparado);
-        return ctx.Conexao().Query(preparado.sql, &preparado.parametros);
-      },
-      "Ocorreu um erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo);
+  return ComFalhaPreparacao([&] { return Ler(ctx, preparado); }, "Ocorreu um erro ao preparar a query %s.%s.",
+                            preparado.nome.classe, preparado.nome.metodo);
 }
 
 TKVTClientDataSet ConsultarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {

@@ -46,8 +46,7 @@ class Value {
   // A text that does not convert raises ConversionError.
   std::int64_t AsInteger() const;
   double AsReal() const;
-  // True for a number other than 0 and for a text LerLogico reads as true
-  // (core/types/logico.h).
+  // True for a number other than 0 and for the texts "T", "1", "S" and "TRUE".
   bool AsBoolean() const;
   DateTime AsDateTime(const RegionalFormat& regional = Regional()) const;
   // The value as the regional format renders it.
