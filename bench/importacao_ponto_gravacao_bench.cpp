@@ -80,7 +80,8 @@ struct Arquivo {
 
 void Importar(Banco& b, const Arquivo& a) {
   kvt::people::TdmServerFuncionarios modulo(b.ctx());
-  if (!modulo.UpdateImportarArquivoPortaria1510(b.empresa, a.inicio, a.fim, "AFD0001.txt", a.corpo)) {
+  if (modulo.UpdateImportarArquivoPortaria1510(b.empresa, a.inicio, a.fim, "AFD0001.txt", a.corpo).Corpo() !=
+      "[true]") {
     throw std::runtime_error("the file was not imported");
   }
 }

@@ -12,6 +12,7 @@
 #include "core/text/format.h"
 #include "core/text/utf8.h"
 #include "core/types/dica_valor.h"
+#include "core/types/logico.h"
 #include "core/types/regional.h"
 #include "core/types/value.h"
 #include "rest/corpo_json.h"
@@ -49,12 +50,7 @@ std::optional<core::Currency> LerMoeda(std::string_view texto) {
   }
 }
 
-std::optional<bool> LerBooleano(std::string_view texto) {
-  const std::string t = core::UpperAscii(core::TrimView(texto));
-  if (t == "TRUE") return true;
-  if (t == "FALSE") return false;
-  return std::nullopt;
-}
+std::optional<bool> LerBooleano(std::string_view texto) { return core::LerLogico(texto); }
 
 std::optional<core::DateTime> LerDataHora(std::string_view texto) { return core::Regional().ParseDateTime(texto); }
 
@@ -96,6 +92,7 @@ std::string DicaArgumento(std::string_view texto, TipoArgumento tipo) {
     case TipoArgumento::Real:
     case TipoArgumento::Moeda: return core::DicaNumero(texto, core::Regional());
     case TipoArgumento::DataHora: return core::DicaData(core::Regional(), core::LugarData::Caminho);
+    case TipoArgumento::Booleano: return core::kDicaLogico;
     default: return {};
   }
 }

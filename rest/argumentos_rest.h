@@ -74,8 +74,8 @@ class TextoInvalido : public ArgumentoInvalido {
 };
 
 // Conversions of one segment; nothing when it does not convert. Numbers,
-// dates and money are read in the regional format, Booleans as "true" or
-// "false" in any case.
+// dates and money are read in the regional format, Booleans as every door
+// reads a flag (core/types/logico.h).
 std::optional<std::int32_t> LerInteiro(std::string_view texto);
 std::optional<std::int64_t> LerInteiro64(std::string_view texto);
 std::optional<double> LerReal(std::string_view texto);

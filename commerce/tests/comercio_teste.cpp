@@ -75,6 +75,16 @@ std::vector<nlohmann::ordered_json> ComercioServidorTeste::Linhas(const std::str
   return kvt::teste::LinhasDataset(r.corpo);
 }
 
+kvt::teste::ClienteRest ComercioServidorTeste::UsuarioDeGrupoComum(int chave, const std::string& nome) {
+  const std::string k = std::to_string(chave);
+  Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (" + k + ", '" + nome +
+           "', 'F')");
+  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (" + k + ", '" + nome +
+           "', 'T', " + k + ")");
+  DefinirSenha(chave, "senha-" + nome);
+  return kvt::teste::ClienteRest(Porta(), nome, "senha-" + nome);
+}
+
 void ComercioServidorTeste::Executar(const std::string& sql) {
   core::db::TransactionScope t(ctx().Conexao());
   ctx().Conexao().Execute(sql);

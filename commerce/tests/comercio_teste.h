@@ -28,6 +28,10 @@ class ComercioServidorTeste : public kvt::teste::TesteServidorReal {
   // A named SQL read through GetDados, its rows as objects by column name.
   std::vector<nlohmann::ordered_json> Linhas(const std::string& classeMetodo, const nlohmann::json& parametros = {});
 
+  // A client logged in as an ordinary user of a new group without total
+  // control; `chave` keys both, `nome` names the user ("senha-<nome>").
+  kvt::teste::ClienteRest UsuarioDeGrupoComum(int chave, const std::string& nome);
+
   // Statements of the test's own, each in its own transaction.
   void Executar(const std::string& sql);
   std::int64_t Inteiro(const std::string& sql);

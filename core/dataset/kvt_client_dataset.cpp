@@ -5,6 +5,7 @@
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/text/ascii.h"
+#include "core/types/logico.h"
 
 namespace kvt::core {
 
@@ -55,21 +56,7 @@ DateTime TKVTClientDataSet::GetDH(std::string_view campo) const { return FieldVa
 double TKVTClientDataSet::GetExt(std::string_view campo) const { return FieldValue(FieldIndex(campo)).AsReal(); }
 
 bool TKVTClientDataSet::GetBln(std::string_view campo) const {
-  const std::size_t col = FieldIndex(campo);
-  const db::FieldDef& f = linhas_.Field(col);
-  const Value v = FieldValue(col);
-  switch (f.type) {
-    case DataType::Text:
-      if (f.size == 1) {
-        const std::string t = UpperAscii(v.AsText());
-        return t == "T" || t == "S";
-      }
-      return v.AsBoolean();
-    case DataType::SmallInt:
-    case DataType::Integer:
-    case DataType::BigInt: return !v.IsNull() && v.AsInteger() == 1;
-    default: return v.AsBoolean();
-  }
+  return LogicoDoValor(FieldValue(FieldIndex(campo))).value_or(false);
 }
 
 void TKVTClientDataSet::CarregarBuffer() {

@@ -48,7 +48,8 @@ class TKVTClientDataSet {
   DateTime GetHora(std::string_view campo) const;
   DateTime GetDH(std::string_view campo) const;
   double GetExt(std::string_view campo) const;
-  // One-character text: "T" or "S"; integer: 1; any other field: its flag.
+  // The field read as a flag (core/types/logico.h); false for NULL and for
+  // a value that spells no flag.
   bool GetBln(std::string_view campo) const;
 
   // ---- editing ----

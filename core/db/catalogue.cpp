@@ -175,11 +175,17 @@ std::shared_ptr<const Catalogue> Catalogue::Read(Connection& connection) {
   }
 
   for (const TableInfo& table : catalogue->tables_) {
-    for (const ColumnInfo& column : table.columns) catalogue->columnNames_.push_back(UpperAscii(column.name));
+    for (const ColumnInfo& column : table.columns) {
+      catalogue->columnNames_.push_back(UpperAscii(column.name));
+      if (column.type == DataType::Date || column.type == DataType::Time || column.type == DataType::DateTime) {
+        catalogue->temporalColumnNames_.push_back(UpperAscii(column.name));
+      }
+    }
   }
-  std::sort(catalogue->columnNames_.begin(), catalogue->columnNames_.end());
-  catalogue->columnNames_.erase(std::unique(catalogue->columnNames_.begin(), catalogue->columnNames_.end()),
-                                catalogue->columnNames_.end());
+  for (std::vector<std::string>* names : {&catalogue->columnNames_, &catalogue->temporalColumnNames_}) {
+    std::sort(names->begin(), names->end());
+    names->erase(std::unique(names->begin(), names->end()), names->end());
+  }
 
   scope.Commit();
   return catalogue;
@@ -199,6 +205,10 @@ const ColumnInfo* Catalogue::FindColumn(std::string_view table, std::string_view
 
 bool Catalogue::HasColumnNamed(std::string_view column) const {
   return std::binary_search(columnNames_.begin(), columnNames_.end(), UpperAscii(column));
+}
+
+bool Catalogue::HasTemporalColumnNamed(std::string_view column) const {
+  return std::binary_search(temporalColumnNames_.begin(), temporalColumnNames_.end(), UpperAscii(column));
 }
 
 const UniqueIndexInfo* Catalogue::FindUniqueIndex(std::string_view name) const {

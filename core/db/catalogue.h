@@ -69,6 +69,9 @@ class Catalogue {
   const ColumnInfo* FindColumn(std::string_view table, std::string_view column) const;
   // True when some table or view has a column of that name.
   bool HasColumnNamed(std::string_view column) const;
+  // True when some table or view has a column of that name of a date, time
+  // or date-time type.
+  bool HasTemporalColumnNamed(std::string_view column) const;
   // The generator's name as the database spells it, or nullptr.
   const std::string* FindGenerator(std::string_view generator) const;
   // Foreign keys declared on the table, and those that point at it.
@@ -80,7 +83,8 @@ class Catalogue {
   std::vector<ForeignKeyInfo> foreignKeys_;
   std::vector<std::string> generators_;
   std::vector<UniqueIndexInfo> uniqueIndexes_;
-  std::vector<std::string> columnNames_;  // of every table, upper-case, sorted, once each
+  std::vector<std::string> columnNames_;          // of every table, upper-case, sorted, once each
+  std::vector<std::string> temporalColumnNames_;  // those of a date, time or date-time type
 };
 
 // The catalogue shared by every request: readers get a snapshot that stays

@@ -10,6 +10,7 @@
 #include "core/db/mensagem_erro_banco.h"
 #include "core/sql/lexico_sql.h"
 #include "core/text/ascii.h"
+#include "core/types/logico.h"
 
 namespace kvt::core::db {
 namespace {
@@ -295,6 +296,17 @@ RowSet Connection::Describe(std::string_view sql, const Parametros* params) {
   return rows;
 }
 
+bool Connection::QueryPlainSelect(std::string_view sql, const Parametros* params, RowSet& into) {
+  if (state_->transaction && state_->transaction == state_->keptRead && ReadsMonitoring(sql)) {
+    state_->keptReadSawMonitoring = true;
+  }
+  return Run(
+      [&](Firebird::ITransaction* t) {
+        return RunPlainSelect(state_->attachment, t, sql, params, into, &state_->statements);
+      },
+      false);
+}
+
 bool Connection::IsPlainSelect(std::string_view sql, const Parametros* params) {
   return Run(
       [&](Firebird::ITransaction* t) {
@@ -330,8 +342,7 @@ bool Connection::ScalarBoolean(std::string_view sql, const Parametros* params) {
   switch (rows.Field(0).type) {
     case DataType::Text:
     case DataType::Memo: {
-      const std::string_view t = rows.TextView(0, 0);
-      return t == "T" || t == "1";
+      return LerLogico(rows.TextView(0, 0)).value_or(false);
     }
     default: return rows.AsReal(0, 0) != 0.0;
   }

@@ -65,6 +65,10 @@ class Connection {
   // True when the engine reads the text as a plain select (prepared, not
   // run; kept prepared for the run that follows).
   bool IsPlainSelect(std::string_view sql, const Parametros* params = nullptr);
+  // The rows of a text the engine reads as a plain select, read by the very
+  // statement that was checked (one preparation, one look-up); false, and
+  // nothing run, for any other statement.
+  bool QueryPlainSelect(std::string_view sql, const Parametros* params, RowSet& into);
   // Answers the number of rows changed.
   std::uint64_t Execute(std::string_view sql, const Parametros* params = nullptr);
 

@@ -11,6 +11,7 @@
 #include "core/text/format.h"
 #include "core/text/utf8.h"
 #include "core/types/dica_valor.h"
+#include "core/types/logico.h"
 
 namespace kvt::core {
 namespace {
@@ -109,11 +110,18 @@ std::int64_t ComoInteiro(const Json& value, std::string_view campo, const Region
                                TextoParaMensagem(Texto(value, regional)), campo));
 }
 
+// A flag in the one reading of every door (core/types/logico.h): JSON
+// true and false, the numbers 0 and 1, or a text that spells a flag.
 template <typename Json>
-bool ComoBooleano(const Json& value, const RegionalFormat& regional) {
+bool ComoBooleano(const Json& value, std::string_view campo, const RegionalFormat& regional) {
   if (value.is_boolean()) return value.template get<bool>();
-  const std::string text = Texto(value, regional);
-  return text == "1" || text == "S";
+  if (value.is_number()) {
+    const double d = value.template get<double>();
+    if (d == 0.0 || d == 1.0) return d == 1.0;
+  } else if (value.is_string()) {
+    if (const std::optional<bool> lido = LerLogico(value.template get_ref<const std::string&>())) return *lido;
+  }
+  throw ConversionError(MensagemLogicoInvalido(Texto(value, regional), campo));
 }
 
 // Only finite numbers: "NaN" and "inf" would be stored as they are and read
@@ -151,9 +159,12 @@ Value Converter(const Json& value, TTipoDadosParametros code, DestinoValor desti
                 const RegionalFormat& regional) {
   switch (code) {
     case tdpInteger: return Value(ComoInteiro(value, campo, regional));
-    case tdpBoolean:
-      if (destino == DestinoValor::Parametro) return Value(ComoBooleano(value, regional));
-      return Value(ComoInteiro(value, campo, regional));
+    case tdpBoolean: {
+      // A dataset's flag field is an integer field (1 or 0).
+      const bool lido = ComoBooleano(value, campo, regional);
+      if (destino == DestinoValor::Parametro) return Value(lido);
+      return Value(lido ? 1 : 0);
+    }
     case tdpExtended: return Value(ComoReal(value, campo, regional));
     case tdpDate:
     case tdpDateTime:

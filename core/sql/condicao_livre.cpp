@@ -8,6 +8,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
 #include "core/sql/lexico_sql.h"
+#include "core/sql/textos_temporais.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/utf8.h"
@@ -42,8 +43,6 @@ constexpr std::array kProibidas = {
     "SIMILAR", "CASE", "COLLATE", "CURRENT_USER", "CURRENT_ROLE", "CURRENT_CONNECTION",
     "CURRENT_TRANSACTION", "RDB$DB_KEY", "RDB$RECORD_VERSION", "USER", "LOCALTIME", "LOCALTIMESTAMP",
 };
-// Text the engine turns into its own clock where it meets a date.
-constexpr std::array kLiteraisRelogio = {"NOW", "TODAY", "TOMORROW", "YESTERDAY"};
 // Symbols of comparisons, arithmetic, concatenation, lists and qualified names.
 constexpr std::string_view kSimbolos = "=<>!+-*/|,.";
 // Pairs of symbols the engine reads as one operator when glued.
@@ -57,33 +56,6 @@ bool Contem(const std::array<const char*, N>& lista, std::string_view palavra) {
     if (palavra == p) return true;
   }
   return false;
-}
-
-// The bytes of x'...' (the reader checked its digits).
-std::string BytesHexadecimais(std::string_view digitos) {
-  std::string bytes;
-  for (std::size_t k = 0; k + 1 < digitos.size(); k += 2) {
-    bytes += static_cast<char>(std::stoi(std::string(digitos.substr(k, 2)), nullptr, 16));
-  }
-  return bytes;
-}
-
-// What a literal ('...', q'<...>', x'...') holds.
-std::string ConteudoLiteral(std::string_view literal) {
-  const char abre = literal.empty() ? '\0' : UpperAscii(literal[0]);
-  if (abre == 'Q' && literal.size() >= 5) return std::string(literal.substr(3, literal.size() - 5));
-  if (abre == 'X' && literal.size() >= 3) return BytesHexadecimais(literal.substr(2, literal.size() - 3));
-  if (literal.size() < 2 || literal.front() != '\'') return std::string(literal);
-  std::string texto;
-  for (std::size_t k = 1; k + 1 < literal.size(); ++k) {
-    texto += literal[k];
-    if (literal[k] == '\'') ++k;  // '' stands for one quote
-  }
-  return texto;
-}
-
-bool ELiteralRelogio(const TokenSql& t) {
-  return t.tipo == TokenSql::Tipo::Literal && Contem(kLiteraisRelogio, UpperAscii(Trim(ConteudoLiteral(t.texto))));
 }
 
 // Counts what makes the engine's parse deep or long, and says when a bound
@@ -171,6 +143,17 @@ std::string MotivoPalavra(const std::vector<TokenSql>& t, std::size_t i, const R
                 TextoParaMensagem(k.texto));
 }
 
+// The plain word at `i` names a column (not a word of the condition, a
+// function, a qualifier, a parameter or an introducer) of a date or time
+// type; with no catalogue of types, any column may be one.
+bool NomeiaColunaTemporal(const std::vector<TokenSql>& t, std::size_t i, const RegrasCondicao& regras) {
+  const TokenSql& k = t[i];
+  if (k.tipo != TokenSql::Tipo::Palavra || k.texto[0] == '_' || Contem(kPalavras, k.texto)) return false;
+  if (i + 1 < t.size() && (t[i + 1].ESimbolo('(') || t[i + 1].ESimbolo('.'))) return false;
+  if (i > 0 && t[i - 1].ESimbolo(':')) return false;
+  return !regras.temporal || regras.temporal(k.texto);
+}
+
 // The reason the tokens of a text are not a plain condition, or empty.
 // `posicional` admits "?", the engine's own parameter mark.
 std::string MotivoTokens(const LeituraSql& leitura, bool posicional, const RegrasCondicao& regras) {
@@ -185,15 +168,8 @@ std::string MotivoTokens(const LeituraSql& leitura, bool posicional, const Regra
     if (std::string excesso = medida.Passo(k, i > 0 ? &t[i - 1] : nullptr); !excesso.empty()) return excesso;
     switch (k.tipo) {
       case TokenSql::Tipo::Literal:
-        if (ELiteralRelogio(k)) {
-          return Format("o texto %s é o relógio do banco de dados; use a data ou a hora por extenso",
-                        TextoParaMensagem(k.texto));
-        }
-        break;
-      case TokenSql::Tipo::Numero:
-        break;
-      case TokenSql::Tipo::PalavraCitada:
-        return "nome entre aspas duplas não é aceito";
+      case TokenSql::Tipo::Numero: break;
+      case TokenSql::Tipo::PalavraCitada: return "nome entre aspas duplas não é aceito";
       case TokenSql::Tipo::Palavra:
         if (std::string motivo = MotivoPalavra(t, i, regras); !motivo.empty()) return motivo;
         if (std::string motivo = MotivoConversao(t, i); !motivo.empty()) return motivo;
@@ -224,7 +200,7 @@ std::string MotivoTokens(const LeituraSql& leitura, bool posicional, const Regra
     }
   }
   if (parenteses != 0) return "parênteses desbalanceados";
-  return {};
+  return MotivoTextoTemporal(t, [&](std::size_t i) { return NomeiaColunaTemporal(t, i, regras); });
 }
 
 // The first name of the tokens the rules refuse, or empty.

@@ -17,11 +17,12 @@
 //
 // The engine's clock words (CURRENT_DATE, CURRENT_TIMESTAMP, CURRENT_TIME)
 // follow the machine's zone, not the business clock: they are replaced by
-// the business clock's date and time as typed literals. The text literals
-// the engine turns into its clock ('NOW', 'TODAY', 'TOMORROW', 'YESTERDAY')
-// mean the clock only where they meet a date, which the text alone cannot
-// tell, so they are refused; and a conversion to a date or time type takes
-// only a literal, since a text computed from pieces may spell them too.
+// the business clock's date and time as typed literals. The engine also
+// turns texts into its clock ('NOW', 'TODAY.', ...) where it reads them as
+// a date or time: such a literal is taken only in a strict date or time
+// form (core/sql/textos_temporais.h), and a conversion to a date or time
+// type takes only a literal, since a text computed from pieces may spell
+// the clock too.
 // A word a refusal repeats is cut short (TextoParaMensagem).
 
 #include <cstddef>
@@ -41,12 +42,18 @@ inline constexpr int kOperadoresMaximosCondicao = 500;       // operators, signs
 using ColunaRecusada = std::function<bool(std::string_view)>;
 // True for a name the catalogue knows as a column (given upper-cased).
 using ColunaConhecida = std::function<bool(std::string_view)>;
+// True for a column name (given upper-cased) that some table holds as a
+// date, a time or a date-time.
+using ColunaTemporal = std::function<bool(std::string_view)>;
 
 struct RegrasCondicao {
   ColunaRecusada recusada;
   // Empty: any plain name outside the words of the engine passes as a column
   // (only for texts whose columns are checked elsewhere).
   ColunaConhecida conhecida;
+  // Empty: any column may be a date or time, so every text compared with a
+  // column is taken only in a strict date or time form.
+  ColunaTemporal temporal;
   DateTime agora;  // the business clock's now, for the engine's clock words
 };
 

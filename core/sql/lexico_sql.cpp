@@ -194,6 +194,15 @@ class Leitor {
   LeituraSql out_;
 };
 
+// The bytes of x'...' (the reader checked its digits).
+std::string BytesHexadecimais(std::string_view digitos) {
+  std::string bytes;
+  for (std::size_t k = 0; k + 1 < digitos.size(); k += 2) {
+    bytes += static_cast<char>(std::stoi(std::string(digitos.substr(k, 2)), nullptr, 16));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 bool TokenSql::E(std::string_view palavra) const {
@@ -226,6 +235,19 @@ bool ENomeSimples(std::string_view texto) {
     if (!ParteDeNome(c)) return false;
   }
   return true;
+}
+
+std::string ConteudoLiteralSql(std::string_view literal) {
+  const char abre = literal.empty() ? '\0' : UpperAscii(literal[0]);
+  if (abre == 'Q' && literal.size() >= 5) return std::string(literal.substr(3, literal.size() - 5));
+  if (abre == 'X' && literal.size() >= 3) return BytesHexadecimais(literal.substr(2, literal.size() - 3));
+  if (literal.size() < 2 || literal.front() != '\'') return std::string(literal);
+  std::string texto;
+  for (std::size_t k = 1; k + 1 < literal.size(); ++k) {
+    texto += literal[k];
+    if (literal[k] == '\'') ++k;  // '' stands for one quote
+  }
+  return texto;
 }
 
 }  // namespace kvt::core

@@ -68,6 +68,9 @@ TrechoSql LerTrechoSql(std::string_view sql, std::size_t inicio);
 // certainty up to it. Reads no further than that word.
 std::string PrimeiraPalavraSql(std::string_view sql);
 
+// What a literal token ('...', q'<...>', x'...') holds.
+std::string ConteudoLiteralSql(std::string_view literal);
+
 // A bare name: a letter, then letters, digits, "_" or "$".
 bool ENomeSimples(std::string_view texto);
 

@@ -117,6 +117,7 @@ FiltroPesquisa TBaseTabelasBD::MontarFiltroPesquisa() const {
     // No secret column of any table, whatever the SQL it joins reads.
     regras.recusada = [](std::string_view nome) { return Tabelas().ColunaSecretaDeAlgumaTabela(nome); };
     regras.conhecida = [&catalogo](std::string_view nome) { return catalogo->HasColumnNamed(nome); };
+    regras.temporal = [&catalogo](std::string_view nome) { return catalogo->HasTemporalColumnNamed(nome); };
     regras.agora = Contexto().Agora();
     // Appended as checked (never used as a pattern).
     detail::AppendSqlCondition(filtro, CondicaoParaMotor(pesquisa->value.AsText(), regras));

@@ -12,6 +12,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros.h"
+#include "core/tables/coluna_logica.h"
 #include "core/tables/valor_guardado.h"
 #include "core/text/ascii.h"
 
@@ -110,10 +111,12 @@ std::vector<CampoEstado> CamposDeEstado(RequestContext& ctx, std::string_view ta
   CamposJSonToParametros(campos, valores);
   const auto catalogo = ctx.Catalogo();
   const db::TableInfo* info = catalogo->FindTable(tabela);
-  for (const Parametro& p : valores) {
+  for (Parametro& p : valores) {
     const ColunaEstado* c = ColunaDoCampo(tabela, p.name);
     if (!c) continue;
     const db::ColumnInfo* coluna = info ? info->FindColumn(c->coluna) : nullptr;
+    // A flag compares as the flag it spells ("T", "true" and 1 alike).
+    if (coluna && ColunaLogica(*coluna)) ValorNaFormaDaColuna(*coluna, p);
     achados.push_back({c, &p, coluna ? coluna->type : DataType::Unknown});
   }
   return achados;
@@ -139,6 +142,20 @@ void RetirarCampo(nlohmann::ordered_json& campos, std::string_view nome) {
   for (auto it = campos.begin(); it != campos.end();) {
     it = EqualsIgnoreAsciiCase(it.key(), nome) ? campos.erase(it) : std::next(it);
   }
+}
+
+// What the method did to the record, from its verb: "FinalizarVenda" gives
+// "finalizado", "FecharCaixaPlanilha" "fechado", "ConferirLancarViagem..."
+// "conferido", "TransmitirNotaFiscal" "transmitido".
+std::string Participio(std::string_view metodo) {
+  std::size_t fim = 1;
+  while (fim < metodo.size() && !(metodo[fim] >= 'A' && metodo[fim] <= 'Z')) ++fim;
+  std::string verbo(metodo.substr(0, fim));
+  if (verbo.size() < 3 || verbo.back() != 'r') return "alterado";
+  const char vogal = verbo[verbo.size() - 2];
+  verbo.resize(verbo.size() - 2);
+  verbo[0] = static_cast<char>(verbo[0] - 'A' + 'a');
+  return verbo + (vogal == 'a' ? "ado" : "ido");
 }
 
 }  // namespace
@@ -170,24 +187,27 @@ void ConferirColunasEstadoNaInsercao(RequestContext& ctx, std::string_view tabel
   }
 }
 
-const ColunaEstado* RetirarColunasEstadoGravadas(RequestContext& ctx, std::string_view tabela, int chave,
-                                                 nlohmann::ordered_json& campos) {
+AlteracaoEstado RetirarColunasEstadoGravadas(RequestContext& ctx, std::string_view tabela, int chave,
+                                             nlohmann::ordered_json& campos) {
   Parametros valores;
   const std::vector<CampoEstado> achados = CamposDeEstado(ctx, tabela, campos, valores);
-  if (achados.empty()) return nullptr;
+  if (achados.empty()) return {};
   const db::RowSet gravado = LerGravados(ctx, tabela, chave, achados);
-  if (gravado.IsEmpty()) return nullptr;  // the update matches no row and says so
+  if (gravado.IsEmpty()) return {};  // the update matches no row and says so
   const bool soEstado = achados.size() == valores.size();
-  const ColunaEstado* diferente = nullptr;
+  AlteracaoEstado diferente{nullptr, chave, true};
   for (std::size_t i = 0; i < achados.size(); ++i) {
     const CampoEstado& c = achados[i];
     const Value atual = gravado.GetValue(0, i);
-    const bool igual = ValorIgualAoGuardado(c.valor->value, atual) ||
-                       (ValorVazio(c.valor->value, c.tipo) && ValorVazio(atual, c.tipo));
+    const bool enviadoVazio = ValorVazio(c.valor->value, c.tipo);
+    const bool igual = ValorIgualAoGuardado(c.valor->value, atual) || (enviadoVazio && ValorVazio(atual, c.tipo));
     if (!igual) {
       // A delta of state columns alone asks for the change itself.
-      if (soEstado) RecusarAlteracaoEstado(*c.coluna);
-      if (!diferente) diferente = c.coluna;
+      if (soEstado) RecusarAlteracaoEstado({c.coluna, chave, false});
+      if (!diferente.coluna) diferente.coluna = c.coluna;
+      // Every state column starts empty and only its method fills it: an
+      // empty one where the row holds a value was read before that.
+      diferente.lidaAntes = diferente.lidaAntes && enviadoVazio;
       continue;
     }
     RetirarCampo(campos, c.valor->name);
@@ -195,7 +215,13 @@ const ColunaEstado* RetirarColunasEstadoGravadas(RequestContext& ctx, std::strin
   return diferente;
 }
 
-void RecusarAlteracaoEstado(const ColunaEstado& c) {
+void RecusarAlteracaoEstado(const AlteracaoEstado& alteracao) {
+  const ColunaEstado& c = *alteracao.coluna;
+  if (alteracao.lidaAntes) {
+    throw TExcecoesWebService(
+        "O registro %d da tabela %s foi %s pelo método %s depois de lido; leia-o de novo antes de alterá-lo.",
+        alteracao.chave, std::string(c.tabela), Participio(c.metodo), std::string(c.metodo));
+  }
   throw TExcecoesWebService(
       "O campo %s da tabela %s só é alterado pelo método %s; deixe-o fora da alteração ou envie o valor gravado.",
       std::string(c.coluna), std::string(c.tabela), std::string(c.metodo));
@@ -208,8 +234,8 @@ void ConferirColunasEstado(RequestContext& ctx, std::string_view tabela, int cha
     return;
   }
   nlohmann::ordered_json restantes = campos;
-  if (const ColunaEstado* alterada = RetirarColunasEstadoGravadas(ctx, tabela, chave, restantes)) {
-    RecusarAlteracaoEstado(*alterada);
+  if (const AlteracaoEstado alterada = RetirarColunasEstadoGravadas(ctx, tabela, chave, restantes)) {
+    RecusarAlteracaoEstado(alterada);
   }
 }
 

@@ -73,6 +73,18 @@ void ConferirTabelaEstado(const RequestContext& ctx, std::string_view tabela);
 void ConferirColunasEstadoNaInsercao(RequestContext& ctx, std::string_view tabela,
                                      const nlohmann::ordered_json& campos);
 
+// A state column a whole row sent with another value than the row stores.
+struct AlteracaoEstado {
+  const ColunaEstado* coluna = nullptr;
+  int chave = 0;
+  // Every such column came empty while the row holds a state: the row was
+  // read before its method ran (a colleague finished the order since), not
+  // changed by the client.
+  bool lidaAntes = false;
+
+  explicit operator bool() const { return coluna != nullptr; }
+};
+
 // The fields object of a delta about to update the row `chave` of
 // `tabela`. A state column sent with the value the row stores (both empty
 // counts as the same) is taken out of `campos`: the update leaves it as it
@@ -80,15 +92,18 @@ void ConferirColunasEstadoNaInsercao(RequestContext& ctx, std::string_view tabel
 // lock, and a method changing the state at the same moment keeps what it
 // wrote. A delta of nothing but state columns with another value is
 // refused at once (TExcecoesWebService naming the field and its method).
-// Otherwise answers the first state column sent with another value, null
-// when none: a whole row read before a method changed the state; the
-// caller refuses it with RecusarAlteracaoEstado after the table's own
-// checks, so that their reason (a closed period, which waits for its
-// lock; a finished document) is the one the client gets. Takes nothing
-// out and answers null while an EscritaDeEstado is open.
-const ColunaEstado* RetirarColunasEstadoGravadas(RequestContext& ctx, std::string_view tabela, int chave,
-                                                 nlohmann::ordered_json& campos);
-[[noreturn]] void RecusarAlteracaoEstado(const ColunaEstado& coluna);
+// Otherwise answers the first state column sent with another value, none
+// when there is none; the caller refuses it with RecusarAlteracaoEstado
+// after the table's own checks, so that their reason (a closed period,
+// which waits for its lock; a finished document) is the one the client
+// gets. Takes nothing out and answers none while an EscritaDeEstado is
+// open.
+AlteracaoEstado RetirarColunasEstadoGravadas(RequestContext& ctx, std::string_view tabela, int chave,
+                                             nlohmann::ordered_json& campos);
+// Raises TExcecoesWebService: for a row read before its method changed the
+// state, that the record was finished (closed, cancelled...) since and is
+// to be read again; otherwise that the column is written by its method.
+[[noreturn]] void RecusarAlteracaoEstado(const AlteracaoEstado& alteracao);
 
 // For the doors that write a row by other means than the generic update
 // (a dependant moved, an executed statement): an insert (chave 0) checked

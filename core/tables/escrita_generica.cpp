@@ -19,6 +19,7 @@
 #include "core/tables/alteracoes_tabelas.h"
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/bloco_auditoria.h"
+#include "core/tables/coluna_logica.h"
 #include "core/tables/colunas_estado.h"
 #include "core/tables/documentos_fechados.h"
 #include "core/tables/falha_preparacao.h"
@@ -85,6 +86,10 @@ void ExigirNumeroNaFaixa(const db::ColumnInfo& coluna, const Parametro& p) {
 // binary column is read as one character per byte, as reads write it.
 void AjustarValor(const db::ColumnInfo& coluna, Parametro& p, const ClasseTabela& classe) {
   if (p.IsNull()) return;
+  if (ColunaLogica(coluna)) {
+    ValorNaFormaDaColuna(coluna, p);
+    return;
+  }
   ExigirNumeroNaFaixa(coluna, p);
   if ((coluna.type == DataType::Text || coluna.type == DataType::Memo) && p.value.kind() == ValueKind::Text) {
     // A NUL ends the text for every C reader of the row (reports, the NF-e).
@@ -336,10 +341,10 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   // lock what a state-changing method locks first (a closed period locks
   // its employee), and taking them in another order would deadlock.
   ConferirDocumentoDaEscrita(ctx, classe.NomeTabela(), chave, delta[1]);
-  const ColunaEstado* estadoAlterado = RetirarColunasEstadoGravadas(ctx, classe.NomeTabela(), chave, delta[1]);
+  const AlteracaoEstado estadoAlterado = RetirarColunasEstadoGravadas(ctx, classe.NomeTabela(), chave, delta[1]);
   const GanchosEscrita& ganchos = classe.Ganchos();
   const bool consistente = !ganchos.ConsistirUpdate || ganchos.ConsistirUpdate(ctx, chave, delta);
-  if (estadoAlterado) RecusarAlteracaoEstado(*estadoAlterado);
+  if (estadoAlterado) RecusarAlteracaoEstado(estadoAlterado);
   if (!consistente) {
     transacao.Rollback();
     return false;

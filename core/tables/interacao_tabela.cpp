@@ -16,6 +16,7 @@
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/utf8.h"
+#include "core/types/logico.h"
 
 namespace kvt::core {
 
@@ -205,10 +206,7 @@ std::int32_t TInteracaoTabela::LerInteiro(std::size_t campo) const {
   return static_cast<std::int32_t>(Ler(campo).AsInteger());
 }
 
-bool TInteracaoTabela::LerBooleano(std::size_t campo) const {
-  const std::string t = Trim(Ler(campo).AsText());
-  return t == "T" || t == "1";
-}
+bool TInteracaoTabela::LerBooleano(std::size_t campo) const { return LogicoDoValor(Ler(campo)).value_or(false); }
 
 Bytes TInteracaoTabela::LerBytes(std::size_t campo) const {
   const Value v = Ler(campo);

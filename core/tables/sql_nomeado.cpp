@@ -12,6 +12,7 @@
 #include "core/tables/falha_preparacao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
+#include "core/types/logico.h"
 
 namespace kvt::core {
 namespace {
@@ -45,12 +46,27 @@ SqlPreparado PrepararClasseMetodo(RequestContext& ctx, std::string_view classeMe
 
 namespace {
 
+[[noreturn]] void RecusarLeituraNaoSimples() {
+  throw TExcecoesWebService("Condição de pesquisa inválida: a consulta deixaria de ser uma leitura simples.");
+}
+
 // A client's search condition leaves a select a plain select: the engine's
 // own word on the prepared text (kept for the run) says so whatever the
 // checks of the condition concluded.
 void ExigirLeituraSimples(RequestContext& ctx, const SqlPreparado& preparado) {
   if (preparado.condicaoDoCliente && !ctx.Conexao().IsPlainSelect(preparado.sql, &preparado.parametros)) {
-    throw TExcecoesWebService("Condição de pesquisa inválida: a consulta deixaria de ser uma leitura simples.");
+    RecusarLeituraNaoSimples();
+  }
+}
+
+// The rows of the text into `linhas`; with a client's condition, only when
+// the engine prepares it as a plain select, the read's own statement
+// deciding.
+void Ler(RequestContext& ctx, const SqlPreparado& preparado, db::RowSet& linhas) {
+  if (!preparado.condicaoDoCliente) {
+    ctx.Conexao().Query(preparado.sql, &preparado.parametros, linhas);
+  } else if (!ctx.Conexao().QueryPlainSelect(preparado.sql, &preparado.parametros, linhas)) {
+    RecusarLeituraNaoSimples();
   }
 }
 
@@ -72,15 +88,14 @@ db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& prepar
   try {
     ComFalhaPreparacao(
         [&] {
-          ExigirLeituraSimples(ctx, preparado);
-          ctx.Conexao().Query(preparado.sql, &preparado.parametros, linhas);
+          Ler(ctx, preparado, linhas);
           return 0;
         },
         "Ocorreu um erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo);
   } catch (const db::RespostaGrandeDemais& e) {
     const auto megabytes = static_cast<long long>((e.Limite() + (std::size_t{1} << 20) - 1) >> 20);
     throw TExcecoesWebService(
-        "A resposta de %s.%s passaria do tamanho máximo de %d MB que o servidor responde (TamanhoMaximoResposta). "
+        "A resposta de %s.%s passaria do tamanho máximo de %d MB que o servidor responde (TamanhoMaximoRespostaMB). "
         "Peça menos de cada vez: menos registros (um filtro, uma chave ou uma quantidade de registros) ou menos "
         "campos.",
         preparado.nome.classe, preparado.nome.metodo, megabytes);
@@ -117,8 +132,7 @@ std::string ObterStringClasseMetodo(RequestContext& ctx, std::string_view classe
 }
 
 bool ObterBooleanoClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
-  const std::string texto = Trim(PrimeiroValor(ctx, classeMetodo, parametros).AsText());
-  return texto == "T" || texto == "1";
+  return LogicoDoValor(PrimeiroValor(ctx, classeMetodo, parametros)).value_or(false);
 }
 
 void ExecutarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado) {

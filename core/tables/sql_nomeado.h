@@ -61,7 +61,7 @@ TKVTClientDataSet DescreverClasseMetodo(RequestContext& ctx, std::string_view cl
 std::int32_t ObterInteiroClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros = nullptr);
 double ObterRealClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros = nullptr);
 std::string ObterStringClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros = nullptr);
-// True when the text is "T" or "1".
+// True when the value reads as a true flag (core/types/logico.h).
 bool ObterBooleanoClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros = nullptr);
 // Runs the named SQL as a command.
 void ExecutarClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros = nullptr);

@@ -11,6 +11,14 @@
 namespace kvt::core {
 namespace {
 
+// No column known by name, but DDATA and DDH are the date columns: the
+// texts compared with anything else keep any form.
+RegrasCondicao RegrasComTipos() {
+  RegrasCondicao regras;
+  regras.temporal = [](std::string_view nome) { return nome == "DDATA" || nome == "DDH"; };
+  return regras;
+}
+
 TEST(CondicaoLivreTest, PlainConditionsPass) {
   for (const char* ok : {
            "TDESCRICAO LIKE 'MAR%'",
@@ -25,7 +33,7 @@ TEST(CondicaoLivreTest, PlainConditionsPass) {
            "DDATA >= :INI AND (DDATA <= :FIM)",
            "",
        }) {
-    EXPECT_EQ(MotivoCondicaoInvalida(ok), "") << ok;
+    EXPECT_EQ(MotivoCondicaoInvalida(ok, RegrasComTipos()), "") << ok;
   }
 }
 
@@ -86,7 +94,9 @@ TEST(CondicaoLivreTest, ARefusedColumnIsRefusedWhereverTheEngineReadsIt) {
   for (const char* bad : {"TSEGREDO = 1", "A.TSEGREDO STARTING WITH '$'", "X = q'{'}' OR tsegredo > '' OR X = q'{'}'"}) {
     EXPECT_THROW(ValidarCondicaoLivre(bad, secreta), TExcecoesWebService) << bad;
   }
-  EXPECT_NO_THROW(ValidarCondicaoLivre("X = 'TSEGREDO' AND Y = q'{TSEGREDO}'", secreta));
+  RegrasCondicao regras = RegrasComTipos();
+  regras.recusada = secreta;
+  EXPECT_EQ(MotivoCondicaoInvalida("X = 'TSEGREDO' AND Y = q'{TSEGREDO}'", regras), "");
 }
 
 // Columns as a catalogue knows them, for the rules that take every other
@@ -99,8 +109,20 @@ RegrasCondicao RegrasComCatalogo() {
     }
     return false;
   };
+  regras.temporal = [](std::string_view nome) { return nome == "DDATA"; };
   regras.agora = DateTime::FromParts({2024, 3, 5}, {22, 30, 15, 250});
   return regras;
+}
+
+// The reason CondicaoParaMotor refuses a condition (the clock words
+// replaced first), or empty.
+std::string CondicaoParaMotorMotivo(const std::string& condicao, const RegrasCondicao& regras) {
+  try {
+    (void)CondicaoParaMotor(condicao, regras);
+    return {};
+  } catch (const TExcecoesWebService& e) {
+    return e.what();
+  }
 }
 
 std::string Repetir(std::string_view pedaco, int vezes) {
@@ -137,10 +159,10 @@ TEST(CondicaoLivreTest, SizeDepthOperatorsAndWordsAreBounded) {
       {"U.RDB$DB_KEY IS NOT NULL", "a palavra RDB$DB_KEY"},
       {"U.NAOEXISTE = 1", "a palavra NAOEXISTE"},
       {"LOCALTIMESTAMP > DDATA", "a palavra LOCALTIMESTAMP"},
-      {"DDATA = 'TODAY'", "relógio do banco"},
-      {"DDATA < CAST(' now ' AS TIMESTAMP)", "relógio do banco"},
-      {"DDATA = q'{Tomorrow}'", "relógio do banco"},
-      {"DDATA = CAST(x'4E4F57' AS DATE)", "relógio do banco"},
+      {"DDATA = 'TODAY'", "lido como data ou hora"},
+      {"DDATA < CAST(' now ' AS TIMESTAMP)", "lido como data ou hora"},
+      {"DDATA = q'{Tomorrow}'", "lido como data ou hora"},
+      {"DDATA = CAST(x'4E4F57' AS DATE)", "lido como data ou hora"},
       // A text computed from pieces may spell the clock too.
       {"DDATA < CAST('N'||'OW' AS TIMESTAMP)", "a conversão para TIMESTAMP só aceita um texto literal"},
       {"DDATA < CAST(UPPER('n')||'ow' AS TIMESTAMP)", "a conversão para TIMESTAMP"},
@@ -179,11 +201,57 @@ TEST(CondicaoLivreTest, TheEnginesClockWordsBecomeTheBusinessClock) {
   EXPECT_THROW(CondicaoParaMotor("NAOEXISTE = CURRENT_DATE", regras), TExcecoesWebService);
 }
 
+// The engine reads its clock in texts with a sign after the word and in
+// every spelling of a literal: wherever a literal becomes a date or time it
+// is taken only as digits and separators, and a text compared with text
+// keeps any form.
+TEST(CondicaoLivreTest, ATextReadAsADateIsTakenOnlyInAStrictForm) {
+  const RegrasCondicao regras = RegrasComCatalogo();
+  for (const char* relogio :
+       {"'NOW.'", "'NOW,'", "'now;'", "'TODAY.'", "'TOMORROW/'", "'Yesterday-'", "' NOW '", "x'4E4F572E'", "q'{NOW.}'",
+        "Q'<today,>'", "_UTF8'NOW.'", "_UTF8 x'4E4F57'", "'10-MAR-2024'", "''", "'2024-01-01T10:00'"}) {
+    const std::string r = relogio;
+    for (const std::string& condicao : {
+             "DDATA > " + r,
+             "DDATA BETWEEN '2024-01-01' AND " + r,
+             "DDATA IN ('2024-01-01', " + r + ")",
+             "CAST(" + r + " AS TIMESTAMP) > DDATA",
+             "CAST(" + r + " AS DATE) IS NOT NULL",
+             "TIMESTAMP " + r + " > CURRENT_TIMESTAMP - 1",
+             "DATE " + r + " = DDATA",
+             "CURRENT_DATE = " + r,
+             "COALESCE(DDATA, " + r + ") < DDATA",
+             "(DDATA) = (" + r + ")",
+             "DATEADD(DAY, 1, " + r + ") > DDATA",
+             "EXTRACT(DAY FROM " + r + ") = 1",
+             "CHAVE = 1 AND NOT DDATA < " + r + " OR CHAVE = 2",
+             "A.DDATA >= " + r,
+         }) {
+      EXPECT_NE(CondicaoParaMotorMotivo(condicao, regras).find("lido como data ou hora"), std::string::npos)
+          << condicao;
+    }
+  }
+  for (const char* ok : {
+           "DDATA > '2024-01-01' AND DDATA < '10.03.2024 14:30:00' AND DDATA <> '03/10/2024'",
+           "DDATA BETWEEN DATE '2024-01-01' AND TIMESTAMP '2024-01-31 23:59:59.999'",
+           "CAST(x'323032342D30312D3031' AS DATE) = DDATA AND CAST(q'{10:00}' AS TIME) IS NOT NULL",
+           "DDATA = CURRENT_DATE AND TDESCRICAO = 'NOW.' AND TDESCRICAO <> 'today'",
+           "(TDESCRICAO = 'NOW' OR DDATA > '2024-01-01') AND TDESCRICAO STARTING WITH 'TODAY'",
+           "CAST(DDATA AS VARCHAR(20)) LIKE '%NOW%' AND EXTRACT(YEAR FROM DDATA) = 2024",
+           "DDATA IS NULL OR TDESCRICAO IN ('NOW.', 'TODAY,')",
+       }) {
+    EXPECT_EQ(CondicaoParaMotorMotivo(ok, regras), "") << ok;
+  }
+  // Without a catalogue of types every column may be a date.
+  EXPECT_NE(MotivoCondicaoInvalida("TDESCRICAO = 'NOW.'"), "");
+  EXPECT_EQ(MotivoCondicaoInvalida("TDESCRICAO = '2024-01-01' AND TDESCRICAO LIKE 'NOW%'"), "");
+}
+
 // A refusal repeats the client's word cut short, however long it is.
 TEST(CondicaoLivreTest, ARefusalRepeatsTheWordCutShort) {
   const std::string longa(3000, 'A');
   for (const std::string& condicao : {"_" + longa + " = 1", longa + "(1) = 1", "CHAVE = 'x' OR " + longa + " = 1",
-                                      "TDESCRICAO = '" + std::string(2000, ' ') + "NOW'"}) {
+                                      "DDATA = '" + std::string(2000, ' ') + "NOW'"}) {
     const std::string motivo = MotivoCondicaoInvalida(condicao, RegrasComCatalogo());
     EXPECT_FALSE(motivo.empty()) << condicao.substr(0, 40);
     EXPECT_LT(motivo.size(), 200u) << motivo.substr(0, 200);

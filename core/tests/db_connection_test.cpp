@@ -60,14 +60,16 @@ TEST_F(ConnectionTest, ScalarsOfEmptyOrNullResultsAreEmptyValues) {
   EXPECT_DOUBLE_EQ(c->ScalarReal("SELECT CAST(2.5 AS DOUBLE PRECISION) FROM RDB$DATABASE"), 2.5);
 }
 
+// A text reads as every door reads a flag (core/types/logico.h); one that
+// spells none is false.
 TEST_F(ConnectionTest, ScalarBooleanReadsTheSystemsFlags) {
   struct Case {
     const char* expression;
     bool expected;
   };
   const Case cases[] = {
-      {"'T'", true},  {"'1'", true},  {"'F'", false}, {"'S'", false}, {"'t'", false},
-      {"2", true},    {"0", false},   {"0.5", true},  {"TRUE", true}, {"FALSE", false},
+      {"'T'", true}, {"'1'", true},  {"'F'", false},  {"'S'", true},  {"'t'", true},  {"'N'", false},
+      {"'x'", false}, {"2", true},    {"0", false},    {"0.5", true},  {"TRUE", true}, {"FALSE", false},
   };
   auto c = pool().Acquire();
   for (const Case& k : cases) {

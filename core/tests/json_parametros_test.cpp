@@ -76,7 +76,7 @@ TEST(ParametrosJsonTest, ReaderSetsTypesValuesAndSizes) {
   const ordered_json dados = ordered_json::parse(R"({
     "empresa": ["3", 0, 0], "nome": ["Ana", 1, 60], "valor": ["1234,5", 2, 0], "num": [2.5, 2, 0],
     "data": ["31/01/2024", 3, 0], "dh": ["31/01/2024 08:05:00", 4, 0], "memo": ["x", 5, 100],
-    "arq": [["1, 2, 3, 4, 5", 5], 6, 5], "sim": ["S", 7, 0], "um": [1, 7, 0], "nao": ["T", 7, 0],
+    "arq": [["1, 2, 3, 4, 5", 5], 6, 5], "sim": ["S", 7, 0], "um": [1, 7, 0], "nao": ["n", 7, 0],
     "verdade": [true, 7, 0], "hora": ["08:05", 8, 0], "nula": [null, 3, 8],
     "codigo_texto": ["4", "0"], "tamanho_texto": ["a", 1, "15"]
   })");

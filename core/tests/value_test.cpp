@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/types/logico.h"
 #include "core/types/value.h"
 
 namespace kvt::core {
@@ -36,6 +37,29 @@ TEST(ValueTest, FlagsReadTrueForTheSystemsTexts) {
   for (const char* t : {"F", "0", "N", "", "x"}) EXPECT_FALSE(Value(t).AsBoolean()) << t;
   EXPECT_TRUE(Value(1).AsBoolean());
   EXPECT_EQ(Value(true).AsInteger(), 1);
+}
+
+// Every door reads a flag the same way, and a text that spells none is
+// refused naming the field instead of read as false.
+TEST(ValueTest, OneReadingOfAFlag) {
+  for (const char* t : {"true", "TRUE", "True", "t", "T", "s", "S", "1", " T "}) {
+    EXPECT_EQ(LerLogico(t), true) << t;
+  }
+  for (const char* t : {"false", "FALSE", "False", "f", "F", "n", "N", "0"}) EXPECT_EQ(LerLogico(t), false) << t;
+  for (const char* t : {"", "x", "2", "-1", "sim", "yes", "TT", "1,0", "verdadeiro"}) {
+    EXPECT_EQ(LerLogico(t), std::nullopt) << t;
+  }
+  EXPECT_EQ(LogicoDoValor(Value(1)), true);
+  EXPECT_EQ(LogicoDoValor(Value(0.0)), false);
+  EXPECT_EQ(LogicoDoValor(Value(2)), std::nullopt);
+  EXPECT_EQ(LogicoDoValor(Value()), std::nullopt);
+  try {
+    (void)ExigirLogico(Value("verdade"), "LATIVO");
+    ADD_FAILURE() << "a text that spells no flag passed";
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(),
+                 "O valor 'verdade' do campo LATIVO não é um valor lógico: use true ou false, T ou F, S ou N, 1 ou 0.");
+  }
 }
 
 TEST(ValueTest, KindsAndEquality) {

@@ -6,6 +6,7 @@
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/types/dica_valor.h"
+#include "core/types/logico.h"
 
 namespace kvt::core {
 namespace {
@@ -66,10 +67,7 @@ bool Value::AsBoolean() const {
     case ValueKind::Integer:
     case ValueKind::Boolean: return std::get<std::int64_t>(data_) != 0;
     case ValueKind::Real: return std::get<double>(data_) != 0.0;
-    case ValueKind::Text: {
-      const std::string t = UpperAscii(TrimView(Text()));
-      return t == "T" || t == "1" || t == "S" || t == "TRUE";
-    }
+    case ValueKind::Text: return LerLogico(Text()).value_or(false);
     default: return false;
   }
 }

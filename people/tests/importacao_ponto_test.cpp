@@ -235,7 +235,8 @@ TEST_F(ImportacaoPontoTest, AnImportedPeriodIsReadAndClosedThroughTheClientLibra
   const std::string corrigido = Afd({{"050120260800", kPis}, {"050120261800", kPis}, {"080120260800", kPis}});
   EXPECT_EQ(chamar(client::Verbo::Post, "ImportarArquivoPortaria1510", {empresa, "05/01/2026", "08/01/2026", "AFD.txt"},
                    ordered_json{{"arquivo", corrigido}}.dump()),
-            json::array({true}));
+            json::array({"Marcações importadas, exceto as dos dias de ponto fechado, que ficaram como estavam: Ana "
+                         "(05/01/2026)."}));
   std::vector<std::string> esperados = fechados;
   esperados.push_back("08/01/2026 08:00:00 > 08/01/2026 O");
   EXPECT_EQ(Pontos(ana_), esperados);

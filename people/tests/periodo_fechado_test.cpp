@@ -242,13 +242,28 @@ TEST_F(PeriodoFechadoTest, AScheduleChangedAfterAClosingCountsForTheOpenDaysOnly
 }
 
 // An import of a file over a closed period stores the punches of the open
-// days only, and keeps the closed ones as they were.
-TEST_F(PeriodoFechadoTest, AnImportLeavesTheClosedDaysAsTheyWere) {
+// days only, keeps the closed ones as they were and says which days it left
+// out; a file whose every punch falls on closed days is refused naming them,
+// nothing written.
+TEST_F(PeriodoFechadoTest, AnImportLeavesTheClosedDaysAsTheyWereAndSaysSo) {
   DefinirPIS(ana_, "012345678901");
   const std::string semana = Semana();
+  const long long linhas = Linhas();
+  const Resposta fechados = Importar(
+      "AFD.txt",
+      Afd({{"060120260800", "012345678901"}, {"070120260800", "012345678901"}, {"090120261700", "012345678901"}}),
+      "05/01/2026", "09/01/2026");
+  EXPECT_EQ(fechados.status, 500) << fechados.corpo;
+  EXPECT_EQ(fechados.Erro(),
+            "Nenhuma marcação do arquivo foi importada: os dias do período estão em ponto fechado: Ana (06/01/2026 a "
+            "07/01/2026, 09/01/2026).");
+  EXPECT_EQ(Linhas(), linhas);
+
   const Resposta r = Importar("AFD.txt", Afd({{"080120260800", "012345678901"}, {"120120260800", "012345678901"}}),
                               "05/01/2026", "12/01/2026");
-  ASSERT_EQ(r.CorpoOuErro(), "[true]");
+  ASSERT_EQ(r.CorpoOuErro(),
+            "[\"Marcações importadas, exceto as dos dias de ponto fechado, que ficaram como estavam: Ana "
+            "(08/01/2026).\"]");
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE DDATAHORAPONTO = '08.01.2026 08:00'"), 0);
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE DDATAHORAPONTO = '12.01.2026 08:00'"), 1);
   EXPECT_EQ(Semana(), semana);

@@ -42,9 +42,12 @@ class TdmServerFuncionarios : public rest::TServerMethods {
   // the next day that close the last day's nights), all or none, as recorded
   // by the caller. The punches an earlier import left for the employees the
   // file names are replaced; punches typed in and closed periods stay as
-  // they are.
-  bool UpdateImportarArquivoPortaria1510(int empresa, core::DateTime dataInicial, core::DateTime dataFinal,
-                                         const std::string& nomeArquivo, const nlohmann::ordered_json& arquivo);
+  // they are. Answers true, or, when punches of closed days were left out,
+  // a text naming the employees and days; a file whose every punch falls on
+  // closed days is refused naming them.
+  rest::ResultadoRest UpdateImportarArquivoPortaria1510(int empresa, core::DateTime dataInicial,
+                                                        core::DateTime dataFinal, const std::string& nomeArquivo,
+                                                        const nlohmann::ordered_json& arquivo);
   // Stores the punches of a dataset JSON (TPONTOS_FUNCIONARIOS's columns in
   // order), all or none, as recorded by the caller, each with a new key; a
   // punch inside a closed period is refused.

@@ -286,11 +286,57 @@ void RemoverDoFuncionario(core::RequestContext& ctx, const char* classeMetodo, i
   core::ExecutarClasseMetodo(ctx, classeMetodo, &p);
 }
 
+// The days of closed periods whose punches an import left out, by
+// employee, said in one sentence: "Ana (05/01/2026 a 07/01/2026), João
+// (06/01/2026)".
+class DiasDeixados {
+ public:
+  void Deixar(int funcionario, DateTime momento) {
+    dias_[funcionario].insert(static_cast<int>(momento.DatePart().Serial()));
+  }
+  bool Vazio() const { return dias_.empty(); }
+
+  std::string Texto(core::RequestContext& ctx) const {
+    std::string texto;
+    for (const auto& [funcionario, dias] : dias_) {
+      if (!texto.empty()) texto += ", ";
+      texto += NomeFuncionario(ctx, funcionario) + " (" + Faixas(dias) + ")";
+    }
+    return texto;
+  }
+
+ private:
+  static std::string NomeFuncionario(core::RequestContext& ctx, int funcionario) {
+    core::Parametros p;
+    p.ParamByName("CHAVE").SetInteger(funcionario);
+    const std::string nome =
+        core::Trim(ctx.Conexao().ScalarText("SELECT TDESCRICAO FROM TENTIDADES WHERE CHAVE = :CHAVE", &p));
+    return nome.empty() ? "funcionário " + std::to_string(funcionario) : nome;
+  }
+
+  // Consecutive days as one stretch.
+  static std::string Faixas(const std::set<int>& dias) {
+    const auto dia = [](int d) { return core::Regional().FormatDate(DateTime(static_cast<double>(d))); };
+    std::string texto;
+    for (auto it = dias.begin(); it != dias.end();) {
+      const int primeiro = *it;
+      int ultimo = primeiro;
+      while (++it != dias.end() && *it == ultimo + 1) ultimo = *it;
+      if (!texto.empty()) texto += ", ";
+      texto += primeiro == ultimo ? dia(primeiro) : dia(primeiro) + " a " + dia(ultimo);
+    }
+    return texto;
+  }
+
+  std::map<int, std::set<int>> dias_;
+};
+
 }  // namespace
 
-bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core::DateTime dataInicial,
-                                                              core::DateTime dataFinal, const std::string& nomeArquivo,
-                                                              const nlohmann::ordered_json& arquivo) {
+rest::ResultadoRest TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core::DateTime dataInicial,
+                                                                             core::DateTime dataFinal,
+                                                                             const std::string& nomeArquivo,
+                                                                             const nlohmann::ordered_json& arquivo) {
   core::RequestContext& ctx = Contexto();
   std::string texto = TextoDoArquivo(arquivo);
   const DateTime inicio = dataInicial.DatePart(), fim = dataFinal.DatePart();
@@ -299,7 +345,7 @@ bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core:
   }
   ExigirPeriodoPonto(inicio, fim);
   TImportacaoPortaria1510 leitor(std::move(texto), nomeArquivo);
-  if (!leitor.ValidarArquivo(CNPJEmpresa(ctx, empresa))) return false;
+  if (!leitor.ValidarArquivo(CNPJEmpresa(ctx, empresa))) return rest::ResultadoRest::Booleano(false);
 
   std::vector<MarcacaoArquivo> marcacoes = MarcacoesDoPeriodo(leitor, inicio, fim);
   const auto noPeriodo = [&](const MarcacaoArquivo& m) { return m.momento <= fim + 1; };
@@ -343,11 +389,18 @@ bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core:
   const bool afdt = !leitor.AFDT().Detalhe.empty();
   const std::vector<DateTime> dias = afdt ? std::vector<DateTime>() : DiasEfetivos(ctx, marcacoes, inicio, fim);
   const PeriodosFechados fechados(ctx, periodo);
+  DiasDeixados deixados;
+  bool algumaAberta = false;
   for (std::size_t i = 0; i < marcacoes.size(); ++i) {
     const MarcacaoArquivo& m = marcacoes[i];
-    if (m.funcionario == 0 || fechados.Contem(m.funcionario, m.momento)) continue;
+    if (m.funcionario == 0) continue;
     // Of the day after the period, only what closes one of its nights.
     if (m.momento > fim + 1 && (afdt || dias[i] > fim || fechados.Contem(m.funcionario, dias[i]))) continue;
+    if (fechados.Contem(m.funcionario, m.momento)) {
+      deixados.Deixar(m.funcionario, m.momento);
+      continue;
+    }
+    algumaAberta = true;
     if (afdt) {
       // The AFDT's punches are treated already: each counts for its own day.
       if (gravadas.Nova(m, true)) gravador.Gravar(m, empresa, m.momento.DatePart());
@@ -355,8 +408,22 @@ bool TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int empresa, core:
       gravador.Gravar(m, empresa, dias[i]);
     }
   }
+  if (deixados.Vazio()) {
+    transacao.Commit();
+    return rest::ResultadoRest::Booleano(true);
+  }
+  // A closed period keeps the punches it was closed with: the file's punches
+  // of its days are left out, and the answer says which.
+  if (!algumaAberta) {
+    throw core::TExcecoesWebService(
+        "Nenhuma marcação do arquivo foi importada: os dias do período estão em ponto fechado: %s.",
+        deixados.Texto(ctx));
+  }
+  std::string aviso =
+      "Marcações importadas, exceto as dos dias de ponto fechado, que ficaram como estavam: " + deixados.Texto(ctx) +
+      ".";
   transacao.Commit();
-  return true;
+  return rest::ResultadoRest::Texto(aviso);
 }
 
 }  // namespace kvt::people

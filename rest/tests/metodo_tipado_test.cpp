@@ -128,6 +128,12 @@ std::string ForaDoIntervalo(int argumento, const std::string& texto) {
   return mensagem + ": o número está fora do intervalo de -2147483648 a 2147483647.";
 }
 
+// A flag's refusal names the spellings every door reads.
+std::string LogicoInvalido(int argumento, const std::string& texto) {
+  return "O argumento " + std::to_string(argumento) + " ('" + texto +
+         "') não é um valor válido para o método: use true ou false, T ou F, S ou N, 1 ou 0.";
+}
+
 // A date's refusal names its form and, since its slashes would split the
 // path, how they are written there.
 std::string DataInvalida(int argumento, const std::string& texto) {
@@ -159,7 +165,9 @@ TEST_F(MetodoTipadoTest, EachArgumentKindReadsItsSegment) {
       {"Booleano", {"FALSE"}, "[false]"},
       {"Booleano", {"tRuE"}, "[true]"},
       {"Booleano", {}, "[false]"},
-      {"Booleano", {"1"}, Invalido(1, "1")},
+      {"Booleano", {"1"}, "[true]"},
+      {"Booleano", {"n"}, "[false]"},
+      {"Booleano", {"sim"}, LogicoInvalido(1, "sim")},
       {"Real", {"1,5"}, "[1.5]"},
       {"Real", {}, Invalido(1, "")},
       {"Real", {""}, Invalido(1, "")},
@@ -209,7 +217,7 @@ TEST_F(MetodoTipadoTest, EachArgumentKindReadsItsSegment) {
 
 TEST_F(MetodoTipadoTest, TheContextAndTheBodyTakeNoSegment) {
   EXPECT_EQ(Chamar("Dois", {"4", "TRUE"}, "[1]"), R"(["ana 4 [1] sim"])");
-  EXPECT_EQ(Chamar("Dois", {"4", "talvez"}, "[1]"), Invalido(2, "talvez"));
+  EXPECT_EQ(Chamar("Dois", {"4", "talvez"}, "[1]"), LogicoInvalido(2, "talvez"));
   // A bad segment is reported before the body is read.
   EXPECT_EQ(Chamar("Dois", {"x"}, "não é JSON"), Invalido(1, "x"));
   EXPECT_EQ(Metodo("Dois").argumentos,

@@ -184,7 +184,8 @@ TEST_F(ApiSqlClienteTest, AScriptThatCouldWriteOrReadASecretDoesNotRun) {
   EXPECT_EQ(Gerador(), gerador);
   // Words inside literals and comments are only text.
   const int texto = ScriptDoMestre(
-      "-- GEN_ID(GNANEXOS, 1) TCHAVEACESSO\r\nSELECT 'GEN_ID(GNANEXOS, 1)' AS A, q'{TCHAVEACESSO}' AS B FROM RDB$DATABASE");
+      "-- GEN_ID(GNANEXOS, 1) TCHAVEACESSO\r\nSELECT 'GEN_ID(GNANEXOS, 1)' AS A, q'{TCHAVEACESSO}' AS B FROM "
+      "RDB$DATABASE");
   const RespostaRest r = GetDadosComo(*comum_, "TBD_ScriptSQL.SQLScript", ParametrosScript(texto));
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(ordered_json::parse(r.corpo)[1][0][0], "GEN_ID(GNANEXOS, 1)");
@@ -228,7 +229,7 @@ TEST_F(ApiSqlClienteTest, ConditionsTheEngineCouldNotEndQuicklyAreRefused) {
       {"CURRENT_USER = 'SYSDBA'", "a palavra CURRENT_USER"},
       {"U.RDB$DB_KEY IS NOT NULL", "a palavra RDB$DB_KEY"},
       {"TNAOEXISTE = 1", "a palavra TNAOEXISTE"},
-      {"U.DDATAHORA_CADASTRO < 'TODAY'", "relógio do banco"},
+      {"U.DDATAHORA_CADASTRO < 'TODAY'", "lido como data ou hora"},
       // A comment hiding a secret column from a reader that ends it at LF only.
       {"U.CHAVE = 1 -- x\rOR U.TCHAVEACESSO STARTING WITH '$'", "comentário"},
   };
@@ -260,6 +261,46 @@ TEST_F(ApiSqlClienteTest, ClockWordsInAConditionAreTheBusinessClock) {
     const RespostaRest r = GetDadosComo(*comum_, "TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", condicao));
     ASSERT_EQ(r.status, 200) << condicao << " " << r.corpo;
     EXPECT_EQ(ordered_json::parse(r.corpo)[1].size(), 1u) << condicao;
+  }
+}
+
+// The engine reads its clock in a text with a sign after the word and in
+// every spelling of a literal. Wherever a literal becomes a date or time
+// (a conversion, a typed literal, a comparison with a date column or the
+// clock) it is refused unless it is digits and separators; the strict
+// forms still read, and a text compared with text keeps any form.
+TEST_F(ApiSqlClienteTest, ATextReadAsADateIsTakenOnlyInAStrictForm) {
+  const char* grafias[] = {"'NOW.'",      "'NOW,'",    "'NOW;'",      "'TODAY.'",    "'TOMORROW/'",
+                           "x'4E4F572E'", "q'{NOW.}'", "_UTF8'NOW.'", "'Yesterday-'"};
+  const char* formas[] = {
+      "U.DDATAHORA_CADASTRO > %s",
+      "CAST(%s AS TIMESTAMP) > CURRENT_TIMESTAMP - 1",
+      "TIMESTAMP %s > CURRENT_TIMESTAMP - 1",
+      "DATE %s = CURRENT_DATE",
+      "CURRENT_DATE = %s",
+      "U.CHAVE = 20 AND U.DDATAHORA_CADASTRO BETWEEN '2000-01-01' AND %s",
+      "COALESCE(U.DDATAHORA_CADASTRO, %s) IS NOT NULL",
+  };
+  ClienteRest mestre(Porta(), kUsuario, kSenha);
+  for (ClienteRest* cliente : {comum_.get(), &mestre}) {
+    for (const char* forma : formas) {
+      for (const char* grafia : grafias) {
+        std::string condicao = forma;
+        condicao.replace(condicao.find("%s"), 2, grafia);
+        EsperarCondicaoRecusada(*cliente, condicao, "lido como data ou hora");
+      }
+    }
+    for (const std::string& condicao : {
+             std::string("U.CHAVE = 20 AND (U.DDATAHORA_CADASTRO IS NULL OR U.DDATAHORA_CADASTRO > '01.01.2000')"),
+             std::string("U.CHAVE = 20 AND CAST('2199-01-01 10:00' AS TIMESTAMP) > TIMESTAMP '2000-01-01 10:00:00'"),
+             std::string("U.CHAVE = 20 AND CAST(x'323139392D30312D3031' AS DATE) > CURRENT_DATE"),
+             std::string("U.CHAVE = 20 AND CURRENT_DATE > '2000-01-01' AND DATE q'{2000-01-01}' < CURRENT_DATE"),
+             std::string("U.CHAVE = 20 AND U.TDESCRICAO <> 'NOW.' AND U.TDESCRICAO NOT STARTING WITH 'TODAY'"),
+         }) {
+      const RespostaRest r = GetDadosComo(*cliente, "TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", condicao));
+      ASSERT_EQ(r.status, 200) << condicao << " " << r.corpo;
+      EXPECT_EQ(ordered_json::parse(r.corpo)[1].size(), 1u) << condicao;
+    }
   }
 }
 

@@ -72,7 +72,7 @@ TEST_F(LimitesRespostaTest, AnAnswerPastTheServersBoundIsRefusedWhileItsRowsAreR
   EXPECT_EQ(todas.status, 500);
   EXPECT_EQ(todas.Erro(),
             "A resposta de TBD_EmpresaTeste.SQLCadastro passaria do tamanho máximo de 1 MB que o servidor responde "
-            "(TamanhoMaximoResposta). Peça menos de cada vez: menos registros (um filtro, uma chave ou uma "
+            "(TamanhoMaximoRespostaMB). Peça menos de cada vez: menos registros (um filtro, uma chave ou uma "
             "quantidade de registros) ou menos campos.");
   const RespostaRest uma = Ler("TBD_EmpresaTeste.SQLCadastro", {{"CHAVE", {"1", 0, 0}}});
   ASSERT_EQ(uma.status, 200) << uma.Erro();

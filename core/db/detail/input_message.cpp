@@ -9,6 +9,7 @@
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/types/faixa_datas.h"
+#include "core/types/logico.h"
 
 namespace kvt::core::db {
 namespace {
@@ -91,9 +92,8 @@ std::int64_t ScaledInteger(const Value& v, int scale, std::int64_t low, std::int
 
 bool StrictBoolean(const Value& v, const std::string& name) {
   if (v.kind() != ValueKind::Text) return v.AsBoolean();
-  const std::string t = UpperAscii(TrimView(v.Text()));
-  if (t == "T" || t == "1" || t == "S" || t == "TRUE") return true;
-  if (t.empty() || t == "F" || t == "0" || t == "N" || t == "FALSE") return false;
+  if (TrimView(v.Text()).empty()) return false;
+  if (const std::optional<bool> lido = LerLogico(v.Text())) return *lido;
   ThrowConversion(name, Format("'%s' não é um valor lógico válido", v.Text()));
 }
 

@@ -151,30 +151,50 @@ void StatementCache::Clear() {
   entries_.clear();
 }
 
+namespace {
+
+// Loads every row the prepared statement returns into `out`.
+void ReadRows(fb::Status& status, Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+              const PreparedStatement& p, const Parametros* params, RowSet& out) {
+  InputMessage input(status, attachment, transaction, p.statement, p.names, params);
+  fb::Ref<Firebird::IMessageMetadata> output(p.statement->getOutputMetadata(&status));
+  RowSetFiller filler(status, attachment, transaction, output.get(), out);
+  try {
+    if (p.cursor) {
+      fb::Ref<Firebird::IResultSet> cursor(
+          p.statement->openCursor(&status, transaction, input.metadata(), input.buffer(), output.get(), 0));
+      filler.ReadAll(cursor.get());
+      cursor->close(&status);
+      cursor.release();  // close released it
+    } else {
+      p.statement->execute(&status, transaction, input.metadata(), input.buffer(), output.get(), filler.buffer());
+      if (out.FieldCount() > 0) filler.AppendBufferRow();
+      out.First();
+    }
+  } catch (...) {
+    out.ClearRows();  // never half a result
+    throw;
+  }
+}
+
+}  // namespace
+
 void RunQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
               const Parametros* params, RowSet& out, StatementCache* cache) {
   fb::Status status;
   WithStatement(status, attachment, transaction, sql, params, cache, [&](const PreparedStatement& p) {
-    InputMessage input(status, attachment, transaction, p.statement, p.names, params);
-    fb::Ref<Firebird::IMessageMetadata> output(p.statement->getOutputMetadata(&status));
-    RowSetFiller filler(status, attachment, transaction, output.get(), out);
-    try {
-      if (p.cursor) {
-        fb::Ref<Firebird::IResultSet> cursor(
-            p.statement->openCursor(&status, transaction, input.metadata(), input.buffer(), output.get(), 0));
-        filler.ReadAll(cursor.get());
-        cursor->close(&status);
-        cursor.release();  // close released it
-      } else {
-        p.statement->execute(&status, transaction, input.metadata(), input.buffer(), output.get(), filler.buffer());
-        if (out.FieldCount() > 0) filler.AppendBufferRow();
-        out.First();
-      }
-    } catch (...) {
-      out.ClearRows();  // never half a result
-      throw;
-    }
+    ReadRows(status, attachment, transaction, p, params, out);
     return 0;
+  });
+}
+
+bool RunPlainSelect(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
+                    const Parametros* params, RowSet& out, StatementCache* cache) {
+  fb::Status status;
+  return WithStatement(status, attachment, transaction, sql, params, cache, [&](const PreparedStatement& p) {
+    if (!p.plainSelect) return false;
+    ReadRows(status, attachment, transaction, p, params, out);
+    return true;
   });
 }
 

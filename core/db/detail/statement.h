@@ -73,6 +73,12 @@ class StatementCache {
 void RunQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
               const Parametros* params, RowSet& out, StatementCache* cache = nullptr);
 
+// As RunQuery, when the engine prepares the text as a plain select (see
+// IsPlainSelect): the statement that decided it reads the rows. False,
+// nothing run, for any other statement.
+bool RunPlainSelect(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
+                    const Parametros* params, RowSet& out, StatementCache* cache = nullptr);
+
 // Defines `out`'s fields as the statement would return them, with no rows,
 // without running it (a kept statement costs no call to the engine).
 void DescribeQuery(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view sql,
