@@ -8,8 +8,13 @@
 // machine's load touches both. Goal: the generic insert at least 40% of the
 // loop's rate.
 //
+// Then the generic insert alone on a database already holding
+// --anteriores=N people (default 50,000) against one holding a tenth of them
+// (bench/apoio/dados_acumulados.h). Goal: at least 90% of that rate.
+//
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
-// (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h).
+// (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h),
+// --anteriores=N.
 
 #include <sodium.h>
 #include <nlohmann/json.hpp>
@@ -23,6 +28,8 @@
 
 #include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
+#include "bench/apoio/dados_acumulados.h"
+#include "bench/apoio/linhas_carga.h"
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/rodadas_alternadas.h"
 #include "core/db/connection.h"
@@ -84,6 +91,58 @@ std::string DeltaPessoa(const std::string& cpf) {
 class Banco : public kvt::bench::BancoPessoas {
  public:
   Banco() : BancoPessoas("kvt-cadastro-pessoa", kSenha) {}
+
+  // `quantidade` people registered earlier, with the rows each insert left
+  // (the person with a CPF of its own, outside the counter's range, its
+  // category link, their audit headers and details), written by the engine
+  // itself so that tens of thousands take seconds.
+  void SemearPessoas(int quantidade) {
+    for (int feitas = 0; feitas < quantidade; feitas += 5000) SemearBloco(feitas, std::min(5000, quantidade - feitas));
+  }
+
+ private:
+  void SemearBloco(int primeira, int quantidade) {
+    std::string detalhes;
+    for (const Campo& c : kCampos) {
+      detalhes += "      INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO, MVALOR, NCHAUDITORIAGERAL) VALUES ('" +
+                  std::string(c.nome) + "', " + (c.texto ? "'" + std::string(c.texto) + "'" : std::string(":CPF")) +
+                  ", :AUDITORIA);\n";
+    }
+    db::Connection c(config());
+    c.StartTransaction();
+    c.Execute(
+        "EXECUTE BLOCK AS\n"
+        "  DECLARE I INTEGER = " + std::to_string(primeira) + "; DECLARE D VARCHAR(11); DECLARE CPF VARCHAR(20);\n"
+        "  DECLARE PESSOA INTEGER; DECLARE RELACAO INTEGER; DECLARE AUDITORIA INTEGER;\n"
+        "BEGIN\n"
+        "  WHILE (I < " + std::to_string(primeira + quantidade) + ") DO BEGIN\n"
+        "    D = CAST(90000000000 + :I AS VARCHAR(11));\n"
+        "    CPF = SUBSTRING(D FROM 1 FOR 3) || '.' || SUBSTRING(D FROM 4 FOR 3) || '.' || SUBSTRING(D FROM 7 FOR 3)\n"
+        "      || '-' || SUBSTRING(D FROM 10 FOR 2);\n"
+        "    INSERT INTO TENTIDADES (TDESCRICAO, NTIPOPESSOA, NSEXO, TCPF_CNPJ, TRG_IE, DDATANASCIMENTO, TEMAIL,\n"
+        "      TTELEFONE, TNOMEFANTASIA, NTIPOENTIDADE_CADASTRO) VALUES ('Maria Aparecida dos Santos', 0, 1, :CPF,\n"
+        "      '12.345.678-9', '1980-05-14', 'maria.santos@example.com', '(11) 3333-4444', 'Maria Turismo', 1)\n"
+        "      RETURNING CHAVE INTO :PESSOA;\n"
+        "    " + kvt::bench::kInsertAuditoriaSemeada + "\n"
+        "      VALUES (1, '2026-12-01', 'carga', 2, 'Pessoa', 'TENTIDADES', :PESSOA) RETURNING CHAVE INTO :AUDITORIA;\n"
+        "    INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO, MVALOR, NCHAUDITORIAGERAL) VALUES ('CHAVE', :PESSOA,\n"
+        "      :AUDITORIA);\n" +
+        detalhes +
+        "    INSERT INTO TRELACOESENTIDADES (NCHENTIDADE, NTIPOENTIDADE) VALUES (:PESSOA, 1) RETURNING CHAVE INTO :RELACAO;\n"
+        "    " + kvt::bench::kInsertAuditoriaSemeada + "\n"
+        "      VALUES (1, '2026-12-01', 'carga', 2, 'Relação', 'TRELACOESENTIDADES', :RELACAO)\n"
+        "      RETURNING CHAVE INTO :AUDITORIA;\n"
+        "    INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO, MVALOR, NCHAUDITORIAGERAL) VALUES ('CHAVE', :RELACAO,\n"
+        "      :AUDITORIA);\n"
+        "    INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO, MVALOR, NCHAUDITORIAGERAL) VALUES ('NCHENTIDADE', :PESSOA,\n"
+        "      :AUDITORIA);\n"
+        "    INSERT INTO TDETALHES_AUDITORIA (TDESCRICAO, MVALOR, NCHAUDITORIAGERAL) VALUES ('NTIPOENTIDADE', '1',\n"
+        "      :AUDITORIA);\n"
+        "    I = I + 1;\n"
+        "  END\n"
+        "END");
+    c.Commit();
+  }
 };
 
 // The generic insert, one request context per person as the dispatcher makes them.
@@ -189,6 +248,12 @@ int main(int argc, char** argv) {
   const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
   if (sodium_init() < 0) return 1;
   Banco banco;
+  // The two databases of the last comparison, made before the engine is busy.
+  const int anteriores = kvt::bench::LerAnteriores(argc, argv, 50000);
+  Banco muitos;
+  Banco poucos;
+  muitos.SemearPessoas(anteriores);
+  poucos.SemearPessoas(anteriores / 10);
 
   // The first insert of each side prepares its statements and shows what it writes.
   LacoGenerico generico(banco);
@@ -215,5 +280,17 @@ int main(int argc, char** argv) {
             [](LacoPreparado& l) { l.Inserir(); });
       },
       40);
-  return ok ? 0 : 1;
+
+  const auto lado = [](Banco& b, int pessoas) {
+    return kvt::bench::LadoDeLaco<LacoGenerico>(std::to_string(pessoas) + " earlier", b.config(),
+                                                [&b] { return std::make_unique<LacoGenerico>(b); },
+                                                &LacoGenerico::Inserir);
+  };
+  std::printf(
+      "\nThe generic insert as above, on databases already holding registered people, %.1f s per figure:\n"
+      "  measured: %d earlier people; reference: %d\n",
+      opcoes.segundos, anteriores, anteriores / 10);
+  const bool okDados = kvt::bench::CompararDadosAcumulados(opcoes, "rows/s", lado(muitos, anteriores),
+                                                           lado(poucos, anteriores / 10));
+  return ok && okDados ? 0 : 1;
 }

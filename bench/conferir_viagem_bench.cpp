@@ -13,8 +13,12 @@
 // nothing and write no audit; the reference leaves them out too. Figures
 // are trips per second, in alternating rounds.
 //
+// Then the module alone on a database already holding --anteriores=N
+// verified trips (default 20,000) against one holding a tenth of them
+// (bench/apoio/dados_acumulados.h). Goal: at least 90% of that rate.
+//
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
-// (default 3) (bench/apoio/rodadas_alternadas.h).
+// (default 3) (bench/apoio/rodadas_alternadas.h), --anteriores=N.
 
 #include <sodium.h>
 
@@ -22,11 +26,13 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
 #include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
+#include "bench/apoio/dados_acumulados.h"
 #include "bench/apoio/fila_chaves.h"
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/linhas_carga.h"
@@ -53,9 +59,14 @@ constexpr int kViagensPorPlanilha = 400;
 class Banco : public kvt::bench::BancoPessoas {
  public:
   Banco() : BancoPessoas("kvt-conferir-viagem", kSenha) {
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
-    kvt::finance::RegistrarFinanceiro(registros);
-    kvt::fleet::RegistrarFrota(registros);
+    // Into the process's registry once, however many databases are compared.
+    static std::once_flag registrado;
+    std::call_once(registrado, [] {
+      static kvt::rest::RegistroModulos modulos;
+      kvt::rest::Registros registros{kvt::core::Tabelas(), modulos};
+      kvt::finance::RegistrarFinanceiro(registros);
+      kvt::fleet::RegistrarFrota(registros);
+    });
     db::Connection c(config());
     c.StartTransaction();
     empresa = static_cast<int>(c.ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
@@ -126,8 +137,68 @@ class Banco : public kvt::bench::BancoPessoas {
 
   int empresa = 0, motorista = 0, veiculo = 0, planilha = 0, contaBancaria = 0, tipoPagamento = 0;
 
+  // `quantidade` trips verified earlier, with every row their verification
+  // left (the posting, its condition, three receivables, the audit
+  // headers), 400 to a sheet, written by the engine itself so that tens of
+  // thousands take seconds.
+  void SemearConferidas(int quantidade) {
+    for (int feitas = 0; feitas < quantidade; feitas += 5000) SemearBloco(std::min(5000, quantidade - feitas));
+  }
+
  private:
-  kvt::rest::RegistroModulos modulos_;
+  void SemearBloco(int quantidade) {
+    const std::string m = N(motorista), e = N(empresa), tp = N(tipoPagamento), cb = N(contaBancaria);
+    db::Connection c(config());
+    c.StartTransaction();
+    c.Execute(
+        "EXECUTE BLOCK AS\n"
+        "  DECLARE I INTEGER = 0; DECLARE P INTEGER; DECLARE PLANILHA INTEGER; DECLARE LANC INTEGER;\n"
+        "  DECLARE VIAGEM INTEGER; DECLARE CONDICAO INTEGER; DECLARE RECEBER INTEGER;\n"
+        "BEGIN\n"
+        "  WHILE (I < " + N(quantidade) + ") DO BEGIN\n"
+        "    IF (MOD(I, " + N(kViagensPorPlanilha) + ") = 0) THEN\n"
+        "      INSERT INTO TPLANILHAS_VIAGENS (TDESCRICAO, DDATA_PLANILHA, NTIPO_PERIODO_VIAGEM, NCHEMPRESA)\n"
+        "        VALUES ('Anterior', CURRENT_DATE - 30, 0, " + e + ") RETURNING CHAVE INTO :PLANILHA;\n"
+        "    INSERT INTO TLANCAMENTO_FROTA (NCHFUNCIONARIO, TDESCRICAO, NCHVEICULO, NTIPO_LANCAMENTO,\n"
+        "      DDATAHORA_LANCAMENTO, DDATA_INICIAL, DDATA_FINAL, NVALOR, NKM_INICIAL, NKM_FINAL, LLANCADO_FINANCEIRO,\n"
+        "      TDESTINO, LCAPTACAO_EXTERNA, LVIAGEM_TERCEIRO)\n"
+        "      VALUES (" + m + ", 'Motorista da carga', " + N(veiculo) + ", 1, CURRENT_DATE - 30, CURRENT_DATE - 30,\n"
+        "      CURRENT_DATE - 30, 120, 0, 10, 'T', 'Aeroporto', 1, 0) RETURNING CHAVE INTO :LANC;\n"
+        "    INSERT INTO TVIAGENS_PLANILHA_VIAGEM (NCHPLANILHA_VIAGEM, NCHVEICULO, NCHFUNCIONARIO, TDESTINO, NVALOR,\n"
+        "      NHORA_INICIAL, NHORA_FINAL, NKM_INICIAL, NKM_FINAL, LTERMINOU_VIAGEM, LCONFERIDA, NCHLANCAMENTO_FROTA)\n"
+        "      VALUES (:PLANILHA, " + N(veiculo) + ", " + m + ", 'Aeroporto', 120, 0.9, 0.05, 0, 10, 1, 1, :LANC)\n"
+        "      RETURNING CHAVE INTO :VIAGEM;\n"
+        "    INSERT INTO TVIAGENS_LANCADAS (NCHVIAGEM_PLANILHA, NCHLANCAMENTO_FROTA) VALUES (:VIAGEM, :LANC);\n"
+        "    INSERT INTO TCONDICAO_PAGAMENTO_DOCUMENTO (NVALOR, NVALORTOTAL, NQTD_PARCELAS) VALUES (120, 120, " +
+        N(kParcelas) + ")\n"
+        "      RETURNING CHAVE INTO :CONDICAO;\n"
+        "    INSERT INTO TVINCULO_DOC_COND_PAG_DOC (NCHCOND_PAGAMENTO_DOC, NORIGEM_DOCUMENTO, NDOCUMENTO)\n"
+        "      VALUES (:CONDICAO, 16, :VIAGEM);\n"
+        "    " + kvt::bench::kInsertAuditoriaSemeada + "\n"
+        "      VALUES (1, CURRENT_DATE - 30, 'carga', 2, 'Lançamento', 'TLANCAMENTO_FROTA', :LANC);\n"
+        "    P = 1;\n"
+        "    WHILE (P <= " + N(kParcelas) + ") DO BEGIN\n"
+        "      INSERT INTO TPARCELAS_COND_PAGAMENTO_DOC (NCHCOND_PAGAMENTO_DOC, NPARCELA, NVALOR, NJUROS, NACRESCIMOS,\n"
+        "        NDESCONTO, NVALORTOTAL, DDATA_VENCIMENTO, NCHTIPO_PAGAMENTO)\n"
+        "        VALUES (:CONDICAO, :P, 40, 0, 0, 0, 40, CURRENT_DATE + 30 * :P, " + tp + ");\n"
+        "      " + kvt::bench::InsertContaSemeada("TCONTASRECEBER") + "\n"
+        "        VALUES ('Motorista da carga', 40, 0, 0, 0, 40, 1, CURRENT_DATE - 30, CURRENT_DATE + 30 * :P, :P, " +
+        N(kParcelas) + ", " + tp + ", " + cb + ", :LANC, 'F', " + m + ", 3, " + e + ", CURRENT_DATE - 30)\n"
+        "        RETURNING CHAVE INTO :RECEBER;\n"
+        "      " + kvt::bench::kInsertAuditoriaSemeada + "\n"
+        "        VALUES (1, CURRENT_DATE - 30, 'carga', 2, 'Conta', 'TCONTASRECEBER', :RECEBER);\n"
+        "      P = P + 1;\n"
+        "    END\n"
+        "    " + kvt::bench::kInsertAuditoriaSemeada + "\n"
+        "      VALUES (1, CURRENT_DATE - 30, 'carga', 3, 'Viagem', 'TVIAGENS_PLANILHA_VIAGEM', :VIAGEM);\n"
+        "    I = I + 1;\n"
+        "  END\n"
+        "END");
+    c.Commit();
+    // The trips made next start a sheet of their own.
+    planilha = 0;
+  }
+
   kvt::bench::FilaChaves viagens_;
   int viagensNaPlanilha_ = 0;
 };
@@ -244,6 +315,12 @@ int main(int argc, char** argv) {
   const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
   if (sodium_init() < 0) return 1;
   Banco banco;
+  // The two databases of the last comparison, made before the engine is busy.
+  const int anteriores = kvt::bench::LerAnteriores(argc, argv, 20000);
+  Banco muitos;
+  Banco poucos;
+  muitos.SemearConferidas(anteriores);
+  poucos.SemearConferidas(anteriores / 10);
   {
     // One trip of each side first, to show what each writes.
     banco.PrepararViagens(2);
@@ -261,5 +338,17 @@ int main(int argc, char** argv) {
       opcoes, "trips/s", [&](double taxa, double segundos) { Abastecer(banco, taxa, segundos); },
       [&] { return std::make_unique<LacoConferencia>(banco); }, &LacoConferencia::Conferir,
       [&] { return std::make_unique<LacoPreparado>(banco); }, &LacoPreparado::Conferir, 40);
-  return ok ? 0 : 1;
+
+  const auto lado = [](Banco& b, int conferidas) {
+    return kvt::bench::LadoDeLaco<LacoConferencia>(
+        std::to_string(conferidas) + " earlier", b.config(), [&b] { return std::make_unique<LacoConferencia>(b); },
+        &LacoConferencia::Conferir, [&b](double taxa, double segundos) { Abastecer(b, taxa, segundos); });
+  };
+  std::printf(
+      "\nVerifying a trip as above, on databases already holding verified trips, %.1f s per figure:\n"
+      "  measured: %d earlier trips; reference: %d\n",
+      opcoes.segundos, anteriores, anteriores / 10);
+  const bool okDados = kvt::bench::CompararDadosAcumulados(opcoes, "trips/s", lado(muitos, anteriores),
+                                                           lado(poucos, anteriores / 10));
+  return ok && okDados ? 0 : 1;
 }

@@ -11,14 +11,21 @@
 // The rounds alternate, so that a change of the machine's load touches both
 // sides; figures are account rows per second.
 //
+// Then each case of the posting API alone on a database already holding
+// --anteriores=N documents of the same person (default 20,000) against one
+// holding a tenth of them (bench/apoio/dados_acumulados.h). Goal: at least
+// 90% of that rate.
+//
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
-// (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h).
+// (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h),
+// --anteriores=N.
 
 #include <sodium.h>
 
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -26,6 +33,7 @@
 
 #include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
+#include "bench/apoio/dados_acumulados.h"
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/linhas_carga.h"
 #include "bench/apoio/rodadas_alternadas.h"
@@ -57,8 +65,13 @@ int NovoDocumento() {
 class Banco : public kvt::bench::BancoPessoas {
  public:
   Banco() : BancoPessoas("kvt-lancamento-financeiro", kSenha) {
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulosFinanceiro_};
-    kvt::finance::RegistrarFinanceiro(registros);
+    // Into the process's registry once, however many databases are compared.
+    static std::once_flag registrado;
+    std::call_once(registrado, [] {
+      static kvt::rest::RegistroModulos modulos;
+      kvt::rest::Registros registros{kvt::core::Tabelas(), modulos};
+      kvt::finance::RegistrarFinanceiro(registros);
+    });
     db::Connection c(config());
     c.StartTransaction();
     empresa = static_cast<int>(c.ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
@@ -78,7 +91,62 @@ class Banco : public kvt::bench::BancoPessoas {
   int empresa = 0, entidade = 0, contaBancaria = 0, tipoPagamento = 0;
   int condicaoFutura = 0, condicaoVencida = 0;
 
+  // `quantidade` documents posted earlier of the person, with the rows each
+  // posting left: 12 receivables and their audit headers, every other
+  // document's settled at once (payment, settlement, bank movement, each
+  // audited); written by the engine itself so that thousands take seconds.
+  void SemearDocumentos(int quantidade) {
+    for (int feitos = 0; feitos < quantidade; feitos += 1000) SemearBloco(std::min(1000, quantidade - feitos));
+  }
+
  private:
+  void SemearBloco(int quantidade) {
+    const std::string e = std::to_string(entidade), tp = std::to_string(tipoPagamento),
+                      cb = std::to_string(contaBancaria);
+    db::Connection c(config());
+    c.StartTransaction();
+    c.Execute(
+        "EXECUTE BLOCK AS\n"
+        "  DECLARE I INTEGER = 0; DECLARE P INTEGER; DECLARE CONTA INTEGER; DECLARE PAGAMENTO INTEGER;\n"
+        "  DECLARE MOVIMENTO INTEGER; DECLARE VENCIMENTO DATE;\n"
+        "BEGIN\n"
+        "  WHILE (I < " + std::to_string(quantidade) + ") DO BEGIN\n"
+        "    P = 1;\n"
+        "    WHILE (P <= " + std::to_string(kParcelas) + ") DO BEGIN\n"
+        "      VENCIMENTO = CURRENT_DATE - 400 + 30 * P;\n"
+        "      " + kvt::bench::InsertContaSemeada("TCONTASRECEBER") + "\n"
+        "        VALUES ('Cliente da carga', 125.5, 0, 0, 0, 125.5, 1, CURRENT_DATE - 400, :VENCIMENTO, :P, " +
+        std::to_string(kParcelas) + ", " + tp + ", " + cb + ", 500000 + :I, 'F', " + e + ", 12, " +
+        std::to_string(empresa) + ", CURRENT_DATE - 400) RETURNING CHAVE INTO :CONTA;\n"
+        "      " + kvt::bench::kInsertAuditoriaSemeada + "\n"
+        "        VALUES (1, CURRENT_DATE - 400, 'carga', 2, 'Conta', 'TCONTASRECEBER', :CONTA);\n"
+        "      IF (MOD(I, 2) = 1) THEN BEGIN\n"
+        "        INSERT INTO TPAGAMENTOSRECEBIDOS (NCONTA, NTIPOCONTA, NTIPOPAGAMENTO, NVALOR, NCONTABANCARIA, LCHEQUE,\n"
+        "          LCARTAO) VALUES (:CONTA, 1, " + tp + ", 125.5, " + cb + ", 'F', 'F') RETURNING CHAVE INTO :PAGAMENTO;\n"
+        "        UPDATE TCONTASRECEBER SET NSTATUS = 2, DTQUITACAO = :VENCIMENTO, NVALORPAGO = 125.5,\n"
+        "          NCONTAPAGAMENTO = :CONTA, NTIPOCONTAPAGAMENTO = 1, NRETENCAO_IMPOSTOS = 0 WHERE CHAVE = :CONTA;\n"
+        "        INSERT INTO TMOVIMENTACAOBANCARIA (DDATALANCAMENTO, DDATAMOVIMENTACAO, NVALORMOVIMENTACAO, NTIPO,\n"
+        "          NTIPOPAGAMENTO, NCHPAGAMENTO, TDESCRICAO, NCONTABANCARIA, NTIPOCONTAPAGAMENTO)\n"
+        "          VALUES (CURRENT_DATE - 400, :VENCIMENTO, 125.5, 1, " + tp + ", :PAGAMENTO, 'Conta(s) a receber', " +
+        cb + ", 1)\n"
+        "          RETURNING CHAVE INTO :MOVIMENTO;\n"
+        "        " + kvt::bench::kInsertAuditoriaSemeada + "\n"
+        "          VALUES (1, CURRENT_DATE - 400, 'carga', 2, 'Pagamento', 'TPAGAMENTOSRECEBIDOS',\n"
+        "          :PAGAMENTO);\n"
+        "        " + kvt::bench::kInsertAuditoriaSemeada + "\n"
+        "          VALUES (1, CURRENT_DATE - 400, 'carga', 3, 'Conta', 'TCONTASRECEBER', :CONTA);\n"
+        "        " + kvt::bench::kInsertAuditoriaSemeada + "\n"
+        "          VALUES (1, CURRENT_DATE - 400, 'carga', 2, 'Movimento', 'TMOVIMENTACAOBANCARIA',\n"
+        "          :MOVIMENTO);\n"
+        "      END\n"
+        "      P = P + 1;\n"
+        "    END\n"
+        "    I = I + 1;\n"
+        "  END\n"
+        "END");
+    c.Commit();
+  }
+
   int Condicao(db::Connection& c, DateTime primeiro, int intervalo) {
     Parametros valores;
     valores.ParamByName("TOTAL").SetReal(kValorParcela * kParcelas);
@@ -100,8 +168,6 @@ class Banco : public kvt::bench::BancoPessoas {
     }
     return condicao;
   }
-
-  kvt::rest::RegistroModulos modulosFinanceiro_;
 };
 
 // The posting API in process, one request context per document as the
@@ -233,6 +299,12 @@ int main(int argc, char** argv) {
   const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
   if (sodium_init() < 0) return 1;
   Banco banco;
+  // The two databases of the last comparison, made before the engine is busy.
+  const int anteriores = kvt::bench::LerAnteriores(argc, argv, 20000);
+  Banco muitos;
+  Banco poucos;
+  muitos.SemearDocumentos(anteriores);
+  poucos.SemearDocumentos(anteriores / 10);
   bool ok = true;
   for (const bool quitar : {false, true}) {
     // One document of each side first, to show what each writes.
@@ -261,6 +333,21 @@ int main(int argc, char** argv) {
                                       [](LacoPreparado& l) { l.Lancar(); });
              },
              quitar ? 35 : 50) &&
+         ok;
+  }
+
+  for (const bool quitar : {false, true}) {
+    const auto lado = [quitar](Banco& b, int documentos) {
+      return kvt::bench::LadoDeLaco<LacoLancamento>(
+          std::to_string(documentos) + " earlier", b.config(),
+          [&b, quitar] { return std::make_unique<LacoLancamento>(b, quitar); }, &LacoLancamento::Lancar, {}, kParcelas);
+    };
+    std::printf(
+        "\n%s, the posting API as above, on databases already holding the person's documents, %.1f s per figure:\n"
+        "  measured: %d earlier documents (12 instalments each, every other one settled); reference: %d\n",
+        quitar ? "All due and settled" : "Nothing due", opcoes.segundos, anteriores, anteriores / 10);
+    ok = kvt::bench::CompararDadosAcumulados(opcoes, "accounts/s", lado(muitos, anteriores),
+                                             lado(poucos, anteriores / 10)) &&
          ok;
   }
   return ok ? 0 : 1;

@@ -13,8 +13,13 @@
 // quote makes it 500) are made before each figure, outside the time
 // measured. Figures are expenses per second, in alternating rounds.
 //
+// Then the module alone on a database whose package already holds
+// --anteriores=N posted expenses (default 20,000) against one holding a
+// tenth of them (bench/apoio/dados_acumulados.h). Goal: at least 90% of
+// that rate.
+//
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
-// (default 3) (bench/apoio/rodadas_alternadas.h).
+// (default 3) (bench/apoio/rodadas_alternadas.h), --anteriores=N.
 
 #include <sodium.h>
 
@@ -22,11 +27,13 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
 #include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
+#include "bench/apoio/dados_acumulados.h"
 #include "bench/apoio/fila_chaves.h"
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/linhas_carga.h"
@@ -54,9 +61,14 @@ constexpr const char* kFornecedor = "Hotel Orlando";
 class Banco : public kvt::bench::BancoPessoas {
  public:
   Banco() : BancoPessoas("kvt-lancar-despesa", kSenha) {
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
-    kvt::finance::RegistrarFinanceiro(registros);
-    kvt::fleet::RegistrarFrota(registros);
+    // Into the process's registry once, however many databases are compared.
+    static std::once_flag registrado;
+    std::call_once(registrado, [] {
+      static kvt::rest::RegistroModulos modulos;
+      kvt::rest::Registros registros{kvt::core::Tabelas(), modulos};
+      kvt::finance::RegistrarFinanceiro(registros);
+      kvt::fleet::RegistrarFrota(registros);
+    });
     db::Connection c(config());
     c.StartTransaction();
     empresa = static_cast<int>(c.ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
@@ -122,8 +134,54 @@ class Banco : public kvt::bench::BancoPessoas {
 
   int empresa = 0, moeda = 0, pacote = 0, fornecedor = 0, contaBancaria = 0, tipoPagamento = 0;
 
+  // `quantidade` expenses of the package posted earlier, with the rows each
+  // posting left (its condition at 500, six payables, the audit headers),
+  // written by the engine itself so that thousands take seconds.
+  void SemearLancadas(int quantidade) {
+    for (int feitas = 0; feitas < quantidade; feitas += 2000) SemearBloco(std::min(2000, quantidade - feitas));
+  }
+
  private:
-  kvt::rest::RegistroModulos modulos_;
+  void SemearBloco(int quantidade) {
+    const std::string tp = N(tipoPagamento), f = N(fornecedor), origem = N(kvt::core::tdDespesaPacoteViagem);
+    db::Connection c(config());
+    c.StartTransaction();
+    c.Execute(
+        "EXECUTE BLOCK AS\n"
+        "  DECLARE I INTEGER = 0; DECLARE P INTEGER; DECLARE DESPESA INTEGER; DECLARE CONDICAO INTEGER;\n"
+        "  DECLARE CONTA INTEGER;\n"
+        "BEGIN\n"
+        "  WHILE (I < " + N(quantidade) + ") DO BEGIN\n"
+        "    INSERT INTO TDESPESAS_PACOTE_VIAGEM (NCHPACOTE_VIAGEM, NCHMOEDA, NVALOR, NCHFORNECEDOR, DDATA_COTACAO,\n"
+        "      TDESCRICAO, LLANCADA) VALUES (" + N(pacote) + ", " + N(moeda) + ", 100, " + f + ",\n"
+        "      TIMESTAMP '2025-02-05 14:30:00', 'Diárias', 1) RETURNING CHAVE INTO :DESPESA;\n"
+        "    INSERT INTO TCONDICAO_PAGAMENTO_DOCUMENTO (NVALOR, NVALORTOTAL, NQTD_PARCELAS) VALUES (500, 500, " +
+        N(kParcelas) + ")\n"
+        "      RETURNING CHAVE INTO :CONDICAO;\n"
+        "    INSERT INTO TVINCULO_DOC_COND_PAG_DOC (NCHCOND_PAGAMENTO_DOC, NORIGEM_DOCUMENTO, NDOCUMENTO)\n"
+        "      VALUES (:CONDICAO, " + origem + ", :DESPESA);\n"
+        "    " + kvt::bench::kInsertAuditoriaSemeada + "\n"
+        "      VALUES (1, '2025-02-05', 'carga', 3, 'Despesa', 'TDESPESAS_PACOTE_VIAGEM', :DESPESA);\n"
+        "    P = 1;\n"
+        "    WHILE (P <= " + N(kParcelas) + ") DO BEGIN\n"
+        "      INSERT INTO TPARCELAS_COND_PAGAMENTO_DOC (NCHCOND_PAGAMENTO_DOC, NPARCELA, NVALOR, NJUROS, NACRESCIMOS,\n"
+        "        NDESCONTO, NVALORTOTAL, DDATA_VENCIMENTO, NCHTIPO_PAGAMENTO)\n"
+        "        VALUES (:CONDICAO, :P, 500 / 6.0, 0, 0, 0, 500 / 6.0, DATEADD(:P MONTH TO DATE '2025-02-10'), " +
+        tp + ");\n"
+        "      " + kvt::bench::InsertContaSemeada("TCONTASPAGAR") + "\n"
+        "        VALUES ('" + std::string(kFornecedor) + "', 500 / 6.0, 0, 0, 0, 500 / 6.0, 1, '2025-02-05',\n"
+        "        DATEADD(:P MONTH TO DATE '2025-02-10'), :P, " + N(kParcelas) + ", " + tp + ", " + N(contaBancaria) +
+        ", :DESPESA, 'F', " + f + ", " + origem + ", " + N(empresa) + ", '2025-02-05') RETURNING CHAVE INTO :CONTA;\n"
+        "      " + kvt::bench::kInsertAuditoriaSemeada + "\n"
+        "        VALUES (1, '2025-02-05', 'carga', 2, 'Conta', 'TCONTASPAGAR', :CONTA);\n"
+        "      P = P + 1;\n"
+        "    END\n"
+        "    I = I + 1;\n"
+        "  END\n"
+        "END");
+    c.Commit();
+  }
+
   kvt::bench::FilaChaves despesas_;
 };
 
@@ -226,6 +284,12 @@ int main(int argc, char** argv) {
   const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
   if (sodium_init() < 0) return 1;
   Banco banco;
+  // The two databases of the last comparison, made before the engine is busy.
+  const int anteriores = kvt::bench::LerAnteriores(argc, argv, 20000);
+  Banco muitos;
+  Banco poucos;
+  muitos.SemearLancadas(anteriores);
+  poucos.SemearLancadas(anteriores / 10);
   {
     // One expense of each side first, to show what each writes.
     banco.PrepararDespesas(2);
@@ -244,5 +308,17 @@ int main(int argc, char** argv) {
       opcoes, "expenses/s", [&](double taxa, double segundos) { Abastecer(banco, taxa, segundos); },
       [&] { return std::make_unique<LacoModulo>(banco); }, &LacoModulo::Lancar,
       [&] { return std::make_unique<LacoPreparado>(banco); }, &LacoPreparado::Lancar, 40);
-  return ok ? 0 : 1;
+
+  const auto lado = [](Banco& b, int lancadas) {
+    return kvt::bench::LadoDeLaco<LacoModulo>(
+        std::to_string(lancadas) + " earlier", b.config(), [&b] { return std::make_unique<LacoModulo>(b); },
+        &LacoModulo::Lancar, [&b](double taxa, double segundos) { Abastecer(b, taxa, segundos); });
+  };
+  std::printf(
+      "\nPosting a package expense as above, on databases whose package already holds posted expenses, %.1f s per "
+      "figure:\n  measured: %d earlier expenses; reference: %d\n",
+      opcoes.segundos, anteriores, anteriores / 10);
+  const bool okDados = kvt::bench::CompararDadosAcumulados(opcoes, "expenses/s", lado(muitos, anteriores),
+                                                           lado(poucos, anteriores / 10));
+  return ok && okDados ? 0 : 1;
 }

@@ -8,14 +8,20 @@
 // alternate, so that a change of the machine's load touches both sides;
 // figures are movement rows per second.
 //
+// Then the journal's writer alone on a database whose products already hold
+// --anteriores=N exits (default 50,000) against one holding a tenth of them
+// (bench/apoio/dados_acumulados.h). Goal: at least 90% of that rate.
+//
 // Options: --segundos=N (length of each figure, default 3), --rodadas=N
-// (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h).
+// (default 3), in alternating rounds (bench/apoio/rodadas_alternadas.h),
+// --anteriores=N.
 
 #include <sodium.h>
 
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -23,6 +29,7 @@
 
 #include "bench/apoio/auditoria_preparada.h"
 #include "bench/apoio/banco_pessoas.h"
+#include "bench/apoio/dados_acumulados.h"
 #include "bench/apoio/laco_medido.h"
 #include "bench/apoio/linhas_carga.h"
 #include "bench/apoio/rodadas_alternadas.h"
@@ -48,8 +55,13 @@ constexpr int kEntradas = 50;
 class Banco : public kvt::bench::BancoPessoas {
  public:
   Banco() : BancoPessoas("kvt-movimentacao-estoque", kSenha) {
-    kvt::rest::Registros registros{kvt::core::Tabelas(), modulosComercio_};
-    kvt::commerce::RegistrarComercio(registros);
+    // Into the process's registry once, however many databases are compared.
+    static std::once_flag registrado;
+    std::call_once(registrado, [] {
+      static kvt::rest::RegistroModulos modulos;
+      kvt::rest::Registros registros{kvt::core::Tabelas(), modulos};
+      kvt::commerce::RegistrarComercio(registros);
+    });
     db::Connection c(config());
     c.StartTransaction();
     const int empresa = static_cast<int>(c.ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
@@ -66,7 +78,9 @@ class Banco : public kvt::bench::BancoPessoas {
       Inserir(c, "TPRODUTOS_SUBESTOQUES", "NCHPRODUTO, NCHSUBESTOQUE, NCHUNIDADE_MEDIDA, NMETODO_MOVIMENTACAO",
               std::to_string(produto) + ", " + std::to_string(subestoque) + ", " + std::to_string(unidade) + ", 0");
       for (int e = 0; e < kEntradas; ++e) {
-        kvt::bench::InserirEntradaEstoque(c, produto, subestoque, unidade, DateTime::FromDate(2025, 1, 1) + e, 100000);
+        const int entrada = kvt::bench::InserirEntradaEstoque(c, produto, subestoque, unidade,
+                                                              DateTime::FromDate(2025, 1, 1) + e, 100000);
+        if (e == 0) primeirasEntradas_.push_back(entrada);
       }
       produtos.push_back(produto);
     }
@@ -79,15 +93,50 @@ class Banco : public kvt::bench::BancoPessoas {
   int unidade = 0, subestoque = 0;
   std::vector<int> produtos;
 
+  // `quantidade` exits of one unit made earlier, round the products, each
+  // tied to its product's oldest entry and audited, as the journal's writer
+  // leaves them; written by the engine itself so that tens of thousands
+  // take seconds.
+  void SemearSaidas(int quantidade) {
+    std::string produto = "CASE MOD(I, " + std::to_string(kProdutos) + ")";
+    std::string entrada = produto;
+    for (std::size_t p = 0; p < kProdutos; ++p) {
+      produto += " WHEN " + std::to_string(p) + " THEN " + std::to_string(produtos[p]);
+      entrada += " WHEN " + std::to_string(p) + " THEN " + std::to_string(primeirasEntradas_[p]);
+    }
+    produto += " END";
+    entrada += " END";
+    db::Connection c(config());
+    c.StartTransaction();
+    c.Execute(
+        "EXECUTE BLOCK AS\n"
+        "  DECLARE I INTEGER = 0; DECLARE PRODUTO INTEGER; DECLARE ENTRADA INTEGER; DECLARE SAIDA INTEGER;\n"
+        "BEGIN\n"
+        "  WHILE (I < " + std::to_string(quantidade) + ") DO BEGIN\n"
+        "    PRODUTO = " + produto + ";\n"
+        "    ENTRADA = " + entrada + ";\n"
+        "    INSERT INTO TMOVIMENTACOES_ESTOQUES (DHMOVIMENTACAO_SISTEMA, DHMOVIMENTACAO_FISCAL, NCHPRODUTO,\n"
+        "      NCHSUBESTOQUE, NTIPO_MOVIMENTACAO, NTIPO_DOCUMENTO, NCHITEM_DOCUMENTO, NCHUNIDADE_MEDIDA, NQUANTIDADE,\n"
+        "      NVALOR_CUSTO, NVALOR_CUSTO_MEDIO, TNUMERO_LOTE, TNUMERO_SERIE, NCHMOVIMENTACAO_ENTRADA)\n"
+        "      VALUES ('2025-12-10', '2025-12-10', :PRODUTO, " + std::to_string(subestoque) + ", 0, " +
+        std::to_string(kvt::core::tdPedidoVenda) + ", 1, " + std::to_string(unidade) + ", -1, 0, 0, '', '', :ENTRADA)\n"
+        "      RETURNING CHAVE INTO :SAIDA;\n"
+        "    " + kvt::bench::kInsertAuditoriaSemeada + "\n"
+        "      VALUES (1, '2025-12-10', 'carga', 2, 'Saída', 'TMOVIMENTACOES_ESTOQUES', :SAIDA);\n"
+        "    I = I + 1;\n"
+        "  END\n"
+        "END");
+    c.Commit();
+  }
+
  private:
   static int Inserir(db::Connection& c, const std::string& tabela, const std::string& colunas,
                      const std::string& valores) {
-    c.Execute("INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + valores + ")");
-    return static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM " + tabela));
+    return kvt::bench::InserirLinha(c, tabela, colunas, valores);
   }
 
   std::atomic<int> proximo_{0};
-  kvt::rest::RegistroModulos modulosComercio_;
+  std::vector<int> primeirasEntradas_;  // each product's oldest entry
 };
 
 // The journal's writer in process, one request context per exit as the
@@ -173,6 +222,12 @@ int main(int argc, char** argv) {
   const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
   if (sodium_init() < 0) return 1;
   Banco banco;
+  // The two databases of the last comparison, made before the engine is busy.
+  const int anteriores = kvt::bench::LerAnteriores(argc, argv, 50000);
+  Banco muitos;
+  Banco poucos;
+  muitos.SemearSaidas(anteriores);
+  poucos.SemearSaidas(anteriores / 10);
   {
     // One exit of each side first, to show that both write the same rows.
     db::Connection c(banco.config());
@@ -199,5 +254,17 @@ int main(int argc, char** argv) {
             1, segundos, [&] { return std::make_unique<LacoPreparado>(banco); }, [](LacoPreparado& l) { l.Sair(); });
       },
       40);
-  return ok ? 0 : 1;
+
+  const auto lado = [](Banco& b, int saidas) {
+    return kvt::bench::LadoDeLaco<LacoMovimentacao>(std::to_string(saidas) + " earlier", b.config(),
+                                                    [&b] { return std::make_unique<LacoMovimentacao>(b); },
+                                                    &LacoMovimentacao::Sair);
+  };
+  std::printf(
+      "\nExits as above, on databases whose products already hold exits, %.1f s per figure:\n"
+      "  measured: %d earlier exits; reference: %d\n",
+      opcoes.segundos, anteriores, anteriores / 10);
+  const bool okDados = kvt::bench::CompararDadosAcumulados(opcoes, "rows/s", lado(muitos, anteriores),
+                                                           lado(poucos, anteriores / 10));
+  return ok && okDados ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // people area.
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -24,17 +25,20 @@ namespace kvt::bench {
 class BancoPessoas : public BancoServidor {
  public:
   BancoPessoas(std::string_view prefixo, const std::string& senhaMestre) : BancoServidor(prefixo, senhaMestre) {
-    rest::Registros registros{core::Tabelas(), modulosPessoas_};
-    people::RegistrarPessoas(registros);
+    // The classes go into the process's registry once, however many
+    // databases a benchmark compares.
+    static std::once_flag registrado;
+    std::call_once(registrado, [] {
+      static rest::RegistroModulos modulosPessoas;
+      rest::Registros registros{core::Tabelas(), modulosPessoas};
+      people::RegistrarPessoas(registros);
+    });
   }
 
   // A request context of the master user, as the dispatcher makes one.
   std::unique_ptr<core::RequestContext> Contexto() {
     return BancoServidor::Contexto(core::UsuarioServidor{1, "Tolvin", "127.0.0.1", "bench"});
   }
-
- private:
-  rest::RegistroModulos modulosPessoas_;
 };
 
 // The same database with one connection of its own and a request context

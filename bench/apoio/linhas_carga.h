@@ -25,8 +25,25 @@ inline void MostrarTabelasAuditadas(core::db::Connection& c) {
 // INSERT of the values (SQL text) into the columns; answers the new key.
 inline int InserirLinha(core::db::Connection& c, const std::string& tabela, const std::string& colunas,
                         const std::string& valores) {
-  c.Execute("INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + valores + ")");
-  return static_cast<int>(c.ScalarInteger("SELECT MAX(CHAVE) FROM " + tabela));
+  // The key the trigger gave, as the engine returns it: MAX(CHAVE) would
+  // read the whole table (its key index ascends), and a set-up that makes
+  // thousands of rows on a full database would take minutes.
+  return static_cast<int>(
+      c.ScalarInteger("INSERT INTO " + tabela + " (" + colunas + ") VALUES (" + valores + ") RETURNING CHAVE"));
+}
+
+// The start of an audit header's INSERT, "VALUES (...)" to follow, for the
+// EXECUTE BLOCKs that seed a benchmark's earlier documents.
+inline const std::string kInsertAuditoriaSemeada =
+    "INSERT INTO TAUDITORIAGERAL (NCHUSUARIO, DDATAHORA, TESTACAO, NTIPOLOG, TDESCRICAO, TTABELA, NCHAVETABELA) ";
+
+// The same for an account of `tabela` (the receivables and the payables
+// share these columns).
+inline std::string InsertContaSemeada(const std::string& tabela) {
+  return "INSERT INTO " + tabela +
+         " (TDESCRICAO, NVALOR, NJUROS, NDESCONTO, NACRESCIMOS, NVALORTOTAL, NSTATUS, DTCADASTRO, DTVENCIMENTO,"
+         " NPARCELA, NQTDPARCELA, NTIPOCOBRANCA, NCONTABANCARIA, NDOCORIGEM, LBOLETOEMMAOS, NCHENTIDADE,"
+         " NTIPODOCORIGEM, NCHEMPRESA, DTCOMPETENCIA) ";
 }
 
 // A stock entry of the product in the sub-stock, as a goods receipt writes
