@@ -235,7 +235,11 @@ TEST_F(ColunasEstadoTest, StateColumnsAreWrittenOnlyByTheirMethodsWhoeverCalls) 
         SCOPED_TRACE(valor.dump());
         const RespostaRest r = kvt::teste::AtualizarRest(*cliente, c.classe, documento, {{c.coluna, valor}});
         EXPECT_EQ(r.status, 500) << r.corpo;
-        EXPECT_EQ(r.Erro(), naAlteracao);
+        // A flag's other mark (2) is no flag at all, and is refused as such.
+        const bool naoLogico = valor == c.outraMarca && c.coluna[0] == 'L';
+        EXPECT_EQ(r.Erro(), naoLogico ? "O valor '" + valor.dump() + "' do campo " + c.coluna +
+                                            " não é um valor lógico: use true ou false, T ou F, S ou N, 1 ou 0."
+                                      : naAlteracao);
         EXPECT_EQ(gravado(documento), marcado);
       }
       // The finished row's description sent with its mark as stored: accepted.

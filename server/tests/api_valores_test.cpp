@@ -124,8 +124,9 @@ TEST_F(ApiValoresTest, BadValuesAnswerAClearErrorAndWriteNothing) {
       {"NREGIME", {"inf", 0, 0}, "NREGIME"},
       {"NREGIME", {"-Infinity", 1, 0}, "NREGIME"},
       {"LMODULO_FROTA", {"nan", 2, 0}, "LMODULO_FROTA"},
-      {"LPADRAO", {"1", 7, 0}, "LPADRAO"},
-      {"LPADRAO", {true, 7, 0}, "LPADRAO"},
+      // A flag column takes a flag in any of its spellings, and nothing else.
+      {"LPADRAO", {"2", 7, 0}, "LPADRAO"},
+      {"LPADRAO", {"talvez", 1, 1}, "LPADRAO"},
       {"MLOGO", {"€", 5, 0}, "MLOGO"},
   };
   for (const Caso& c : casos) {
