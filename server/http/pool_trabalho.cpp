@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -58,6 +59,34 @@ void PoolTrabalho::Postar(std::function<void()> tarefa) {
     if (dormindo_ == 0 && procurando_.load() == 0 && aguardando_.load() > 0) Avisar();
   }
   if (acordar) acordar_.notify_one();
+}
+
+void PoolTrabalho::EmCadaThread(std::function<void()> passo, std::chrono::milliseconds espera) {
+  struct Encontro {
+    std::function<void()> passo;
+    std::size_t faltam;
+    std::chrono::steady_clock::time_point prazo;
+    std::mutex mutex;
+    std::condition_variable todos;
+  };
+  std::size_t threads = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (parando_) return;
+    threads = threads_.size();  // a stop clears them only after setting parando_
+  }
+  auto encontro = std::make_shared<Encontro>();
+  encontro->passo = std::move(passo);
+  encontro->faltam = threads;
+  encontro->prazo = std::chrono::steady_clock::now() + espera;
+  for (std::size_t i = 0; i < threads; ++i) {
+    Postar([encontro] {
+      if (std::chrono::steady_clock::now() < encontro->prazo) encontro->passo();
+      std::unique_lock lock(encontro->mutex);
+      if (--encontro->faltam == 0) return encontro->todos.notify_all();
+      encontro->todos.wait_until(lock, encontro->prazo, [&] { return encontro->faltam == 0; });
+    });
+  }
 }
 
 void PoolTrabalho::Avisar() {

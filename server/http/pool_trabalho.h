@@ -32,6 +32,13 @@ class PoolTrabalho {
 
   void Postar(std::function<void()> tarefa);
 
+  // Runs `passo` once on each thread of the pool that is free within
+  // `espera` (a thread busy longer skips it): for what only a thread can do
+  // for itself, such as giving back its own heap. Returns at once; the
+  // threads hold on to one copy each until all have run it or `espera`
+  // passes, so that no thread takes two.
+  void EmCadaThread(std::function<void()> passo, std::chrono::milliseconds espera);
+
   // On one of the pool's threads, between tasks: waits until `descritor` has
   // something to read (or is closed). False when `prazo` passes first, when a
   // task waits that no other thread is free to take, or once Despertar() was

@@ -64,6 +64,9 @@ constexpr std::chrono::milliseconds kPausaAposFalhaAceite{100};
 // interval passed with no new request after some, the memory the
 // allocator kept for reuse goes back to the kernel.
 constexpr std::chrono::seconds kIntervaloMemoria{2};
+// How long the worker threads free then wait for each other to give back
+// their heaps (a thread busy longer keeps its own until the next load ends).
+constexpr std::chrono::milliseconds kEsperaDevolucao{100};
 
 constexpr const char* kMensagemLimite = "A requisição excede o tamanho máximo aceito pelo servidor.";
 constexpr const char* kMensagemInvalida = "Requisição HTTP inválida.";
@@ -1083,14 +1086,20 @@ struct ServidorHttp::Nucleo {
   }
 
   // On the acceptor's strand: after a load, the allocator gives back what
-  // it kept (rest::DevolverMemoriaOciosa), once per load.
+  // it kept (rest::DevolverMemoriaOciosa), once per load, every worker
+  // thread its own heap; one interval later it keeps freed buffers for
+  // reuse again, ready for the next load.
   void VigiarMemoria() {
     vigiaMemoria.expires_after(kIntervaloMemoria);
     vigiaMemoria.async_wait([this](beast::error_code e) {
       if (e || estado->parando) return;
+      if (memoriaDevolvida) rest::ReutilizarMemoriaDeCorpos();
+      memoriaDevolvida = false;
       const std::uint64_t atendidas = estado->atendidas.load(std::memory_order_relaxed);
       if (atendidas == atendidasVistas && atendidas != atendidasAoDevolver) {
         rest::DevolverMemoriaOciosa();
+        trabalho.EmCadaThread(rest::DevolverMemoriaDaThread, kEsperaDevolucao);
+        memoriaDevolvida = true;
         atendidasAoDevolver = atendidas;
       }
       atendidasVistas = atendidas;
@@ -1109,6 +1118,7 @@ struct ServidorHttp::Nucleo {
   bool pausado = false;  // touched on the acceptor's strand only
   std::uint64_t atendidasVistas = 0;      // at the memory watch's last look
   std::uint64_t atendidasAoDevolver = 0;  // when memory was last given back
+  bool memoriaDevolvida = false;          // until the watch's next look
   PoolTrabalho trabalho;
   std::vector<std::thread> threadsIo;
   std::uint16_t porta = 0;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -48,6 +50,37 @@ TEST(PoolTrabalhoTest, StopRunsWhatIsQueuedAndDropsLaterTasks) {
   pool.Postar([&] { feitas.fetch_add(1); });
   pool.Parar();
   EXPECT_EQ(feitas.load(), 11);
+}
+
+// Giving back a thread's own heap needs every thread, asleep or not, to
+// run the step once; and a thread still busy past the wait must not hold
+// the others, which go on serving.
+TEST(PoolTrabalhoTest, EachThreadRunsTheStepOnceAndABusyOneHoldsNoOther) {
+  constexpr std::size_t kThreads = 4;
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  std::atomic<int> passos{0};
+  std::atomic<bool> soltar{false};
+  std::atomic<int> depois{0};
+  PoolTrabalho pool(kThreads);  // ends before what its tasks touch
+  auto passo = [&] {
+    std::lock_guard lock(mutex);
+    threads.insert(std::this_thread::get_id());
+    passos.fetch_add(1);
+  };
+  pool.EmCadaThread(passo, 60s);
+  teste::EsperarAte([&] { return passos.load() == static_cast<int>(kThreads); });
+  EXPECT_EQ(passos.load(), static_cast<int>(kThreads));
+  EXPECT_EQ(threads.size(), kThreads);
+
+  pool.Postar([&] { teste::EsperarAte([&] { return soltar.load(); }); });
+  passos = 0;
+  pool.EmCadaThread(passo, 100ms);
+  for (int i = 0; i < 10; ++i) pool.Postar([&] { depois.fetch_add(1); });
+  teste::EsperarAte([&] { return depois.load() == 10; });
+  EXPECT_EQ(depois.load(), 10);
+  EXPECT_LE(passos.load(), static_cast<int>(kThreads) - 1);
+  soltar = true;
 }
 
 }  // namespace
