@@ -72,9 +72,6 @@ std::vector<nlohmann::ordered_json> ObjetosDoCorpo(const std::string& corpo, std
 
 namespace {
 
-// What to type instead: a number's separators, a date's form and, since
-// a date's slashes split a path into more segments, their encoding (a
-// date sent as 10/03/2025 arrives as '10').
 // An integer written well but beyond what the argument holds: its range.
 template <typename Inteiro>
 std::string DicaInteiro(std::string_view texto) {
@@ -85,6 +82,10 @@ std::string DicaInteiro(std::string_view texto) {
                       static_cast<long long>(std::numeric_limits<Inteiro>::max()));
 }
 
+// What to type instead: an integer's range, a number's separators, a
+// date's form and, since a date's slashes split a path into more segments,
+// their encoding (a date sent as 10/03/2025 arrives as '10'), a flag's
+// spellings.
 std::string DicaArgumento(std::string_view texto, TipoArgumento tipo) {
   switch (tipo) {
     case TipoArgumento::Inteiro: return DicaInteiro<std::int32_t>(texto);

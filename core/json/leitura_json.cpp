@@ -115,12 +115,10 @@ std::int64_t ComoInteiro(const Json& value, std::string_view campo, const Region
 template <typename Json>
 bool ComoBooleano(const Json& value, std::string_view campo, const RegionalFormat& regional) {
   if (value.is_boolean()) return value.template get<bool>();
-  if (value.is_number()) {
-    const double d = value.template get<double>();
-    if (d == 0.0 || d == 1.0) return d == 1.0;
-  } else if (value.is_string()) {
-    if (const std::optional<bool> lido = LerLogico(value.template get_ref<const std::string&>())) return *lido;
-  }
+  std::optional<bool> lido;
+  if (value.is_number()) lido = LogicoDoValor(Value(value.template get<double>()));
+  if (value.is_string()) lido = LerLogico(value.template get_ref<const std::string&>());
+  if (lido) return *lido;
   throw ConversionError(MensagemLogicoInvalido(Texto(value, regional), campo));
 }
 

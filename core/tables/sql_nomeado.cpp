@@ -70,10 +70,6 @@ void Ler(RequestContext& ctx, const SqlPreparado& preparado, db::RowSet& linhas)
   }
 }
 
-}  // namespace
-
-namespace {
-
 std::atomic<std::size_t> g_tamanhoMaximoResposta{kTamanhoMaximoRespostaPadrao};
 
 }  // namespace
