@@ -49,14 +49,24 @@ void PoolTrabalho::Postar(std::function<void()> tarefa) {
     if (parando_) return;
     fila_.push_back(std::move(tarefa));
     pendentes_.fetch_add(1);
-    // A thread still looking will take it; one about to sleep checks the
-    // queue under the lock first.
-    acordar = dormindo_ > 0 && procurando_.load(std::memory_order_acquire) == 0;
-    // With no thread looking or asleep, a thread waiting on a connection
-    // takes it. The count of pending tasks went up before this reads the
-    // count of waiting threads, and a waiting thread counts itself before it
-    // reads the pending tasks: one of the two sees the other.
-    if (dormindo_ == 0 && procurando_.load() == 0 && aguardando_.load() > 0) Avisar();
+    // Each thread still looking takes one task (one about to sleep checks the
+    // queue under the lock first); the tasks beyond them need a thread woken,
+    // or a long task taken by the one looking would hold the rest in the
+    // queue while the others sleep. A looking thread leaves the count only
+    // under this lock, so the count read here is never too high.
+    const bool sem_quem_procure = fila_.size() > static_cast<std::size_t>(procurando_.load(std::memory_order_acquire));
+    if (sem_quem_procure && dormindo_ > despertares_) {
+      // A sleeper already woken for an earlier task is not counted again.
+      acordar = true;
+      ++despertares_;
+    } else if (sem_quem_procure && aguardando_.load() > 0) {
+      // With no thread looking or asleep to take it, a thread waiting on a
+      // connection does. The count of pending tasks went up before this
+      // reads the count of waiting threads, and a waiting thread counts
+      // itself before it reads the pending tasks: one of the two sees the
+      // other.
+      Avisar();
+    }
   }
   if (acordar) acordar_.notify_one();
 }
@@ -139,7 +149,8 @@ bool PoolTrabalho::EsperarTarefa(std::function<void()>& tarefa) {
   procurando_.fetch_sub(1, std::memory_order_acq_rel);
   while (fila_.empty() && !parando_) {
     ++dormindo_;
-    acordar_.wait(lock);
+    acordar_.wait(lock, [this] { return despertares_ > 0 || parando_; });
+    if (despertares_ > 0) --despertares_;
     --dormindo_;
   }
   if (fila_.empty()) return false;  // stopping, nothing left

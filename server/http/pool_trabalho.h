@@ -2,9 +2,10 @@
 // The threads that run requests. Small requests arrive faster than a
 // sleeping thread can be woken, so a thread that has just finished a task
 // keeps looking for the next one for a few microseconds before it sleeps,
-// and a new task wakes a sleeping thread only when no thread is looking.
-// Under a steady load most tasks are then taken without any wake-up, while
-// long requests (database work) still get every thread of the pool.
+// and a new task wakes a sleeping thread only when the tasks waiting
+// outnumber the threads looking. Under a steady load most tasks are then
+// taken without any wake-up, while long requests (database work) still get
+// every thread of the pool and never hold a task while a thread sleeps.
 // A thread between tasks may also wait a little on a descriptor of its own
 // (the next request of the connection it has just answered), but it lets go
 // of it as soon as a task waits that no other thread is free to take.
@@ -65,6 +66,7 @@ class PoolTrabalho {
   std::atomic<std::size_t> pendentes_{0};
   std::atomic<int> procurando_{0};  // threads looking for work without sleeping
   std::size_t dormindo_ = 0;
+  std::size_t despertares_ = 0;  // wake-ups sent that no sleeper has taken yet
   bool parando_ = false;
   // Threads in AguardarLeitura. They also wait on `aviso_` (an eventfd),
   // which a task that finds no thread looking or asleep makes readable.

@@ -37,6 +37,35 @@ TEST(PoolTrabalhoTest, EveryTaskRunsWhetherThreadsAreBusyLookingOrAsleep) {
   EXPECT_EQ(feitas.load(), kPostadores * kRajadas * kPorRajada);
 }
 
+// A thread that has just finished a task is still looking for the next when
+// a long task and short ones arrive together: it takes the long one, and the
+// short ones must reach the threads asleep, not wait behind it. The long
+// task holds its thread until the short ones have run, so a short task left
+// in the queue shows as a round that never ends.
+TEST(PoolTrabalhoTest, ShortTasksPostedBehindALongOneReachTheSleepingThreads) {
+  constexpr int kThreads = 4;
+  constexpr int kCurtas = kThreads - 1;
+  constexpr int kRodadas = 300;
+  PoolTrabalho pool(kThreads);
+  for (int rodada = 0; rodada < kRodadas; ++rodada) {
+    std::atomic<bool> aquecida{false};
+    std::atomic<int> curtas{0};
+    std::atomic<bool> longa_viu_todas{false};
+    std::atomic<bool> longa_terminou{false};
+    // Waited for without a pause, so that the thread that ran it is still
+    // looking when the next tasks arrive.
+    pool.Postar([&] { aquecida = true; });
+    while (!aquecida.load()) std::this_thread::yield();
+    pool.Postar([&] {
+      longa_viu_todas = teste::EsperarAte([&] { return curtas.load() == kCurtas; });
+      longa_terminou = true;
+    });
+    for (int i = 0; i < kCurtas; ++i) pool.Postar([&] { curtas.fetch_add(1); });
+    while (!longa_terminou.load()) std::this_thread::yield();  // the long task's own wait is bounded
+    ASSERT_TRUE(longa_viu_todas.load()) << "round " << rodada << ": the short tasks waited behind the long one";
+  }
+}
+
 TEST(PoolTrabalhoTest, StopRunsWhatIsQueuedAndDropsLaterTasks) {
   PoolTrabalho pool(1);
   std::atomic<int> feitas{0};
