@@ -113,6 +113,41 @@ class DiaDoTurnoTest : public PontoTest {
     ASSERT_EQ(InserirPontos(linhas).CorpoOuErro(), "[true]");
   }
 
+  // Each day of the sheet as "punches|total/extra/missing" (the punches'
+  // times without their source's mark, the same for both roads), and the
+  // period's worked/extra/missing minutes.
+  std::pair<std::string, std::string> Dias(int funcionario, int horario, const std::string& inicio,
+                                           const std::string& fim) {
+    const Resposta r = PontoTest::Folha(funcionario, horario, inicio, fim);
+    EXPECT_EQ(r.status, 200) << r.corpo;
+    if (r.status != 200) return {};
+    const ordered_json folha = Ordenado(r);
+    const auto texto = [&](std::size_t linha, const char* campo) {
+      const ordered_json valor = Campo(folha[0], linha, campo);
+      return valor.is_string() ? valor.get<std::string>() : std::string();
+    };
+    const auto horas = [](const std::string& marcacoes) {
+      std::string limpas;
+      for (std::size_t i = 0; i < marcacoes.size(); ++i) {
+        if (marcacoes[i] == '(')
+          i = marcacoes.find(')', i);
+        else if (marcacoes[i] != ' ' || (!limpas.empty() && limpas.back() != ' '))
+          limpas += marcacoes[i];
+      }
+      return limpas;
+    };
+    std::string dias;
+    for (std::size_t i = 0; i < folha[0][1].size(); ++i) {
+      dias += (i ? "; " : "") + horas(texto(i, "TMARCACOES")) + "|" + texto(i, "THORAS_TOTAL") + "/" +
+              texto(i, "THORAS_EXTRAS") + "/" + texto(i, "THORAS_FALTAS");
+    }
+    const auto minutos = [&](const char* campo) {
+      return std::to_string(std::lround(Campo(folha[1], 0, campo).get<double>() * 1440));
+    };
+    return {dias,
+            minutos("QTDHORASTRABALHADAS") + "/" + minutos("QTDHORASEXTRAS") + "/" + minutos("QTDHORASFALTANTES")};
+  }
+
   int noturno_ = 0, noturnoComIntervalo_ = 0, cargoEscala_ = 0, trabalho_ = 0;
 };
 
@@ -191,36 +226,7 @@ TEST_F(DiaDoTurnoTest, ANightShiftWeekCountsEachNightOnTheDayItStarted) {
        "0",
        "0,3333333333"},
   };
-  const auto semana = [&](int funcionario) {
-    const Resposta r = PontoTest::Folha(funcionario, noites, "17/03/2025", "21/03/2025");
-    EXPECT_EQ(r.status, 200) << r.corpo;
-    const ordered_json folha = Ordenado(r);
-    const auto texto = [&](std::size_t linha, const char* campo) {
-      const ordered_json valor = Campo(folha[0], linha, campo);
-      return valor.is_string() ? valor.get<std::string>() : std::string();
-    };
-    // The punches' times, without their source's mark: the same for both roads.
-    const auto horas = [](std::string marcacoes) {
-      std::string limpas;
-      for (std::size_t i = 0; i < marcacoes.size(); ++i) {
-        if (marcacoes[i] == '(')
-          i = marcacoes.find(')', i);
-        else if (marcacoes[i] != ' ' || (!limpas.empty() && limpas.back() != ' '))
-          limpas += marcacoes[i];
-      }
-      return limpas;
-    };
-    std::string dias;
-    for (std::size_t i = 0; i < folha[0][1].size(); ++i) {
-      dias += (i ? "; " : "") + horas(texto(i, "TMARCACOES")) + "|" + texto(i, "THORAS_TOTAL") + "/" +
-              texto(i, "THORAS_EXTRAS") + "/" + texto(i, "THORAS_FALTAS");
-    }
-    const auto minutos = [&](const char* campo) {
-      return std::to_string(std::lround(Campo(folha[1], 0, campo).get<double>() * 1440));
-    };
-    return std::pair{
-        dias, minutos("QTDHORASTRABALHADAS") + "/" + minutos("QTDHORASEXTRAS") + "/" + minutos("QTDHORASFALTANTES")};
-  };
+  const auto semana = [&](int funcionario) { return Dias(funcionario, noites, "17/03/2025", "21/03/2025"); };
   int numero = 0;
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -255,6 +261,64 @@ TEST_F(DiaDoTurnoTest, ANightShiftWeekCountsEachNightOnTheDayItStarted) {
                       chave),
               0);
     EXPECT_EQ(semana(importado), std::pair(dias, totais));
+  }
+}
+
+// Nights of 22:00-06:00 (no tolerance) and a day shift of 06:00-14:00, on
+// Monday 5 and Tuesday 6 January 2026: each punch goes with the shift it
+// lies nearest, whatever the count of punches before it, imported or typed
+// in, by the master and by an ordinary user.
+TEST_F(DiaDoTurnoTest, EachPunchGoesWithTheShiftItLiesNearest) {
+  const int diurno = Horario("Diurno", 0);
+  const int cicloDiurno = Ciclo(diurno, 1);
+  for (int dia = 2; dia <= 6; ++dia) Evento(cicloDiurno, dia - 1, dia, "6e0/24", dia, "14e0/24");
+  struct Caso {
+    const char* nome;
+    int horario;
+    std::vector<std::string> marcacoes;  // ddMMyyyyHHmm
+    const char* dias;                    // Monday; Tuesday: punches|total/extra/missing
+  } casos[] = {
+      // The in-punch tapped twice counts once; 06:00, 8 hours after the
+      // second tap, still closes Monday's night.
+      {"a double-tapped in-punch",
+       noturno_,
+       {"050120262159", "050120262200", "060120260600", "060120262200", "070120260600"},
+       "21:59 22:00 06:00|08:01/00:01/00:00; 22:00 06:00|08:00/00:00/00:00"},
+      // Monday's night stays incomplete; Tuesday afternoon's work is
+      // Tuesday's.
+      {"a night without its out-punch",
+       noturno_,
+       {"050120262200", "060120261300", "060120261700"},
+       "22:00|00:00/00:00/08:00; 13:00 17:00|04:00/00:00/04:00"},
+      {"a night, then an afternoon shift",
+       noturno_,
+       {"050120262200", "060120260600", "060120261358", "060120261800"},
+       "22:00 06:00|08:00/00:00/00:00; 13:58 18:00|04:02/00:00/03:58"},
+      {"a plain night", noturno_, {"050120262200", "060120260600"}, "22:00 06:00|08:00/00:00/00:00; --:-- --:--|//"},
+      {"a plain day shift", diurno, {"050120260600", "050120261400"}, "06:00 14:00|08:00/00:00/00:00; --:-- --:--|//"},
+      {"a day with a lunch break",
+       horario_,
+       {"050120260800", "050120261200", "050120261300", "050120261700", "060120260800", "060120261200", "060120261300",
+        "060120261700"},
+       "08:00 12:00 13:00 17:00|08:00/00:00/00:00; 08:00 12:00 13:00 17:00|08:00/00:00/00:00"},
+  };
+  CriarUsuarioComum("comum");
+  const std::pair<const char*, const char*> usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}};
+  int numero = 0;
+  for (const auto& [usuario, senha] : usuarios) {
+    rest().Credenciais(usuario, senha);
+    for (const Caso& caso : casos) {
+      SCOPED_TRACE(std::string(usuario) + ": " + caso.nome);
+      const std::string pis = "0789000000" + std::to_string(10 + numero++);
+      const int importado = Funcionario("Importado " + pis, caso.horario);
+      DefinirPIS(importado, pis);
+      const int digitado = Funcionario("Digitado " + pis, caso.horario);
+
+      ASSERT_NO_FATAL_FAILURE(ImportarEDigitar(caso.marcacoes, pis, digitado));
+
+      EXPECT_EQ(Dias(importado, caso.horario, "05/01/2026", "06/01/2026").first, caso.dias);
+      EXPECT_EQ(Dias(digitado, caso.horario, "05/01/2026", "06/01/2026").first, caso.dias);
+    }
   }
 }
 

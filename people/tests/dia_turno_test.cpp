@@ -35,27 +35,38 @@ TEST(DiaTurnoTest, EachStretchCountsForTheShiftItMeetsOrItsFirstDay) {
   // A roster shift kept on the Tuesday, from 22:00 of the Monday.
   const Turno escalaTerca{Momento(kSegunda, 22), Momento(kSegunda + 1, 6), kSegunda + 1};
   Conferir({
-      {"a day shift", {diurnoSegunda},
+      {"a day shift",
+       {diurnoSegunda},
        {Momento(kSegunda, 8), Momento(kSegunda, 12), Momento(kSegunda, 13), Momento(kSegunda, 17)},
        {kSegunda, kSegunda, kSegunda, kSegunda}},
-      {"a night off the schedule is one stretch", {diurnoSegunda, diurnoTerca},
+      {"a night off the schedule is one stretch",
+       {diurnoSegunda, diurnoTerca},
        {Momento(kSegunda, 22), Momento(kSegunda + 1, 2), Momento(kSegunda + 1, 3), Momento(kSegunda + 1, 6)},
        {kSegunda, kSegunda, kSegunda, kSegunda}},
-      {"the roster's stored day", {escalaTerca},
+      {"the roster's stored day",
+       {escalaTerca},
        {Momento(kSegunda, 22), Momento(kSegunda + 1, 2), Momento(kSegunda + 1, 2, 45), Momento(kSegunda + 1, 6)},
        {kSegunda + 1, kSegunda + 1, kSegunda + 1, kSegunda + 1}},
-      {"exactly 8 hours apart starts another stretch", {},
-       {Momento(kSegunda, 18), Momento(kSegunda + 1, 2)}, {kSegunda, kSegunda + 1}},
+      {"exactly 8 hours apart starts another stretch",
+       {},
+       {Momento(kSegunda, 18), Momento(kSegunda + 1, 2)},
+       {kSegunda, kSegunda + 1}},
+      {"work off the schedule ends before the shift's own span",
+       {diurnoTerca},
+       {Momento(kSegunda, 23), Momento(kSegunda + 1, 2), Momento(kSegunda + 1, 8), Momento(kSegunda + 1, 17)},
+       {kSegunda, kSegunda, kSegunda + 1, kSegunda + 1}},
       {"a punch alone inside a shift", {diurnoTerca}, {Momento(kSegunda + 1, 9)}, {kSegunda + 1}},
-      {"an early arrival meets the shift", {diurnoTerca},
-       {Momento(kSegunda + 1, 7, 30), Momento(kSegunda + 1, 17)}, {kSegunda + 1, kSegunda + 1}},
+      {"an early arrival meets the shift",
+       {diurnoTerca},
+       {Momento(kSegunda + 1, 7, 30), Momento(kSegunda + 1, 17)},
+       {kSegunda + 1, kSegunda + 1}},
       {"no punches", {diurnoSegunda}, {}, {}},
   });
 }
 
-// Scheduled nights of 22:00-06:00: an out-punch is paired with its night's
-// in-punch however long after it, while it lies nearer that night than the
-// next one; day shifts keep the 8-hour rule.
+// Scheduled nights of 22:00-06:00: a punch goes with the night it lies
+// nearest, within 4 hours of its span, however long after the punch before
+// it; a punch no night reaches is work of its own day.
 TEST(DiaTurnoTest, ANightIsOneStretchWhateverItsLength) {
   std::vector<Turno> noites;
   for (std::int64_t dia = kSegunda - 1; dia <= kSegunda + 3; ++dia) {
@@ -84,7 +95,20 @@ TEST(DiaTurnoTest, ANightIsOneStretchWhateverItsLength) {
        {Momento(seg, 22), Momento(ter, 21, 50), Momento(qua, 6, 1)},
        {seg, ter, ter}},
       {"a punch nearer the next night starts it", noites, {Momento(seg, 22), Momento(ter, 14, 30)}, {seg, ter}},
-      {"day shifts keep the 8-hour rule",
+      // The count of punches decides nothing.
+      {"a double-tapped in-punch, out 8 hours after the second tap",
+       noites,
+       {Momento(seg, 21, 59), Momento(seg, 22), Momento(ter, 6), Momento(ter, 22), Momento(qua, 6)},
+       {seg, seg, seg, ter, ter}},
+      {"a missing out-punch leaves the next afternoon its own",
+       noites,
+       {Momento(seg, 22), Momento(ter, 13), Momento(ter, 17), Momento(ter, 22), Momento(qua, 6)},
+       {seg, ter, ter, ter, ter}},
+      {"a night and the next afternoon are two stretches",
+       noites,
+       {Momento(seg, 22), Momento(ter, 6), Momento(ter, 13, 58), Momento(ter, 18)},
+       {seg, seg, ter, ter}},
+      {"day shifts, each on its own day",
        {diurnoSegunda, diurnoTerca},
        {Momento(seg, 8), Momento(seg, 17), Momento(ter, 8, 5), Momento(ter, 17)},
        {seg, seg, ter, ter}},

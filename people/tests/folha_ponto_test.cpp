@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,32 @@ TEST(FolhaPonto, AnOddPunchLeavesItsEntryOpenAndOnlyCompletePairsCount) {
   ASSERT_EQ(d.pares.size(), 2u);
   EXPECT_EQ(d.pares[1].saida, nullptr);
   EXPECT_EQ(d.marcacoes, "(O)08:00  (O)12:00  (O)13:00");
+}
+
+// A punch less than 5 minutes after the one before it repeats it: it shows
+// among the day's punches but pairs with nothing; one 5 minutes after is a
+// punch of its own.
+TEST(FolhaPonto, ADoubleTapShowsButCountsOnce) {
+  struct Caso {
+    const char* nome;
+    std::vector<Ms> horas;
+    Ms total;
+    std::size_t pares;
+  } casos[] = {
+      {"in-punch tapped twice, night to 06:00", {H(21, 59), H(22), H(30)}, H(8, 1), 1},
+      {"out-punch tapped twice", {H(8), H(12), H(12, 4, 59), H(13), H(17)}, H(8), 2},
+      {"a tap repeated within the minute", {H(8), H(8, 0, 30), H(17)}, H(9), 1},
+      {"a break of 5 minutes is two punches", {H(8), H(12), H(12, 5), H(16, 5)}, H(8), 2},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const FolhaPonto f = Cenario(Plano(H(8), 2)).Marcar(c.horas).Calcular();
+    const DiaFolha& d = f.dias[0];
+    EXPECT_EQ(d.total, c.total);
+    ASSERT_EQ(d.pares.size(), c.pares);
+    EXPECT_NE(d.pares.back().saida, nullptr);
+    EXPECT_EQ(std::count(d.marcacoes.begin(), d.marcacoes.end(), '('), static_cast<long>(c.horas.size()));
+  }
 }
 
 TEST(FolhaPonto, SurplusPunchesStayOnTheirDayAndWidenThePairs) {

@@ -13,9 +13,31 @@ namespace {
 
 std::int64_t DiaDe(Ms momento) { return momento >= 0 ? momento / kMsPorDia : (momento - kMsPorDia + 1) / kMsPorDia; }
 
-// The day of a stretch from `primeira` to `ultima`: the day of the shift it
-// overlaps most (a stretch of one punch overlaps the shift it lies in by 0).
-std::int64_t DiaDoTrecho(Ms primeira, Ms ultima, const std::vector<Turno>& turnos) {
+// How far a punch lies from a shift's span: 0 within it.
+Ms Distancia(Ms momento, const Turno& t) {
+  if (momento < t.inicio) return t.inicio - momento;
+  return momento > t.fim ? momento - t.fim : 0;
+}
+
+// The shift a punch belongs to: the nearest one less than kAlcanceTurno
+// away; none when no shift lies that near (work off the schedule).
+const Turno* TurnoDaMarcacao(Ms momento, const std::vector<Turno>& turnos) {
+  const Turno* maisProximo = nullptr;
+  Ms menorDistancia = kAlcanceTurno;
+  for (const Turno& t : turnos) {
+    const Ms distancia = Distancia(momento, t);
+    if (distancia < menorDistancia) {
+      menorDistancia = distancia;
+      maisProximo = &t;
+    }
+  }
+  return maisProximo;
+}
+
+// The shift whose span a stretch from `primeira` to `ultima` overlaps most
+// (a stretch of one punch overlaps the shift it lies in by 0); none when it
+// meets no shift.
+const Turno* TurnoSobreposto(Ms primeira, Ms ultima, const std::vector<Turno>& turnos) {
   const Turno* melhor = nullptr;
   Ms maiorSobreposicao = -1;
   for (const Turno& t : turnos) {
@@ -26,35 +48,48 @@ std::int64_t DiaDoTrecho(Ms primeira, Ms ultima, const std::vector<Turno>& turno
       melhor = &t;
     }
   }
-  return melhor ? melhor->dia : DiaDe(primeira);
+  return melhor;
 }
 
-// An in-punch and the next punch, 8 hours or more later, that are one night
-// of work: both lie nearer to a planned shift crossing midnight than to the
-// same shift of the day before or after (the in before the shift's end, the
-// out after its start, each within half the rest between two such shifts).
-// So an out-punch a few minutes past the end of a 22:00-06:00 shift closes
-// it, and a night longer than planned stays one stretch; a shift within one
-// day never joins punches this way.
-bool FechaNoite(Ms entrada, Ms saida, const std::vector<Turno>& turnos) {
-  for (const Turno& t : turnos) {
-    if (DiaDe(t.inicio) == DiaDe(t.fim - 1)) continue;
-    const Ms meiaFolga = (kMsPorDia - (t.fim - t.inicio)) / 2;
-    if (meiaFolga <= 0) continue;
-    if (entrada >= t.inicio - meiaFolga && entrada < t.fim && saida > t.inicio && saida < t.fim + meiaFolga) {
-      return true;
-    }
+// A stretch of work as it is gathered: its first punch, the shift its
+// punches belong to, and whether every one of them does.
+struct Trecho {
+  std::size_t inicio = 0;
+  const Turno* turno = nullptr;
+  bool todasDoTurno = true;
+
+  void Acrescentar(const Turno* daMarcacao) {
+    if (daMarcacao != nullptr) turno = daMarcacao;
+    todasDoTurno = todasDoTurno && daMarcacao != nullptr;
   }
-  return false;
+};
+
+// Whether a punch at `momento`, belonging to `turno` (or to none), goes on
+// with the stretch whose last punch is at `anterior`. Two punches of one
+// shift are one stretch however far apart (a night closed hours late, a
+// day without its lunch punches); punches of two shifts never are. After a
+// shift's punches, a punch of none continues the stretch only within the
+// shift's reach of the punch before, so a night's out-punch and the
+// afternoon's in-punch are two stretches. Work off the schedule keeps the
+// 8-hour rule, and may end in a shift's margin (a night off the schedule
+// closed near the next morning's shift), but a punch within a shift's own
+// span is that shift's work.
+bool Continua(const Trecho& trecho, Ms anterior, Ms momento, const Turno* turno) {
+  if (trecho.turno != nullptr) {
+    return turno != nullptr ? turno == trecho.turno : momento - anterior < kAlcanceTurno;
+  }
+  if (turno != nullptr && Distancia(momento, *turno) == 0) return false;
+  return momento - anterior < kIntervaloNovaJornada;
 }
 
-// Whether the punch at `i` continues the stretch that starts at `inicio`:
-// less than 8 hours after the punch before, or the out-punch of a night
-// whose in-punch is the stretch's last (an odd count so far).
-bool ContinuaTrecho(const std::vector<Ms>& momentos, std::size_t inicio, std::size_t i,
-                    const std::vector<Turno>& turnos) {
-  if (momentos[i] - momentos[i - 1] < kIntervaloNovaJornada) return true;
-  return (i - inicio) % 2 == 1 && FechaNoite(momentos[i - 1], momentos[i], turnos);
+// The day a stretch counts for: its shift's when every punch belongs to
+// that shift, otherwise the day of the shift it overlaps most, or of its
+// first punch when it meets none (a night off the schedule whose
+// out-punch lies near the next morning's shift stays the night's).
+std::int64_t DiaDoTrecho(const Trecho& trecho, Ms primeira, Ms ultima, const std::vector<Turno>& turnos) {
+  if (trecho.turno != nullptr && trecho.todasDoTurno) return trecho.turno->dia;
+  const Turno* sobreposto = TurnoSobreposto(primeira, ultima, turnos);
+  return sobreposto != nullptr ? sobreposto->dia : DiaDe(primeira);
 }
 
 // An event of a schedule's cycle, in milliseconds from the start of its
@@ -143,13 +178,21 @@ std::vector<Turno> TurnosDoHorario(core::RequestContext& ctx, int horario, core:
 
 std::vector<std::int64_t> DiasDasMarcacoes(const std::vector<Ms>& momentos, const std::vector<Turno>& turnos) {
   std::vector<std::int64_t> dias(momentos.size());
-  std::size_t inicio = 0;
-  for (std::size_t i = 1; i <= momentos.size(); ++i) {
-    if (i < momentos.size() && ContinuaTrecho(momentos, inicio, i, turnos)) continue;
-    const std::int64_t dia = DiaDoTrecho(momentos[inicio], momentos[i - 1], turnos);
-    std::fill(dias.begin() + static_cast<std::ptrdiff_t>(inicio), dias.begin() + static_cast<std::ptrdiff_t>(i), dia);
-    inicio = i;
+  const auto fechar = [&](const Trecho& trecho, std::size_t fim) {
+    const std::int64_t dia = DiaDoTrecho(trecho, momentos[trecho.inicio], momentos[fim - 1], turnos);
+    std::fill(dias.begin() + static_cast<std::ptrdiff_t>(trecho.inicio),
+              dias.begin() + static_cast<std::ptrdiff_t>(fim), dia);
+  };
+  Trecho trecho;
+  for (std::size_t i = 0; i < momentos.size(); ++i) {
+    const Turno* turno = TurnoDaMarcacao(momentos[i], turnos);
+    if (i > 0 && !Continua(trecho, momentos[i - 1], momentos[i], turno)) {
+      fechar(trecho, i);
+      trecho = Trecho{i};
+    }
+    trecho.Acrescentar(turno);
   }
+  if (!momentos.empty()) fechar(trecho, momentos.size());
   return dias;
 }
 

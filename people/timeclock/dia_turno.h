@@ -3,15 +3,18 @@
 // time-clock import and by punches typed in, so that the sheets (which group
 // punches by that day) show the same whichever road the punches took.
 //
-// An employee's punches fall into stretches of work: each punch less than
-// 8 hours after the one before continues its stretch, and so does the
-// out-punch of a planned shift that crosses midnight, however long after
-// its in-punch (a night closed a few minutes late, a night longer than
-// planned), so such a shift is one stretch. A stretch that meets a planned shift
-// counts for the shift's day: for a rostered employee the day the roster
-// stores the shift on, for a scheduled one the day the scheduled shift
-// starts (when it meets several, the one it overlaps most). A stretch no
-// shift claims counts for the day of its first punch.
+// Each punch belongs to the planned shift it lies nearest, when one lies
+// within kAlcanceTurno of it (an early arrival, a night closed late); the
+// count of punches decides nothing, so a double tap, a missing out-punch or
+// an afternoon's work after a night leave the other punches where they
+// belong. An employee's punches fall into stretches of work: the punches of
+// one shift are one stretch however far apart (a night across midnight is
+// one day's work), and punches no shift claims continue a stretch only
+// while close to the punch before. A stretch counts for its shift's day:
+// for a rostered employee the day the roster stores the shift on, for a
+// scheduled one the day the scheduled shift starts. A stretch no shift
+// claims whole counts for the day of the shift it overlaps most, or of its
+// first punch.
 
 #include <cstdint>
 #include <vector>
@@ -32,9 +35,12 @@ struct Turno {
   std::int64_t dia = 0;
 };
 
-// A punch less than this after the previous one continues its stretch
-// (a night's out-punch continues it whatever the gap).
+// Punches no planned shift claims, less than this apart, are one stretch.
 inline constexpr Ms kIntervaloNovaJornada = 8 * kMsPorHora;
+// A punch less than this before a shift's start or after its end may still
+// belong to it; beside a shift's punches, a punch no shift claims continues
+// their stretch only when less than this after the punch before.
+inline constexpr Ms kAlcanceTurno = 4 * kMsPorHora;
 // Breaks between a scheduled shift's events are shorter than this; a longer
 // gap starts another shift.
 inline constexpr Ms kIntervaloMaximoTurno = 4 * kMsPorHora;

@@ -39,23 +39,39 @@ struct Trabalho {
   std::vector<Ms> intervalos;
 };
 
-Trabalho ParearMarcacoes(const std::vector<const Marcacao*>& marcacoes, DiaFolha& dia) {
+// The punches that count: a punch less than kToqueRepetido after the one
+// counted before it repeats it (a double tap at the clock, the same moment
+// from two sources) and pairs with nothing.
+std::vector<const Marcacao*> SemToquesRepetidos(const std::vector<const Marcacao*>& marcacoes) {
+  std::vector<const Marcacao*> contadas;
+  for (const Marcacao* m : marcacoes) {
+    if (contadas.empty() || m->momento - contadas.back()->momento >= kToqueRepetido) contadas.push_back(m);
+  }
+  return contadas;
+}
+
+// Every punch of the day shows, a repeated one too; only those that count
+// are paired, each entry with the exit after it.
+Trabalho ParearMarcacoes(const std::vector<const Marcacao*>& marcacoes, const std::vector<const Marcacao*>& contadas,
+                         DiaFolha& dia) {
+  for (std::size_t j = 0; j < marcacoes.size(); ++j) {
+    dia.marcacoes += (j == 0 ? "(" : "  (") + marcacoes[j]->tipo + ")" + HoraMinuto(marcacoes[j]->momento);
+  }
   Trabalho trabalho;
   bool continuacaoNoturna = false;
   Ms ultimaSaida = 0;
-  for (std::size_t j = 0; j < marcacoes.size(); ++j) {
-    const Marcacao& m = *marcacoes[j];
+  for (std::size_t j = 0; j < contadas.size(); ++j) {
+    const Marcacao& m = *contadas[j];
     if (j % 2 == 0) {
       if (ultimaSaida != 0) trabalho.intervalos.push_back(m.momento - ultimaSaida);
       dia.pares.push_back({&m, nullptr});
-    } else {
-      Par& par = dia.pares.back();
-      par.saida = &m;
-      ultimaSaida = m.momento;
-      trabalho.trabalhado += m.momento - par.entrada->momento;
-      trabalho.noturno += HorasNoturnasPar(par.entrada->momento, m.momento, continuacaoNoturna);
+      continue;
     }
-    dia.marcacoes += (j == 0 ? "(" : "  (") + m.tipo + ")" + HoraMinuto(m.momento);
+    Par& par = dia.pares.back();
+    par.saida = &m;
+    ultimaSaida = m.momento;
+    trabalho.trabalhado += m.momento - par.entrada->momento;
+    trabalho.noturno += HorasNoturnasPar(par.entrada->momento, m.momento, continuacaoNoturna);
   }
   return trabalho;
 }
@@ -112,9 +128,10 @@ class Calculo {
     dia.dia = numero;
     const PlanoDia plano = entrada_.plano(numero);
     folha_.totais.cargaHorariaTotal += plano.carga;
+    const std::vector<const Marcacao*> contadas = SemToquesRepetidos(marcacoes);
     folha_.totais.qtdMaximaCiclos =
-        std::max(folha_.totais.qtdMaximaCiclos, static_cast<int>((marcacoes.size() + 1) / 2));
-    Trabalho t = ParearMarcacoes(marcacoes, dia);
+        std::max(folha_.totais.qtdMaximaCiclos, static_cast<int>((contadas.size() + 1) / 2));
+    Trabalho t = ParearMarcacoes(marcacoes, contadas, dia);
     const Ms justificadas = entrada_.horasAusentesJustificadas(numero);
 
     Ms faltas = NaoNegativo(plano.carga - t.trabalhado - justificadas);

@@ -24,6 +24,9 @@ inline constexpr Ms kPausaAmamentacao = 30 * kMsPorMinuto;
 inline constexpr Ms kAbonoAmamentacao = kMsPorHora;
 // Two values within 59 seconds of each other count as equal.
 inline constexpr Ms kMargem = 59'000;
+// A punch less than this after the one before it on its day repeats it (a
+// double tap): it shows on the sheet but counts once.
+inline constexpr Ms kToqueRepetido = 5 * kMsPorMinuto;
 
 // A fraction of a day in milliseconds, and back.
 Ms ParaMs(double dias);
