@@ -109,6 +109,7 @@ bool TdmServerInventario::FinalizarInventario(int aChaveInventario, bool aZerarN
   const core::DateTime agora = ctx.Agora();
   core::TKVTClientDataSet contagens =
       core::ConsultarClasseMetodo(ctx, "TBD_ProdutosInventario.SQLProdutosInventario", &p);
+  TravarEstoquesDasLinhas(ctx, contagens, "CHAVE_SUBESTOQUE");
   for (contagens.First(); !contagens.Eof(); contagens.Next()) {
     const int produto = contagens.GetInt("NCHPRODUTO");
     const bool movimentado = MovimentarEstoque(

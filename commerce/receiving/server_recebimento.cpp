@@ -145,6 +145,7 @@ bool TdmServerRecebimentoProdutos::FinalizarRecebimento(int aChaveRecebimento) {
                                       itens.GetStr("TCODIGO_PRODUTO"));
     }
   }
+  TravarEstoquesDasLinhas(ctx, itens);
   for (itens.First(); !itens.Eof(); itens.Next()) {
     const double quantidade = itens.GetExt("NQUANTIDADE");
     const double valorCompra = itens.GetExt("NVALOR_UNITARIO") - itens.GetExt("NVALOR_DESCONTO") / quantidade -

@@ -3,14 +3,16 @@
 #include <nlohmann/json.hpp>
 
 #include "commerce/documento_finalizado.h"
+#include "commerce/linha_delta.h"
 #include "commerce/quantidade_linha.h"
+#include "commerce/returns/limites_devolucao.h"
 #include "core/context/request_context.h"
 #include "core/db/trava_linha.h"
+#include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
-#include "core/enums/tipos.h"
 #include "core/tables/documentos_fechados.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
@@ -80,9 +82,23 @@ int DevolucaoDoItem(core::RequestContext& ctx, int item) {
 
 constexpr const char* kQuantidadeDevolvida = "A quantidade devolvida";
 
+// The line as the write leaves it, within what the return's origin
+// document sold; the finish checks again under that document's lock.
+void ExigirItemDentroDaOrigem(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  const LinhaDelta linha(ctx, TBD_ItensDevolucao::kNome, chave, delta);
+  const int devolucao = static_cast<int>(linha.Inteiro("NCHDEVOLUCAO"));
+  if (devolucao == 0) return;
+  const core::Value quantidade = linha.Valor("NQUANTIDADE");
+  const ItemDevolvido item{chave, static_cast<int>(linha.Inteiro("NCHPRODUTO")),
+                           static_cast<int>(linha.Inteiro("NCHITEM_DOCORIGEM")),
+                           quantidade.IsNull() ? 0.0 : quantidade.AsReal()};
+  ExigirDevolucaoDentroDaOrigem(ctx, devolucao, &item, false);
+}
+
 bool ItemConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
   RecusarSeFinalizada(ctx, DevolucaoDoDelta(delta));
   ExigirQuantidadeDoDelta(delta, "NQUANTIDADE", kQuantidadeDevolvida);
+  ExigirItemDentroDaOrigem(ctx, 0, delta);
   return true;
 }
 
@@ -95,6 +111,7 @@ bool ItemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered
   }
   if (destino != atual) RecusarSeFinalizada(ctx, destino);
   ExigirQuantidadeDoDelta(delta, "NQUANTIDADE", kQuantidadeDevolvida);
+  ExigirItemDentroDaOrigem(ctx, chave, delta);
   return true;
 }
 
@@ -112,47 +129,57 @@ bool ItemDepois(core::RequestContext& ctx, int chave) {
 
 // An abatement uses credit the return has: the return is finished and the
 // value fits in what is left of it (`devolvido`: what the row being changed
-// had already taken from that return). The return's row is held meanwhile,
-// so that two abatements never both spend the same balance.
-void ConferirAbatimento(core::RequestContext& ctx, int devolucao, double valor, double devolvido) {
-  if (devolucao == 0) throw core::TExcecoesWebService("A devolução do abatimento não foi informada.");
-  if (valor < 0) throw core::TExcecoesWebService("O valor abatido não pode ser negativo.");
-  if (!TravarDevolucao(ctx, devolucao)) {
-    throw core::TExcecoesWebService("A devolução Nº %d não foi finalizada e não pode ser abatida.", devolucao);
+// had already taken from that return) and in what the document it is
+// abated from still has open. The return's row is held meanwhile, then the
+// document's, so that two abatements never both spend the same balance.
+struct Abatimento {
+  int chave = 0;  // 0 for a new row
+  int devolucao = 0;
+  int tipoDocumento = 0;
+  int documento = 0;
+  double valor = 0;
+};
+
+void ConferirAbatimento(core::RequestContext& ctx, const Abatimento& a, double devolvido) {
+  if (a.devolucao == 0) throw core::TExcecoesWebService("A devolução do abatimento não foi informada.");
+  if (a.valor < 0) throw core::TExcecoesWebService("O valor abatido não pode ser negativo.");
+  if (!TravarDevolucao(ctx, a.devolucao)) {
+    throw core::TExcecoesWebService("A devolução Nº %d não foi finalizada e não pode ser abatida.", a.devolucao);
   }
   core::Parametros p;
-  p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
+  p.ParamByName("DEVOLUCAO").SetInteger(a.devolucao);
   const double saldo = core::ObterRealClasseMetodo(ctx, "TBD_Devolucoes.SQLSaldoDevolucao", &p) + devolvido;
   // Amounts are sums of doubles: a value equal to the balance to the
   // hundredth of a cent still fits.
-  if (valor > saldo + 0.00005) {
-    throw core::TExcecoesWebService("O valor abatido (%.2f) é maior que o saldo da devolução Nº %d (%.2f).", valor,
-                                    devolucao, saldo);
+  if (a.valor > saldo + 0.00005) {
+    throw core::TExcecoesWebService("O valor abatido (%.2f) é maior que o saldo da devolução Nº %d (%.2f).", a.valor,
+                                    a.devolucao, saldo);
   }
+  ExigirValorEmAbertoDocumento(ctx, a.chave, a.tipoDocumento, a.documento, a.valor);
 }
 
-double RealCampo(const core::Parametro* campo) { return campo && !campo->IsNull() ? campo->value.AsReal() : 0.0; }
+// The abatement as the write leaves it.
+Abatimento AbatimentoDoDelta(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  const LinhaDelta linha(ctx, TBD_AbatimentoDevolucaoDocumento::kNome, chave, delta);
+  const core::Value valor = linha.Valor("NVALOR_ABATIDO");
+  return {chave, static_cast<int>(linha.Inteiro("NCHDEVOLUCAO")), static_cast<int>(linha.Inteiro("NTIPODOCORIGEM")),
+          static_cast<int>(linha.Inteiro("NDOCORIGEM")), valor.IsNull() ? 0.0 : valor.AsReal()};
+}
 
 bool AbatimentoConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
-  const core::Parametros campos = core::ParametrosDoDelta(delta);
-  ConferirAbatimento(ctx, DevolucaoDoDelta(delta), RealCampo(campos.FindParam("NVALOR_ABATIDO")), 0);
+  ConferirAbatimento(ctx, AbatimentoDoDelta(ctx, 0, delta), 0);
   return true;
 }
 
 bool AbatimentoConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
-  const core::Parametros campos = core::ParametrosDoDelta(delta);
-  const core::Parametro* devolucaoCampo = campos.FindParam("NCHDEVOLUCAO");
-  const core::Parametro* valorCampo = campos.FindParam("NVALOR_ABATIDO");
-  if (!devolucaoCampo && !valorCampo) return true;
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);
   const core::db::RowSet atual = ctx.Conexao().Query(
       "SELECT NCHDEVOLUCAO, COALESCE(NVALOR_ABATIDO, 0) FROM TABATIMENTO_DEVOLUCAO_DOC WHERE CHAVE = :CHAVE", &p);
   if (atual.IsEmpty()) return true;
-  const int devolucaoAtual = static_cast<int>(atual.AsInteger(0, 0));
-  const int devolucao = devolucaoCampo ? DevolucaoDoDelta(delta) : devolucaoAtual;
-  const double valor = valorCampo ? RealCampo(valorCampo) : atual.AsReal(0, 1);
-  ConferirAbatimento(ctx, devolucao, valor, devolucao == devolucaoAtual ? atual.AsReal(0, 1) : 0.0);
+  const Abatimento abatimento = AbatimentoDoDelta(ctx, chave, delta);
+  const bool mesmaDevolucao = abatimento.devolucao == static_cast<int>(atual.AsInteger(0, 0));
+  ConferirAbatimento(ctx, abatimento, mesmaDevolucao ? atual.AsReal(0, 1) : 0.0);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "commerce/returns/server_devolucoes.h"
 
 #include "commerce/returns/devolucoes.h"
+#include "commerce/returns/limites_devolucao.h"
 #include "commerce/stock/movimentacao_estoque.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
@@ -53,6 +54,9 @@ bool TdmServerDevolucoes::FinalizarDevolucao(int aChaveDevolucao) {
   if (TravarDevolucao(ctx, aChaveDevolucao)) {
     throw core::TExcecoesWebService("A devolução Nº %d já foi finalizada.", aChaveDevolucao);
   }
+  // Then the document it comes from: a second return of the same sale
+  // waits here and counts what this one takes back.
+  ExigirDevolucaoDentroDaOrigem(ctx, aChaveDevolucao, nullptr, true);
   TBD_Devolucoes devolucao(ctx);
   devolucao.Carregar(aChaveDevolucao);
   // The credit counts from the totals: they match the lines before the
@@ -61,6 +65,7 @@ bool TdmServerDevolucoes::FinalizarDevolucao(int aChaveDevolucao) {
   core::Parametros p;
   p.ParamByName("DEVOLUCAO").SetInteger(aChaveDevolucao);
   core::TKVTClientDataSet itens = core::ConsultarClasseMetodo(ctx, "TBD_ItensDevolucao.SQLListaItensDevolucao", &p);
+  TravarEstoquesDasLinhas(ctx, itens);
   for (itens.First(); !itens.Eof(); itens.Next()) {
     const bool entrou = MovimentarEstoque(ctx, {.dataHoraFiscal = devolucao.DataHoraDevolucao(),
                                                 .produto = itens.GetInt("NCHPRODUTO"),

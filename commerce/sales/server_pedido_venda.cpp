@@ -7,6 +7,7 @@
 #include "commerce/desconto_valido.h"
 #include "commerce/gravacao_comercio.h"
 #include "commerce/products/produtos.h"
+#include "commerce/returns/limites_devolucao.h"
 #include "commerce/sales/pedidos_venda.h"
 #include "commerce/services/servicos.h"
 #include "commerce/stock/movimentacao_estoque.h"
@@ -386,6 +387,7 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   // After a reversal only what is back in stock leaves again: an item
   // whose exit stands (finance undid only the posting) stays as it is.
   core::TKVTClientDataSet itens = ItensPedido(ctx, aChavePedidoVenda);
+  TravarEstoquesDasLinhas(ctx, itens);
   const std::map<int, double> saidas = SaidasLiquidasItens(ctx, aChavePedidoVenda);
   for (itens.First(); !itens.Eof(); itens.Next()) {
     if (std::fabs(SaidaLiquida(saidas, itens.GetInt("CHAVE"))) > 1e-9) continue;
@@ -417,9 +419,18 @@ bool TdmServerPedidoVenda::EstornarVendaFinalizada(int aChavePedidoVenda) {
   if (!TravarPedido(ctx, aChavePedidoVenda)) {
     throw core::TExcecoesWebService("O pedido de venda Nº %d não está finalizado.", aChavePedidoVenda);
   }
+  // A return finishing now waits for this lock, and one finished before is
+  // seen: the goods it took back are not put back a second time.
+  if (const int devolucao = DevolucaoFinalizadaDoDocumento(ctx, core::tdPedidoVenda, aChavePedidoVenda)) {
+    throw core::TExcecoesWebService(
+        "O pedido de venda Nº %d tem a devolução Nº %d finalizada, que já devolveu mercadorias ao estoque: o pedido "
+        "não pode ser estornado.",
+        aChavePedidoVenda, devolucao);
+  }
   TBD_PedidosVenda pedido(ctx);
   pedido.Carregar(aChavePedidoVenda);
   core::TKVTClientDataSet itens = ItensPedido(ctx, aChavePedidoVenda);
+  TravarEstoquesDasLinhas(ctx, itens);
   const std::map<int, double> saidas = SaidasLiquidasItens(ctx, aChavePedidoVenda);
   for (itens.First(); !itens.Eof(); itens.Next()) {
     const double fora = SaidaLiquida(saidas, itens.GetInt("CHAVE"));

@@ -1,6 +1,9 @@
 #include "commerce/stock/movimentacao_estoque.h"
 
 #include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "commerce/products/produtos.h"
 #include "commerce/stock/estoques.h"
@@ -25,10 +28,10 @@ bool MovimentaEstoque(int tipoDocumento) {
 
 // The product's link to the sub-stock and its method, the link made with
 // the sub-stock's defaults on the product's first movement there.
-int LinkSubestoque(core::RequestContext& ctx, const MovimentoEstoque& m, int& metodo) {
+int LinkSubestoque(core::RequestContext& ctx, int produto, int chaveSubestoque, int& metodo) {
   core::Parametros p;
-  p.ParamByName("PRODUTO").SetInteger(m.produto);
-  p.ParamByName("SUBESTOQUE").SetInteger(m.subestoque);
+  p.ParamByName("PRODUTO").SetInteger(produto);
+  p.ParamByName("SUBESTOQUE").SetInteger(chaveSubestoque);
   const core::db::RowSet link = ctx.Conexao().Query(
       "SELECT CHAVE, NMETODO_MOVIMENTACAO FROM TPRODUTOS_SUBESTOQUES\r\n"
       " WHERE NCHPRODUTO = :PRODUTO AND NCHSUBESTOQUE = :SUBESTOQUE",
@@ -38,13 +41,13 @@ int LinkSubestoque(core::RequestContext& ctx, const MovimentoEstoque& m, int& me
     return static_cast<int>(link.AsInteger(0, 0));
   }
   TBD_Subestoques subestoque(ctx);
-  subestoque.Carregar(m.subestoque);
-  if (subestoque.Inserindo()) throw core::TExcecoesWebService("O subestoque %d não foi encontrado.", m.subestoque);
+  subestoque.Carregar(chaveSubestoque);
+  if (subestoque.Inserindo()) throw core::TExcecoesWebService("O subestoque %d não foi encontrado.", chaveSubestoque);
   metodo = subestoque.MetodoMovimentacaoPadrao();
-  const int nova = VincularProdutoSubestoque(ctx, m.produto, m.subestoque, subestoque.UnidadeMedidaPadrao(), metodo);
+  const int nova = VincularProdutoSubestoque(ctx, produto, chaveSubestoque, subestoque.UnidadeMedidaPadrao(), metodo);
   if (nova == 0) {
-    throw core::TExcecoesWebService("Ocorreu um erro ao vincular o produto %d ao subestoque %d.", m.produto,
-                                    m.subestoque);
+    throw core::TExcecoesWebService("Ocorreu um erro ao vincular o produto %d ao subestoque %d.", produto,
+                                    chaveSubestoque);
   }
   return nova;
 }
@@ -52,8 +55,10 @@ int LinkSubestoque(core::RequestContext& ctx, const MovimentoEstoque& m, int& me
 // Holds the link row until the transaction ends: a second exit of the same
 // product and sub-stock waits for it and then reads what the first left,
 // rather than reading the same entries.
+constexpr const char* kTabelaLinks = "TPRODUTOS_SUBESTOQUES";
+
 void TravarLink(core::RequestContext& ctx, int link) {
-  core::db::TravarLinha(ctx.Conexao(), "TPRODUTOS_SUBESTOQUES", "CHAVE", link);
+  core::db::TravarLinha(ctx.Conexao(), kTabelaLinks, "CHAVE", link);
 }
 
 bool GravarMovimento(core::RequestContext& ctx, const MovimentoEstoque& m, int metodo, double quantidade, int entrada) {
@@ -116,7 +121,7 @@ bool MovimentarEstoque(core::RequestContext& ctx, const MovimentoEstoque& m) {
       "SELECT TDESCRICAO, COALESCE(LCONTROLA_GRADE, 0) FROM TPRODUTOS WHERE CHAVE = :PRODUTO", &chaveProduto);
   if (produto.IsEmpty()) throw core::TExcecoesWebService("O produto %d não foi encontrado.", m.produto);
   int metodo = 0;
-  const int link = LinkSubestoque(ctx, m, metodo);
+  const int link = LinkSubestoque(ctx, m.produto, m.subestoque, metodo);
   // Nothing to record: no row of quantity 0 enters the journal.
   if (m.quantidade == 0) {
     transacao.Commit();
@@ -161,6 +166,23 @@ bool MovimentarEstoque(core::RequestContext& ctx, const MovimentoEstoque& m) {
   const bool colocado = restante == 0;
   transacao.Finish(colocado);
   return colocado;
+}
+
+void TravarEstoquesDasLinhas(core::RequestContext& ctx, core::TKVTClientDataSet& linhas,
+                             std::string_view colunaSubestoque) {
+  std::set<std::pair<int, int>> estoques;
+  for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+    estoques.emplace(linhas.GetInt("NCHPRODUTO"), linhas.GetInt(colunaSubestoque));
+  }
+  linhas.First();
+  // Missing links are made in product order first, so that two documents
+  // making the same new links meet at the first one rather than crosswise.
+  std::vector<core::db::LinhaTravar> links;
+  for (const auto& [produto, subestoque] : estoques) {
+    int metodo = 0;
+    links.push_back({kTabelaLinks, LinkSubestoque(ctx, produto, subestoque, metodo)});
+  }
+  core::db::TravarLinhasEmOrdem(ctx.Conexao(), std::move(links));
 }
 
 bool ControlarImpressaoEtiquetas(core::RequestContext& ctx, int produto, int quantidadeImpressa, int subestoque) {

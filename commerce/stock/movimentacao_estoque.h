@@ -5,11 +5,13 @@
 // receipts (14).
 
 #include <string>
+#include <string_view>
 
 #include "core/types/date_time.h"
 
 namespace kvt::core {
 class RequestContext;
+class TKVTClientDataSet;
 }
 
 namespace kvt::commerce {
@@ -38,6 +40,17 @@ struct MovimentoEstoque {
 // keeps nothing). A shortage in the sub-stock, a link held by another
 // request, or a kind that does not move stock raise the REST error.
 bool MovimentarEstoque(core::RequestContext& ctx, const MovimentoEstoque& movimento);
+
+// The first step of a document that moves the stock of several products (a
+// sale's finish or reversal, a return, a goods receipt, an inventory), taken
+// after the document's own lock: the sub-stock link of every product and
+// sub-stock its lines name (NCHPRODUTO and `colunaSubestoque`), made where
+// missing, locked in the order of their keys before the first movement. Two
+// documents that share products then run one after the other, instead of
+// each holding a link the other waits for. The cursor is left on the first
+// line.
+void TravarEstoquesDasLinhas(core::RequestContext& ctx, core::TKVTClientDataSet& linhas,
+                             std::string_view colunaSubestoque = "NCHSUBESTOQUE");
 
 // Records labels printed for the product against its entries with labels
 // still to print (in one sub-stock, every one for 0), oldest first; what is

@@ -95,9 +95,11 @@ std::int64_t ComercioServidorTeste::Inteiro(const std::string& sql) { return ctx
 double ComercioServidorTeste::Real(const std::string& sql) { return ctx().Conexao().ScalarReal(sql); }
 
 json ComercioServidorTeste::CamposDevolucao(int cliente) const {
-  return {{"NCHEMPRESA", empresa_}, {"NCHCLIENTE", cliente},
-          {"TDESCRICAO", "Troca"},  {"NTIPODOCORIGEM", core::tdPedidoVenda},
-          {"NDOCORIGEM", 77},       {"DDATAHORA_DEVOLUCAO", "10/03/2025"}};
+  return {{"NCHEMPRESA", empresa_},
+          {"NCHCLIENTE", cliente},
+          {"TDESCRICAO", "Troca"},
+          {"NTIPODOCORIGEM", core::tdPedidoVenda},
+          {"DDATAHORA_DEVOLUCAO", "10/03/2025"}};
 }
 
 int ComercioServidorTeste::NovoProduto(const std::string& descricao, json campos) {

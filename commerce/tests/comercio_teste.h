@@ -37,7 +37,8 @@ class ComercioServidorTeste : public kvt::teste::TesteServidorReal {
   std::int64_t Inteiro(const std::string& sql);
   double Real(const std::string& sql);
 
-  // The fields of a customer's return of a sale, as clients insert one.
+  // The fields of a customer's return, as clients insert one; it names no
+  // sale, so its lines are bounded by none.
   nlohmann::json CamposDevolucao(int cliente) const;
 
   // A product of the shop's price table (more fields may be given).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,7 +93,9 @@ TEST_F(CorridaComercioTest, ClientsFinishingOneDocumentAtOnceFinishItOnce) {
          Condicao(pedido, 12.5, 1);
          return Documento{pedido, item.status == 200 ? item.json[0].get<int>() : 0};
        },
-       [](const Documento& d) { return ChamadaCorrida{"TdmServerPedidoVenda", "FinalizarVenda", {N(d.chave)}, ""}; },
+       [](const Documento& d) {
+         return ChamadaCorrida{"TdmServerPedidoVenda", "FinalizarVenda", {N(d.chave)}, ""};
+       },
        [](const Documento& d) { return "O pedido de venda Nº " + N(d.chave) + " já foi finalizado."; },
        core::tdPedidoVenda, -1,
        [&](const Documento& d) {
@@ -126,7 +129,6 @@ TEST_F(CorridaComercioTest, ClientsFinishingOneDocumentAtOnceFinishItOnce) {
                                                           {"NCHCLIENTE", cliente_},
                                                           {"TDESCRICAO", "Troca"},
                                                           {"NTIPODOCORIGEM", core::tdPedidoVenda},
-                                                          {"NDOCORIGEM", 77},
                                                           {"DDATAHORA_DEVOLUCAO", "10/03/2025"}});
          const int item = Inserir("TBD_ItensDevolucao", {{"NCHDEVOLUCAO", devolucao},
                                                          {"NCHPRODUTO", produto},
@@ -158,13 +160,62 @@ TEST_F(CorridaComercioTest, ClientsFinishingOneDocumentAtOnceFinishItOnce) {
        [](const Documento& d) {
          return ChamadaCorrida{"TdmServerInventario", "FinalizarInventario", {N(d.chave), "false"}, ""};
        },
-       [](const Documento&) { return std::string("O inventário já foi finalizado."); }, core::tdInvenario, 1,
-       nullptr},
+       [](const Documento&) { return std::string("O inventário já foi finalizado."); }, core::tdInvenario, 1, nullptr},
   };
   for (const CasoCorrida& c : casos) {
     Correr(c, 2, 20);
     Correr(c, 8, 10);
   }
+}
+
+// Two sales sharing two products, their lines in opposite orders, finished
+// at the same moment as the master and as an ordinary user: each locks the
+// links of both products in key order before its first exit, so one waits
+// for the other and both finish, with no deadlock, no wait that runs out
+// and no call run again.
+TEST_F(CorridaComercioTest, TwoSalesSharingTwoProductsFinishedAtOnceBothFinish) {
+  UsuarioComum();
+  // A finish posts receivables: the ordinary user's group may make them.
+  Executar(
+      "INSERT INTO TPERMISSOES_FINANCEIRO (NCHGRUPOPERMISSOES, LCONTASREC_ACESSAR, LCONTASREC_CADASTRAR) "
+      "VALUES (9030, 1, 1)");
+  const std::vector<kvt::teste::UsuarioCorrida> usuarios{{kUsuario, kSenha}, {"balcao", "senha-balcao"}};
+  const int copo = ProdutoEmEstoque("Copo", 2, 1000);
+  const int jarra = ProdutoEmEstoque("Jarra", 3, 1000);
+  std::vector<std::array<int, 2>> pedidos;
+  const auto venda = [&](int primeiro, int segundo) {
+    const int pedido = NovoPedido();
+    for (const int produto : {primeiro, segundo}) {
+      EXPECT_EQ(Pedido("InserirItemPedido", {N(pedido), N(produto), "0", "1"}).status, 200);
+    }
+    Condicao(pedido, 5, 1);
+    return pedido;
+  };
+  kvt::teste::CorridaSemEspera(
+      Porta(), usuarios, 2, 30,
+      [&](int rodada) {
+        pedidos.resize(static_cast<std::size_t>(rodada) + 1);
+        pedidos[static_cast<std::size_t>(rodada)] = {venda(copo, jarra), venda(jarra, copo)};
+      },
+      [&](int cliente, int rodada) {
+        return ChamadaCorrida{"TdmServerPedidoVenda",
+                              "FinalizarVenda",
+                              {N(pedidos[static_cast<std::size_t>(rodada)][static_cast<std::size_t>(cliente)])},
+                              ""};
+      },
+      [&](int rodada, const std::vector<RespostaRest>& respostas) {
+        for (const RespostaRest& r : respostas) EXPECT_EQ(r.CorpoOuErro(), "[true]");
+        for (const int pedido : pedidos[static_cast<std::size_t>(rodada)]) {
+          EXPECT_EQ(Inteiro("SELECT COALESCE(LVENDA_FINALIZADA, 0) FROM TPEDIDO_VENDA WHERE CHAVE = " + N(pedido)), 1);
+          EXPECT_DOUBLE_EQ(Real("SELECT COALESCE(SUM(M.NQUANTIDADE), 0) FROM TMOVIMENTACOES_ESTOQUES M JOIN "
+                                "TITENS_PEDIDO_VENDA I ON I.CHAVE = M.NCHITEM_DOCUMENTO WHERE M.NTIPO_DOCUMENTO = 12 "
+                                "AND I.NCHPEDIDO_VENDA = " +
+                                N(pedido)),
+                           -2.0);
+        }
+      });
+  EXPECT_DOUBLE_EQ(Saldo(copo, loja_), 1000 - 2 * 2 * 30);
+  EXPECT_DOUBLE_EQ(Saldo(jarra, loja_), 1000 - 2 * 2 * 30);
 }
 
 }  // namespace

@@ -30,6 +30,14 @@ class DevolucoesTest : public ComercioServidorTeste {
 
   int NovaDevolucao() { return Inserir("TBD_Devolucoes", CamposDevolucao(cliente_)); }
 
+  // An order of that total to abate from, written as it stands.
+  int PedidoDeValor(double total) {
+    Executar("INSERT INTO TPEDIDO_VENDA (NCHEMPRESA, NCHCLIENTE, NVALOR_VENDA, NVALOR_TOTAL) VALUES (" +
+             std::to_string(empresa_) + ", " + std::to_string(cliente_) + ", " + std::to_string(total) + ", " +
+             std::to_string(total) + ")");
+    return static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TPEDIDO_VENDA"));
+  }
+
   json Item(int devolucao, int produto, double quantidade, double unitario, int subestoque) {
     return {{"NCHDEVOLUCAO", devolucao},
             {"NCHPRODUTO", produto},
@@ -106,30 +114,32 @@ TEST_F(DevolucoesTest, AFinishedReturnPutsItsGoodsBackAndItsCreditIsAbatedUpToIt
   EXPECT_EQ(segunda.Erro(), "A devolução Nº " + std::to_string(devolucao) + " já foi finalizada.");
   EXPECT_EQ(EntradasDevolucao(), entradas);
 
+  const int pedido = PedidoDeValor(100);
+  const int outro = PedidoDeValor(100);
   const auto abater = [&](double valor, int documento) {
     return TentarInserir("TBD_AbatimentoDevolucaoDocumento", {{"NCHDEVOLUCAO", devolucao},
                                                               {"NTIPODOCORIGEM", core::tdPedidoVenda},
                                                               {"NDOCORIGEM", documento},
                                                               {"NVALOR_ABATIDO", valor}});
   };
-  EXPECT_EQ(abater(10, 500).status, 200);
-  EXPECT_EQ(abater(5, 500).status, 200);
+  EXPECT_EQ(abater(10, pedido).status, 200);
+  EXPECT_EQ(abater(5, pedido).status, 200);
   EXPECT_DOUBLE_EQ(Saldo(devolucao).get<double>(), 10.0);
   const auto doCliente = Linhas("TBD_Devolucoes.SQLSaldoDevolucoes", {{"CLIENTE", cliente_}});
   ASSERT_EQ(doCliente.size(), 1u);
   EXPECT_DOUBLE_EQ(doCliente[0]["SALDO_DEVOLUCAO"].get<double>(), 10.0);
   const auto abatido =
-      Linhas("TBD_AbatimentoDevolucaoDocumento.SQLValorAbatidoDocumento", {{"TIPO_DOC", 12}, {"DOCUMENTO", 500}});
+      Linhas("TBD_AbatimentoDevolucaoDocumento.SQLValorAbatidoDocumento", {{"TIPO_DOC", 12}, {"DOCUMENTO", pedido}});
   ASSERT_EQ(abatido.size(), 1u);
   EXPECT_DOUBLE_EQ(abatido[0]["VALOR_ABATIDO"].get<double>(), 15.0);
 
   // Beyond the balance: refused, and nothing of it kept.
-  const kvt::teste::RespostaRest excesso = abater(10.01, 501);
+  const kvt::teste::RespostaRest excesso = abater(10.01, outro);
   EXPECT_EQ(excesso.status, 500);
   EXPECT_EQ(excesso.Erro(),
             "O valor abatido (10,01) é maior que o saldo da devolução Nº " + std::to_string(devolucao) + " (10,00).");
-  EXPECT_EQ(abater(-1, 501).status, 500);
-  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TABATIMENTO_DEVOLUCAO_DOC WHERE NDOCORIGEM = 501"), 0);
+  EXPECT_EQ(abater(-1, outro).status, 500);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TABATIMENTO_DEVOLUCAO_DOC WHERE NDOCORIGEM = " + std::to_string(outro)), 0);
   // An abatement changed counts what it had taken as still available.
   const int abatimento = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TABATIMENTO_DEVOLUCAO_DOC"));
   EXPECT_EQ(
@@ -142,7 +152,7 @@ TEST_F(DevolucoesTest, AFinishedReturnPutsItsGoodsBackAndItsCreditIsAbatedUpToIt
       200);
   EXPECT_DOUBLE_EQ(Saldo(devolucao).get<double>(), 0.0);
   // The whole balance is used: not a cent more.
-  EXPECT_EQ(abater(0.01, 501).status, 500);
+  EXPECT_EQ(abater(0.01, outro).status, 500);
 }
 
 TEST_F(DevolucoesTest, AFailedStockEntryKeepsNothingOfTheFinish) {
@@ -239,7 +249,7 @@ TEST_F(DevolucoesTest, AFinishedReturnRefusesChangesAndBadInputIsAnErrorThatKeep
   ASSERT_EQ(linhas.RecordCount(), 1u);
   EXPECT_EQ(linhas.AsInteger(0, 0), cliente_);
   EXPECT_EQ(linhas.AsInteger(0, 1), empresa_);
-  EXPECT_EQ(linhas.AsInteger(0, 2), 77);
+  EXPECT_EQ(linhas.AsInteger(0, 2), 0);
   EXPECT_EQ(linhas.AsInteger(0, 3), 1);
   EXPECT_DOUBLE_EQ(linhas.AsReal(0, 4), 2.0);
   EXPECT_DOUBLE_EQ(linhas.AsReal(0, 5), 20.0);
@@ -254,6 +264,7 @@ TEST_F(DevolucoesTest, AFinishedReturnRefusesChangesAndBadInputIsAnErrorThatKeep
 }
 
 TEST_F(DevolucoesTest, TwoAbatementsOfTheSameCreditNeverBothWin) {
+  const int pedido = PedidoDeValor(1000);
   for (int rodada = 0; rodada < 3; ++rodada) {
     const int devolucao = NovaDevolucao();
     Inserir("TBD_ItensDevolucao", Item(devolucao, camisa_, 3, 5, loja_));
@@ -262,9 +273,11 @@ TEST_F(DevolucoesTest, TwoAbatementsOfTheSameCreditNeverBothWin) {
     std::atomic<int> recusados{0};
     const auto abater = [&] {
       kvt::teste::ClienteRest cliente(Porta(), kUsuario, kSenha);
-      const kvt::teste::RespostaRest r =
-          kvt::teste::InserirRest(cliente, "TBD_AbatimentoDevolucaoDocumento",
-                                  {{"NCHDEVOLUCAO", devolucao}, {"NDOCORIGEM", 900}, {"NVALOR_ABATIDO", 10.0}});
+      const kvt::teste::RespostaRest r = kvt::teste::InserirRest(cliente, "TBD_AbatimentoDevolucaoDocumento",
+                                                                 {{"NCHDEVOLUCAO", devolucao},
+                                                                  {"NTIPODOCORIGEM", core::tdPedidoVenda},
+                                                                  {"NDOCORIGEM", pedido},
+                                                                  {"NVALOR_ABATIDO", 10.0}});
       if (r.status == 200 && r.json[0].get<int>() != 0) {
         ++aceitos;
       } else if (r.status == 500) {

@@ -84,13 +84,24 @@ std::string DiaMesAno(core::DateTime d) {
   return core::Format("%02d/%02d/%04d", p.day, p.month, p.year);
 }
 
-// A lower reading never lowers the odometer. False for a vehicle that is
+// A lower reading never lowers the odometer. The vehicle's row is held and
+// its reading read under that hold, so that two readings sent at once end
+// at the higher one whichever commits first. False for a vehicle that is
 // not there: a checked trip without one is refused, not an error.
 bool ElevarKMVeiculo(core::RequestContext& ctx, int chaveVeiculo, int km) {
-  const auto veiculo = core::AbrirTabela<TBD_Frota>(ctx, chaveVeiculo);
-  if (chaveVeiculo <= 0 || veiculo->Inserindo()) return false;
-  if (veiculo->KM() < km) veiculo->SetKM(km);
-  return veiculo->Gravar();
+  if (chaveVeiculo <= 0) return false;
+  core::db::TransactionScope transacao(ctx.Conexao());
+  const core::db::RowSet lido =
+      core::db::TravarLinha(ctx.Conexao(), TBD_Frota::kTabela, "COALESCE(NKM, 0)", chaveVeiculo);
+  if (lido.IsEmpty()) return false;
+  bool ok = true;
+  if (lido.AsInteger(0, 0) < km) {
+    const auto veiculo = core::AbrirTabela<TBD_Frota>(ctx, chaveVeiculo);
+    veiculo->SetKM(km);
+    ok = veiculo->Gravar();
+  }
+  transacao.Finish(ok);
+  return ok;
 }
 
 }  // namespace

@@ -202,5 +202,29 @@ TEST_F(CorridaFrotaTest, AVehicleLeavesOnceWhenDispatchersOfTwoSheetsSendIt) {
   }
 }
 
+// Two readings of one vehicle's odometer sent at the same moment, the
+// higher and the lower, as the master and as an ordinary user: the vehicle's
+// row is held while its reading is compared, so both are accepted and the
+// reading ends at the higher whichever ran first.
+TEST_F(CorridaFrotaTest, TwoOdometerReadingsSentAtOnceEndAtTheHigher) {
+  const int grupo = InserirLinha("TGRUPOSPERMISSOES", "TDESCRICAO, LCONTROLE_TOTAL", "'Odômetro', 'F'");
+  const int usuario =
+      InserirLinha("TUSUARIOS", "TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES", "'odometro', 'T', " + N(grupo));
+  DefinirSenha(usuario, "senha-odometro");
+  const std::vector<kvt::teste::UsuarioCorrida> usuarios{{kUsuario, kSenha}, {"odometro", "senha-odometro"}};
+  const int veiculo = NovoVeiculo("Van");
+  const std::string leituras[] = {"2000", "1000"};
+  kvt::teste::CorridaSemEspera(
+      Porta(), usuarios, 2, 30, [&](int) { Executar("UPDATE TFROTA SET NKM = 0 WHERE CHAVE = " + N(veiculo)); },
+      [&](int cliente, int) {
+        return ChamadaCorrida{
+            "TdmServerFrota", "AtualizarKMVeiculo", {N(veiculo), leituras[static_cast<std::size_t>(cliente)]}, ""};
+      },
+      [&](int, const std::vector<RespostaRest>& respostas) {
+        for (const RespostaRest& r : respostas) EXPECT_EQ(r.CorpoOuErro(), "[true]");
+        EXPECT_EQ(Inteiro("SELECT NKM FROM TFROTA WHERE CHAVE = " + N(veiculo)), 2000);
+      });
+}
+
 }  // namespace
 }  // namespace kvt::fleet::testes
