@@ -45,8 +45,9 @@ void FlagsDoDeltaNaFormaDaColuna(const db::TableInfo& tabela, nlohmann::ordered_
     if (valor.is_boolean()) lido = valor.get<bool>();
     if (valor.is_number()) lido = LogicoDoValor(Value(valor.get<double>()));
     if (valor.is_string()) lido = LerLogico(valor.get_ref<const std::string&>());
-    if (!lido)
+    if (!lido) {
       throw TExcecoesWebService("%s", MensagemLogicoInvalido(TextoDoJson(valor, Regional()), UpperAscii(nome)));
+    }
     valor = texto ? nlohmann::ordered_json(*lido ? "T" : "F") : nlohmann::ordered_json(*lido ? 1 : 0);
     par[1] = static_cast<int>(texto ? tdpString : tdpInteger);
   }
