@@ -35,6 +35,10 @@ class LeituraLogicaTest : public PedidoVendaTeste {
     return cliente.Chamar("TServerMethods", "UpdateAtualizarDados", {std::to_string(chave)},
                           json::array({json{{"ClasseServidor", classe}}, campos}).dump());
   }
+  static RespostaRest InserirComo(ClienteRest& cliente, const std::string& classe, const json& campos) {
+    return cliente.Chamar("TServerMethods", "AcceptInserirDados", {},
+                          json::array({json{{"ClasseServidor", classe}}, campos}).dump());
+  }
   int PedidoFinalizado(const std::string& descricao) {
     const int produto = ProdutoEmEstoque(descricao, 10, 5);
     json campos = CamposPedido();
@@ -132,6 +136,26 @@ TEST_F(LeituraLogicaTest, AStateColumnComparesAsTheFlagItSpells) {
       EXPECT_EQ(r.CorpoOuErro(), "[true]");
       EXPECT_EQ(Linha("TNOTA_FISCAL", nota)["LASSINADA"], "0");
     }
+    // Set in any spelling, the mark is read as the flag and refused as a
+    // state column, whatever type code it came with; the draft stays.
+    const json antes = Linha("TNOTA_FISCAL", nota);
+    for (const Grafia& g : kVerdadeiras) {
+      for (const int codigo : {g.codigo, 0, 1}) {
+        SCOPED_TRACE(g.valor.dump() + " " + std::to_string(codigo));
+        const RespostaRest r = Atualizar(*cliente, "TBD_NotaFiscal", nota,
+                                         {{"TDEST_NOME", {"Outro", 1, 60}}, {"LASSINADA", {g.valor, codigo, 0}}});
+        EXPECT_EQ(r.Erro(),
+                  "O campo LASSINADA da tabela TNOTA_FISCAL só é alterado pelo método TransmitirNotaFiscal; deixe-o "
+                  "fora da alteração ou envie o valor gravado.");
+        const RespostaRest nova = InserirComo(
+            *cliente, "TBD_NotaFiscal",
+            {{"NNUMERO", {78, 0, 0}}, {"NCHEMPRESA", {empresa_, 0, 0}}, {"LASSINADA", {g.valor, codigo, 0}}});
+        EXPECT_EQ(nova.Erro(),
+                  "O campo LASSINADA da tabela TNOTA_FISCAL só é preenchido pelo método TransmitirNotaFiscal; deixe-o "
+                  "fora do registro novo ou envie-o vazio.");
+      }
+    }
+    EXPECT_EQ(Linha("TNOTA_FISCAL", nota), antes);
   }
 }
 

@@ -1,10 +1,14 @@
 #include "core/params/parametros_sql.h"
 
+#include <optional>
+#include <string>
+
 #include "core/errors/excecoes_web_service.h"
 #include "core/text/ascii.h"
 #include "core/text/listas.h"
 #include "core/text/utf8.h"
 #include "core/types/date_time.h"
+#include "core/types/logico.h"
 
 namespace kvt::core {
 
@@ -15,6 +19,21 @@ void RedefinirInteiros(Parametros& parametros, std::initializer_list<std::string
     if (p.IsNull()) continue;
     for (std::string_view nome : nomes) {
       if (NomeParametro(p, nome)) p.SetInteger(p.value.AsInteger());
+    }
+  }
+}
+
+bool LogicoDoParametro(const Parametro& p) {
+  if (const std::optional<bool> lido = LogicoDoValor(p.value)) return *lido;
+  const std::string enviado = p.value.kind() == ValueKind::Bytes ? std::string() : p.value.AsText();
+  throw TExcecoesWebService("%s", MensagemLogicoInvalido(enviado, p.name));
+}
+
+void RedefinirLogicosTexto(Parametros& parametros, std::initializer_list<std::string_view> nomes) {
+  for (Parametro& p : parametros) {
+    if (p.IsNull()) continue;
+    for (std::string_view nome : nomes) {
+      if (NomeParametro(p, nome)) p.SetText(LogicoDoParametro(p) ? "T" : "F");
     }
   }
 }

@@ -19,6 +19,16 @@ bool NomeParametro(const Parametro& p, std::string_view nome);
 // whatever type they came in.
 void RedefinirInteiros(Parametros& parametros, std::initializer_list<std::string_view> nomes);
 
+// The flag the parameter's value spells (core/types/logico.h); raises
+// TExcecoesWebService naming the parameter when it spells none.
+bool LogicoDoParametro(const Parametro& p);
+
+// The named parameters, when given and not NULL, become the flag they spell
+// in the form a one-character flag column stores ("T" or "F"), so that a
+// "true", "S" or 1 finds the rows stored "T". A value that spells no flag
+// raises TExcecoesWebService naming the parameter.
+void RedefinirLogicosTexto(Parametros& parametros, std::initializer_list<std::string_view> nomes);
+
 // The named parameters, when given and not NULL, become dates: their day,
 // plus `dias` days (1 for the end of a range compared with "<").
 void RedefinirDatas(Parametros& parametros, std::initializer_list<std::string_view> nomes, int dias = 0);

@@ -82,9 +82,14 @@ class Leitura {
       ++nivel.entre;
     } else if (k.E("AND") && nivel.entre > 0) {
       --nivel.entre;
-    } else if (k.E("AND") || k.E("OR") || k.E("NOT")) {
+    } else if (k.E("AND") || k.E("OR")) {
       nivel.grupo = true;
       Encerrar(nivel.atual);
+    } else if (k.E("NOT")) {
+      // A NOT before a comparison finds it empty; one inside it ("NOT IN",
+      // "NOT BETWEEN", "IS NOT") negates its operator, and the comparison
+      // goes on: both sides and the list stay one comparison.
+      nivel.grupo = true;
     } else if (k.tipo == TokenSql::Tipo::Literal) {
       Literal(i, nivel.atual);
     } else if (Contem(kTermosTemporais, k) || colunaTemporal_(i)) {

@@ -12,8 +12,9 @@
 // - the literal of a typed literal, DATE '...', TIME '...', TIMESTAMP '...';
 // - a literal in the same comparison as a date or time: a column of such a
 //   type, a typed literal, a conversion to such a type, the engine's clock
-//   words, DATEADD, DATEDIFF or EXTRACT. A comparison runs between AND, OR
-//   and NOT (the AND of a BETWEEN belongs to it); a parenthesised
+//   words, DATEADD, DATEDIFF or EXTRACT. A comparison runs between AND and
+//   OR (the AND of a BETWEEN belongs to it, and a NOT negates it or its
+//   operator without ending it: NOT IN, NOT BETWEEN); a parenthesised
 //   expression, a function's arguments and an IN list belong to the
 //   comparison around them, a parenthesised group of comparisons does not.
 //   The pattern of LIKE, CONTAINING and STARTING WITH is compared as text

@@ -7,6 +7,8 @@
 // compares as the same state, and no engine conversion message reaches the
 // client.
 
+#include <nlohmann/json.hpp>
+
 #include "core/db/catalogue.h"
 #include "core/params/parametros.h"
 
@@ -19,5 +21,15 @@ bool ColunaLogica(const db::ColumnInfo& coluna);
 // NULL stays NULL and an empty text stays empty in a text column. Raises
 // TExcecoesWebService naming the field when the value spells no flag.
 void ValorNaFormaDaColuna(const db::ColumnInfo& coluna, Parametro& p);
+
+// The fields of a delta ({NOME: [valor, tipo, tamanho]}) that name a flag
+// column of `tabela` are given the column's form and type code at the
+// door, whatever code they came with ("T" with the code of a number, 1
+// with the code of a text), so that every later reader of the delta (the
+// state columns, a class's own checks, the statement) sees the flag the
+// client meant. NULL, an empty text for a text column, and a JSON list or
+// object stay for their own checks; a value that spells no flag raises
+// TExcecoesWebService naming the field.
+void FlagsDoDeltaNaFormaDaColuna(const db::TableInfo& tabela, nlohmann::ordered_json& campos);
 
 }  // namespace kvt::core

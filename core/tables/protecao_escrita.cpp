@@ -11,6 +11,7 @@
 #include "core/json/leitura_ordenada.h"
 #include "core/json/resumo_delta.h"
 #include "core/system_tables/protecao_tabelas_acesso.h"
+#include "core/tables/coluna_logica.h"
 #include "core/tables/colunas_secretas.h"
 #include "core/tables/documentos_fechados.h"
 #include "core/tables/recusa_exclusao.h"
@@ -78,6 +79,9 @@ void ConferirDelta(RequestContext& ctx, const ClasseTabela& classe, nlohmann::or
     // A password's own refusal first: it names what the field must carry.
     RetirarColunasSecretas(classe.NomeTabela(), delta[1]);
     RecusarValoresCompostos(delta[1]);
+    if (const db::TableInfo* tabela = ctx.Catalogo()->FindTable(classe.NomeTabela())) {
+      FlagsDoDeltaNaFormaDaColuna(*tabela, delta[1]);
+    }
   }
   ExigirDireitoTabelaAcesso(ctx, classe.NomeTabela());
 }

@@ -207,9 +207,10 @@ TEST(CondicaoLivreTest, TheEnginesClockWordsBecomeTheBusinessClock) {
 // keeps any form.
 TEST(CondicaoLivreTest, ATextReadAsADateIsTakenOnlyInAStrictForm) {
   const RegrasCondicao regras = RegrasComCatalogo();
-  for (const char* relogio :
-       {"'NOW.'", "'NOW,'", "'now;'", "'TODAY.'", "'TOMORROW/'", "'Yesterday-'", "' NOW '", "x'4E4F572E'", "q'{NOW.}'",
-        "Q'<today,>'", "_UTF8'NOW.'", "_UTF8 x'4E4F57'", "'10-MAR-2024'", "''", "'2024-01-01T10:00'"}) {
+  for (const char* relogio : {"'NOW.'",       "'NOW,'",          "'now;'",        "'TODAY.'",   "'TOMORROW/'",
+                              "'Yesterday-'", "' NOW '",         "x'4E4F572E'",   "q'{NOW.}'",  "Q'<today,>'",
+                              "_UTF8'NOW.'",  "_UTF8 x'4E4F57'", "'10-MAR-2024'", "''",         "'2024-01-01T10:00'",
+                              "'TODAY'",      "'today'",         "x'544F444159'", "q'{TODAY}'", "_UTF8'TODAY'"}) {
     const std::string r = relogio;
     for (const std::string& condicao : {
              "DDATA > " + r,
@@ -226,6 +227,15 @@ TEST(CondicaoLivreTest, ATextReadAsADateIsTakenOnlyInAStrictForm) {
              "EXTRACT(DAY FROM " + r + ") = 1",
              "CHAVE = 1 AND NOT DDATA < " + r + " OR CHAVE = 2",
              "A.DDATA >= " + r,
+             // A NOT inside a comparison negates its operator and ends nothing.
+             "DDATA NOT IN (" + r + ")",
+             "DDATA NOT IN (" + r + ", '2024-01-01')",
+             "DDATA NOT BETWEEN " + r + " AND '2024-01-31'",
+             "DDATA NOT BETWEEN 'YESTERDAY' AND " + r,
+             r + " NOT IN (CURRENT_DATE)",
+             r + " NOT BETWEEN DDATA AND CURRENT_DATE",
+             "CHAVE = 1 OR NOT (DDATA NOT IN (" + r + "))",
+             "NOT " + r + " = DDATA",
          }) {
       EXPECT_NE(CondicaoParaMotorMotivo(condicao, regras).find("lido como data ou hora"), std::string::npos)
           << condicao;
@@ -239,6 +249,9 @@ TEST(CondicaoLivreTest, ATextReadAsADateIsTakenOnlyInAStrictForm) {
            "(TDESCRICAO = 'NOW' OR DDATA > '2024-01-01') AND TDESCRICAO STARTING WITH 'TODAY'",
            "CAST(DDATA AS VARCHAR(20)) LIKE '%NOW%' AND EXTRACT(YEAR FROM DDATA) = 2024",
            "DDATA IS NULL OR TDESCRICAO IN ('NOW.', 'TODAY,')",
+           "DDATA NOT IN ('2024-01-01', '10.03.2024') AND DDATA NOT BETWEEN '2024-01-01' AND '2024-01-31'",
+           "TDESCRICAO NOT IN ('NOW', 'TODAY') AND NOT TDESCRICAO = 'today' AND DDATA IS NOT NULL",
+           "TDESCRICAO NOT LIKE 'TODAY%' AND TDESCRICAO NOT STARTING WITH 'NOW' AND NOT DDATA < '2024-01-01'",
        }) {
     EXPECT_EQ(CondicaoParaMotorMotivo(ok, regras), "") << ok;
   }

@@ -68,7 +68,7 @@ std::string TBD_ContasBancarias::SQLDadosContasBancarias() {
 
 std::string TBD_ContasBancarias::SQLListaContasBancarias() {
   core::RedefinirInteiros(ParametrosSql(), {"CONTA_BANCARIA"});
-  RedefinirTextos(ParametrosSql(), {"ATIVA"});
+  core::RedefinirLogicosTexto(ParametrosSql(), {"ATIVA"});
   return "SELECT CB.CHAVE, " + DescricaoCompleta("") +
          ", CB.NDIA_VENCIMENTO_FATURA, CB.NQTD_DIAS_FECHAMENTO_FATURA,\r\n"
          "       CB.TDESCRICAO\r\n"

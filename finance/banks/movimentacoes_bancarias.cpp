@@ -270,7 +270,7 @@ bool TravarParcelaCartaoDepositada(core::RequestContext& ctx, int parcela) {
   core::TKVTClientDataSet linha(core::db::TravarLinha(ctx.Conexao(), "TPAGAMENTOSCARTAO", "CHAVE, LEFETIVADO", parcela));
   if (linha.IsEmpty()) return false;
   linha.First();
-  return linha.GetStr("LEFETIVADO") == "T";
+  return linha.GetBln("LEFETIVADO");
 }
 
 }  // namespace kvt::finance

@@ -21,6 +21,7 @@
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/utf8.h"
+#include "core/types/logico.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/accounts/textos_financeiro.h"
 #include "finance/banks/bancos.h"
@@ -65,16 +66,17 @@ bool TemMovimento(core::RequestContext& ctx, int pagamento, int tipo) {
              &p) > 0;
 }
 
-// The cheque sits in a bank: its last movement (if any) is not a return.
+// The cheque sits in a bank: it has a last movement and that is not a
+// return (its flag read as every flag is).
 bool ChequeNoBanco(core::RequestContext& ctx, int cheque) {
   Parametros p;
   p.ParamByName("CHEQUE").SetInteger(cheque);
-  return ctx.Conexao().ScalarInteger(
-             "SELECT COUNT(*) FROM TMOVIMENTACAOBANCARIA M\r\n"
-             " WHERE M.CHAVE = (SELECT MAX(U.CHAVE) FROM TMOVIMENTACAOBANCARIA U\r\n"
-             "                   WHERE U.NCHEQUE = :CHEQUE AND U.NCHMOVIMENTACAO_TAXA IS NULL)\r\n"
-             "   AND COALESCE(M.LESTORNO, 'F') <> 'T'",
-             &p) > 0;
+  const core::db::RowSet ultima = ctx.Conexao().Query(
+      "SELECT M.LESTORNO FROM TMOVIMENTACAOBANCARIA M\r\n"
+      " WHERE M.CHAVE = (SELECT MAX(U.CHAVE) FROM TMOVIMENTACAOBANCARIA U\r\n"
+      "                   WHERE U.NCHEQUE = :CHEQUE AND U.NCHMOVIMENTACAO_TAXA IS NULL)",
+      &p);
+  return !ultima.IsEmpty() && !core::LogicoDoValor(ultima.GetValue(0, 0)).value_or(false);
 }
 
 // Locks the cheque's row for the rest of the transaction; a cheque that

@@ -87,7 +87,7 @@ void GravarCheque(TBD_Cheques& cheque) {
     throw core::TExcecoesWebService("Ocorreu um erro ao gravar o cheque nº %s.", cheque.NumeroCheque());
 }
 
-bool Estorno(const core::TKVTClientDataSet& movimento) { return movimento.GetStr("LESTORNO") == "T"; }
+bool Estorno(const core::TKVTClientDataSet& movimento) { return movimento.GetBln("LESTORNO"); }
 
 }  // namespace
 

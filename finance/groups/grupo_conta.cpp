@@ -42,8 +42,9 @@ std::string TBD_GrupoConta::SQLDadosGruposContasFilhos() {
 }
 
 std::string TBD_GrupoConta::SQLListaGrupoConta() {
+  core::RedefinirLogicosTexto(ParametrosSql(), {"ATIVO"});
   for (Parametro& p : ParametrosSql()) {
-    if ((NomeParametro(p, "ATIVO") || NomeParametro(p, "TIPO")) && !p.IsNull()) p.SetText(p.value.AsText());
+    if (NomeParametro(p, "TIPO") && !p.IsNull()) p.SetText(p.value.AsText());
   }
   return "SELECT G.CHAVE, G.TCODIGO || ' - ' || G.TDESCRICAO GRUPOCONTA, COALESCE(G.NCHGRUPOCONTAPAI, 0) PAI,\r\n"
          "       G.LEXIGIR_OBSERVACAO, G.TLEGENDA_OBSERVACAO\r\n"

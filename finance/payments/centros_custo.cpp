@@ -20,6 +20,7 @@ std::string CondicaoRateio(const Parametro& p, const char* tipo) {
 
 std::string TBD_CentroCusto::SQLPesquisa() {
   core::RedefinirInteiros(ParametrosSql(), {"CHAVE"});
+  core::RedefinirLogicosTexto(ParametrosSql(), {"ATIVO"});
   return "SELECT CHAVE, TCODIGO, TDESCRICAO, NTIPO FROM TCENTROCUSTO\r\n" +
          MontarFiltroParametros(MontarFiltroPesquisa(), [](const Parametro& p) -> std::string {
            if (NomeParametro(p, "CHAVE")) return "CHAVE = :CHAVE";

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -209,6 +211,37 @@ TEST_F(ChequesTest, BadCallsAreRefusedAndLeaveNothing) {
   ASSERT_EQ(Cheques("DepositarCheque", cheque, Dia(0)).status, 200);
   ASSERT_EQ(Cheques("UpdateEstornaUltimaMovimentacao", cheque).json, nlohmann::json::array({true}));
   EXPECT_EQ(Estado(cheque), "4:-:" + Iso(0));
+}
+
+// A return movement is read as one whatever spelling of a flag its row
+// holds, and a deposit as none: a cheque deposited, returned and deposited
+// again steps back one movement at a time, as the master and as an
+// ordinary user.
+TEST_F(ChequesTest, AMovementsReturnFlagIsReadInEverySpelling) {
+  CriarUsuarioComum("caixa");
+  kvt::teste::ClienteRest comum(Porta(), "caixa", kSenhaUsuarioComum);
+  const int cheque = Cheque(2, 1, TipoPagamento(1, 1));
+  const std::string chave = std::to_string(cheque);
+  const std::pair<const char*, const char*> grafias[] = {{"S", "N"}, {"t", "f"}, {"1", "0"}, {"s", "n"}, {"T", "F"}};
+  for (kvt::teste::ClienteRest* cliente : {&rest(), &comum}) {
+    for (const auto& [devolucao, deposito] : grafias) {
+      SCOPED_TRACE(std::string(devolucao) + "/" + deposito);
+      const auto noDia = [&](const char* metodo, int dia) {
+        return cliente->Chamar("TdmServerCheques", metodo, {chave, Dia(dia)}).CorpoOuErro();
+      };
+      ASSERT_EQ(noDia("DepositarCheque", -2), "[true]");
+      ASSERT_EQ(noDia("DevolverCheque", -1), "[true]");
+      ASSERT_EQ(noDia("DepositarCheque", 0), "[true]");
+      banco().Executar(std::string("UPDATE TMOVIMENTACAOBANCARIA SET LESTORNO = IIF(LESTORNO = 'T', '") + devolucao +
+                       "', '" + deposito + "') WHERE NCHEQUE = " + chave);
+      for (const std::string& estado : {"4:" + Iso(-2) + ":" + Iso(-1), "2:" + Iso(-2) + ":-", std::string("1:-:-")}) {
+        ASSERT_EQ(cliente->Chamar("TdmServerCheques", "UpdateEstornaUltimaMovimentacao", {chave}).CorpoOuErro(),
+                  "[true]");
+        EXPECT_EQ(Estado(cheque), estado);
+      }
+      EXPECT_EQ(Extrato(), "");
+    }
+  }
 }
 
 TEST_F(ChequesTest, TheChequeListsAndReport) {

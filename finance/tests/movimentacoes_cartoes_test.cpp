@@ -253,6 +253,32 @@ TEST_F(MovimentacoesCartoesTest, ACardInstalmentIsDepositedOnce) {
   EXPECT_EQ(banco().Inteiro("SELECT COUNT(*) FROM TMOVIMENTACAOBANCARIA WHERE NCHPARCELA_CARTAO = " + cartao), 1);
 }
 
+// An instalment whose row says it was deposited, in any spelling of a true
+// flag, is not deposited again, by the master or an ordinary user.
+TEST_F(MovimentacoesCartoesTest, AnInstalmentFlaggedDepositedInAnySpellingIsNotDepositedAgain) {
+  CriarUsuarioComum("tesouraria");
+  kvt::teste::ClienteRest comum(Porta(), "tesouraria", kSenhaUsuarioComum);
+  const int conta = Conta(1, "100");
+  ASSERT_EQ(CriarParcelas(1, conta, Pagamentos({{TipoPagamento(1, 2), "100", 0}})).status, 200);
+  const std::string pagamento = std::to_string(banco().Inteiro("SELECT MAX(CHAVE) FROM TPAGAMENTOSRECEBIDOS"));
+  for (kvt::teste::ClienteRest* cliente : {&rest(), &comum}) {
+    for (const char* efetivado : {"T", "t", "S", "s", "1"}) {
+      SCOPED_TRACE(efetivado);
+      const std::string cartao = std::to_string(banco().Inserir(
+          "TPAGAMENTOSCARTAO",
+          "NCONTABANCARIA, NPARCELAS, NPARCELA, NVALORPARCELA, NCHPAGAMENTO, NTIPO, NTAXA_OPERADORA, DTPREVISTADEBITO, "
+          "LEFETIVADO, NCHEMPRESA",
+          std::to_string(c_.contaBancaria) + ", 1, 1, 100, " + pagamento + ", 1, 0, " + teste::HojeSql() + ", '" +
+              efetivado + "', " + std::to_string(c_.empresa)));
+      const kvt::teste::RespostaRest r =
+          cliente->Chamar("TdmServerMovimentacoesBancarias", "LancarMovimentacaoCartao", {"1", cartao, kSemData});
+      EXPECT_EQ(r.status, 500) << r.corpo;
+      EXPECT_EQ(r.Erro(), "A parcela de cartão " + cartao + " já foi depositada.");
+      EXPECT_EQ(Movimentos(), 0);
+    }
+  }
+}
+
 // Sending the same card rows again replaces the interest they add to the
 // payment instead of adding it once more; a deposited row is not
 // rewritten.

@@ -10,6 +10,7 @@
 #include "core/security/segredos_selados.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/types/logico.h"
 #include "server/service/verificacao_inicio.h"
 #include "server/settings/codificacao_ini.h"
 #include "server/settings/leitura_ini.h"
@@ -79,17 +80,19 @@ int ChamadasBancoSimultaneas(const ConteudoIni& ini) {
   return valor;
 }
 
-// "1" is yes, "0" no, as the file has always held them; any other text is
-// refused rather than read as no.
+// Read as every door reads a flag: "1" and "0", as the file has always held
+// them, or true/false, T/F, S/N; any other text is refused rather than read
+// as no.
 bool Flag(const ConteudoIni& ini, const char* section, const char* key, bool padrao) {
   const EntradaIni* entrada = ini.Buscar(section, key);
   if (!entrada) return padrao;
-  if (entrada->valor != "0" && entrada->valor != "1") {
-    RecusarValor(
-        ini, *entrada,
-        core::Format("não é 0 nem 1; escreva %s=1 para sim ou %s=0 para não.", entrada->chave, entrada->chave));
+  const std::optional<bool> lido = core::LerLogico(entrada->valor);
+  if (!lido) {
+    RecusarValor(ini, *entrada,
+                 core::Format("não é um valor lógico; escreva %s=1 para sim ou %s=0 para não (%s).", entrada->chave,
+                              entrada->chave, core::kDicaLogico));
   }
-  return entrada->valor == "1";
+  return *lido;
 }
 
 char Separador(const ConteudoIni& ini, const char* key, char padrao) {

@@ -270,8 +270,9 @@ TEST_F(ApiSqlClienteTest, ClockWordsInAConditionAreTheBusinessClock) {
 // clock) it is refused unless it is digits and separators; the strict
 // forms still read, and a text compared with text keeps any form.
 TEST_F(ApiSqlClienteTest, ATextReadAsADateIsTakenOnlyInAStrictForm) {
-  const char* grafias[] = {"'NOW.'",      "'NOW,'",    "'NOW;'",      "'TODAY.'",    "'TOMORROW/'",
-                           "x'4E4F572E'", "q'{NOW.}'", "_UTF8'NOW.'", "'Yesterday-'"};
+  const char* grafias[] = {"'NOW.'",      "'NOW,'",        "'NOW;'",      "'TODAY.'",     "'TOMORROW/'",
+                           "x'4E4F572E'", "q'{NOW.}'",     "_UTF8'NOW.'", "'Yesterday-'", "'TODAY'",
+                           "'today'",     "x'544F444159'", "q'{TODAY}'",  "_UTF8'TODAY'"};
   const char* formas[] = {
       "U.DDATAHORA_CADASTRO > %s",
       "CAST(%s AS TIMESTAMP) > CURRENT_TIMESTAMP - 1",
@@ -280,6 +281,12 @@ TEST_F(ApiSqlClienteTest, ATextReadAsADateIsTakenOnlyInAStrictForm) {
       "CURRENT_DATE = %s",
       "U.CHAVE = 20 AND U.DDATAHORA_CADASTRO BETWEEN '2000-01-01' AND %s",
       "COALESCE(U.DDATAHORA_CADASTRO, %s) IS NOT NULL",
+      "U.DDATAHORA_CADASTRO NOT IN (%s)",
+      "U.CHAVE = 20 AND U.DDATAHORA_CADASTRO NOT IN ('2000-01-01', %s)",
+      "U.DDATAHORA_CADASTRO NOT BETWEEN '2000-01-01' AND %s",
+      "%s NOT IN (CURRENT_DATE)",
+      "%s NOT BETWEEN CURRENT_DATE - 1 AND CURRENT_DATE",
+      "U.CHAVE = 20 AND NOT (U.DDATAHORA_CADASTRO IN (%s))",
   };
   ClienteRest mestre(Porta(), kUsuario, kSenha);
   for (ClienteRest* cliente : {comum_.get(), &mestre}) {
@@ -296,6 +303,11 @@ TEST_F(ApiSqlClienteTest, ATextReadAsADateIsTakenOnlyInAStrictForm) {
              std::string("U.CHAVE = 20 AND CAST(x'323139392D30312D3031' AS DATE) > CURRENT_DATE"),
              std::string("U.CHAVE = 20 AND CURRENT_DATE > '2000-01-01' AND DATE q'{2000-01-01}' < CURRENT_DATE"),
              std::string("U.CHAVE = 20 AND U.TDESCRICAO <> 'NOW.' AND U.TDESCRICAO NOT STARTING WITH 'TODAY'"),
+             std::string("U.CHAVE = 20 AND (U.DDATAHORA_CADASTRO IS NULL OR U.DDATAHORA_CADASTRO NOT IN "
+                         "('2000-01-01', '01.01.2001') AND U.DDATAHORA_CADASTRO NOT BETWEEN '1900-01-01' AND "
+                         "'1900-12-31')"),
+             std::string(
+                 "U.CHAVE = 20 AND U.TDESCRICAO NOT IN ('TODAY', 'now') AND CURRENT_DATE NOT IN ('2000-01-01')"),
          }) {
       const RespostaRest r = GetDadosComo(*cliente, "TBD_Usuario.SQLPesquisa", Parametro("PESQUISA", condicao));
       ASSERT_EQ(r.status, 200) << condicao << " " << r.corpo;

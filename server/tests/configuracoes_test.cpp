@@ -50,6 +50,20 @@ TEST_F(ConfiguracoesTest, FirstStartCreatesTheFileWithItsDefaults) {
   EXPECT_EQ(text.find("PoolMapa"), std::string::npos);
 }
 
+// A flag in the file is read as every door reads one, whatever spelling
+// an operator writes.
+TEST_F(ConfiguracoesTest, AFlagTakesEverySpellingOfAFlag) {
+  for (const auto& [grafia, lido] :
+       {std::pair{"1", true}, std::pair{"true", true}, std::pair{" T ", true}, std::pair{"s", true},
+        std::pair{"0", false}, std::pair{"FALSE", false}, std::pair{"f", false}, std::pair{"N", false}}) {
+    SCOPED_TRACE(grafia);
+    Write(std::string("[SERVIDOR]\nBaseTeste=") + grafia + "\nBackupAutomatico=" + grafia + "\n");
+    const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
+    EXPECT_EQ(ini.BaseTeste, lido);
+    EXPECT_EQ(ini.BackupAutomatico, lido);
+  }
+}
+
 TEST_F(ConfiguracoesTest, MissingKeysTakeTheReadingDefaults) {
   Write("\xEF\xBB\xBF[SERVIDOR]\r\nPortaHTTP=9090\r\nBaseTeste=0\r\n");
   const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
@@ -448,11 +462,12 @@ TEST_F(ConfiguracoesTest, AValueTheServerDoesNotTakeIsRefusedNamingItsFileLineKe
        "linha 2, seção [SERVIDOR], chave EsperaTravaSegundos: o valor '' não é um número inteiro a partir de 1; "
        "escreva só os algarismos, como EsperaTravaSegundos=5."},
       {"[SERVIDOR]\nBaseTeste=sim\n",
-       "linha 2, seção [SERVIDOR], chave BaseTeste: o valor 'sim' não é 0 nem 1; escreva BaseTeste=1 para sim ou "
-       "BaseTeste=0 para não."},
-      {"[NFE]\n; the authority\nAjustaAguardaConsultaRet=true\n",
-       "linha 3, seção [NFE], chave AjustaAguardaConsultaRet: o valor 'true' não é 0 nem 1; escreva "
-       "AjustaAguardaConsultaRet=1 para sim ou AjustaAguardaConsultaRet=0 para não."},
+       "linha 2, seção [SERVIDOR], chave BaseTeste: o valor 'sim' não é um valor lógico; escreva BaseTeste=1 para "
+       "sim ou BaseTeste=0 para não (use true ou false, T ou F, S ou N, 1 ou 0)."},
+      {"[NFE]\n; the authority\nAjustaAguardaConsultaRet=2\n",
+       "linha 3, seção [NFE], chave AjustaAguardaConsultaRet: o valor '2' não é um valor lógico; escreva "
+       "AjustaAguardaConsultaRet=1 para sim ou AjustaAguardaConsultaRet=0 para não (use true ou false, T ou F, S ou "
+       "N, 1 ou 0)."},
       {"[REGIONAL]\nSeparadorDecimal=,.\n",
        "linha 2, seção [REGIONAL], chave SeparadorDecimal: o valor ',.' não é um caractere só; escreva, por exemplo, "
        "SeparadorDecimal=,."},

@@ -175,21 +175,6 @@ TEST_F(ServidorHttpTest, ConnectionsBeyondTheLimitCloseTheOldestOneWaitingForARe
   EXPECT_EQ(b.Enviar("GET", "/b").status, 200);
 }
 
-// Long enough for any loaded machine; the events the tests wait for come
-// far sooner.
-constexpr auto kEsperaLonga = 60s;
-
-// Calls `condicao` until it holds, for at most kEsperaLonga.
-template <class Condicao>
-bool Aguardar(Condicao condicao) {
-  const auto limite = std::chrono::steady_clock::now() + kEsperaLonga;
-  while (!condicao()) {
-    if (std::chrono::steady_clock::now() > limite) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 TEST_F(ServidorHttpTest, AConnectionSlowToSendItsHeadIsClosedWhileAKeepAliveOneMayWaitLonger) {
   ConfiguracaoHttp config;
   config.prazoCabecalho = 1s;
@@ -213,7 +198,7 @@ TEST_F(ServidorHttpTest, AConnectionSlowToSendItsHeadIsClosedWhileAKeepAliveOneM
     lento.Conectar();
     if (!caso.inicio.empty()) lento.EnviarParte(caso.inicio);
     bool fechada = false;
-    const auto limite = std::chrono::steady_clock::now() + kEsperaLonga;
+    const auto limite = std::chrono::steady_clock::now() + teste::kEsperaGenerosa;
     while (!fechada && std::chrono::steady_clock::now() < limite) {
       if (!caso.gotejo.empty()) {
         try {
@@ -224,7 +209,7 @@ TEST_F(ServidorHttpTest, AConnectionSlowToSendItsHeadIsClosedWhileAKeepAliveOneM
       }
       fechada = lento.EsperarFechamento(200ms);
     }
-    EXPECT_TRUE(fechada || lento.EsperarFechamento(kEsperaLonga));
+    EXPECT_TRUE(fechada || lento.EsperarFechamento(teste::kEsperaGenerosa));
   }
   // Idle for longer than the head's deadline by now, and still served.
   const RespostaTeste r = mantida.Enviar("GET", "/segunda");
@@ -243,12 +228,12 @@ TEST_F(ServidorHttpTest, SilentConnectionsHoldingEveryPlaceGiveWayToAWaitingClie
     silenciosos.push_back(std::make_unique<ClienteTeste>(Porta()));
     silenciosos.back()->Conectar();
   }
-  ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() == config.maxConexoes; }));
+  ASSERT_TRUE(teste::EsperarAte([&] { return servidor_->ConexoesAbertas() == config.maxConexoes; }));
 
   ClienteTeste esperando(Porta());
-  const RespostaTeste r = esperando.Enviar("GET", "/enfim", {}, {}, kEsperaLonga);
+  const RespostaTeste r = esperando.Enviar("GET", "/enfim", {}, {}, teste::kEsperaGenerosa);
   EXPECT_EQ(r.status, 200);
-  for (auto& silencioso : silenciosos) EXPECT_TRUE(silencioso->EsperarFechamento(kEsperaLonga));
+  for (auto& silencioso : silenciosos) EXPECT_TRUE(silencioso->EsperarFechamento(teste::kEsperaGenerosa));
 }
 
 // A socket connected from `origem` that never sends a byte; -1 when the
@@ -272,14 +257,6 @@ int SocketMudo(const std::string& origem, std::uint16_t porta) {
   return fd;
 }
 
-// The time of one request on a new connection.
-std::chrono::steady_clock::duration TempoDeUmaRequisicao(std::uint16_t porta) {
-  const auto inicio = std::chrono::steady_clock::now();
-  ClienteTeste cliente(porta);
-  EXPECT_EQ(cliente.Enviar("GET", "/sonda").status, 200);
-  return std::chrono::steady_clock::now() - inicio;
-}
-
 TEST_F(ServidorHttpTest, AThousandSilentSocketsFromAHundredAddressesDelayNoNewClient) {
   constexpr int kSockets = 1000;
   constexpr int kEnderecos = 100;
@@ -289,7 +266,9 @@ TEST_F(ServidorHttpTest, AThousandSilentSocketsFromAHundredAddressesDelayNoNewCl
   ::setrlimit(RLIMIT_NOFILE, &arquivos);
   if (arquivos.rlim_cur < 2 * kSockets + 256) GTEST_SKIP() << "too few file descriptors: " << arquivos.rlim_cur;
   ConfiguracaoHttp config;
-  config.prazoCabecalho = 600s;  // none of them times out within the test
+  // Beyond the new client's whole wait: an answer that waited for any
+  // silent socket's deadline would not come within it.
+  config.prazoCabecalho = 10 * teste::kEsperaGenerosa;
   Iniciar(config);
 
   std::vector<int> mudos;
@@ -298,25 +277,23 @@ TEST_F(ServidorHttpTest, AThousandSilentSocketsFromAHundredAddressesDelayNoNewCl
     ASSERT_GE(fd, 0) << i;
     mudos.push_back(fd);
   }
-  ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() >= config.maxConexoes; }));
+  ASSERT_TRUE(teste::EsperarAte([&] { return servidor_->ConexoesAbertas() >= config.maxConexoes; }));
   // A new client is answered without waiting for any silent socket's
-  // deadline. How much sooner is the machine's pace (a loaded one took over a
-  // second), which a test does not measure: the deadline is the bound.
-  const auto espera = TempoDeUmaRequisicao(Porta());
-  EXPECT_LT(espera, config.prazoCabecalho) << std::chrono::duration<double>(espera).count() << " s";
+  // deadline: its wait ends with the answer, long before the deadline.
+  EXPECT_EQ(ClienteTeste(Porta()).Enviar("GET", "/sonda", {}, {}, teste::kEsperaGenerosa).status, 200);
   for (const int fd : mudos) ::close(fd);
 }
 
 TEST_F(ServidorHttpTest, BeyondItsCapAnAddressBringsOneRequestPerConnectionUpToTwiceTheCap) {
   ConfiguracaoHttp config;
   config.conexoesPorEndereco = 2;
-  config.prazoCabecalho = 600s;  // the silent ones must stay for the whole test
+  config.prazoCabecalho = 10 * teste::kEsperaGenerosa;  // the silent ones stay for the whole test
   Iniciar(config);
   ClienteTeste a(Porta());
   ClienteTeste b(Porta());
   a.Conectar();
   ASSERT_EQ(b.Enviar("GET", "/b").status, 200);
-  ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() == 2; }));
+  ASSERT_TRUE(teste::EsperarAte([&] { return servidor_->ConexoesAbertas() == 2; }));
 
   const teste::LinhasNovasDoLog log;
   // Past the cap a connection brings its request for the handler to judge
@@ -332,12 +309,12 @@ TEST_F(ServidorHttpTest, BeyondItsCapAnAddressBringsOneRequestPerConnectionUpToT
   }
   // Twice the cap held (the connections refused above gone): the next is
   // refused before its request is read.
-  ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() == 2; }));
+  ASSERT_TRUE(teste::EsperarAte([&] { return servidor_->ConexoesAbertas() == 2; }));
   ClienteTeste c(Porta());
   ClienteTeste d(Porta());
   c.Conectar();
   d.Conectar();
-  ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() == 4; })) << servidor_->ConexoesAbertas();
+  ASSERT_TRUE(teste::EsperarAte([&] { return servidor_->ConexoesAbertas() == 4; })) << servidor_->ConexoesAbertas();
   for (int i = 0; i < 2; ++i) {
     ClienteTeste recusado(Porta());
     const RespostaTeste r = recusado.Enviar("GET", "/e");
@@ -349,7 +326,7 @@ TEST_F(ServidorHttpTest, BeyondItsCapAnAddressBringsOneRequestPerConnectionUpToT
   EXPECT_EQ(servidor_->ConexoesAbertas(), 4u);  // the refused ones were never counted
 
   for (ClienteTeste* silencioso : {&a, &c, &d}) silencioso->Fechar();
-  ASSERT_TRUE(Aguardar([&] { return servidor_->ConexoesAbertas() == 1; }));
+  ASSERT_TRUE(teste::EsperarAte([&] { return servidor_->ConexoesAbertas() == 1; }));
   EXPECT_EQ(ClienteTeste(Porta()).Enviar("GET", "/f").status, 200);
   EXPECT_EQ(b.Enviar("GET", "/g").status, 200);
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "server/jobs/pool_limitado.h"
+#include "testing/espera.h"
 
 namespace kvt::server::jobs {
 namespace {
@@ -22,10 +23,11 @@ struct Recurso {
 
 TEST(PoolLimitadoTest, AnEmptyPoolAnswersAtOnceWithNothing) {
   PoolLimitado<Recurso> pool;
-  const auto inicio = std::chrono::steady_clock::now();
-  EXPECT_FALSE(pool.Emprestar(10s));
-  // It did not wait out its time: how much sooner is the machine's pace.
-  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 10s);
+  // The answer comes while the wait it was given has far to run: it waited
+  // for nothing.
+  auto emprestimo = std::async(std::launch::async, [&] { return !pool.Emprestar(2 * teste::kEsperaGenerosa); });
+  ASSERT_EQ(emprestimo.wait_for(teste::kEsperaGenerosa), std::future_status::ready);
+  EXPECT_TRUE(emprestimo.get());
 }
 
 TEST(PoolLimitadoTest, EachObjectGoesToOneBorrowerAndComesBackWhenTheLoanEnds) {
@@ -65,7 +67,7 @@ TEST(PoolLimitadoTest, ASecondBorrowerWaitsUntilTheFirstGivesTheObjectBack) {
 
   std::atomic<bool> devolvido{false};
   auto segundo = std::async(std::launch::async, [&] {
-    auto emprestimo = pool.Emprestar(60s);
+    auto emprestimo = pool.Emprestar(teste::kEsperaGenerosa);
     // Only after the first loan ended may the object be lent again.
     return emprestimo && devolvido.load();
   });
