@@ -11,6 +11,8 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <sodium.h>
+
 #include <list>
 #include <memory>
 #include <mutex>
@@ -336,6 +338,74 @@ bool ReferenciaAceita(xmlNode* assinatura, const std::string& id, std::string& e
   return true;
 }
 
+// Every element of that local name, in any namespace, in document order.
+std::vector<xmlNode*> TodosDeNome(xmlNode* raiz, std::string_view nome) {
+  std::vector<xmlNode*> achados;
+  if (raiz != nullptr && raiz->type == XML_ELEMENT_NODE && Nome(raiz) == nome) achados.push_back(raiz);
+  if (raiz != nullptr) ProcurarTodos(raiz->children, nome, achados);
+  return achados;
+}
+
+bool Dentro(const xmlNode* no, const xmlNode* ancestral) {
+  for (; no != nullptr; no = no->parent) {
+    if (no == ancestral) return true;
+  }
+  return false;
+}
+
+// A reader takes the first element of a name wherever it stands, and a
+// comparison of digests the first DigestValue: whatever else of those
+// names the document holds could show a reader something other than what
+// was verified, so it is refused.
+bool SemOutraLeitura(xmlDoc* documento, const ElementoAssinado& elemento, xmlNode* assinatura,
+                     const AlvoAssinatura& alvo, std::string& erro) {
+  xmlNode* raiz = xmlDocGetRootElement(documento);
+  if (!alvo.docElement.empty() && TodosDeNome(raiz, alvo.docElement).size() != 1) {
+    erro = core::Format("O documento traz mais de um elemento %s", alvo.docElement);
+    return false;
+  }
+  const std::vector<xmlNode*> assinados = TodosDeNome(raiz, alvo.infElement);
+  if (assinados.front() != elemento.elemento || TodosDeNome(elemento.destino, alvo.infElement).size() != 1) {
+    erro = core::Format("O documento traz outro elemento %s além do assinado (Id %s)", alvo.infElement, elemento.id);
+    return false;
+  }
+  const std::vector<xmlNode*> assinaturas = TodosDeNome(raiz, "Signature");
+  for (xmlNode* outra : assinaturas) {
+    if (outra == assinatura) continue;
+    if (outra == assinaturas.front() || !NoDSig(outra, "Signature") || Dentro(outra, elemento.destino)) {
+      erro = core::Format("O documento traz outro elemento Signature além da assinatura do Id %s", elemento.id);
+      return false;
+    }
+  }
+  if (TodosDeNome(assinatura, "DigestValue").size() != 1) {
+    erro = "A assinatura deve trazer um único elemento DigestValue";
+    return false;
+  }
+  return true;
+}
+
+// The DigestValue of the signature's one reference, as written.
+std::string DigestDaReferencia(xmlNode* assinatura) {
+  xmlNode* no = FilhoDSig(FilhoDSig(FilhoDSig(assinatura, "SignedInfo"), "Reference"), "DigestValue");
+  TextoXml texto(no == nullptr ? nullptr : xmlNodeGetContent(no));
+  return texto ? std::string(reinterpret_cast<const char*>(texto.get())) : std::string();
+}
+
+// The bytes of a Base64 text, blanks and line breaks ignored; empty when
+// it is empty or no Base64.
+std::string BytesBase64(std::string_view base64) {
+  std::string bytes(base64.size() / 4 * 3 + 3, '\0');
+  std::size_t tamanho = 0;
+  const char* fim = nullptr;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), base64.data(), base64.size(),
+                        " \t\r\n", &tamanho, &fim, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      fim != base64.data() + base64.size()) {
+    return {};
+  }
+  bytes.resize(tamanho);
+  return bytes;
+}
+
 }  // namespace
 
 void IniciarXmlSec() {
@@ -404,7 +474,7 @@ std::string AssinarCadaXML(std::string_view xml, const AlvoAssinatura& alvo, TSS
 }
 
 bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, std::string& msgErro,
-                            std::string* certificadoAssinante) {
+                            AssinaturaConferida* conferida) {
   msgErro.clear();
   IniciarXmlSec();
   DocumentoXml documento;
@@ -422,6 +492,7 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
     return false;
   }
   if (!ReferenciaAceita(assinatura, elemento.id, msgErro)) return false;
+  if (!SemOutraLeitura(documento.get(), elemento, assinatura, alvo, msgErro)) return false;
   std::string der;
   ChaveXmlSec chave = ChaveDoCertificadoLevado(assinatura, msgErro, der);
   if (!chave) return false;
@@ -446,7 +517,7 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
     return false;
   }
   if (contexto->status == xmlSecDSigStatusSucceeded) {
-    if (certificadoAssinante != nullptr) *certificadoAssinante = std::move(der);
+    if (conferida != nullptr) *conferida = {.certificado = std::move(der), .digest = DigestDaReferencia(assinatura)};
     return true;
   }
   auto* referencia = static_cast<xmlSecDSigReferenceCtx*>(xmlSecPtrListGetItem(&contexto->signedInfoReferences, 0));
@@ -454,6 +525,11 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
                 ? "Assinatura inválida: o conteúdo assinado foi alterado (DigestValue não confere)"
                 : "Assinatura inválida: SignatureValue não confere com o certificado";
   return false;
+}
+
+bool MesmoDigest(std::string_view a, std::string_view b) {
+  const std::string bytes = BytesBase64(a);
+  return !bytes.empty() && bytes == BytesBase64(b);
 }
 
 }  // namespace kvt::nfe
