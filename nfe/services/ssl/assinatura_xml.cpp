@@ -11,8 +11,6 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
-#include <sodium.h>
-
 #include <list>
 #include <memory>
 #include <mutex>
@@ -23,6 +21,7 @@
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/model/xml/analise_xml.h"
 #include "nfe/model/xml/escape_xml.h"
+#include "nfe/services/ssl/base64_texto.h"
 #include "nfe/services/ssl/certificado_openssl.h"
 
 namespace kvt::nfe {
@@ -391,21 +390,6 @@ std::string DigestDaReferencia(xmlNode* assinatura) {
   return texto ? std::string(reinterpret_cast<const char*>(texto.get())) : std::string();
 }
 
-// The bytes of a Base64 text, blanks and line breaks ignored; empty when
-// it is empty or no Base64.
-std::string BytesBase64(std::string_view base64) {
-  std::string bytes(base64.size() / 4 * 3 + 3, '\0');
-  std::size_t tamanho = 0;
-  const char* fim = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), base64.data(), base64.size(),
-                        " \t\r\n", &tamanho, &fim, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      fim != base64.data() + base64.size()) {
-    return {};
-  }
-  bytes.resize(tamanho);
-  return bytes;
-}
-
 }  // namespace
 
 void IniciarXmlSec() {
@@ -528,8 +512,8 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
 }
 
 bool MesmoDigest(std::string_view a, std::string_view b) {
-  const std::string bytes = BytesBase64(a);
-  return !bytes.empty() && bytes == BytesBase64(b);
+  const std::optional<std::string> bytes = BytesDeBase64(a);
+  return bytes && !bytes->empty() && bytes == BytesDeBase64(b);
 }
 
 }  // namespace kvt::nfe

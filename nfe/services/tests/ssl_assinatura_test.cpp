@@ -29,6 +29,14 @@ TDFeSSL FachadaDaEmpresa(TSSLDgst digest = dgstSHA1) {
 
 std::string AssinarNFe(TDFeSSL& ssl, const std::string& xml) { return ssl.Assinar(xml, "NFe", "infNFe"); }
 
+// `texto` with its first `de` replaced by `para` (a failure when absent).
+std::string Trocado(std::string texto, const std::string& de, const std::string& para) {
+  const std::size_t p = texto.find(de);
+  EXPECT_NE(p, std::string::npos) << de;
+  if (p != std::string::npos) texto.replace(p, de.size(), para);
+  return texto;
+}
+
 // What the xmlsec1 command line says of the signed file: its exit code, the
 // certificate in KeyInfo trusted through the tests' authority.
 int VerificarComXmlsec1(const std::string& assinado, std::string* saida = nullptr) {
@@ -177,13 +185,7 @@ TEST(AssinaturaXml, OnlyTheOneReferenceToTheNamedElementWithTheUsualTransformsIs
   TDFeSSL ssl = FachadaDaEmpresa();
   const std::string assinado = AssinarNFe(ssl, doc::ElementoNFe(1));
   const std::string id = "NFe" + std::string(doc::kChave);
-  const auto trocar = [&](const std::string& de, const std::string& para) {
-    std::string texto = assinado;
-    const std::size_t p = texto.find(de);
-    EXPECT_NE(p, std::string::npos) << de;
-    if (p != std::string::npos) texto.replace(p, de.size(), para);
-    return texto;
-  };
+  const auto trocar = [&](const std::string& de, const std::string& para) { return Trocado(assinado, de, para); };
   const std::size_t iniRef = assinado.find("<Reference ");
   const std::string referencia = assinado.substr(iniRef, assinado.find("</Reference>") + 12 - iniRef);
   const std::string certificadoExpirado = [] {
@@ -238,13 +240,7 @@ TEST(AssinaturaXml, OnlyTheOneVerifiedSignatureAndSignedElementMayBeRead) {
   const std::string digest = assinatura.substr(iniDigest, assinatura.find("</DigestValue>") - iniDigest);
   const std::string chamariz = "<Signature xmlns=\"urn:kvt:outra\"><SignedInfo><Reference><DigestValue>" + digest +
                                "</DigestValue></Reference></SignedInfo></Signature>";
-  const auto trocar = [&](const std::string& de, const std::string& para) {
-    std::string texto = assinado;
-    const std::size_t p = texto.find(de);
-    EXPECT_NE(p, std::string::npos) << de;
-    if (p != std::string::npos) texto.replace(p, de.size(), para);
-    return texto;
-  };
+  const auto trocar = [&](const std::string& de, const std::string& para) { return Trocado(assinado, de, para); };
   const AlvoAssinatura alvo{.docElement = "NFe", .infElement = "infNFe"};
 
   std::string erro;
