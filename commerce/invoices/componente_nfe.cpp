@@ -30,7 +30,7 @@ std::unique_ptr<nfe::TKVTNFe> CriarComponenteNFe(core::RequestContext& ctx) {
   c.WebServices().SetTentativas(emissao.tentativas);
   c.WebServices().SetTimeOut(static_cast<int>(emissao.timeoutMs));
   c.WebServices().SetQuebradeLinha("|");
-  c.WebServices().SetAmbiente(emissao.baseTeste ? nfe::taHomologacao : nfe::taProducao);
+  c.WebServices().SetAmbiente(AmbienteNFe(emissao.baseTeste));
   return componente;
 }
 
@@ -44,7 +44,7 @@ void ConfigurarCertificadoNFe(nfe::TKVTNFe& componente, const std::string& numer
     c.Certificados().SetSenha(core::AbrirSeSelado(senhaSelada));
     c.Certificados().SetNumeroSerie(serie);
   }
-  c.WebServices().SetAmbiente(ConfiguracaoEmissaoNFeAtual().baseTeste ? nfe::taHomologacao : nfe::taProducao);
+  c.WebServices().SetAmbiente(AmbienteDoServidor());
 }
 
 void ConfigurarCertificadoDaEmpresa(core::RequestContext& ctx, nfe::TKVTNFe& componente, int chaveEmpresa) {

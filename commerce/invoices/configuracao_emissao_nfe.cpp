@@ -28,4 +28,8 @@ ConfiguracaoEmissaoNFe ConfiguracaoEmissaoNFeAtual() {
   return Atual();
 }
 
+nfe::TnfeTipoAmbiente AmbienteNFe(bool baseTeste) { return baseTeste ? nfe::taHomologacao : nfe::taProducao; }
+
+nfe::TnfeTipoAmbiente AmbienteDoServidor() { return AmbienteNFe(ConfiguracaoEmissaoNFeAtual().baseTeste); }
+
 }  // namespace kvt::commerce

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "nfe/model/codes/documento.h"
+
 namespace kvt::commerce {
 
 struct ConfiguracaoEmissaoNFe {
@@ -27,5 +29,11 @@ struct ConfiguracaoEmissaoNFe {
 
 void DefinirConfiguracaoEmissaoNFe(ConfiguracaoEmissaoNFe configuracao);
 ConfiguracaoEmissaoNFe ConfiguracaoEmissaoNFeAtual();
+
+// The environment of the documents: homologation on a test database,
+// else production.
+nfe::TnfeTipoAmbiente AmbienteNFe(bool baseTeste);
+// The one the server works in now, and writes into its own documents.
+nfe::TnfeTipoAmbiente AmbienteDoServidor();
 
 }  // namespace kvt::commerce

@@ -1,5 +1,7 @@
 #include "commerce/invoices/confirmacao_sefaz.h"
 
+#include "commerce/invoices/configuracao_emissao_nfe.h"
+
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/errors/mensagem_excecao.h"
@@ -20,6 +22,23 @@ void ExigirAssinanteDaEmpresa(nfe::TKVTNFe& componente, std::string_view certifi
     throw core::TExcecoesWebService("A assinatura %s não é de um certificado da empresa (CNPJ %s): %s.", documento,
                                     cnpj, motivo);
   }
+}
+
+namespace {
+
+std::string NomeAmbiente(nfe::TnfeTipoAmbiente tpAmb) {
+  return core::Format("%s (tpAmb %s)", tpAmb == nfe::taProducao ? "produção" : "homologação",
+                      nfe::TipoAmbienteToStr(tpAmb));
+}
+
+}  // namespace
+
+void ExigirAmbienteDoServidor(nfe::TnfeTipoAmbiente tpAmb, const std::string& documento) {
+  const nfe::TnfeTipoAmbiente servidor = AmbienteDoServidor();
+  if (tpAmb == servidor) return;
+  throw core::TExcecoesWebService(
+      "O XML %s é do ambiente de %s, e este servidor trabalha no ambiente de %s. Nada foi gravado.", documento,
+      NomeAmbiente(tpAmb), NomeAmbiente(servidor));
 }
 
 nfe::TNFeConsulta& ConsultarParaConfirmar(core::RequestContext& ctx, nfe::TKVTNFe& componente,

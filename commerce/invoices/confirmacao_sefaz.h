@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "nfe/model/codes/documento.h"
+
 namespace kvt::core {
 class RequestContext;
 }
@@ -29,6 +31,12 @@ namespace kvt::commerce {
 // error "A assinatura <documento> não é de um certificado da empresa ...".
 void ExigirAssinanteDaEmpresa(nfe::TKVTNFe& componente, std::string_view certificadoDER, const std::string& cnpj,
                               const std::string& documento);
+
+// Requires that `documento` (its name in a sentence, "da NF-e <key>")
+// handed back with environment `tpAmb` is of the server's own environment;
+// else a REST error saying which environment the server works in. Checked
+// before the consultation, which then asks the server's own environment.
+void ExigirAmbienteDoServidor(nfe::TnfeTipoAmbiente tpAmb, const std::string& documento);
 
 // Consults the authority about `chave` through `componente` (a note of that
 // key in its list takes the authority's protocol) and answers the

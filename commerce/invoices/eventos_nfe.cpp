@@ -50,9 +50,14 @@ ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe:
     throw TExcecoesWebService("A sequência do evento do XML (%d) não é a informada (%d).", evento.nSeqEvento,
                               sequencia);
   }
-  std::string erro, certificado;
-  if (!nfe::VerificarAssinaturaXML(xml, {.docElement = "evento", .infElement = "infEvento"}, erro, &certificado)) {
+  ExigirAmbienteDoServidor(evento.tpAmb, "do evento");
+  std::string erro;
+  nfe::AssinaturaConferida conferida;
+  if (!nfe::VerificarAssinaturaXML(xml, {.docElement = "evento", .infElement = "infEvento"}, erro, &conferida)) {
     throw TExcecoesWebService("A assinatura do XML do evento não confere: %s", erro);
+  }
+  if (!nfe::MesmoDigest(leitura.signature.DigestValue, conferida.digest)) {
+    throw TExcecoesWebService("O DigestValue lido do evento não é o da assinatura verificada.");
   }
 
   // The authority's result for this very event, carried beside it.
@@ -64,21 +69,25 @@ ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe:
   if (!nfe::CstatEventoRegistrado(resultado->cStat)) {
     throw TExcecoesWebService("O evento não foi registrado pela SEFAZ: %d - %s", resultado->cStat, resultado->xMotivo);
   }
+  ExigirAmbienteDoServidor(resultado->tpAmb, "do retorno do evento");
   return {.cStat = resultado->cStat,
           .sequencia = resultado->nSeqEvento,
           .protocolo = resultado->nProt,
           .autor = core::SomenteNumeros(evento.CNPJ, false),
-          .digest = core::Trim(leitura.signature.DigestValue),
-          .certificado = std::move(certificado)};
+          .digest = std::move(conferida.digest),
+          .certificado = std::move(conferida.certificado),
+          .texto = tipo == nfe::teCancelamento ? evento.detEvento.xJust : evento.detEvento.xCorrecao,
+          .registro = resultado->dhRegEvento};
 }
 
 namespace {
 
-// The digest of the signed event in a proof; empty when it reads as none.
+// The digest of the signed event in the authority's record of it; empty
+// when it reads as none.
 std::string DigestDaProva(const std::string& xml) {
   nfe::TRetEventoNFe leitura;
   leitura.Leitor.SetArquivo(xml);
-  return leitura.LerXml() ? core::Trim(leitura.signature.DigestValue) : std::string();
+  return leitura.LerXml() ? leitura.signature.DigestValue : std::string();
 }
 
 }  // namespace
@@ -111,7 +120,7 @@ void ConfirmarEventoDoCliente(core::RequestContext& ctx, int empresa, const std:
                          core::Format("ela registrou o evento com o protocolo %s, e o XML enviado traz o protocolo %s",
                                       registrado->nProt, prova.protocolo));
   }
-  if (DigestDaProva(registrado->XML) != prova.digest) {
+  if (!nfe::MesmoDigest(DigestDaProva(registrado->XML), prova.digest)) {
     RecusarNaoConfirmado(resultado, chave, "o evento que ela registrou sob esse protocolo não é o do XML enviado");
   }
 }

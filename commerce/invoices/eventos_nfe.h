@@ -3,16 +3,19 @@
 // (procEventoNFe: the signed evento beside the authority's retEvento) is
 // what the server keeps of a cancellation or a correction letter, so a
 // proof a client hands over is stored only when it is one: guarded XML,
-// the invoice's own key and the event's type and sequence, a signature
-// that verifies and a status the authority registers (135, 136, 155); and
-// only when it is the company's (its CNPJ, its certificate) and the
-// authority, consulted by key, holds that very event under that protocol.
+// the invoice's own key and the event's type and sequence, the server's own
+// environment, one signature that verifies and a status the authority
+// registers (135, 136, 155); and only when it is the company's (its CNPJ,
+// its certificate) and the authority, consulted by key, holds that very
+// event under that protocol. What is stored of it is what the proof says
+// (its text and registration moment), never what the call says.
 
 #include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
 
+#include "core/types/date_time.h"
 #include "nfe/model/codes/eventos.h"
 
 namespace kvt::nfe {
@@ -38,8 +41,10 @@ struct ProvaEvento {
   int sequencia = 0;
   std::string protocolo;
   std::string autor;        // the event's CNPJ (or CPF), digits
-  std::string digest;       // of the signed infEvento
+  std::string digest;       // of the signed infEvento, from its verified signature
   std::string certificado;  // the signer's, DER
+  std::string texto;        // the event's xJust (cancellation) or xCorrecao (letter)
+  core::DateTime registro;  // when the authority registered it (dhRegEvento)
 };
 
 // Accepts `xml` as the proof of an event of type `tipo` and sequence

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "commerce/invoices/configuracao_emissao_nfe.h"
 #include "commerce/invoices/notas_fiscais.h"
 #include "commerce/valor_bruto_linha.h"
 #include "core/context/request_context.h"
@@ -284,6 +285,47 @@ void MontarPagamentos(core::RequestContext& ctx, int chave, nfe::TNFe& documento
   for (std::size_t i = 0; i < partes.size(); ++i) documento.pag.Items[i].vPag = partes[i];
 }
 
+// Where the operation goes: abroad, to another state than the emitter's,
+// or within it.
+nfe::TnfeDestinoOperacao DestinoOperacao(const nfe::TNFe& documento, bool exterior) {
+  if (exterior) return nfe::doExterior;
+  const std::string emitente = core::UpperAscii(core::Trim(documento.Emit.EnderEmit.UF));
+  const std::string destinatario = core::UpperAscii(core::Trim(documento.Dest.EnderDest.UF));
+  return emitente == destinatario ? nfe::doInterna : nfe::doInterestadual;
+}
+
+// The first digit a CFOP of that destination carries: 5, 6, 7 going out,
+// 1, 2, 3 coming in.
+int PrimeiroDigitoCFOP(nfe::TnfeDestinoOperacao destino, nfe::TnfeTipoNFe tipo) {
+  const int base = tipo == nfe::tnEntrada ? 1 : 5;
+  switch (destino) {
+    case nfe::doInterestadual: return base + 1;
+    case nfe::doExterior: return base + 2;
+    default: return base;
+  }
+}
+
+// A CFOP says where the operation goes; one that says otherwise is refused
+// here, before the document is signed, naming what to change (the
+// authority would refuse the note with a reason that names neither).
+void ExigirCFOPDoDestino(const nfe::TNFe& documento) {
+  const nfe::TnfeDestinoOperacao destino = documento.Ide.idDest.Valor();
+  const int digito = PrimeiroDigitoCFOP(destino, documento.Ide.tpNF.Valor());
+  for (const nfe::TDetCollectionItem& det : documento.Det) {
+    const std::string& cfop = det.Prod.CFOP;
+    if (cfop.empty() || cfop.front() - '0' == digito) continue;
+    const char* operacao = destino == nfe::doInterna         ? "interna"
+                           : destino == nfe::doInterestadual ? "interestadual"
+                                                             : "com o exterior";
+    const std::string ondeDestinatario =
+        destino == nfe::doExterior ? std::string("no exterior") : "em " + core::Trim(documento.Dest.EnderDest.UF);
+    throw core::TExcecoesWebService(
+        "O CFOP %s do item %d não serve para uma operação %s (emitente em %s, destinatário %s): o CFOP deve começar "
+        "com %d.",
+        cfop, det.Prod.nItem, operacao, core::Trim(documento.Emit.EnderEmit.UF), ondeDestinatario, digito);
+  }
+}
+
 }  // namespace
 
 NFeMontada MontarNFe(core::RequestContext& ctx, TBD_NotaFiscal& nota, nfe::TNFe& documento, core::DateTime agora,
@@ -312,7 +354,7 @@ NFeMontada MontarNFe(core::RequestContext& ctx, TBD_NotaFiscal& nota, nfe::TNFe&
   ide.hSaiEnt = agora;
   ide.tpNF = n.Nulo("NTIPO_NOTA_FISCAL") ? nfe::tnSaida : n.Ordinal<nfe::TnfeTipoNFe>("NTIPO_NOTA_FISCAL");
   ide.tpEmis = montada.formaEmissao;
-  ide.tpAmb = baseTeste ? nfe::taHomologacao : nfe::taProducao;
+  ide.tpAmb = AmbienteNFe(baseTeste);
   ide.verProc = n.Texto("TVERSAO_SISTEMA");
   ide.cUF = nfe::UFToCodigoUF(montada.ufWebServices);
   ide.cMunFG = codigos.cMunFG;
@@ -320,7 +362,7 @@ NFeMontada MontarNFe(core::RequestContext& ctx, TBD_NotaFiscal& nota, nfe::TNFe&
 
   MontarEmitente(n, codigos, documento.Emit);
   MontarDestinatario(n, codigos, documento.Dest);
-  if (DestinatarioNoExterior(n)) ide.idDest = nfe::doExterior;
+  ide.idDest = DestinoOperacao(documento, DestinatarioNoExterior(n));
 
   core::Parametros p;
   p.ParamByName("NOTA_FISCAL").SetInteger(chave);
@@ -329,6 +371,7 @@ NFeMontada MontarNFe(core::RequestContext& ctx, TBD_NotaFiscal& nota, nfe::TNFe&
     documento.Det.push_back(MontarItem(Leitura(itens, numero), documento.Emit.CRT));
   }
   SomarTotais(documento);
+  ExigirCFOPDoDestino(documento);
 
   if (ide.finNFe != nfe::fnNormal) {
     documento.Ide.NFref.emplace_back().refNFe = core::Trim(n.Texto("TNFE_REFERENCIADA"));

@@ -10,6 +10,9 @@
 //  - enumerated columns out of their enumeration are refused the same way;
 //  - the access key's numeric code is left to the writer's draw (the
 //    invoice key is never sent as one);
+//  - idDest follows the emitter's and the recipient's states (the same,
+//    another, abroad), and every item's CFOP must start with the digit of
+//    that destination (refused by name before anything is signed);
 //  - every total and vNF is the sum of the assembled, rounded items, so
 //    that the document always agrees with itself;
 //  - payments are shares of vNF in cents, the last taking the remainder, so

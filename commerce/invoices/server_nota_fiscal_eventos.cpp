@@ -264,8 +264,13 @@ bool TdmServerNotaFiscal::UpdateCancelarNotaFiscal(int ANotaFiscal, const std::s
                               .resposta = componente->WebServices().EnvEvento().RetornoWS()});
 }
 
-bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int ANotaFiscal, core::DateTime ADataHoraCancelamento,
-                                                           const std::string& AMotivoCancelamento,
+// A result a client hands back is stored as its proof says: the event's
+// text and the moment the authority registered it. The call's moment and
+// text stay in the path clients send and are not used: a client knows its
+// own sending moment, not the registration, and may have sent its text
+// without accents while it still holds them.
+bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int ANotaFiscal, core::DateTime /*ADataHoraCancelamento*/,
+                                                           const std::string& /*AMotivoCancelamento*/,
                                                            const std::string& AProtocolocoCancelamento,
                                                            const std::string& AXMLCancelamento,
                                                            const std::string& AXMLRetorno) {
@@ -293,8 +298,8 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int ANotaFiscal, core
   ConfirmarEventoDoCliente(ctx, linha.GetInt("NCHEMPRESA"), chaveAcesso, prova, nfe::teCancelamento);
 
   return GuardarCancelamento(*this, nota, ANotaFiscal, chaveAcesso,
-                             {.momento = ADataHoraCancelamento,
-                              .texto = AMotivoCancelamento,
+                             {.momento = prova.registro,
+                              .texto = prova.texto,
                               .protocolo = AProtocolocoCancelamento,
                               .prova = AXMLCancelamento,
                               .resposta = AXMLRetorno},
@@ -331,8 +336,10 @@ bool TdmServerNotaFiscal::UpdateCartaCorrecaoNotaFiscal(int ANotaFiscal, const s
                                .resposta = componente->WebServices().EnvEvento().RetornoWS()});
 }
 
-bool TdmServerNotaFiscal::UpdateGravarDadosCCe(int ANotaFiscal, core::DateTime ADataHoraEvento,
-                                               const std::string& ACorrecao, int ASequenciaEvento,
+// Stored as the proof says, like a cancellation handed back: the call's
+// moment and correction are not used.
+bool TdmServerNotaFiscal::UpdateGravarDadosCCe(int ANotaFiscal, core::DateTime /*ADataHoraEvento*/,
+                                               const std::string& /*ACorrecao*/, int ASequenciaEvento,
                                                const std::string& AXMLCorrecao, const std::string& AXMLRetorno) {
   core::RequestContext& ctx = Contexto();
   TBD_NotaFiscal nota(ctx);
@@ -355,8 +362,8 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCCe(int ANotaFiscal, core::DateTime A
   ConfirmarEventoDoCliente(ctx, nota.CDS().GetInt("NCHEMPRESA"), chaveAcesso, prova, nfe::teCCe);
 
   return GuardarCartaCorrecao(*this, ANotaFiscal, chaveAcesso, ASequenciaEvento,
-                              {.momento = ADataHoraEvento,
-                               .texto = ACorrecao,
+                              {.momento = prova.registro,
+                               .texto = prova.texto,
                                .protocolo = prova.protocolo,
                                .prova = AXMLCorrecao,
                                .resposta = AXMLRetorno},

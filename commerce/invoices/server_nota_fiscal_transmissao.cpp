@@ -33,12 +33,13 @@ bool TdmServerNotaFiscal::UpdateTransmitirNotaFiscal(int ANotaFiscal) {
 
 std::string TdmServerNotaFiscal::UpdateGerarXMLNFe(int ANotaFiscal) { return GerarXMLNFe(Contexto(), ANotaFiscal); }
 
-bool TdmServerNotaFiscal::UpdateGravarDadosTransmissao(int ANotaFiscal, core::DateTime ADataHoraEmissao, int AStatus,
-                                                       const std::string& AChaveNFe, const std::string& AXMLNFe) {
-  // A repeat of a result stored before answers as the first did, without
-  // a second mail.
-  const bool gravada =
-      GravarDadosTransmissaoNFe(Contexto(), ANotaFiscal, ADataHoraEmissao, AStatus, AChaveNFe, AXMLNFe);
+bool TdmServerNotaFiscal::UpdateGravarDadosTransmissao(int ANotaFiscal, core::DateTime /*ADataHoraEmissao*/,
+                                                       int AStatus, const std::string& AChaveNFe,
+                                                       const std::string& AXMLNFe) {
+  // The emission moment stored is the signed note's own (dhEmi): the
+  // argument stays in the path clients send and is not used. A repeat of a
+  // result stored before answers as the first did, without a second mail.
+  const bool gravada = GravarDadosTransmissaoNFe(Contexto(), ANotaFiscal, AStatus, AChaveNFe, AXMLNFe);
   if (gravada && !AChaveNFe.empty()) EnviarEmailAutorizada(*this, ANotaFiscal, AChaveNFe);
   return true;
 }

@@ -153,8 +153,7 @@ std::string NomeClasse(const std::exception& e) {
 std::string MensagemValidacao(const std::string& alertas) {
   const std::size_t fimTitulo = alertas.find("\r\n");
   if (fimTitulo != std::string::npos && !core::Trim(alertas.substr(fimTitulo)).empty()) return alertas;
-  return core::Trim(alertas) +
-         "\r\nO XML da nota não segue o leiaute da NF-e; a causa está no log do servidor.";
+  return core::Trim(alertas) + "\r\nO XML da nota não segue o leiaute da NF-e; a causa está no log do servidor.";
 }
 
 // Adds the invoice's document to the component, assembled from its rows,
@@ -575,14 +574,20 @@ void ExigirDocumentoDaNota(const LinhaNota& n, nfe::NotaFiscal& documento, const
   }
 }
 
-// The note's signature verifies and is the company's.
+// The note's one signature verifies, is the one its digest was read from
+// (what the authority's digest is compared with) and is the company's.
 void ExigirAssinaturaDaNota(nfe::TKVTNFe& componente, nfe::NotaFiscal& documento, const std::string& cnpj) {
-  std::string erro, certificado;
+  std::string erro;
+  nfe::AssinaturaConferida conferida;
   if (!nfe::VerificarAssinaturaXML(documento.XMLOriginal(), {.docElement = "NFe", .infElement = "infNFe"}, erro,
-                                   &certificado)) {
+                                   &conferida)) {
     throw core::TExcecoesWebService("A assinatura do XML da NF-e não confere: %s", erro);
   }
-  ExigirAssinanteDaEmpresa(componente, certificado, cnpj, "da NF-e " + documento.NumID());
+  if (!nfe::MesmoDigest(documento.NFe.signature.DigestValue, conferida.digest)) {
+    throw core::TExcecoesWebService("O DigestValue lido da NF-e %s não é o da assinatura verificada.",
+                                    documento.NumID());
+  }
+  ExigirAssinanteDaEmpresa(componente, conferida.certificado, cnpj, "da NF-e " + documento.NumID());
 }
 
 // Whether the invoice keeps already, authorised or denied, this very
@@ -598,8 +603,8 @@ bool MesmoResultadoGravado(core::RequestContext& ctx, const LinhaNota& n, const 
 
 }  // namespace
 
-bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, core::DateTime emissao, int status,
-                               const std::string& chaveAcesso, const std::string& xml) {
+bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, int status, const std::string& chaveAcesso,
+                               const std::string& xml) {
   const std::string acesso = core::Trim(chaveAcesso);
   if (acesso.empty()) {
     // The batch of a note the authority decided on keeps that decision.
@@ -620,6 +625,7 @@ bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, core::DateT
   ConfigurarCertificadoDaEmpresa(ctx, *componente, antes.empresa);
   nfe::NotaFiscal& documento = CarregarDocumento(*componente, xml);
   ExigirDocumentoDaNota(antes, documento, acesso, cnpj);
+  ExigirAmbienteDoServidor(documento.NFe.Ide.tpAmb.Valor(), "da NF-e " + acesso);
   ExigirAssinaturaDaNota(*componente, documento, cnpj);
   if (!documento.Autorizada() && !documento.Denegada()) {
     throw core::TExcecoesWebService("O XML enviado não traz a autorização da NF-e %s (status %d).", acesso,
@@ -639,6 +645,8 @@ bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, core::DateT
     if (n.transmissaoAte && *n.transmissaoAte > ctx.Agora()) RecusarSendoTransmitida(n.numero);
     ExigirDocumentoDaNota(n, documento, acesso, cnpj);
     const int lote = LoteDaNota(ctx, chave);
+    // Emitted when the signed note says, as the server's own notes are.
+    const core::DateTime emissao = documento.NFe.Ide.dEmi;
     // What the authority said: a denial is kept as the server keeps its own.
     if (documento.Denegada()) {
       GravarDenegada(ctx, chave, lote, documento, acesso, emissao);

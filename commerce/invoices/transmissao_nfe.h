@@ -77,13 +77,15 @@ std::string GerarXMLNFe(core::RequestContext& ctx, int chave);
 // this invoice's under that key (the company's CNPJ, the invoice's model,
 // series and number, the company as emitter), carries a signature of the
 // company's certificate and a protocol of its own key, environment and
-// digest, and the authority, consulted by key, confirms that result under
-// that protocol (confirmacao_sefaz.h): what is stored is the authority's
-// protocol; an invoice the authority decided keeps what it has. True when
+// digest, of the server's own environment, and the authority, consulted by
+// key, confirms that result under that protocol (confirmacao_sefaz.h): what
+// is stored is the authority's protocol and what the signed note says (its
+// emission moment among them); an invoice the authority decided keeps what
+// it has. True when
 // this call stored it (or stamped the batch); false when the invoice keeps
 // that very result already (a repeat, which is no failure). A refusal
 // raises, and nothing is written.
-bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, core::DateTime emissao, int status,
-                               const std::string& chaveAcesso, const std::string& xml);
+bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, int status, const std::string& chaveAcesso,
+                               const std::string& xml);
 
 }  // namespace kvt::commerce

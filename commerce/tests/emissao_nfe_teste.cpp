@@ -98,15 +98,16 @@ int EmissaoNFeTeste::NotaAutorizada(int numero, std::string* chaveAcesso) {
   return chave;
 }
 
-std::string EmissaoNFeTeste::AutorizadaPeloCliente(int nota, std::string& chaveAcesso) {
+std::string EmissaoNFeTeste::AutorizadaPeloCliente(int nota, std::string& chaveAcesso, bool baseTeste) {
   TBD_NotaFiscal linha(ctx());
   linha.ObterCampos(nota);
   auto componente = CriarComponenteNFe(ctx());
   ConfigurarCertificadoDaEmpresa(ctx(), *componente, empresa_);
   nfe::NotaFiscal& documento = componente->NotasFiscais().Add();
-  const NFeMontada montada = MontarNFe(ctx(), linha, documento.NFe, ctx().Agora(), true);
+  const NFeMontada montada = MontarNFe(ctx(), linha, documento.NFe, ctx().Agora(), baseTeste);
   documento.NFe.infNFe.SetVersao(4.0);
   componente->Configuracoes().WebServices().SetUF(montada.ufWebServices);
+  componente->Configuracoes().WebServices().SetAmbiente(AmbienteNFe(baseTeste));
   EXPECT_TRUE(componente->Enviar(nota)) << documento.Msg;
   chaveAcesso = documento.NumID();
   return documento.XMLOriginal();
@@ -118,6 +119,21 @@ std::string EmissaoNFeTeste::AssinarCom(const kvt::teste::CertificadoPki& certif
       nfe::TCertificadoOpenSSL::DoArquivoPKCS12(certificado.pfx, nfe::TSenhaProtegida(PkiTeste::kSenhaPFX));
   return nfe::AssinarXML(xml, {.docElement = docElement, .infElement = infElement}, nfe::dgstSHA1, c.Certificado(),
                          c.Chave());
+}
+
+std::string EmissaoNFeTeste::MomentoDoXML(const std::string& xml, const std::string& elemento) {
+  const std::size_t de = xml.find("<" + elemento + ">");
+  EXPECT_NE(de, std::string::npos) << elemento;
+  if (de == std::string::npos) return {};
+  const std::string iso = xml.substr(de + elemento.size() + 2, 16);
+  return iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4) + " " + iso.substr(11, 5);
+}
+
+std::string EmissaoNFeTeste::ComChamariz(const std::string& xml, const std::string& digest) {
+  const std::string dsig = "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"";
+  return Trocar(xml, dsig,
+                "<Signature xmlns=\"urn:kvt:outra\"><SignedInfo><Reference><DigestValue>" + digest +
+                    "</DigestValue></Reference></SignedInfo></Signature>" + dsig);
 }
 
 std::string EmissaoNFeTeste::Trocar(std::string texto, const std::string& de, const std::string& para) {

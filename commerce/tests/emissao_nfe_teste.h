@@ -49,14 +49,24 @@ class EmissaoNFeTeste : public NotaFiscalTeste {
 
   // Invoice `nota` authorised by the authority as a client that sends by
   // itself would have it, nothing stored on the server: its nfeProc, and
-  // its access key in `chaveAcesso`.
-  std::string AutorizadaPeloCliente(int nota, std::string& chaveAcesso);
+  // its access key in `chaveAcesso`. A homologation note unless
+  // `baseTeste` is false.
+  std::string AutorizadaPeloCliente(int nota, std::string& chaveAcesso, bool baseTeste = true);
 
   // `xml` with its element `infElement` signed into `docElement` by the test
   // PKI's `certificado`: anyone can sign anything with a certificate of
   // their own.
   static std::string AssinarCom(const kvt::teste::CertificadoPki& certificado, std::string_view xml,
                                 std::string_view docElement, std::string_view infElement);
+
+  // The moment an ISO date-time element of `xml` names (its first), as the
+  // database reads it back to the minute ("dd/mm/yyyy hh:nn").
+  static std::string MomentoDoXML(const std::string& xml, const std::string& elemento);
+
+  // `xml` with an element named Signature in another namespace, carrying
+  // the digest `digest`, before its XML-DSig signature: a decoy for a
+  // reader that takes the first element of that name.
+  static std::string ComChamariz(const std::string& xml, const std::string& digest);
 
   // `texto` with its first `de` replaced by `para` (a failure when absent).
   static std::string Trocar(std::string texto, const std::string& de, const std::string& para);

@@ -678,7 +678,8 @@ TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenTheAuthorityHoldsThat
     EXPECT_FALSE(Existe("CANCELAMENTO_RET_" + chave + ".xml"));
   }
 
-  // The proof of this invoice: stored, the reason cut to 256 characters.
+  // The proof of this invoice: stored with its own reason and the moment
+  // the authority registered it, whatever reason and moment the call names.
   std::string motivo;  // 320 characters
   for (int i = 0; i < 80; ++i) motivo += "ção ";
   const RespostaRest r = comum.Chamar(
@@ -687,7 +688,9 @@ TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenTheAuthorityHoldsThat
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(r.json, nlohmann::json::array({true}));
   EXPECT_EQ(DaNota(nota, "LCANCELADA"), "1");
-  EXPECT_EQ(DaNota(nota, "TMOTIVO_CANCELAMENTO"), std::string(motivo, 0, 64 * std::string("ção ").size()));
+  EXPECT_EQ(DaNota(nota, "TMOTIVO_CANCELAMENTO"), kJustificativaEscrita);
+  EXPECT_EQ(DaNota(nota, "DDATA_HORA_CANCELAMENTO").substr(0, 16),
+            MomentoDoXML(Resultado(cancelamento.prova), "dhRegEvento"));
   EXPECT_EQ(DaNota(nota, "TPROTOCOLO_CANCELAMENTO"), cancelamento.protocolo);
   EXPECT_EQ(DaNota(nota, "MXML_CANCELAMENTO"), cancelamento.prova);
   EXPECT_EQ(ArquivoXML("CANCELAMENTO_" + acesso + ".xml"), cancelamento.prova);
@@ -762,7 +765,14 @@ TEST_F(EventosNFeTest, AClientsCorrectionLetterIsStoredOnlyWhenTheAuthorityHolds
                                       {std::to_string(nota), kQuando, correcao, "1", carta.prova, carta.resposta});
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(r.json, nlohmann::json::array({true}));
-  EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1"), correcao);
+  // The letter's own text (as the client's program wrote it, without
+  // accents) and registration moment, not the call's.
+  EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1"),
+            Elemento(carta.prova, "xCorrecao"));
+  EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1"),
+            "Correcao do endereco de entrega");
+  EXPECT_EQ(Texto("SELECT DDATA_HORA_CORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1").substr(0, 16),
+            MomentoDoXML(Resultado(carta.prova), "dhRegEvento"));
   EXPECT_EQ(Texto("SELECT MXML_CORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1"), carta.prova);
   EXPECT_EQ(ArquivoXML("CCE_1_" + acesso + ".xml"), carta.prova);
   EXPECT_EQ(ArquivoXML("CCE_1_RET_" + acesso + ".xml"), carta.resposta);
@@ -809,6 +819,79 @@ TEST_F(EventosNFeTest, AnAccentedSignedLetterIsStoredAndReadBackAsItWasSigned) {
   EXPECT_EQ(Elemento(xml, "xCondUso"), kCondicaoUsoAcentuada);
   std::string erro;
   EXPECT_TRUE(nfe::VerificarAssinaturaXML(xml, {.docElement = "evento", .infElement = "infEvento"}, erro)) << erro;
+}
+
+// A proof handed back is read once too: a letter or a cancellation the
+// company signed and never sent, behind a decoy carrying the registered
+// event's digest, is refused, and so is a registered event of the other
+// environment, for an ordinary user as for the master; nothing is written.
+// The registered events are then stored as they say, whatever the call.
+TEST_F(EventosNFeTest, AClientsEventIsStoredOnlyAsItsOneVerifiedSignatureAndItsOwnEnvironmentSay) {
+  const PkiTeste& pki = PkiTeste::Obter();
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  std::string acesso;
+  const int nota = NotaAutorizada(796, &acesso);
+  const EventoDoCliente carta = EnviarPeloCliente(acesso, nfe::teCCe, 1, "Correção do endereço de entrega");
+  const EventoDoCliente cancelamento = EnviarPeloCliente(acesso, nfe::teCancelamento, 1, kJustificativa);
+  const EventoDoCliente cartaNuncaEnviada = EscritoPeloCliente(
+      acesso, PkiTeste::kCNPJEmpresa, nfe::teCCe, 1, "Troca do produto por outro", pki.empresa, carta.protocolo);
+  const EventoDoCliente cancelamentoNuncaEnviado =
+      EscritoPeloCliente(acesso, PkiTeste::kCNPJEmpresa, nfe::teCancelamento, 1, "Justificativa que nunca foi enviada",
+                         pki.empresa, cancelamento.protocolo);
+  const auto gravarCarta = [&](kvt::teste::ClienteRest& cliente, const std::string& prova) {
+    return cliente.Chamar(kModuloNota, "UpdateGravarDadosCCe",
+                          {std::to_string(nota), kQuando, "Texto que o cliente informou", "1", prova, carta.resposta});
+  };
+  const auto gravarCancelamento = [&](kvt::teste::ClienteRest& cliente, const std::string& prova,
+                                      const std::string& protocolo) {
+    return cliente.Chamar(
+        kModuloNota, "UpdateGravarDadosCancelamentoNFe",
+        {std::to_string(nota), kQuando, "Texto que o cliente informou", protocolo, prova, cancelamento.resposta});
+  };
+  const auto expectNadaGravado = [&] {
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE"), 0);
+    EXPECT_EQ(DaNota(nota, "COALESCE(LCANCELADA, 0)"), "0");
+    EXPECT_EQ(DaNota(nota, "COALESCE(TMOTIVO_CANCELAMENTO, '')"), "");
+    EXPECT_FALSE(Existe("CCE_1_" + acesso + ".xml"));
+    EXPECT_FALSE(Existe("CANCELAMENTO_" + acesso + ".xml"));
+  };
+
+  const std::string chamariz = "A assinatura do XML do evento não confere: O documento traz outro elemento Signature";
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    SCOPED_TRACE(cliente == &comum ? "ordinary user" : "master");
+    const RespostaRest cartaComChamariz =
+        gravarCarta(*cliente, ComChamariz(cartaNuncaEnviada.prova, Elemento(carta.prova, "DigestValue")));
+    EXPECT_EQ(cartaComChamariz.Erro().rfind(chamariz, 0), 0u) << cartaComChamariz.Erro();
+    const RespostaRest cancelamentoComChamariz = gravarCancelamento(
+        *cliente, ComChamariz(cancelamentoNuncaEnviado.prova, Elemento(cancelamento.prova, "DigestValue")),
+        cancelamento.protocolo);
+    EXPECT_EQ(cancelamentoComChamariz.Erro().rfind(chamariz, 0), 0u) << cancelamentoComChamariz.Erro();
+    expectNadaGravado();
+  }
+
+  // A server in production takes no homologation event.
+  ConfiguracaoEmissaoNFe producao = ConfiguracaoEmissaoNFeAtual();
+  producao.baseTeste = false;
+  DefinirConfiguracaoEmissaoNFe(producao);
+  const std::string outroAmbiente =
+      "O XML do evento é do ambiente de homologação (tpAmb 2), e este servidor trabalha no ambiente de produção "
+      "(tpAmb 1). Nada foi gravado.";
+  EXPECT_EQ(gravarCarta(comum, carta.prova).Erro(), outroAmbiente);
+  EXPECT_EQ(gravarCancelamento(rest(), cancelamento.prova, cancelamento.protocolo).Erro(), outroAmbiente);
+  expectNadaGravado();
+  producao.baseTeste = true;
+  DefinirConfiguracaoEmissaoNFe(producao);
+
+  const RespostaRest cartaGravada = gravarCarta(comum, carta.prova);
+  ASSERT_EQ(cartaGravada.status, 200) << cartaGravada.corpo;
+  EXPECT_EQ(Texto("SELECT MCORRECAO FROM TCARTAS_CORRECAO_NFE"), Elemento(carta.prova, "xCorrecao"));
+  EXPECT_EQ(Texto("SELECT DDATA_HORA_CORRECAO FROM TCARTAS_CORRECAO_NFE").substr(0, 16),
+            MomentoDoXML(Resultado(carta.prova), "dhRegEvento"));
+  const RespostaRest cancelamentoGravado = gravarCancelamento(rest(), cancelamento.prova, cancelamento.protocolo);
+  ASSERT_EQ(cancelamentoGravado.status, 200) << cancelamentoGravado.corpo;
+  EXPECT_EQ(DaNota(nota, "TMOTIVO_CANCELAMENTO"), Elemento(cancelamento.prova, "xJust"));
+  EXPECT_EQ(DaNota(nota, "DDATA_HORA_CANCELAMENTO").substr(0, 16),
+            MomentoDoXML(Resultado(cancelamento.prova), "dhRegEvento"));
 }
 
 }  // namespace

@@ -145,9 +145,39 @@ class TransmissaoNFeTest : public EmissaoNFeTeste {
                             "</infProt></protNFe>");
   }
 
+  std::string EmissaoGravada(int nota) { return Texto("DDATA_HORA_EMISSAO", nota).substr(0, 16); }
+
   // `xml` whose protocol number `de` reads `para`.
   static std::string OutroNumero(const std::string& xml, const std::string& de, const std::string& para) {
     return Trocar(xml, "<nProt>" + de + "</nProt>", "<nProt>" + para + "</nProt>");
+  }
+
+  // The key of CFOP `codigo` ("6.102") in the register.
+  int CFOP(const std::string& codigo) {
+    return static_cast<int>(Inteiro("SELECT MIN(CHAVE) FROM TCFOP WHERE TCFOP = '" + codigo + "'"));
+  }
+  // An invoice of NotaEmissao with one item of CFOP `cfop`.
+  int NotaComCFOP(int numero, int cfop, const nlohmann::json& campos = nlohmann::json::object()) {
+    const int nota = NotaEmissao(numero, 0, campos);
+    NovoItem(nota, {{"NCHCFOP", cfop}});
+    return nota;
+  }
+
+  // A country abroad (9100, Argentina) with a city and a district.
+  void CadastrarExterior() {
+    Executar("INSERT INTO TPAISES (CHAVE, TDESCRICAO, TCODIGOBACEN) VALUES (9100, 'ARGENTINA', '639')");
+    Executar("INSERT INTO TCIDADES (CHAVE, TDESCRICAO, NCHPAIS) VALUES (9100, 'Buenos Aires', 9100)");
+    Executar("INSERT INTO TBAIRROS (CHAVE, TDESCRICAO, NCHCIDADE, NCHPAIS) VALUES (9100, 'Palermo', 9100, 9100)");
+  }
+  // The header of a customer in Buenos Aires (district `bairro`, 0: none).
+  static nlohmann::json ClienteNoExterior(int bairro) {
+    return {{"TDEST_CPF_CNPJ", "AR20304050"},
+            {"TDEST_CEP", ""},
+            {"TDEST_LOGRADOURO", "Florida"},
+            {"NCHBAIRRO_DEST", bairro == 0 ? nlohmann::json(nullptr) : nlohmann::json(bairro)},
+            {"NCHCIDADE_DEST", 9100},
+            {"NCHESTADO_DEST", nullptr},
+            {"NCHPAIS_DEST", 9100}};
   }
 
   // The signature value of the NF-e in an authority request.
@@ -718,11 +748,9 @@ TEST_F(TransmissaoNFeTest, AClientsAuthorisationIsStoredOnlyWhenTheAuthorityConf
   ASSERT_EQ(r.status, 200) << r.Erro();
   EXPECT_EQ(r.json, nlohmann::json::array({true}));
   ExpectArmazenada(nota, chave);
-  EXPECT_EQ(ctx()
-                .Conexao()
-                .ScalarText("SELECT DDATA_HORA_EMISSAO FROM TNOTA_FISCAL WHERE CHAVE = " + std::to_string(nota))
-                .substr(0, 16),
-            "15/12/2026 10:30");
+  // Emitted when the note says, not when the call said.
+  EXPECT_NE(MomentoDoXML(xml, "dhEmi"), "15/12/2026 10:30");
+  EXPECT_EQ(EmissaoGravada(nota), MomentoDoXML(xml, "dhEmi"));
 
   // The same result again answers as the first did; another is refused and
   // the invoice keeps what it has.
@@ -858,18 +886,10 @@ TEST_F(TransmissaoNFeTest, NumbersBatchesAndSigningApart) {
 // client reads the writer's sentence once, never the schema validator's
 // text nor an exception's name, and nothing is kept.
 TEST_F(TransmissaoNFeTest, AForeignCustomersNoteFollowsTheRulesOfAbroadAndARefusalIsASentence) {
-  Executar("INSERT INTO TPAISES (CHAVE, TDESCRICAO, TCODIGOBACEN) VALUES (9100, 'ARGENTINA', '639')");
-  Executar("INSERT INTO TCIDADES (CHAVE, TDESCRICAO, NCHPAIS) VALUES (9100, 'Buenos Aires', 9100)");
-  Executar("INSERT INTO TBAIRROS (CHAVE, TDESCRICAO, NCHCIDADE, NCHPAIS) VALUES (9100, 'Palermo', 9100, 9100)");
+  CadastrarExterior();
+  const int exportacao = CFOP("7.102");
   const auto estrangeira = [&](int numero, int bairro) {
-    return NotaEmissao(numero, 1,
-                       {{"TDEST_CPF_CNPJ", "AR20304050"},
-                        {"TDEST_CEP", ""},
-                        {"TDEST_LOGRADOURO", "Florida"},
-                        {"NCHBAIRRO_DEST", bairro == 0 ? nlohmann::json(nullptr) : nlohmann::json(bairro)},
-                        {"NCHCIDADE_DEST", 9100},
-                        {"NCHESTADO_DEST", nullptr},
-                        {"NCHPAIS_DEST", 9100}});
+    return NotaComCFOP(numero, exportacao, ClienteNoExterior(bairro));
   };
 
   const int semBairro = estrangeira(601, 0);
@@ -877,7 +897,8 @@ TEST_F(TransmissaoNFeTest, AForeignCustomersNoteFollowsTheRulesOfAbroadAndARefus
   EXPECT_EQ(recusa.status, 500);
   const std::string erro = recusa.Erro();
   std::size_t vezes = 0;
-  for (std::size_t p = erro.find("Informe o bairro."); p != std::string::npos; p = erro.find("Informe o bairro.", p + 1)) {
+  for (std::size_t p = erro.find("Informe o bairro."); p != std::string::npos;
+       p = erro.find("Informe o bairro.", p + 1)) {
     ++vezes;
   }
   EXPECT_EQ(vezes, 1u) << erro;
@@ -891,12 +912,211 @@ TEST_F(TransmissaoNFeTest, AForeignCustomersNoteFollowsTheRulesOfAbroadAndARefus
   const RespostaRest r = Transmitir(completa);
   ASSERT_EQ(r.status, 200) << r.Erro();
   const std::string xml = Texto("MXML", completa);
-  for (const char* trecho : {"<idDest>3</idDest>", "<idEstrangeiro>AR20304050</idEstrangeiro>", "<xBairro>Palermo</xBairro>",
-                             "<cMun>9999999</cMun><xMun>EXTERIOR</xMun><UF>EX</UF><cPais>639</cPais>"
-                             "<xPais>ARGENTINA</xPais>"}) {
+  for (const char* trecho :
+       {"<idDest>3</idDest>", "<idEstrangeiro>AR20304050</idEstrangeiro>", "<xBairro>Palermo</xBairro>",
+        "<cMun>9999999</cMun><xMun>EXTERIOR</xMun><UF>EX</UF><cPais>639</cPais>"
+        "<xPais>ARGENTINA</xPais>"}) {
     EXPECT_NE(xml.find(trecho), std::string::npos) << trecho << "\n" << xml;
   }
   EXPECT_EQ(Flag("LTRANSMITIDA", completa), 1);
+}
+
+// The destination follows the emitter's and the recipient's states: the
+// same state is an internal operation (idDest 1), another state an
+// interstate one (2), a recipient abroad (3); each is assembled, validated
+// and authorised with a CFOP of its destination. A CFOP of another
+// destination is refused before anything is signed or sent, naming the
+// CFOP, the states and the digit it must start with, and nothing is kept.
+TEST_F(TransmissaoNFeTest, ANoteGoesWhereItsStatesSayAndItsCFOPMustSayTheSame) {
+  Executar(
+      "INSERT INTO TESTADOS (CHAVE, TDESCRICAO, TSIGLA, NCHPAIS, TCODIGOIBGE) VALUES (9200, 'Rio de Janeiro', 'RJ', "
+      "9001, '33')");
+  Executar(
+      "INSERT INTO TCIDADES (CHAVE, TDESCRICAO, NCHESTADO, NCHPAIS, TCODIGOIBGE) VALUES (9200, 'Rio de Janeiro', "
+      "9200, 9001, '3304557')");
+  Executar(
+      "INSERT INTO TBAIRROS (CHAVE, TDESCRICAO, NCHCIDADE, NCHESTADO, NCHPAIS) VALUES (9200, 'Copacabana', 9200, "
+      "9200, 9001)");
+  CadastrarExterior();
+  // A consumer in Rio de Janeiro who bought from São Paulo without coming
+  // to the shop; a company in São Paulo; a customer abroad.
+  const nlohmann::json noRio = {{"NCHESTADO_DEST", 9200},
+                                {"NCHCIDADE_DEST", 9200},
+                                {"NCHBAIRRO_DEST", 9200},
+                                {"TDEST_CEP", "22041-001"},
+                                {"NDEST_TIPO_PESSOA", "0"}};
+  const nlohmann::json emSaoPaulo = nlohmann::json::object();
+  const nlohmann::json noExterior = ClienteNoExterior(9100);
+  const int interna = CFOP("5.102");
+  const int interestadual = CFOP("6.102");
+  const int exterior = CFOP("7.102");
+  kvt::teste::ClienteRest comum = UsuarioComum();
+
+  struct Recusa {
+    const char* nome;
+    const nlohmann::json& campos;
+    int cfop;
+    std::string erro;
+  };
+  const Recusa recusas[] = {
+      {"an internal CFOP to another state", noRio, interna,
+       "O CFOP 5102 do item 1 não serve para uma operação interestadual (emitente em SP, destinatário em RJ): o CFOP "
+       "deve começar com 6."},
+      {"an interstate CFOP within the state", emSaoPaulo, interestadual,
+       "O CFOP 6102 do item 1 não serve para uma operação interna (emitente em SP, destinatário em SP): o CFOP deve "
+       "começar com 5."},
+      {"an internal CFOP abroad", noExterior, interna,
+       "O CFOP 5102 do item 1 não serve para uma operação com o exterior (emitente em SP, destinatário no exterior): "
+       "o CFOP deve começar com 7."},
+  };
+  int numero = 620;
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    for (const Recusa& caso : recusas) {
+      SCOPED_TRACE(std::string(caso.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+      const int nota = NotaComCFOP(numero++, caso.cfop, caso.campos);
+      const RespostaRest r = cliente->Chamar(kModuloNFe, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
+      EXPECT_EQ(r.status, 500);
+      EXPECT_EQ(r.Erro(), caso.erro);
+      ExpectNadaGravado(nota, "");
+    }
+  }
+  EXPECT_EQ(autoridade_.PedidosDe("enviNFe").size(), 0u);
+
+  struct Destino {
+    const char* nome;
+    const nlohmann::json& campos;
+    int cfop;
+    std::string idDest;
+    kvt::teste::ClienteRest* cliente;
+  };
+  const Destino destinos[] = {
+      {"the same state", emSaoPaulo, interna, "1", &comum},
+      {"another state", noRio, interestadual, "2", &comum},
+      {"abroad", noExterior, exterior, "3", &rest()},
+  };
+  int notaInterestadual = 0;
+  for (const Destino& d : destinos) {
+    SCOPED_TRACE(d.nome);
+    const int nota = NotaComCFOP(numero++, d.cfop, d.campos);
+    if (d.idDest == "2") notaInterestadual = nota;
+    const RespostaRest r = d.cliente->Chamar(kModuloNFe, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
+    ASSERT_EQ(r.status, 200) << r.Erro();
+    ExpectArmazenada(nota, Texto("TCHAVE_ACESSO", nota));
+    EXPECT_NE(Texto("MXML", nota).find("<idDest>" + d.idDest + "</idDest>"), std::string::npos) << Texto("MXML", nota);
+  }
+  // The consumer in another state, not a taxpayer: the destination
+  // state's ICMS stays at the zeros the invoice gives it, a group the
+  // writer leaves out.
+  const std::string interestadualXml = Texto("MXML", notaInterestadual);
+  for (const char* trecho :
+       {"<indFinal>1</indFinal>", "<indIEDest>9</indIEDest>", "<UF>RJ</UF>", "<CFOP>6102</CFOP>"}) {
+    EXPECT_NE(interestadualXml.find(trecho), std::string::npos) << trecho;
+  }
+  EXPECT_EQ(interestadualXml.find("ICMSUFDest"), std::string::npos);
+}
+
+// A note handed back is read once: the one XML-DSig signature that names
+// its infNFe is the one verified, compared with the authority's digest (as
+// bytes) and read, and the note must be of the server's own environment.
+// A note re-signed at a lower value behind a decoy carrying the authorised
+// note's digest, a second signature, or a note of the other environment is
+// refused for an ordinary user as for the master, and nothing is written.
+// The authorised note is stored as it says (its emission moment), its
+// protocol's digest written in two lines as well as in one.
+TEST_F(TransmissaoNFeTest, AClientsNoteIsStoredOnlyAsItsOneVerifiedSignatureAndItsOwnEnvironmentSay) {
+  const PkiTeste& pki = PkiTeste::Obter();
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  const int nota = NotaEmissao(530);
+  const int deProducao = NotaEmissao(531);
+  std::string chave, chaveProducao;
+  const std::string xml = AutorizadaPeloCliente(nota, chave);
+  const std::string xmlProducao = AutorizadaPeloCliente(deProducao, chaveProducao, false);
+  ASSERT_NE(xmlProducao.find("<tpAmb>1</tpAmb>"), std::string::npos);
+
+  const std::size_t iniNota = xml.find("<NFe ");
+  const std::size_t iniProtocolo = xml.find("<protNFe");
+  const std::string assinada = xml.substr(iniNota, iniProtocolo - iniNota);
+  const std::string protNFe = xml.substr(iniProtocolo, xml.find("</nfeProc>") - iniProtocolo);
+  const std::string dsig = "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"";
+  const std::size_t iniAssinatura = assinada.find(dsig);
+  const std::string assinatura = assinada.substr(iniAssinatura, assinada.find("</Signature>") + 12 - iniAssinatura);
+  const std::size_t iniDigest = assinada.find("<DigestValue>") + 13;
+  const std::string digest = assinada.substr(iniDigest, assinada.find("</DigestValue>") - iniDigest);
+  const std::size_t iniValor = assinada.find("<vNF>") + 5;
+  const std::string valor = assinada.substr(iniValor, assinada.find("</vNF>") - iniValor);
+  // The same note at 1.00, signed again by whoever holds the company's
+  // certificate, behind an element named Signature in another namespace
+  // that carries the authorised note's digest.
+  const std::string barata = AssinarCom(pki.empresa, Trocar(assinada, "<vNF>" + valor, "<vNF>1.00"), "NFe", "infNFe");
+  const std::string comChamariz = ComChamariz(barata, digest);
+  const std::string chamariz =
+      comChamariz.substr(comChamariz.find("<Signature"), comChamariz.find(dsig) - comChamariz.find("<Signature"));
+  const std::string abreProc = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">";
+
+  struct Caso {
+    const char* nome;
+    std::string chave;
+    std::string xml;
+    std::string erro;
+  };
+  const std::string outraAssinatura =
+      "A assinatura do XML da NF-e não confere: O documento traz outro elemento Signature além da assinatura do Id "
+      "NFe" +
+      chave;
+  const Caso casos[] = {
+      {"a note re-signed at a lower value behind a decoy of another namespace", chave,
+       ComProtocolo(comChamariz, protNFe), outraAssinatura},
+      {"the decoy before the note", chave,
+       abreProc + chamariz + barata.substr(barata.find("<NFe")) + protNFe + "</nfeProc>", outraAssinatura},
+      {"a second signature of the company in the note", chave,
+       ComProtocolo(Trocar(assinada, "</NFe>", assinatura + "</NFe>"), protNFe), outraAssinatura},
+      {"a production note on a test server", chaveProducao, xmlProducao,
+       "O XML da NF-e " + chaveProducao +
+           " é do ambiente de produção (tpAmb 1), e este servidor trabalha no ambiente de homologação (tpAmb 2). Nada "
+           "foi gravado."},
+  };
+  const std::size_t consultasAntes = autoridade_.PedidosDe("consSitNFe").size();
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    for (const Caso& caso : casos) {
+      SCOPED_TRACE(std::string(caso.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+      const int alvo = caso.chave == chave ? nota : deProducao;
+      const RespostaRest r = GravarDoCliente(*cliente, alvo, caso.chave, caso.xml, "100");
+      EXPECT_EQ(r.status, 500);
+      EXPECT_EQ(r.Erro(), caso.erro);
+      ExpectNadaGravado(alvo, caso.chave);
+    }
+  }
+  EXPECT_EQ(autoridade_.PedidosDe("consSitNFe").size(), consultasAntes);
+
+  // A server in production takes no homologation note, and stores its own
+  // environment's note, confirmed there.
+  ConfiguracaoEmissaoNFe producao = ConfiguracaoEmissaoNFeAtual();
+  producao.baseTeste = false;
+  DefinirConfiguracaoEmissaoNFe(producao);
+  const RespostaRest deTeste = GravarDoCliente(comum, nota, chave, xml, "100");
+  EXPECT_EQ(deTeste.Erro(), "O XML da NF-e " + chave +
+                                " é do ambiente de homologação (tpAmb 2), e este servidor trabalha no ambiente de "
+                                "produção (tpAmb 1). Nada foi gravado.");
+  ExpectNadaGravado(nota, chave);
+  const RespostaRest producaoGravada = GravarDoCliente(rest(), deProducao, chaveProducao, xmlProducao, "100");
+  ASSERT_EQ(producaoGravada.status, 200) << producaoGravada.Erro();
+  EXPECT_EQ(Flag("LTRANSMITIDA", deProducao), 1);
+  EXPECT_EQ(autoridade_.PedidosDe("consSitNFe").size(), consultasAntes + 1);
+  EXPECT_NE(autoridade_.PedidosDe("consSitNFe").back().mensagem.find("<tpAmb>1</tpAmb>"), std::string::npos);
+  producao.baseTeste = true;
+  DefinirConfiguracaoEmissaoNFe(producao);
+
+  // The authority's digest in two lines is the same digest; the note is
+  // stored as it says, whatever moment the call names.
+  const std::size_t iniDigVal = xml.find("<digVal>") + 8;
+  const std::string digVal = xml.substr(iniDigVal, xml.find("</digVal>") - iniDigVal);
+  const std::string emDuasLinhas =
+      Trocar(xml, "<digVal>" + digVal, "<digVal>" + digVal.substr(0, 12) + "\n" + digVal.substr(12));
+  const RespostaRest r = GravarDoCliente(comum, nota, chave, emDuasLinhas, "100");
+  ASSERT_EQ(r.status, 200) << r.Erro();
+  ExpectArmazenada(nota, chave);
+  EXPECT_EQ(EmissaoGravada(nota), MomentoDoXML(xml, "dhEmi"));
+  EXPECT_NE(Texto("MXML", nota).find("<vNF>" + valor + "</vNF>"), std::string::npos);
 }
 
 }  // namespace

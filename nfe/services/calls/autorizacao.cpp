@@ -13,6 +13,7 @@
 #include "nfe/model/codes/estados.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/services/component/kvt_dfe.h"
+#include "nfe/services/ssl/assinatura_xml.h"
 #include "nfe/services/transport/transporte_https.h"
 
 namespace kvt::nfe {
@@ -107,7 +108,7 @@ void TNFeServicoNotas::ProtocoloNaNota(NotaFiscal& nota, const TProcNFe& protoco
   // A protocol of another digest authorises another document: the note
   // keeps what the authority said, and no authorised document is made of it.
   if (!nota.ProtocoloDaNota()) {
-    nota.DigestDivergente = core::Trim(proc.digVal) != core::Trim(nota.NFe.signature.DigestValue);
+    nota.DigestDivergente = !MesmoDigest(proc.digVal, nota.NFe.signature.DigestValue);
     if (nota.DigestDivergente) {
       nota.Msg = "DigestValue do documento " + nota.NumID() + " não confere.";
     } else if (proc.tpAmb != nota.NFe.Ide.tpAmb.Valor()) {

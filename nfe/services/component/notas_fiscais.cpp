@@ -7,6 +7,7 @@
 #include "nfe/services/component/gravacao_documento.h"
 #include "nfe/services/component/kvt_dfe.h"
 #include "nfe/services/rules/chave_acesso_nota.h"
+#include "nfe/services/ssl/assinatura_xml.h"
 
 namespace kvt::nfe {
 namespace {
@@ -55,7 +56,7 @@ bool NotaFiscal::ProtocoloDaNota() const {
   if (core::Trim(p.nProt).empty() || p.digVal.empty()) return false;
   const std::string chave = NumID();
   return chave.size() == 44 && core::SomenteNumeros(p.chNFe, false) == chave && p.tpAmb == NFe.Ide.tpAmb.Valor() &&
-         core::Trim(p.digVal) == core::Trim(NFe.signature.DigestValue);
+         MesmoDigest(p.digVal, NFe.signature.DigestValue);
 }
 
 void NotaFiscal::SetXMLOriginal(std::string_view xml) {

@@ -1,7 +1,6 @@
 #include "nfe/services/messages/documentos_compactados.h"
 
 #include <minizip/unzip.h>
-#include <sodium.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "nfe/model/fiscal/excecoes_dfe.h"
+#include "nfe/services/ssl/base64_texto.h"
 
 namespace kvt::nfe {
 namespace {
@@ -101,16 +101,9 @@ std::size_t DescompactadorResposta::limiteDoDocumento() const {
 }
 
 std::string DescompactadorResposta::DecodificarBase64(std::string_view base64) {
-  std::string bytes(base64.size() / 4 * 3 + 3, '\0');
-  std::size_t tamanho = 0;
-  const char* fim = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), base64.data(), base64.size(),
-                        " \t\r\n", &tamanho, &fim, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      fim != base64.data() + base64.size()) {
-    Invalido("Base64");
-  }
-  bytes.resize(tamanho);
-  return Descompactar(bytes);
+  const std::optional<std::string> bytes = BytesDeBase64(base64);
+  if (!bytes) Invalido("Base64");
+  return Descompactar(*bytes);
 }
 
 std::string DescompactadorResposta::Descompactar(std::string_view bytes) {

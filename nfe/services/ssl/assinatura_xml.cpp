@@ -21,6 +21,7 @@
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/model/xml/analise_xml.h"
 #include "nfe/model/xml/escape_xml.h"
+#include "nfe/services/ssl/base64_texto.h"
 #include "nfe/services/ssl/certificado_openssl.h"
 
 namespace kvt::nfe {
@@ -336,6 +337,59 @@ bool ReferenciaAceita(xmlNode* assinatura, const std::string& id, std::string& e
   return true;
 }
 
+// Every element of that local name, in any namespace, in document order.
+std::vector<xmlNode*> TodosDeNome(xmlNode* raiz, std::string_view nome) {
+  std::vector<xmlNode*> achados;
+  if (raiz != nullptr && raiz->type == XML_ELEMENT_NODE && Nome(raiz) == nome) achados.push_back(raiz);
+  if (raiz != nullptr) ProcurarTodos(raiz->children, nome, achados);
+  return achados;
+}
+
+bool Dentro(const xmlNode* no, const xmlNode* ancestral) {
+  for (; no != nullptr; no = no->parent) {
+    if (no == ancestral) return true;
+  }
+  return false;
+}
+
+// A reader takes the first element of a name wherever it stands, and a
+// comparison of digests the first DigestValue: whatever else of those
+// names the document holds could show a reader something other than what
+// was verified, so it is refused.
+bool SemOutraLeitura(xmlDoc* documento, const ElementoAssinado& elemento, xmlNode* assinatura,
+                     const AlvoAssinatura& alvo, std::string& erro) {
+  xmlNode* raiz = xmlDocGetRootElement(documento);
+  if (!alvo.docElement.empty() && TodosDeNome(raiz, alvo.docElement).size() != 1) {
+    erro = core::Format("O documento traz mais de um elemento %s", alvo.docElement);
+    return false;
+  }
+  const std::vector<xmlNode*> assinados = TodosDeNome(raiz, alvo.infElement);
+  if (assinados.front() != elemento.elemento || TodosDeNome(elemento.destino, alvo.infElement).size() != 1) {
+    erro = core::Format("O documento traz outro elemento %s além do assinado (Id %s)", alvo.infElement, elemento.id);
+    return false;
+  }
+  const std::vector<xmlNode*> assinaturas = TodosDeNome(raiz, "Signature");
+  for (xmlNode* outra : assinaturas) {
+    if (outra == assinatura) continue;
+    if (outra == assinaturas.front() || !NoDSig(outra, "Signature") || Dentro(outra, elemento.destino)) {
+      erro = core::Format("O documento traz outro elemento Signature além da assinatura do Id %s", elemento.id);
+      return false;
+    }
+  }
+  if (TodosDeNome(assinatura, "DigestValue").size() != 1) {
+    erro = "A assinatura deve trazer um único elemento DigestValue";
+    return false;
+  }
+  return true;
+}
+
+// The DigestValue of the signature's one reference, as written.
+std::string DigestDaReferencia(xmlNode* assinatura) {
+  xmlNode* no = FilhoDSig(FilhoDSig(FilhoDSig(assinatura, "SignedInfo"), "Reference"), "DigestValue");
+  TextoXml texto(no == nullptr ? nullptr : xmlNodeGetContent(no));
+  return texto ? std::string(reinterpret_cast<const char*>(texto.get())) : std::string();
+}
+
 }  // namespace
 
 void IniciarXmlSec() {
@@ -404,7 +458,7 @@ std::string AssinarCadaXML(std::string_view xml, const AlvoAssinatura& alvo, TSS
 }
 
 bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, std::string& msgErro,
-                            std::string* certificadoAssinante) {
+                            AssinaturaConferida* conferida) {
   msgErro.clear();
   IniciarXmlSec();
   DocumentoXml documento;
@@ -422,6 +476,7 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
     return false;
   }
   if (!ReferenciaAceita(assinatura, elemento.id, msgErro)) return false;
+  if (!SemOutraLeitura(documento.get(), elemento, assinatura, alvo, msgErro)) return false;
   std::string der;
   ChaveXmlSec chave = ChaveDoCertificadoLevado(assinatura, msgErro, der);
   if (!chave) return false;
@@ -446,7 +501,7 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
     return false;
   }
   if (contexto->status == xmlSecDSigStatusSucceeded) {
-    if (certificadoAssinante != nullptr) *certificadoAssinante = std::move(der);
+    if (conferida != nullptr) *conferida = {.certificado = std::move(der), .digest = DigestDaReferencia(assinatura)};
     return true;
   }
   auto* referencia = static_cast<xmlSecDSigReferenceCtx*>(xmlSecPtrListGetItem(&contexto->signedInfoReferences, 0));
@@ -454,6 +509,11 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
                 ? "Assinatura inválida: o conteúdo assinado foi alterado (DigestValue não confere)"
                 : "Assinatura inválida: SignatureValue não confere com o certificado";
   return false;
+}
+
+bool MesmoDigest(std::string_view a, std::string_view b) {
+  const std::optional<std::string> bytes = BytesDeBase64(a);
+  return bytes && !bytes->empty() && bytes == BytesDeBase64(b);
 }
 
 }  // namespace kvt::nfe

@@ -43,14 +43,30 @@ std::string AssinarXML(std::string_view xml, const AlvoAssinatura& alvo, TSSLDgs
 std::string AssinarCadaXML(std::string_view xml, const AlvoAssinatura& alvo, TSSLDgst digest, X509* certificado,
                            EVP_PKEY* chave);
 
+// What the one verified signature of a document holds.
+struct AssinaturaConferida {
+  std::string certificado;  // the signer's certificate, DER
+  std::string digest;       // the DigestValue of its reference, as written
+};
+
 // Checks the signature beside `infElement` with the public key of the
 // certificate it carries. Only one Reference is accepted, to the Id of that
-// element, with the enveloped and canonical XML 1.0 transforms alone. False
-// with the reason in `msgErro` for anything else. When it holds, the
-// carried certificate's DER goes to `certificadoAssinante` (when given):
-// whose certificate it is, the signature alone does not say.
+// element, with the enveloped and canonical XML 1.0 transforms alone. A
+// document is read once, so the element checked must be the one any reader
+// takes: `docElement` appears once, the signed element is the first of its
+// name, the verified Signature is the first element of that name in the
+// document (any namespace) and the only one inside `docElement`, and it
+// holds one DigestValue; later signatures (an authority's of its own
+// reply) are accepted only in the XML-DSig namespace, outside `docElement`.
+// False with the reason in `msgErro` for anything else. When it holds, the
+// carried certificate and the digest go to `conferida` (when given): whose
+// certificate it is, the signature alone does not say.
 bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, std::string& msgErro,
-                            std::string* certificadoAssinante = nullptr);
+                            AssinaturaConferida* conferida = nullptr);
+
+// Whether two Base64 digests hold the same bytes, blanks and line breaks
+// ignored as Base64 allows; false when either is empty or no Base64.
+bool MesmoDigest(std::string_view a, std::string_view b);
 
 // xmlsec started once for the process (thread-safe; signatures written
 // without line breaks in their Base64 values).

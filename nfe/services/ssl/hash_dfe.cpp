@@ -70,8 +70,8 @@ std::string CalcHMAC(std::string_view mensagem, std::string_view chave, TSSLDgst
   const MDPtr md = Digest(digest);
   unsigned char resultado[EVP_MAX_MD_SIZE];
   unsigned int tamanho = 0;
-  if (HMAC(md.get(), chave.data(), static_cast<int>(chave.size()), reinterpret_cast<const unsigned char*>(mensagem.data()),
-           mensagem.size(), resultado, &tamanho) == nullptr) {
+  if (HMAC(md.get(), chave.data(), static_cast<int>(chave.size()),
+           reinterpret_cast<const unsigned char*>(mensagem.data()), mensagem.size(), resultado, &tamanho) == nullptr) {
     throw EKVTDFeException("Erro ao calcular o HMAC");
   }
   return std::string(reinterpret_cast<const char*>(resultado), tamanho);

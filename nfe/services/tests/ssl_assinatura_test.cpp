@@ -29,6 +29,14 @@ TDFeSSL FachadaDaEmpresa(TSSLDgst digest = dgstSHA1) {
 
 std::string AssinarNFe(TDFeSSL& ssl, const std::string& xml) { return ssl.Assinar(xml, "NFe", "infNFe"); }
 
+// `texto` with its first `de` replaced by `para` (a failure when absent).
+std::string Trocado(std::string texto, const std::string& de, const std::string& para) {
+  const std::size_t p = texto.find(de);
+  EXPECT_NE(p, std::string::npos) << de;
+  if (p != std::string::npos) texto.replace(p, de.size(), para);
+  return texto;
+}
+
 // What the xmlsec1 command line says of the signed file: its exit code, the
 // certificate in KeyInfo trusted through the tests' authority.
 int VerificarComXmlsec1(const std::string& assinado, std::string* saida = nullptr) {
@@ -177,13 +185,7 @@ TEST(AssinaturaXml, OnlyTheOneReferenceToTheNamedElementWithTheUsualTransformsIs
   TDFeSSL ssl = FachadaDaEmpresa();
   const std::string assinado = AssinarNFe(ssl, doc::ElementoNFe(1));
   const std::string id = "NFe" + std::string(doc::kChave);
-  const auto trocar = [&](const std::string& de, const std::string& para) {
-    std::string texto = assinado;
-    const std::size_t p = texto.find(de);
-    EXPECT_NE(p, std::string::npos) << de;
-    if (p != std::string::npos) texto.replace(p, de.size(), para);
-    return texto;
-  };
+  const auto trocar = [&](const std::string& de, const std::string& para) { return Trocado(assinado, de, para); };
   const std::size_t iniRef = assinado.find("<Reference ");
   const std::string referencia = assinado.substr(iniRef, assinado.find("</Reference>") + 12 - iniRef);
   const std::string certificadoExpirado = [] {
@@ -220,6 +222,84 @@ TEST(AssinaturaXml, OnlyTheOneReferenceToTheNamedElementWithTheUsualTransformsIs
     EXPECT_FALSE(ssl.VerificarAssinatura(caso.xml, erro, "infNFe"));
     EXPECT_NE(erro.find(caso.mensagem), std::string::npos) << erro;
   }
+}
+
+// A document is read once: a reader takes the first element of a name
+// wherever it stands, so nothing else of the signed element's, the
+// signature's or the digest's name may stand where a reader could take it
+// instead of what was verified. The authority's own signature of its reply,
+// after the note, is no such thing.
+TEST(AssinaturaXml, OnlyTheOneVerifiedSignatureAndSignedElementMayBeRead) {
+  TDFeSSL ssl = FachadaDaEmpresa();
+  const std::string assinado = AssinarNFe(ssl, doc::DocumentoNFeProc(1));
+  const std::string dsig = "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"";
+  const std::size_t iniAssinatura = assinado.find(dsig);
+  ASSERT_NE(iniAssinatura, std::string::npos);
+  const std::string assinatura = assinado.substr(iniAssinatura, assinado.find("</Signature>") + 12 - iniAssinatura);
+  const std::size_t iniDigest = assinatura.find("<DigestValue>") + 13;
+  const std::string digest = assinatura.substr(iniDigest, assinatura.find("</DigestValue>") - iniDigest);
+  const std::string chamariz = "<Signature xmlns=\"urn:kvt:outra\"><SignedInfo><Reference><DigestValue>" + digest +
+                               "</DigestValue></Reference></SignedInfo></Signature>";
+  const auto trocar = [&](const std::string& de, const std::string& para) { return Trocado(assinado, de, para); };
+  const AlvoAssinatura alvo{.docElement = "NFe", .infElement = "infNFe"};
+
+  std::string erro;
+  AssinaturaConferida conferida;
+  ASSERT_TRUE(VerificarAssinaturaXML(assinado, alvo, erro, &conferida)) << erro;
+  EXPECT_EQ(conferida.digest, digest);
+  EXPECT_FALSE(conferida.certificado.empty());
+  const std::string daAutoridade = trocar("</infProt>", "</infProt>" + assinatura);
+  EXPECT_TRUE(VerificarAssinaturaXML(daAutoridade, alvo, erro)) << erro;
+
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    std::string mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {"a Signature of another namespace before the verified one", trocar(dsig, chamariz + dsig),
+       "outro elemento Signature"},
+      {"a Signature of another namespace before the note", trocar("<NFe ", chamariz + "<NFe "),
+       "outro elemento Signature"},
+      {"a second signature in the note", trocar("</NFe>", assinatura + "</NFe>"), "outro elemento Signature"},
+      {"the note's signature also before it", trocar("<NFe ", assinatura + "<NFe "), "outro elemento Signature"},
+      {"another Signature after the note, of another namespace", trocar("</infProt>", "</infProt>" + chamariz),
+       "outro elemento Signature"},
+      {"an infNFe without Id before the signed one", trocar("<infNFe ", "<infNFe/><infNFe "), "outro elemento infNFe"},
+      {"a second note", trocar("<protNFe", "<NFe/><protNFe"), "mais de um elemento NFe"},
+      {"a second DigestValue in the signature",
+       trocar("<KeyInfo>", "<KeyInfo><DigestValue>" + digest + "</DigestValue>"), "um único elemento DigestValue"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_FALSE(VerificarAssinaturaXML(caso.xml, alvo, erro));
+    EXPECT_NE(erro.find(caso.mensagem), std::string::npos) << erro;
+  }
+}
+
+// Digests are bytes: Base64 may be written in lines, and blanks between
+// its characters mean nothing.
+TEST(AssinaturaXml, DigestsAreComparedAsTheirDecodedBytes) {
+  const std::string digest = "q83vEjRWeJCgt1XKlbPqAAAAAAA=";
+  struct Caso {
+    const char* nome;
+    std::string outro;
+    bool mesmo;
+  };
+  const std::vector<Caso> casos = {
+      {"the same text", digest, true},
+      {"a line break inside", "q83vEjRWeJCg\nt1XKlbPqAAAAAAA=", true},
+      {"blanks around and a CR LF inside", "  q83vEjRWeJCg\r\nt1XKlbPqAAAAAAA= ", true},
+      {"other bytes", "q83vEjRWeJCgt1XKlbPqAAAAAAE=", false},
+      {"no Base64", "q83vEjRWeJCg#t1XKlbPqAAAAAAA=", false},
+      {"empty", "", false},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_EQ(MesmoDigest(digest, caso.outro), caso.mesmo);
+    EXPECT_EQ(MesmoDigest(caso.outro, digest), caso.mesmo);
+  }
+  EXPECT_FALSE(MesmoDigest("", ""));
 }
 
 TEST(AssinaturaXml, EachSignersKeyChecksOnlyItsOwnSignaturesWhenBothAreKnown) {
@@ -301,11 +381,12 @@ TEST(AssinaturaXml, TheSignersCertificateSpeaksForTheCompanyOnlyWhenItIsItsOwnOr
         TCertificadoOpenSSL::DoPKCS12(caso.certificado.DadosPFX(), TSenhaProtegida(PkiTeste::kSenhaPFX));
     const std::string assinado = AssinarXML(doc::ElementoNFe(1), {.docElement = "NFe", .infElement = "infNFe"},
                                             dgstSHA1, c.Certificado(), c.Chave());
-    std::string erro, certificado;
-    ASSERT_TRUE(VerificarAssinaturaXML(assinado, {.docElement = "NFe", .infElement = "infNFe"}, erro, &certificado))
+    std::string erro;
+    AssinaturaConferida conferida;
+    ASSERT_TRUE(VerificarAssinaturaXML(assinado, {.docElement = "NFe", .infElement = "infNFe"}, erro, &conferida))
         << erro;
     std::string motivo;
-    EXPECT_EQ(AssinanteDaEmpresa(certificado, empresa.Certificado().Certificado(), PkiTeste::kCNPJEmpresa,
+    EXPECT_EQ(AssinanteDaEmpresa(conferida.certificado, empresa.Certificado().Certificado(), PkiTeste::kCNPJEmpresa,
                                  caso.autoridades, motivo),
               caso.motivo.empty());
     EXPECT_NE(motivo.find(caso.motivo), std::string::npos) << motivo;
