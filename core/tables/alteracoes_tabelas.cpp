@@ -10,19 +10,21 @@ namespace kvt::core {
 namespace {
 
 std::mutex g_mutex;
-std::unordered_map<std::string, std::uint64_t, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> g_geracoes;
+// Entries are never erased: a count's address stays valid (ContadorGeracao).
+std::unordered_map<std::string, std::atomic<std::uint64_t>, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>
+    g_geracoes;
+
+std::atomic<std::uint64_t>& Contador(std::string_view tabela) {
+  std::lock_guard lock(g_mutex);
+  return g_geracoes.try_emplace(std::string(tabela), 0).first->second;
+}
 
 }  // namespace
 
-std::uint64_t GeracaoTabela(std::string_view tabela) {
-  std::lock_guard lock(g_mutex);
-  const auto it = g_geracoes.find(std::string(tabela));
-  return it == g_geracoes.end() ? 0 : it->second;
-}
+std::uint64_t GeracaoTabela(std::string_view tabela) { return Contador(tabela).load(std::memory_order_acquire); }
 
-void NotificarAlteracao(std::string_view tabela) {
-  std::lock_guard lock(g_mutex);
-  ++g_geracoes[std::string(tabela)];
-}
+void NotificarAlteracao(std::string_view tabela) { Contador(tabela).fetch_add(1, std::memory_order_acq_rel); }
+
+const std::atomic<std::uint64_t>& ContadorGeracao(std::string_view tabela) { return Contador(tabela); }
 
 }  // namespace kvt::core

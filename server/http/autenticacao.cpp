@@ -14,6 +14,7 @@
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/utf8.h"
+#include "core/types/logico.h"
 
 namespace kvt::server::http {
 namespace {
@@ -88,6 +89,13 @@ std::string LerSessaoPragma(std::string_view pragma) {
   return {};
 }
 
+std::string CredencialUsuario(std::string_view descricao, std::string_view chaveAcesso) {
+  std::string credencial(descricao);
+  credencial += '\n';
+  credencial += chaveAcesso;
+  return credencial;
+}
+
 std::optional<UsuarioLogin> LerUsuarioLogin(core::RequestContext& ctx, const std::string& nome) {
   if (nome.empty() || Caracteres(nome) > kTamanhoNomeUsuario) return std::nullopt;
   core::Parametros p;
@@ -97,9 +105,10 @@ std::optional<UsuarioLogin> LerUsuarioLogin(core::RequestContext& ctx, const std
   linhas.First();
   UsuarioLogin u;
   u.chave = linhas.GetInt("CHAVE");
+  u.nome = linhas.GetStr("TDESCRICAO");
   u.chaveAcesso = linhas.GetStr("TCHAVEACESSO");
-  u.ativo = linhas.GetStr("LATIVO") == "T";
-  u.controleTotal = linhas.GetStr("LCONTROLE_TOTAL") == "T";
+  u.ativo = core::LerLogico(linhas.GetStr("LATIVO")).value_or(false);
+  u.controleTotal = core::LerLogico(linhas.GetStr("LCONTROLE_TOTAL")).value_or(false);
   return u;
 }
 
@@ -109,6 +118,7 @@ const char* DescricaoResultadoLogin(ResultadoLogin resultado) {
     case ResultadoLogin::Desconhecido: return "usuário desconhecido";
     case ResultadoLogin::SenhaInvalida: return "senha inválida";
     case ResultadoLogin::Inativo: return "usuário inativo";
+    case ResultadoLogin::CredencialAlterada: return "senha ou nome do usuário alterados depois que a sessão foi aberta";
     case ResultadoLogin::Limitado: return "tentativas demais";
     case ResultadoLogin::Ocupado: return "verificações de senha demais em andamento";
     case ResultadoLogin::Adiado: return "verificação adiada por tentativas de outros endereços";
@@ -120,38 +130,44 @@ VerificadorLogin::VerificadorLogin(std::string alfabetoSenha, LimitesLogin limit
     : criptografia_(std::move(alfabetoSenha)),
       limitador_(limites),
       hashes_(limites.verificacoesSimultaneas, limites.verificacoesEmEspera),
-      hashesAdministradores_(kVerificacoesAdministradores, kVerificacoesAdministradoresEmEspera) {
+      hashesAdministradores_(kVerificacoesAdministradores, kVerificacoesAdministradoresEmEspera),
+      geracaoUsuarios_(core::ContadorGeracao(kTabelaUsuarios)) {
   IniciarSodium();
 }
 
 // Replaces an old plain digest by its hash, unless someone changed the key
 // in the meantime. A failure (or no room to hash now) leaves the old
 // digest, which still logs in and is replaced at a later login.
-void VerificadorLogin::AtualizarDigestAntigo(core::RequestContext& ctx, int chave, const std::string& antigo,
-                                             const std::string& digest) {
+std::string VerificadorLogin::AtualizarDigestAntigo(core::RequestContext& ctx, int chave, const std::string& antigo,
+                                                    const std::string& digest) {
   try {
     std::string hash;
     if (!hashes_.Executar([&] {
           hash = core::HashChaveAcesso(digest);
           return true;
         })) {
-      return;
+      return {};
     }
     core::Parametros p;
     p.Add("NOVA").SetText(hash);
     p.Add("CHAVE").SetInteger(chave);
     p.Add("ANTIGA").SetText(antigo);
-    ctx.Conexao().Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :NOVA WHERE CHAVE = :CHAVE AND TCHAVEACESSO = :ANTIGA",
-                          &p);
+    if (ctx.Conexao().Execute(
+            "UPDATE TUSUARIOS SET TCHAVEACESSO = :NOVA WHERE CHAVE = :CHAVE AND TCHAVEACESSO = :ANTIGA", &p) == 1) {
+      return hash;
+    }
   } catch (const std::exception& e) {
     core::AddLog("Não foi possível proteger a chave de acesso do usuário %d: %s", chave, e.what());
   }
+  return {};
 }
 
-std::string VerificadorLogin::ChaveCache(const std::string& armazenado, const std::string& digest,
-                                         const std::string& ip) const {
-  // Only a keyed hash of the three stays in memory, never the digest itself.
-  return conhecidas_.Marca({armazenado, digest, ip});
+std::string VerificadorLogin::ChaveCache(const std::string& marca, const std::string& ip) {
+  // The mark is a keyed hash already: the digest itself never stays in memory.
+  std::string chave = marca;
+  chave += '\0';
+  chave += ip;
+  return chave;
 }
 
 bool VerificadorLogin::Lembrada(Lembrancas& lembrancas, const std::string& chave) {
@@ -161,6 +177,7 @@ bool VerificadorLogin::Lembrada(Lembrancas& lembrancas, const std::string& chave
   if (it == lembrancas.end()) return false;
   if (agora - it->second < kValidadeVerificacao) return true;
   lembrancas.erase(it);
+  esquecimentos_.fetch_add(1, std::memory_order_relaxed);
   return false;
 }
 
@@ -170,14 +187,37 @@ void VerificadorLogin::Lembrar(Lembrancas& lembrancas, const std::string& chave)
   if (lembrancas.size() >= kMaximoVerificacoes) {
     std::erase_if(lembrancas, [&](const auto& par) { return agora - par.second >= kValidadeVerificacao; });
     if (lembrancas.size() >= kMaximoVerificacoes) lembrancas.clear();
+    esquecimentos_.fetch_add(1, std::memory_order_relaxed);
   }
   lembrancas[chave] = agora;
+}
+
+void VerificadorLogin::LembrarVerificada(const std::string& chave) {
+  // Each thread's own record of what it wrote and when: read and written
+  // by that thread alone. An entry is written again once half its life
+  // passed, or once the shared memory forgot entries since.
+  struct Escrita {
+    std::chrono::steady_clock::time_point quando;
+    std::uint64_t esquecimentos = 0;
+  };
+  constexpr std::size_t kEscritasPorThread = 1024;
+  thread_local std::unordered_map<std::string, Escrita> escritas;
+  const auto agora = std::chrono::steady_clock::now();
+  const std::uint64_t esquecimentos = esquecimentos_.load(std::memory_order_relaxed);
+  const auto it = escritas.find(chave);
+  if (it != escritas.end() && it->second.esquecimentos == esquecimentos &&
+      agora - it->second.quando < kValidadeVerificacao / 2) {
+    return;
+  }
+  Lembrar(verificados_, chave);
+  if (escritas.size() >= kEscritasPorThread) escritas.clear();
+  escritas[chave] = Escrita{agora, esquecimentos};
 }
 
 std::optional<UsuarioLogin> VerificadorLogin::Usuario(core::RequestContext& ctx, const std::string& nome) {
   const auto agora = std::chrono::steady_clock::now();
   // A write to the users table through the generic writes is seen at once.
-  const std::uint64_t geracao = core::GeracaoTabela(kTabelaUsuarios);
+  const std::uint64_t geracao = geracaoUsuarios_.load(std::memory_order_acquire);
   {
     std::lock_guard lock(mutex_);
     const auto it = linhas_.find(nome);
@@ -209,19 +249,24 @@ void VerificadorLogin::EsquecerUsuario(const std::string& nome) {
 }
 
 VerificadorLogin::Conferencia VerificadorLogin::DigestConfere(core::RequestContext& ctx, const std::string& nome,
-                                                             const UsuarioLogin& u, const std::string& digest,
-                                                             const std::string& ip) {
+                                                              const UsuarioLogin& u, const std::string& digest,
+                                                              const std::string& ip, std::string& armazenado) {
+  armazenado = u.chaveAcesso;
   if (u.chaveAcesso.empty()) return ConferirFicticio(nome, digest, ip);
   if (!core::EHashChaveAcesso(u.chaveAcesso)) {
     bool atualizar = false;
     if (!core::VerificarChaveAcesso(u.chaveAcesso, digest, &atualizar)) return Conferencia::NaoConfere;
     if (atualizar) {
-      AtualizarDigestAntigo(ctx, u.chave, u.chaveAcesso, digest);
+      // The session this log-in opens belongs to the hash stored now.
+      if (std::string hash = AtualizarDigestAntigo(ctx, u.chave, u.chaveAcesso, digest); !hash.empty()) {
+        armazenado = std::move(hash);
+      }
       EsquecerUsuario(nome);  // the row read holds the old digest
     }
     return Conferencia::Confere;
   }
-  const std::string chave = ChaveCache(u.chaveAcesso, digest, ip);
+  const std::string marca = conhecidas_.MarcaCredencial(u.chave, u.chaveAcesso, digest);
+  const std::string chave = ChaveCache(marca, ip);
   if (Lembrada(verificados_, chave)) return Conferencia::Lembrada;
   // A guess repeated is refused without hashing it again: a flood of one
   // wrong password costs one hash, not one per request.
@@ -237,7 +282,7 @@ VerificadorLogin::Conferencia VerificadorLogin::DigestConfere(core::RequestConte
     return Conferencia::NaoConfere;
   }
   Lembrar(verificados_, chave);
-  conhecidas_.Guardar(nome, {u.chave, u.chaveAcesso, u.ativo}, digest);
+  conhecidas_.Guardar(nome, {u.chave, u.chaveAcesso, u.ativo}, marca);
   return Conferencia::Confere;
 }
 
@@ -310,7 +355,7 @@ VerificadorLogin::Conferencia VerificadorLogin::ConferirFicticio(const std::stri
                                                                 const std::string& ip) {
   // Remembered like a wrong password of a user, so that a repeated guess
   // answers as fast for a name that exists as for one that does not.
-  const std::string chave = ChaveCache(std::string(kSemUsuario) + nome, digest, ip);
+  const std::string chave = ChaveCache(conhecidas_.MarcaCredencial(0, std::string(kSemUsuario) + nome, digest), ip);
   if (Lembrada(recusados_, chave)) return Conferencia::NaoConfere;
   const std::optional<bool> feita = CalcularUmaVez(chave, ip, hashes_, [&] {
     (void)core::VerificarChaveAcesso(HashFicticio(), digest);
@@ -330,20 +375,19 @@ VerificadorLogin::Resultado VerificadorLogin::Verificar(core::RequestContext& ct
   if (!decisao.permitido) {
     // A password this address proved a moment ago is no guess: its client
     // goes on working while its own failures hold the address back.
-    if (const std::optional<int> chave = VerificadaDaqui(ctx, nome, digest, ip)) {
-      return {ResultadoLogin::Valido, *chave};
-    }
+    if (std::optional<Resultado> daqui = VerificadaDaqui(ctx, nome, digest, ip)) return std::move(*daqui);
     return {ResultadoLogin::Limitado, 0, decisao.tentarApos};
   }
   // The address's own failures do not hold it back: a password known right
   // passes now, whatever guesses at the name come from elsewhere.
   std::optional<UsuarioLogin> u;
+  std::string marca;
   bool contada = false;
-  switch (ConferirConhecida(ctx, nome, digest, u)) {
+  switch (ConferirConhecida(ctx, nome, digest, u, marca)) {
     case CredenciaisConhecidas::Resultado::Confere:
       // This address proved the password too (VerificadaDaqui).
-      Lembrar(verificados_, ChaveCache(u->chaveAcesso, digest, ip));
-      return {ResultadoLogin::Valido, u->chave};
+      LembrarVerificada(ChaveCache(marca, ip));
+      return Aceito(*u, u->chaveAcesso);
     case CredenciaisConhecidas::Resultado::NaoConfere:
       // Wrong: counted now, before any delay or refusal for room that its
       // client might not wait for. A try run again after its delay was
@@ -356,9 +400,7 @@ VerificadorLogin::Resultado VerificadorLogin::Verificar(core::RequestContext& ct
   // Otherwise it is answered as any other try: after the name's delay, by
   // the hash, so that it tells no more than a try at any other name.
   if (decisao.atraso.count() > 0) {
-    if (const std::optional<int> daqui = VerificadaDaqui(ctx, nome, digest, ip)) {
-      return {ResultadoLogin::Valido, *daqui};
-    }
+    if (std::optional<Resultado> daqui = VerificadaDaqui(ctx, nome, digest, ip)) return std::move(*daqui);
     return {ResultadoLogin::Adiado, 0, {}, decisao.atraso};
   }
   bool lembrada = false;
@@ -373,23 +415,34 @@ VerificadorLogin::Resultado VerificadorLogin::Verificar(core::RequestContext& ct
   return r;
 }
 
-CredenciaisConhecidas::Resultado VerificadorLogin::ConferirConhecida(core::RequestContext& ctx,
-                                                                     const std::string& nome,
+CredenciaisConhecidas::Resultado VerificadorLogin::ConferirConhecida(core::RequestContext& ctx, const std::string& nome,
                                                                      const std::string& digest,
-                                                                     std::optional<UsuarioLogin>& u) {
+                                                                     std::optional<UsuarioLogin>& u,
+                                                                     std::string& marca) {
   if (!core::UTF8Valido(nome)) return CredenciaisConhecidas::Resultado::Ausente;
   u = Usuario(ctx, nome);
   if (!u || u->chave <= 0 || !core::EHashChaveAcesso(u->chaveAcesso)) return CredenciaisConhecidas::Resultado::Ausente;
-  return conhecidas_.Conferir(nome, {u->chave, u->chaveAcesso, u->ativo}, digest);
+  marca = conhecidas_.MarcaCredencial(u->chave, u->chaveAcesso, digest);
+  return conhecidas_.Conferir(nome, {u->chave, u->chaveAcesso, u->ativo}, marca);
 }
 
-std::optional<int> VerificadorLogin::VerificadaDaqui(core::RequestContext& ctx, const std::string& nome,
-                                                     const std::string& digest, const std::string& ip) {
+std::optional<VerificadorLogin::Resultado> VerificadorLogin::VerificadaDaqui(core::RequestContext& ctx,
+                                                                             const std::string& nome,
+                                                                             const std::string& digest,
+                                                                             const std::string& ip) {
   if (!core::UTF8Valido(nome)) return std::nullopt;
   const std::optional<UsuarioLogin> u = Usuario(ctx, nome);
   if (!u || u->chave <= 0 || !u->ativo || !core::EHashChaveAcesso(u->chaveAcesso)) return std::nullopt;
-  if (!Lembrada(verificados_, ChaveCache(u->chaveAcesso, digest, ip))) return std::nullopt;
-  return u->chave;
+  const std::string marca = conhecidas_.MarcaCredencial(u->chave, u->chaveAcesso, digest);
+  if (!Lembrada(verificados_, ChaveCache(marca, ip))) return std::nullopt;
+  return Aceito(*u, u->chaveAcesso);
+}
+
+VerificadorLogin::Resultado VerificadorLogin::Aceito(const UsuarioLogin& u, std::string_view armazenado) {
+  Resultado r{ResultadoLogin::Valido, u.chave};
+  r.credencial = CredencialUsuario(u.nome, armazenado);
+  r.controleTotal = u.controleTotal;
+  return r;
 }
 
 // The password checked, every refusal costing what a wrong password costs.
@@ -404,25 +457,25 @@ VerificadorLogin::Resultado VerificadorLogin::Checar(core::RequestContext& ctx, 
   if (!u || u->chave <= 0) {
     return ConferirFicticio(nome, digest, ip) == Conferencia::Ocupado ? ocupado : Resultado{ResultadoLogin::Desconhecido, 0};
   }
-  const Conferencia conferencia = DigestConfere(ctx, nome, *u, digest, ip);
+  std::string armazenado;
+  const Conferencia conferencia = DigestConfere(ctx, nome, *u, digest, ip, armazenado);
   lembrada = conferencia == Conferencia::Lembrada;
   if (conferencia == Conferencia::Ocupado) return ocupado;
   if (conferencia == Conferencia::NaoConfere) return {ResultadoLogin::SenhaInvalida, u->chave};
   if (!u->ativo) return {ResultadoLogin::Inativo, u->chave};
-  return {ResultadoLogin::Valido, u->chave};
+  return Aceito(*u, armazenado);
 }
 
 VerificadorLogin::Resultado VerificadorLogin::Confirmar(core::RequestContext& ctx, const std::string& usuario,
-                                                        int chave) {
+                                                        int chave, const std::string& credencial) {
   const std::optional<UsuarioLogin> u = Usuario(ctx, usuario);
   if (!u || u->chave != chave || u->chave <= 0) return {ResultadoLogin::Desconhecido, 0};
   if (!u->ativo) return {ResultadoLogin::Inativo, u->chave};
-  return {ResultadoLogin::Valido, u->chave};
-}
-
-bool VerificadorLogin::ControleTotal(core::RequestContext& ctx, const std::string& usuario) {
-  const std::optional<UsuarioLogin> u = Usuario(ctx, usuario);
-  return u && u->controleTotal;
+  Resultado r = Aceito(*u, u->chaveAcesso);
+  // A session opened with a password or a name the row no longer holds
+  // (a log-in that was checking the old one while the change committed).
+  if (r.credencial != credencial) return {ResultadoLogin::CredencialAlterada, u->chave};
+  return r;
 }
 
 bool VerificadorLogin::Administra(core::RequestContext& ctx, const std::string& usuario) {
@@ -435,6 +488,7 @@ bool VerificadorLogin::Administra(core::RequestContext& ctx, const std::string& 
 void VerificadorLogin::LimparCache() {
   std::lock_guard lock(mutex_);
   verificados_.clear();
+  esquecimentos_.fetch_add(1, std::memory_order_relaxed);
   recusados_.clear();
   linhas_.clear();
   conhecidas_.Limpar();

@@ -40,17 +40,18 @@
 // but guesses at his name reach it); once it passes, every later log-in
 // of that user is answered at once.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <future>
-#include <unordered_map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/security/criptografia.h"
 #include "server/http/credenciais_conhecidas.h"
@@ -78,9 +79,16 @@ std::string NomeLogin(std::string_view nome);
 // The "dssession" value of a Pragma header ("dssession=abc,dssessionexpires=..."), or empty.
 std::string LerSessaoPragma(std::string_view pragma);
 
-// The row a login reads.
+// What a session opened by a login of a user's row holds of it: a new
+// password (its stored hash) or a new name gives another, and the session
+// opened with the old one is no longer the user's.
+std::string CredencialUsuario(std::string_view descricao, std::string_view chaveAcesso);
+
+// The row a login reads. Its flags are read as every door reads a flag
+// (core::LerLogico); one that spells no flag is false.
 struct UsuarioLogin {
   int chave = 0;
+  std::string nome;         // as stored
   std::string chaveAcesso;  // stored: Argon2id hash, or an old plain digest
   bool ativo = false;
   bool controleTotal = false;  // its group has full control
@@ -90,7 +98,17 @@ std::optional<UsuarioLogin> LerUsuarioLogin(core::RequestContext& ctx, const std
 // Limitado: refused without looking at the password (too many failures);
 // Ocupado: no room to check it now; Adiado: to be checked after a delay
 // (guesses at the name from other addresses).
-enum class ResultadoLogin { Valido, Desconhecido, SenhaInvalida, Inativo, Limitado, Ocupado, Adiado };
+// CredencialAlterada: a session's user has another password or name now.
+enum class ResultadoLogin {
+  Valido,
+  Desconhecido,
+  SenhaInvalida,
+  Inativo,
+  CredencialAlterada,
+  Limitado,
+  Ocupado,
+  Adiado
+};
 const char* DescricaoResultadoLogin(ResultadoLogin resultado);
 
 class VerificadorLogin {
@@ -109,6 +127,11 @@ class VerificadorLogin {
     int chave = 0;
     std::chrono::seconds tentarApos{0};  // Limitado, Ocupado: when a new try may pass
     std::chrono::milliseconds atraso{0};  // Adiado: when the same try is checked
+    // Valido: the row's credential the password was checked against
+    // (CredencialUsuario), which a session opened by it belongs to,
+    // and whether the user administers the server.
+    std::string credencial;
+    bool controleTotal = false;
   };
   // Checks a login with a password, on the request's connection; `ip` is
   // the client's address, counted by the failed-login limits. `jaEsperou`:
@@ -116,12 +139,10 @@ class VerificadorLogin {
   Resultado Verificar(core::RequestContext& ctx, const std::string& usuario, const std::string& senha,
                       const std::string& ip = {}, bool jaEsperou = false);
   // Checks that the user of a live session may still call: the row exists
-  // under the same key and is active.
-  Resultado Confirmar(core::RequestContext& ctx, const std::string& usuario, int chave);
+  // under the same key, is active and still holds the credential the
+  // session was opened with (no new password, no new name since).
+  Resultado Confirmar(core::RequestContext& ctx, const std::string& usuario, int chave, const std::string& credencial);
 
-  // Whether the user's group has full control, from the row a login just
-  // read (read again once it is a second old).
-  bool ControleTotal(core::RequestContext& ctx, const std::string& usuario);
   // Whether the name is the master's or a total-control user's, by its
   // row alone (no password looked at).
   bool Administra(core::RequestContext& ctx, const std::string& usuario);
@@ -142,15 +163,18 @@ class VerificadorLogin {
   void EsquecerUsuario(const std::string& nome);
   // Lembrada: it matches, as it did for this address a moment ago (no hash).
   enum class Conferencia { Confere, Lembrada, NaoConfere, Ocupado };
+  // `armazenado`: set to the stored value the digest matched (the new hash
+  // when an old plain digest was replaced).
   Conferencia DigestConfere(core::RequestContext& ctx, const std::string& nome, const UsuarioLogin& u,
-                            const std::string& digest, const std::string& ip);
+                            const std::string& digest, const std::string& ip, std::string& armazenado);
+  static Resultado Aceito(const UsuarioLogin& u, std::string_view armazenado);
   // The cost of a check for a name that has no user, spent in vain.
   Conferencia ConferirFicticio(const std::string& nome, const std::string& digest, const std::string& ip);
   Resultado Checar(core::RequestContext& ctx, const std::string& nome, const std::string& digest,
                    const std::string& ip, bool& lembrada);
-  // The user's key when this address logged in with this digest a moment ago.
-  std::optional<int> VerificadaDaqui(core::RequestContext& ctx, const std::string& nome, const std::string& digest,
-                                     const std::string& ip);
+  // Valido when this address logged in with this digest a moment ago.
+  std::optional<Resultado> VerificadaDaqui(core::RequestContext& ctx, const std::string& nome,
+                                           const std::string& digest, const std::string& ip);
   // The hash of `chave` computed once for every request that asks for it
   // while it runs (a program opening many connections logs in on each at
   // once): the others wait for that result instead of taking room in the
@@ -165,20 +189,31 @@ class VerificadorLogin {
   void DevolverVezDoEndereco(const std::string& ip);
   // What the fast verifier says of the digest for the name's row now.
   // `u`: the row read.
+  // `marca`: the credential's mark, computed here once.
   CredenciaisConhecidas::Resultado ConferirConhecida(core::RequestContext& ctx, const std::string& nome,
-                                                     const std::string& digest, std::optional<UsuarioLogin>& u);
+                                                     const std::string& digest, std::optional<UsuarioLogin>& u,
+                                                     std::string& marca);
   // When each (stored value, digest, address) was last seen to match, or not.
   using Lembrancas = std::unordered_map<std::string, std::chrono::steady_clock::time_point>;
   bool Lembrada(Lembrancas& lembrancas, const std::string& chave);
   void Lembrar(Lembrancas& lembrancas, const std::string& chave);
-  void AtualizarDigestAntigo(core::RequestContext& ctx, int chave, const std::string& antigo,
-                             const std::string& digest);
-  std::string ChaveCache(const std::string& armazenado, const std::string& digest, const std::string& ip) const;
+  // Lembrar(verificados_) for a log-in the fast verifier passed: written
+  // only when this thread has not written it for a while, so that a busy
+  // client's requests do not each write under the lock all share.
+  void LembrarVerificada(const std::string& chave);
+  // The new hash when it replaced the old plain digest; empty otherwise.
+  std::string AtualizarDigestAntigo(core::RequestContext& ctx, int chave, const std::string& antigo,
+                                    const std::string& digest);
+  // The memory's key of a credential's mark tried from an address.
+  static std::string ChaveCache(const std::string& marca, const std::string& ip);
 
   core::TCriptografia criptografia_;
   LimitadorLogin limitador_;
   CredenciaisConhecidas conhecidas_;
   std::mutex mutex_;
+  // Moves whenever verificados_ forgets entries: what a thread wrote before
+  // may be gone.
+  std::atomic<std::uint64_t> esquecimentos_{0};
   Lembrancas verificados_;
   Lembrancas recusados_;
   std::unordered_map<std::string, LinhaLida> linhas_;
@@ -198,6 +233,8 @@ class VerificadorLogin {
   // Last: their threads end first.
   PoolVerificacao hashes_;
   PoolVerificacao hashesAdministradores_;
+  // Moves with every write of the users table (core::NotificarAlteracao).
+  const std::atomic<std::uint64_t>& geracaoUsuarios_;
 };
 
 }  // namespace kvt::server::http

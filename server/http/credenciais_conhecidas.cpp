@@ -22,13 +22,17 @@ std::string CredenciaisConhecidas::Marca(std::initializer_list<std::string_view>
   return std::string(reinterpret_cast<const char*>(saida.data()), saida.size());
 }
 
+std::string CredenciaisConhecidas::MarcaCredencial(int chave, std::string_view armazenado,
+                                                   std::string_view digest) const {
+  return Marca({std::to_string(chave), armazenado, digest});
+}
+
 bool CredenciaisConhecidas::Vale(const Verificador& v, const Linha& linha) {
   return linha.ativo && v.chave == linha.chave && v.armazenado == linha.armazenado;
 }
 
 CredenciaisConhecidas::Resultado CredenciaisConhecidas::Conferir(const std::string& nome, const Linha& linha,
-                                                                 std::string_view digest) {
-  const std::string marca = Marca({std::to_string(linha.chave), linha.armazenado, digest});
+                                                                 const std::string& marca) {
   std::lock_guard lock(mutex_);
   const auto it = porNome_.find(nome);
   if (it == porNome_.end()) return Resultado::Ausente;
@@ -37,13 +41,15 @@ CredenciaisConhecidas::Resultado CredenciaisConhecidas::Conferir(const std::stri
     return Resultado::Ausente;
   }
   // In constant time: how much of it matched tells nothing.
-  return sodium_memcmp(marca.data(), it->second.marca.data(), marca.size()) == 0 ? Resultado::Confere
-                                                                                  : Resultado::NaoConfere;
+  const std::string& conhecida = it->second.marca;
+  return conhecida.size() == marca.size() && sodium_memcmp(marca.data(), conhecida.data(), marca.size()) == 0
+             ? Resultado::Confere
+             : Resultado::NaoConfere;
 }
 
-void CredenciaisConhecidas::Guardar(const std::string& nome, const Linha& linha, std::string_view digest) {
+void CredenciaisConhecidas::Guardar(const std::string& nome, const Linha& linha, std::string marca) {
   if (!linha.ativo || linha.chave <= 0) return;
-  Verificador v{linha.chave, std::string(linha.armazenado), Marca({std::to_string(linha.chave), linha.armazenado, digest})};
+  Verificador v{linha.chave, std::string(linha.armazenado), std::move(marca)};
   std::lock_guard lock(mutex_);
   if (porNome_.size() >= kMaximoUsuarios && !porNome_.contains(nome)) porNome_.clear();
   porNome_[nome] = std::move(v);

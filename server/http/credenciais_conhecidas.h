@@ -9,6 +9,8 @@
 // that stored value and is active: a changed password, a user disabled or
 // deleted forgets it at the next look at the row. Only a log-in checked by
 // the slow hash makes one, so a flood of made-up names or guesses adds none.
+// A log-in computes its credential's mark (Marca) once and hands it to every
+// step that asks about it: the one keyed hash a remembered log-in costs.
 
 #include <array>
 #include <cstddef>
@@ -39,9 +41,10 @@ class CredenciaisConhecidas {
   // while the password stays the same (a wrong one); Ausente: nothing known
   // of this user's password now.
   enum class Resultado { Confere, NaoConfere, Ausente };
-  Resultado Conferir(const std::string& nome, const Linha& linha, std::string_view digest);
-  // The digest was just checked right against the row's stored hash.
-  void Guardar(const std::string& nome, const Linha& linha, std::string_view digest);
+  // `marca`: MarcaCredencial of the row and the digest tried.
+  Resultado Conferir(const std::string& nome, const Linha& linha, const std::string& marca);
+  // The digest of `marca` was just checked right against the row's stored hash.
+  void Guardar(const std::string& nome, const Linha& linha, std::string marca);
   // The row was read again: a verifier it no longer backs goes (`linha`
   // null: the name has no user now).
   void Rever(const std::string& nome, const Linha* linha);
@@ -51,6 +54,8 @@ class CredenciaisConhecidas {
   // key: what is remembered of a credential is never its digest, nor a
   // value anyone could compute from a guess without the key.
   std::string Marca(std::initializer_list<std::string_view> partes) const;
+  // The mark of a digest tried against a user's row (key and stored value).
+  std::string MarcaCredencial(int chave, std::string_view armazenado, std::string_view digest) const;
 
  private:
   struct Verificador {

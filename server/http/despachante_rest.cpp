@@ -14,6 +14,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/errors/mensagem_excecao.h"
 #include "core/log/server_log.h"
+#include "core/params/parametros.h"
 #include "core/security/etiqueta_sessao.h"
 #include "core/system_tables/usuario.h"
 #include "core/text/format.h"
@@ -37,7 +38,6 @@ constexpr const char* kLoginInvalido = "Usuário ou senha inválidos.";
 constexpr const char* kLoginForaUtf8 =
     "Usuário ou senha inválidos: o usuário e a senha devem ser enviados como texto em UTF-8.";
 constexpr const char* kErroInterno = "Erro interno do servidor.";
-constexpr const char* kTentativasDemais = "Tentativas de login demais. Tente novamente mais tarde.";
 constexpr const char* kVerificacoesDemais = "O servidor está ocupado verificando senhas. Tente novamente em instantes.";
 constexpr const char* kSessaoDeOutro = "credenciais diferentes das da sessão";
 
@@ -45,10 +45,17 @@ RespostaHttp RespostaErro(int status, const std::string& mensagem) {
   return {status, core::CorpoErroJson(mensagem), kTipoJson, {}};
 }
 
-RespostaHttp RespostaNaoAutorizada(const char* mensagem) {
+RespostaHttp RespostaNaoAutorizada(const std::string& mensagem) {
   RespostaHttp r = RespostaErro(401, mensagem);
   r.cabecalhos.emplace_back("WWW-Authenticate", "Basic realm=\"kvt\"");
   return r;
+}
+
+// The lock-out's sentence: the wait it names is the one Retry-After gives,
+// for the clients that show the message and not the header.
+std::string MensagemTentativasDemais(long long segundos) {
+  return core::Format("Tentativas de login demais. Tente novamente em %d %s.", segundos,
+                      segundos == 1 ? "segundo" : "segundos");
 }
 
 // A refused guess is answered this long after it came at most (or when it
@@ -63,9 +70,11 @@ constexpr std::chrono::milliseconds kAtrasoSenhaRecusada{250};
 // A login that was not checked now: too many failures (401), or no room to
 // check a password (503). Retry-After tells when a try may pass.
 RespostaHttp RespostaParaTentarDepois(const VerificadorLogin::Resultado& r) {
-  RespostaHttp resposta = r.resultado == ResultadoLogin::Limitado ? RespostaNaoAutorizada(kTentativasDemais)
-                                                                  : RespostaErro(503, kVerificacoesDemais);
-  resposta.cabecalhos.emplace_back("Retry-After", std::to_string(std::max<long long>(1, r.tentarApos.count())));
+  const long long segundos = std::max<long long>(1, r.tentarApos.count());
+  RespostaHttp resposta = r.resultado == ResultadoLogin::Limitado
+                              ? RespostaNaoAutorizada(MensagemTentativasDemais(segundos))
+                              : RespostaErro(503, kVerificacoesDemais);
+  resposta.cabecalhos.emplace_back("Retry-After", std::to_string(segundos));
   if (r.resultado == ResultadoLogin::Limitado) {
     resposta.atrasoEnvio = std::min<std::chrono::milliseconds>(r.tentarApos, kAtrasoMaximoRecusa);
   }
@@ -75,11 +84,23 @@ RespostaHttp RespostaParaTentarDepois(const VerificadorLogin::Resultado& r) {
 // A login to be checked after `atraso`: the listener runs the request again
 // then; a caller that cannot gets a refusal to try again after that time.
 RespostaHttp RespostaAdiada(std::chrono::milliseconds atraso) {
-  RespostaHttp resposta = RespostaNaoAutorizada(kTentativasDemais);
-  const auto segundos = std::chrono::ceil<std::chrono::seconds>(atraso).count();
-  resposta.cabecalhos.emplace_back("Retry-After", std::to_string(std::max<long long>(1, segundos)));
+  const long long segundos = std::max<long long>(1, std::chrono::ceil<std::chrono::seconds>(atraso).count());
+  RespostaHttp resposta = RespostaNaoAutorizada(MensagemTentativasDemais(segundos));
+  resposta.cabecalhos.emplace_back("Retry-After", std::to_string(segundos));
   resposta.repetirApos = atraso;
   return resposta;
+}
+
+// The credential the user's row holds now (CredencialUsuario): the
+// one a password change leaves to the caller's own session, read on the
+// change's connection right after it committed.
+std::string CredencialGuardada(core::RequestContext& ctx, int usuario) {
+  core::Parametros p;
+  p.Add("CHAVE").SetInteger(usuario);
+  const core::db::RowSet linha =
+      ctx.Conexao().Query("SELECT TDESCRICAO, TCHAVEACESSO FROM TUSUARIOS WHERE CHAVE = :CHAVE", &p);
+  if (linha.RecordCount() == 0) return {};
+  return CredencialUsuario(linha.AsText(0, 0), linha.AsText(0, 1));
 }
 
 RespostaHttp RecursoNaoEncontrado(std::string_view caminho) {
@@ -187,10 +208,10 @@ bool DespachanteRest::AutenticarSessao(const RequisicaoHttp& req, core::RequestC
     if (!sessoes_.SenhaConfere(s, credenciais->senha)) return AutenticarSenha(req, ctx, *credenciais, &s, chamada);
   }
   ctx.DefinirUsuario({s.usuarioId, s.usuarioNome, req.ip, s.id});
-  const auto r = verificador_.Confirmar(ctx, s.usuarioNome, s.usuarioId);
+  const auto r = verificador_.Confirmar(ctx, s.usuarioNome, s.usuarioId, s.credencial);
   if (r.resultado == ResultadoLogin::Valido) {
     chamada.usuario = ctx.Usuario();
-    chamada.semLimite = verificador_.ControleTotal(ctx, s.usuarioNome);
+    chamada.semLimite = r.controleTotal;
     return chamada.autenticado = true;
   }
   sessoes_.Encerrar(s.id);
@@ -223,10 +244,10 @@ bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestCo
   bool nova = false;
   Sessao s;
   if (sessaoAtual && sessaoAtual->usuarioId == r.chave) {
-    sessoes_.TrocarSenha(sessaoAtual->id, credenciais.senha);
+    sessoes_.TrocarSenha(sessaoAtual->id, credenciais.senha, r.credencial);
     s = *sessaoAtual;
   } else {
-    s = sessoes_.Abrir(r.chave, credenciais.usuario, req.ip, credenciais.senha, &nova);
+    s = sessoes_.Abrir(r.chave, credenciais.usuario, req.ip, credenciais.senha, &nova, r.credencial);
   }
   ctx.DefinirUsuario({r.chave, credenciais.usuario, req.ip, s.id});
   if (nova) {
@@ -234,7 +255,7 @@ bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestCo
                  core::EtiquetaSessao(s.id));
   }
   chamada.usuario = ctx.Usuario();
-  chamada.semLimite = verificador_.ControleTotal(ctx, credenciais.usuario);
+  chamada.semLimite = r.controleTotal;
   return chamada.autenticado = true;
 }
 
@@ -358,8 +379,10 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
     ctx.DefinirAvisoEfeitoExterno([this](core::db::Connection& conexao) {
       if (!chamadas_->IniciarEfeitoExterno(conexao)) conexao.ExigirNaoCancelada();
     });
-    ctx.DefinirEncerradorSessoes(
-        [this](int usuario, const std::string& exceto) { sessoes_.EncerrarSessoesDoUsuario(usuario, exceto); });
+    ctx.DefinirEncerradorSessoes([this, &ctx](int usuario, const std::string& exceto) {
+      sessoes_.EncerrarSessoesDoUsuario(usuario, exceto,
+                                        exceto.empty() ? std::string() : CredencialGuardada(ctx, usuario));
+    });
     try {
       return passo(ctx);
     } catch (const core::db::DatabaseError& e) {

@@ -126,8 +126,11 @@ struct Estado {
   const std::chrono::microseconds esperaNoTrabalho;
   const std::size_t conexoesPorEndereco;
   std::atomic<bool> parando{false};
-  // Requests handed to the handler so far (the memory watch's measure of load).
-  std::atomic<std::uint64_t> atendidas{0};
+  // A request was handed to the handler since the memory watch's last look
+  // (its measure of load). A request sets it only when it is clear, once
+  // per look: the threads share a line they only read, not a counter they
+  // all write.
+  std::atomic<bool> houveAtendimento{false};
   // Told whenever a connection ends, so that a paused acceptor resumes.
   std::function<void()> aoFecharConexao;
 
@@ -641,7 +644,9 @@ class Conexao : public Fechavel {
   RespostaHttp Atender(RequisicaoHttp& req) noexcept {
     try {
       req.parada = &estado_->parando;
-      estado_->atendidas.fetch_add(1, std::memory_order_relaxed);
+      if (!estado_->houveAtendimento.load(std::memory_order_relaxed)) {
+        estado_->houveAtendimento.store(true, std::memory_order_relaxed);
+      }
       return estado_->tratador(req);
     } catch (...) {
       return {500, core::CorpoErroJson(kMensagemInterna), kTipoJson, {}};
@@ -1095,14 +1100,14 @@ struct ServidorHttp::Nucleo {
       if (e || estado->parando) return;
       if (memoriaDevolvida) rest::ReutilizarMemoriaDeCorpos();
       memoriaDevolvida = false;
-      const std::uint64_t atendidas = estado->atendidas.load(std::memory_order_relaxed);
-      if (atendidas == atendidasVistas && atendidas != atendidasAoDevolver) {
+      if (estado->houveAtendimento.exchange(false, std::memory_order_relaxed)) {
+        cargaDesdeDevolucao = true;
+      } else if (cargaDesdeDevolucao) {
         rest::DevolverMemoriaOciosa();
         trabalho.EmCadaThread(rest::DevolverMemoriaDaThread, kEsperaDevolucao);
         memoriaDevolvida = true;
-        atendidasAoDevolver = atendidas;
+        cargaDesdeDevolucao = false;
       }
-      atendidasVistas = atendidas;
       VigiarMemoria();
     });
   }
@@ -1116,9 +1121,8 @@ struct ServidorHttp::Nucleo {
   net::steady_timer pausaAceite;
   net::steady_timer vigiaMemoria;
   bool pausado = false;  // touched on the acceptor's strand only
-  std::uint64_t atendidasVistas = 0;      // at the memory watch's last look
-  std::uint64_t atendidasAoDevolver = 0;  // when memory was last given back
-  bool memoriaDevolvida = false;          // until the watch's next look
+  bool cargaDesdeDevolucao = false;  // requests came since memory was last given back
+  bool memoriaDevolvida = false;     // until the watch's next look
   PoolTrabalho trabalho;
   std::vector<std::thread> threadsIo;
   std::uint16_t porta = 0;

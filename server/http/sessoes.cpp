@@ -43,10 +43,13 @@ bool Sessoes::SenhaConfere(const Sessao& sessao, const std::string& senha) const
          sodium_memcmp(sessao.provaSenha.data(), prova.data(), prova.size()) == 0;
 }
 
-void Sessoes::TrocarSenha(const std::string& id, const std::string& senha) {
+void Sessoes::TrocarSenha(const std::string& id, const std::string& senha, const std::string& credencial) {
   std::string prova = ProvaSenha(senha);
   std::lock_guard lock(mutex_);
-  if (const auto it = porId_.find(id); it != porId_.end()) it->second.sessao.provaSenha = std::move(prova);
+  if (const auto it = porId_.find(id); it != porId_.end()) {
+    it->second.sessao.provaSenha = std::move(prova);
+    it->second.sessao.credencial = credencial;
+  }
 }
 
 std::chrono::steady_clock::time_point Sessoes::Agora() const {
@@ -95,7 +98,7 @@ std::optional<Sessao> Sessoes::Usar(const std::string& id) {
 }
 
 Sessao Sessoes::Abrir(int usuarioId, const std::string& usuarioNome, const std::string& ip, const std::string& senha,
-                     bool* nova) {
+                      bool* nova, const std::string& credencial) {
   const auto agora = Agora();
   std::string prova = ProvaSenha(senha);
   std::lock_guard lock(mutex_);
@@ -103,14 +106,17 @@ Sessao Sessoes::Abrir(int usuarioId, const std::string& usuarioNome, const std::
   const std::string dono = ChaveDono(usuarioId, usuarioNome, ip);
   if (const auto d = porDono_.find(dono); d != porDono_.end()) {
     const auto it = porId_.find(d->second);
-    if (it != porId_.end() && agora - it->second.ultimoUso < kTempoOcioso) {
+    // A login checked against an older credential (it read the row before
+    // a change) gets a session of its own, which that change refuses.
+    if (it != porId_.end() && agora - it->second.ultimoUso < kTempoOcioso &&
+        it->second.sessao.credencial == credencial) {
       it->second.ultimoUso = agora;
       it->second.sessao.provaSenha = std::move(prova);
       if (nova) *nova = false;
       return it->second.sessao;
     }
   }
-  Sessao s{NovoIdSessao(), usuarioId, usuarioNome, ip, std::move(prova)};
+  Sessao s{NovoIdSessao(), usuarioId, usuarioNome, ip, std::move(prova), credencial};
   porId_[s.id] = Entrada{s, agora};
   porDono_[dono] = s.id;
   if (nova) *nova = true;
@@ -122,12 +128,17 @@ void Sessoes::Encerrar(const std::string& id) {
   if (const auto it = porId_.find(id); it != porId_.end()) Apagar(it);
 }
 
-std::size_t Sessoes::EncerrarSessoesDoUsuario(int usuarioId, const std::string& exceto) {
+std::size_t Sessoes::EncerrarSessoesDoUsuario(int usuarioId, const std::string& exceto,
+                                              const std::string& credencialMantida) {
   std::lock_guard lock(mutex_);
   std::size_t encerradas = 0;
   for (auto it = porId_.begin(); it != porId_.end();) {
     auto proximo = std::next(it);
-    if (it->second.sessao.usuarioId == usuarioId && it->first != exceto) {
+    Sessao& sessao = it->second.sessao;
+    if (sessao.usuarioId == usuarioId && it->first == exceto) {
+      sessao.credencial = credencialMantida;
+      sessao.provaSenha.clear();
+    } else if (sessao.usuarioId == usuarioId) {
       Apagar(it);
       ++encerradas;
     }

@@ -11,6 +11,12 @@
 // session also remembers a keyed hash of the password it was opened with,
 // so that credentials sent beside the id can be told apart from the
 // session's own in constant time, without hashing the password again.
+//
+// A session belongs to the credential its login was checked against (the
+// user's name and stored password hash, CredencialUsuario): once the
+// row holds another, the session is refused (VerificadorLogin::Confirmar),
+// also when its login was still checking the old password while the change
+// committed.
 
 #include <chrono>
 #include <cstddef>
@@ -28,6 +34,7 @@ struct Sessao {
   std::string usuarioNome;  // as the client sent it at login
   std::string ip;
   std::string provaSenha;  // keyed hash of the password (ProvaSenha)
+  std::string credencial;  // of the user's row, when the login passed
 };
 
 class Sessoes {
@@ -43,19 +50,23 @@ class Sessoes {
   // The live session of that id (its idle time starts over), or nothing.
   std::optional<Sessao> Usar(const std::string& id);
   // A new session for a login with that password, or the caller's live one
-  // from the same address (which takes the password as its own now); `nova`
-  // tells which.
+  // from the same address when it belongs to the same credential (it takes
+  // the password as its own now); `nova` tells which.
   Sessao Abrir(int usuarioId, const std::string& usuarioNome, const std::string& ip, const std::string& senha,
-               bool* nova = nullptr);
+               bool* nova = nullptr, const std::string& credencial = {});
   // True when `senha` is the password the session holds.
   bool SenhaConfere(const Sessao& sessao, const std::string& senha) const;
-  // The session holds `senha` as its password from now on (a login with a
-  // changed password, presented beside the id, passed).
-  void TrocarSenha(const std::string& id, const std::string& senha);
+  // The session holds `senha` as its password and belongs to `credencial`
+  // from now on (a login with a changed password, presented beside the id,
+  // passed).
+  void TrocarSenha(const std::string& id, const std::string& senha, const std::string& credencial);
   void Encerrar(const std::string& id);
   // Ends every session of the user but `exceto` (an id; empty: none kept),
-  // for instance when the user's password changed. Returns how many ended.
-  std::size_t EncerrarSessoesDoUsuario(int usuarioId, const std::string& exceto = {});
+  // for instance when the user's password changed; the one kept belongs to
+  // `credencialMantida` from now on, and a password sent beside its id must
+  // pass a login again. Returns how many ended.
+  std::size_t EncerrarSessoesDoUsuario(int usuarioId, const std::string& exceto = {},
+                                       const std::string& credencialMantida = {});
   std::size_t Quantidade();
 
  private:

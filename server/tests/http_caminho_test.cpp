@@ -95,6 +95,10 @@ TEST(SessoesTest, IdleSessionsEndAndLoginsFromTheSamePlaceShareOne) {
   EXPECT_FALSE(nova);
   EXPECT_NE(sessoes.Abrir(5, "ana", "10.0.0.2", "senha", &nova).id, a.id);
   EXPECT_NE(sessoes.Abrir(6, "davi", "10.0.0.1", "senha", &nova).id, a.id);
+  // A login checked against another credential of the user (one that read
+  // the row before a change) shares nothing with the live session.
+  EXPECT_NE(sessoes.Abrir(5, "ana", "10.0.0.1", "senha", &nova, "outra credencial").id, a.id);
+  EXPECT_TRUE(nova);
 
   agora += Sessoes::kTempoOcioso - std::chrono::seconds(1);
   ASSERT_TRUE(sessoes.Usar(a.id));  // use restarts the idle time
@@ -115,12 +119,17 @@ TEST(SessoesTest, APasswordChangeCanEndEveryOtherSessionOfTheUser) {
   EXPECT_TRUE(sessoes.SenhaConfere(propria, "antiga"));
   EXPECT_FALSE(sessoes.SenhaConfere(propria, "nova"));
 
-  EXPECT_EQ(sessoes.EncerrarSessoesDoUsuario(5, propria.id), 1u);
-  EXPECT_TRUE(sessoes.Usar(propria.id));
+  EXPECT_EQ(sessoes.EncerrarSessoesDoUsuario(5, propria.id, "credencial nova"), 1u);
   EXPECT_FALSE(sessoes.Usar(outra.id));
   EXPECT_TRUE(sessoes.Usar(deOutroUsuario.id));
-  // The kept session takes the new password.
-  sessoes.TrocarSenha(propria.id, "nova");
+  // The kept session belongs to the new credential, and takes the old
+  // password beside its id no more.
+  const std::optional<Sessao> mantida = sessoes.Usar(propria.id);
+  ASSERT_TRUE(mantida);
+  EXPECT_EQ(mantida->credencial, "credencial nova");
+  EXPECT_FALSE(sessoes.SenhaConfere(*mantida, "antiga"));
+  // A login with the new password beside it makes it the session's.
+  sessoes.TrocarSenha(propria.id, "nova", "credencial nova");
   EXPECT_TRUE(sessoes.SenhaConfere(*sessoes.Usar(propria.id), "nova"));
   EXPECT_EQ(sessoes.EncerrarSessoesDoUsuario(5), 1u);
   EXPECT_FALSE(sessoes.Usar(propria.id));

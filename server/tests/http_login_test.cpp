@@ -37,13 +37,19 @@ using namespace std::chrono_literals;
 
 constexpr const char* kAlvo = "/kvt/rest/TServerMethods/GetIdUsuarioAutenticado";
 constexpr const char* kLoginInvalido = "Usuário ou senha inválidos.";
-constexpr const char* kTentativasDemais = "Tentativas de login demais. Tente novamente mais tarde.";
 // Far longer than any test takes.
 constexpr int kSempre = 100000;
 
 std::string Erro(const RespostaTeste& r) {
   const nlohmann::json corpo = nlohmann::json::parse(r.corpo, nullptr, false);
   return corpo.is_object() && corpo.contains("erro") ? corpo["erro"].get<std::string>() : r.corpo;
+}
+
+// A lock-out's refusal: its sentence names the wait Retry-After gives.
+void ExpectTentativasDemais(const RespostaTeste& r) {
+  const std::string segundos = r.Cabecalho("retry-after");
+  EXPECT_EQ(Erro(r), "Tentativas de login demais. Tente novamente em " + segundos +
+                         (segundos == "1" ? " segundo." : " segundos."));
 }
 
 class LoginTest : public teste::TesteServidorReal {
@@ -114,7 +120,7 @@ TEST_F(LoginBloqueioTest, ALockedOutUserIsRefusedEvenWithTheRightPasswordUntilTh
 
   const RespostaTeste bloqueado = Login("ana", "segredo");
   EXPECT_EQ(bloqueado.status, 401);
-  EXPECT_EQ(Erro(bloqueado), kTentativasDemais);
+  ExpectTentativasDemais(bloqueado);
   EXPECT_TRUE(bloqueado.Cabecalho("retry-after") == "1" || bloqueado.Cabecalho("retry-after") == "2");
   EXPECT_EQ(bloqueado.Cabecalho("www-authenticate").rfind("Basic", 0), 0u);
   EXPECT_EQ(bloqueado.Cabecalho("pragma"), "");
@@ -128,7 +134,7 @@ TEST_F(LoginBloqueioTest, ALockedOutUserIsRefusedEvenWithTheRightPasswordUntilTh
     std::this_thread::sleep_for(50ms);
     depois = Login("ana", "segredo");
     if (depois.status == 401) {
-      EXPECT_EQ(Erro(depois), kTentativasDemais);
+      ExpectTentativasDemais(depois);
     }
   }
   EXPECT_EQ(depois.status, 200);
@@ -174,7 +180,7 @@ TEST_F(LoginBloqueioIPTest, TheMasterUserIsNeverLockedOutNeitherByNameNorByAddre
     const RespostaTeste r = Login(caso.usuario, caso.senha);
     EXPECT_EQ(r.status, caso.status) << caso.usuario;
     if (caso.status == 401) {
-      EXPECT_EQ(Erro(r), kTentativasDemais) << caso.usuario;
+      ExpectTentativasDemais(r);
     }
   }
 }
@@ -198,7 +204,7 @@ TEST_F(LoginAtrasoTest, ATryThatMustWaitIsRefusedAtOnceWithoutLookingAtThePasswo
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Erro(Login(usuario, "errada")), kLoginInvalido);
     const RespostaTeste r = Login(usuario, senha);
     EXPECT_EQ(r.status, 401);
-    EXPECT_EQ(Erro(r), kTentativasDemais);
+    ExpectTentativasDemais(r);
     const int segundos = std::stoi(r.Cabecalho("retry-after"));
     EXPECT_GT(segundos, 0);
     EXPECT_LE(segundos, 60);
@@ -212,7 +218,7 @@ TEST_F(LoginAtrasoTest, AClientThatLoggedInAMomentAgoIsNotHeldBackByGuessesAtIts
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Erro(Login("ana", "errada")), kLoginInvalido);
   // The password this address proved goes on working; guesses wait.
   EXPECT_EQ(Login("ana", "segredo").status, 200);
-  EXPECT_EQ(Erro(Login("ana", "outra-errada")), kTentativasDemais);
+  ExpectTentativasDemais(Login("ana", "outra-errada"));
 }
 
 // Guesses from one address are held back soon; a name's failures from
