@@ -67,6 +67,9 @@ constexpr std::chrono::seconds kIntervaloMemoria{2};
 // How long the worker threads free then wait for each other to give back
 // their heaps (a thread busy longer keeps its own until the next load ends).
 constexpr std::chrono::milliseconds kEsperaDevolucao{100};
+// A reply body this large is kept at its own size while it goes out, not
+// with the room its writer made ahead: a slow client holds it for long.
+constexpr std::size_t kCorpoCompactado = 256 * 1024;
 
 constexpr const char* kMensagemLimite = "A requisição excede o tamanho máximo aceito pelo servidor.";
 constexpr const char* kMensagemInvalida = "Requisição HTTP inválida.";
@@ -126,8 +129,11 @@ struct Estado {
   const std::chrono::microseconds esperaNoTrabalho;
   const std::size_t conexoesPorEndereco;
   std::atomic<bool> parando{false};
-  // Requests handed to the handler so far (the memory watch's measure of load).
+  // Requests handed to the handler so far, and replies let go after they
+  // waited for a slow client (the memory watch's measure of load: memory a
+  // slow client held comes back when it lets go, long after its request).
   std::atomic<std::uint64_t> atendidas{0};
+  std::atomic<std::uint64_t> liberadas{0};
   // Told whenever a connection ends, so that a paused acceptor resumes.
   std::function<void()> aoFecharConexao;
 
@@ -579,7 +585,9 @@ class Conexao : public Fechavel {
       return false;
     }
     serializador_.reset();
-    if (ec || !resposta_.keep_alive()) {
+    const bool manter = !ec && resposta_.keep_alive();
+    resposta_ = {};
+    if (!manter) {
       VoltarAoFio([self = Eu()] { self->Derivado().Encerrar(); });
       return false;
     }
@@ -685,6 +693,8 @@ class Conexao : public Fechavel {
     if (!r.tipoConteudo.empty()) resposta_.set(bhttp::field::content_type, r.tipoConteudo);
     for (const auto& [nome, valor] : r.cabecalhos) resposta_.set(nome, valor);
     resposta_.body() = std::move(r.corpo);
+    std::string& corpo = resposta_.body();
+    if (corpo.size() >= kCorpoCompactado && corpo.capacity() - corpo.size() > corpo.size() / 8) corpo.shrink_to_fit();
     resposta_.keep_alive(manterAberta && !estado_->parando);
     resposta_.prepare_payload();
     // A HEAD reply tells the length of the body it does not carry.
@@ -697,7 +707,12 @@ class Conexao : public Fechavel {
     bhttp::async_write(Derivado().Fluxo(), *serializador_, [self = Eu()](beast::error_code ec, std::size_t) {
       self->Proteger([&] {
         self->serializador_.reset();
-        if (ec || !self->resposta_.keep_alive()) return self->Derivado().Encerrar();
+        // The reply goes as soon as it went out, not with the connection
+        // (a keep-alive one may idle for long).
+        const bool manter = !ec && self->resposta_.keep_alive();
+        self->resposta_ = {};
+        self->estado_->liberadas.fetch_add(1, std::memory_order_relaxed);
+        if (!manter) return self->Derivado().Encerrar();
         self->atendeuAlguma_ = true;
         self->LerRequisicao();
       });
@@ -827,6 +842,7 @@ class Conexao : public Fechavel {
   void TerminarPedacos(bool inteira) {
     pedacosNoFio_ = false;
     LiberarPedacos();
+    estado_->liberadas.fetch_add(1, std::memory_order_relaxed);
     if (!inteira || !manterAposPedacos_ || estado_->parando) return Derivado().Encerrar();
     atendeuAlguma_ = true;
     LerRequisicao();
@@ -1095,14 +1111,15 @@ struct ServidorHttp::Nucleo {
       if (e || estado->parando) return;
       if (memoriaDevolvida) rest::ReutilizarMemoriaDeCorpos();
       memoriaDevolvida = false;
-      const std::uint64_t atendidas = estado->atendidas.load(std::memory_order_relaxed);
-      if (atendidas == atendidasVistas && atendidas != atendidasAoDevolver) {
+      const std::uint64_t atividade =
+          estado->atendidas.load(std::memory_order_relaxed) + estado->liberadas.load(std::memory_order_relaxed);
+      if (atividade == atividadeVista && atividade != atividadeAoDevolver) {
         rest::DevolverMemoriaOciosa();
         trabalho.EmCadaThread(rest::DevolverMemoriaDaThread, kEsperaDevolucao);
         memoriaDevolvida = true;
-        atendidasAoDevolver = atendidas;
+        atividadeAoDevolver = atividade;
       }
-      atendidasVistas = atendidas;
+      atividadeVista = atividade;
       VigiarMemoria();
     });
   }
@@ -1116,8 +1133,8 @@ struct ServidorHttp::Nucleo {
   net::steady_timer pausaAceite;
   net::steady_timer vigiaMemoria;
   bool pausado = false;  // touched on the acceptor's strand only
-  std::uint64_t atendidasVistas = 0;      // at the memory watch's last look
-  std::uint64_t atendidasAoDevolver = 0;  // when memory was last given back
+  std::uint64_t atividadeVista = 0;       // requests and replies let go, at the memory watch's last look
+  std::uint64_t atividadeAoDevolver = 0;  // the same when memory was last given back
   bool memoriaDevolvida = false;          // until the watch's next look
   PoolTrabalho trabalho;
   std::vector<std::thread> threadsIo;
