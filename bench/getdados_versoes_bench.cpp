@@ -117,6 +117,11 @@ double Taxa(std::uint16_t porta, const std::string& alvo, int conexoes, double s
   return r.erros > 0 ? 0 : r.porSegundo;
 }
 
+// This build's kvtserver: app/ beside the bench/ folder of this program.
+std::string ServidorDestaCompilacao() {
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "kvtserver").string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,8 +139,8 @@ int main(int argc, char** argv) {
   kvt::bench::BancoTemporario pequeno("kvt-getdados-versoes");
   PrepararBanco(pequeno, 300);
   const fs::path pasta = fs::path(grande.Config().database).parent_path();
-  ServidorProcesso depois(KVT_SERVIDOR, grande.Config().database, pasta / "depois");
-  ServidorProcesso depoisPequeno(KVT_SERVIDOR, pequeno.Config().database, pasta / "depois-pequeno");
+  ServidorProcesso depois(ServidorDestaCompilacao(), grande.Config().database, pasta / "depois");
+  ServidorProcesso depoisPequeno(ServidorDestaCompilacao(), pequeno.Config().database, pasta / "depois-pequeno");
   std::unique_ptr<ServidorProcesso> anterior;
   if (!antes.empty()) anterior = std::make_unique<ServidorProcesso>(antes, grande.Config().database, pasta / "antes");
 

@@ -127,8 +127,8 @@ TEST_F(LimitesRespostaTest, AnAnswerPastTheServersBoundIsRefusedWhileItsRowsAreR
 // last, are read and answered, for every kind of user.
 TEST_F(LimitesRespostaTest, ARowCountReadsOnlyTheRowsAskedFor) {
   pool().Acquire()->Execute(
-      std::string("INSERT INTO TEMPRESAS (CHAVE, TDESCRICAO) SELECT 2 + A.N + 10 * B.N + 100 * C.N + 1000 * D.N, "
-                  "LPAD('', 400, 'e') FROM ") +
+      std::string("INSERT INTO TEMPRESAS (CHAVE, TDESCRICAO, TNOMEFANTASIA) SELECT 2 + A.N + 10 * B.N + 100 * C.N + "
+                  "1000 * D.N, LPAD('', 250, 'e'), LPAD('', 250, 'f') FROM ") +
       kDigitosSql + " A, " + kDigitosSql + " B, " + kDigitosSql + " C, " + kDigitosSql + " D WHERE D.N < 3");
   const RespostaRest todas = Ler("TBD_EmpresaTeste.SQLCadastro", ordered_json::object());
   ASSERT_EQ(todas.status, 200) << todas.Erro();
