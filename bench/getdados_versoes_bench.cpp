@@ -49,11 +49,11 @@ void PrepararBanco(kvt::bench::BancoTemporario& banco, int linhas) {
   banco.CompletarUsuarios(kUsuarios);
   kvt::core::db::Connection c(banco.Config());
   c.StartTransaction();
-  c.Execute(
-      std::string("INSERT INTO TPAISES (CHAVE, TDESCRICAO, TCODIGOBACEN) SELECT ") + std::to_string(kPrimeiraChave) +
-      " + A.N + 10 * B.N + 100 * C.N + 1000 * D.N + 10000 * E.N + 100000 * F.N, 'País de carga', '9' FROM " + kDigitos +
-      " A, " + kDigitos + " B, " + kDigitos + " C, " + kDigitos + " D, " + kDigitos + " E, " + kDigitos +
-      " F WHERE A.N + 10 * B.N + 100 * C.N + 1000 * D.N + 10000 * E.N + 100000 * F.N < " + std::to_string(linhas));
+  const std::string numero = "A.N + 10 * B.N + 100 * C.N + 1000 * D.N + 10000 * E.N + 100000 * F.N";
+  c.Execute("INSERT INTO TPAISES (CHAVE, TDESCRICAO, TCODIGOBACEN) SELECT " + std::to_string(kPrimeiraChave) + " + " +
+            numero + ", 'País ' || (" + numero + "), '9' FROM " + kDigitos + " A, " + kDigitos + " B, " + kDigitos +
+            " C, " + kDigitos + " D, " + kDigitos + " E, " + kDigitos + " F WHERE " + numero + " < " +
+            std::to_string(linhas));
   c.Commit();
 }
 
@@ -66,8 +66,9 @@ class ServidorProcesso {
     fs::copy_file(banco, pasta / "kvt.fdb", fs::copy_options::overwrite_existing);
     std::FILE* ini = std::fopen((pasta / "kvtserver.ini").c_str(), "w");
     std::fprintf(ini,
-                 "[SERVIDOR]\nPortaHTTP=%d\nEnderecoEscuta=127.0.0.1\nCaminhoBancoDados=%s\nConexoesPorEndereco=64\n",
-                 static_cast<int>(porta_), (pasta / "kvt.fdb").c_str());
+                 "[SERVIDOR]\nPortaHTTP=%d\nPortaConsole=%d\nEnderecoEscuta=127.0.0.1\nCaminhoBancoDados=%s\n"
+                 "ConexoesPorEndereco=64\n",
+                 static_cast<int>(porta_), static_cast<int>(kvt::teste::PortaLivre()), (pasta / "kvt.fdb").c_str());
     std::fclose(ini);
     processo_ = std::make_unique<kvt::teste::ProcessoTeste>(
         std::vector<std::string>{programa, "--config", (pasta / "kvtserver.ini").string()}, pasta / "saida.txt");
