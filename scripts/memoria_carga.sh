@@ -5,15 +5,21 @@
 #      the master's valid REST calls (reads, lists, writes) with bytes of
 #      their path or body changed, cut, doubled or swapped;
 #   2. 40 readers of a large answer: each its own connection, reading a
-#      register of long texts (about 20 MB of JSON) again and again.
+#      register of long texts (about 20 MB of JSON) again and again;
+#   3. 40 slow readers of a 4 MB answer (20 rows of that register): each its
+#      own keep-alive connection, taking the answer again and again at
+#      800 KB/s, as a slow link does, then closing; measured against the
+#      figure after a warm-up (one such answer read at once).
 # After each load the server is left idle a few seconds: its memory should
 # come back near the idle figure; it gives back what its allocator kept
-# once 2 s pass without a request. Every load stops by itself.
-# Usage: scripts/memoria_carga.sh [build folder] [fuzz seconds] [reading seconds]
+# once 2 s pass without a request or a reply let go. Every load stops by
+# itself.
+# Usage: scripts/memoria_carga.sh [build folder] [fuzz seconds] [reading seconds] [slow reading seconds]
 set -euo pipefail
 build_dir=${1:-build}
 fuzz_seconds=${2:-60}
 read_seconds=${3:-30}
+slow_seconds=${4:-20}
 server="$build_dir/app/kvtserver"
 
 work=$(mktemp -d /tmp/kvt-memoria-XXXXXX)
@@ -46,7 +52,7 @@ rss() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status"; }
 settle() { sleep 6; }
 
 KVT_PORTA=$port KVT_SENHA=$password KVT_PID=$pid \
-  KVT_FUZZ=$fuzz_seconds KVT_LEITURA=$read_seconds python3 - <<'PY'
+  KVT_FUZZ=$fuzz_seconds KVT_LEITURA=$read_seconds KVT_LENTA=$slow_seconds python3 - <<'PY'
 import base64, json, os, random, socket, threading, time, urllib.parse
 
 porta = int(os.environ["KVT_PORTA"])
@@ -66,10 +72,11 @@ def pedido(metodo, caminho, corpo=b""):
               f"Content-Length: {len(corpo)}\r\n\r\n").encode()
     return cabeca + corpo
 
-def ler_resposta(s):
+def ler_cabeca(s, pedaco=65536):
+    # The status, the body's length and the first bytes of the body.
     dados = b""
     while b"\r\n\r\n" not in dados:
-        parte = s.recv(65536)
+        parte = s.recv(pedaco)
         if not parte:
             raise ConnectionError
         dados += parte
@@ -79,12 +86,16 @@ def ler_resposta(s):
         nome, _, valor = linha.partition(b":")
         if nome.strip().lower() == b"content-length":
             tamanho = int(valor)
+    return int(cabeca.split()[1]), tamanho, resto
+
+def ler_resposta(s):
+    status, tamanho, resto = ler_cabeca(s)
     while len(resto) < tamanho:
         parte = s.recv(1 << 20)
         if not parte:
             raise ConnectionError
         resto += parte
-    return int(cabeca.split()[1]), resto
+    return status, resto
 
 def chamar(metodo, caminho, corpo=b""):
     with socket.create_connection(("127.0.0.1", porta), timeout=30) as s:
@@ -105,6 +116,7 @@ for i in range(100):
                                                "LATIVO": ["T", 1, 1]}))
     assert status == 200, status
 leitura_grande = B + "GetDados/" + q("TBD_ScriptSQL.SQLCadastro") + "/" + q("[{}]") + "/False/0/False"
+leitura_4mb = B + "GetDados/" + q("TBD_ScriptSQL.SQLCadastro") + "/" + q("[{}]") + "/False/20/False"
 
 # Valid requests the fuzz starts from.
 validos = [
@@ -141,7 +153,7 @@ def mutar(rnd, texto):
             break
     return bytes(b)
 
-contagem = {"fuzz": 0, "leituras": 0, "falhas": 0}
+contagem = {"fuzz": 0, "leituras": 0, "lentas": 0, "falhas": 0}
 trava = threading.Lock()
 
 def fuzz(semente, fim):
@@ -178,6 +190,29 @@ def leitor(fim):
             with trava:
                 contagem["falhas"] += 1
 
+def leitor_lento(fim):
+    # On one keep-alive connection, the answer again and again, each taken
+    # 16 KB every 20 ms (800 KB/s, as a slow link) until the time is up;
+    # then the connection closed.
+    try:
+        with socket.create_connection(("127.0.0.1", porta), timeout=60) as s:
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 32768)
+            while time.monotonic() < fim:
+                s.sendall(pedido("GET", leitura_4mb))
+                _, tamanho, resto = ler_cabeca(s, 16384)
+                lidos = len(resto)
+                while lidos < tamanho:
+                    parte = s.recv(16384)
+                    if not parte:
+                        raise ConnectionError
+                    lidos += len(parte)
+                    time.sleep(0.02)
+                with trava:
+                    contagem["lentas"] += 1
+    except (OSError, ConnectionError):
+        with trava:
+            contagem["falhas"] += 1
+
 def carga(nome, alvo, argumentos, segundos):
     fim = time.monotonic() + segundos
     threads = [threading.Thread(target=alvo, args=a + (fim,)) for a in argumentos]
@@ -206,5 +241,13 @@ pico = carga("leitores", leitor, [() for _ in range(40)], int(os.environ["KVT_LE
 depois = apos()
 print(f"40 readers of a 20 MB answer, {os.environ['KVT_LEITURA']} s ({contagem['leituras']} answers): "
       f"peak {pico:.1f} MB, after {depois:.1f} MB ({100 * depois / ocioso:.0f}% of idle)")
+status, corpo = chamar("GET", leitura_4mb)
+assert status == 200, status
+aquecido = apos()
+pico = carga("lentos", leitor_lento, [() for _ in range(40)], int(os.environ["KVT_LENTA"]))
+depois = apos()
+print(f"40 slow readers of a {len(corpo) / 1e6:.1f} MB answer over {os.environ['KVT_LENTA']} s "
+      f"({contagem['lentas']} answers): after the warm-up {aquecido:.1f} MB, peak {pico:.1f} MB, "
+      f"after {depois:.1f} MB ({depois - aquecido:+.1f} MB from the warm-up)")
 print(f"connections lost or refused by the client side: {contagem['falhas']}")
 PY

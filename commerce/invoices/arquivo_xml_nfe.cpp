@@ -135,4 +135,10 @@ PastaArquivoXML::~PastaArquivoXML() { ::close(pasta_); }
 
 bool PastaArquivoXML::Ler(const std::string& nome, std::string& texto) const { return LerArquivo(pasta_, nome, texto); }
 
+std::uintmax_t PastaArquivoXML::Tamanho(const std::string& nome) const {
+  struct stat info {};
+  if (::fstatat(pasta_, nome.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::uintmax_t>(info.st_size);
+}
+
 }  // namespace kvt::commerce

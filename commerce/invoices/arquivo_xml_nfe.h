@@ -7,6 +7,7 @@
 // sees half a document. Names are built only from checked keys, digits and
 // sequences: nothing a caller sends becomes a path.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@ class PastaArquivoXML {
   // The file `nome` into `texto` (its room reused); false when the file is
   // missing or empty.
   bool Ler(const std::string& nome, std::string& texto) const;
+  // The bytes of the file `nome`; 0 when it is missing.
+  std::uintmax_t Tamanho(const std::string& nome) const;
 
  private:
   int pasta_;

@@ -76,6 +76,9 @@ struct DocumentosNota {
   std::string protocolo;
 };
 
+constexpr char kRespostaXMLsPeriodo[] = "TdmServerNotaFiscal.XMLsNotasFiscaisPeriodo";
+constexpr char kPecaPeriodoMenor[] = "Peça menos de cada vez: um período menor ou menos notas de uma vez.";
+
 // The period's listing, one JSON array of an object per invoice, made a few
 // invoices at a time as the connection takes them: a period runs to
 // megabytes, which are never held whole, and the files are read while the
@@ -97,6 +100,10 @@ class PedacosXMLsPeriodo : public rest::CorpoEmPedacos {
       pedaco_ += ']';
       fim_ = true;
     }
+    // A file that grew after the list was measured stops the reply short
+    // rather than let it pass the bound.
+    enviados_ += pedaco_.size();
+    core::ConferirTamanhoResposta(enviados_, kRespostaXMLsPeriodo, kPecaPeriodoMenor);
     return pedaco_;
   }
 
@@ -137,9 +144,31 @@ class PedacosXMLsPeriodo : public rest::CorpoEmPedacos {
   std::size_t proxima_ = 0;  // the next invoice to write
   bool algumaNota_ = false;
   bool fim_ = false;
+  std::size_t enviados_ = 0;
   std::string pedaco_;
   std::string texto_;  // the file being written, its room kept from file to file
 };
+
+// The listing is held to the answer bound before its first byte leaves.
+// The files' sizes settle most lists at once, each byte of a file taking
+// one to six on the wire and the rest of an invoice's object a little;
+// only a list between the two bounds is written once, without being kept,
+// to count what it sends.
+void ConferirTamanhoXMLsPeriodo(const std::vector<DocumentosNota>& notas, const PastaArquivoXML& pasta) {
+  const std::size_t limite = core::TamanhoMaximoResposta();
+  std::uintmax_t arquivos = 0;
+  std::uintmax_t moldura = 2;
+  for (const DocumentosNota& d : notas) {
+    arquivos += pasta.Tamanho(d.nfe) + pasta.Tamanho(d.cancelamento);
+    for (const std::string& carta : d.cartas) arquivos += pasta.Tamanho(carta);
+    moldura += 64 + 6 * (d.acesso.size() + d.protocolo.size()) + 3 * d.cartas.size();
+  }
+  if (arquivos > limite) core::RecusarRespostaGrande(kRespostaXMLsPeriodo, kPecaPeriodoMenor);
+  if (6 * arquivos + moldura <= limite) return;
+  PedacosXMLsPeriodo medida(notas, std::make_unique<PastaArquivoXML>());
+  while (!medida.Proximo().empty()) {
+  }
+}
 
 }  // namespace
 
@@ -194,6 +223,7 @@ rest::ResultadoRest TdmServerNotaFiscal::XMLsNotasFiscaisPeriodo(int AEmpresa, c
     }
     lista.push_back(std::move(d));
   }
+  ConferirTamanhoXMLsPeriodo(lista, *pasta);
   // The files are read as the reply goes out, after the module and its
   // connection are let go.
   return rest::ResultadoRest::Pedacos(std::make_unique<PedacosXMLsPeriodo>(std::move(lista), std::move(pasta)));

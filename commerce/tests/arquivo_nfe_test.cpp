@@ -17,6 +17,7 @@
 #include "commerce/tests/emissao_nfe_teste.h"
 #include "core/db/connection.h"
 #include "core/mail/email.h"
+#include "core/tables/tamanho_resposta.h"
 
 namespace kvt::commerce::testes {
 namespace {
@@ -384,6 +385,37 @@ TEST_F(ArquivoNFeTest, ALongPeriodIsListedWholeAcrossThePiecesOfTheReply) {
       Chamar("XMLsNotasFiscaisPeriodo", {std::to_string(empresa_), "10/03/2026", "10/03/2026"});
   ASSERT_EQ(r.status, 200) << r.corpo.substr(0, 300);
   EXPECT_TRUE(ordered_json::parse(r.corpo) == esperado) << r.corpo.size() << " bytes";
+}
+
+// The answer bound counts what the listing sends, escapes included: files
+// that together stay below it, whose quotes go out as two characters each,
+// are refused before a byte is sent, for every kind of user.
+TEST_F(ArquivoNFeTest, AListingWhoseEscapedFilesPassTheAnswerBoundIsRefusedBeforeItIsSent) {
+  ordered_json esperado = ordered_json::array();
+  for (int i = 0; i < 3; ++i) {
+    std::string acesso;
+    const int nota = NotaAutorizada(640 + i, &acesso);
+    Executar("UPDATE TNOTA_FISCAL SET DDATA_HORA_EMISSAO = '2026-03-12 0" + std::to_string(i) +
+             ":00:00' WHERE CHAVE = " + std::to_string(nota));
+    const std::string xml = "<nfeProc>" + std::string(300 * 1024, '"') + "</nfeProc>";
+    GravarArquivoXML(NomeArquivoNFe(acesso), xml);
+    esperado.push_back({{acesso, ordered_json::array({xml})}, {"protocolo_cancelamento", ""}});
+  }
+  CriarUsuarioComum("arquivista");
+  kvt::teste::ClienteRest comum(Porta(), "arquivista", kSenhaUsuarioComum);
+  const std::vector<std::string> periodo = {std::to_string(empresa_), "12/03/2026", "12/03/2026"};
+  for (kvt::teste::ClienteRest* cliente : {&rest(), &comum}) {
+    core::DefinirTamanhoMaximoResposta(std::size_t{1} << 20);
+    EXPECT_EQ(cliente->Chamar(kModulo, "XMLsNotasFiscaisPeriodo", periodo).Erro(),
+              "A resposta de TdmServerNotaFiscal.XMLsNotasFiscaisPeriodo passaria do tamanho máximo de 1 MB que o "
+              "servidor responde (TamanhoMaximoRespostaMB). Peça menos de cada vez: um período menor ou menos notas "
+              "de uma vez.");
+    core::DefinirTamanhoMaximoResposta(std::size_t{2} << 20);
+    const kvt::teste::RespostaRest r = cliente->Chamar(kModulo, "XMLsNotasFiscaisPeriodo", periodo);
+    EXPECT_EQ(r.status, 200) << r.Erro();
+    EXPECT_TRUE(r.status == 200 && ordered_json::parse(r.corpo) == esperado) << r.corpo.size() << " bytes";
+  }
+  core::DefinirTamanhoMaximoResposta(core::kTamanhoMaximoRespostaPadrao);
 }
 
 }  // namespace

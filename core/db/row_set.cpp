@@ -236,6 +236,32 @@ void RowSet::StoreText(Cell& cell, std::string_view text) {
   text_.append(text);
 }
 
+void RowSet::DescartarPrimeiras(std::size_t linhas) {
+  linhas = std::min(linhas, rowCount_);
+  if (linhas == 0) return;
+  std::string text;
+  std::vector<Bytes> bytes;
+  const std::size_t width = fields_.size();
+  for (std::size_t from = linhas, to = 0; from < rowCount_; ++from, ++to) {
+    for (std::size_t col = 0; col < width; ++col) {
+      Cell cell = CellAt(from, col);
+      if (!cell.null && fields_[col].type == DataType::Blob) {
+        cell.data.offset = bytes.size();
+        bytes.push_back(std::move(bytes_[CellAt(from, col).data.offset]));
+      } else if (!cell.null && IsTextType(fields_[col].type)) {
+        const std::uint64_t offset = text.size();
+        text.append(text_, cell.data.offset, cell.length);
+        cell.data.offset = offset;
+      }
+      blocks_[to >> kBlockShift][(to & (kRowsPerBlock - 1)) * width + col] = cell;
+    }
+  }
+  text_ = std::move(text);
+  bytes_ = std::move(bytes);
+  rowCount_ -= linhas;
+  First();
+}
+
 void RowSet::SetValue(std::size_t row, std::size_t col, const Value& value) {
   Cell& c = CellAt(row, col);
   if (value.IsNull()) {

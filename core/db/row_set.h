@@ -71,6 +71,16 @@ class RowSet {
   // bound stays through Clear(); a copy does not take it.
   void LimitarResposta(std::size_t bytes) { limiteResposta_ = bytes; }
   std::size_t LimiteResposta() const { return limiteResposta_; }
+  // A query keeps at most `linhas` rows (0: all): the first ones, the fetch
+  // stopping there, or with `ultimas` the last ones, holding about twice as
+  // many at most while it reads; only the rows kept weigh in the bound
+  // above. The count stays through Clear(); a copy does not take it.
+  void LimitarLinhas(std::size_t linhas, bool ultimas) {
+    limiteLinhas_ = linhas;
+    ultimasLinhas_ = ultimas;
+  }
+  std::size_t LimiteLinhas() const { return limiteLinhas_; }
+  bool UltimasLinhas() const { return ultimasLinhas_; }
 
   void Clear();      // fields and rows
   void ClearRows();  // rows only
@@ -157,6 +167,9 @@ class RowSet {
   // The cells of row rowCount_ (not yet counted), uninitialised.
   Cell* NewRowCells();
   void StoreText(Cell& cell, std::string_view text);
+  // Drops the first `linhas` rows; the rest move to the front, their texts
+  // and binary values to fresh storage.
+  void DescartarPrimeiras(std::size_t linhas);
 
   std::vector<FieldDef> fields_;
   // kRowsPerBlock rows of FieldCount() cells each; blocks outlive
@@ -169,6 +182,8 @@ class RowSet {
   bool bof_ = true;
   bool eof_ = true;
   std::size_t limiteResposta_ = 0;
+  std::size_t limiteLinhas_ = 0;
+  bool ultimasLinhas_ = false;
 };
 
 }  // namespace kvt::core::db

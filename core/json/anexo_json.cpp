@@ -148,6 +148,21 @@ std::string ArquivoToJson(std::span<const std::uint8_t> arquivo) {
   return out;
 }
 
+std::size_t TamanhoJsonBinario(std::span<const std::uint8_t> bytes, bool comoAnexo) {
+  std::size_t tamanho = 2;
+  if (comoAnexo) {
+    // ["1, 22, 255", 3]
+    tamanho += 3 + std::to_string(bytes.size()).size();
+    for (const std::uint8_t b : bytes) tamanho += b >= 100 ? 5 : b >= 10 ? 4 : 3;
+    return bytes.empty() ? tamanho : tamanho - 2;
+  }
+  for (const std::uint8_t b : bytes) {
+    const char c = static_cast<char>(b);
+    tamanho += b >= 0x80 ? 2 : TamanhoJsonEscapado(std::string_view(&c, 1));
+  }
+  return tamanho;
+}
+
 std::string TextoDosBytes(std::span<const std::uint8_t> bytes) {
   std::string texto;
   texto.reserve(bytes.size() * 2);

@@ -36,6 +36,10 @@ void WriteArquivoJson(JsonBuffer& out, std::span<const std::uint8_t> arquivo);
 Bytes JSonToArquivo(const nlohmann::json& anexo, std::string_view campo = {});
 Bytes JSonToArquivo(const nlohmann::ordered_json& anexo, std::string_view campo = {});
 
+// The bytes a binary value takes in a dataset JSON, quotes and framing
+// included: as an attachment array or as the text below.
+std::size_t TamanhoJsonBinario(std::span<const std::uint8_t> bytes, bool comoAnexo);
+
 // Binary content of the other fields travels as text, one character per
 // byte: byte b is the character U+00bb (U+0000 to U+00FF). Any content,
 // not only valid UTF-8, so survives the trip and comes back byte for byte.

@@ -181,6 +181,29 @@ char* WriteJsonEscaped(char* out, std::string_view text, std::size_t& i, std::si
   return out;
 }
 
+std::size_t TamanhoJsonEscapado(std::string_view text) {
+  std::size_t bytes = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+      ++bytes;
+      ++i;
+    } else if (c < 0x80) {
+      const bool curto = c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t';
+      bytes += curto ? 2 : 6;
+      ++i;
+    } else if (const std::size_t len = Utf8SequenceLength(text, i)) {
+      bytes += len;
+      i += len;
+    } else {
+      bytes += 3;  // U+FFFD
+      ++i;
+    }
+  }
+  return bytes;
+}
+
 void AppendJsonStringContents(std::string& out, std::string_view text) {
   char buffer[(kChunk + 3) * kJsonEscapeRoomPerByte];
   std::size_t i = 0;

@@ -28,6 +28,10 @@ void AppendJsonString(std::string& out, std::string_view text);
 // The same without the quotes: the text's part of a string literal.
 void AppendJsonStringContents(std::string& out, std::string_view text);
 
+// The bytes AppendJsonStringContents writes for the text: what a text
+// takes on the wire, escapes and replacement characters included.
+std::size_t TamanhoJsonEscapado(std::string_view text);
+
 // A whole number in decimal digits.
 void AppendJsonInteger(std::string& out, std::int64_t value);
 

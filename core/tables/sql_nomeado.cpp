@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
+#include <algorithm>
 
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
@@ -19,7 +19,8 @@ namespace {
 
 // Field 0 of the first row as text, or nothing when there is no row.
 Value PrimeiroValor(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros) {
-  const TKVTClientDataSet cds = ConsultarClasseMetodo(ctx, classeMetodo, parametros);
+  const TKVTClientDataSet cds(
+      ConsultarSqlPreparado(ctx, PrepararClasseMetodo(ctx, classeMetodo, parametros), LinhasPedidas{1}));
   if (cds.IsEmpty() || cds.FieldCount() == 0) return Value();
   return cds.Linhas().GetValue(0, 0);
 }
@@ -70,17 +71,12 @@ void Ler(RequestContext& ctx, const SqlPreparado& preparado, db::RowSet& linhas)
   }
 }
 
-std::atomic<std::size_t> g_tamanhoMaximoResposta{kTamanhoMaximoRespostaPadrao};
-
 }  // namespace
 
-void DefinirTamanhoMaximoResposta(std::size_t bytes) { g_tamanhoMaximoResposta.store(bytes); }
-
-std::size_t TamanhoMaximoResposta() { return g_tamanhoMaximoResposta.load(); }
-
-db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado) {
+db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado, LinhasPedidas pedidas) {
   db::RowSet linhas;
   linhas.LimitarResposta(TamanhoMaximoResposta());
+  linhas.LimitarLinhas(static_cast<std::size_t>(std::max(pedidas.quantidade, 0)), pedidas.ultimas);
   try {
     ComFalhaPreparacao(
         [&] {
@@ -88,13 +84,8 @@ db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& prepar
           return 0;
         },
         "Ocorreu um erro ao preparar a query %s.%s.", preparado.nome.classe, preparado.nome.metodo);
-  } catch (const db::RespostaGrandeDemais& e) {
-    const auto megabytes = static_cast<long long>((e.Limite() + (std::size_t{1} << 20) - 1) >> 20);
-    throw TExcecoesWebService(
-        "A resposta de %s.%s passaria do tamanho máximo de %d MB que o servidor responde (TamanhoMaximoRespostaMB). "
-        "Peça menos de cada vez: menos registros (um filtro, uma chave ou uma quantidade de registros) ou menos "
-        "campos.",
-        preparado.nome.classe, preparado.nome.metodo, megabytes);
+  } catch (const db::RespostaGrandeDemais&) {
+    RecusarRespostaGrande(preparado.nome.Texto(), kPecaMenosRegistros);
   }
   return linhas;
 }
@@ -157,8 +148,11 @@ std::string ConsultarClasseMetodoJSON(RequestContext& ctx, std::string_view clas
                                       const nlohmann::ordered_json& parametros, int quantidadeRegistros,
                                       bool inverter) {
   const Parametros lista = ParametrosDoJson(parametros);
-  TKVTClientDataSet cds = ConsultarClasseMetodo(ctx, classeMetodo, &lista);
-  return KVTClientDataSetToJson(cds.Linhas(), quantidadeRegistros, inverter);
+  const SqlPreparado preparado = PrepararClasseMetodo(ctx, classeMetodo, &lista);
+  db::RowSet linhas = ConsultarSqlPreparado(ctx, preparado, LinhasPedidas{quantidadeRegistros, inverter});
+  std::string json = KVTClientDataSetToJson(linhas, quantidadeRegistros, inverter);
+  ConferirTamanhoResposta(json.size(), preparado.nome.Texto(), kPecaMenosRegistros);
+  return json;
 }
 
 void ExecutarClasseMetodoJSON(RequestContext& ctx, std::string_view classeMetodo,

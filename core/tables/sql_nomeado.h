@@ -11,6 +11,7 @@
 #include "core/dataset/kvt_client_dataset.h"
 #include "core/db/row_set.h"
 #include "core/params/parametros.h"
+#include "core/tables/tamanho_resposta.h"
 
 namespace kvt::core {
 
@@ -19,6 +20,7 @@ class RequestContext;
 struct ClasseMetodo {
   std::string classe;
   std::string metodo;
+  std::string Texto() const { return classe + "." + metodo; }
 };
 // Splits at the first point; both halves trimmed.
 ClasseMetodo SepararClasseMetodo(std::string_view classeMetodo);
@@ -34,18 +36,20 @@ struct SqlPreparado {
   bool condicaoDoCliente = false;
 };
 SqlPreparado PrepararClasseMetodo(RequestContext& ctx, std::string_view classeMetodo, const Parametros* parametros);
+// The rows a read keeps: all (a count of 0 or less), the first `quantidade`
+// or, with `ultimas`, the last ones.
+struct LinhasPedidas {
+  int quantidade = 0;
+  bool ultimas = false;
+};
 // The rows of a prepared named SQL; a text the engine cannot prepare raises
 // "Ocorreu um erro ao preparar a query <classe>.<método>." (the engine's
-// text goes to the log). Rows that would make an answer larger than
-// TamanhoMaximoResposta() are refused while they are read, with a message
-// that says how to ask for less.
-db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado);
+// text goes to the log). The engine stops at the rows asked for, and rows
+// that would make an answer larger than TamanhoMaximoResposta() are
+// refused while they are read, with a message that says how to ask for
+// less.
+db::RowSet ConsultarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado, LinhasPedidas linhas = {});
 
-// The largest answer a named read may make, in bytes (64 MB unless the
-// server's settings say otherwise); set once at start.
-inline constexpr std::size_t kTamanhoMaximoRespostaPadrao = std::size_t{64} << 20;
-void DefinirTamanhoMaximoResposta(std::size_t bytes);
-std::size_t TamanhoMaximoResposta();
 // Runs a prepared named SQL as a command; a text the engine cannot prepare
 // raises "Erro ao preparar a query <classe>.<método>.".
 void ExecutarSqlPreparado(RequestContext& ctx, const SqlPreparado& preparado);

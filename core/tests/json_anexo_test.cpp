@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/anexo_json.h"
+#include "core/json/json_text.h"
 #include "core/types/value.h"
 
 namespace kvt::core {
@@ -92,6 +93,18 @@ TEST(AnexoJsonTest, BinaryTextRefusesCharactersThatAreNoByte) {
       EXPECT_NE(std::string(e.what()).find(c.posicao), std::string::npos) << e.what();
     }
     EXPECT_FALSE(BytesDoTextoSeCouber(c.texto).has_value()) << c.posicao;
+  }
+}
+
+// The size of a binary value in a dataset is told without writing it, in
+// either of its forms.
+TEST(AnexoJsonTest, TheSizeOfABinaryValueIsWhatItsWriterWrites) {
+  const Bytes casos[] = {{}, {7}, {0, 9, 10, 99, 100, 255}, {'"', '\\', '\n', 1, 0x7f, 0x80, 0xc3, 0xff}};
+  for (const Bytes& bytes : casos) {
+    EXPECT_EQ(TamanhoJsonBinario(bytes, true), ArquivoToJson(bytes).size()) << bytes.size();
+    std::string texto;
+    AppendJsonString(texto, TextoDosBytes(bytes));
+    EXPECT_EQ(TamanhoJsonBinario(bytes, false), texto.size()) << bytes.size();
   }
 }
 

@@ -40,6 +40,8 @@ TEST(JsonTextTest, StringsAreEscapedAndAlwaysValidJson) {
   for (const Case& c : cases) {
     const std::string out = Quoted(c.input);
     EXPECT_EQ(out, c.expected) << c.input;
+    // What a text takes on the wire is told without writing it.
+    EXPECT_EQ(TamanhoJsonEscapado(c.input) + 2, out.size()) << c.input;
     // nlohmann's parser rejects invalid UTF-8 and unescaped controls.
     EXPECT_TRUE(nlohmann::json::accept(out)) << out;
   }
@@ -117,6 +119,7 @@ TEST(JsonTextTest, EveryByteAtEveryPlace) {
       if (byte >= 0x80) expected.replace(place, 1, "\xEF\xBF\xBD");  // a lone byte is no UTF-8
       const std::string out = Quoted(text);
       ASSERT_TRUE(nlohmann::json::accept(out)) << place << " " << byte;
+      ASSERT_EQ(TamanhoJsonEscapado(text) + 2, out.size()) << place << " " << byte;
       ASSERT_EQ(nlohmann::json::parse(out).get<std::string>(), expected) << place << " " << byte;
     }
   }

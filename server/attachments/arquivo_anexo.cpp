@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors/excecoes_web_service.h"
+#include "core/tables/tamanho_resposta.h"
 #include "server/attachments/texto_base64.h"
 #include "server/settings/configuracoes_globais.h"
 
@@ -84,15 +85,45 @@ class PedacosArquivoAnexo : public rest::CorpoEmPedacos {
   bool fim_ = false;
 };
 
+constexpr char kRespostaAnexo[] = "TdmServerAnexos.GetAnexoBase64";
+constexpr char kAnexoInteiro[] =
+    "Um anexo vai inteiro numa resposta: este só pode ser lido com um TamanhoMaximoRespostaMB maior nas "
+    "configurações do servidor.";
+
+std::unique_ptr<PedacosArquivoAnexo> AbrirPedacos(const std::filesystem::path& caminho) {
+  std::FILE* arquivo = std::fopen(caminho.c_str(), "rb");
+  if (!arquivo) throw core::TExcecoesWebService(kFalhaLeitura);
+  return std::make_unique<PedacosArquivoAnexo>(arquivo);
+}
+
+// The reply is held to the answer bound before its first byte leaves. The
+// file's size settles most files at once (a byte of it takes one to six on
+// the wire); only a file between the two bounds is read once more, without
+// being kept, to count what its reply sends.
+void ConferirTamanhoAnexo(const std::filesystem::path& caminho) {
+  std::error_code erro;
+  const std::uintmax_t bytes = std::filesystem::file_size(caminho, erro);
+  if (erro) throw core::TExcecoesWebService(kFalhaLeitura);
+  const std::size_t limite = core::TamanhoMaximoResposta();
+  constexpr std::uintmax_t kMoldura = 4;  // ["..."]
+  if (bytes + kMoldura > limite) core::RecusarRespostaGrande(kRespostaAnexo, kAnexoInteiro);
+  if (6 * bytes + kMoldura <= limite) return;
+  const std::unique_ptr<PedacosArquivoAnexo> medida = AbrirPedacos(caminho);
+  std::size_t enviados = 0;
+  for (std::string_view pedaco = medida->Proximo(); !pedaco.empty(); pedaco = medida->Proximo()) {
+    enviados += pedaco.size();
+    core::ConferirTamanhoResposta(enviados, kRespostaAnexo, kAnexoInteiro);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<rest::CorpoEmPedacos> RespostaArquivoAnexo(const std::filesystem::path& pasta, int chave) {
   const std::filesystem::path caminho = CaminhoAnexo(pasta, chave);
   std::error_code erro;
   if (!std::filesystem::is_regular_file(caminho, erro)) return nullptr;
-  std::FILE* arquivo = std::fopen(caminho.c_str(), "rb");
-  if (!arquivo) throw core::TExcecoesWebService(kFalhaLeitura);
-  return std::make_unique<PedacosArquivoAnexo>(arquivo);
+  ConferirTamanhoAnexo(caminho);
+  return AbrirPedacos(caminho);
 }
 
 GravacaoAnexo::GravacaoAnexo(const std::filesystem::path& pasta, int chave, std::string_view base64, bool emLinhasCRLF)

@@ -67,6 +67,9 @@ constexpr std::chrono::seconds kIntervaloMemoria{2};
 // How long the worker threads free then wait for each other to give back
 // their heaps (a thread busy longer keeps its own until the next load ends).
 constexpr std::chrono::milliseconds kEsperaDevolucao{100};
+// A reply body this large is kept at its own size while it goes out, not
+// with the room its writer made ahead: a slow client holds it for long.
+constexpr std::size_t kCorpoCompactado = 256 * 1024;
 
 constexpr const char* kMensagemLimite = "A requisição excede o tamanho máximo aceito pelo servidor.";
 constexpr const char* kMensagemInvalida = "Requisição HTTP inválida.";
@@ -126,11 +129,15 @@ struct Estado {
   const std::chrono::microseconds esperaNoTrabalho;
   const std::size_t conexoesPorEndereco;
   std::atomic<bool> parando{false};
-  // A request was handed to the handler since the memory watch's last look
-  // (its measure of load). A request sets it only when it is clear, once
-  // per look: the threads share a line they only read, not a counter they
-  // all write.
-  std::atomic<bool> houveAtendimento{false};
+  // A request was handed to the handler, or a reply let go after it waited
+  // for a slow client, since the memory watch's last look (its measure of
+  // load: memory a slow client held comes back when it lets go, long after
+  // its request). Set only when it is clear, once per look: the threads
+  // share a line they only read, not a counter they all write.
+  std::atomic<bool> houveAtividade{false};
+  void MarcarAtividade() {
+    if (!houveAtividade.load(std::memory_order_relaxed)) houveAtividade.store(true, std::memory_order_relaxed);
+  }
   // Told whenever a connection ends, so that a paused acceptor resumes.
   std::function<void()> aoFecharConexao;
 
@@ -582,7 +589,9 @@ class Conexao : public Fechavel {
       return false;
     }
     serializador_.reset();
-    if (ec || !resposta_.keep_alive()) {
+    const bool manter = !ec && resposta_.keep_alive();
+    resposta_ = {};
+    if (!manter) {
       VoltarAoFio([self = Eu()] { self->Derivado().Encerrar(); });
       return false;
     }
@@ -644,9 +653,7 @@ class Conexao : public Fechavel {
   RespostaHttp Atender(RequisicaoHttp& req) noexcept {
     try {
       req.parada = &estado_->parando;
-      if (!estado_->houveAtendimento.load(std::memory_order_relaxed)) {
-        estado_->houveAtendimento.store(true, std::memory_order_relaxed);
-      }
+      estado_->MarcarAtividade();
       return estado_->tratador(req);
     } catch (...) {
       return {500, core::CorpoErroJson(kMensagemInterna), kTipoJson, {}};
@@ -690,6 +697,8 @@ class Conexao : public Fechavel {
     if (!r.tipoConteudo.empty()) resposta_.set(bhttp::field::content_type, r.tipoConteudo);
     for (const auto& [nome, valor] : r.cabecalhos) resposta_.set(nome, valor);
     resposta_.body() = std::move(r.corpo);
+    std::string& corpo = resposta_.body();
+    if (corpo.size() >= kCorpoCompactado && corpo.capacity() - corpo.size() > corpo.size() / 8) corpo.shrink_to_fit();
     resposta_.keep_alive(manterAberta && !estado_->parando);
     resposta_.prepare_payload();
     // A HEAD reply tells the length of the body it does not carry.
@@ -702,7 +711,12 @@ class Conexao : public Fechavel {
     bhttp::async_write(Derivado().Fluxo(), *serializador_, [self = Eu()](beast::error_code ec, std::size_t) {
       self->Proteger([&] {
         self->serializador_.reset();
-        if (ec || !self->resposta_.keep_alive()) return self->Derivado().Encerrar();
+        // The reply goes as soon as it went out, not with the connection
+        // (a keep-alive one may idle for long).
+        const bool manter = !ec && self->resposta_.keep_alive();
+        self->resposta_ = {};
+        self->estado_->MarcarAtividade();
+        if (!manter) return self->Derivado().Encerrar();
         self->atendeuAlguma_ = true;
         self->LerRequisicao();
       });
@@ -832,6 +846,7 @@ class Conexao : public Fechavel {
   void TerminarPedacos(bool inteira) {
     pedacosNoFio_ = false;
     LiberarPedacos();
+    estado_->MarcarAtividade();
     if (!inteira || !manterAposPedacos_ || estado_->parando) return Derivado().Encerrar();
     atendeuAlguma_ = true;
     LerRequisicao();
@@ -1100,7 +1115,7 @@ struct ServidorHttp::Nucleo {
       if (e || estado->parando) return;
       if (memoriaDevolvida) rest::ReutilizarMemoriaDeCorpos();
       memoriaDevolvida = false;
-      if (estado->houveAtendimento.exchange(false, std::memory_order_relaxed)) {
+      if (estado->houveAtividade.exchange(false, std::memory_order_relaxed)) {
         cargaDesdeDevolucao = true;
       } else if (cargaDesdeDevolucao) {
         rest::DevolverMemoriaOciosa();
@@ -1120,7 +1135,7 @@ struct ServidorHttp::Nucleo {
   tcp::acceptor aceitador;
   net::steady_timer pausaAceite;
   net::steady_timer vigiaMemoria;
-  bool pausado = false;  // touched on the acceptor's strand only
+  bool pausado = false;              // touched on the acceptor's strand only
   bool cargaDesdeDevolucao = false;  // requests came since memory was last given back
   bool memoriaDevolvida = false;     // until the watch's next look
   PoolTrabalho trabalho;
@@ -1177,7 +1192,7 @@ void ServidorHttp::Iniciar() {
   if (!ec) n->aceitador.listen(configuracao_.filaEscuta, ec);
   if (ec) {
     throw ErroEscuta(core::Format("Não foi possível escutar em %s, porta %d: %s", endereco.to_string(),
-                                          static_cast<int>(configuracao_.porta), ec.message()));
+                                  static_cast<int>(configuracao_.porta), ec.message()));
   }
   n->porta = n->aceitador.local_endpoint().port();
 

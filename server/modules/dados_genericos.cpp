@@ -138,10 +138,14 @@ void ConferirComandoTabelasAcesso(core::RequestContext& ctx, std::string_view sq
 constexpr std::size_t kReservaMaxima = 1 << 20;
 std::atomic<std::size_t> g_tamanhoUltimaLeitura{0};
 
-std::string TextoDaLeitura(core::db::RowSet& linhas, int quantidadeRegistros, bool inverter) {
+// The rows' weight while they were read is the bound's first look; the
+// text built is its last, on the very bytes that go out.
+std::string TextoDaLeitura(core::db::RowSet& linhas, int quantidadeRegistros, bool inverter,
+                           std::string_view classeMetodo) {
   std::string json;
   json.reserve(std::min(g_tamanhoUltimaLeitura.load(std::memory_order_relaxed), kReservaMaxima));
   core::AppendDataSetJson(json, linhas, quantidadeRegistros, inverter);
+  core::ConferirTamanhoResposta(json.size(), classeMetodo, core::kPecaMenosRegistros);
   g_tamanhoUltimaLeitura.store(json.size() + json.size() / 8, std::memory_order_relaxed);
   return json;
 }
@@ -155,14 +159,14 @@ std::string ConsultarDados(core::RequestContext& ctx, std::string_view classeMet
   // out only inside a read-only transaction.
   core::db::TransactionScope leitura(ctx.Conexao(), core::db::TransactionMode::ReadOnly);
   const SqlConferido conferido = PrepararConferido(ctx, classeMetodo, parametros);
-  core::db::RowSet linhas = core::ConsultarSqlPreparado(ctx, conferido.sql);
+  core::db::RowSet linhas = core::ConsultarSqlPreparado(ctx, conferido.sql, {quantidadeRegistros, inverter});
   leitura.Commit();
   // A read of its own needs the database no more: the connection, and its
   // place among the requests working on the database, go back before the
   // text is built.
   if (leitura.OwnsTransaction()) ctx.LiberarConexao();
   RemoverColunasSecretas(conferido.segredos, linhas);
-  return TextoDaLeitura(linhas, quantidadeRegistros, inverter);
+  return TextoDaLeitura(linhas, quantidadeRegistros, inverter, conferido.sql.nome.Texto());
 }
 
 void ExecutarDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson) {

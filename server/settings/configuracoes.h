@@ -82,8 +82,9 @@ struct TINIWS {
   // seconds; connections one client address may hold at once.
   int PrazoCabecalhoSegundos = 10;
   int ConexoesPorEndereco = 32;
-  // The largest answer of a read, in megabytes ("TamanhoMaximoRespostaMB"):
-  // a read whose rows would make a larger one is refused while it is read.
+  // The largest answer sent, in megabytes ("TamanhoMaximoRespostaMB"): a
+  // read whose rows would make a larger one is refused while it is read, a
+  // reply in pieces before its first byte.
   int TamanhoMaximoRespostaMB = 64;
   // Requests working on the database at once; 0 (the key missing): chosen
   // from the number of cores. A value that is not a whole number above one

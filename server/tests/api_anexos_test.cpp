@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tables/tamanho_resposta.h"
 #include "server/http/servidor_http.h"
 #include "server/settings/configuracoes_globais.h"
 #include "server/tests/api_teste.h"
@@ -40,6 +41,7 @@ class ApiAnexosTest : public ApiTest {
     ctx().Conexao().Execute("INSERT INTO TENTIDADES (CHAVE, TDESCRICAO) VALUES (15, 'Dono dos anexos')");
   }
   void TearDown() override {
+    core::DefinirTamanhoMaximoResposta(core::kTamanhoMaximoRespostaPadrao);
     DefinirINIWS(anterior_);
     fs::remove_all(pasta_);
     ApiTest::TearDown();
@@ -398,6 +400,41 @@ TEST_F(ApiAnexosTest, ALargeFileGoesOutInPiecesAndAClientThatStopsReadingHoldsNo
   for (auto& parado : parados) parado->Fechar();
   EXPECT_TRUE(teste::EsperarAte([&] { return servidor().ConexoesAbertas() == abertas; }));
   EXPECT_EQ(Excluir(chave), "[true]");
+}
+
+// The answer bound counts what the reply sends: each line break of the
+// file goes out as four characters, so a file below the bound whose reply
+// passes it is refused before anything is sent, for every kind of user.
+TEST_F(ApiAnexosTest, AFileWhoseReplyPassesTheAnswerBoundIsRefusedBeforeItIsSent) {
+  ASSERT_EQ(Anexar("linhas.bin", Corpo(kArquivo, "")).CorpoOuErro(), "[true]");
+  const int chave = UltimaChave();
+  std::string linhas;
+  for (int i = 0; i < 150000; ++i) linhas += "QUJD\r\n";  // 900 KB, sent as 1.2 MB
+  std::ofstream(pasta_ / "Attachments" / (std::to_string(chave) + ".att"), std::ios::binary | std::ios::trunc)
+      << linhas;
+  CriarUsuarioComum("anexos");
+  teste::ClienteRest comum(Porta(), "anexos", kSenhaUsuarioComum);
+  struct TamanhoAnexoCaso {
+    std::size_t limite;
+    bool cabe;
+  };
+  for (const TamanhoAnexoCaso c :
+       {TamanhoAnexoCaso{std::size_t{1} << 20, false}, TamanhoAnexoCaso{std::size_t{2} << 20, true}}) {
+    core::DefinirTamanhoMaximoResposta(c.limite);
+    for (teste::ClienteRest* cliente : {&rest(), &comum}) {
+      const teste::RespostaRest r = cliente->Get("TdmServerAnexos", "AnexoBase64", {std::to_string(chave)});
+      if (c.cabe) {
+        EXPECT_EQ(r.status, 200) << r.Erro();
+        EXPECT_TRUE(r.corpo == ordered_json::array({linhas}).dump()) << r.corpo.size() << " bytes";
+      } else {
+        EXPECT_EQ(r.Erro(),
+                  "A resposta de TdmServerAnexos.GetAnexoBase64 passaria do tamanho máximo de 1 MB que o servidor "
+                  "responde (TamanhoMaximoRespostaMB). Um anexo vai inteiro numa resposta: este só pode ser lido com "
+                  "um TamanhoMaximoRespostaMB maior nas configurações do servidor.");
+      }
+    }
+  }
+  EXPECT_EQ(ConteudoArquivo(chave), linhas);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "core/db/detail/result_reader.h"
 
+#include <algorithm>
+#include <span>
 
 #include "core/db/detail/message_bytes.h"
+#include "core/json/anexo_json.h"
+#include "core/json/json_text.h"
+#include "core/json/tipos_json.h"
 #include "core/text/format.h"
 
 namespace kvt::core::db {
@@ -9,11 +14,11 @@ namespace {
 
 using fb::Get;
 
-// The weight of a cell in the answer's JSON, about: its separators and
-// quotes, a number's digits, a binary value's text (up to twice its bytes).
+// The weight of a cell in the answer's JSON: its separator and quotes (or
+// a null), a number or a moment at its widest, a text or binary value as
+// the bytes its escaped form takes.
 constexpr std::size_t kPesoCelula = 4;
 constexpr std::size_t kPesoNumero = 24;
-std::size_t PesoBinario(std::size_t bytes) { return 2 * bytes; }
 
 // Bytes per character of the character sets text arrives in: the attachment
 // asks for UTF8, so only OCTETS and NONE columns keep one byte each.
@@ -74,6 +79,7 @@ RowSetFiller::RowSetFiller(fb::Status& status, Firebird::IAttachment* attachment
         const bool text = metadata->getSubType(&status, i) == isc_blob_text;
         c.kind = text ? Kind::TextBlob : Kind::BinaryBlob;
         field.type = text ? DataType::Memo : DataType::Blob;
+        c.anexo = !text && ECampoBlobAnexo(field.name);
         break;
       }
       case SQL_NULL: c.kind = Kind::Null; field.type = DataType::Unknown; break;
@@ -88,8 +94,39 @@ RowSetFiller::RowSetFiller(fb::Status& status, Firebird::IAttachment* attachment
 }
 
 void RowSetFiller::ReadAll(Firebird::IResultSet* cursor) {
-  while (cursor->fetchNext(&status_, buffer()) == Firebird::IStatus::RESULT_OK) AppendBufferRow();
+  const std::size_t limite = target_.LimiteLinhas();
+  const bool ultimas = limite != 0 && target_.UltimasLinhas();
+  while ((limite == 0 || ultimas || target_.RecordCount() < limite) &&
+         cursor->fetchNext(&status_, buffer()) == Firebird::IStatus::RESULT_OK) {
+    AppendBufferRow();
+    if (ultimas) DescartarAntigas(limite, false);
+  }
+  if (ultimas) DescartarAntigas(limite, true);
   target_.First();
+}
+
+void RowSetFiller::FecharLinha() {
+  pesoEnviadas_ += pesoLinha_;
+  pesoRetidas_ += pesoLinha_;
+  const std::size_t limite = target_.LimiteLinhas();
+  if (limite != 0 && target_.UltimasLinhas()) {
+    pesos_.push_back(pesoLinha_);
+    // The row that left the last ones no longer weighs in what is sent.
+    if (pesos_.size() > limite) pesoEnviadas_ -= pesos_[pesos_.size() - 1 - limite];
+  }
+  pesoLinha_ = 0;
+}
+
+void RowSetFiller::DescartarAntigas(std::size_t linhas, bool fim) {
+  const std::size_t retidas = pesos_.size();
+  if (retidas <= linhas) return;
+  const std::size_t limiteResposta = target_.LimiteResposta();
+  const bool muitas = retidas >= linhas + std::max<std::size_t>(linhas, 1024);
+  const bool pesadas = limiteResposta != 0 && pesoRetidas_ - pesoEnviadas_ > limiteResposta;
+  if (!fim && !muitas && !pesadas) return;
+  target_.DescartarPrimeiras(retidas - linhas);
+  pesos_.erase(pesos_.begin(), pesos_.begin() + static_cast<std::ptrdiff_t>(retidas - linhas));
+  pesoRetidas_ = pesoEnviadas_;
 }
 
 void RowSetFiller::AppendBufferRow() {
@@ -149,26 +186,32 @@ void RowSetFiller::AppendBufferRow() {
         break;
       }
       case Kind::Boolean: cell.data.integer = Get<FB_BOOLEAN>(at) ? 1 : 0; break;
-      case Kind::TextBlob: ReadBlob(at, cell, true); break;
-      case Kind::BinaryBlob: ReadBlob(at, cell, false); break;
+      case Kind::TextBlob: ReadBlob(at, cell, true, false); break;
+      case Kind::BinaryBlob: ReadBlob(at, cell, false, col.anexo); break;
       case Kind::Null: cell.null = true; break;
     }
     if (col.kind == Kind::Char || col.kind == Kind::Varchar) {
-      Pesar(cell.length);
+      Pesar(TamanhoJsonEscapado(std::string_view(rs.text_).substr(cell.data.offset, cell.length)));
     } else if (col.kind != Kind::TextBlob && col.kind != Kind::BinaryBlob) {
       Pesar(kPesoNumero);
     }
   }
   ++rs.rowCount_;
+  FecharLinha();
 }
 
 void RowSetFiller::Pesar(std::size_t bytes) {
-  peso_ += bytes;
+  pesoLinha_ += bytes;
   const std::size_t limite = target_.LimiteResposta();
-  if (limite != 0 && peso_ > limite) throw RespostaGrandeDemais(limite);
+  if (limite == 0) return;
+  // While the last rows are kept, the row being read pushes the oldest of
+  // them out of what is sent.
+  const std::size_t ultimas = target_.UltimasLinhas() ? target_.LimiteLinhas() : 0;
+  const std::size_t saindo = ultimas != 0 && pesos_.size() >= ultimas ? pesos_[pesos_.size() - ultimas] : 0;
+  if (pesoEnviadas_ - saindo + pesoLinha_ > limite) throw RespostaGrandeDemais(limite);
 }
 
-void RowSetFiller::ReadBlob(const unsigned char* at, RowSet::Cell& cell, bool text) {
+void RowSetFiller::ReadBlob(const unsigned char* at, RowSet::Cell& cell, bool text, bool anexo) {
   ISC_QUAD id = Get<ISC_QUAD>(at);
   fb::Ref<Firebird::IBlob> blob(attachment_->openBlob(&status_, transaction_, &id, 0, nullptr));
   blobScratch_.clear();
@@ -178,8 +221,11 @@ void RowSetFiller::ReadBlob(const unsigned char* at, RowSet::Cell& cell, bool te
     const int result = blob->getSegment(&status_, sizeof chunk, chunk, &got);
     if (result != Firebird::IStatus::RESULT_OK && result != Firebird::IStatus::RESULT_SEGMENT) break;
     blobScratch_.append(chunk, got);
-    // A memo of megabytes is weighed as it comes, not once held whole.
-    Pesar(text ? got : PesoBinario(got));
+    // A memo of megabytes is weighed as it comes, not once held whole (a
+    // character cut between two segments weighs a few bytes too many).
+    const std::string_view segmento(chunk, got);
+    Pesar(text ? TamanhoJsonEscapado(segmento)
+               : TamanhoJsonBinario(std::span(reinterpret_cast<const std::uint8_t*>(chunk), got), anexo));
   }
   blob->close(&status_);
   blob.release();  // close released it
