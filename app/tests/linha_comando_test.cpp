@@ -831,7 +831,7 @@ TEST_F(LinhaComandoTest, TheRunScriptStartsTheServerOfTheSettingsFileItIsGiven) 
                                                   "\r\nPortaConsole=0\r\nEnderecoEscuta=127.0.0.1\r\n");
   const std::string pastaBuild = fs::path(KVT_SERVIDOR).parent_path().parent_path().string();
   {
-    teste::ProcessoTeste servidor({"bash", KVT_SCRIPT_RUN, pastaBuild, ini.string()}, pasta_ / "run.txt");
+    teste::ProcessoTeste servidor({"/bin/bash", KVT_SCRIPT_RUN, pastaBuild, ini.string()}, pasta_ / "run.txt");
     ASSERT_TRUE(servidor.EsperarNaSaida("servindo na porta " + porta)) << servidor.Saida();
     EXPECT_NE(servidor.Saida().find("KVT server on http://localhost:" + porta + "/kvt/rest/"), std::string::npos)
         << servidor.Saida();
@@ -847,7 +847,7 @@ TEST_F(LinhaComandoTest, TheRunScriptStartsTheServerOfTheSettingsFileItIsGiven) 
   const fs::path ausente = pasta_ / "outra pasta" / "kvtserver.ini";
   std::string saida;
   EXPECT_EQ(
-      teste::ExecutarAteOFim({"bash", KVT_SCRIPT_RUN, pastaBuild, ausente.string()}, pasta_ / "ausente.txt", &saida),
+      teste::ExecutarAteOFim({"/bin/bash", KVT_SCRIPT_RUN, pastaBuild, ausente.string()}, pasta_ / "ausente.txt", &saida),
       2);
   EXPECT_NE(saida.find("O arquivo de configuração '" + ausente.string() + "' (CONFIG) não existe"), std::string::npos)
       << saida;
