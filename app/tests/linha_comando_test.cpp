@@ -846,9 +846,9 @@ TEST_F(LinhaComandoTest, TheRunScriptStartsTheServerOfTheSettingsFileItIsGiven) 
 
   const fs::path ausente = pasta_ / "outra pasta" / "kvtserver.ini";
   std::string saida;
-  EXPECT_EQ(
-      teste::ExecutarAteOFim({"/bin/bash", KVT_SCRIPT_RUN, pastaBuild, ausente.string()}, pasta_ / "ausente.txt", &saida),
-      2);
+  EXPECT_EQ(teste::ExecutarAteOFim({"/bin/bash", KVT_SCRIPT_RUN, pastaBuild, ausente.string()}, pasta_ / "ausente.txt",
+                                   &saida),
+            2);
   EXPECT_NE(saida.find("O arquivo de configuração '" + ausente.string() + "' (CONFIG) não existe"), std::string::npos)
       << saida;
   EXPECT_FALSE(fs::exists(ausente.parent_path()));
