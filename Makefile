@@ -14,7 +14,9 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
-CONFIG ?= data/kvtserver.ini
+# `make run CONFIG=<file>` runs the server of that settings file, which must
+# exist; without it, data/kvtserver.ini, written on the first run.
+CONFIG ?=
 # Formatting is checked on the lines changed since this commit.
 LINT_BASE ?= HEAD
 
@@ -38,7 +40,7 @@ test-sanitize: setup
 	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) -L 'unit|db|server' -E kvt_console_browser
 
 run: build
-	@bash scripts/run.sh $(BUILD_DIR) $(CONFIG)
+	@bash scripts/run.sh "$(BUILD_DIR)" "$(CONFIG)"
 
 bench: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVT_TESTES_OTIMIZADOS=ON >/dev/null

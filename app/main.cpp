@@ -4,13 +4,15 @@
 //             [--create-database | --backup | --md5 | --recarregar-tabelas-fixas | --disparar-avisos |
 //              --nova-chave-segredos | --selar-texto | --importar-certificado FILE [--aceitar-vencido] |
 //              --listar-certificados |
-//              --status-nfe]
+//              --status-nfe | --mostrar-configuracao | --gravar-caminho-banco CAMINHO]
 //
 // Reads the settings file (default: the executable's path with ".ini",
 // created when missing; a file named by --config must exist) and opens the
 // operator console on 127.0.0.1 (setting "PortaConsole"), from
-// which the REST service is started and stopped. When the configured
-// database exists the service starts by itself. Serves until SIGINT or
+// which the REST service is started and stopped. When the settings name a
+// database the service starts by itself, and a start that cannot serve
+// (the database missing or unreadable, a port taken, a start check
+// refused) ends the program with its sentence. Serves until SIGINT or
 // SIGTERM; a start on a database another process holds ends at once
 // (kCodigoServidorEmExecucao). The other options run one operation and exit:
 // 0 on success, 1 on failure. While a server runs on the same settings file,
@@ -34,6 +36,7 @@
 
 #include "app/banco_linha_comando.h"
 #include "app/certificados_linha_comando.h"
+#include "app/configuracao_linha_comando.h"
 #include "app/opcoes_linha_comando.h"
 #include "app/operacoes_linha_comando.h"
 #include "app/registro_aplicacao.h"
@@ -75,8 +78,9 @@ namespace fs = std::filesystem;
 constexpr int kErroConfiguracao = 2;
 constexpr int kErroPorta = 3;
 constexpr int kErroBanco = 4;
-// The automatic start could not open the database or the secrets key file:
-// no wait mends either, and a program left running would serve no REST.
+// The automatic start found no database file, or could not open it or the
+// secrets key file: no wait mends either, and a program left running would
+// serve no REST.
 constexpr int kErroAbertura = 7;
 
 fs::path Executavel(const char* argv0) {
@@ -277,19 +281,27 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   painel.DefinirDisparoAvisos([&agendador] { return agendador.EnviarAvisos(); });
   agendador.Iniciar();
 
-  // As when the window opened: a configured database that exists, or one on
-  // a database server, starts the service. It runs beside the wait for the
-  // stop signal, since a start waits for a database server that is down.
-  // A start that cannot bind its HTTP port, or finds the database taken by
-  // another process since the check above, ends the program, as a stop
-  // signal would: nothing else would tell a terminal or a service manager
-  // that the program serves nothing. So does a database or a secrets key
-  // file that cannot be opened. Other failed starts wait for the operator's
-  // console. The service only logs its failure: the terminal is told here,
-  // once.
+  // Settings that name a database start the service. It runs beside the
+  // wait for the stop signal, since a start waits for a database server
+  // that is down. A start that cannot bind its HTTP port, finds the
+  // database taken by another process since the check above, cannot open
+  // the database or the secrets key file, or is refused by the start checks
+  // (a database file that is not there most often) ends the program, as a
+  // stop signal would: nothing else would tell a terminal or a service
+  // manager that the program serves nothing. Other failed starts wait for
+  // the operator's console. The service only logs its failure: the
+  // terminal is told here, once. Settings without a database wait for the
+  // operator to name one in the console, and say so.
   std::thread inicioAutomatico;
   std::atomic<int> codigoFim{0};
-  if (painel.InicioAutomatico()) {
+  if (!painel.InicioAutomatico()) {
+    const std::string espera = kvt::core::Format(
+        "O arquivo de configuração não informa o banco de dados (CaminhoBancoDados): informe-o no console do "
+        "operador, em http://127.0.0.1:%d/console/, para iniciar o serviço.",
+        static_cast<int>(console.Porta()));
+    kvt::core::AddLog("%s", espera);
+    std::cout << espera << std::endl;
+  } else {
     inicioAutomatico = std::thread([&painel, &codigoFim] {
       const kvt::server::ResultadoOperacao r = painel.AtivarServidor(painel.Formulario());
       if (r.sucesso) {
@@ -306,6 +318,12 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
       } else if (painel.Servico().FalhouSemRemedio()) {
         Encerrando(r.mensagem);
         codigoFim = kErroAbertura;
+        kill(getpid(), SIGTERM);
+      } else if (painel.InicioRecusado()) {
+        Encerrando(r.mensagem);
+        const bool semArquivo =
+            kvt::server::ArquivoBancoAusente(kvt::core::Trim(painel.Formulario().caminhoBancoDados));
+        codigoFim = semArquivo ? kErroAbertura : kErroConfiguracao;
         kill(getpid(), SIGTERM);
       } else {
         std::cerr << r.mensagem << std::endl;
@@ -360,6 +378,8 @@ int main(int argc, char** argv) {
   bool aceitarVencido = false;
   bool listarCertificados = false;
   bool statusNFe = false;
+  bool mostrarConfiguracao = false;
+  std::string caminhoBancoGravar;
   app.add_option("--config", config, "arquivo de configuração (padrão: o do executável, com .ini); precisa existir")
       ->type_name("ARQUIVO");
   auto* opcaoCriar =
@@ -386,6 +406,17 @@ int main(int argc, char** argv) {
   auto* opcaoStatusNFe = app.add_flag("--status-nfe", statusNFe,
                                       "consulta o status da NF-e na SEFAZ com o certificado da empresa padrão, "
                                       "imprime cStat, xMotivo e tMed e termina (0 só com 107)");
+  auto* opcaoMostrar = app.add_flag("--mostrar-configuracao", mostrarConfiguracao,
+                                    "imprime o banco de dados, a porta HTTP e o usuário mestre que o servidor lê do "
+                                    "arquivo de configuração e termina");
+  auto* opcaoGravarBanco =
+      app.add_option("--gravar-caminho-banco", caminhoBancoGravar,
+                     "grava o caminho do banco de dados no arquivo de configuração que não informa nenhum e termina")
+          ->type_name("CAMINHO");
+  opcaoMostrar->excludes(opcaoGravarBanco, opcaoStatusNFe, opcaoImportar, opcaoListar, opcaoNovaChave, opcaoSelar,
+                         opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
+  opcaoGravarBanco->excludes(opcaoStatusNFe, opcaoImportar, opcaoListar, opcaoNovaChave, opcaoSelar, opcaoCriar,
+                             opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
   opcaoStatusNFe->excludes(opcaoImportar, opcaoListar, opcaoNovaChave, opcaoSelar, opcaoCriar, opcaoBackup, opcaoMd5,
                            opcaoRecarregar, opcaoAvisos);
   opcaoImportar->excludes(opcaoListar, opcaoNovaChave, opcaoSelar, opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar,
@@ -423,7 +454,11 @@ int main(int argc, char** argv) {
     ConfigurarNFe(ini, false);
     ConfigurarMapa(ini, false);
     using kvt::app::OperacaoLinhaComando;
-    if (statusNFe) {
+    if (mostrarConfiguracao) {
+      codigo = kvt::app::MostrarConfiguracao(ini, std::cout);
+    } else if (opcaoGravarBanco->count() > 0) {
+      codigo = kvt::app::GravarCaminhoBanco(ini, caminhoBancoGravar, std::cout);
+    } else if (statusNFe) {
       codigo = kvt::app::StatusNFe(ini, std::cout);
     } else if (!certificadoImportar.empty()) {
       codigo = kvt::app::ImportarCertificado(ini, certificadoImportar, std::cin, std::cout, aceitarVencido);

@@ -2,11 +2,12 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/leitura_ordenada.h"
+#include "core/text/format.h"
 #include "rest/argumentos_rest.h"
 #include "rest/textos_simples.h"
 
@@ -39,6 +41,71 @@ std::string_view SemMarcaOrdemBytes(const std::string& corpo) {
   if (texto.starts_with(kMarcaOrdemBytes)) texto.remove_prefix(kMarcaOrdemBytes.size());
   return texto;
 }
+
+// Reads a text with nlohmann-json's reader, which counts the bytes it read,
+// without building a value; only the place where it stopped is kept.
+class LeituraSemValores : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t posicao, const std::string&, const nlohmann::detail::exception&) override {
+    parou_ = posicao;
+    return false;
+  }
+  // The count of bytes read up to and with the one that was not JSON; 0 when
+  // the text read to its end.
+  std::size_t Parou() const { return parou_; }
+
+ private:
+  std::size_t parou_ = 0;
+};
+
+// Where the text stops being JSON, as an operator finds it in an editor:
+// the line and the column (characters, not bytes) of the first character
+// that is not JSON, or the place where the text ends too early.
+std::string OndeOJsonFalha(std::string_view texto) {
+  if (texto.find_first_not_of(" \t\r\n") == std::string_view::npos) return "o corpo está vazio";
+  LeituraSemValores leitura;
+  nlohmann::json::sax_parse(texto.begin(), texto.end(), &leitura);
+  if (leitura.Parou() == 0) return "";
+  const std::size_t falha = leitura.Parou() - 1;
+  const std::size_t fim = std::min(falha, texto.size());
+  int linha = 1;
+  int coluna = 1;
+  for (std::size_t i = 0; i < fim; ++i) {
+    if (texto[i] == '\n') {
+      ++linha;
+      coluna = 1;
+    } else if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {
+      ++coluna;  // a UTF-8 continuation byte belongs to the character before it
+    }
+  }
+  if (falha >= texto.size()) {
+    return core::Format("o texto termina na linha %d, coluna %d, antes do fim do JSON", linha, coluna);
+  }
+  return core::Format("linha %d, coluna %d", linha, coluna);
+}
+
+}  // namespace
+
+core::TExcecoesWebService CorpoNaoJson(std::string_view texto) {
+  const std::string onde = OndeOJsonFalha(texto);
+  if (onde.empty()) return core::TExcecoesWebService(kCorpoNaoJson);
+  return core::TExcecoesWebService("O corpo da requisição não é um JSON válido (%s): envie-o como texto JSON em UTF-8.",
+                                   onde);
+}
+
+namespace {
 
 template <typename Json>
 void Converter(dom::element elemento, Json& destino) {
@@ -114,7 +181,7 @@ class Leitura {
     // have always read as doubles: such a body (and one with a malformed
     // number) is left to nlohmann-json, which takes the first and refuses
     // the second as simdjson does.
-    if (erro != simdjson::NUMBER_ERROR) throw core::TExcecoesWebService(kCorpoNaoJson);
+    if (erro != simdjson::NUMBER_ERROR) throw CorpoNaoJson(texto_);
     numeroLongo_ = true;
   }
 
@@ -147,11 +214,11 @@ Json Ler(const std::string& corpo) {
   }
   if constexpr (std::is_same_v<Json, nlohmann::ordered_json>) {
     std::optional<Json> lido = core::LerJsonOrdenado(leitura.Texto(), kProfundidadeCorpoJson);
-    if (!lido) throw core::TExcecoesWebService(kCorpoNaoJson);
+    if (!lido) throw CorpoNaoJson(leitura.Texto());
     return std::move(*lido);
   } else {
     json = Json::parse(leitura.Texto().begin(), leitura.Texto().end(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) throw core::TExcecoesWebService(kCorpoNaoJson);
+    if (json.is_discarded()) throw CorpoNaoJson(leitura.Texto());
     return json;
   }
 }
@@ -165,7 +232,7 @@ nlohmann::ordered_json LerCorpoJsonOrdenado(const std::string& corpo) { return L
 void ConferirCorpoJson(const std::string& corpo) {
   const Leitura leitura(corpo);
   if (!leitura.Lida() && !nlohmann::json::accept(leitura.Texto().begin(), leitura.Texto().end())) {
-    throw core::TExcecoesWebService(kCorpoNaoJson);
+    throw CorpoNaoJson(leitura.Texto());
   }
 }
 

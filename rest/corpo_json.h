@@ -12,6 +12,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/errors/excecoes_web_service.h"
+
 namespace kvt::rest {
 
 // Room a body's text keeps after its last byte (string capacity) so that it
@@ -24,10 +26,15 @@ inline constexpr std::size_t kProfundidadeCorpoJson = 1024;
 // The body's JSON: a leading UTF-8 byte-order mark is skipped; an integer
 // beyond 64 bits reads as a double and a name given twice keeps its last
 // value. A body that is not JSON (invalid UTF-8, a lone surrogate, anything
-// after the value) raises TExcecoesWebService with kCorpoNaoJson; one
+// after the value) raises CorpoNaoJson; one
 // nested deeper than kProfundidadeCorpoJson with a message saying so.
 nlohmann::json LerCorpoJson(const std::string& corpo);
 nlohmann::ordered_json LerCorpoJsonOrdenado(const std::string& corpo);
+
+// What a body that is not JSON gets: the system's sentence with the line
+// and column of the first character that is not JSON (or where the text
+// ends too early); every reader of a body raises it.
+core::TExcecoesWebService CorpoNaoJson(std::string_view texto);
 
 // The same check without the values, for a body a method takes as text:
 // raises what LerCorpoJson would.

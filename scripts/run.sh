@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
 # Starts the server from the build folder. The data folder (default data/)
 # holds the settings file, the embedded database (created here when
-# missing), the logs and the backups.
+# missing), the logs and the backups. A settings file named on the command
+# line must exist; the default one is written on the first run.
 set -euo pipefail
 build_dir=${1:-build}
-config=${2:-data/kvtserver.ini}
+config=${2:-}
 server="$build_dir/app/kvtserver"
 
-data_dir=$(dirname "$config")
-mkdir -p "$data_dir"
-data_dir=$(cd "$data_dir" && pwd)
+if [ -n "$config" ]; then
+  if [ ! -f "$config" ]; then
+    echo "O arquivo de configuração '$config' (CONFIG) não existe: confira o caminho, ou crie o arquivo com a seção [SERVIDOR]." >&2
+    exit 2
+  fi
+else
+  config=data/kvtserver.ini
+fi
+
+data_dir=$(dirname -- "$config")
+mkdir -p -- "$data_dir"
+data_dir=$(cd -- "$data_dir" && pwd)
 database="$data_dir/kvt.fdb"
 
 # A settings file of our own on first run (the server itself refuses a
-# --config that names no file); an existing one is kept, only given a
-# database path when it has none. Names are matched in any case, as the
-# server reads them.
+# --config that names no file).
 if [ ! -f "$config" ]; then
   cat > "$config" <<INI
 [SERVIDOR]
@@ -29,16 +37,21 @@ IndiceBancoDados=2
 CertificadoServidor=0
 UsuarioMestre=Tolvin
 INI
-elif ! grep -Eiq '^CaminhoBancoDados=.+' "$config"; then
-  sed -i "s|^CaminhoBancoDados=.*|CaminhoBancoDados=$database|I" "$config"
-  grep -qi '^CaminhoBancoDados=' "$config" || sed -i "/^\[SERVIDOR\]/Ia CaminhoBancoDados=$database" "$config"
+fi
+
+# The settings are read by the server itself, as it reads them when it
+# starts (any encoding it takes, names in any case, quotes taken off).
+setting() { sed -n "s/^$1=//p" <<<"$settings" | head -n 1; }
+settings=$("$server" --config "$config" --mostrar-configuracao)
+if [ -z "$(setting CaminhoBancoDados)" ]; then
+  "$server" --config "$config" --gravar-caminho-banco "$database"
+  settings=$("$server" --config "$config" --mostrar-configuracao)
 fi
 
 "$server" --config "$config" --create-database
 
-setting() { sed -n "s/^$1=//Ip" "$config" | head -n 1 | tr -d '\r'; }
-port=$(setting PortaHTTP); port=${port:-8080}
-user=$(setting UsuarioMestre); user=${user:-Tolvin}
+port=$(setting PortaHTTP)
+user=$(setting UsuarioMestre)
 password=$(setting SenhaInicialMestre)
 
 echo

@@ -645,18 +645,21 @@ TEST_F(LinhaComandoTest, APortAlreadyTakenEndsTheProgramWithItsReason) {
 }
 
 // A start check the settings file fails (a database kind whose extension
-// the file does not carry): the program says why the service did not start
-// and keeps the file as it was.
-TEST_F(LinhaComandoTest, AStartCheckFailingOnTheSettingsFileIsShownAndNothingIsWritten) {
+// the file does not carry): the program says why the service did not start,
+// on the terminal and in the log, ends with the settings' code and keeps the
+// file as it was.
+TEST_F(LinhaComandoTest, AStartCheckFailingOnTheSettingsFileEndsTheProgramAndNothingIsWritten) {
+  constexpr int kConfiguracao = 2;
   Configurar(banco_.string(), "IndiceBancoDados=0\nEnderecoEscuta=127.0.0.1\nPortaConsole=0\n");
   const std::string antes = Ler(pasta_ / "kvtserver.ini");
-  const pid_t pid = Servir();
-  ASSERT_GT(pid, 0);
-  const std::string recusa = "não é compatível com o SGDB 'Interbase'.";
-  EsperarNaSaida(recusa);
-  Parar(pid);
-  EXPECT_NE(SaidaDoServidor().find(recusa), std::string::npos) << SaidaDoServidor();
-  EXPECT_EQ(SaidaDoServidor().find("servindo na porta"), std::string::npos) << SaidaDoServidor();
+  std::string saida;
+  const int codigo = teste::ExecutarAteOFim({KVT_SERVIDOR, "--config", (pasta_ / "kvtserver.ini").string()},
+                                            pasta_ / "recusa.txt", &saida);
+  EXPECT_EQ(codigo, kConfiguracao) << saida;
+  const std::string recusa = "não é compatível com o SGDB 'Interbase'; o kvtserver termina.";
+  EXPECT_NE(saida.find(recusa), std::string::npos) << saida;
+  EXPECT_NE(LogDoServidor().find(recusa), std::string::npos) << LogDoServidor();
+  EXPECT_EQ(saida.find("servindo na porta"), std::string::npos) << saida;
   EXPECT_EQ(Ler(pasta_ / "kvtserver.ini"), antes);
 }
 
@@ -801,6 +804,54 @@ TEST_F(LinhaComandoTest, ASettingsFileOfTheWrongFormNamesItsLine) {
   EXPECT_EQ(e.codigo, 2) << e.saida;
   EXPECT_NE(e.saida.find("linha 1, chave PortaHTTP: a chave está fora de qualquer seção"), std::string::npos)
       << e.saida;
+}
+
+// The text in UTF-16 with its byte-order mark, as Notepad's "Unicode" saves it.
+std::string EmUtf16(const std::string& ascii) {
+  std::string texto = "\xFF\xFE";
+  for (const char c : ascii) {
+    texto += c;
+    texto += '\0';
+  }
+  return texto;
+}
+
+// `make run CONFIG=...` with a settings file in a folder whose name holds a
+// space, saved in UTF-16 and naming no database: the run script reads it
+// through the server, gives it the database beside it and starts the server
+// of that file, on its port. A file that does not exist is refused with its
+// sentence, and nothing is written.
+TEST_F(LinhaComandoTest, TheRunScriptStartsTheServerOfTheSettingsFileItIsGiven) {
+  const fs::path pasta = pasta_ / "meus dados";
+  fs::create_directories(pasta);
+  fs::copy_file(banco_, pasta / "kvt.fdb");
+  const fs::path ini = pasta / "kvtserver.ini";
+  const std::string porta = std::to_string(PortaLivre());
+  std::ofstream(ini, std::ios::binary) << EmUtf16("[SERVIDOR]\r\nPortaHTTP=" + porta +
+                                                  "\r\nPortaConsole=0\r\nEnderecoEscuta=127.0.0.1\r\n");
+  const std::string pastaBuild = fs::path(KVT_SERVIDOR).parent_path().parent_path().string();
+  {
+    teste::ProcessoTeste servidor({"/bin/bash", KVT_SCRIPT_RUN, pastaBuild, ini.string()}, pasta_ / "run.txt");
+    ASSERT_TRUE(servidor.EsperarNaSaida("servindo na porta " + porta)) << servidor.Saida();
+    EXPECT_NE(servidor.Saida().find("KVT server on http://localhost:" + porta + "/kvt/rest/"), std::string::npos)
+        << servidor.Saida();
+    const int estado = servidor.Parar();
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << servidor.Saida();
+  }
+  const Execucao lida = RodarCom(ini, "--mostrar-configuracao");
+  EXPECT_EQ(lida.codigo, 0) << lida.saida;
+  EXPECT_NE(lida.saida.find("CaminhoBancoDados=" + (pasta / "kvt.fdb").string() + "\n"), std::string::npos)
+      << lida.saida;
+  EXPECT_NE(lida.saida.find("PortaHTTP=" + porta + "\n"), std::string::npos) << lida.saida;
+
+  const fs::path ausente = pasta_ / "outra pasta" / "kvtserver.ini";
+  std::string saida;
+  EXPECT_EQ(teste::ExecutarAteOFim({"/bin/bash", KVT_SCRIPT_RUN, pastaBuild, ausente.string()}, pasta_ / "ausente.txt",
+                                   &saida),
+            2);
+  EXPECT_NE(saida.find("O arquivo de configuração '" + ausente.string() + "' (CONFIG) não existe"), std::string::npos)
+      << saida;
+  EXPECT_FALSE(fs::exists(ausente.parent_path()));
 }
 
 // The mistakes a newcomer makes on the command line and in the settings
@@ -1117,8 +1168,8 @@ TEST_F(LinhaComandoTest, AnAccentedFolderHoldsTheDatabaseThroughCreateStartBacku
   EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << SaidaDoServidor();
 }
 
-// A start whose database or secrets key file cannot be opened ends the
-// program with one sentence naming the file and why, once, and its exit
+// A start whose database is not there, or whose database or secrets key
+// file cannot be opened, ends the program with one sentence naming the file and why, once, and its exit
 // code; the engine's text goes to the log only.
 TEST_F(LinhaComandoTest, AStartThatCannotOpenItsDatabaseOrKeyEndsWithOneSentence) {
   constexpr int kErroAbertura = 7;
@@ -1147,7 +1198,10 @@ TEST_F(LinhaComandoTest, AStartThatCannotOpenItsDatabaseOrKeyEndsWithOneSentence
     fs::path banco;
     std::string frase;
   };
+  const fs::path sumido = pasta_ / "sumido" / "kvt.fdb";
   const Caso casos[] = {
+      {"a database file that is not there", sumido,
+       "O banco de dados '" + sumido.string() + "' não foi encontrado; o kvtserver termina.\n"},
       {"a file that is no database", estragado,
        "O banco de dados '" + estragado.string() +
            "' não pôde ser aberto: o arquivo não é um banco de dados do Firebird, ou está danificado; o kvtserver "
@@ -1166,6 +1220,8 @@ TEST_F(LinhaComandoTest, AStartThatCannotOpenItsDatabaseOrKeyEndsWithOneSentence
                                               pasta_ / "inicio.txt", &saida);
     EXPECT_EQ(codigo, kErroAbertura) << saida;
     EXPECT_EQ(Ocorrencias(saida, caso.frase), 1u) << saida;
+    // The console's log shows what the terminal was told.
+    EXPECT_NE(LogDoServidor().find(caso.frase.substr(0, caso.frase.size() - 1)), std::string::npos);
     EXPECT_EQ(saida.find("servindo na porta"), std::string::npos) << saida;
     for (const char* motor : {"I/O error", "not a valid database", "Exception"}) {
       EXPECT_EQ(saida.find(motor), std::string::npos) << saida;

@@ -174,11 +174,15 @@ TEST_F(MensagensChamadasTest, AnotherEncodingOrANumberPastItsRangeIsNamed) {
   EXPECT_EQ(login.status, 401) << login.corpo;
   EXPECT_EQ(login.Erro(), "Usuário ou senha inválidos: o usuário e a senha devem ser enviados como texto em UTF-8.");
 
-  const std::string naoJson = "O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8.";
+  // The place named is the character that is not JSON in UTF-8.
+  const auto naoJson = [](const char* onde) {
+    return std::string("O corpo da requisição não é um JSON válido (") + onde +
+           "): envie-o como texto JSON em UTF-8.";
+  };
   const ChamadaRecusada casos[] = {
-      {"TServerMethods", "AcceptInserirDados", {}, naoJson,
+      {"TServerMethods", "AcceptInserirDados", {}, naoJson("linha 1, coluna 54"),
        "[{\"ClasseServidor\":\"TBD_Paises\"},{\"TDESCRICAO\":[\"Jap\xE3o\",1,80]}]"},
-      {"TServerMethods", "AcceptInserirDados", {}, naoJson,
+      {"TServerMethods", "AcceptInserirDados", {}, naoJson("linha 1, coluna 2"),
        "--fronteira\r\nContent-Disposition: form-data; name=\"delta\"\r\n\r\n[]\r\n--fronteira--\r\n"},
       {"TdmServerFinanceiro",
        "ProximoVencimento",

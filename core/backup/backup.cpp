@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/db/connection_config.h"
+#include "core/files/arquivos_privados.h"
 #include "core/log/server_log.h"
 #include "core/text/format.h"
 
@@ -86,6 +87,10 @@ bool RealizarBackupNoServidor(const ConexaoServico& conexao, const fs::path& arq
   return true;
 }
 
+// A backup holds every row of the database: it is as private as the
+// database file itself (its group's access, nobody else's). The folder is
+// private before the engine writes into it, so the file is never readable
+// by others while it grows.
 bool RealizarBackupLocal(const ConexaoServico& conexao, const fs::path& arquivo, bool automatico) {
   // Of this run alone: another server on the same database may back it up
   // into the same folder at the same moment.
@@ -95,9 +100,11 @@ bool RealizarBackupLocal(const ConexaoServico& conexao, const fs::path& arquivo,
   std::error_code ec;
   if (automatico && fs::exists(arquivo, ec)) return false;
   const fs::path pasta = arquivo.parent_path();
-  fs::create_directories(pasta, ec);
+  const fs::perms grupo = AcessoGrupoDe(CaminhoArquivoBanco(conexao.bancoDados));
+  ec = CriarPastaPrivada(pasta, grupo);
   if (ec || !fs::is_directory(pasta, ec)) {
-    LogarFalha(Format("Não foi possível criar a pasta de backup %s.", pasta.string()));
+    LogarFalha(
+        Format("Não foi possível criar a pasta de backup %s só para o kvtserver: %s", pasta.string(), ec.message()));
     return false;
   }
 
@@ -108,6 +115,9 @@ bool RealizarBackupLocal(const ConexaoServico& conexao, const fs::path& arquivo,
       RemoverSeExistir(temporario);
       LogarFalha("O serviço de backup terminou sem gerar o arquivo.");
       return false;
+    }
+    if (const std::error_code privado = TornarArquivoPrivado(temporario, grupo)) {
+      throw fs::filesystem_error("O arquivo de backup não pôde ficar só para o kvtserver", temporario, privado);
     }
     fs::rename(temporario, arquivo);
   } catch (const std::exception& e) {

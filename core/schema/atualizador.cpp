@@ -1,8 +1,10 @@
 #include "core/schema/atualizador.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -26,6 +28,8 @@ class MarcaAtualizando {
 };
 
 constexpr const char* kTabelaVersao = "TCONTROLE_ATUALIZACAO";
+// Where the repeats an upgrade finds are listed (repetidos_atualizacao.h).
+constexpr const char* kTabelaRepetidos = "TREPETIDOS_ATUALIZACAO";
 
 // The row that servers starting together on one database lock while one of
 // them upgrades it. Its table belongs to the runner, not to the numbered
@@ -156,7 +160,38 @@ void AplicarSemente(db::Connection& conexao, const SchemaScript& script) {
   }
 }
 
-void AplicarScript(db::Connection& conexao, const SchemaScript& script, int numero, const std::string& estacao) {
+// Repeats found by a step, added to what the upgrade found before it.
+void Acumular(std::vector<RepetidosEncontrados>& total, const std::vector<RepetidosEncontrados>& novos) {
+  for (const RepetidosEncontrados& novo : novos) {
+    auto mesmo = std::find_if(total.begin(), total.end(), [&](const auto& e) { return e.regra == novo.regra; });
+    if (mesmo == total.end()) {
+      total.push_back(novo);
+    } else {
+      mesmo->valores += novo.valores;
+    }
+  }
+}
+
+// The repeats the step lists, what a released step deletes listed first;
+// those listed only in the log (before the listing table) go to `soNoLog`.
+void ListarRepetidosDoPasso(db::Connection& conexao, const SchemaScript& script,
+                            std::vector<RepetidosEncontrados>& soNoLog) {
+  for (const ListagemRepetidos& listagem : RepetidosApagadosPor(script.fileName)) {
+    const int valores = ListarRepetidos(conexao, listagem, /*apagados=*/true);
+    if (valores > 0 && !UltimoRepetidoListado(conexao)) soNoLog.push_back({listagem.regra, valores, true, true});
+  }
+}
+
+void AplicarScript(db::Connection& conexao, const SchemaScript& script, int numero, const std::string& estacao,
+                   std::vector<RepetidosEncontrados>& soNoLog) {
+  if (const std::optional<ListagemRepetidos> listagem = ListagemDoPasso(script)) {
+    EmTransacao(conexao, [&] {
+      const int valores = ListarRepetidos(conexao, *listagem, /*apagados=*/false);
+      if (valores > 0 && !UltimoRepetidoListado(conexao)) soNoLog.push_back({listagem->regra, valores, false, true});
+      GravarVersao(conexao, numero, estacao);
+    });
+    return;
+  }
   if (!script.csv.empty()) {
     EmTransacao(conexao, [&] {
       AplicarSemente(conexao, script);
@@ -175,6 +210,7 @@ void AplicarScript(db::Connection& conexao, const SchemaScript& script, int nume
     return;
   }
   EmTransacao(conexao, [&] {
+    ListarRepetidosDoPasso(conexao, script, soNoLog);
     conexao.Execute(script.sql);
     if (!tabela.empty()) {
       const std::string nome = tabela.substr(1);  // the table name less its leading T
@@ -237,6 +273,7 @@ ResultadoAtualizacao AtualizarBancoDados(db::Connection& conexao, const std::str
     return r;
   }
   MarcaAtualizando marca;
+  std::optional<bool> listagemExiste;
   bool avisouEspera = false;
   bool progressoAberto = false;
   for (;;) {
@@ -264,7 +301,15 @@ ResultadoAtualizacao AtualizarBancoDados(db::Connection& conexao, const std::str
     progresso.AvancarProgresso("Atualização " + std::to_string(n));
     const SchemaScript& script = scripts[static_cast<std::size_t>(n - 1)];
     try {
-      AplicarScript(conexao, script, n, estacao);
+      // The listing table is looked for once, then known from the step that creates it.
+      if (!listagemExiste) listagemExiste = UltimoRepetidoListado(conexao).has_value();
+      const std::optional<std::int64_t> listadoAntes =
+          *listagemExiste ? UltimoRepetidoListado(conexao) : std::nullopt;
+      std::vector<RepetidosEncontrados> soNoLog;
+      AplicarScript(conexao, script, n, estacao, soNoLog);
+      Acumular(r.repetidos, soNoLog);
+      if (listadoAntes) Acumular(r.repetidos, RepetidosListadosDesde(conexao, *listadoAntes));
+      if (TabelaCriadaPor(script.sql) == kTabelaRepetidos) listagemExiste = true;
     } catch (const std::exception& e) {
       progresso.FinalizarProgresso("Atualização concluída.");
       r.erro = Format("%s Ocorreu um erro ao atualizar o banco de dados (%d): %s", "DatabaseError", n, e.what()) +
@@ -279,6 +324,8 @@ ResultadoAtualizacao AtualizarBancoDados(db::Connection& conexao, const std::str
     return r;
   }
   progresso.FinalizarProgresso("Atualização concluída.");
+  r.avisoRepetidos = AvisoRepetidos(r.repetidos);
+  if (!r.avisoRepetidos.empty()) AddLog("%s", r.avisoRepetidos);
   r.sucesso = true;
   return r;
 }

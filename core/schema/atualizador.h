@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/db/connection.h"
+#include "core/schema/repetidos_atualizacao.h"
 #include "core/schema/schema_scripts.h"
 
 namespace kvt::core {
@@ -24,6 +25,11 @@ struct ResultadoAtualizacao {
   int versaoInicial = 0;
   int versaoFinal = 0;
   std::string erro;  // the message logged when a script failed
+  // What the upgrade found breaking the rules it brings (listed, see
+  // repetidos_atualizacao.h), and the sentence that tells the operator,
+  // already logged; empty when nothing was found.
+  std::vector<RepetidosEncontrados> repetidos;
+  std::string avisoRepetidos;
 };
 
 ResultadoAtualizacao AtualizarBancoDados(db::Connection& conexao, const std::string& estacao, Progresso& progresso,

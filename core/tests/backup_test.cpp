@@ -103,6 +103,44 @@ TEST_F(BackupTest, AManualBackupCanBeRestored) {
   EXPECT_GT(copia.ScalarInteger("SELECT COUNT(*) FROM TCONTROLE_ATUALIZACAO"), 0);
 }
 
+// A backup is as private as the database: no access for others, its
+// group's access (read or read and write) only where the database gives it;
+// a folder already there, open to all, is narrowed too.
+TEST_F(BackupTest, TheBackupAndItsFolderAreAsPrivateAsTheDatabase) {
+  using fs::perms;
+  const fs::path banco = databaseFile();
+  const perms original = fs::status(banco).permissions();
+  const fs::path pasta = PastaBackup(banco.string());
+  fs::create_directories(pasta);
+  fs::permissions(pasta,
+                  perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
+  const struct {
+    perms banco;
+    perms arquivo;
+    perms pasta;
+  } casos[] = {
+      {perms::owner_read | perms::owner_write | perms::others_read, perms::owner_read | perms::owner_write,
+       perms::owner_all},
+      {perms::owner_read | perms::owner_write | perms::group_read | perms::group_write,
+       perms::owner_read | perms::owner_write | perms::group_read | perms::group_write,
+       perms::owner_all | perms::group_all},
+      {perms::owner_read | perms::owner_write | perms::group_read,
+       perms::owner_read | perms::owner_write | perms::group_read,
+       perms::owner_all | perms::group_read | perms::group_exec},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(++n);
+    fs::permissions(banco, c.banco);
+    const DateTime quando = kDia + 4 + n;
+    const fs::path arquivo = Arquivo(quando, false);
+    ASSERT_TRUE(RealizarBackup(Conexao(), false, quando));
+    EXPECT_EQ(fs::status(arquivo).permissions(), c.arquivo);
+    EXPECT_EQ(fs::status(pasta).permissions(), c.pasta);
+  }
+  fs::permissions(banco, original);
+}
+
 TEST_F(BackupTest, TheAutomaticBackupRunsOnceADay) {
   const DateTime manha = kDia + 2;
   const fs::path arquivo = Arquivo(manha, true);

@@ -76,8 +76,18 @@ class CorpoJsonTest : public teste::TesteServidorReal {
  protected:
   const RegistroModulos& Modulos() const override { return ModulosCorpoJson(); }
 
-  // The method's answer, or the error message of a 500 reply (prefixed "erro: ").
+  // The method's answer, or the error message of a 500 reply (prefixed
+  // "erro: "), the place of a JSON fault left out (checked on its own below).
   std::string Enviar(const std::string& metodo, const std::string& corpo) {
+    std::string resposta = EnviarComLugar(metodo, corpo);
+    const std::string frase = "erro: O corpo da requisição não é um JSON válido (";
+    const std::size_t fim = resposta.find("): ");
+    if (resposta.starts_with(frase) && fim != std::string::npos) {
+      resposta.erase(frase.size() - 2, fim + 1 - (frase.size() - 2));
+    }
+    return resposta;
+  }
+  std::string EnviarComLugar(const std::string& metodo, const std::string& corpo) {
     const teste::RespostaRest r = rest().Chamar(TModuloCorpoJson::kNome, metodo, {}, corpo);
     if (r.status == 500) return "erro: " + r.Erro();
     EXPECT_EQ(r.status, 200) << r.corpo;
@@ -86,7 +96,7 @@ class CorpoJsonTest : public teste::TesteServidorReal {
   }
 };
 
-const std::string kNaoJson = std::string("erro: ") + kCorpoNaoJson;
+const std::string kNaoJson = "erro: O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8.";
 
 std::string Aninhado(std::size_t niveis) { return std::string(niveis, '[') + std::string(niveis, ']'); }
 
@@ -154,6 +164,40 @@ TEST_F(CorpoJsonTest, TrickyBodiesReadAsTheyAlwaysHaveOrAreRefusedWithTheBodyMes
     // taking the text it is just empty.
     const bool recusado = caso.ordenado.starts_with("erro: ");
     EXPECT_EQ(Enviar("UpdateTexto", caso.corpo), recusado && !caso.corpo.empty() ? caso.ordenado : caso.corpo);
+  }
+}
+
+// A body that is no JSON is refused with the line and column (characters,
+// after a byte-order mark) of its first fault, or where it ends too early,
+// the same by every reader of a body.
+TEST_F(CorpoJsonTest, ABodyThatIsNoJsonIsRefusedWithThePlaceOfItsFault) {
+  const auto frase = [](const std::string& onde) {
+    return "erro: O corpo da requisição não é um JSON válido (" + onde + "): envie-o como texto JSON em UTF-8.";
+  };
+  const struct {
+    std::string corpo;
+    std::string onde;
+  } casos[] = {
+      {"[1,]", "linha 1, coluna 4"},
+      {"{\n  \"a\": 1,\n  \"b\" 2\n}", "linha 3, coluna 7"},
+      {"{\r\n  \"a\": 1,\r\n  \"b\" 2\r\n}", "linha 3, coluna 7"},
+      {"[\"é😀\", x]", "linha 1, coluna 8"},
+      {"\xEF\xBB\xBF[1,]", "linha 1, coluna 4"},
+      {"[1] x", "linha 1, coluna 5"},
+      {"não é JSON", "linha 1, coluna 2"},
+      {"{\"a\":1", "o texto termina na linha 1, coluna 7, antes do fim do JSON"},
+      {"[\n", "o texto termina na linha 2, coluna 1, antes do fim do JSON"},
+      {"", "o corpo está vazio"},
+      {" \r\n", "o corpo está vazio"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(nlohmann::json(caso.corpo).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    EXPECT_EQ(EnviarComLugar("UpdateOrdenado", caso.corpo), frase(caso.onde));
+    EXPECT_EQ(EnviarComLugar("UpdateOrdenadoPorNome", caso.corpo), frase(caso.onde));
+    EXPECT_EQ(EnviarComLugar("UpdateDois", caso.corpo), frase(caso.onde));
+    if (!caso.corpo.empty()) {
+      EXPECT_EQ(EnviarComLugar("UpdateTexto", caso.corpo), frase(caso.onde));
+    }
   }
 }
 

@@ -241,9 +241,17 @@ TEST_F(MetodoTipadoTest, TheBodyKindsReadTheRequestBody) {
   EXPECT_EQ(Chamar("AcceptContar", {}, "[1,2,3]"), "[3]");
   EXPECT_EQ(Chamar("AcceptChaves", {}, R"({"b":1,"a":2,"c":3})"), R"(["bac"])");
   EXPECT_EQ(Chamar("AcceptTexto", {}, R"({"a": 1})"), R"(["{\"a\": 1}"])");
-  for (const char* corpo : {"", "não é JSON", "{"}) {
-    EXPECT_EQ(Chamar("AcceptContar", {}, corpo), "O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8.") << corpo;
-    EXPECT_EQ(Chamar("AcceptChaves", {}, corpo), "O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8.") << corpo;
+  const struct {
+    const char* corpo;
+    const char* onde;
+  } recusados[] = {{"", "o corpo está vazio"},
+                   {"não é JSON", "linha 1, coluna 2"},
+                   {"{", "o texto termina na linha 1, coluna 2, antes do fim do JSON"}};
+  for (const auto& r : recusados) {
+    const std::string esperado =
+        std::string("O corpo da requisição não é um JSON válido (") + r.onde + "): envie-o como texto JSON em UTF-8.";
+    EXPECT_EQ(Chamar("AcceptContar", {}, r.corpo), esperado) << r.corpo;
+    EXPECT_EQ(Chamar("AcceptChaves", {}, r.corpo), esperado) << r.corpo;
   }
   // The dispatcher logs a body that does not parse as a failed method, and
   // answers a bad segment without a log line: two kinds of error.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors/excecoes_web_service.h"
+#include "core/files/arquivos_privados.h"
 #include "core/tables/tamanho_resposta.h"
 #include "server/attachments/texto_base64.h"
 #include "server/settings/configuracoes_globais.h"
@@ -27,9 +28,11 @@ void RemoverSeExistir(const std::filesystem::path& arquivo) {
 
 std::filesystem::path PastaAnexos() { return INIWS()->PastaAnexos; }
 
+// Attachments are the company's documents: the folder is the server's
+// alone, as its backups are.
 void CriarPastaAnexos(const std::filesystem::path& pasta) {
   std::error_code erro;
-  if (!pasta.empty()) std::filesystem::create_directories(pasta, erro);
+  if (!pasta.empty()) erro = core::CriarPastaPrivada(pasta);
   if (pasta.empty() || erro || !std::filesystem::is_directory(pasta, erro)) {
     throw core::TExcecoesWebService(kFalhaPastaAnexos);
   }
@@ -135,7 +138,7 @@ GravacaoAnexo::GravacaoAnexo(const std::filesystem::path& pasta, int chave, std:
   std::ofstream arquivo(temporario_, std::ios::binary | std::ios::trunc);
   arquivo.write(linhas.data(), static_cast<std::streamsize>(linhas.size()));
   arquivo.close();
-  if (!arquivo) {
+  if (!arquivo || core::TornarArquivoPrivado(temporario_)) {
     RemoverSeExistir(temporario_);
     throw core::TExcecoesWebService(kFalhaGravacao);
   }

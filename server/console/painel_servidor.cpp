@@ -47,12 +47,7 @@ PainelServidor::~PainelServidor() { Encerrar(); }
 
 FormularioServidor PainelServidor::Formulario() const { return CamposDe(*INIWS()); }
 
-bool PainelServidor::InicioAutomatico() const {
-  // A database on a server is not a file here: the start waits for that server.
-  const std::string caminho = core::Trim(INIWS()->CaminhoBancoDados);
-  std::error_code ec;
-  return !caminho.empty() && (CaminhoEmServidor(caminho) || std::filesystem::exists(caminho, ec));
-}
+bool PainelServidor::InicioAutomatico() const { return !core::Trim(INIWS()->CaminhoBancoDados).empty(); }
 
 ResultadoOperacao PainelServidor::Executar(const std::function<ResultadoOperacao()>& operacao) {
   std::unique_lock<std::mutex> vez(operacao_, std::try_to_lock);
@@ -123,7 +118,11 @@ ResultadoOperacao PainelServidor::AtivarServidor(const FormularioServidor& f) {
     dados.portaHTTP = f.portaHTTP;
     dados.indiceBancoDados = f.indiceBancoDados;
     dados.caminhoBancoDados = f.caminhoBancoDados;
-    if (const std::optional<std::string> erro = VerificarInicio(dados)) return FalhaLogada(*erro);
+    inicioRecusado_ = false;
+    if (const std::optional<std::string> erro = VerificarInicio(dados)) {
+      inicioRecusado_ = true;
+      return FalhaLogada(*erro);
+    }
 
     if (const std::optional<std::string> erro = servico_.Iniciar()) return Falha(*erro);  // logged by the service
     return Sucesso();

@@ -54,9 +54,12 @@ class PainelServidor {
 
   // The fields as the settings hold them now.
   FormularioServidor Formulario() const;
-  // True when the settings name a database file that exists: the program
-  // then starts the service by itself.
+  // True when the settings name a database: the program then starts the
+  // service by itself (and ends when the start is refused).
   bool InicioAutomatico() const;
+  // The last start was refused by its checks (the fields or the settings,
+  // a database file that is not there), not by the service.
+  bool InicioRecusado() const { return inicioRecusado_; }
 
   // Saves the ports and the path, checks the fields in the order operators
   // know, and starts the service. The message of the first check that fails.
@@ -115,6 +118,7 @@ class PainelServidor {
   std::mutex operacao_;
   std::atomic<bool> ocupado_{false};
   std::atomic<bool> ativo_{false};
+  std::atomic<bool> inicioRecusado_{false};
   std::atomic<std::uint16_t> portaHTTP_{0};
   // The service's stop, on a thread of its own so that the console is
   // answered at its deadline; `parando_` until it ends.

@@ -153,6 +153,8 @@ std::optional<std::string> ServicoKvt::Iniciar() {
       const core::ResultadoAtualizacao r =
           core::AtualizarBancoDados(*conexao, NomeEstacao(), core::ProgressoServidor());
       if (!r.sucesso) return r.erro;  // the runner logged it already
+      // Logged by the runner, which the console shows; the terminal too.
+      if (!r.avisoRepetidos.empty()) saida_ << r.avisoRepetidos << std::endl;
       const http::ChamadasEmCurso::Registro vigiada(vigiaInicio, *conexao, -1);
       // A rule left unguarded by the upgrade is named at every start until
       // an operator settles its rows and creates the index.

@@ -69,6 +69,11 @@ bool CaminhoEmServidor(std::string_view caminho) {
   return !porta.empty() && porta.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+bool ArquivoBancoAusente(const std::string& caminho) {
+  std::error_code ec;
+  return !CaminhoEmServidor(caminho) && !std::filesystem::is_regular_file(caminho, ec);
+}
+
 std::optional<std::string> VerificarInicio(const DadosInicio& d) {
   if (d.servidorAtivo) return "O servidor já está ativo.";
   if (InteiroOuPadrao(d.porta, 0) <= 0) return "Favor informar a porta de conexão.";
@@ -80,7 +85,7 @@ std::optional<std::string> VerificarInicio(const DadosInicio& d) {
   }
   const std::string caminho = core::Trim(d.caminhoBancoDados);
   if (caminho.empty()) return "Favor informar o caminho do banco de dados.";
-  if (!CaminhoEmServidor(caminho) && !std::filesystem::is_regular_file(caminho)) {
+  if (ArquivoBancoAusente(caminho)) {
     return core::Format("O banco de dados '%s' não foi encontrado", caminho);
   }
   const TipoBancoDados& tipo = kTipos[d.indiceBancoDados];

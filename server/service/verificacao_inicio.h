@@ -33,6 +33,10 @@ struct DadosInicio {
 // The message of the first check that fails, or nothing when the service may start.
 std::optional<std::string> VerificarInicio(const DadosInicio& dados);
 
+// True when `caminho` names a local file that is not there (a database
+// server's path is never checked from here).
+bool ArquivoBancoAusente(const std::string& caminho);
+
 // Why the database at `caminho` could not be opened, in one sentence that
 // names the file (the engine's own text is for the log): the file is
 // missing, unreadable, not a database of this engine, or the database

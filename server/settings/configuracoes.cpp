@@ -305,4 +305,10 @@ void GravarConfiguracoes(const std::filesystem::path& arquivo, const std::string
   Escrever(arquivo, c.Texto());
 }
 
+void GravarCaminhoBancoDados(const std::filesystem::path& arquivo, const std::string& caminhoBancoDados) {
+  ConteudoIni c = Ler(arquivo);
+  c.Definir(kServidor, "CaminhoBancoDados", caminhoBancoDados);
+  Escrever(arquivo, c.Texto());
+}
+
 }  // namespace kvt::server

@@ -160,6 +160,10 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo);
 void GravarConfiguracoes(const std::filesystem::path& arquivo, const std::string& portaTCP,
                          const std::string& portaHTTP, const std::string& caminhoBancoDados);
 
+// Names the database in a settings file that has none (what `make run`
+// does for a file of the operator's), through the same reader and writer.
+void GravarCaminhoBancoDados(const std::filesystem::path& arquivo, const std::string& caminhoBancoDados);
+
 // Whole number of a text, or `padrao` when it is not one.
 int InteiroOuPadrao(const std::string& texto, int padrao);
 

@@ -91,6 +91,10 @@ TEST_F(ApiAnexosTest, AFileAttachedToARecordIsListedFetchedAndDeletedWhileItsFil
   ASSERT_GT(chave, 0);
   EXPECT_EQ(ConteudoArquivo(chave), kArquivoGravado);
   EXPECT_EQ(Arquivos(), std::vector<std::string>{std::to_string(chave) + ".att"});
+  // The company's documents are the server's alone, as its backups are.
+  EXPECT_EQ(fs::status(pasta_ / "Attachments").permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(pasta_ / "Attachments" / (std::to_string(chave) + ".att")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
 
   // The place travels as a text, as clients send it.
   const ordered_json lista =

@@ -338,6 +338,15 @@ TEST_F(ServicoTest, AnUpgradeOnRepeatedRowsSkipsEachGuardIndexWithItsReportAndTh
   teste::LinhasNovasDoLog log;
   ASSERT_EQ(servico_->Iniciar(), std::nullopt) << Log();
   EXPECT_EQ(Entrar("Tolvin", "abc123"), 404);
+  // The operator is told once, on the terminal and in the log, how many
+  // values repeat under which rule, and where they are listed.
+  const std::string aviso = "A atualização do banco de dados encontrou linhas repetidas que as regras novas recusam: ";
+  EXPECT_EQ(log.Contar(aviso), 1) << log.Todas();
+  EXPECT_EQ(saida_.str().find(aviso), saida_.str().rfind(aviso)) << saida_.str();
+  for (const core::IndiceGuarda& indice : core::IndicesGuarda()) {
+    EXPECT_NE(saida_.str().find(std::string("1 valor em ") + indice.nome), std::string::npos) << saida_.str();
+  }
+  EXPECT_NE(saida_.str().find("Estão listadas na tabela TREPETIDOS_ATUALIZACAO"), std::string::npos) << saida_.str();
   servico_->Parar();
   servico_.reset();
 
@@ -357,6 +366,9 @@ TEST_F(ServicoTest, AnUpgradeOnRepeatedRowsSkipsEachGuardIndexWithItsReportAndTh
     const std::string nome = indice.nome;
     EXPECT_EQ(c.ScalarInteger("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '" + nome + "'"), 0);
     EXPECT_EQ(c.ScalarInteger("SELECT COUNT(*) FROM TREPETIDOS_ATUALIZACAO WHERE TINDICE = '" + nome + "'"), 1);
+    EXPECT_EQ(c.ScalarInteger("SELECT COUNT(*) FROM TREPETIDOS_ATUALIZACAO WHERE TINDICE = '" + nome +
+                              "' AND TTABELA IS NOT NULL"),
+              1);
     EXPECT_EQ(c.ScalarInteger("SELECT COUNT(*) FROM (" + std::string(indice.repetidos) + ")"), 1);
     EXPECT_EQ(log.Contar("O índice " + nome + " não existe"), 1);
     EXPECT_EQ(log.Contar(std::string("Liste-as com: ") + indice.repetidos +
@@ -381,6 +393,9 @@ TEST_F(ServicoTest, AnUpgradeOnRepeatedRowsSkipsEachGuardIndexWithItsReportAndTh
   teste::LinhasNovasDoLog depois;
   ASSERT_EQ(servico_->Iniciar(), std::nullopt);
   EXPECT_EQ(depois.Contar("não existe: o banco de dados tem linhas repetidas"), 0);
+  // Nothing was upgraded this time: nothing to tell.
+  EXPECT_EQ(depois.Contar(aviso), 0);
+  EXPECT_EQ(saida_.str().find(aviso), std::string::npos) << saida_.str();
 }
 
 }  // namespace

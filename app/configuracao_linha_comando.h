@@ -1,0 +1,25 @@
+#pragma once
+// The settings a script that starts the server needs (scripts/run.sh), read
+// by the server's own reader: the file in any encoding it takes, names in
+// any case, quotes taken off. Each answers the exit code.
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+namespace kvt::server {
+struct TINIWS;
+}
+
+namespace kvt::app {
+
+// Prints "Chave=valor" lines of the settings as the server takes them
+// (defaults included): CaminhoBancoDados, PortaHTTP, UsuarioMestre,
+// SenhaInicialMestre.
+int MostrarConfiguracao(const server::TINIWS& ini, std::ostream& saida);
+
+// Names `caminho` as the database of a settings file that names none; a
+// file that names one is left as it is (and said so).
+int GravarCaminhoBanco(const server::TINIWS& ini, const std::string& caminho, std::ostream& saida);
+
+}  // namespace kvt::app
