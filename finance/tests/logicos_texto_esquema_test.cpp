@@ -46,7 +46,8 @@ TEST_F(LogicosTextoEsquemaTest, AnUpgradeStoresEveryFlagSpellingAsTOrF) {
     EXPECT_EQ(conexao->ScalarInteger("SELECT COUNT(*)" + nossas + " AND TDESCRICAO IS DISTINCT FROM " + lido), 0)
         << conexao->ScalarText("SELECT LIST(TDESCRICAO || '=' || " + lido + ", ' ')" + nossas);
   }
-  EXPECT_EQ(conexao->ScalarText("SELECT LATIVO FROM TUSUARIOS WHERE CHAVE = -1"), "s");
+  // A user's flag too: the rights statements compare it as log-in reads it.
+  EXPECT_EQ(conexao->ScalarText("SELECT LATIVO FROM TUSUARIOS WHERE CHAVE = -1"), "T");
 }
 
 }  // namespace
