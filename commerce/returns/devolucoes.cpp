@@ -6,11 +6,12 @@
 #include "commerce/quantidade_linha.h"
 #include "core/context/request_context.h"
 #include "core/db/trava_linha.h"
+#include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
-#include "core/enums/tipos.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/documentos_fechados.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
@@ -274,6 +275,7 @@ bool TravarDevolucao(core::RequestContext& ctx, int chaveDevolucao) {
 }
 
 void RegistrarDevolucoes(core::RegistroTabelas& registro) {
+  core::RegistrarColunasEstado(TBD_Devolucoes::kTabela, {"LDEVOLUCAO_FINALIZADA"}, "FinalizarDevolucao");
   core::RegistrarRecusaExclusao(TBD_ItensDevolucao::kTabela, &RecusarExclusaoItem);
   core::RegistrarDocumentoFechavel(core::tdDevolucaoVenda, &RecusarSeFinalizada);
   using D = TBD_Devolucoes;
