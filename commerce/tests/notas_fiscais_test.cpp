@@ -330,7 +330,7 @@ TEST_F(NotasFiscaisTest, ATransmittedCancelledOrPendingInvoiceKeepsWhatItSaid) {
       {"pending",
        {{"LASSINADA", 1}, {"TCHAVE_ACESSO", chaveAcesso}, {"MXML", "<NFe/>"}},
        {{"MINFO_COMPLEMENTARES", "obs"}, {"TDEST_EMAIL", "ana@kvt.test"}},
-       {{"MXML", "<outra/>"}, {"TCHAVE_ACESSO", ""}},
+       {{"TCHAVE_ACESSO", ""}},  // its MXML is the transmission's state column
        " ficou pendente na transmissão e não pode ser alterada; transmita-a de novo."},
   };
   int numero = 100;
