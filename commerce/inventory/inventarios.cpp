@@ -9,6 +9,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
@@ -128,6 +129,8 @@ bool TravarInventario(core::RequestContext& ctx, int chaveInventario) {
 }
 
 void RegistrarInventarios(core::RegistroTabelas& registro) {
+  core::RegistrarColunasEstado(TBD_Inventarios::kTabela, {"DDHTERMINO_INVENTARIO", "NCHUSUARIO_TERMINO_INVENTARIO"},
+                               "FinalizarInventario");
   core::RegistrarRecusaExclusao(TBD_ProdutosInventario::kTabela, &RecusarExclusaoContagem);
   registro.Registrar<TBD_Inventarios>().Ganchos({.ConsistirUpdate = &InventarioConsistirUpdate});
   using PI = TBD_ProdutosInventario;

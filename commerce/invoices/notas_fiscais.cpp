@@ -9,12 +9,13 @@
 #include "commerce/gravacao_comercio.h"
 #include "commerce/linha_delta.h"
 #include "core/context/request_context.h"
+#include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/fixed_tables/tabela_fixa.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
-#include "core/enums/tipos.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/documentos_fechados.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
@@ -463,9 +464,29 @@ void RecusarExclusaoItem(core::RequestContext& ctx, int chave) {
                           "SELECT COALESCE(MAX(NCHNOTA_FISCAL), 0) FROM TITENS_NOTA_FISCAL WHERE CHAVE = :ITEM", &p)));
 }
 
+// What the authority said of an invoice, its batch and its events is
+// written only by the methods that speak to it (or store what a client
+// obtained, once the authority confirms it).
+void RegistrarRespostasAutoridade() {
+  core::RegistrarColunasEstado(
+      TBD_NotaFiscal::kTabela,
+      {"LASSINADA", "LTRANSMITIDA", "DTRANSMISSAO_ATE", "MXML", "LDENEGADA", "NSTATUS_DENEGACAO", "TMOTIVO_DENEGACAO"},
+      "TransmitirNotaFiscal");
+  core::RegistrarColunasEstado(
+      TBD_NotaFiscal::kTabela,
+      {"LCANCELADA", "DDATA_HORA_CANCELAMENTO", "TPROTOCOLO_CANCELAMENTO", "MXML_CANCELAMENTO", "TMOTIVO_CANCELAMENTO"},
+      "CancelarNotaFiscal");
+  core::RegistrarColunasEstado(TBD_LoteNFE::kTabela, {"NSTATUS", "TRECIBO", "DDATA_HORA_TRANSMISSAO"},
+                               "TransmitirNotaFiscal");
+  core::RegistrarColunasEstado(TBD_InutilizacaoNumeracaoNFe::kTabela,
+                               {"DDATA_HORA_INUTILIZACAO", "NSTATUS", "TPROTOCOLO"}, "InutilizarNumeracaoNFe");
+  core::RegistrarTabelaEstado(TBD_CartaCorrecaoNFE::kTabela, "CartaCorrecaoNotaFiscal");
+}
+
 }  // namespace
 
 void RegistrarNotasFiscais(core::RegistroTabelas& registro) {
+  RegistrarRespostasAutoridade();
   core::RegistrarRecusaExclusao(TBD_NotaFiscal::kTabela, &RecusarExclusaoNota);
   core::RegistrarRecusaExclusao(TBD_ItensNotaFiscal::kTabela, &RecusarExclusaoItem);
   core::RegistrarDocumentoFechavel(core::tdNotaFiscal, &RecusarExclusaoNota);

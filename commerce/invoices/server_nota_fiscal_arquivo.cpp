@@ -15,6 +15,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/json_text.h"
 #include "core/params/parametros.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
@@ -243,7 +244,7 @@ bool TdmServerNotaFiscal::GravarXMLBD(int ANotaFiscal) {
   nota.ObterCampos(ANotaFiscal);
   core::TKVTClientDataSet& linha = nota.CDS();
   linha.SetFieldValue(linha.FieldIndex("MXML"), core::Value(xml));
-  const bool gravada = nota.Gravar();
+  const bool gravada = core::GravarComEstado(ctx, nota);
   transacao.Finish(gravada);
   return gravada;
 }

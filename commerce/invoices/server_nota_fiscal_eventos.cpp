@@ -154,6 +154,7 @@ bool GuardarCartaCorrecao(TdmServerNotaFiscal& modulo, int chaveNota, const std:
                           const EventoRegistrado& e, void (*exigir)(const EstadoNotaEvento&) = nullptr) {
   int carta = 0;
   GravarTravada(modulo.Contexto(), chaveNota, exigir, [&] {
+    const core::EscritaDeEstado escrita(modulo.Contexto());  // letters are written by their methods alone
     carta = InserirRegistro<TBD_CartaCorrecaoNFE>(modulo.Contexto(),
                                                   {{"NCHNOTA_FISCAL", core::Value(chaveNota)},
                                                    {"DDATA_HORA_CORRECAO", core::Value::Timestamp(e.momento)},

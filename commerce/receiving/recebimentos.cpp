@@ -11,12 +11,13 @@
 #include "commerce/quantidade_linha.h"
 #include "core/context/request_context.h"
 #include "core/db/trava_linha.h"
+#include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/json/leitura_json.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
-#include "core/enums/tipos.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/documentos_fechados.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
@@ -345,6 +346,7 @@ void RecusarExclusaoGrade(core::RequestContext& ctx, int chave) {
 }  // namespace
 
 void RegistrarRecebimentos(core::RegistroTabelas& registro) {
+  core::RegistrarColunasEstado(TBD_RecebimentoProdutos::kTabela, {"LRECEBIMENTO_FINALIZADO"}, "FinalizarRecebimento");
   core::RegistrarRecusaExclusao(TBD_RecebimentoProdutos::kTabela, &ExigirRecebimentoAberto);
   core::RegistrarDocumentoFechavel(core::tdRecebimento, &ExigirRecebimentoAberto);
   core::RegistrarRecusaExclusao(TBD_ItensRecebimentoProdutos::kTabela, &RecusarExclusaoItem);

@@ -13,6 +13,7 @@
 #include "core/json/campo_delta.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/documentos_fechados.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
@@ -301,6 +302,7 @@ bool TravarDevolucao(core::RequestContext& ctx, int chaveDevolucao) {
 }
 
 void RegistrarDevolucoes(core::RegistroTabelas& registro) {
+  core::RegistrarColunasEstado(TBD_Devolucoes::kTabela, {"LDEVOLUCAO_FINALIZADA"}, "FinalizarDevolucao");
   core::RegistrarRecusaExclusao(TBD_ItensDevolucao::kTabela, &RecusarExclusaoItem);
   core::RegistrarDocumentoFechavel(core::tdDevolucaoVenda, &RecusarSeFinalizada);
   using D = TBD_Devolucoes;

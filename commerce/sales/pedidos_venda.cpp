@@ -19,6 +19,7 @@
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/documentos_fechados.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
@@ -446,6 +447,7 @@ void RecalcularParcelasPedido(core::RequestContext& ctx, int condicao, double to
 }
 
 void RegistrarPedidosVenda(core::RegistroTabelas& registro) {
+  core::RegistrarColunasEstado(TBD_PedidosVenda::kTabela, {"LVENDA_FINALIZADA"}, "FinalizarVenda");
   core::RegistrarRecusaExclusao(TBD_PedidosVenda::kTabela, &ExigirPedidoAberto);
   core::RegistrarDocumentoFechavel(core::tdPedidoVenda, &ExigirPedidoAberto);
   core::RegistrarRecusaExclusao(TBD_ItensPedidoVenda::kTabela, &GanchosItem::RecusarExclusao);

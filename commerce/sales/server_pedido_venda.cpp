@@ -23,6 +23,7 @@
 #include "core/tables/sql_nomeado.h"
 #include "finance/conditions/condicao_documento.h"
 #include "finance/origins/origens_documento.h"
+#include "finance/posting/documentos_lancados.h"
 #include "finance/posting/server_financeiro.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -76,13 +77,6 @@ std::map<int, double> SaidasLiquidasItens(core::RequestContext& ctx, int pedido)
 double SaidaLiquida(const std::map<int, double>& saidas, int item) {
   const auto it = saidas.find(item);
   return it == saidas.end() ? 0.0 : it->second;
-}
-
-bool PossuiContasReceber(core::RequestContext& ctx, int pedido) {
-  Parametros p;
-  p.ParamByName("PEDIDO").SetInteger(pedido);
-  return ctx.Conexao().ScalarInteger(
-             "SELECT COUNT(1) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = :PEDIDO", &p) > 0;
 }
 
 // Whether the order has a product or a service line to finish.
@@ -397,9 +391,9 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
 
   pedido.SetVendaFinalizada(true);
   bool ok = core::GravarComEstado(ctx, pedido);
-  // Receivables still there from before a stock-only reversal are not
-  // posted again.
-  if (ok && !semValor && !PossuiContasReceber(ctx, aChavePedidoVenda)) {
+  // A posting still there from before a stock-only reversal is not made
+  // again; the posting register says so, not accounts that name the order.
+  if (ok && !semValor && !finance::DocumentoLancado(ctx, kContaReceber, core::tdPedidoVenda, aChavePedidoVenda)) {
     // The order's row is this transaction's since TravarPedido, and its
     // condition was read under that lock.
     ok = finance::TdmServerFinanceiro(ctx)

@@ -19,6 +19,14 @@ using nlohmann::json;
 
 class NotasFiscaisTest : public ComercioServidorTeste {
  protected:
+  // A correction letter of the invoice as its method stores it; its key.
+  int NovaCartaGravada(int nota, int sequencia, const std::string& correcao) {
+    const int chave = 9800 + sequencia;
+    Executar("INSERT INTO TCARTAS_CORRECAO_NFE (CHAVE, NCHNOTA_FISCAL, NSEQUENCIA, MCORRECAO) VALUES (" +
+             std::to_string(chave) + ", " + std::to_string(nota) + ", " + std::to_string(sequencia) + ", '" + correcao +
+             "')");
+    return chave;
+  }
   void SetUp() override {
     ComercioServidorTeste::SetUp();
     Executar("INSERT INTO TPAISES (CHAVE, TDESCRICAO, TCODIGOBACEN) VALUES (9001, 'Brasil', '1058')");
@@ -311,18 +319,18 @@ TEST_F(NotasFiscaisTest, ATransmittedCancelledOrPendingInvoiceKeepsWhatItSaid) {
   const Caso casos[] = {
       {"transmitted",
        {{"LTRANSMITIDA", 1}},
-       {{"TMOTIVO_CANCELAMENTO", "motivo"}, {"MINFO_COMPLEMENTARES", "obs"}},
+       {{"MINFO_COMPLEMENTARES", "obs"}, {"TDEST_EMAIL", "ana@kvt.test"}},
        json::object(),
        encerrada},
       {"cancelled",
        {{"LCANCELADA", 1}},
-       {{"TMOTIVO_CANCELAMENTO", "motivo"}, {"MINFO_COMPLEMENTARES", "obs"}},
+       {{"MINFO_COMPLEMENTARES", "obs"}, {"TDEST_EMAIL", "ana@kvt.test"}},
        json::object(),
        encerrada},
       {"pending",
        {{"LASSINADA", 1}, {"TCHAVE_ACESSO", chaveAcesso}, {"MXML", "<NFe/>"}},
        {{"MINFO_COMPLEMENTARES", "obs"}, {"TDEST_EMAIL", "ana@kvt.test"}},
-       {{"MXML", "<outra/>"}, {"TCHAVE_ACESSO", ""}},
+       {{"TCHAVE_ACESSO", ""}},  // its MXML is the transmission's state column
        " ficou pendente na transmissão e não pode ser alterada; transmita-a de novo."},
   };
   int numero = 100;
@@ -397,14 +405,10 @@ TEST_F(NotasFiscaisTest, CorrectionLettersTakeTheNextSequenceOnce) {
     return rows.empty() ? json() : json(rows[0].begin().value());
   };
   EXPECT_EQ(proxima(), 1);
-  Inserir("TBD_CartaCorrecaoNFE", {{"NCHNOTA_FISCAL", nota}, {"NSEQUENCIA", 1}, {"MCORRECAO", "a"}});
-  const int segunda =
-      Inserir("TBD_CartaCorrecaoNFE", {{"NCHNOTA_FISCAL", nota}, {"NSEQUENCIA", 3}, {"MCORRECAO", "b"}});
+  // Letters are stored by their methods alone; these stand for two of them.
+  NovaCartaGravada(nota, 1, "a");
+  const int segunda = NovaCartaGravada(nota, 3, "b");
   EXPECT_EQ(proxima(), 4);
-  const kvt::teste::RespostaRest repetida =
-      TentarInserir("TBD_CartaCorrecaoNFE", {{"NCHNOTA_FISCAL", nota}, {"NSEQUENCIA", 1}});
-  EXPECT_EQ(repetida.status, 500);
-  EXPECT_EQ(repetida.Erro(), "Já existe uma carta de correção com esta sequência nesta nota fiscal.");
   const auto carta = Linhas("TBD_CartaCorrecaoNFE.SQLNotaFiscalCartaCorrecao", {{"CARTA_CORRECAO", segunda}});
   ASSERT_EQ(carta.size(), 1u);
   EXPECT_EQ(carta[0]["NNUMERO"], 1);
@@ -416,7 +420,7 @@ TEST_F(NotasFiscaisTest, CorrectionLettersTakeTheNextSequenceOnce) {
 TEST_F(NotasFiscaisTest, ListsAndSearchesRun) {
   const int nota = NovaNota(5, {{"TDEST_NOME", "Cliente"}});
   const int item = Inserir("TBD_ItensNotaFiscal", ItemCompleto(nota));
-  Inserir("TBD_CartaCorrecaoNFE", {{"NCHNOTA_FISCAL", nota}, {"NSEQUENCIA", 1}, {"MCORRECAO", "a"}});
+  NovaCartaGravada(nota, 1, "a");
   const auto pesquisa = Linhas("TBD_NotaFiscal.SQLPesquisa", {{"EMPRESA", empresa_}});
   ASSERT_EQ(pesquisa.size(), 1u);
   EXPECT_EQ(pesquisa[0]["TDEST_NOME"], "Cliente");

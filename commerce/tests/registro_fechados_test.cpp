@@ -5,7 +5,8 @@
 // deleted or moved, the business methods that add to a document) refuses
 // them and leaves the row and the audit trail as they were, for every
 // table of the register; the methods that finish, post, close and undo
-// still work.
+// still work. Every state table and column an area registered refuses the
+// generic insert, and an order's receivable is only its own posting's.
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,13 @@
 #include <vector>
 
 #include "commerce/tests/pedido_venda_teste.h"
+#include "core/db/catalogue.h"
 #include "core/enums/tipos.h"
 #include "core/enums/tipos_funcionario.h"
 #include "core/json/dataset_json.h"
 #include "core/tables/colunas_estado.h"
 #include "core/tables/documentos_fechados.h"
+#include "core/tables/registro_tabelas.h"
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
 
@@ -304,6 +307,79 @@ TEST_F(RegistroFechadosTest, ACommissionClosingIsWrittenOnlyByItsMethodsAndStill
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TDETALHES_COMISSAO"), 0);
   ASSERT_EQ(fechar().CorpoOuErro(), "[true]");
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TDETALHES_COMISSAO"), 1);
+}
+
+// A value that fills a column of that type ("T" reads as a set flag in a
+// text flag too): what only the column's method may write there.
+json ValorPreenchido(core::DataType tipo) {
+  switch (tipo) {
+    case core::DataType::Date:
+    case core::DataType::Time:
+    case core::DataType::DateTime: return "10/03/2025";
+    case core::DataType::Text:
+    case core::DataType::Memo:
+    case core::DataType::Blob: return "T";
+    default: return 1;
+  }
+}
+
+// Whatever each area registered (the tables whose rows record a state, and
+// the state columns), the generic insert refuses it to everyone with the
+// register's sentence, and writes nothing.
+TEST_F(RegistroFechadosTest, EveryRegisteredStateTableAndColumnRefusesTheGenericInsert) {
+  ClienteRest comum = UsuarioComum();
+  const auto catalogo = ctx().Catalogo();
+  const std::int64_t auditoria = Auditoria();
+  ASSERT_FALSE(core::TabelasEstado().empty());
+  ASSERT_FALSE(core::ColunasEstado().empty());
+  for (ClienteRest* cliente : {&rest(), &comum}) {
+    SCOPED_TRACE(cliente == &comum ? "ordinary user" : "master");
+    for (const core::TabelaEstado& t : core::TabelasEstado()) {
+      const core::ClasseTabela* classe = core::Tabelas().EncontrarPorTabela(t.tabela);
+      if (classe == nullptr) continue;  // no generic door at all
+      const RespostaRest r = kvt::teste::InserirRest(*cliente, classe->Nome(), json::object());
+      ExpectRecusada(r, t.tabela);
+      EXPECT_EQ(r.Erro(), "Os registros da tabela " + t.tabela +
+                              " só são incluídos, alterados ou excluídos pelo método " + t.metodo + ".");
+    }
+    for (const core::ColunaEstado& c : core::ColunasEstado()) {
+      const core::ClasseTabela* classe = core::Tabelas().EncontrarPorTabela(c.tabela);
+      ASSERT_NE(classe, nullptr) << c.tabela;
+      const core::db::ColumnInfo* coluna = catalogo->FindTable(c.tabela)->FindColumn(c.coluna);
+      ASSERT_NE(coluna, nullptr) << c.tabela << "." << c.coluna;
+      const RespostaRest r =
+          kvt::teste::InserirRest(*cliente, classe->Nome(), json{{c.coluna, ValorPreenchido(coluna->type)}});
+      ExpectRecusada(r, c.tabela + "." + c.coluna);
+      EXPECT_NE(
+          r.Erro().find("O campo " + c.coluna + " da tabela " + c.tabela + " só é preenchido pelo método " + c.metodo),
+          std::string::npos)
+          << r.Erro();
+    }
+  }
+  EXPECT_EQ(Auditoria(), auditoria);
+}
+
+// An order's receivable is its own posting's: a client's receivable naming
+// the open order is refused, and finishing it posts the order's amount.
+TEST_F(RegistroFechadosTest, FinishingAnOrderAlwaysPostsItsOwnReceivable) {
+  ClienteRest comum = UsuarioComum();
+  const int produto = ProdutoEmEstoque("Mesa", 10, 5);
+  const int pedido = NovoPedido();
+  ASSERT_EQ(Pedido("InserirItemPedido", {N(pedido), N(produto), "0", "1"}).status, 200);
+  Condicao(pedido, 10, 1);
+  for (ClienteRest* cliente : {&comum, &rest()}) {
+    const RespostaRest falsa = kvt::teste::InserirRest(*cliente, "TBD_ContaReceber",
+                                                       {{"TDESCRICAO", "Sinal"},
+                                                        {"NVALOR", 0.01},
+                                                        {"NVALORTOTAL", 0.01},
+                                                        {"NSTATUS", 1},
+                                                        {"NTIPODOCORIGEM", core::tdPedidoVenda},
+                                                        {"NDOCORIGEM", pedido}});
+    ExpectRecusada(falsa, "receivable naming the order");
+  }
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCONTASRECEBER WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = " + N(pedido)), 0);
+  ASSERT_TRUE(Verdadeiro(Pedido("FinalizarVenda", {N(pedido)})));
+  EXPECT_NEAR(Receber(pedido), 10, 1e-9);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "core/tables/colunas_estado.h"
 
-#include <array>
+#include <algorithm>
+#include <deque>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,55 +21,45 @@
 namespace kvt::core {
 namespace {
 
-// Kept in step with the README's list of state columns.
-constexpr std::array<ColunaEstado, 23> kColunasEstado{{
-    {"TPEDIDO_VENDA", "LVENDA_FINALIZADA", "FinalizarVenda"},
-    {"TRECEBIMENTO_PRODUTOS", "LRECEBIMENTO_FINALIZADO", "FinalizarRecebimento"},
-    {"TDEVOLUCOES", "LDEVOLUCAO_FINALIZADA", "FinalizarDevolucao"},
-    {"TINVENTARIOS_ESTOQUE", "DDHTERMINO_INVENTARIO", "FinalizarInventario"},
-    {"TINVENTARIOS_ESTOQUE", "NCHUSUARIO_TERMINO_INVENTARIO", "FinalizarInventario"},
-    {"TPLANILHAS_VIAGENS", "LCAIXA_FECHADO", "FecharCaixaPlanilha"},
-    {"TPLANILHAS_VIAGENS", "NCHUSUARIO_FECHAMENTO", "FecharCaixaPlanilha"},
-    {"TPLANILHAS_VIAGENS", "DDATA_HORA_FECHAMENTO", "FecharCaixaPlanilha"},
-    {"TVIAGENS_PLANILHA_VIAGEM", "LCONFERIDA", "ConferirLancarViagemPlanilha"},
-    {"TVIAGENS_PLANILHA_VIAGEM", "NCHLANCAMENTO_FROTA", "ConferirLancarViagemPlanilha"},
-    {"TPONTOS_FUNCIONARIOS", "NCHFECHAMENTO_PONTO", "FecharPontoFuncionario"},
-    {"TNOTA_FISCAL", "LASSINADA", "TransmitirNotaFiscal"},
-    {"TNOTA_FISCAL", "LTRANSMITIDA", "TransmitirNotaFiscal"},
-    {"TNOTA_FISCAL", "DTRANSMISSAO_ATE", "TransmitirNotaFiscal"},
-    {"TNOTA_FISCAL", "LDENEGADA", "TransmitirNotaFiscal"},
-    {"TNOTA_FISCAL", "NSTATUS_DENEGACAO", "TransmitirNotaFiscal"},
-    {"TNOTA_FISCAL", "LCANCELADA", "CancelarNotaFiscal"},
-    {"TNOTA_FISCAL", "DDATA_HORA_CANCELAMENTO", "CancelarNotaFiscal"},
-    {"TNOTA_FISCAL", "TPROTOCOLO_CANCELAMENTO", "CancelarNotaFiscal"},
-    {"TNOTA_FISCAL", "MXML_CANCELAMENTO", "CancelarNotaFiscal"},
-    {"TINUTILIZACAO_NUMERACAO_NFE", "DDATA_HORA_INUTILIZACAO", "InutilizarNumeracaoNFe"},
-    {"TINUTILIZACAO_NUMERACAO_NFE", "NSTATUS", "InutilizarNumeracaoNFe"},
-    {"TINUTILIZACAO_NUMERACAO_NFE", "TPROTOCOLO", "InutilizarNumeracaoNFe"},
-}};
+struct RegistroEstado {
+  std::mutex trava;
+  // A deque keeps the addresses of its rows: lookups answer pointers.
+  std::deque<ColunaEstado> colunas;
+  std::deque<TabelaEstado> tabelas;
+};
+
+RegistroEstado& Registro() {
+  static RegistroEstado registro;
+  return registro;
+}
 
 // The state column of the table that a delta field names, or null.
 const ColunaEstado* ColunaDoCampo(std::string_view tabela, std::string_view campo) {
-  for (const ColunaEstado& c : kColunasEstado) {
+  RegistroEstado& r = Registro();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  for (const ColunaEstado& c : r.colunas) {
     if (EqualsIgnoreAsciiCase(c.tabela, tabela) && EqualsIgnoreAsciiCase(c.coluna, campo)) return &c;
   }
   return nullptr;
 }
 
 bool TabelaComEstado(std::string_view tabela) {
-  for (const ColunaEstado& c : kColunasEstado) {
+  RegistroEstado& r = Registro();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  for (const ColunaEstado& c : r.colunas) {
     if (EqualsIgnoreAsciiCase(c.tabela, tabela)) return true;
   }
   return false;
 }
 
-// Kept in step with the README's register of what a method closes.
-constexpr std::array<TabelaEstado, 4> kTabelasEstado{{
-    {"TFECHAMENTO_PONTO", "FecharPontoFuncionario"},
-    {"TPLANOS_FECHAMENTO_PONTO", "FecharPontoFuncionario"},
-    {"TFECHAMENTO_COMISSAO", "FecharComissao"},
-    {"TDETALHES_COMISSAO", "FecharComissao"},
-}};
+const TabelaEstado* TabelaDeEstado(std::string_view tabela) {
+  RegistroEstado& r = Registro();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  for (const TabelaEstado& t : r.tabelas) {
+    if (EqualsIgnoreAsciiCase(t.tabela, tabela)) return &t;
+  }
+  return nullptr;
+}
 
 // What a state column holds before its method ever ran, by the column's
 // type: a date has no "zero" (0 and "0" would store 30/12/1899, a moment
@@ -160,19 +152,46 @@ std::string Participio(std::string_view metodo) {
 
 }  // namespace
 
-std::span<const ColunaEstado> ColunasEstado() { return kColunasEstado; }
-std::span<const TabelaEstado> TabelasEstado() { return kTabelasEstado; }
+void RegistrarColunasEstado(std::string_view tabela, std::initializer_list<std::string_view> colunas,
+                            std::string_view metodo) {
+  RegistroEstado& r = Registro();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  for (std::string_view coluna : colunas) {
+    const bool registrada = std::any_of(r.colunas.begin(), r.colunas.end(), [&](const ColunaEstado& c) {
+      return EqualsIgnoreAsciiCase(c.tabela, tabela) && EqualsIgnoreAsciiCase(c.coluna, coluna);
+    });
+    if (!registrada) r.colunas.push_back({UpperAscii(tabela), UpperAscii(coluna), std::string(metodo)});
+  }
+}
+
+void RegistrarTabelaEstado(std::string_view tabela, std::string_view metodo) {
+  RegistroEstado& r = Registro();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  const bool registrada = std::any_of(r.tabelas.begin(), r.tabelas.end(),
+                                      [&](const TabelaEstado& t) { return EqualsIgnoreAsciiCase(t.tabela, tabela); });
+  if (!registrada) r.tabelas.push_back({UpperAscii(tabela), std::string(metodo)});
+}
+
+std::vector<ColunaEstado> ColunasEstado() {
+  RegistroEstado& r = Registro();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  return {r.colunas.begin(), r.colunas.end()};
+}
+
+std::vector<TabelaEstado> TabelasEstado() {
+  RegistroEstado& r = Registro();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  return {r.tabelas.begin(), r.tabelas.end()};
+}
 
 EscritaDeEstado::EscritaDeEstado(RequestContext& ctx) : ctx_(ctx) { ++ctx_.escritasDeEstado_; }
 EscritaDeEstado::~EscritaDeEstado() { --ctx_.escritasDeEstado_; }
 
 void ConferirTabelaEstado(const RequestContext& ctx, std::string_view tabela) {
   if (ctx.EscritaDeEstadoAberta()) return;
-  for (const TabelaEstado& t : kTabelasEstado) {
-    if (!EqualsIgnoreAsciiCase(t.tabela, tabela)) continue;
-    throw TExcecoesWebService(
-        "Os registros da tabela %s só são incluídos, alterados ou excluídos pelo método %s.",
-        std::string(t.tabela), std::string(t.metodo));
+  if (const TabelaEstado* t = TabelaDeEstado(tabela)) {
+    throw TExcecoesWebService("Os registros da tabela %s só são incluídos, alterados ou excluídos pelo método %s.",
+                              t->tabela, t->metodo);
   }
 }
 

@@ -7,10 +7,12 @@
 // hide that it did). The generic writes refuse them to everyone else;
 // a client that saves a whole row it read sends them unchanged, and that
 // passes. The same holds for the rows of a table that records a state
-// (the closing of a period): only their method writes them.
+// (the closing of a period): only their method writes them. Each area
+// registers its own, beside its table classes; core keeps the mechanism.
 
-#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -19,13 +21,18 @@ namespace kvt::core {
 class RequestContext;
 
 struct ColunaEstado {
-  std::string_view tabela;
-  std::string_view coluna;
-  std::string_view metodo;  // the method that writes it, as clients call it
+  std::string tabela;
+  std::string coluna;
+  std::string metodo;  // the method that writes it, as clients call it
 };
 
-// Every state column, one row each.
-std::span<const ColunaEstado> ColunasEstado();
+// Called by the area that owns `tabela`, at start-up: the columns are
+// written only by `metodo`.
+void RegistrarColunasEstado(std::string_view tabela, std::initializer_list<std::string_view> colunas,
+                            std::string_view metodo);
+
+// Every registered state column, one row each, in the order registered.
+std::vector<ColunaEstado> ColunasEstado();
 
 // Opened by a state-changing method around the saves of its table objects:
 // while it lives, the generic writes of the request take state columns.
@@ -52,12 +59,15 @@ bool GravarComEstado(RequestContext& ctx, Objeto& objeto) {
 // A table whose every row records a state (a period's closing) and the
 // method that writes it, as clients call it.
 struct TabelaEstado {
-  std::string_view tabela;
-  std::string_view metodo;
+  std::string tabela;
+  std::string metodo;
 };
 
-// Every such table, one row each.
-std::span<const TabelaEstado> TabelasEstado();
+// Called by the area that owns `tabela`, at start-up.
+void RegistrarTabelaEstado(std::string_view tabela, std::string_view metodo);
+
+// Every registered such table, one row each, in the order registered.
+std::vector<TabelaEstado> TabelasEstado();
 
 // A generic insert, update or delete of a row of `tabela` raises
 // TExcecoesWebService naming the table and its method when the table is

@@ -19,11 +19,13 @@ namespace {
 struct TabelaDeDocumento {
   std::vector<std::string> colunas;
   DocumentosDaLinha documentos;
+  bool fechadaPeloLancamento = false;
 };
 
 struct Registro {
   std::mutex trava;
   std::map<int, ExigirAberto> documentos;
+  ExigirNaoLancado lancamento;
   std::map<std::string, TabelaDeDocumento, std::less<>> tabelas;
 };
 
@@ -59,8 +61,28 @@ std::vector<Value> ValoresGuardados(const TabelaDeDocumento& t, const db::RowSet
   return valores;
 }
 
+// The document's own finish or closing, by its kind.
+void ExigirNaoFinalizado(RequestContext& ctx, int origem, int chave) {
+  ExigirAberto exigir;
+  {
+    Registro& r = Fechados();
+    const std::lock_guard<std::mutex> vez(r.trava);
+    const auto it = r.documentos.find(origem);
+    if (it == r.documentos.end()) return;
+    exigir = it->second;
+  }
+  exigir(ctx, chave);
+}
+
 void ExigirAbertos(RequestContext& ctx, const TabelaDeDocumento& t, const std::vector<Value>& valores) {
-  for (const DocumentoOrigem& d : t.documentos(ctx, valores)) ExigirDocumentoAberto(ctx, d.origem, d.chave);
+  for (const DocumentoOrigem& d : t.documentos(ctx, valores)) {
+    if (d.chave == 0) continue;
+    if (t.fechadaPeloLancamento) {
+      ExigirDocumentoAberto(ctx, d.origem, d.chave);
+    } else {
+      ExigirNaoFinalizado(ctx, d.origem, d.chave);
+    }
+  }
 }
 
 // The row's documents all open, or else whether the delta leaves every
@@ -89,11 +111,17 @@ void RegistrarDocumentoFechavel(int origem, ExigirAberto exigir) {
   r.documentos[origem] = std::move(exigir);
 }
 
-void RegistrarTabelaDeDocumento(std::string_view tabela, std::vector<std::string> colunas,
-                                DocumentosDaLinha documentos) {
+void RegistrarFechamentoDoLancamento(ExigirNaoLancado exigir) {
   Registro& r = Fechados();
   const std::lock_guard<std::mutex> vez(r.trava);
-  r.tabelas[UpperAscii(tabela)] = {std::move(colunas), std::move(documentos)};
+  r.lancamento = std::move(exigir);
+}
+
+void RegistrarTabelaDeDocumento(std::string_view tabela, std::vector<std::string> colunas, DocumentosDaLinha documentos,
+                                bool fechadaPeloLancamento) {
+  Registro& r = Fechados();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  r.tabelas[UpperAscii(tabela)] = {std::move(colunas), std::move(documentos), fechadaPeloLancamento};
 }
 
 std::vector<std::string> TabelasDeDocumento() {
@@ -106,15 +134,15 @@ std::vector<std::string> TabelasDeDocumento() {
 
 void ExigirDocumentoAberto(RequestContext& ctx, int origem, int chave) {
   if (chave == 0 || ctx.EscritaDeEstadoAberta()) return;
-  ExigirAberto exigir;
+  // The kind's own sentence first: a finished order says it is finished.
+  ExigirNaoFinalizado(ctx, origem, chave);
+  ExigirNaoLancado lancamento;
   {
     Registro& r = Fechados();
     const std::lock_guard<std::mutex> vez(r.trava);
-    const auto it = r.documentos.find(origem);
-    if (it == r.documentos.end()) return;
-    exigir = it->second;
+    lancamento = r.lancamento;
   }
-  exigir(ctx, chave);
+  if (lancamento) lancamento(ctx, origem, chave);
 }
 
 void ExigirLinhaDeDocumentoAberto(RequestContext& ctx, std::string_view tabela, int chave) {

@@ -12,6 +12,12 @@
 // record of a state (a period's closing, a commission closing) are the
 // other half of this register: TabelasEstado in colunas_estado.h.
 //
+// A document posted to finance, of whatever kind, is closed the same way
+// for the rows its posting was made from (its payment condition, its
+// instalments, their link to it) from its posting until its undo: the
+// tables registered as closed by the posting, and the one check of the
+// posting register that finance registers.
+//
 // All of it passes while an EscritaDeEstado is open: the method that
 // finishes or undoes a document writes them.
 
@@ -46,14 +52,21 @@ using DocumentosDaLinha = std::function<std::vector<DocumentoOrigem>(RequestCont
 // origin code and the key (NORIGEM_DOCUMENTO, NDOCUMENTO).
 std::vector<DocumentoOrigem> OrigemEDocumento(RequestContext& ctx, const std::vector<Value>& linha);
 
+// Raises the posting's refusal when the document (origin code, key) is
+// posted to finance; takes the document's lock, so that a posting waits.
+using ExigirNaoLancado = std::function<void(RequestContext& ctx, int origem, int chave)>;
+
 void RegistrarDocumentoFechavel(int origem, ExigirAberto exigir);
-void RegistrarTabelaDeDocumento(std::string_view tabela, std::vector<std::string> colunas,
-                                DocumentosDaLinha documentos);
+void RegistrarFechamentoDoLancamento(ExigirNaoLancado exigir);
+// `fechadaPeloLancamento`: the document's posting closes the rows too.
+void RegistrarTabelaDeDocumento(std::string_view tabela, std::vector<std::string> colunas, DocumentosDaLinha documentos,
+                                bool fechadaPeloLancamento = false);
 
 // The registered tables, upper-case, in name order.
 std::vector<std::string> TabelasDeDocumento();
 
-// The document itself: nothing when its origin registered no finish.
+// The document itself, for a write to what its posting was made from:
+// refused when finished or closed by its kind's own rule, or posted.
 void ExigirDocumentoAberto(RequestContext& ctx, int origem, int chave);
 // The stored row `chave` of `tabela`: every document it names is open.
 // The check of a deletion, and of a method that rewrites the row by its

@@ -1,18 +1,25 @@
 #include "finance/accounts/financeiro.h"
 
+#include <array>
+#include <optional>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/parametros_json.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/colunas_estado.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/tables/valor_guardado.h"
 #include "core/text/format.h"
 #include "finance/accounts/textos_financeiro.h"
 #include "finance/origins/origens_documento.h"
+#include "finance/posting/documentos_lancados.h"
 
 namespace kvt::finance {
 namespace {
@@ -61,6 +68,76 @@ void RecusarExclusaoDeDocumento(core::RequestContext& ctx, int chave) {
   const core::db::RowSet linha = ctx.Conexao().Query(
       "SELECT COALESCE(NTIPODOCORIGEM, 0) FROM " + TabelaContas(kTipo) + " WHERE CHAVE = :CONTA", &p);
   if (!linha.IsEmpty()) RecusarContaDeDocumento(ctx, static_cast<int>(linha.AsInteger(0, 0)));
+}
+
+// The origin columns of an account: the kind and the key of the document
+// that posted it.
+constexpr std::array<const char*, 2> kColunasOrigem = {"NTIPODOCORIGEM", "NDOCORIGEM"};
+
+// An account that names a document is that document's posting: the
+// posting register and the undo take it for one. So the origin columns are
+// written only by the posting methods (under their EscritaDeEstado); the
+// generic writes keep them for a loose account (no document) alone.
+[[noreturn]] void RecusarOrigem(int tipoConta) {
+  throw core::TExcecoesWebService(
+      "Os campos NTIPODOCORIGEM e NDOCORIGEM da tabela %s só são preenchidos pelos métodos que lançam documentos no "
+      "financeiro (LancarDocumentoFinanceiro); uma conta incluída ou alterada à parte não pode nomear um documento "
+      "nem deixar de nomear o seu.",
+      TabelaContas(tipoConta));
+}
+
+// The origin a row will hold: the stored one (nulls for a new row) with the
+// delta's values over it. A value that is no number is left for the
+// field's own check to refuse.
+std::optional<std::array<core::Value, 2>> OrigemDaEscrita(const nlohmann::ordered_json& delta,
+                                                          std::array<core::Value, 2> origem, bool& enviada) {
+  if (!delta.is_array() || delta.size() < 2 || !delta[1].is_object()) return std::nullopt;
+  Parametros campos;
+  core::CamposJSonToParametros(delta[1], campos);
+  enviada = false;
+  for (std::size_t i = 0; i < kColunasOrigem.size(); ++i) {
+    if (const Parametro* p = campos.FindParam(kColunasOrigem[i])) {
+      origem[i] = p->value;
+      enviada = true;
+    }
+  }
+  return origem;
+}
+
+bool NomeiaDocumento(const std::array<core::Value, 2>& origem) {
+  try {
+    const auto numero = [](const core::Value& v) { return v.IsNull() ? 0 : static_cast<int>(v.AsInteger()); };
+    return DocumentoLancadoUmaVez(numero(origem[0]), numero(origem[1]));
+  } catch (const core::ConversionError&) {
+    return false;
+  }
+}
+
+template <int kTipo>
+bool ConsistirOrigemInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
+  if (ctx.EscritaDeEstadoAberta()) return true;
+  bool enviada = false;
+  const auto origem = OrigemDaEscrita(delta, {}, enviada);
+  if (origem && NomeiaDocumento(*origem)) RecusarOrigem(kTipo);
+  return true;
+}
+
+template <int kTipo>
+bool ConsistirOrigemUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
+  if (ctx.EscritaDeEstadoAberta()) return true;
+  Parametros p;
+  p.ParamByName("CONTA").SetInteger(chave);
+  const core::db::RowSet linha = ctx.Conexao().Query(
+      "SELECT NTIPODOCORIGEM, NDOCORIGEM FROM " + TabelaContas(kTipo) + " WHERE CHAVE = :CONTA", &p);
+  if (linha.IsEmpty()) return true;  // the update matches no row and says so
+  const std::array<core::Value, 2> gravada{linha.GetValue(0, 0), linha.GetValue(0, 1)};
+  bool enviada = false;
+  const auto nova = OrigemDaEscrita(delta, gravada, enviada);
+  if (!nova || !enviada) return true;
+  const bool igual =
+      core::ValorIgualAoGuardado((*nova)[0], gravada[0]) && core::ValorIgualAoGuardado((*nova)[1], gravada[1]);
+  if (!igual && (NomeiaDocumento(gravada) || NomeiaDocumento(*nova))) RecusarOrigem(kTipo);
+  return true;
 }
 
 }  // namespace
@@ -427,10 +504,15 @@ void TBD_Financeiro::Registrar(core::RegistroTabelas& registro) {
   RegistrarMetodos(registro.Adicionar(kNome, "", [](core::RequestContext& ctx) -> std::unique_ptr<TBaseTabelasBD> {
     return std::make_unique<TBD_Financeiro>(ctx);
   }));
-  RegistrarMetodos(registro.Registrar<TBD_ContaReceber>().Ganchos(
-      {.DepoisInsert = &DepoisInsert<TBD_ContaReceber>, .DepoisUpdate = &DepoisUpdate<TBD_ContaReceber>}));
-  RegistrarMetodos(registro.Registrar<TBD_ContaPagar>().Ganchos(
-      {.DepoisInsert = &DepoisInsert<TBD_ContaPagar>, .DepoisUpdate = &DepoisUpdate<TBD_ContaPagar>}));
+  RegistrarMetodos(
+      registro.Registrar<TBD_ContaReceber>().Ganchos({.ConsistirInsert = &ConsistirOrigemInsert<kContaReceber>,
+                                                      .ConsistirUpdate = &ConsistirOrigemUpdate<kContaReceber>,
+                                                      .DepoisInsert = &DepoisInsert<TBD_ContaReceber>,
+                                                      .DepoisUpdate = &DepoisUpdate<TBD_ContaReceber>}));
+  RegistrarMetodos(registro.Registrar<TBD_ContaPagar>().Ganchos({.ConsistirInsert = &ConsistirOrigemInsert<kContaPagar>,
+                                                                 .ConsistirUpdate = &ConsistirOrigemUpdate<kContaPagar>,
+                                                                 .DepoisInsert = &DepoisInsert<TBD_ContaPagar>,
+                                                                 .DepoisUpdate = &DepoisUpdate<TBD_ContaPagar>}));
 }
 
 }  // namespace kvt::finance

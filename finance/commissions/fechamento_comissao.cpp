@@ -4,6 +4,7 @@
 #include "core/enums/tipos_funcionario.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/registro_tabelas.h"
 #include "finance/commissions/comissoes.h"
 
@@ -205,6 +206,8 @@ std::string TBD_DetalhesFechamentoComissao::SQLPesquisa() {
 
 void TBD_FechamentoComissao::Registrar(core::RegistroTabelas& registro) {
   using F = TBD_FechamentoComissao;
+  // A closing is its payable's record; undone by DesfazerLancamentoFinanceiro.
+  core::RegistrarTabelaEstado(F::kTabela, "FecharComissao");
   registro.Registrar<F>()
       .Sql("SQLRelatorioComissaoFrota", &F::SQLRelatorioComissaoFrota)
       .Sql("SQLRelatorioComissaoSimplificadoFrota", &F::SQLRelatorioComissaoSimplificadoFrota)
@@ -219,6 +222,7 @@ void TBD_FechamentoComissao::Registrar(core::RegistroTabelas& registro) {
 }
 
 void TBD_DetalhesFechamentoComissao::Registrar(core::RegistroTabelas& registro) {
+  core::RegistrarTabelaEstado(kTabela, "FecharComissao");
   registro.Registrar<TBD_DetalhesFechamentoComissao>();
 }
 

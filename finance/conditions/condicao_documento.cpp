@@ -7,6 +7,7 @@
 #include "core/tables/exigir_registro.h"
 #include "core/tables/registro_tabelas.h"
 #include "finance/conditions/condicoes_pagamento.h"
+#include "finance/posting/documentos_lancados.h"
 
 namespace kvt::finance {
 namespace {
@@ -163,8 +164,10 @@ std::string TBD_VinculoDocumentosCondicaoPagamentoDoc::SQLRemoverCondicoesDocume
 
 void TBD_CondicaoPagamentoDocumento::Registrar(core::RegistroTabelas& registro) {
   using C = TBD_CondicaoPagamentoDocumento;
-  // A finished document keeps the condition it was posted with.
-  core::RegistrarTabelaDeDocumento(C::kTabela, {"CHAVE"}, &PrimeiraColunaCondicao);
+  // A finished or posted document keeps the condition it was posted with,
+  // whatever its kind: the posting register says which are posted.
+  core::RegistrarFechamentoDoLancamento(&ExigirDocumentoNaoLancado);
+  core::RegistrarTabelaDeDocumento(C::kTabela, {"CHAVE"}, &PrimeiraColunaCondicao, true);
   registro.Registrar<C>()
       .Sql("SQLDadosCondicaoDocParcelas", &C::SQLDadosCondicaoDocParcelas)
       .Sql("SQLRecalcularCondicaoParcelas", &C::SQLRecalcularCondicaoParcelas)
@@ -176,7 +179,7 @@ void TBD_CondicaoPagamentoDocumento::Registrar(core::RegistroTabelas& registro) 
 
 void TBD_ParcelasCondicaoPagamentoDoc::Registrar(core::RegistroTabelas& registro) {
   using P = TBD_ParcelasCondicaoPagamentoDoc;
-  core::RegistrarTabelaDeDocumento(P::kTabela, {"NCHCOND_PAGAMENTO_DOC"}, &PrimeiraColunaCondicao);
+  core::RegistrarTabelaDeDocumento(P::kTabela, {"NCHCOND_PAGAMENTO_DOC"}, &PrimeiraColunaCondicao, true);
   registro.Registrar<P>()
       .Sql("SQLParcelasCondicaoPagamentoDoc", &P::SQLParcelasCondicaoPagamentoDoc)
       .Sql("SQLCartoParcela", &P::SQLCartoParcela)
@@ -189,7 +192,7 @@ void TBD_ParcelasCondicaoPagamentoDoc::Registrar(core::RegistroTabelas& registro
 
 void TBD_VinculoDocumentosCondicaoPagamentoDoc::Registrar(core::RegistroTabelas& registro) {
   using V = TBD_VinculoDocumentosCondicaoPagamentoDoc;
-  core::RegistrarTabelaDeDocumento(V::kTabela, {"NORIGEM_DOCUMENTO", "NDOCUMENTO"}, &core::OrigemEDocumento);
+  core::RegistrarTabelaDeDocumento(V::kTabela, {"NORIGEM_DOCUMENTO", "NDOCUMENTO"}, &core::OrigemEDocumento, true);
   registro.Registrar<V>()
       .Sql("SQLCondicaoPagamentoDocumento", &V::SQLCondicaoPagamentoDocumento)
       .Sql("SQLEfetuarVinculo", &V::SQLEfetuarVinculo)

@@ -13,6 +13,7 @@
 #include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/accounts/textos_financeiro.h"
+#include "finance/origins/origens_documento.h"
 
 namespace kvt::finance {
 namespace {
@@ -62,6 +63,23 @@ std::string ListaChaves(const std::vector<int>& chaves) {
   return texto;
 }
 
+std::string Feminino(int origem, const char* masculino, const char* feminino) {
+  return ArtigoOrigem(origem) == "a" ? feminino : masculino;
+}
+
+// "A manutenção da frota 5" / "O pedido de venda 2".
+std::string NomeDocumento(int origem, int chave) {
+  return Feminino(origem, "O ", "A ") + Minusculas(DescricaoOrigem(origem)) + " " + std::to_string(chave);
+}
+
+// " (contas a receber 5 a 8)", nothing without accounts.
+std::string ContasDoLancamento(int tipoConta, const std::vector<int>& contas) {
+  if (contas.empty()) return {};
+  std::string nome = Minusculas(NomeTipoConta(tipoConta));  // "contas a receber"
+  if (contas.size() == 1) nome.erase(nome.find(' ') - 1, 1);
+  return " (" + nome + " " + ListaChaves(contas) + ")";
+}
+
 [[noreturn]] void RecusarJaLancado(core::RequestContext& ctx, int tipoConta, int tipoDocumentoOrigem,
                                    int chaveDocumentoOrigem) {
   throw core::TExcecoesWebService(
@@ -77,29 +95,44 @@ bool DocumentoLancadoUmaVez(int tipoDocumentoOrigem, int chaveDocumentoOrigem) {
 
 std::string MensagemDocumentoJaLancado(int tipoConta, int tipoDocumentoOrigem, int chaveDocumentoOrigem,
                                        const std::vector<int>& contas) {
-  const bool feminino = ArtigoOrigem(tipoDocumentoOrigem) == "a";
-  std::string texto = (feminino ? "A " : "O ") + Minusculas(DescricaoOrigem(tipoDocumentoOrigem)) + " " +
-                      std::to_string(chaveDocumentoOrigem) + " já foi " + (feminino ? "lançada" : "lançado") +
-                      " no financeiro";
-  if (!contas.empty()) {
-    std::string nome = Minusculas(NomeTipoConta(tipoConta));  // "contas a receber"
-    if (contas.size() == 1) nome.erase(nome.find(' ') - 1, 1);
-    texto += " (" + nome + " " + ListaChaves(contas) + ")";
+  const int o = tipoDocumentoOrigem;
+  return NomeDocumento(o, chaveDocumentoOrigem) + " já foi " + Feminino(o, "lançado", "lançada") + " no financeiro" +
+         ContasDoLancamento(tipoConta, contas) + "; desfaça o lançamento antes de " +
+         Feminino(o, "lançá-lo", "lançá-la") + " de novo.";
+}
+
+bool DocumentoLancado(core::RequestContext& ctx, int tipoConta, int tipoDocumentoOrigem, int chaveDocumentoOrigem) {
+  core::Parametros p = ParametrosDocumento(tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem);
+  return ctx.Conexao().ScalarInteger(
+             "SELECT COUNT(1) FROM TDOCUMENTOS_LANCADOS WHERE NTIPOCONTA = :TIPO AND NTIPODOCORIGEM = :ORIGEM"
+             " AND NDOCORIGEM = :DOCUMENTO",
+             &p) > 0;
+}
+
+void ExigirDocumentoNaoLancado(core::RequestContext& ctx, int tipoDocumentoOrigem, int chaveDocumentoOrigem) {
+  if (!DocumentoLancadoUmaVez(tipoDocumentoOrigem, chaveDocumentoOrigem)) return;
+  TravarDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
+  for (const int tipoConta : {kContaReceber, kContaPagar}) {
+    if (!DocumentoLancado(ctx, tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem)) continue;
+    const int o = tipoDocumentoOrigem;
+    throw core::TExcecoesWebService(
+        "%s foi %s no financeiro%s e não pode ser %s; desfaça o lançamento antes de %s.",
+        NomeDocumento(o, chaveDocumentoOrigem), Feminino(o, "lançado", "lançada"),
+        ContasDoLancamento(tipoConta, ContasDoDocumento(ctx, tipoConta, o, chaveDocumentoOrigem)),
+        Feminino(o, "alterado", "alterada"), Feminino(o, "alterá-lo", "alterá-la"));
   }
-  return texto + "; desfaça o lançamento antes de " + (feminino ? "lançá-la" : "lançá-lo") + " de novo.";
 }
 
 void RegistrarDocumentoLancado(core::RequestContext& ctx, int tipoConta, int tipoDocumentoOrigem,
                                int chaveDocumentoOrigem) {
   if (!DocumentoLancadoUmaVez(tipoDocumentoOrigem, chaveDocumentoOrigem)) return;
-  if (!ContasDoDocumento(ctx, tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem).empty()) {
-    RecusarJaLancado(ctx, tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem);
-  }
   core::Parametros p = ParametrosDocumento(tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem);
   try {
-    // A row of an earlier posting whose accounts are gone is left over. It
-    // goes only while no account is there in the same statement: another
-    // client's posting committed since the read above keeps its row.
+    // A row whose accounts are all gone (deleted outside the server) is
+    // left over. Only the posting methods write an account's origin, so no
+    // account of the posting hides from this test; it runs in the same
+    // statement as the delete, and another client's posting committed
+    // meanwhile keeps its row.
     ctx.Conexao().Execute(
         "DELETE FROM TDOCUMENTOS_LANCADOS D WHERE D.NTIPOCONTA = :TIPO AND D.NTIPODOCORIGEM = "
         ":ORIGEM AND D.NDOCORIGEM = :DOCUMENTO AND NOT EXISTS (SELECT 1 FROM " +
@@ -109,8 +142,8 @@ void RegistrarDocumentoLancado(core::RequestContext& ctx, int tipoConta, int tip
         "INSERT INTO TDOCUMENTOS_LANCADOS (NTIPOCONTA, NTIPODOCORIGEM, NDOCORIGEM) VALUES (:TIPO, :ORIGEM, :DOCUMENTO)",
         &p);
   } catch (const core::db::DatabaseError& e) {
-    // Another client posted it meanwhile and committed: its accounts are
-    // visible now.
+    // Posted already, or by another client meanwhile, who committed: its
+    // row and its accounts are visible now.
     if (e.ViolacaoChaveUnica()) RecusarJaLancado(ctx, tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem);
     throw;
   }

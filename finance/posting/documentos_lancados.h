@@ -5,9 +5,11 @@
 // posting of the same document breaks the table's key however it was
 // reached (two clients at once on a kind without a row of its own to lock,
 // an in-process caller). The posting writes the row before its accounts;
-// the undo removes it. A row left behind by accounts removed some other
-// way (the generic delete of an unpaid account) is dropped by the next
-// posting, which finds no account of it.
+// the undo removes it. Whether a document is posted is what this table
+// says, never a search of accounts by origin: the origin columns of an
+// account are written only by the posting methods, and a row here stays
+// until the posting is undone, or until its accounts are all gone some
+// other way (deleted outside the server), when the next posting drops it.
 
 #include <string>
 #include <vector>
@@ -22,14 +24,23 @@ namespace kvt::finance {
 // "Avulso" (which names none) and a key above zero.
 bool DocumentoLancadoUmaVez(int tipoDocumentoOrigem, int chaveDocumentoOrigem);
 
+// Whether the document has a posting of accounts of the type.
+bool DocumentoLancado(core::RequestContext& ctx, int tipoConta, int tipoDocumentoOrigem, int chaveDocumentoOrigem);
+
 // In the posting's transaction, after the document's lock: refuses a
-// document that already has accounts of the type, naming them, and records
-// its posting.
+// document posted already, naming its accounts, and records its posting.
 void RegistrarDocumentoLancado(core::RequestContext& ctx, int tipoConta, int tipoDocumentoOrigem,
                                int chaveDocumentoOrigem);
 // In the undo's transaction: forgets the document's posting of the type.
 void LiberarDocumentoLancado(core::RequestContext& ctx, int tipoConta, int tipoDocumentoOrigem,
                              int chaveDocumentoOrigem);
+
+// What a posting closes: the rows it was made from (the document's payment
+// condition, instalments and their link) change only by undoing it. Locks
+// the document first, as a posting does, then raises "A manutenção da
+// frota 5 foi lançada no financeiro (conta a pagar 9) e não pode ser
+// alterada; desfaça o lançamento antes de alterá-la." when it is posted.
+void ExigirDocumentoNaoLancado(core::RequestContext& ctx, int tipoDocumentoOrigem, int chaveDocumentoOrigem);
 
 // "O pedido de venda 2 já foi lançado no financeiro (contas a receber 5 a
 // 8); desfaça o lançamento antes de lançá-lo de novo." Keys in ascending

@@ -21,6 +21,7 @@
 #include "core/params/parametros.h"
 #include "core/system_tables/configuracoes_frota.h"
 #include "core/system_tables/permissoes.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/accounts/textos_financeiro.h"
@@ -145,6 +146,10 @@ void PreencherParcela(core::RequestContext& ctx, TBD_Financeiro& conta, const co
   conta.SetCondicaoPagamento(parcelas.GetInt("NCHCONDICAO_PAGAMENTO"));
 }
 
+// A posting's account names its document: only the posting methods write
+// the origin columns, so the save goes under their EscritaDeEstado.
+bool GravarLancamento(core::RequestContext& ctx, TBD_Financeiro& conta) { return core::GravarComEstado(ctx, conta); }
+
 core::TKVTClientDataSet ParcelasCondicao(core::RequestContext& ctx, int condicaoPagamentoDoc) {
   Parametros p;
   p.ParamByName("COND_PAGAMENTO_DOC").SetInteger(condicaoPagamentoDoc);
@@ -203,7 +208,7 @@ int TdmServerFinanceiro::LancarNovaConta(int empresa, int tipoConta, int tipoDoc
     if (contaBancaria == 0) conta->SetContaBancaria(ContaBancariaPadrao(ctx, tipoCobranca));
   }
   if (contaBancaria != 0) conta->SetContaBancaria(contaBancaria);
-  const bool gravou = conta->Gravar();
+  const bool gravou = GravarLancamento(ctx, *conta);
   transacao.Finish(gravou);
   return gravou ? conta->NumeroConta() : 0;
 }
@@ -241,7 +246,7 @@ bool TdmServerFinanceiro::LancarDocumentoFinanceiro(int empresa, int condicaoPag
     PreencherConta(*conta, d);
     PreencherParcela(ctx, *conta, parcelas, contaBancaria, contasPadrao);
     conta->SetDataCompetencia(dataCompetencia);
-    resultado = conta->Gravar();
+    resultado = GravarLancamento(ctx, *conta);
   }
   transacao.Finish(resultado);
   return resultado;
@@ -299,7 +304,7 @@ bool TdmServerFinanceiro::AcceptLancarDocumentoFinanceiroEX(int empresa, int con
     PreencherConta(*conta, d);
     PreencherParcela(ctx, *conta, parcelas, contaBancaria, contasPadrao);
     conta->SetDataCompetencia(dataCompetencia);
-    resultado = conta->Gravar();
+    resultado = GravarLancamento(ctx, *conta);
     if (!resultado || !quitar || conta->DataVencimento() > hoje) continue;
     // Due already: paid at once, for the instalment's whole total.
     const int parcela = conta->Parcela();
@@ -405,7 +410,7 @@ rest::ResultadoRest TdmServerFinanceiro::UpdateLancarNovaContaComParcelas(
     conta->SetContaBancaria(contaBancaria);
     conta->SetCondicaoPagamento(condicaoPagamento);
     conta->SetObservacoes(observacoes);
-    if (!conta->Gravar()) {
+    if (!GravarLancamento(ctx, *conta)) {
       throw core::TExcecoesWebService("Ocorreu um erro ao gravar a parcela nº %d.", parcelas.GetInt("PARCELA"));
     }
     chaves.push_back(conta->NumeroConta());

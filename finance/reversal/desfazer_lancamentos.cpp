@@ -92,13 +92,25 @@ bool TdmServerFinanceiro::DesfazerLancamentoFinanceiro(int tipoDocumento, int ch
   // The document first, as a posting of it locks it: the accounts read next
   // are all it has, none on the way.
   TravarDocumentoOrigem(ctx, tipoDocumento, chaveDocumento);
+  // The posting register says whether there is a posting to undo: accounts
+  // that merely name the document are no posting of it, and a document
+  // never posted keeps its condition and flags.
+  const bool porRegistro = DocumentoLancadoUmaVez(tipoDocumento, chaveDocumento);
+  if (porRegistro && !DocumentoLancado(ctx, tipoConta, tipoDocumento, chaveDocumento)) {
+    if (erroSeNaoLancado) throw core::TExcecoesWebService("O documento não está lançado no financeiro.");
+    transacao.Commit();
+    return true;
+  }
   Parametros p;
   p.ParamByName("ORIGEM").SetInteger(tipoDocumento);
   p.ParamByName("DOCUMENTO").SetInteger(chaveDocumento);
   core::TKVTClientDataSet chaves =
       core::ConsultarClasseMetodo(ctx, TBD_Financeiro::ClasseConta(tipoConta, "SQLContasDocumento"), &p);
   if (chaves.IsEmpty()) {
-    if (erroSeNaoLancado) throw core::TExcecoesWebService("O documento não está lançado no financeiro.");
+    // A posting whose accounts are gone is forgotten.
+    if (erroSeNaoLancado && !porRegistro) {
+      throw core::TExcecoesWebService("O documento não está lançado no financeiro.");
+    }
     LiberarDocumentoLancado(ctx, tipoConta, tipoDocumento, chaveDocumento);
     transacao.Commit();
     return true;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/enums/tipos.h"
 #include "core/types/regional.h"
 #include "finance/origins/origens_documento.h"
 #include "testing/hoje_negocio.h"
@@ -21,13 +22,20 @@ void PagamentoTeste::TearDown() {
 }
 
 int PagamentoTeste::Conta(int tipo, const std::string& valor, int origem, int documento, int status) {
+  // An account of a document is its posting's: the posting register holds it.
+  if (origem > core::tdAvulso && documento > 0) {
+    banco().Executar("UPDATE OR INSERT INTO TDOCUMENTOS_LANCADOS (NTIPOCONTA, NTIPODOCORIGEM, NDOCORIGEM) VALUES (" +
+                     std::to_string(tipo) + ", " + std::to_string(origem) + ", " + std::to_string(documento) +
+                     ") MATCHING (NTIPOCONTA, NTIPODOCORIGEM, NDOCORIGEM)");
+  }
   return banco().Inserir(Ledger(tipo),
                          "TDESCRICAO, NVALOR, NJUROS, NDESCONTO, NACRESCIMOS, NVALORTOTAL, NSTATUS, NPARCELA, "
                          "NQTDPARCELA, NCHENTIDADE, NCHEMPRESA, NTIPODOCORIGEM, NDOCORIGEM, DTVENCIMENTO, "
                          "NRETENCAO_IMPOSTOS",
                          "'Conta', " + valor + ", 0, 0, 0, " + valor + ", " + std::to_string(status) + ", 1, 1, " +
                              std::to_string(c_.entidade) + ", " + std::to_string(c_.empresa) + ", " +
-                             std::to_string(origem) + ", " + std::to_string(documento) + ", " + teste::HojeSql() + ", 0");
+                             std::to_string(origem) + ", " + std::to_string(documento) + ", " + teste::HojeSql() +
+                             ", 0");
 }
 
 int PagamentoTeste::TipoPagamento(int direcao, int modalidade, int operacao) {

@@ -5,6 +5,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "fleet/queue/fila_planilha.h"
@@ -530,6 +531,11 @@ std::string TBD_PeriodoSemCarro::SQLRelatorioPeriodoSemCarro() {
 // --------------------------------------------------------------- registry
 
 void RegistrarPlanilhas(core::RegistroTabelas& registro) {
+  core::RegistrarColunasEstado(TBD_PlanilhasViagens::kTabela,
+                               {"LCAIXA_FECHADO", "NCHUSUARIO_FECHAMENTO", "DDATA_HORA_FECHAMENTO"},
+                               "FecharCaixaPlanilha");
+  core::RegistrarColunasEstado(TBD_ViagensPlanilhaViagem::kTabela, {"LCONFERIDA", "NCHLANCAMENTO_FROTA"},
+                               "ConferirLancarViagemPlanilha");
   using P = TBD_PlanilhasViagens;
   registro.Registrar<P>()
       .Sql("SQLGetDadosPlanilha", &P::SQLGetDadosPlanilha)

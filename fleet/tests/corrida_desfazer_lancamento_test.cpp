@@ -43,6 +43,8 @@ class CorridaDesfazerLancamentoTest : public FrotaServidorTeste {
                  "NCHENTIDADE, NCHEMPRESA, NTIPODOCORIGEM, NDOCORIGEM, DTVENCIMENTO, NRETENCAO_IMPOSTOS",
                  "'Multa', 50, 0, 0, 0, 50, 1, 1, 1, " + N(motorista_) + ", " + N(empresa_) + ", 17, " + N(multa) +
                      ", '2025-04-10', 0");
+    Executar("INSERT INTO TDOCUMENTOS_LANCADOS (NTIPOCONTA, NTIPODOCORIGEM, NDOCORIGEM) VALUES (2, 17, " + N(multa) +
+             ")");
     return multa;
   }
 

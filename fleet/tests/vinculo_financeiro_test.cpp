@@ -31,7 +31,10 @@ class VinculoFinanceiroTest : public FrotaServidorTeste {
 
   static const char* Ledger(int tipo) { return tipo == 1 ? "TCONTASRECEBER" : "TCONTASPAGAR"; }
   // An open account of the origin document, instalment `parcela` of `parcelas`.
+  // The posting register holds the document, as a posting leaves it.
   int Conta(int tipo, const std::string& valor, int origem, int documento, int parcela = 1, int parcelas = 1) {
+    Executar("UPDATE OR INSERT INTO TDOCUMENTOS_LANCADOS (NTIPOCONTA, NTIPODOCORIGEM, NDOCORIGEM) VALUES (" + N(tipo) +
+             ", " + N(origem) + ", " + N(documento) + ") MATCHING (NTIPOCONTA, NTIPODOCORIGEM, NDOCORIGEM)");
     return InserirLinha(Ledger(tipo),
                         "TDESCRICAO, NVALOR, NJUROS, NDESCONTO, NACRESCIMOS, NVALORTOTAL, NSTATUS, NPARCELA, "
                         "NQTDPARCELA, NCHENTIDADE, NCHEMPRESA, NTIPODOCORIGEM, NDOCORIGEM, DTVENCIMENTO, "

@@ -1,6 +1,7 @@
 #include "people/timeclock/registro_ponto.h"
 
 #include "core/sql/montagem_sql.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/registro_tabelas.h"
 #include "people/timeclock/consistencias_ponto.h"
 #include "people/timeclock/parametros_ponto.h"
@@ -109,6 +110,7 @@ std::string TBD_RegistroPonto::SQLSaldoHoras() {
 
 void TBD_RegistroPonto::Registrar(core::RegistroTabelas& registro) {
   using T = TBD_RegistroPonto;
+  core::RegistrarColunasEstado(T::kTabela, {"NCHFECHAMENTO_PONTO"}, "FecharPontoFuncionario");
   registro.Registrar<T>()
       .Ganchos(GanchosPontos())
       .Sql("SQLRegistroPontoFuncionario", &T::SQLRegistroPontoFuncionario)
@@ -142,6 +144,9 @@ std::string TBD_FechamentoPonto::SQLPeriodoFechado() {
 
 void TBD_FechamentoPonto::Registrar(core::RegistroTabelas& registro) {
   using T = TBD_FechamentoPonto;
+  // A closing and the week plan it keeps record the period's state.
+  core::RegistrarTabelaEstado(T::kTabela, "FecharPontoFuncionario");
+  core::RegistrarTabelaEstado("TPLANOS_FECHAMENTO_PONTO", "FecharPontoFuncionario");
   registro.Registrar<T>().Sql("SQLFecharPeriodo", &T::SQLFecharPeriodo).Sql("SQLPeriodoFechado", &T::SQLPeriodoFechado);
 }
 
