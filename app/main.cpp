@@ -160,7 +160,6 @@ int CriarBancoDados(const kvt::server::TINIWS& ini) {
 bool AbrirConsole(kvt::server::ConsoleOperador& console, int porta) {
   try {
     console.Iniciar();
-    std::cout << "kvtserver: console do operador em http://127.0.0.1:" << console.Porta() << "/console/" << std::endl;
     return true;
   } catch (const std::exception& e) {
     Encerrando(kvt::core::Format("O console do operador não pôde ser aberto na porta %d (PortaConsole): %s", porta,
@@ -275,6 +274,9 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
   kvt::server::ConsoleOperador console(painel, static_cast<std::uint16_t>(portaConsole));
   if (!AbrirConsole(console, portaConsole)) return kErroPorta;
   std::optional<kvt::server::PublicacaoAcessoConsole> acessoLinhaComando = PublicarAcessoConsole(console, arquivo);
+  // Said once the access file is there, so that whoever reads the line can
+  // use the options that reach the console.
+  std::cout << "kvtserver: console do operador em http://127.0.0.1:" << console.Porta() << "/console/" << std::endl;
   // The timed jobs tick while the program runs; their business jobs only
   // act while the service is active.
   kvt::server::jobs::Agendador agendador(painel.Servico());

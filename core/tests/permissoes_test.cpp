@@ -29,7 +29,7 @@ class PermissoesTest : public teste::TesteBancoReal {
     Executar("INSERT INTO TPERMISSOES_FROTA (NCHGRUPOPERMISSOES, LMAPA) VALUES (3, 1)");
     const char* usuarios[] = {
         "(20, 'gerente', 1)", "(21, 'caixa', 2)", "(22, 'visita', 3)", "(23, 'sem grupo', NULL)",
-        "(24, 'Tolvin', NULL)",  // the master's name on another key gives nothing
+        "(24, 'Tolvin Filho', NULL)",  // a name like the master's gives nothing: rights follow his key
     };
     for (const char* u : usuarios) {
       Executar(std::string("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES ") + u);

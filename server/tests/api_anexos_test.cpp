@@ -204,7 +204,7 @@ TEST_F(ApiAnexosTest, BadInputIsRefusedWithItsMessageAndWritesNothing) {
     std::string erro;  // a part of the message
   };
   const Caso casos[] = {
-      {"não é JSON", "1", "O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8."},
+      {"não é JSON", "1", "O corpo da requisição não é um JSON válido (linha 1, coluna 2): envie-o como texto JSON em UTF-8."},
       {R"("QUJD")", "1", "deve ser um objeto JSON ou um array de até 2 objetos JSON"},
       {R"([{"a":"QUJD"},{"b":""},{"c":""}])", "1", "deve ser um objeto JSON ou um array de até 2 objetos JSON"},
       {R"(["QUJD"])", "1", "deve ser um objeto JSON ou um array de até 2 objetos JSON"},

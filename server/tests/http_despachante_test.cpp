@@ -235,7 +235,8 @@ TEST_F(DespachanteRestTest, RoutesByPathVerbAndMethodName) {
       {"GET", m + "GetSoma/x/3", "", 500,
        R"({"erro":"O argumento 1 ('x') não é um valor válido para o método."})"},
       {"GET", m + "Eco/%ZZ", "", 500, nullptr},
-      {"PUT", m + "Gravar", "não é JSON", 500, R"({"erro":"O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8."})"},
+      {"PUT", m + "Gravar", "não é JSON", 500,
+       R"({"erro":"O corpo da requisição não é um JSON válido (linha 1, coluna 2): envie-o como texto JSON em UTF-8."})"},
   };
   // One keep-alive connection for all: errors never stop it from serving.
   ClienteTeste c(Porta());
@@ -270,7 +271,7 @@ TEST_F(DespachanteRestTest, AMethodTakingTwoObjectsReadsThemFromAnArrayOrTakesOn
       {R"([{"b":1},2])", 500, nullptr},
       {"[1]", 500, nullptr},
       {"7", 500, nullptr},
-      {"", 500, R"({"erro":"O corpo da requisição não é um JSON válido: envie-o como texto JSON em UTF-8."})"},
+      {"", 500, R"({"erro":"O corpo da requisição não é um JSON válido (o corpo está vazio): envie-o como texto JSON em UTF-8."})"},
   };
   ClienteTeste c(Porta());
   const Cabecalhos credenciais = {{"Authorization", Basic("ana", "segredo")}};

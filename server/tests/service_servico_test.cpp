@@ -323,6 +323,9 @@ TEST_F(ServicoTest, AnUpgradeOnRepeatedRowsSkipsEachGuardIndexWithItsReportAndTh
           "INSERT INTO TDETALHES_COMISSAO (NCHFECHAMENTO_COMISSAO, NORIGEM_DOCUMENTO, NCHAVE_DOCUMENTO) "
           "SELECT MAX(CHAVE), 3, 10 FROM TFECHAMENTO_COMISSAO");
     }
+    // One name typed twice, once in capitals with a trailing blank.
+    c.Execute("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO) VALUES ('rita', 'T')");
+    c.Execute("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO) VALUES ('RITA ', 'T')");
     c.Execute("INSERT INTO TPLANILHAS_VIAGENS (TDESCRICAO) VALUES ('Planilha')");
     c.Execute("INSERT INTO TFROTA (TDESCRICAO) VALUES ('Van')");
     for (int vez = 0; vez < 2; ++vez) {
@@ -387,6 +390,7 @@ TEST_F(ServicoTest, AnUpgradeOnRepeatedRowsSkipsEachGuardIndexWithItsReportAndTh
   c.Execute(
       "UPDATE TVIAGENS_PLANILHA_VIAGEM SET LTERMINOU_VIAGEM = 1 WHERE CHAVE > "
       "(SELECT MIN(CHAVE) FROM TVIAGENS_PLANILHA_VIAGEM)");
+  c.Execute("UPDATE TUSUARIOS SET TDESCRICAO = 'Rita Souza' WHERE TDESCRICAO = 'RITA '");
   c.Commit();
   for (const core::IndiceGuarda& indice : core::IndicesGuarda()) c.Execute(indice.criacao);
   Configurar({{"CaminhoBancoDados", banco.string()}, {"SenhaInicialMestre", "abc123"}});

@@ -3,6 +3,7 @@
 #include "core/params/parametros.h"
 #include "core/security/criptografia.h"
 #include "core/system_tables/usuario.h"
+#include "core/tables/alteracoes_tabelas.h"
 #include "server/http/despachante_rest.h"
 #include "server/http/servidor_http.h"
 #include "server/settings/configuracoes.h"
@@ -49,6 +50,9 @@ void TesteServidorReal::DefinirSenha(int chaveUsuario, const std::string& senha)
   p.Add("CHAVE").SetText(core::HashChaveAcesso(core::TCriptografia().Criptografar(senha)));
   p.Add("USUARIO").SetInteger(chaveUsuario);
   pool().Acquire()->Execute("UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVE WHERE CHAVE = :USUARIO", &p);
+  // Written beside the server's doors: told as they tell it, so that the
+  // log-in's brief memory of the row does not answer with the old password.
+  core::NotificarAlteracao("TUSUARIOS");
 }
 
 void TesteServidorReal::CriarUsuarioComum(const std::string& login) {
