@@ -188,7 +188,8 @@ TEST_F(ValorDevolucaoTest, ALineNamingASaleBindsItsReturnToThatSale) {
     EXPECT_EQ(Pedido("EstornarVendaFinalizada", {N(outraVenda.pedido)}).Erro(),
               "O pedido de venda Nº " + N(outraVenda.pedido) + " tem a devolução Nº " + N(primeira) +
                   " finalizada, que já devolveu mercadorias ao estoque: o pedido não pode ser estornado.");
-    EXPECT_DOUBLE_EQ(Saldo(caneca_, loja_), estoque + 20);
+    // The second sale's 10 went out and came back once.
+    EXPECT_DOUBLE_EQ(Saldo(caneca_, loja_), estoque + 10);
   }
 }
 
@@ -246,7 +247,7 @@ TEST_F(ValorDevolucaoTest, TheAbatedValueIsKeptByAbatementsAndTakesAtMostWhatIsU
     EXPECT_EQ(Abater(*cliente, devolucao, aberto.pedido, 5.01).Erro(),
               "O valor abatido (5,01) é maior que o valor em aberto do pedido de venda Nº " + N(aberto.pedido) +
                   " (5,00: total de 20,00 sem abatimentos, dos quais 0,00 já foram pagos e 15,00 abatidos).");
-    Condicao(aberto.pedido, 5, 1);
+    // Its payment condition followed the total.
     ASSERT_TRUE(Verdadeiro(Pedido("FinalizarVenda", {N(aberto.pedido)})));
     EXPECT_DOUBLE_EQ(Receber(aberto.pedido), 5.0);
 
@@ -260,7 +261,7 @@ TEST_F(ValorDevolucaoTest, TheAbatedValueIsKeptByAbatementsAndTakesAtMostWhatIsU
       EXPECT_EQ(r.Erro(), "O pedido de venda Nº " + N(finalizado.pedido) + " já foi finalizado e não pode ser alterado.");
     }
     for (const char* coluna : {"NVALOR_DEVOLUCAO_ABATIDO", "NVALOR_TOTAL", "NVALOR_VENDA"}) {
-      EXPECT_EQ(kvt::teste::AtualizarRest(*cliente, "TBD_PedidosVenda", pago.pedido, {{coluna, 0.0}}).status, 500)
+      EXPECT_EQ(kvt::teste::AtualizarRest(*cliente, "TBD_PedidosVenda", pago.pedido, {{coluna, 5.0}}).status, 500)
           << coluna;
     }
     EXPECT_EQ(kvt::teste::AtualizarRest(*cliente, "TBD_ItensPedidoVenda", pago.item, {{"NVALOR_TOTAL", 1000.0}}).status,
