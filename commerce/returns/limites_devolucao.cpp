@@ -312,9 +312,10 @@ double ValorUnitarioDevolvido(core::RequestContext& ctx, const DocumentoDevolvid
       p.ParamByName("DOCUMENTO").SetInteger(origem.documento);
       condicao = std::string(venda->colunaDocumento) + " = :DOCUMENTO AND NCHPRODUTO = :PRODUTO";
     }
-    return ctx.Conexao().ScalarReal(std::string("SELECT COALESCE(MIN(COALESCE(NVALOR_TOTAL, 0) / NQUANTIDADE), 0) FROM ") +
-                                        venda->tabelaItens + " WHERE " + condicao + " AND NQUANTIDADE > 0",
-                                    &p);
+    return ctx.Conexao().ScalarReal(
+        std::string("SELECT COALESCE(MIN(COALESCE(NVALOR_TOTAL, 0) / NQUANTIDADE), 0) FROM ") + venda->tabelaItens +
+            " WHERE " + condicao + " AND NQUANTIDADE > 0",
+        &p);
   }
   const std::string precos = PrecosVigentes(p, ctx.Agora());
   const double preco = ctx.Conexao().ScalarReal(

@@ -100,13 +100,17 @@ class RegistroFechadosTest : public PedidoVendaTeste {
       return Chave("SELECT MAX(CHAVE) FROM TDEVOLUCOES");
     };
     const int abatida = devolucao(), outraDevolucao = devolucao();
-    Executar("INSERT INTO TABATIMENTO_DEVOLUCAO_DOC (NCHDEVOLUCAO, NTIPODOCORIGEM, NDOCORIGEM, NVALOR_ABATIDO) VALUES (" +
-             N(abatida) + ", 12, " + N(pedido_) + ", 1)");
+    Executar(
+        "INSERT INTO TABATIMENTO_DEVOLUCAO_DOC (NCHDEVOLUCAO, NTIPODOCORIGEM, NDOCORIGEM, NVALOR_ABATIDO) VALUES (" +
+        N(abatida) + ", 12, " + N(pedido_) + ", 1)");
     return {
         {"TABATIMENTO_DEVOLUCAO_DOC",
          {"TBD_AbatimentoDevolucaoDocumento",
           Chave("SELECT CHAVE FROM TABATIMENTO_DEVOLUCAO_DOC WHERE NDOCORIGEM = " + N(pedido_)),
-          json{{"NCHDEVOLUCAO", outraDevolucao}, {"NTIPODOCORIGEM", 12}, {"NDOCORIGEM", pedido_}, {"NVALOR_ABATIDO", 1.0}},
+          json{{"NCHDEVOLUCAO", outraDevolucao},
+               {"NTIPODOCORIGEM", 12},
+               {"NDOCORIGEM", pedido_},
+               {"NVALOR_ABATIDO", 1.0}},
           json{{"NVALOR_ABATIDO", 0.5}},
           Pendurada::Pai{"TDEVOLUCOES", abatida, outraDevolucao}}},
         {"TVENDEDORES_DOCUMENTO",

@@ -74,9 +74,9 @@ class ValorDevolucaoTest : public PedidoVendaTeste {
   }
 
   RespostaRest Linha(ClienteRest& cliente, int devolucao, int itemOrigem, double quantidade, double unitario) {
-    json campos = {{"NCHDEVOLUCAO", devolucao},      {"NCHPRODUTO", caneca_},     {"TCODIGO_PRODUTO", "CAN"},
+    json campos = {{"NCHDEVOLUCAO", devolucao},         {"NCHPRODUTO", caneca_},     {"TCODIGO_PRODUTO", "CAN"},
                    {"NVALOR_UNITARIO_VENDA", unitario}, {"NQUANTIDADE", quantidade}, {"NCHUNIDADE_MEDIDA", unidade_},
-                   {"TUNIDADE_MEDIDA", "UN"},         {"NCHSUBESTOQUE", loja_}};
+                   {"TUNIDADE_MEDIDA", "UN"},           {"NCHSUBESTOQUE", loja_}};
     if (itemOrigem != 0) campos["NCHITEM_DOCORIGEM"] = itemOrigem;
     return kvt::teste::InserirRest(cliente, "TBD_ItensDevolucao", campos);
   }
@@ -94,9 +94,10 @@ class ValorDevolucaoTest : public PedidoVendaTeste {
   }
 
   double Credito(int devolucao) {
-    return Real("SELECT COALESCE(SUM(NVALOR_TOTAL), 0) - COALESCE((SELECT SUM(NVALOR_ABATIDO) FROM "
-                "TABATIMENTO_DEVOLUCAO_DOC WHERE NCHDEVOLUCAO = " +
-                N(devolucao) + "), 0) FROM TITENS_DEVOLUCAO WHERE NCHDEVOLUCAO = " + N(devolucao));
+    return Real(
+        "SELECT COALESCE(SUM(NVALOR_TOTAL), 0) - COALESCE((SELECT SUM(NVALOR_ABATIDO) FROM "
+        "TABATIMENTO_DEVOLUCAO_DOC WHERE NCHDEVOLUCAO = " +
+        N(devolucao) + "), 0) FROM TITENS_DEVOLUCAO WHERE NCHDEVOLUCAO = " + N(devolucao));
   }
 
   // A finished return of `quantidade` of the sale's line.
@@ -174,10 +175,11 @@ TEST_F(ValorDevolucaoTest, ALineNamingASaleBindsItsReturnToThatSale) {
     const int primeira = DevolucaoFinalizada(*cliente, outraVenda, 10);
     const int esvaziada = Devolucao(*cliente, outraVenda.pedido);
     Executar("UPDATE TDEVOLUCOES SET NDOCORIGEM = NULL WHERE CHAVE = " + N(primeira));
-    Executar("INSERT INTO TITENS_DEVOLUCAO (NCHDEVOLUCAO, NCHPRODUTO, NCHITEM_DOCORIGEM, NVALOR_UNITARIO_VENDA, "
-             "NQUANTIDADE, NCHUNIDADE_MEDIDA, NVALOR_TOTAL, NCHSUBESTOQUE) VALUES (" +
-             N(esvaziada) + ", " + N(caneca_) + ", " + N(outraVenda.item) + ", 5, 5, " + N(unidade_) + ", 25, " +
-             N(loja_) + ")");
+    Executar(
+        "INSERT INTO TITENS_DEVOLUCAO (NCHDEVOLUCAO, NCHPRODUTO, NCHITEM_DOCORIGEM, NVALOR_UNITARIO_VENDA, "
+        "NQUANTIDADE, NCHUNIDADE_MEDIDA, NVALOR_TOTAL, NCHSUBESTOQUE) VALUES (" +
+        N(esvaziada) + ", " + N(caneca_) + ", " + N(outraVenda.item) + ", 5, 5, " + N(unidade_) + ", 25, " + N(loja_) +
+        ")");
     Executar("UPDATE TDEVOLUCOES SET NDOCORIGEM = NULL WHERE CHAVE = " + N(esvaziada));
     const RespostaRest recusada = Finalizar(*cliente, esvaziada);
     EXPECT_EQ(recusada.status, 500);
@@ -210,26 +212,26 @@ TEST_F(ValorDevolucaoTest, TheUndoOfAReturnedSaleIsRefusedNamingTheReturn) {
     const VendaDaCaneca semDevolucao = Venda(1);
     EXPECT_TRUE(Verdadeiro(cliente->Chamar("TdmServerFinanceiro", "DesfazerLancamentoFinanceiro",
                                            {N(core::tdPedidoVenda), N(semDevolucao.pedido), "1", "true"})));
-    EXPECT_EQ(Inteiro("SELECT COALESCE(LVENDA_FINALIZADA, 0) FROM TPEDIDO_VENDA WHERE CHAVE = " + N(semDevolucao.pedido)),
-              0);
+    EXPECT_EQ(
+        Inteiro("SELECT COALESCE(LVENDA_FINALIZADA, 0) FROM TPEDIDO_VENDA WHERE CHAVE = " + N(semDevolucao.pedido)), 0);
   }
 }
 
 TEST_F(ValorDevolucaoTest, TheAbatedValueIsKeptByAbatementsAndTakesAtMostWhatIsUnpaid) {
   for (ClienteRest* cliente : Clientes()) {
     const int devolucao = DevolucaoFinalizada(*cliente, Venda(10), 10);  // 50,00 of credit
-    const VendaDaCaneca aberto = Venda(4, 0, false);                         // 20,00
+    const VendaDaCaneca aberto = Venda(4, 0, false);                     // 20,00
     const std::string campo =
         "O campo NVALOR_DEVOLUCAO_ABATIDO da tabela TPEDIDO_VENDA só é alterado pelo método "
         "TBD_AbatimentoDevolucaoDocumento; deixe-o fora da alteração ou envie o valor gravado.";
     // Nobody writes the abated value by hand, on an open order or a new one.
-    EXPECT_EQ(kvt::teste::AtualizarRest(*cliente, "TBD_PedidosVenda", aberto.pedido,
-                                        {{"NVALOR_DEVOLUCAO_ABATIDO", 20.0}})
-                  .Erro(),
-              campo);
-    EXPECT_EQ(kvt::teste::InserirRest(*cliente, "TBD_PedidosVenda",
-                                      {{"NCHEMPRESA", empresa_}, {"NCHCLIENTE", cliente_},
-                                       {"NVALOR_DEVOLUCAO_ABATIDO", 20.0}})
+    EXPECT_EQ(
+        kvt::teste::AtualizarRest(*cliente, "TBD_PedidosVenda", aberto.pedido, {{"NVALOR_DEVOLUCAO_ABATIDO", 20.0}})
+            .Erro(),
+        campo);
+    EXPECT_EQ(kvt::teste::InserirRest(
+                  *cliente, "TBD_PedidosVenda",
+                  {{"NCHEMPRESA", empresa_}, {"NCHCLIENTE", cliente_}, {"NVALOR_DEVOLUCAO_ABATIDO", 20.0}})
                   .status,
               500);
     EXPECT_DOUBLE_EQ(Valor("TPEDIDO_VENDA", "NVALOR_TOTAL", aberto.pedido), 20.0);
@@ -253,12 +255,14 @@ TEST_F(ValorDevolucaoTest, TheAbatedValueIsKeptByAbatementsAndTakesAtMostWhatIsU
 
     // A finished order takes no abatement, paid or not, and keeps its figures.
     const VendaDaCaneca pago = Venda(12);  // 60,00
-    Executar("UPDATE TCONTASRECEBER SET NSTATUS = 2, NVALORPAGO = NVALORTOTAL, DTQUITACAO = '2025-03-10' "
-             "WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = " +
-             N(pago.pedido));
+    Executar(
+        "UPDATE TCONTASRECEBER SET NSTATUS = 2, NVALORPAGO = NVALORTOTAL, DTQUITACAO = '2025-03-10' "
+        "WHERE NTIPODOCORIGEM = 12 AND NDOCORIGEM = " +
+        N(pago.pedido));
     for (const VendaDaCaneca& finalizado : {pago, aberto}) {
       const RespostaRest r = Abater(*cliente, devolucao, finalizado.pedido, 1);
-      EXPECT_EQ(r.Erro(), "O pedido de venda Nº " + N(finalizado.pedido) + " já foi finalizado e não pode ser alterado.");
+      EXPECT_EQ(r.Erro(),
+                "O pedido de venda Nº " + N(finalizado.pedido) + " já foi finalizado e não pode ser alterado.");
     }
     for (const char* coluna : {"NVALOR_DEVOLUCAO_ABATIDO", "NVALOR_TOTAL", "NVALOR_VENDA"}) {
       EXPECT_EQ(kvt::teste::AtualizarRest(*cliente, "TBD_PedidosVenda", pago.pedido, {{coluna, 5.0}}).status, 500)
@@ -314,12 +318,14 @@ TEST_F(ValorDevolucaoTest, AbatementsAtOnceNeverTakeMoreThanTheCreditOrTheOrder)
           pedido = Venda(r.pedido, 0, false).pedido;
         },
         [&](int, int) {
-          return kvt::teste::ChamadaCorrida{"TServerMethods", "AcceptInserirDados", {},
-                                            kvt::teste::DeltaRest("TBD_AbatimentoDevolucaoDocumento",
-                                                                  {{"NCHDEVOLUCAO", devolucao},
-                                                                   {"NTIPODOCORIGEM", core::tdPedidoVenda},
-                                                                   {"NDOCORIGEM", pedido},
-                                                                   {"NVALOR_ABATIDO", r.valor}})};
+          return kvt::teste::ChamadaCorrida{
+              "TServerMethods",
+              "AcceptInserirDados",
+              {},
+              kvt::teste::DeltaRest("TBD_AbatimentoDevolucaoDocumento", {{"NCHDEVOLUCAO", devolucao},
+                                                                         {"NTIPODOCORIGEM", core::tdPedidoVenda},
+                                                                         {"NDOCORIGEM", pedido},
+                                                                         {"NVALOR_ABATIDO", r.valor}})};
         },
         [&](int, const std::vector<RespostaRest>& respostas) {
           int passaram = 0;
