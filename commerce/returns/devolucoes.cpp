@@ -1,11 +1,14 @@
 #include "commerce/returns/devolucoes.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "commerce/documento_finalizado.h"
 #include "commerce/linha_delta.h"
 #include "commerce/quantidade_linha.h"
 #include "commerce/returns/limites_devolucao.h"
+#include "commerce/sales/pedidos_venda.h"
 #include "core/context/request_context.h"
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
@@ -63,10 +66,31 @@ void RecusarSeFinalizada(core::RequestContext& ctx, int devolucao) {
   }
 }
 
+bool PossuiItens(core::RequestContext& ctx, int devolucao) {
+  core::Parametros p;
+  p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
+  return ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TITENS_DEVOLUCAO WHERE NCHDEVOLUCAO = :DEVOLUCAO", &p) > 0;
+}
+
+// The document a return comes from is what its lines were bounded and
+// priced by: it does not change once the return has lines.
+void ExigirOrigemMantida(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  const LinhaDelta linha(ctx, TBD_Devolucoes::kNome, chave, delta);
+  const bool mudou = linha.Inteiro("NTIPODOCORIGEM") != linha.Original("NTIPODOCORIGEM") ||
+                     linha.Inteiro("NDOCORIGEM") != linha.Original("NDOCORIGEM");
+  if (mudou && PossuiItens(ctx, chave)) {
+    throw core::TExcecoesWebService(
+        "A devolução Nº %d já tem itens, contados e valorados pelo documento de que é feita (tipo %d, Nº %d): ele não "
+        "muda; exclua os itens antes de trocá-lo.",
+        chave, static_cast<int>(linha.Original("NTIPODOCORIGEM")), static_cast<int>(linha.Original("NDOCORIGEM")));
+  }
+}
+
 bool DevolucaoConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
   if (SituacaoDevolucao(ctx, chave) == 1) {
     RecusarAlteracaoFinalizado(ctx, TBD_Devolucoes::kTabela, chave, delta, {"TDESCRICAO"}, MensagemFinalizada(chave));
   }
+  ExigirOrigemMantida(ctx, chave, delta);
   return true;
 }
 
@@ -83,8 +107,13 @@ int DevolucaoDoItem(core::RequestContext& ctx, int item) {
 
 constexpr const char* kQuantidadeDevolvida = "A quantidade devolvida";
 
-// The line as the write leaves it, within what the return's origin
-// document sold; the finish checks again under that document's lock.
+// Amounts stored as doubles are the same to the hundredth of a cent.
+bool MesmoValor(double a, double b) { return std::fabs(a - b) < 0.00005; }
+
+// The line as the write leaves it: a line naming a sale's line binds its
+// return to that sale, and the line is within what the return's origin
+// document sold; the finish checks again under that document's lock. Its
+// unit value is set after the write, by the recalculation.
 void ExigirItemDentroDaOrigem(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
   const LinhaDelta linha(ctx, TBD_ItensDevolucao::kNome, chave, delta);
   const int devolucao = static_cast<int>(linha.Inteiro("NCHDEVOLUCAO"));
@@ -93,6 +122,7 @@ void ExigirItemDentroDaOrigem(core::RequestContext& ctx, int chave, const nlohma
   const ItemDevolvido item{chave, static_cast<int>(linha.Inteiro("NCHPRODUTO")),
                            static_cast<int>(linha.Inteiro("NCHITEM_DOCORIGEM")),
                            quantidade.IsNull() ? 0.0 : quantidade.AsReal()};
+  VincularDevolucaoAVenda(ctx, devolucao, item.itemOrigem);
   ExigirDevolucaoDentroDaOrigem(ctx, devolucao, &item, false);
 }
 
@@ -176,11 +206,30 @@ bool AbatimentoConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::o
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);
   const core::db::RowSet atual = ctx.Conexao().Query(
-      "SELECT NCHDEVOLUCAO, COALESCE(NVALOR_ABATIDO, 0) FROM TABATIMENTO_DEVOLUCAO_DOC WHERE CHAVE = :CHAVE", &p);
+      "SELECT NCHDEVOLUCAO, COALESCE(NVALOR_ABATIDO, 0), COALESCE(NTIPODOCORIGEM, 0), COALESCE(NDOCORIGEM, 0)\r\n"
+      "  FROM TABATIMENTO_DEVOLUCAO_DOC WHERE CHAVE = :CHAVE",
+      &p);
   if (atual.IsEmpty()) return true;
   const Abatimento abatimento = AbatimentoDoDelta(ctx, chave, delta);
-  const bool mesmaDevolucao = abatimento.devolucao == static_cast<int>(atual.AsInteger(0, 0));
-  ConferirAbatimento(ctx, abatimento, mesmaDevolucao ? atual.AsReal(0, 1) : 0.0);
+  // The document's abated value is the sum of its abatements: an abatement
+  // moved would leave the one it left behind with a stale total.
+  if (abatimento.devolucao != static_cast<int>(atual.AsInteger(0, 0)) ||
+      abatimento.tipoDocumento != static_cast<int>(atual.AsInteger(0, 2)) ||
+      abatimento.documento != static_cast<int>(atual.AsInteger(0, 3))) {
+    throw core::TExcecoesWebService(
+        "O abatimento Nº %d não muda de devolução nem de documento; exclua-o e faça outro.", chave);
+  }
+  ConferirAbatimento(ctx, abatimento, atual.AsReal(0, 1));
+  return true;
+}
+
+// The abated value of the document follows its abatements.
+bool AbatimentoDepois(core::RequestContext& ctx, int chave) {
+  TBD_AbatimentoDevolucaoDocumento abatimento(ctx);
+  abatimento.Carregar(chave);
+  if (!abatimento.Inserindo() && abatimento.TipoDocOrigem() == core::tdPedidoVenda) {
+    TBD_PedidosVenda::RecalcularValoresPedido(ctx, abatimento.ChaveDocumento());
+  }
   return true;
 }
 
@@ -254,7 +303,13 @@ std::string TBD_ItensDevolucao::SQLValoresTotaisItens() {
          " WHERE NCHDEVOLUCAO = :DEVOLUCAO";
 }
 
+// Each line's unit value is what its sale charged (ValorUnitarioDevolvido),
+// whatever the client wrote, and its total that value times its quantity;
+// only lines that differ are saved. A finished return's credit stands as
+// it was finished.
 void TBD_ItensDevolucao::RecalcularValoresItens(core::RequestContext& ctx, int chaveDevolucao) {
+  if (SituacaoDevolucao(ctx, chaveDevolucao) == 1) return;
+  const DocumentoDevolvido origem = OrigemDaDevolucao(ctx, chaveDevolucao, nullptr);
   core::Parametros p;
   p.ParamByName("DEVOLUCAO").SetInteger(chaveDevolucao);
   core::TKVTClientDataSet itens = core::ConsultarClasseMetodo(ctx, "TBD_ItensDevolucao.SQLChaveItensDevolucao", &p);
@@ -262,7 +317,15 @@ void TBD_ItensDevolucao::RecalcularValoresItens(core::RequestContext& ctx, int c
     TBD_ItensDevolucao item(ctx);
     item.Carregar(itens.GetInt("CHAVE"));
     if (item.Inserindo()) continue;
-    item.SetValorTotal(item.ValorUnitarioVenda() * item.Quantidade());
+    const double unitario =
+        ValorUnitarioDevolvido(ctx, origem, item.Produto(), item.ChaveItemDocumento(), item.ValorUnitarioVenda());
+    const double total = unitario * item.Quantidade();
+    if (MesmoValor(item.ValorUnitarioVenda(), unitario) && MesmoValor(item.ValorTotal(), total) &&
+        !item.IsNull(Coluna::ValorTotal)) {
+      continue;
+    }
+    item.SetValorUnitarioVenda(unitario);
+    item.SetValorTotal(total);
     if (!item.Gravar(true)) {
       throw core::TExcecoesWebService("Ocorreu um erro ao calcular o valor total dos itens da devolução Nº %d.",
                                       chaveDevolucao);
@@ -303,6 +366,13 @@ bool TravarDevolucao(core::RequestContext& ctx, int chaveDevolucao) {
 
 void RegistrarDevolucoes(core::RegistroTabelas& registro) {
   core::RegistrarColunasEstado(TBD_Devolucoes::kTabela, {"LDEVOLUCAO_FINALIZADA"}, "FinalizarDevolucao");
+  // An order's abated value is the sum of its abatements, kept by their
+  // writes; the abatements of a finished order are what its receivables
+  // were made from.
+  core::RegistrarColunasEstado(TBD_PedidosVenda::kTabela, {"NVALOR_DEVOLUCAO_ABATIDO"},
+                               TBD_AbatimentoDevolucaoDocumento::kNome);
+  core::RegistrarTabelaDeDocumento(TBD_AbatimentoDevolucaoDocumento::kTabela, {"NTIPODOCORIGEM", "NDOCORIGEM"},
+                                   &core::OrigemEDocumento);
   core::RegistrarRecusaExclusao(TBD_ItensDevolucao::kTabela, &RecusarExclusaoItem);
   core::RegistrarDocumentoFechavel(core::tdDevolucaoVenda, &RecusarSeFinalizada);
   using D = TBD_Devolucoes;
@@ -324,7 +394,10 @@ void RegistrarDevolucoes(core::RegistroTabelas& registro) {
       .Sql("SQLValoresTotaisItens", &I::SQLValoresTotaisItens);
   using A = TBD_AbatimentoDevolucaoDocumento;
   registro.Registrar<A>()
-      .Ganchos({.ConsistirInsert = &AbatimentoConsistirInsert, .ConsistirUpdate = &AbatimentoConsistirUpdate})
+      .Ganchos({.ConsistirInsert = &AbatimentoConsistirInsert,
+                .ConsistirUpdate = &AbatimentoConsistirUpdate,
+                .DepoisInsert = &AbatimentoDepois,
+                .DepoisUpdate = &AbatimentoDepois})
       .Sql("SQLValorAbatidoDocumento", &A::SQLValorAbatidoDocumento);
 }
 

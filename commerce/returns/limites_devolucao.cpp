@@ -9,6 +9,7 @@
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "commerce/products/precos_vigentes.h"
 #include "core/params/parametros.h"
 #include "core/types/regional.h"
 
@@ -16,9 +17,10 @@ namespace kvt::commerce {
 namespace {
 
 // A document a return comes from, or an abatement is made on: what it sold
-// (its lines), whether it was sold (finished), and what it comes to before
-// any abatement (an order's total already has the value the client marked
-// abated taken off).
+// (its lines, each with its quantity and what it charged for it), whether
+// it was sold (finished), what it comes to before any abatement (from its
+// own figures, never from the abated value) and the kind of account its
+// finish posts, whose payments count as paid.
 struct OrigemDevolucao {
   int tipo;
   const char* nome;
@@ -27,11 +29,14 @@ struct OrigemDevolucao {
   const char* totalSemAbatimentos;
   const char* tabelaItens;
   const char* colunaDocumento;
+  const char* contas;
 };
 
 constexpr OrigemDevolucao kOrigens[] = {
     {core::tdPedidoVenda, "pedido de venda", "TPEDIDO_VENDA", "LVENDA_FINALIZADA",
-     "COALESCE(NVALOR_TOTAL, 0) + COALESCE(NVALOR_DEVOLUCAO_ABATIDO, 0)", "TITENS_PEDIDO_VENDA", "NCHPEDIDO_VENDA"},
+     "COALESCE(NVALOR_VENDA, 0) - COALESCE(NVALOR_DESCONTO_PRODUTOS, 0) - COALESCE(NVALOR_DESCONTO_SERVICOS, 0)"
+     " - COALESCE(NVALOR_DESCONTO, 0)",
+     "TITENS_PEDIDO_VENDA", "NCHPEDIDO_VENDA", "TCONTASRECEBER"},
 };
 
 // Quantities are sums of doubles: a line returned whole still fits.
@@ -118,22 +123,44 @@ std::vector<ItemDevolvido> ItensDaDevolucao(core::RequestContext& ctx, int devol
   return itens;
 }
 
+// The returns of a document (parameters TIPO and DOCUMENTO), as a derived
+// table of their keys: those whose header names it and those whose lines
+// name its lines, whatever their header says.
+std::string DevolucoesDoDocumento(const OrigemDevolucao& origem) {
+  return std::string(
+             "(SELECT D.CHAVE FROM TDEVOLUCOES D WHERE D.NTIPODOCORIGEM = :TIPO AND D.NDOCORIGEM = :DOCUMENTO\r\n"
+             "  UNION SELECT J.NCHDEVOLUCAO FROM ") +
+         origem.tabelaItens + " V JOIN TITENS_DEVOLUCAO J ON J.NCHITEM_DOCORIGEM = V.CHAVE WHERE V." +
+         origem.colunaDocumento + " = :DOCUMENTO)";
+}
+
 // What the other finished returns of the same document took back.
-Devolvido DevolvidoAntes(core::RequestContext& ctx, int tipo, int documento, int devolucao) {
+Devolvido DevolvidoAntes(core::RequestContext& ctx, const OrigemDevolucao& origem, int documento, int devolucao) {
   core::Parametros p;
-  p.ParamByName("TIPO").SetInteger(tipo);
+  p.ParamByName("TIPO").SetInteger(origem.tipo);
   p.ParamByName("DOCUMENTO").SetInteger(documento);
   p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
   Devolvido devolvido;
   for (const ItemDevolvido& item : Itens(ctx.Conexao().Query(
            "SELECT I.CHAVE, I.NCHPRODUTO, COALESCE(I.NCHITEM_DOCORIGEM, 0), COALESCE(I.NQUANTIDADE, 0)\r\n"
-           "  FROM TITENS_DEVOLUCAO I JOIN TDEVOLUCOES D ON D.CHAVE = I.NCHDEVOLUCAO\r\n"
-           " WHERE D.NTIPODOCORIGEM = :TIPO AND D.NDOCORIGEM = :DOCUMENTO AND D.CHAVE <> :DEVOLUCAO\r\n"
-           "   AND COALESCE(D.LDEVOLUCAO_FINALIZADA, 0) = 1",
+           "  FROM " +
+               DevolucoesDoDocumento(origem) +
+               " R\r\n"
+               "  JOIN TDEVOLUCOES D ON D.CHAVE = R.CHAVE JOIN TITENS_DEVOLUCAO I ON I.NCHDEVOLUCAO = D.CHAVE\r\n"
+               " WHERE D.CHAVE <> :DEVOLUCAO AND COALESCE(D.LDEVOLUCAO_FINALIZADA, 0) = 1",
            &p))) {
     devolvido.Somar(item);
   }
   return devolvido;
+}
+
+// The document the line `item` of an origin document belongs to; 0 for none.
+int DocumentoDoItem(core::RequestContext& ctx, const OrigemDevolucao& origem, int item) {
+  core::Parametros p;
+  p.ParamByName("ITEM").SetInteger(item);
+  return static_cast<int>(ctx.Conexao().ScalarInteger(std::string("SELECT COALESCE(MAX(") + origem.colunaDocumento +
+                                                          "), 0) FROM " + origem.tabelaItens + " WHERE CHAVE = :ITEM",
+                                                      &p));
 }
 
 std::map<int, LinhaVendida> LinhasVendidas(core::RequestContext& ctx, const OrigemDevolucao& origem, int documento) {
@@ -178,15 +205,56 @@ void ExigirItensDaOrigem(core::RequestContext& ctx, const OrigemDevolucao& orige
 
 }  // namespace
 
-void ExigirDevolucaoDentroDaOrigem(core::RequestContext& ctx, int devolucao, const ItemDevolvido* alterado,
-                                   bool travarOrigem) {
+DocumentoDevolvido OrigemDaDevolucao(core::RequestContext& ctx, int devolucao, const ItemDevolvido* alterado) {
   core::Parametros p;
   p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
+  p.ParamByName("ALTERADO").SetInteger(alterado ? alterado->chave : 0);
   const core::db::RowSet cabecalho = ctx.Conexao().Query(
       "SELECT COALESCE(NTIPODOCORIGEM, 0), COALESCE(NDOCORIGEM, 0) FROM TDEVOLUCOES WHERE CHAVE = :DEVOLUCAO", &p);
-  if (cabecalho.IsEmpty() || cabecalho.AsInteger(0, 1) == 0) return;
-  const int tipo = static_cast<int>(cabecalho.AsInteger(0, 0));
-  const int documento = static_cast<int>(cabecalho.AsInteger(0, 1));
+  if (!cabecalho.IsEmpty() && cabecalho.AsInteger(0, 1) != 0) {
+    return {static_cast<int>(cabecalho.AsInteger(0, 0)), static_cast<int>(cabecalho.AsInteger(0, 1))};
+  }
+  // Lines name lines of a sales order, the only kind a return comes from.
+  const OrigemDevolucao& venda = kOrigens[0];
+  if (alterado && alterado->itemOrigem != 0) {
+    if (const int documento = DocumentoDoItem(ctx, venda, alterado->itemOrigem)) return {venda.tipo, documento};
+  }
+  const std::int64_t dasLinhas = ctx.Conexao().ScalarInteger(
+      std::string("SELECT COALESCE(MIN(V.") + venda.colunaDocumento + "), 0) FROM TITENS_DEVOLUCAO I JOIN " +
+          venda.tabelaItens +
+          " V ON V.CHAVE = I.NCHITEM_DOCORIGEM\r\n"
+          " WHERE I.NCHDEVOLUCAO = :DEVOLUCAO AND I.CHAVE <> :ALTERADO",
+      &p);
+  if (dasLinhas != 0) return {venda.tipo, static_cast<int>(dasLinhas)};
+  return {};
+}
+
+void VincularDevolucaoAVenda(core::RequestContext& ctx, int devolucao, int itemOrigem) {
+  if (devolucao == 0 || itemOrigem == 0) return;
+  const OrigemDevolucao& venda = kOrigens[0];
+  const int documento = DocumentoDoItem(ctx, venda, itemOrigem);
+  if (documento == 0) {
+    throw core::TExcecoesWebService("A devolução Nº %d nomeia o item %d de um %s, que não foi encontrado.", devolucao,
+                                    itemOrigem, venda.nome);
+  }
+  core::Parametros p;
+  p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
+  p.ParamByName("TIPO").SetInteger(venda.tipo);
+  p.ParamByName("DOCUMENTO").SetInteger(documento);
+  // The return's row is this write's already (its state was read under
+  // its lock); a header naming a document keeps it.
+  ctx.Conexao().Execute(
+      "UPDATE TDEVOLUCOES SET NTIPODOCORIGEM = :TIPO, NDOCORIGEM = :DOCUMENTO\r\n"
+      " WHERE CHAVE = :DEVOLUCAO AND COALESCE(NDOCORIGEM, 0) = 0",
+      &p);
+}
+
+void ExigirDevolucaoDentroDaOrigem(core::RequestContext& ctx, int devolucao, const ItemDevolvido* alterado,
+                                   bool travarOrigem) {
+  const DocumentoDevolvido devolvido = OrigemDaDevolucao(ctx, devolucao, alterado);
+  if (devolvido.documento == 0) return;
+  const int tipo = devolvido.tipo;
+  const int documento = devolvido.documento;
   const OrigemDevolucao* origem = Origem(tipo);
   if (!origem) {
     throw core::TExcecoesWebService(
@@ -204,7 +272,7 @@ void ExigirDevolucaoDentroDaOrigem(core::RequestContext& ctx, int devolucao, con
 
   Devolvido pedido;
   for (const ItemDevolvido& item : itens) pedido.Somar(item);
-  const Devolvido antes = DevolvidoAntes(ctx, tipo, documento, devolucao);
+  const Devolvido antes = DevolvidoAntes(ctx, *origem, documento, devolucao);
   for (const auto& [item, quantidade] : pedido.porItem) {
     const LinhaVendida& vendida = vendidas.at(item);
     const double jaDevolvido = Devolvido::De(antes.porItem, item);
@@ -231,14 +299,55 @@ void ExigirDevolucaoDentroDaOrigem(core::RequestContext& ctx, int devolucao, con
   }
 }
 
+double ValorUnitarioDevolvido(core::RequestContext& ctx, const DocumentoDevolvido& origem, int produto,
+                              int itemOrigem, double valorInformado) {
+  core::Parametros p;
+  p.ParamByName("PRODUTO").SetInteger(produto);
+  if (const OrigemDevolucao* venda = Origem(origem.tipo); venda && origem.documento != 0) {
+    std::string condicao;
+    if (itemOrigem != 0) {
+      p.ParamByName("ITEM").SetInteger(itemOrigem);
+      condicao = "CHAVE = :ITEM";
+    } else {
+      p.ParamByName("DOCUMENTO").SetInteger(origem.documento);
+      condicao = std::string(venda->colunaDocumento) + " = :DOCUMENTO AND NCHPRODUTO = :PRODUTO";
+    }
+    return ctx.Conexao().ScalarReal(
+        std::string("SELECT COALESCE(MIN(COALESCE(NVALOR_TOTAL, 0) / NQUANTIDADE), 0) FROM ") + venda->tabelaItens +
+            " WHERE " + condicao + " AND NQUANTIDADE > 0",
+        &p);
+  }
+  const std::string precos = PrecosVigentes(p, ctx.Agora());
+  const double preco = ctx.Conexao().ScalarReal(
+      "SELECT COALESCE(MAX(TP.VALOR_TOTAL), 0) FROM TPRODUTOS P\r\n"
+      "  JOIN " +
+          precos +
+          " TP ON TP.NCHPRODUTO = P.CHAVE AND TP.NCHTABELA_PRECO = P.NCHTABELA_PRECO_LOJA\r\n"
+          " WHERE P.CHAVE = :PRODUTO",
+      &p);
+  return std::clamp(valorInformado, 0.0, std::max(0.0, preco));
+}
+
 int DevolucaoFinalizadaDoDocumento(core::RequestContext& ctx, int tipoDocumento, int documento) {
+  const OrigemDevolucao* origem = Origem(tipoDocumento);
+  if (!origem) return 0;
   core::Parametros p;
   p.ParamByName("TIPO").SetInteger(tipoDocumento);
   p.ParamByName("DOCUMENTO").SetInteger(documento);
   return static_cast<int>(ctx.Conexao().ScalarInteger(
-      "SELECT COALESCE(MIN(CHAVE), 0) FROM TDEVOLUCOES\r\n"
-      " WHERE NTIPODOCORIGEM = :TIPO AND NDOCORIGEM = :DOCUMENTO AND COALESCE(LDEVOLUCAO_FINALIZADA, 0) = 1",
+      "SELECT COALESCE(MIN(D.CHAVE), 0) FROM " + DevolucoesDoDocumento(*origem) +
+          " R JOIN TDEVOLUCOES D ON D.CHAVE = R.CHAVE\r\n"
+          " WHERE COALESCE(D.LDEVOLUCAO_FINALIZADA, 0) = 1",
       &p));
+}
+
+void ExigirSemDevolucaoFinalizada(core::RequestContext& ctx, int tipoDocumento, int documento, const char* acao) {
+  const int devolucao = DevolucaoFinalizadaDoDocumento(ctx, tipoDocumento, documento);
+  if (devolucao == 0) return;
+  const OrigemDevolucao* origem = Origem(tipoDocumento);
+  throw core::TExcecoesWebService(
+      "O %s Nº %d tem a devolução Nº %d finalizada, que já devolveu mercadorias ao estoque: %s.", origem->nome,
+      documento, devolucao, acao);
 }
 
 void ExigirValorEmAbertoDocumento(core::RequestContext& ctx, int abatimento, int tipoDocumento, int documento,
@@ -266,12 +375,17 @@ void ExigirValorEmAbertoDocumento(core::RequestContext& ctx, int abatimento, int
       "SELECT COALESCE(SUM(NVALOR_ABATIDO), 0) FROM TABATIMENTO_DEVOLUCAO_DOC\r\n"
       " WHERE NTIPODOCORIGEM = :TIPO AND NDOCORIGEM = :DOCUMENTO AND CHAVE <> :ABATIMENTO",
       &p);
+  const double pago = ctx.Conexao().ScalarReal(std::string("SELECT COALESCE(SUM(NVALORPAGO), 0) FROM ") +
+                                                   origem->contas +
+                                                   " WHERE NTIPODOCORIGEM = :TIPO AND NDOCORIGEM = :DOCUMENTO",
+                                               &p);
   const double total = linha.AsReal(0, 0);
-  if (valor > total - abatido + kToleranciaValor) {
+  const double emAberto = total - pago - abatido;
+  if (valor > emAberto + kToleranciaValor) {
     throw core::TExcecoesWebService(
         "O valor abatido (%.2f) é maior que o valor em aberto do %s Nº %d (%.2f: total de %.2f sem abatimentos, dos "
-        "quais %.2f já foram abatidos).",
-        valor, origem->nome, documento, std::max(0.0, total - abatido), total, abatido);
+        "quais %.2f já foram pagos e %.2f abatidos).",
+        valor, origem->nome, documento, std::max(0.0, emAberto), total, pago, abatido);
   }
 }
 

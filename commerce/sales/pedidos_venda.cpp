@@ -187,12 +187,31 @@ void TipoAlteracaoDesconto(ordered_json& delta) {
 }
 
 // What a finished order keeps as it was taken out of stock and posted.
-constexpr std::array kCamposPedidoFixos{
-    "NCHCLIENTE",      "NPERC_DESCONTO", "NVALOR_DESCONTO",      "NTIPO_ALTERACAO_DESCONTO",
-    "DDHPEDIDO_VENDA", "NCHEMPRESA",     "NCHCOND_PAGAMENTO_DOC"};
-constexpr std::array kCamposLinhaFixos{
-    "NCHPEDIDO_VENDA", "NCHPRODUTO",  "NCHSERVICO",     "NCHUNIDADE_MEDIDA", "NCHSUBESTOQUE",
-    "NVALOR_UNITARIO", "NQUANTIDADE", "NPERC_DESCONTO", "NVALOR_DESCONTO",   "NTIPO_ALTERACAO_DESCONTO"};
+// Its totals too: what they say was posted, and a line's total is what a
+// return of it gives back.
+constexpr std::array kCamposPedidoFixos{"NCHCLIENTE",
+                                        "NPERC_DESCONTO",
+                                        "NVALOR_DESCONTO",
+                                        "NTIPO_ALTERACAO_DESCONTO",
+                                        "DDHPEDIDO_VENDA",
+                                        "NCHEMPRESA",
+                                        "NCHCOND_PAGAMENTO_DOC",
+                                        "NVALOR_VENDA",
+                                        "NVALOR_DESCONTO_PRODUTOS",
+                                        "NVALOR_DESCONTO_SERVICOS",
+                                        "NVALOR_TOTAL"};
+constexpr std::array kCamposLinhaFixos{"NCHPEDIDO_VENDA",
+                                       "NCHPRODUTO",
+                                       "NCHSERVICO",
+                                       "NCHUNIDADE_MEDIDA",
+                                       "NCHSUBESTOQUE",
+                                       "NVALOR_UNITARIO",
+                                       "NQUANTIDADE",
+                                       "NPERC_DESCONTO",
+                                       "NVALOR_DESCONTO",
+                                       "NTIPO_ALTERACAO_DESCONTO",
+                                       "NVALOR_DESCONTO_PEDIDO",
+                                       "NVALOR_TOTAL"};
 
 template <std::size_t N>
 bool AlteraAlgum(ordered_json& delta, const std::array<const char*, N>& nomes) {
@@ -366,6 +385,15 @@ void GravarLinhas(core::RequestContext& ctx, int pedido, const Linhas& l) {
   }
 }
 
+// What the order's abatements take from it, to the cent.
+double ValorAbatido(core::RequestContext& ctx, int pedido) {
+  Parametros p;
+  p.ParamByName("TIPO_DOC").SetInteger(core::tdPedidoVenda);
+  p.ParamByName("DOCUMENTO").SetInteger(pedido);
+  return core::ArredondarCentavos(
+      core::ObterRealClasseMetodo(ctx, "TBD_AbatimentoDevolucaoDocumento.SQLValorAbatidoDocumento", &p));
+}
+
 template <typename T>
 void RecalcularLinhas(core::RequestContext& ctx, int pedido, double f, bool servicos) {
   Linhas l = LerLinhas(ctx, pedido, T::kTabela, servicos);
@@ -424,6 +452,7 @@ void TBD_PedidosVenda::RecalcularValoresPedido(core::RequestContext& ctx, int ch
   GravarLinhas<TBD_ItensPedidoVenda>(ctx, chavePedido, itens);
   GravarLinhas<TBD_ServicosPedidoVenda>(ctx, chavePedido, servicos);
 
+  pedido.SetValorDevolucaoAbatido(ValorAbatido(ctx, chavePedido));
   const double total = base - valor - pedido.ValorDevolucaoAbatido();
   pedido.SetValorTotal(total);
   if (total > 0) {
@@ -434,6 +463,8 @@ void TBD_PedidosVenda::RecalcularValoresPedido(core::RequestContext& ctx, int ch
         ctx, "TBD_VinculoDocumentosCondicaoPagamentoDoc.SQLCondicaoPagamentoDocumento", &pc);
     if (condicao != 0) RecalcularParcelasPedido(ctx, condicao, total);
   }
+  // The abated value is a state column: only this recalculation writes it.
+  const core::EscritaDeEstado abatido(ctx);
   if (!pedido.Gravar(true)) {
     throw core::TExcecoesWebService("Ocorreu um erro ao calcular o valor total do pedido Nº %d.", chavePedido);
   }

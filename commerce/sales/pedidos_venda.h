@@ -76,6 +76,7 @@ class TBD_PedidosVenda : public core::TBaseTabelasBD {
   int TipoAlteracaoDesconto() const { return GetInt(Coluna::TipoAlteracaoDesconto); }
   core::DateTime DataHoraPedido() const { return GetDHr(Coluna::DataHoraPedido); }
   double ValorDevolucaoAbatido() const { return GetExt(Coluna::ValorDevolucaoAbatido); }
+  void SetValorDevolucaoAbatido(double v) { SetExt(Coluna::ValorDevolucaoAbatido, v); }
   int Empresa() const { return GetInt(Coluna::Empresa); }
   double ValorDescontoServicos() const { return GetExt(Coluna::ValorDescontoServicos); }
   void SetValorDescontoServicos(double v) { SetExt(Coluna::ValorDescontoServicos, v); }
@@ -86,9 +87,9 @@ class TBD_PedidosVenda : public core::TBaseTabelasBD {
   std::string SQLQtdItensPendentesNotaFiscal();
   std::string SQLVincularCondicaoPagamento();
 
-  // Brings the order's lines, discounts and totals up to date (and the
-  // instalments of an open order's payment condition); an order key
-  // without a row changes nothing.
+  // Brings the order's lines, discounts, abated value (the sum of its
+  // abatements) and totals up to date (and the instalments of an open
+  // order's payment condition); an order key without a row changes nothing.
   static void RecalcularValoresPedido(core::RequestContext& ctx, int chavePedido);
 };
 

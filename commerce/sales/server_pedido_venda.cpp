@@ -362,6 +362,9 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   const int condicao = CondicaoPagamentoPedido(ctx, aChavePedidoVenda);
   if (condicao == 0) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
 
+  // Its abated value as its abatements stand (one deleted since the last
+  // recalculation gives its share back).
+  TBD_PedidosVenda::RecalcularValoresPedido(ctx, aChavePedidoVenda);
   TBD_PedidosVenda pedido(ctx);
   pedido.Carregar(aChavePedidoVenda);
   // An order given away whole owes nothing: finance refuses an account of
@@ -415,12 +418,7 @@ bool TdmServerPedidoVenda::EstornarVendaFinalizada(int aChavePedidoVenda) {
   }
   // A return finishing now waits for this lock, and one finished before is
   // seen: the goods it took back are not put back a second time.
-  if (const int devolucao = DevolucaoFinalizadaDoDocumento(ctx, core::tdPedidoVenda, aChavePedidoVenda)) {
-    throw core::TExcecoesWebService(
-        "O pedido de venda Nº %d tem a devolução Nº %d finalizada, que já devolveu mercadorias ao estoque: o pedido "
-        "não pode ser estornado.",
-        aChavePedidoVenda, devolucao);
-  }
+  ExigirSemDevolucaoFinalizada(ctx, core::tdPedidoVenda, aChavePedidoVenda, "o pedido não pode ser estornado");
   TBD_PedidosVenda pedido(ctx);
   pedido.Carregar(aChavePedidoVenda);
   core::TKVTClientDataSet itens = ItensPedido(ctx, aChavePedidoVenda);
@@ -464,10 +462,15 @@ void RegistrarOrigemPedidoVenda() {
   };
   // Undoing the posting opens the order again; its stock stays out until
   // the order's own reversal puts it back.
+  // A sale a finished return took goods back from stays finished: reopened,
+  // its lines could change under the return and its reversal put the
+  // goods back a second time.
   m.DesfazerLancamento = [](core::RequestContext& ctx, int documento) {
     TBD_PedidosVenda pedido(ctx);
     pedido.Carregar(documento);
     if (pedido.Inserindo()) return true;
+    ExigirSemDevolucaoFinalizada(ctx, core::tdPedidoVenda, documento,
+                                 "o lançamento do pedido no financeiro não pode ser desfeito");
     pedido.SetVendaFinalizada(false);
     return core::GravarComEstado(ctx, pedido);
   };

@@ -24,18 +24,27 @@ class DevolucoesTest : public ComercioServidorTeste {
     ComercioServidorTeste::SetUp();
     camisa_ = NovoProduto("Camisa");
     calca_ = NovoProduto("Calça");
+    // A return of no sale gives back at most the price in force: 10,00.
+    Executar("UPDATE TTABELA_PRECO_PRODUTO SET NVALOR_COMPRA = 10 WHERE NCHPRODUTO IN (" + std::to_string(camisa_) +
+             ", " + std::to_string(calca_) + ")");
     Executar("INSERT INTO TENTIDADES (TDESCRICAO) VALUES ('Cliente da loja')");
     cliente_ = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TENTIDADES"));
   }
 
   int NovaDevolucao() { return Inserir("TBD_Devolucoes", CamposDevolucao(cliente_)); }
 
-  // An order of that total to abate from, written as it stands.
+  // An order of that total to abate from, written as it stands: one line
+  // of a shirt at that price, which its recalculations keep.
   int PedidoDeValor(double total) {
     Executar("INSERT INTO TPEDIDO_VENDA (NCHEMPRESA, NCHCLIENTE, NVALOR_VENDA, NVALOR_TOTAL) VALUES (" +
              std::to_string(empresa_) + ", " + std::to_string(cliente_) + ", " + std::to_string(total) + ", " +
              std::to_string(total) + ")");
-    return static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TPEDIDO_VENDA"));
+    const int pedido = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TPEDIDO_VENDA"));
+    Executar("INSERT INTO TITENS_PEDIDO_VENDA (NCHPEDIDO_VENDA, NCHPRODUTO, NCHUNIDADE_MEDIDA, NVALOR_UNITARIO, "
+             "NQUANTIDADE, NVALOR_TOTAL) VALUES (" +
+             std::to_string(pedido) + ", " + std::to_string(camisa_) + ", " + std::to_string(unidade_) + ", " +
+             std::to_string(total) + ", 1, " + std::to_string(total) + ")");
+    return pedido;
   }
 
   json Item(int devolucao, int produto, double quantidade, double unitario, int subestoque) {

@@ -200,15 +200,16 @@ TEST_F(LimitesDevolucaoTest, AnAbatementTakesAtMostTheCreditLeftAndWhatTheOrderH
   const std::string d20 = N(de20.pedido), d100 = N(de100.pedido), dev = N(devolucao);
   EXPECT_EQ(abater(de20.pedido, 50).Erro(),
             "O valor abatido (50,00) é maior que o valor em aberto do pedido de venda Nº " + d20 +
-                " (20,00: total de 20,00 sem abatimentos, dos quais 0,00 já foram abatidos).");
+                " (20,00: total de 20,00 sem abatimentos, dos quais 0,00 já foram pagos e 0,00 abatidos).");
   EXPECT_EQ(abater(de20.pedido, 20).status, 200);
-  // The client marks the order's abated value: what it has open stays 0.
+  // The abatement wrote the order's abated value; a client sending it
+  // unchanged passes, and what the order has open stays 0.
   EXPECT_EQ(
       kvt::teste::AtualizarRest(rest(), "TBD_PedidosVenda", de20.pedido, {{"NVALOR_DEVOLUCAO_ABATIDO", 20.0}}).status,
       200);
   EXPECT_EQ(abater(de20.pedido, 0.01).Erro(),
             "O valor abatido (0,01) é maior que o valor em aberto do pedido de venda Nº " + d20 +
-                " (0,00: total de 20,00 sem abatimentos, dos quais 20,00 já foram abatidos).");
+                " (0,00: total de 20,00 sem abatimentos, dos quais 0,00 já foram pagos e 20,00 abatidos).");
   // Up to the credit on the larger order, not a cent more.
   EXPECT_EQ(abater(de100.pedido, 30).status, 200);
   EXPECT_DOUBLE_EQ(Credito(devolucao), 0.0);

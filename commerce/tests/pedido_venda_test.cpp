@@ -107,9 +107,16 @@ TEST_F(PedidoVendaTest, TheOrderIsRecomputedAfterEveryWrite) {
     const int chaveServico = linha.json[0].get<int>();
     EXPECT_TRUE(Verdadeiro(Pedido("AplicarDescontoPedido", {N(pedido), N(c.tipoPedido), D(c.descontoPedido)})));
     if (c.abatido != 0) {
+      // The abated value is its abatements' sum, never the client's; these
+      // were written behind the server's back, past what the order had open.
       EXPECT_EQ(kvt::teste::AtualizarRest(rest(), "TBD_PedidosVenda", pedido, {{"NVALOR_DEVOLUCAO_ABATIDO", c.abatido}})
                     .status,
-                200);
+                500);
+      Executar("INSERT INTO TDEVOLUCOES (NCHEMPRESA, NCHCLIENTE, LDEVOLUCAO_FINALIZADA) VALUES (" + N(empresa_) + ", " +
+               N(cliente_) + ", 1)");
+      Executar("INSERT INTO TABATIMENTO_DEVOLUCAO_DOC (NCHDEVOLUCAO, NTIPODOCORIGEM, NDOCORIGEM, NVALOR_ABATIDO) "
+               "SELECT MAX(CHAVE), 12, " +
+               N(pedido) + ", " + std::to_string(c.abatido) + " FROM TDEVOLUCOES");
     }
     EXPECT_TRUE(Verdadeiro(Pedido("RecalcularTotaisPedidoVenda", {N(pedido)})));
     EXPECT_NEAR(Valor("TITENS_PEDIDO_VENDA", "NVALOR_DESCONTO", chaveItem), c.descontoItem, 1e-9);

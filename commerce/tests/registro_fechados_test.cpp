@@ -1,5 +1,6 @@
 // What a finished sales order keeps (its sellers, executors, installers,
-// payment condition, instalments and their link) and the commission
+// payment condition, instalments and their link, the credit abated from
+// it) and the commission
 // closing made from it, over HTTP as an ordinary user and as the master:
 // every door (insert, update, delete, the dependants of ControlarExclusao
 // deleted or moved, the business methods that add to a document) refuses
@@ -91,7 +92,27 @@ class RegistroFechadosTest : public PedidoVendaTeste {
         "SELECT 'Outro', 1, 0, NCONTABANCARIA, 1 FROM TTIPOSPAGAMENTO WHERE CHAVE = " + N(tipoPagamento_));
     const int outroTipo = Chave("SELECT MAX(CHAVE) FROM TTIPOSPAGAMENTO");
     const int livre = Inserir("TBD_CondicaoPagamentoDocumento", {{"NQTD_PARCELAS", 1}, {"NVALORTOTAL", 5.0}});
+    // Two finished returns, the first abated from the order (as an
+    // abatement made while it was open left it).
+    const auto devolucao = [&] {
+      Executar("INSERT INTO TDEVOLUCOES (NCHEMPRESA, NCHCLIENTE, LDEVOLUCAO_FINALIZADA) VALUES (" + N(empresa_) +
+               ", " + N(cliente_) + ", 1)");
+      return Chave("SELECT MAX(CHAVE) FROM TDEVOLUCOES");
+    };
+    const int abatida = devolucao(), outraDevolucao = devolucao();
+    Executar(
+        "INSERT INTO TABATIMENTO_DEVOLUCAO_DOC (NCHDEVOLUCAO, NTIPODOCORIGEM, NDOCORIGEM, NVALOR_ABATIDO) VALUES (" +
+        N(abatida) + ", 12, " + N(pedido_) + ", 1)");
     return {
+        {"TABATIMENTO_DEVOLUCAO_DOC",
+         {"TBD_AbatimentoDevolucaoDocumento",
+          Chave("SELECT CHAVE FROM TABATIMENTO_DEVOLUCAO_DOC WHERE NDOCORIGEM = " + N(pedido_)),
+          json{{"NCHDEVOLUCAO", outraDevolucao},
+               {"NTIPODOCORIGEM", 12},
+               {"NDOCORIGEM", pedido_},
+               {"NVALOR_ABATIDO", 1.0}},
+          json{{"NVALOR_ABATIDO", 0.5}},
+          Pendurada::Pai{"TDEVOLUCOES", abatida, outraDevolucao}}},
         {"TVENDEDORES_DOCUMENTO",
          {"TBD_VendedoresDocumento",
           Chave("SELECT CHAVE FROM TVENDEDORES_DOCUMENTO" + doPedido + "NDOCUMENTO = " + N(pedido_)),
