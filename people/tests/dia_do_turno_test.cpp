@@ -15,6 +15,7 @@
 #include "core/db/connection.h"
 #include "core/db/row_set.h"
 #include "people/tests/ponto_teste.h"
+#include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::people::testes {
 namespace {
@@ -331,17 +332,20 @@ TEST_F(DiaDoTurnoTest, EachPunchGoesWithTheShiftItLiesNearest) {
 
 // The roads a list of punches can take to the database.
 enum class CaminhoPontos {
-  Importadas,    // all in one AFD
-  UmaAUma,       // typed in one by one, in time order
-  ParteDigitada  // the first ones typed in one by one, the rest in an AFD
+  Importadas,     // all in one AFD
+  UmaAUma,        // typed in one by one, in time order
+  ParteDigitada,  // the first ones typed in one by one, the rest in an AFD
+  Genericas       // the generic insert, one by one, without a working day
 };
 
 // Sunday a day off and Monday to Friday 06:00-14:00; or a night from
 // Monday 22:00 to Tuesday 06:00 and Tuesday's shift of 10:00-18:00. A
 // stretch counts on its own day whichever road its punches took: the same
 // punches get the same working days and the same sheet imported, typed in
-// one by one or typed in part and imported in part (the import reads the
-// punches stored around its own), by the master and by an ordinary user.
+// one by one, typed in part and imported in part (the import reads the
+// punches stored around its own) or inserted one by one through the
+// generic insert without a working day, by the master and by an ordinary
+// user.
 TEST_F(DiaDoTurnoTest, AStretchCountsOnItsDayWhicheverRoadItsPunchesTook) {
   const int manhas = Horario("Manhãs", 0);
   const int cicloManhas = Ciclo(manhas, 1);
@@ -392,18 +396,27 @@ TEST_F(DiaDoTurnoTest, AStretchCountsOnItsDayWhicheverRoadItsPunchesTook) {
   for (const auto& [usuario, senha] : usuarios) {
     rest().Credenciais(usuario, senha);
     for (const Caso& caso : casos) {
-      for (const CaminhoPontos caminho :
-           {CaminhoPontos::Importadas, CaminhoPontos::UmaAUma, CaminhoPontos::ParteDigitada}) {
-        SCOPED_TRACE(std::string(usuario) + ": " + caso.nome + ", road " + std::to_string(static_cast<int>(caminho)));
+      for (const auto& [caminho, nomeCaminho] :
+           {std::pair{CaminhoPontos::Importadas, "imported"}, std::pair{CaminhoPontos::UmaAUma, "typed one by one"},
+            std::pair{CaminhoPontos::ParteDigitada, "typed in part"},
+            std::pair{CaminhoPontos::Genericas, "generic inserts"}}) {
+        SCOPED_TRACE(std::string(usuario) + ": " + caso.nome + ", " + nomeCaminho);
         const std::string pis = "0912000000" + std::to_string(10 + numero++);
         const int funcionario = Funcionario("Func " + pis, caso.horario);
         DefinirPIS(funcionario, pis);
-        const std::size_t digitadas = caminho == CaminhoPontos::Importadas ? 0
-                                      : caminho == CaminhoPontos::UmaAUma  ? caso.marcacoes.size()
-                                                                           : caso.digitadasAntes;
+        const std::size_t digitadas = caminho == CaminhoPontos::Importadas      ? 0
+                                      : caminho == CaminhoPontos::ParteDigitada ? caso.digitadasAntes
+                                                                                : caso.marcacoes.size();
         for (std::size_t i = 0; i < digitadas; ++i) {
-          const json linha = LinhaPonto(funcionario, MomentoDigitado(caso.marcacoes[i]), nullptr, empresa_);
-          ASSERT_EQ(InserirPontos(json::array({linha})).CorpoOuErro(), "[true]");
+          const std::string momento = MomentoDigitado(caso.marcacoes[i]);
+          const Resposta r = caminho == CaminhoPontos::Genericas
+                                 ? kvt::teste::InserirRest(rest(), "TBD_RegistroPonto",
+                                                           {{"NCHFUNCIONARIO", funcionario},
+                                                            {"DDATAHORAPONTO", momento},
+                                                            {"NTIPO_REGISTRO", "I"},
+                                                            {"NCHEMPRESA", empresa_}})
+                                 : InserirPontos(json::array({LinhaPonto(funcionario, momento, nullptr, empresa_)}));
+          ASSERT_EQ(r.status, 200) << r.corpo;
         }
         std::vector<std::pair<std::string, std::string>> arquivo;
         for (std::size_t i = digitadas; i < caso.marcacoes.size(); ++i) arquivo.push_back({caso.marcacoes[i], pis});
