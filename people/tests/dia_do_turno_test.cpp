@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,16 @@ class DiaDoTurnoTest : public PontoTest {
     };
     return {dias,
             minutos("QTDHORASTRABALHADAS") + "/" + minutos("QTDHORASEXTRAS") + "/" + minutos("QTDHORASFALTANTES")};
+  }
+
+  // Runs `passo` as the master, then as an ordinary user.
+  void ComoMestreEComum(const std::function<void(const std::string& usuario)>& passo) {
+    CriarUsuarioComum("comum");
+    const std::pair<const char*, const char*> usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}};
+    for (const auto& [usuario, senha] : usuarios) {
+      rest().Credenciais(usuario, senha);
+      passo(usuario);
+    }
   }
 
   int noturno_ = 0, noturnoComIntervalo_ = 0, cargoEscala_ = 0, trabalho_ = 0;
@@ -310,13 +321,10 @@ TEST_F(DiaDoTurnoTest, EachPunchGoesWithTheShiftItLiesNearest) {
         "060120261700"},
        "08:00 12:00 13:00 17:00|08:00/00:00/00:00; 08:00 12:00 13:00 17:00|08:00/00:00/00:00"},
   };
-  CriarUsuarioComum("comum");
-  const std::pair<const char*, const char*> usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}};
   int numero = 0;
-  for (const auto& [usuario, senha] : usuarios) {
-    rest().Credenciais(usuario, senha);
+  ComoMestreEComum([&](const std::string& usuario) {
     for (const Caso& caso : casos) {
-      SCOPED_TRACE(std::string(usuario) + ": " + caso.nome);
+      SCOPED_TRACE(usuario + ": " + caso.nome);
       const std::string pis = "0789000000" + std::to_string(10 + numero++);
       const int importado = Funcionario("Importado " + pis, caso.horario);
       DefinirPIS(importado, pis);
@@ -327,7 +335,7 @@ TEST_F(DiaDoTurnoTest, EachPunchGoesWithTheShiftItLiesNearest) {
       EXPECT_EQ(Dias(importado, caso.horario, "05/01/2026", "06/01/2026").first, caso.dias);
       EXPECT_EQ(Dias(digitado, caso.horario, "05/01/2026", "06/01/2026").first, caso.dias);
     }
-  }
+  });
 }
 
 // The roads a list of punches can take to the database.
@@ -390,17 +398,14 @@ TEST_F(DiaDoTurnoTest, AStretchCountsOnItsDayWhicheverRoadItsPunchesTook) {
        "05 05",
        "|//; 06:00 14:00|08:00/00:00/00:00; --:-- --:--|//"},
   };
-  CriarUsuarioComum("comum");
-  const std::pair<const char*, const char*> usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}};
   int numero = 0;
-  for (const auto& [usuario, senha] : usuarios) {
-    rest().Credenciais(usuario, senha);
+  ComoMestreEComum([&](const std::string& usuario) {
     for (const Caso& caso : casos) {
       for (const auto& [caminho, nomeCaminho] :
            {std::pair{CaminhoPontos::Importadas, "imported"}, std::pair{CaminhoPontos::UmaAUma, "typed one by one"},
             std::pair{CaminhoPontos::ParteDigitada, "typed in part"},
             std::pair{CaminhoPontos::Genericas, "generic inserts"}}) {
-        SCOPED_TRACE(std::string(usuario) + ": " + caso.nome + ", " + nomeCaminho);
+        SCOPED_TRACE(usuario + ": " + caso.nome + ", " + nomeCaminho);
         const std::string pis = "0912000000" + std::to_string(10 + numero++);
         const int funcionario = Funcionario("Func " + pis, caso.horario);
         DefinirPIS(funcionario, pis);
@@ -436,7 +441,7 @@ TEST_F(DiaDoTurnoTest, AStretchCountsOnItsDayWhicheverRoadItsPunchesTook) {
         EXPECT_EQ(Dias(funcionario, caso.horario, "04/01/2026", "06/01/2026").first, caso.folha);
       }
     }
-  }
+  });
 }
 
 }  // namespace
