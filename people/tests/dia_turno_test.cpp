@@ -153,15 +153,16 @@ TEST(DiaTurnoTest, AStretchBegunOffTheScheduleKeepsItsDay) {
        {diurnoTerca, noiteSegunda},
        {Momento(seg, 22), Momento(ter, 6), Momento(ter, 8), Momento(ter, 18)},
        {seg, seg, ter, ter}},
-      {"a minute nearer the night's end", {noiteSegunda, diurnoTerca},
+      {"a minute nearer the night's end",
+       {noiteSegunda, diurnoTerca},
        {Momento(seg, 22), Momento(ter, 6), Momento(ter, 7, 59)},
        {seg, seg, seg}},
-      {"a minute nearer the day shift", {noiteSegunda, diurnoTerca},
+      {"a minute nearer the day shift",
+       {noiteSegunda, diurnoTerca},
        {Momento(seg, 22), Momento(ter, 6), Momento(ter, 8, 1), Momento(ter, 18)},
        {seg, seg, ter, ter}},
   });
 }
-
 
 }  // namespace
 }  // namespace kvt::people::ponto

@@ -268,8 +268,8 @@ core::GanchosEscrita GanchosEscalas() {
 void DarDiaEfetivo(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
   nlohmann::ordered_json* campos = core::CamposDoDelta(delta);
   if (campos == nullptr || core::CampoComValor(core::CampoDoDelta(delta, "DDATA_EFETIVA"))) return;
-  const core::Parametros v = ValoresAposEscrita(ctx, kPontos.tabela, 0,
-                                                std::array<std::string_view, 2>{"NCHFUNCIONARIO", "DDATAHORAPONTO"}, delta);
+  const core::Parametros v = ValoresAposEscrita(
+      ctx, kPontos.tabela, 0, std::array<std::string_view, 2>{"NCHFUNCIONARIO", "DDATAHORAPONTO"}, delta);
   if (AlgumNulo(v)) return;
   const int funcionario = static_cast<int>(v[0].value.AsInteger());
   core::db::TravarLinhasEmOrdem(ctx.Conexao(), {{"TENTIDADES", funcionario}});

@@ -29,8 +29,7 @@ const Turno* TurnoDaMarcacao(Ms momento, const std::vector<Turno>& turnos) {
   Ms menorDistancia = kAlcanceTurno;
   for (const Turno& t : turnos) {
     const Ms distancia = Distancia(momento, t);
-    const bool precedeSoEste =
-        maisProximo != nullptr && momento < t.inicio && momento >= maisProximo->inicio;
+    const bool precedeSoEste = maisProximo != nullptr && momento < t.inicio && momento >= maisProximo->inicio;
     if (distancia < menorDistancia || (distancia == menorDistancia && precedeSoEste)) {
       menorDistancia = distancia;
       maisProximo = &t;
