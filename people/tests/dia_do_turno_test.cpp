@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/db/connection.h"
+#include "core/db/row_set.h"
 #include "people/tests/ponto_teste.h"
+#include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::people::testes {
 namespace {
@@ -95,6 +100,12 @@ class DiaDoTurnoTest : public PontoTest {
     return resumo + "faltam " + std::to_string(std::lround(faltantes * 1440)) + " min";
   }
 
+  // A punch of an AFD (ddMMyyyyHHmm) as typed in (dd/MM/yyyy HH:mm:ss).
+  static std::string MomentoDigitado(const std::string& m) {
+    return m.substr(0, 2) + "/" + m.substr(2, 2) + "/" + m.substr(4, 4) + " " + m.substr(8, 2) + ":" + m.substr(10, 2) +
+           ":00";
+  }
+
   // The punches (ddMMyyyyHHmm) in an AFD of the period for the employee of
   // `pis`, with `soNoArquivo` in the file too, and typed in for `digitado`.
   void ImportarEDigitar(const std::vector<std::string>& marcacoes, const std::string& pis, int digitado,
@@ -104,9 +115,7 @@ class DiaDoTurnoTest : public PontoTest {
     json linhas = json::array();
     for (const std::string& m : marcacoes) {
       arquivo.push_back({m, pis});
-      const std::string momento = m.substr(0, 2) + "/" + m.substr(2, 2) + "/" + m.substr(4, 4) + " " + m.substr(8, 2) +
-                                  ":" + m.substr(10, 2) + ":00";
-      linhas.push_back(LinhaPonto(digitado, momento, nullptr, empresa_));
+      linhas.push_back(LinhaPonto(digitado, MomentoDigitado(m), nullptr, empresa_));
     }
     for (const std::string& m : soNoArquivo) arquivo.push_back({m, pis});
     ASSERT_EQ(Importar("AFD.txt", Afd(arquivo), inicio, fim).CorpoOuErro(), "[true]");
@@ -146,6 +155,16 @@ class DiaDoTurnoTest : public PontoTest {
     };
     return {dias,
             minutos("QTDHORASTRABALHADAS") + "/" + minutos("QTDHORASEXTRAS") + "/" + minutos("QTDHORASFALTANTES")};
+  }
+
+  // Runs `passo` as the master, then as an ordinary user.
+  void ComoMestreEComum(const std::function<void(const std::string& usuario)>& passo) {
+    CriarUsuarioComum("comum");
+    const std::pair<const char*, const char*> usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}};
+    for (const auto& [usuario, senha] : usuarios) {
+      rest().Credenciais(usuario, senha);
+      passo(usuario);
+    }
   }
 
   int noturno_ = 0, noturnoComIntervalo_ = 0, cargoEscala_ = 0, trabalho_ = 0;
@@ -302,13 +321,10 @@ TEST_F(DiaDoTurnoTest, EachPunchGoesWithTheShiftItLiesNearest) {
         "060120261700"},
        "08:00 12:00 13:00 17:00|08:00/00:00/00:00; 08:00 12:00 13:00 17:00|08:00/00:00/00:00"},
   };
-  CriarUsuarioComum("comum");
-  const std::pair<const char*, const char*> usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}};
   int numero = 0;
-  for (const auto& [usuario, senha] : usuarios) {
-    rest().Credenciais(usuario, senha);
+  ComoMestreEComum([&](const std::string& usuario) {
     for (const Caso& caso : casos) {
-      SCOPED_TRACE(std::string(usuario) + ": " + caso.nome);
+      SCOPED_TRACE(usuario + ": " + caso.nome);
       const std::string pis = "0789000000" + std::to_string(10 + numero++);
       const int importado = Funcionario("Importado " + pis, caso.horario);
       DefinirPIS(importado, pis);
@@ -319,7 +335,113 @@ TEST_F(DiaDoTurnoTest, EachPunchGoesWithTheShiftItLiesNearest) {
       EXPECT_EQ(Dias(importado, caso.horario, "05/01/2026", "06/01/2026").first, caso.dias);
       EXPECT_EQ(Dias(digitado, caso.horario, "05/01/2026", "06/01/2026").first, caso.dias);
     }
-  }
+  });
+}
+
+// The roads a list of punches can take to the database.
+enum class CaminhoPontos {
+  Importadas,     // all in one AFD
+  UmaAUma,        // typed in one by one, in time order
+  ParteDigitada,  // the first ones typed in one by one, the rest in an AFD
+  Genericas       // the generic insert, one by one, without a working day
+};
+
+// Sunday a day off and Monday to Friday 06:00-14:00; or a night from
+// Monday 22:00 to Tuesday 06:00 and Tuesday's shift of 10:00-18:00. A
+// stretch counts on its own day whichever road its punches took: the same
+// punches get the same working days and the same sheet imported, typed in
+// one by one, typed in part and imported in part (the import reads the
+// punches stored around its own) or inserted one by one through the
+// generic insert without a working day, by the master and by an ordinary
+// user.
+TEST_F(DiaDoTurnoTest, AStretchCountsOnItsDayWhicheverRoadItsPunchesTook) {
+  const int manhas = Horario("Manhãs", 0);
+  const int cicloManhas = Ciclo(manhas, 1);
+  for (int dia = 2; dia <= 6; ++dia) Evento(cicloManhas, dia - 1, dia, "6e0/24", dia, "14e0/24");
+  const int noiteEDia = Horario("Noite e dia", 0);
+  const int cicloNoiteEDia = Ciclo(noiteEDia, 1);
+  Evento(cicloNoiteEDia, 1, 2, "22e0/24", 3, "6e0/24");
+  Evento(cicloNoiteEDia, 2, 3, "10e0/24", 3, "18e0/24");
+  struct Caso {
+    const char* nome;
+    int horario;
+    std::vector<std::string> marcacoes;  // ddMMyyyyHHmm, in time order
+    std::size_t digitadasAntes;          // typed in before the import of the rest
+    const char* diasEfetivos;            // each punch's working day, in time order
+    const char* folha;                   // Sunday; Monday; Tuesday: punches|total/extra/missing
+  } casos[] = {
+      // 03:00 lies within reach of Monday's shift, but the stretch began on
+      // the day off.
+      {"a day off's night, then Monday's shift",
+       manhas,
+       {"040120262300", "050120260300", "050120260600", "050120261400"},
+       1,
+       "04 04 05 05",
+       "23:00 03:00|04:00/04:00/00:00; 06:00 14:00|08:00/00:00/00:00; --:-- --:--|//"},
+      // 08:00 lies 2 hours after the night and 2 hours before the day shift.
+      {"a punch as near a night's end and a day shift's start",
+       noiteEDia,
+       {"050120262200", "060120260600", "060120260800", "060120261800"},
+       2,
+       "05 05 06 06",
+       "|//; 22:00 06:00|08:00/00:00/00:00; 08:00 18:00|10:00/02:00/00:00"},
+      {"a plain night",
+       noiteEDia,
+       {"050120262200", "060120260600"},
+       1,
+       "05 05",
+       "|//; 22:00 06:00|08:00/00:00/00:00; --:-- --:--|//"},
+      {"a plain day shift",
+       manhas,
+       {"050120260600", "050120261400"},
+       1,
+       "05 05",
+       "|//; 06:00 14:00|08:00/00:00/00:00; --:-- --:--|//"},
+  };
+  int numero = 0;
+  ComoMestreEComum([&](const std::string& usuario) {
+    for (const Caso& caso : casos) {
+      for (const auto& [caminho, nomeCaminho] :
+           {std::pair{CaminhoPontos::Importadas, "imported"}, std::pair{CaminhoPontos::UmaAUma, "typed one by one"},
+            std::pair{CaminhoPontos::ParteDigitada, "typed in part"},
+            std::pair{CaminhoPontos::Genericas, "generic inserts"}}) {
+        SCOPED_TRACE(usuario + ": " + caso.nome + ", " + nomeCaminho);
+        const std::string pis = "0912000000" + std::to_string(10 + numero++);
+        const int funcionario = Funcionario("Func " + pis, caso.horario);
+        DefinirPIS(funcionario, pis);
+        const std::size_t digitadas = caminho == CaminhoPontos::Importadas      ? 0
+                                      : caminho == CaminhoPontos::ParteDigitada ? caso.digitadasAntes
+                                                                                : caso.marcacoes.size();
+        for (std::size_t i = 0; i < digitadas; ++i) {
+          const std::string momento = MomentoDigitado(caso.marcacoes[i]);
+          const Resposta r = caminho == CaminhoPontos::Genericas
+                                 ? kvt::teste::InserirRest(rest(), "TBD_RegistroPonto",
+                                                           {{"NCHFUNCIONARIO", funcionario},
+                                                            {"DDATAHORAPONTO", momento},
+                                                            {"NTIPO_REGISTRO", "I"},
+                                                            {"NCHEMPRESA", empresa_}})
+                                 : InserirPontos(json::array({LinhaPonto(funcionario, momento, nullptr, empresa_)}));
+          ASSERT_EQ(r.status, 200) << r.corpo;
+        }
+        std::vector<std::pair<std::string, std::string>> arquivo;
+        for (std::size_t i = digitadas; i < caso.marcacoes.size(); ++i) arquivo.push_back({caso.marcacoes[i], pis});
+        if (!arquivo.empty()) {
+          ASSERT_EQ(Importar("AFD.txt", Afd(arquivo), "04/01/2026", "09/01/2026").CorpoOuErro(), "[true]");
+        }
+
+        std::string dias;
+        const core::db::RowSet efetivos = ctx().Conexao().Query(
+            "SELECT EXTRACT(DAY FROM DDATA_EFETIVA) FROM TPONTOS_FUNCIONARIOS WHERE NCHFUNCIONARIO = " +
+            std::to_string(funcionario) + " ORDER BY DDATAHORAPONTO");
+        for (std::size_t i = 0; i < efetivos.RecordCount(); ++i) {
+          const std::string dia = std::to_string(efetivos.AsInteger(i, 0));
+          dias += (i ? " " : "") + std::string(dia.size() < 2 ? "0" : "") + dia;
+        }
+        EXPECT_EQ(dias, caso.diasEfetivos);
+        EXPECT_EQ(Dias(funcionario, caso.horario, "04/01/2026", "06/01/2026").first, caso.folha);
+      }
+    }
+  });
 }
 
 }  // namespace

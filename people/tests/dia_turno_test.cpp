@@ -22,10 +22,16 @@ struct Caso {
   std::vector<std::int64_t> dias;
 };
 
+// Each case's days, and each punch's day read from the punches up to it
+// alone, as when typed in one by one: the punches after one never move it.
 void Conferir(const std::vector<Caso>& casos) {
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
     EXPECT_EQ(DiasDasMarcacoes(caso.momentos, caso.turnos), caso.dias);
+    for (std::size_t n = 1; n <= caso.momentos.size(); ++n) {
+      const std::vector<Ms> ate(caso.momentos.begin(), caso.momentos.begin() + static_cast<std::ptrdiff_t>(n));
+      EXPECT_EQ(DiasDasMarcacoes(ate, caso.turnos).back(), caso.dias[n - 1]) << "punch " << n << " typed in";
+    }
   }
 }
 
@@ -115,6 +121,48 @@ TEST(DiaTurnoTest, ANightIsOneStretchWhateverItsLength) {
   });
 }
 
+// Work begun off the schedule stays on its own day however near a later
+// shift it ends; only a punch within that shift's span starts the shift's
+// work. A punch as near two shifts goes to the one it precedes.
+TEST(DiaTurnoTest, AStretchBegunOffTheScheduleKeepsItsDay) {
+  const std::int64_t dom = kSegunda - 1, seg = kSegunda, ter = kSegunda + 1;
+  // Monday to Friday 06:00-14:00; Sunday a day off.
+  const std::vector<Turno> manhas = {{Momento(seg, 6), Momento(seg, 14), seg},
+                                     {Momento(ter, 6), Momento(ter, 14), ter}};
+  const Turno noiteSegunda{Momento(seg, 22), Momento(ter, 6), seg};
+  const Turno diurnoTerca{Momento(ter, 10), Momento(ter, 18), ter};
+  Conferir({
+      {"a day off's night, then Monday's shift",
+       manhas,
+       {Momento(dom, 23), Momento(seg, 3), Momento(seg, 6), Momento(seg, 14)},
+       {dom, dom, seg, seg}},
+      {"a day off's night ending within reach of Monday's shift",
+       manhas,
+       {Momento(dom, 23), Momento(seg, 3), Momento(seg, 5, 30)},
+       {dom, dom, dom}},
+      {"an early arrival alone is the shift's", manhas, {Momento(seg, 3), Momento(seg, 14)}, {seg, seg}},
+      {"a day off's night and Monday's shift late by 15 minutes",
+       manhas,
+       {Momento(dom, 23), Momento(seg, 3), Momento(seg, 6, 15), Momento(seg, 14)},
+       {dom, dom, seg, seg}},
+      {"between a night and a day shift, as near both",
+       {noiteSegunda, diurnoTerca},
+       {Momento(seg, 22), Momento(ter, 6), Momento(ter, 8), Momento(ter, 18)},
+       {seg, seg, ter, ter}},
+      {"the same, the shifts listed the other way",
+       {diurnoTerca, noiteSegunda},
+       {Momento(seg, 22), Momento(ter, 6), Momento(ter, 8), Momento(ter, 18)},
+       {seg, seg, ter, ter}},
+      {"a minute nearer the night's end",
+       {noiteSegunda, diurnoTerca},
+       {Momento(seg, 22), Momento(ter, 6), Momento(ter, 7, 59)},
+       {seg, seg, seg}},
+      {"a minute nearer the day shift",
+       {noiteSegunda, diurnoTerca},
+       {Momento(seg, 22), Momento(ter, 6), Momento(ter, 8, 1), Momento(ter, 18)},
+       {seg, seg, ter, ter}},
+  });
+}
 
 }  // namespace
 }  // namespace kvt::people::ponto

@@ -2,8 +2,8 @@
 // file imported together stores each punch once, one closing of a period
 // wins while the others are refused, a closing and a change of the
 // employee's schedule leave the closed week as it was closed, and punches
-// typed in for the same employees in any order are all stored. Each round is
-// checked over SQL and the sheets.
+// typed in or inserted for the same employees in any order are all stored.
+// Each round is checked over SQL and the sheets.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,24 @@ class PontoCorridaTest : public PontoTest {
   void SetUp() override {
     PontoTest::SetUp();
     DefinirPIS(ana_, kPisAna);
+  }
+
+  // Ten rounds of 2 and then 8 clients, as the master and as an ordinary
+  // user, each round from no punches: `chamada` gives a client's call,
+  // `conferir` checks a round's answers knowing its count of clients.
+  void RodadasDePontos(const std::function<ChamadaCorrida(int cliente)>& chamada,
+                       const std::function<void(int clientes, const std::vector<RespostaRest>&)>& conferir) {
+    CriarUsuarioComum("comum");
+    const UsuarioCorrida usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}};
+    for (const UsuarioCorrida& u : usuarios) {
+      for (const int clientes : {2, 8}) {
+        SCOPED_TRACE(std::string(u.usuario) + ", " + std::to_string(clientes) + " clients");
+        kvt::teste::CorridaRest(
+            Porta(), u.usuario, u.senha, clientes, 10, [&](int) { Executar("DELETE FROM TPONTOS_FUNCIONARIOS"); },
+            [&](int cliente, int) { return chamada(cliente); },
+            [&](int, const std::vector<RespostaRest>& respostas) { conferir(clientes, respostas); });
+      }
+    }
   }
 
   // A refusal a losing client may get: the method's own, or a conflict
@@ -214,34 +232,49 @@ TEST_F(PontoCorridaTest, AClosingAndAScheduleChangeAtOnceLeaveTheClosedWeekAsClo
 // every client is answered with success (none waits for another until the
 // lock time-out) and every punch is stored.
 TEST_F(PontoCorridaTest, PunchesTypedInForTwoEmployeesInOppositeOrdersAreAllStored) {
-  CriarUsuarioComum("comum");
   const int bia = Funcionario("Bia", horario_);
-  const UsuarioCorrida usuarios[] = {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}};
-  for (const UsuarioCorrida& u : usuarios) {
-    for (const int clientes : {2, 8}) {
-      SCOPED_TRACE(std::string(u.usuario) + ", " + std::to_string(clientes) + " clients");
-      kvt::teste::CorridaRest(
-          Porta(), u.usuario, u.senha, clientes, 10, [&](int) { Executar("DELETE FROM TPONTOS_FUNCIONARIOS"); },
-          [&](int cliente, int) {
-            // Each client its own minute of 12/01, Ana first or Bia first.
-            char momento[32];
-            std::snprintf(momento, sizeof momento, "12/01/2026 08:%02d:00", cliente);
-            nlohmann::json linhas = nlohmann::json::array(
-                {LinhaPonto(ana_, momento, nullptr, empresa_), LinhaPonto(bia, momento, nullptr, empresa_)});
-            if (cliente % 2 == 1) std::swap(linhas[0], linhas[1]);
-            return ChamadaCorrida{"TdmServerFuncionarios", "UpdateInserirRegistrosPonto", {}, CorpoPontos(linhas)};
-          },
-          [&](int, const std::vector<RespostaRest>& respostas) {
-            for (const RespostaRest& r : respostas) EXPECT_EQ(r.CorpoOuErro(), "[true]");
-            EXPECT_EQ(
-                Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFUNCIONARIO = " + std::to_string(ana_)),
-                clientes);
-            EXPECT_EQ(
-                Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFUNCIONARIO = " + std::to_string(bia)),
-                clientes);
-          });
-    }
-  }
+  RodadasDePontos(
+      [&](int cliente) {
+        // Each client its own minute of 12/01, Ana first or Bia first.
+        char momento[32];
+        std::snprintf(momento, sizeof momento, "12/01/2026 08:%02d:00", cliente);
+        nlohmann::json linhas = nlohmann::json::array(
+            {LinhaPonto(ana_, momento, nullptr, empresa_), LinhaPonto(bia, momento, nullptr, empresa_)});
+        if (cliente % 2 == 1) std::swap(linhas[0], linhas[1]);
+        return ChamadaCorrida{"TdmServerFuncionarios", "UpdateInserirRegistrosPonto", {}, CorpoPontos(linhas)};
+      },
+      [&](int clientes, const std::vector<RespostaRest>& respostas) {
+        for (const RespostaRest& r : respostas) EXPECT_EQ(r.CorpoOuErro(), "[true]");
+        EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFUNCIONARIO = " + std::to_string(ana_)),
+                  clientes);
+        EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE NCHFUNCIONARIO = " + std::to_string(bia)),
+                  clientes);
+      });
+}
+
+// Punches of one employee written by clients at once through the generic
+// insert without a working day, as the master and as an ordinary user:
+// each locks the employee before reading the punches around its own, so
+// every client is answered with success and every punch counts on
+// Monday's shift.
+TEST_F(PontoCorridaTest, PunchesInsertedGenericallyAtOnceAllCountOnTheirShift) {
+  RodadasDePontos(
+      [&](int cliente) {
+        // Each client its own hour of Ana's Monday, 08:00 to 15:00.
+        char momento[32];
+        std::snprintf(momento, sizeof momento, "05/01/2026 %02d:00:00", 8 + cliente);
+        return ChamadaCorrida{"TServerMethods",
+                              "AcceptInserirDados",
+                              {},
+                              kvt::teste::DeltaRest("TBD_RegistroPonto", {{"NCHFUNCIONARIO", ana_},
+                                                                          {"DDATAHORAPONTO", momento},
+                                                                          {"NTIPO_REGISTRO", "I"},
+                                                                          {"NCHEMPRESA", empresa_}})};
+      },
+      [&](int clientes, const std::vector<RespostaRest>& respostas) {
+        for (const RespostaRest& r : respostas) EXPECT_EQ(r.status, 200) << r.corpo;
+        EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS WHERE DDATA_EFETIVA = '2026-01-05'"), clientes);
+      });
 }
 
 // Two employees merged into each other at the same moment (ControlarExclusao

@@ -11,9 +11,12 @@
 #include "core/context/request_context.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/campo_delta.h"
 #include "core/json/parametros_json.h"
 #include "core/tables/recusa_exclusao.h"
 #include "core/types/regional.h"
+#include "core/types/tipos.h"
+#include "people/timeclock/dia_turno.h"
 
 namespace kvt::people {
 namespace {
@@ -258,7 +261,33 @@ core::GanchosEscrita GanchosEscalas() {
   core::RegistrarRecusaExclusao(kEscalas.tabela, &RecusarExclusaoEmPeriodoFechado<kEscalas>);
   return Ganchos<&ExigirEscalaUnicaEmPeriodoAberto>();
 }
-core::GanchosEscrita GanchosPontos() { return GanchosPeriodoFechado<kPontos>(); }
+// A punch inserted without its working day gets the time clock's
+// (dia_turno.h), as one typed in does, before its days are checked. The
+// employee is locked first, so the punches read around it are those every
+// writer before it left.
+void DarDiaEfetivo(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
+  nlohmann::ordered_json* campos = core::CamposDoDelta(delta);
+  if (campos == nullptr || core::CampoComValor(core::CampoDoDelta(delta, "DDATA_EFETIVA"))) return;
+  const core::Parametros v = ValoresAposEscrita(
+      ctx, kPontos.tabela, 0, std::array<std::string_view, 2>{"NCHFUNCIONARIO", "DDATAHORAPONTO"}, delta);
+  if (AlgumNulo(v)) return;
+  const int funcionario = static_cast<int>(v[0].value.AsInteger());
+  core::db::TravarLinhasEmOrdem(ctx.Conexao(), {{"TENTIDADES", funcionario}});
+  const core::DateTime dia = ponto::DiaDaMarcacao(ctx, funcionario, v[1].value.AsDateTime());
+  nlohmann::ordered_json* campo = core::CampoDoDelta(delta, "DDATA_EFETIVA");
+  if (campo == nullptr) campo = &(*campos)["DDATA_EFETIVA"];
+  *campo = nlohmann::ordered_json::array({core::Regional().FormatDate(dia), core::tdpDate, 0});
+}
+
+core::GanchosEscrita GanchosPontos() {
+  core::GanchosEscrita ganchos = GanchosPeriodoFechado<kPontos>();
+  ganchos.ConsistirInsert = [](core::RequestContext& ctx, nlohmann::ordered_json& delta) {
+    DarDiaEfetivo(ctx, delta);
+    ExigirLinhaEmPeriodoAberto<kPontos>(ctx, 0, delta);
+    return true;
+  };
+  return ganchos;
+}
 core::GanchosEscrita GanchosFaltas() { return GanchosPeriodoFechado<kFaltas>(); }
 core::GanchosEscrita GanchosAmamentacao() { return GanchosPeriodoFechado<kAmamentacao>(); }
 

@@ -20,13 +20,17 @@ Ms Distancia(Ms momento, const Turno& t) {
 }
 
 // The shift a punch belongs to: the nearest one less than kAlcanceTurno
-// away; none when no shift lies that near (work off the schedule).
+// away; of two as near, the one the punch precedes (08:00, between a night
+// ending at 06:00 and a shift starting at 10:00, is the early arrival of
+// the day's shift); none when no shift lies that near (work off the
+// schedule).
 const Turno* TurnoDaMarcacao(Ms momento, const std::vector<Turno>& turnos) {
   const Turno* maisProximo = nullptr;
   Ms menorDistancia = kAlcanceTurno;
   for (const Turno& t : turnos) {
     const Ms distancia = Distancia(momento, t);
-    if (distancia < menorDistancia) {
+    const bool precedeSoEste = maisProximo != nullptr && momento < t.inicio && momento >= maisProximo->inicio;
+    if (distancia < menorDistancia || (distancia == menorDistancia && precedeSoEste)) {
       menorDistancia = distancia;
       maisProximo = &t;
     }
@@ -34,34 +38,14 @@ const Turno* TurnoDaMarcacao(Ms momento, const std::vector<Turno>& turnos) {
   return maisProximo;
 }
 
-// The shift whose span a stretch from `primeira` to `ultima` overlaps most
-// (a stretch of one punch overlaps the shift it lies in by 0); none when it
-// meets no shift.
-const Turno* TurnoSobreposto(Ms primeira, Ms ultima, const std::vector<Turno>& turnos) {
-  const Turno* melhor = nullptr;
-  Ms maiorSobreposicao = -1;
-  for (const Turno& t : turnos) {
-    if (primeira > t.fim || ultima < t.inicio) continue;
-    const Ms sobreposicao = std::min(ultima, t.fim) - std::max(primeira, t.inicio);
-    if (sobreposicao > maiorSobreposicao) {
-      maiorSobreposicao = sobreposicao;
-      melhor = &t;
-    }
-  }
-  return melhor;
-}
-
-// A stretch of work as it is gathered: its first punch, the shift its
-// punches belong to, and whether every one of them does.
+// A stretch of work as it is gathered: its first punch and the shift that
+// punch belongs to, none for work begun off the schedule. Only the first
+// punch decides the stretch's shift, so a punch's day never waits for the
+// punches after it: typed one by one or imported together, the same
+// punches get the same days.
 struct Trecho {
   std::size_t inicio = 0;
   const Turno* turno = nullptr;
-  bool todasDoTurno = true;
-
-  void Acrescentar(const Turno* daMarcacao) {
-    if (daMarcacao != nullptr) turno = daMarcacao;
-    todasDoTurno = todasDoTurno && daMarcacao != nullptr;
-  }
 };
 
 // Whether a punch at `momento`, belonging to `turno` (or to none), goes on
@@ -71,9 +55,9 @@ struct Trecho {
 // shift's punches, a punch of none continues the stretch only within the
 // shift's reach of the punch before, so a night's out-punch and the
 // afternoon's in-punch are two stretches. Work off the schedule keeps the
-// 8-hour rule, and may end in a shift's margin (a night off the schedule
-// closed near the next morning's shift), but a punch within a shift's own
-// span is that shift's work.
+// 8-hour rule and may end in a shift's margin without becoming that
+// shift's work (a night begun on a day off and closed at 03:00, before a
+// 06:00 shift), but a punch within a shift's own span is that shift's work.
 bool Continua(const Trecho& trecho, Ms anterior, Ms momento, const Turno* turno) {
   if (trecho.turno != nullptr) {
     return turno != nullptr ? turno == trecho.turno : momento - anterior < kAlcanceTurno;
@@ -82,14 +66,10 @@ bool Continua(const Trecho& trecho, Ms anterior, Ms momento, const Turno* turno)
   return momento - anterior < kIntervaloNovaJornada;
 }
 
-// The day a stretch counts for: its shift's when every punch belongs to
-// that shift, otherwise the day of the shift it overlaps most, or of its
-// first punch when it meets none (a night off the schedule whose
-// out-punch lies near the next morning's shift stays the night's).
-std::int64_t DiaDoTrecho(const Trecho& trecho, Ms primeira, Ms ultima, const std::vector<Turno>& turnos) {
-  if (trecho.turno != nullptr && trecho.todasDoTurno) return trecho.turno->dia;
-  const Turno* sobreposto = TurnoSobreposto(primeira, ultima, turnos);
-  return sobreposto != nullptr ? sobreposto->dia : DiaDe(primeira);
+// The day a stretch counts for: its shift's, or the day of its first punch
+// for work begun off the schedule.
+std::int64_t DiaDoTrecho(const Trecho& trecho, Ms primeira) {
+  return trecho.turno != nullptr ? trecho.turno->dia : DiaDe(primeira);
 }
 
 // An event of a schedule's cycle, in milliseconds from the start of its
@@ -179,18 +159,17 @@ std::vector<Turno> TurnosDoHorario(core::RequestContext& ctx, int horario, core:
 std::vector<std::int64_t> DiasDasMarcacoes(const std::vector<Ms>& momentos, const std::vector<Turno>& turnos) {
   std::vector<std::int64_t> dias(momentos.size());
   const auto fechar = [&](const Trecho& trecho, std::size_t fim) {
-    const std::int64_t dia = DiaDoTrecho(trecho, momentos[trecho.inicio], momentos[fim - 1], turnos);
+    const std::int64_t dia = DiaDoTrecho(trecho, momentos[trecho.inicio]);
     std::fill(dias.begin() + static_cast<std::ptrdiff_t>(trecho.inicio),
               dias.begin() + static_cast<std::ptrdiff_t>(fim), dia);
   };
   Trecho trecho;
   for (std::size_t i = 0; i < momentos.size(); ++i) {
     const Turno* turno = TurnoDaMarcacao(momentos[i], turnos);
-    if (i > 0 && !Continua(trecho, momentos[i - 1], momentos[i], turno)) {
-      fechar(trecho, i);
-      trecho = Trecho{i};
+    if (i == 0 || !Continua(trecho, momentos[i - 1], momentos[i], turno)) {
+      if (i > 0) fechar(trecho, i);
+      trecho = Trecho{i, turno};
     }
-    trecho.Acrescentar(turno);
   }
   if (!momentos.empty()) fechar(trecho, momentos.size());
   return dias;
@@ -223,23 +202,39 @@ std::vector<EventoDeOutroDia> EventosDeOutroDia(core::RequestContext& ctx, int h
   return movidos;
 }
 
-core::DateTime DiaDaMarcacao(core::RequestContext& ctx, int funcionario, core::DateTime momento) {
-  const Ms novo = ParaMs(momento.Serial());
+std::vector<std::int64_t> DiasDasMarcacoesNovas(core::RequestContext& ctx, int funcionario,
+                                                const std::vector<Ms>& novas) {
+  if (novas.empty()) return {};
+  const auto [primeira, ultima] = std::minmax_element(novas.begin(), novas.end());
+  const core::DateTime de(ParaDias(*primeira));
+  const core::DateTime ate(ParaDias(*ultima));
   core::Parametros p;
   p.ParamByName("FUNCIONARIO").SetInteger(funcionario);
-  p.ParamByName("DE").SetDateTime(core::DateTime(momento.Serial() - 1));
-  p.ParamByName("ATE").SetDateTime(core::DateTime(momento.Serial() + 1));
+  p.ParamByName("DE").SetDateTime(core::DateTime(de.Serial() - 1));
+  p.ParamByName("ATE").SetDateTime(core::DateTime(ate.Serial() + 1));
   const core::db::RowSet r = ctx.Conexao().Query(
       "SELECT DDATAHORAPONTO FROM TPONTOS_FUNCIONARIOS\r\n"
       " WHERE NCHFUNCIONARIO = :FUNCIONARIO AND DDATAHORAPONTO >= :DE AND DDATAHORAPONTO <= :ATE\r\n"
       "   AND COALESCE(LDESCONSIDERADO, 0) = 0",
       &p);
-  std::vector<Ms> momentos = {novo};
+  std::vector<Ms> momentos = novas;
   for (std::size_t i = 0; i < r.RecordCount(); ++i) momentos.push_back(ParaMs(r.AsDateTime(i, 0).Serial()));
+  // A punch stored already at a moment of a new one is the same punch.
   std::sort(momentos.begin(), momentos.end());
-  const std::vector<std::int64_t> dias = DiasDasMarcacoes(momentos, LerTurnos(ctx, funcionario, momento, momento));
-  const auto posicao = std::lower_bound(momentos.begin(), momentos.end(), novo) - momentos.begin();
-  return core::DateTime(static_cast<double>(dias[static_cast<std::size_t>(posicao)]));
+  momentos.erase(std::unique(momentos.begin(), momentos.end()), momentos.end());
+  const std::vector<std::int64_t> dias = DiasDasMarcacoes(momentos, LerTurnos(ctx, funcionario, de, ate));
+  std::vector<std::int64_t> diasNovas;
+  diasNovas.reserve(novas.size());
+  for (const Ms nova : novas) {
+    const auto posicao = std::lower_bound(momentos.begin(), momentos.end(), nova) - momentos.begin();
+    diasNovas.push_back(dias[static_cast<std::size_t>(posicao)]);
+  }
+  return diasNovas;
+}
+
+core::DateTime DiaDaMarcacao(core::RequestContext& ctx, int funcionario, core::DateTime momento) {
+  const std::int64_t dia = DiasDasMarcacoesNovas(ctx, funcionario, {ParaMs(momento.Serial())}).front();
+  return core::DateTime(static_cast<double>(dia));
 }
 
 }  // namespace kvt::people::ponto

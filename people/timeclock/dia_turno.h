@@ -4,17 +4,21 @@
 // punches by that day) show the same whichever road the punches took.
 //
 // Each punch belongs to the planned shift it lies nearest, when one lies
-// within kAlcanceTurno of it (an early arrival, a night closed late); the
-// count of punches decides nothing, so a double tap, a missing out-punch or
-// an afternoon's work after a night leave the other punches where they
-// belong. An employee's punches fall into stretches of work: the punches of
-// one shift are one stretch however far apart (a night across midnight is
-// one day's work), and punches no shift claims continue a stretch only
-// while close to the punch before. A stretch counts for its shift's day:
-// for a rostered employee the day the roster stores the shift on, for a
-// scheduled one the day the scheduled shift starts. A stretch no shift
-// claims whole counts for the day of the shift it overlaps most, or of its
-// first punch.
+// within kAlcanceTurno of it (an early arrival, a night closed late), and
+// of two as near to the one it precedes; the count of punches decides
+// nothing, so a double tap, a missing out-punch or an afternoon's work
+// after a night leave the other punches where they belong. An employee's
+// punches fall into stretches of work: the punches of one shift are one
+// stretch however far apart (a night across midnight is one day's work),
+// and punches no shift claims continue a stretch only while close to the
+// punch before. A stretch counts for the shift of its first punch: for a
+// rostered employee the day the roster stores the shift on, for a
+// scheduled one the day the scheduled shift starts. A stretch begun off
+// the schedule (on a day off, between shifts) counts for the day of its
+// first punch, even when it ends within reach of a later shift; a punch
+// within that shift's own span starts the shift's stretch. As only the
+// punches before a punch decide its day, the same punches get the same
+// days whether they are imported together or typed in one by one.
 
 #include <cstdint>
 #include <vector>
@@ -67,9 +71,14 @@ struct EventoDeOutroDia {
 };
 std::vector<EventoDeOutroDia> EventosDeOutroDia(core::RequestContext& ctx, int horario);
 
-// The day of one punch typed in at `momento`, taken with the employee's
-// stored punches of the day before to the day after (the disregarded ones
-// aside).
+// The day of each punch of `novas` (the employee's punches about to be
+// stored, in any order), taken with the employee's stored punches from a
+// day before the first to a day after the last (the disregarded ones
+// aside): an import and punches typed in read the same stretches.
+std::vector<std::int64_t> DiasDasMarcacoesNovas(core::RequestContext& ctx, int funcionario,
+                                                const std::vector<Ms>& novas);
+
+// The day of one punch typed in at `momento`, by DiasDasMarcacoesNovas.
 core::DateTime DiaDaMarcacao(core::RequestContext& ctx, int funcionario, core::DateTime momento);
 
 }  // namespace kvt::people::ponto

@@ -110,22 +110,19 @@ std::set<int> IdentificarFuncionarios(core::RequestContext& ctx, std::vector<Mar
 }
 
 // The working day of each AFD punch, by the one rule of the time clock
-// (dia_turno.h), each employee's punches taken in time order.
-std::vector<DateTime> DiasEfetivos(core::RequestContext& ctx, const std::vector<MarcacaoArquivo>& marcacoes,
-                                   DateTime inicio, DateTime fim) {
+// (dia_turno.h), each employee's punches taken with those stored around
+// them (typed in, of a closed period, of an earlier import's next
+// morning), as a punch typed in is.
+std::vector<DateTime> DiasEfetivos(core::RequestContext& ctx, const std::vector<MarcacaoArquivo>& marcacoes) {
   std::map<int, std::vector<std::size_t>> porFuncionario;
   for (std::size_t i = 0; i < marcacoes.size(); ++i) {
     if (marcacoes[i].funcionario != 0) porFuncionario[marcacoes[i].funcionario].push_back(i);
   }
   std::vector<DateTime> dias(marcacoes.size());
-  for (auto& [funcionario, indices] : porFuncionario) {
-    std::stable_sort(indices.begin(), indices.end(), [&](std::size_t a, std::size_t b) {
-      return marcacoes[a].momento.Serial() < marcacoes[b].momento.Serial();
-    });
+  for (const auto& [funcionario, indices] : porFuncionario) {
     std::vector<ponto::Ms> momentos;
     for (const std::size_t i : indices) momentos.push_back(ponto::ParaMs(marcacoes[i].momento.Serial()));
-    const std::vector<std::int64_t> numeros =
-        ponto::DiasDasMarcacoes(momentos, ponto::LerTurnos(ctx, funcionario, inicio, fim + 1));
+    const std::vector<std::int64_t> numeros = ponto::DiasDasMarcacoesNovas(ctx, funcionario, momentos);
     for (std::size_t j = 0; j < indices.size(); ++j) dias[indices[j]] = DateTime(static_cast<double>(numeros[j]));
   }
   return dias;
@@ -387,7 +384,7 @@ rest::ResultadoRest TdmServerFuncionarios::UpdateImportarArquivoPortaria1510(int
   comManhaSeguinte.ParamByName("FIM").SetDateTime(fim + 2);
   MarcacoesGravadas gravadas(ctx, funcionarios, empresa, comManhaSeguinte);
   const bool afdt = !leitor.AFDT().Detalhe.empty();
-  const std::vector<DateTime> dias = afdt ? std::vector<DateTime>() : DiasEfetivos(ctx, marcacoes, inicio, fim);
+  const std::vector<DateTime> dias = afdt ? std::vector<DateTime>() : DiasEfetivos(ctx, marcacoes);
   const PeriodosFechados fechados(ctx, periodo);
   DiasDeixados deixados;
   bool algumaAberta = false;
