@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <optional>
+#include <iterator>
 
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
@@ -11,6 +11,7 @@
 #include "core/sql/montagem_sql.h"
 #include "core/system_tables/nome_usuario.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/text/ascii.h"
 #include "core/text/utf8.h"
 
 namespace kvt::core {
@@ -37,36 +38,6 @@ void NomeParaBusca(Parametro* p) {
   if (p) p->SetText(NomeUsuarioBuscado(p->value.AsText()));
 }
 
-// The name a delta writes, stored as a person reads it, with its compared
-// form beside it: TNOME_NORMAL is the server's, whatever a client sends
-// there. Answers the name sent, or nothing when the delta writes no name.
-std::optional<std::string> NormalizarNomeDoDelta(nlohmann::ordered_json& delta) {
-  nlohmann::ordered_json* campos = CamposDoDelta(delta);
-  if (!campos) return std::nullopt;
-  if (nlohmann::ordered_json* normal = CampoDoDelta(delta, kNomeNormal)) {
-    for (auto it = campos->begin(); it != campos->end(); ++it) {
-      if (&it.value() == normal) {
-        campos->erase(it);
-        break;
-      }
-    }
-  }
-  nlohmann::ordered_json* nome = CampoDoDelta(delta, kNome);
-  if (!nome) return std::nullopt;
-  const Parametros valores = ParametrosDoDelta(delta);
-  const Parametro* enviado = valores.FindParam(kNome);
-  if (!enviado || enviado->IsNull()) {
-    (*campos)[kNomeNormal] = nlohmann::ordered_json::array({nullptr, 1, 0});
-    return std::nullopt;
-  }
-  std::string texto = enviado->value.AsText();
-  const NomeUsuario forma = NomeUsuarioParaGravar(texto);
-  nlohmann::ordered_json& valor = nome->is_array() && !nome->empty() ? (*nome)[0] : *nome;
-  valor = forma.gravado;
-  (*campos)[kNomeNormal] = nlohmann::ordered_json::array({forma.comparado, 1, 0});
-  return texto;
-}
-
 // The refusal of a name another user has, naming that user, or nothing.
 void RecusarNomeDeOutro(RequestContext& ctx, int chave, const std::string& enviado, const std::string& comparado) {
   Parametros p;
@@ -80,17 +51,6 @@ void RecusarNomeDeOutro(RequestContext& ctx, int chave, const std::string& envia
       "O nome %s já é do usuário %s (código %d): dois usuários não podem ter nomes que se leem iguais, nem com "
       "outras maiúsculas, espaços ou formas das mesmas letras.",
       TextoParaMensagem(enviado), TextoParaMensagem(outro.AsText(0, 1)), static_cast<int>(outro.AsInteger(0, 0)));
-}
-
-// The generic writes' check of a name: stored as a person reads it, and
-// refused when another user has it. The index IUSUARIOS_NOME_NORMAL backs
-// the check against writes that raced it; it leaves aside only the older
-// repeats an upgrade listed, which this check still sees.
-void ConsistirNomeDoDelta(RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
-  const std::optional<std::string> enviado = NormalizarNomeDoDelta(delta);
-  if (!enviado) return;
-  const Parametros valores = ParametrosDoDelta(delta);
-  RecusarNomeDeOutro(ctx, chave, *enviado, valores.FindParam(kNomeNormal)->value.AsText());
 }
 
 // A write the index refused raced one that took the name first: the
@@ -110,6 +70,35 @@ NomeUsuario NomeUsuarioLivre(RequestContext& ctx, int chave, std::string_view no
   RecusarNomeDeOutro(ctx, chave, std::string(nome), forma.comparado);
   return forma;
 }
+
+namespace {
+
+// The generic writes' check of the name a delta writes: stored as a person
+// reads it, with its compared form beside it (TNOME_NORMAL is the
+// server's, whatever a client sends there), and refused when another user
+// has it. The index IUSUARIOS_NOME_NORMAL backs the check against writes
+// that raced it; it leaves aside only the older repeats an upgrade listed,
+// which this check still sees.
+void ConsistirNomeDoDelta(RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
+  nlohmann::ordered_json* campos = CamposDoDelta(delta);
+  if (!campos) return;
+  for (auto it = campos->begin(); it != campos->end();) {
+    it = EqualsIgnoreAsciiCase(it.key(), kNomeNormal) ? campos->erase(it) : std::next(it);
+  }
+  nlohmann::ordered_json* nome = CampoDoDelta(delta, kNome);
+  if (!nome) return;
+  const Parametros valores = ParametrosDoDelta(delta);
+  const Parametro* enviado = valores.FindParam(kNome);
+  if (!enviado || enviado->IsNull()) {
+    (*campos)[kNomeNormal] = nlohmann::ordered_json::array({nullptr, 1, 0});
+    return;
+  }
+  const NomeUsuario forma = NomeUsuarioLivre(ctx, chave, enviado->value.AsText());
+  (nome->is_array() && !nome->empty() ? (*nome)[0] : *nome) = forma.gravado;
+  (*campos)[kNomeNormal] = nlohmann::ordered_json::array({forma.comparado, 1, 0});
+}
+
+}  // namespace
 
 std::string TBD_Usuario::SQLCadastro() {
   // The service account is never listed.
