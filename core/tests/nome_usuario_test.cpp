@@ -18,7 +18,7 @@ TEST(NomeUsuarioTest, TheStoredFormIsNfcWithItsBlanksTrimmedAndJoined) {
   const Caso casos[] = {
       {"rui silva", "rui silva", "rui silva"},
       {"  Rui \u00a0\u2003 Silva\u3000", "Rui Silva", "rui silva"},
-      {"Joa\u0303o", "Jo\u00e3o", "jo\u00e3o"},  // composed
+      {"Joa\u0303o", "Jo\u00e3o", "jo\u00e3o"},             // composed
       {"\uff32\uff35\uff29", "\uff32\uff35\uff29", "rui"},  // full-width kept, compared plain
       {"Stra\u00dfe", "Stra\u00dfe", "strasse"},
       {"\ufb01lipe", "\ufb01lipe", "filipe"},  // ligature
@@ -39,14 +39,9 @@ TEST(NomeUsuarioTest, InvisibleCharactersAreRefusedOnWritesAndReadAsBlankOrNothi
     std::string enviado, comparado;
   };
   const Caso casos[] = {
-      {"rui\tsilva", "rui silva"},
-      {"rui\r\nsilva", "rui silva"},
-      {"rui\u2028silva", "rui silva"},
-      {"rui\u200bsilva", "ruisilva"},
-      {"ana\u200d", "ana"},
-      {"\u202eana", "ana"},
-      {"ana\u00ad", "ana"},
-      {"a\ue000na", "ana"},  // private use
+      {"rui\tsilva", "rui silva"},    {"rui\r\nsilva", "rui silva"}, {"rui\u2028silva", "rui silva"},
+      {"rui\u200bsilva", "ruisilva"}, {"ana\u200d", "ana"},          {"\u202eana", "ana"},
+      {"ana\u00ad", "ana"},           {"a\ue000na", "ana"},  // private use
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.enviado);

@@ -148,15 +148,15 @@ TEST_F(UsuarioNomeUnicoTest, NamesAPersonReadsAsOneAreOneUser) {
   const Caso casos[] = {
       {" rui silva", "rui silva"},
       {"rui silva  ", "rui silva"},
-      {"rui\u00a0silva", "rui silva"},                                    // no-break space
-      {"rui \u2003 silva", "rui silva"},                                  // em space among blanks
-      {"\u3000rui\u3000silva", "rui silva"},                             // ideographic spaces
+      {"rui\u00a0silva", "rui silva"},                                     // no-break space
+      {"rui \u2003 silva", "rui silva"},                                   // em space among blanks
+      {"\u3000rui\u3000silva", "rui silva"},                               // ideographic spaces
       {"\uff52\uff55\uff49 \uff53\uff49\uff4c\uff56\uff41", "rui silva"},  // full-width letters
       {"RUI SILVA", "rui silva"},
       {"CARLA", "Carla"},
       {"carla ", "Carla"},
       {"JOÃO", "joão"},
-      {"joa\u0303o", "joão"},   // the tilde as a combining mark
+      {"joa\u0303o", "joão"},  // the tilde as a combining mark
       {"JOA\u0303O", "joão"},
       {"ANA", "ana"},
       {"\uff21\uff4e\uff41", "ana"},
@@ -173,10 +173,9 @@ TEST_F(UsuarioNomeUnicoTest, NamesAPersonReadsAsOneAreOneUser) {
       EXPECT_EQ(ComONome(c.dono), 1);
       EXPECT_EQ(Texto("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = " + std::to_string(comum)), "comum");
       // The check a client makes before it saves answers as the write does.
-      EXPECT_EQ(
-          escritor->Get("TServerMethods", "ValidarDescricaoRepetida", {"TUSUARIOS", "0", c.enviado, "TDESCRICAO"})
-              .CorpoOuErro(),
-          "[false]");
+      EXPECT_EQ(escritor->Get("TServerMethods", "ValidarDescricaoRepetida", {"TUSUARIOS", "0", c.enviado, "TDESCRICAO"})
+                    .CorpoOuErro(),
+                "[false]");
     }
   }
   EXPECT_EQ(rest()
@@ -201,24 +200,24 @@ TEST_F(UsuarioNomeUnicoTest, ANameWithAnInvisibleCharacterIsRefused) {
   };
   const Caso casos[] = {
       {"rui\u200bsilva", "(U+200B, o 4º)"},  // zero-width space
-      {"rui\tsilva", "(U+0009, o 4º)"},
-      {"rui silva\n", "(U+000A, o 10º)"},
-      {"\u200erui", "(U+200E, o 1º)"},      // left-to-right mark
-      {"ana\u00adbela", "(U+00AD, o 4º)"},  // soft hyphen
-      {"ana\u2060", "(U+2060, o 4º)"},      // word joiner
-      {"an\ufeffa", "(U+FEFF, o 3º)"},
-      {"ana\u202ebela", "(U+202E, o 4º)"},  // right-to-left override
-      {"ana\u3164", "(U+3164, o 4º)"},      // Hangul filler, drawn as nothing
+      {"rui\tsilva", "(U+0009, o 4º)"},     {"rui silva\n", "(U+000A, o 10º)"},
+      {"\u200erui", "(U+200E, o 1º)"},                                            // left-to-right mark
+      {"ana\u00adbela", "(U+00AD, o 4º)"},                                        // soft hyphen
+      {"ana\u2060", "(U+2060, o 4º)"},                                            // word joiner
+      {"an\ufeffa", "(U+FEFF, o 3º)"},      {"ana\u202ebela", "(U+202E, o 4º)"},  // right-to-left override
+      {"ana\u3164", "(U+3164, o 4º)"},                                            // Hangul filler, drawn as nothing
   };
   const int comum = Chave("comum");
   for (teste::ClienteRest* escritor : Escritores()) {
     for (const Caso& c : casos) {
       SCOPED_TRACE(c.motivo);
       const std::int64_t antes = Usuarios();
-      for (const RespostaRest& r : {InserirUsuario(*escritor, c.enviado),
-                                    teste::AtualizarRest(*escritor, "TBD_Usuario", comum, {{"TDESCRICAO", c.enviado}})}) {
+      for (const RespostaRest& r :
+           {InserirUsuario(*escritor, c.enviado),
+            teste::AtualizarRest(*escritor, "TBD_Usuario", comum, {{"TDESCRICAO", c.enviado}})}) {
         EXPECT_EQ(r.status, 500);
-        EXPECT_NE(r.Erro().find("tem um caractere de controle ou invisível " + c.motivo), std::string::npos) << r.Erro();
+        EXPECT_NE(r.Erro().find("tem um caractere de controle ou invisível " + c.motivo), std::string::npos)
+            << r.Erro();
         teste::ExpectSemTextoDoMotor(r);
       }
       EXPECT_EQ(Usuarios(), antes);
@@ -273,13 +272,13 @@ class UsuariosRepetidosAntigosTest : public UsuarioNomeUnicoTest {
               core::ResultadoAtualizacao r = core::AtualizarBancoDados(conexao, "teste", progresso, anteriores);
               if (!r.sucesso) throw std::runtime_error(r.erro);
               conexao.StartTransaction();
-              for (const auto& [chave, nome] : std::vector<std::pair<int, std::string>>{
-                       {kRuiSilva, "rui silva"},
-                       {kRuiSilvaMaiusculas, "RUI SILVA "},
-                       {kRuiSilvaSemQuebra, "rui\u00a0silva"},
-                       {kAna, "ana"},
-                       {kAnaInvisivel, "ana\u200b"},
-                       {55, "bia"}}) {
+              for (const auto& [chave, nome] :
+                   std::vector<std::pair<int, std::string>>{{kRuiSilva, "rui silva"},
+                                                            {kRuiSilvaMaiusculas, "RUI SILVA "},
+                                                            {kRuiSilvaSemQuebra, "rui\u00a0silva"},
+                                                            {kAna, "ana"},
+                                                            {kAnaInvisivel, "ana\u200b"},
+                                                            {55, "bia"}}) {
                 core::Parametros p;
                 p.ParamByName("CHAVE").SetInteger(chave);
                 p.ParamByName("NOME").SetText(nome);
@@ -343,9 +342,7 @@ TEST_F(UsuariosRepetidosAntigosTest, TheUpgradeListsOlderRepeatsAndGuardsEveryNe
   ExpectRecusaDeNomeDe(InserirUsuario(rest(), "BEATRIZ"), "Beatriz", 55);
 }
 
-TEST_F(UsuariosRepetidosAntigosTest, InsertsOfOneNewNameReleasedTogetherLeaveOneUser) {
-  InsercoesDeUmNomeNovoJuntas();
-}
+TEST_F(UsuariosRepetidosAntigosTest, InsertsOfOneNewNameReleasedTogetherLeaveOneUser) { InsercoesDeUmNomeNovoJuntas(); }
 
 }  // namespace
 }  // namespace kvt::server
