@@ -18,6 +18,9 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(P11 REQUIRED IMPORTED_TARGET libp11)
 # The first entry of zip archives inside the tax authorities' answers.
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# Unicode normalisation and folding of users' names (NFC, NFKC_Casefold,
+# character categories): none of the other libraries does it.
+find_package(ICU 63 REQUIRED COMPONENTS uc)
 
 find_path(FIREBIRD_INCLUDE_DIR firebird/Interface.h REQUIRED)
 find_library(FIREBIRD_CLIENT_LIBRARY fbclient REQUIRED)

@@ -15,6 +15,8 @@ PACKAGES=(
   libxml2-dev libxml2-utils libxmlsec1-dev libssl-dev libsodium-dev zlib1g-dev
   # the first entry of zipped documents in the tax authorities' answers
   libminizip-dev
+  # Unicode normalisation of users' names (also pulled in by libxml2)
+  libicu-dev
   # NF-e: signatures checked with the xmlsec1 tool, certificates on tokens
   # (PKCS#11 through libp11 and its OpenSSL engine), a software token for the tests
   xmlsec1 libp11-dev libengine-pkcs11-openssl softhsm2

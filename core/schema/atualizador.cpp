@@ -12,6 +12,7 @@
 #include "core/db/database_error.h"
 #include "core/log/server_log.h"
 #include "core/progress/progresso.h"
+#include "core/schema/passos_servidor.h"
 #include "core/text/ascii.h"
 #include "core/text/csv.h"
 #include "core/text/format.h"
@@ -188,6 +189,13 @@ void AplicarScript(db::Connection& conexao, const SchemaScript& script, int nume
     EmTransacao(conexao, [&] {
       const int valores = ListarRepetidos(conexao, *listagem, /*apagados=*/false);
       if (valores > 0 && !UltimoRepetidoListado(conexao)) soNoLog.push_back({listagem->regra, valores, false, true});
+      GravarVersao(conexao, numero, estacao);
+    });
+    return;
+  }
+  if (const std::optional<PassoServidor> passo = PassoDoServidor(script)) {
+    EmTransacao(conexao, [&] {
+      (*passo)(conexao);
       GravarVersao(conexao, numero, estacao);
     });
     return;

@@ -8,6 +8,10 @@
 // its statement (an INSERT whose parameters are named after the header's
 // columns, upper-cased) runs once per record, prepared once, and every
 // record commits together with the step's version row.
+//
+// A step whose first line is "-- repetidos: ..." lists rows a rule finds
+// repeated (repetidos_atualizacao.h); one whose first line is
+// "-- passo do servidor: ..." is computed by the server (passos_servidor.h).
 
 #include <string_view>
 #include <vector>

@@ -2,12 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <iterator>
+
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/sql/montagem_sql.h"
+#include "core/system_tables/nome_usuario.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/text/ascii.h"
 #include "core/text/utf8.h"
 
 namespace kvt::core {
@@ -15,6 +19,8 @@ namespace {
 
 // Written only by the password method, never by the generic writes.
 constexpr const char* kChaveAcesso = "TCHAVEACESSO";
+constexpr const char* kNome = "TDESCRICAO";
+constexpr const char* kNomeNormal = "TNOME_NORMAL";
 
 std::string CondicaoPesquisa(const Parametro& p) {
   if (p.name == "ATIVO" && p.value.AsBoolean()) return "COALESCE(U.LATIVO, 'F') = 'T'";
@@ -22,34 +28,74 @@ std::string CondicaoPesquisa(const Parametro& p) {
 }
 
 std::string CondicaoObterChave(const Parametro& p) {
-  if (p.name == "USUARIO") return "TDESCRICAO = :USUARIO";
+  if (p.name == "USUARIO") return "TNOME_NORMAL = :USUARIO";
   if (p.name == "CHAVE") return "CHAVE <> :CHAVE";
   return {};
 }
 
-// One user per name, whatever its case and trailing blanks (a log-in drops
-// them): a second is refused naming the one that has it. Checked before the
-// write, and again when the index IUSUARIOS_NOME_UNICO refuses a write that
-// raced another; a database whose older rows repeat a name lacks that index
-// until they are settled, and then this check alone keeps new ones out.
-void ExigirNomeUsuarioLivre(RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
-  const Parametros campos = ParametrosDoDelta(delta);
-  const Parametro* nome = campos.FindParam("TDESCRICAO");
-  if (!nome || nome->IsNull()) return;
-  const std::string texto = nome->value.AsText();
+// A name looked up is compared as stored names are.
+void NomeParaBusca(Parametro* p) {
+  if (p) p->SetText(NomeUsuarioBuscado(p->value.AsText()));
+}
+
+// The refusal of a name another user has, naming that user, or nothing.
+void RecusarNomeDeOutro(RequestContext& ctx, int chave, const std::string& enviado, const std::string& comparado) {
   Parametros p;
-  p.ParamByName("NOME").SetText(texto);
+  p.ParamByName("NOME").SetText(comparado);
   p.ParamByName("CHAVE").SetInteger(chave);
   const db::RowSet outro = ctx.Conexao().Query(
-      "SELECT FIRST 1 CHAVE, TDESCRICAO FROM TUSUARIOS\r\n"
-      " WHERE UPPER(TRIM(TRAILING FROM TDESCRICAO)) = UPPER(TRIM(TRAILING FROM CAST(:NOME AS VARCHAR(255))))\r\n"
-      "   AND CHAVE <> :CHAVE ORDER BY CHAVE",
+      "SELECT FIRST 1 CHAVE, TDESCRICAO FROM TUSUARIOS WHERE TNOME_NORMAL = :NOME AND CHAVE <> :CHAVE ORDER BY CHAVE",
       &p);
   if (outro.RecordCount() == 0) return;
   throw TExcecoesWebService(
-      "O nome %s já é do usuário %s (código %d): dois usuários não podem ter o mesmo nome, nem com outras "
-      "maiúsculas ou espaços no fim.",
-      TextoParaMensagem(texto), outro.AsText(0, 1), outro.AsInteger(0, 0));
+      "O nome %s já é do usuário %s (código %d): dois usuários não podem ter nomes que se leem iguais, nem com "
+      "outras maiúsculas, espaços ou formas das mesmas letras.",
+      TextoParaMensagem(enviado), TextoParaMensagem(outro.AsText(0, 1)), static_cast<int>(outro.AsInteger(0, 0)));
+}
+
+// A write the index refused raced one that took the name first: the
+// sentence names that user. The delta holds the name already normalised.
+void NomeRecusadoPeloIndice(RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
+  const Parametros valores = ParametrosDoDelta(delta);
+  const Parametro* nome = valores.FindParam(kNome);
+  if (!nome || nome->IsNull()) return;
+  const std::string texto = nome->value.AsText();
+  RecusarNomeDeOutro(ctx, chave, texto, NomeUsuarioComparado(texto));
+}
+
+}  // namespace
+
+NomeUsuario NomeUsuarioLivre(RequestContext& ctx, int chave, std::string_view nome) {
+  NomeUsuario forma = NomeUsuarioParaGravar(nome);
+  RecusarNomeDeOutro(ctx, chave, std::string(nome), forma.comparado);
+  return forma;
+}
+
+namespace {
+
+// The generic writes' check of the name a delta writes: stored as a person
+// reads it, with its compared form beside it (TNOME_NORMAL is the
+// server's, whatever a client sends there), and refused when another user
+// has it. The index IUSUARIOS_NOME_NORMAL backs the check against writes
+// that raced it; it leaves aside only the older repeats an upgrade listed,
+// which this check still sees.
+void ConsistirNomeDoDelta(RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
+  nlohmann::ordered_json* campos = CamposDoDelta(delta);
+  if (!campos) return;
+  for (auto it = campos->begin(); it != campos->end();) {
+    it = EqualsIgnoreAsciiCase(it.key(), kNomeNormal) ? campos->erase(it) : std::next(it);
+  }
+  nlohmann::ordered_json* nome = CampoDoDelta(delta, kNome);
+  if (!nome) return;
+  const Parametros valores = ParametrosDoDelta(delta);
+  const Parametro* enviado = valores.FindParam(kNome);
+  if (!enviado || enviado->IsNull()) {
+    (*campos)[kNomeNormal] = nlohmann::ordered_json::array({nullptr, 1, 0});
+    return;
+  }
+  const NomeUsuario forma = NomeUsuarioLivre(ctx, chave, enviado->value.AsText());
+  (nome->is_array() && !nome->empty() ? (*nome)[0] : *nome) = forma.gravado;
+  (*campos)[kNomeNormal] = nlohmann::ordered_json::array({forma.comparado, 1, 0});
 }
 
 }  // namespace
@@ -75,27 +121,32 @@ std::string TBD_Usuario::SQLListaUsuarios() {
 }
 
 std::string TBD_Usuario::SQLObterChaveUsuario() {
-  // Both parameters compare as text, as the clients send them.
+  // Both parameters compare as text, as the clients send them; the name as
+  // a person reads it.
   for (Parametro& p : ParametrosSql()) {
-    if (p.name == "USUARIO" || p.name == "CHAVE") p.SetText(p.value.AsText());
+    if (p.name == "CHAVE") p.SetText(p.value.AsText());
+    if (p.name == "USUARIO") NomeParaBusca(&p);
   }
   return "SELECT U.CHAVE FROM TUSUARIOS U\r\n" + MontarFiltroParametros(CondicaoObterChave);
 }
 
 std::string TBD_Usuario::SQLGetChaveSenhaUsuario() {
+  NomeParaBusca(ParametrosSql().FindParam("USUARIO"));
   return "SELECT U.CHAVE, U.TCHAVEACESSO\r\n"
          "  FROM TUSUARIOS U\r\n"
-         " WHERE U.TDESCRICAO = :USUARIO";
+         " WHERE U.TNOME_NORMAL = :USUARIO";
 }
 
 std::string TBD_Usuario::SQLGetLoginUsuario() {
-  // A database whose older rows repeat a name keeps them until they are
-  // settled: the oldest row wins, every time.
+  // A name is found as a person reads it. A database whose older rows
+  // repeat a name keeps them until they are settled: the oldest row wins,
+  // every time.
+  NomeParaBusca(ParametrosSql().FindParam("USUARIO"));
   return "SELECT U.CHAVE, U.TDESCRICAO, U.TCHAVEACESSO, U.LATIVO, COALESCE(G.LCONTROLE_TOTAL, 'F') AS "
          "LCONTROLE_TOTAL\r\n"
          "  FROM TUSUARIOS U\r\n"
          "  LEFT JOIN TGRUPOSPERMISSOES G ON G.CHAVE = U.NCHGRUPOPERMISSOES\r\n"
-         " WHERE U.TDESCRICAO = :USUARIO\r\n"
+         " WHERE U.TNOME_NORMAL = :USUARIO\r\n"
          " ORDER BY U.CHAVE";
 }
 
@@ -106,14 +157,14 @@ std::string TBD_Usuario::SQLGetUsuarioByFuncionario() {
 void TBD_Usuario::Registrar(RegistroTabelas& registro) {
   GanchosEscrita ganchos;
   ganchos.ConsistirInsert = [](RequestContext& ctx, nlohmann::ordered_json& delta) {
-    ExigirNomeUsuarioLivre(ctx, 0, delta);
+    ConsistirNomeDoDelta(ctx, 0, delta);
     return true;
   };
   ganchos.ConsistirUpdate = [](RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
-    ExigirNomeUsuarioLivre(ctx, chave, delta);
+    ConsistirNomeDoDelta(ctx, chave, delta);
     return true;
   };
-  ganchos.ChaveUnicaViolada = &ExigirNomeUsuarioLivre;
+  ganchos.ChaveUnicaViolada = &NomeRecusadoPeloIndice;
   registro.Registrar<TBD_Usuario>()
       .Ganchos(std::move(ganchos))
       .Secreta(kChaveAcesso)

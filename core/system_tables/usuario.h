@@ -3,6 +3,9 @@
 // hash of the password digest clients compute; it is secret: the generic
 // writes never set it (the password method does) and reads never show it.
 
+#include <string_view>
+
+#include "core/system_tables/nome_usuario.h"
 #include "core/tables/base_tabelas_bd.h"
 
 namespace kvt::core {
@@ -70,5 +73,11 @@ class TBD_Usuario : public TBaseTabelasBD {
 
   static void Registrar(RegistroTabelas& registro);
 };
+
+// The forms of the name a server method writes for the user `chave` (0 for
+// a new one), refused as the generic writes refuse it: a name not read as
+// a person reads it, or one another user has (the sentence names that
+// user). The method writes both forms (TDESCRICAO and TNOME_NORMAL).
+NomeUsuario NomeUsuarioLivre(RequestContext& ctx, int chave, std::string_view nome);
 
 }  // namespace kvt::core

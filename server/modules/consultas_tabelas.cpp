@@ -5,6 +5,7 @@
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/system_tables/usuario.h"
 #include "core/tables/colunas_secretas.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/registro_tabelas.h"
@@ -63,8 +64,13 @@ bool ValidarDescricaoRepetida(core::RequestContext& ctx, std::string_view tabela
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);
   p.ParamByName("DESCRICAO").SetText(std::string(descricao));
-  const std::string sql = core::Format("SELECT COUNT(*) FROM %s WHERE CHAVE <> :CHAVE AND UPPER(%s) = UPPER(:DESCRICAO)",
-                                       info.name, campo.name);
+  std::string sql = core::Format("SELECT COUNT(*) FROM %s WHERE CHAVE <> :CHAVE AND UPPER(%s) = UPPER(:DESCRICAO)",
+                                 info.name, campo.name);
+  if (info.name == core::TBD_Usuario::kTabela && campo.name == "TDESCRICAO") {
+    // A user's name repeats as its writes find it: as a person reads it.
+    p.ParamByName("DESCRICAO").SetText(core::NomeUsuarioBuscado(descricao));
+    sql = "SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE <> :CHAVE AND TNOME_NORMAL = :DESCRICAO";
+  }
   core::db::TransactionScope leitura(ctx.Conexao(), core::db::TransactionMode::ReadOnly);
   const std::int64_t repetidas = ctx.Conexao().ScalarInteger(sql, &p);
   leitura.Commit();

@@ -62,11 +62,17 @@ std::optional<std::string> PrepararUmaVez(core::RequestContext& ctx, const TINIW
   const std::string digest = core::TCriptografia(ini.AlfabetoSenha).Criptografar(senha);
   core::Parametros p;
   p.Add("CHAVEACESSO").SetText(core::HashChaveAcesso(digest));
-  p.Add("NOME").SetText(ini.UsuarioMestre);
   p.Add("CHAVE").SetInteger(core::TBD_Usuario::kChaveMestre);
-  const std::string sql = ini.UsuarioMestre.empty()
-                              ? "UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVEACESSO WHERE CHAVE = :CHAVE"
-                              : "UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVEACESSO, TDESCRICAO = :NOME WHERE CHAVE = :CHAVE";
+  std::string sql = "UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVEACESSO WHERE CHAVE = :CHAVE";
+  if (!ini.UsuarioMestre.empty()) {
+    // The setting names the master as any door names a user.
+    const core::NomeUsuario nome = core::NomeUsuarioLivre(ctx, core::TBD_Usuario::kChaveMestre, ini.UsuarioMestre);
+    p.Add("NOME").SetText(nome.gravado);
+    p.Add("NOME_NORMAL").SetText(nome.comparado);
+    sql =
+        "UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVEACESSO, TDESCRICAO = :NOME, TNOME_NORMAL = :NOME_NORMAL WHERE "
+        "CHAVE = :CHAVE";
+  }
   conexao.Execute(sql, &p);
   transacao.Commit();
   if (!gerada) return std::nullopt;

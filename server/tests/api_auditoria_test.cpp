@@ -96,8 +96,9 @@ TEST_F(ApiAuditoriaTest, EachWriteLeavesItsHeaderWithTheStatementAndOneDetailPer
       chave,
       {
           {2, "Inserção na tabela - TUSUARIOS",
-           "INSERT INTO TUSUARIOS (CHAVE,TDESCRICAO,LATIVO,NCHFUNCIONARIO,LPODE_OPERAR_CAIXA,DDATAHORA_CADASTRO) "
-           "VALUES (:CHAVE,:TDESCRICAO,:LATIVO,:NCHFUNCIONARIO,:LPODE_OPERAR_CAIXA,:DDATAHORA_CADASTRO)",
+           "INSERT INTO TUSUARIOS (CHAVE,TDESCRICAO,LATIVO,NCHFUNCIONARIO,LPODE_OPERAR_CAIXA,DDATAHORA_CADASTRO,"
+           "TNOME_NORMAL) VALUES (:CHAVE,:TDESCRICAO,:LATIVO,:NCHFUNCIONARIO,:LPODE_OPERAR_CAIXA,:DDATAHORA_CADASTRO,"
+           ":TNOME_NORMAL)",
            {{"CHAVE", texto},
             // The value columns are binary: a text whose every character fits
             // one byte is kept one byte per character.
@@ -105,7 +106,9 @@ TEST_F(ApiAuditoriaTest, EachWriteLeavesItsHeaderWithTheStatementAndOneDetailPer
             {"LATIVO", "T"},
             {"NCHFUNCIONARIO", "", true},
             {"LPODE_OPERAR_CAIXA", "1"},
-            {"DDATAHORA_CADASTRO", "14/12/2026 10:30:00"}}},
+            {"DDATAHORA_CADASTRO", "14/12/2026 10:30:00"},
+            // The name as it is compared, written beside it.
+            {"TNOME_NORMAL", "jo\xE3o \xE1vila"}}},
           {3, "Alteração na tabela - TUSUARIOS", update, {{"LATIVO", "F"}, {"NCHFUNCIONARIO", "7"}}},
           {3, "Alteração na tabela - TUSUARIOS", update, {{"LATIVO", "T"}, {"NCHFUNCIONARIO", "7"}}},
           {4, "Exclusão na tabela - TUSUARIOS", "DELETE FROM TUSUARIOS WHERE CHAVE = " + texto, {}},

@@ -392,7 +392,7 @@ TEST_F(DespachanteRestTest, RefusesWrongUnknownInactiveAndServiceLogins) {
   };
   const Caso casos[] = {
       {"wrong password", "ana", "errada-123"},
-      {"name differs in case", "ANA", "segredo"},
+      {"name read alike, wrong password", "ANA", "errada-123"},
       {"unknown user", "ninguem", "qualquer-456"},
       {"inactive user", "bruno", "senha-bruno"},
       {"service identity", "Volmar", "senha-servico"},
@@ -431,6 +431,8 @@ TEST_F(DespachanteRestTest, RefusesWrongUnknownInactiveAndServiceLogins) {
   for (const Caso& caso : casos) EXPECT_EQ(ContarLinhasCom(log, caso.senha), 0u) << caso.senha;
   EXPECT_EQ(ContarLinhasCom(log, "requisitou"), 0u);
   EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada").status, 200);
+  // A name is found as a person reads it: in another case it is the same user.
+  EXPECT_EQ(Chamar("GET", std::string(kModulo) + "Nada", {}, "ANA", "segredo").status, 200);
 }
 
 TEST_F(DespachanteRestTest, AnOldPlainDigestIsReplacedByItsHashAtLogin) {

@@ -110,6 +110,27 @@ TEST_F(ServicoTest, FirstStartGivesTheMasterUserAPasswordShownOnce) {
   EXPECT_NE(log.find("Servidor parado.", iniciado), std::string::npos);
 }
 
+// The master's name from the settings is a user's name as any door writes
+// it: stored as a person reads it, and refused when another user has it.
+TEST_F(ServicoTest, TheMastersNameFromTheSettingsIsWrittenAsAnyUsersName) {
+  const auto ler = [&](const std::string& sql) {
+    core::db::Connection c(teste::TestDatabases::ConfigFor(banco_));
+    return c.ScalarText(sql);
+  };
+  core::db::Connection(teste::TestDatabases::ConfigFor(banco_))
+      .Execute("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO) VALUES ('chefe', 'T')");
+  Configurar({{"UsuarioMestre", "\"CHEFE \""}, {"SenhaInicialMestre", "abc123"}});
+  const std::optional<std::string> erro = servico_->Iniciar();
+  ASSERT_TRUE(erro.has_value());
+  EXPECT_NE(erro->find("já é do usuário chefe"), std::string::npos) << *erro;
+  EXPECT_EQ(ler("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = 1"), "Tolvin");
+
+  Configurar({{"UsuarioMestre", "\"Chefe\u00a0 Geral \""}, {"SenhaInicialMestre", "abc123"}});
+  ASSERT_EQ(servico_->Iniciar(), std::nullopt);
+  EXPECT_EQ(ler("SELECT TDESCRICAO || '/' || TNOME_NORMAL FROM TUSUARIOS WHERE CHAVE = 1"), "Chefe Geral/chefe geral");
+  EXPECT_EQ(Entrar("CHEFE GERAL", "abc123"), 404);
+}
+
 TEST_F(ServicoTest, AConfiguredInitialPasswordIsUsedAndNotShown) {
   Configurar({{"SenhaInicialMestre", "abc123"}});
   ASSERT_EQ(servico_->Iniciar(), std::nullopt);

@@ -1,15 +1,22 @@
-// One user per name, whatever its case and trailing blanks, over HTTP: the
-// generic insert and the rename by generic update refuse a second with a
-// sentence naming the user who has the name, two inserts of one new name
-// released together leave one user, and the schema step that adds the rule
-// lists the names an older database already repeats instead of failing.
+// One user per name as a person reads it, over HTTP, as the master and as
+// a total-control user: the generic insert and the rename by generic
+// update store the name in NFC with its blanks trimmed and joined, refuse
+// a name with a control or invisible character, and refuse a second user
+// of a name read alike (case, blanks of any kind, full-width letters, a
+// decomposed accent) with a sentence naming the user who has it; a log-in
+// finds the user by the same reading; inserts of one new name released
+// together leave one user, on a new database and on one upgraded with
+// older users of one name, which the upgrade lists and keeps.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/progress/progresso.h"
+#include "core/schema/atualizador.h"
 #include "core/schema/schema_scripts.h"
+#include "core/system_tables/nome_usuario.h"
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/corrida_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
@@ -25,135 +32,317 @@ constexpr const char* kSenhaAdministrador = "senha do administrador";
 
 class UsuarioNomeUnicoTest : public teste::TesteServidorReal {
  protected:
+  struct Escritor {
+    std::string usuario;
+    std::string senha;
+  };
+
   void SetUp() override {
     TesteServidorReal::SetUp();
-    CriarUsuarioComum("ana");
     CriarUsuarioComum("comum");
     Executar("INSERT INTO TGRUPOSPERMISSOES (TDESCRICAO, LCONTROLE_TOTAL) VALUES ('Total', 'T')");
     Executar(
         "INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) "
         "SELECT 'admin', 'T', MAX(CHAVE) FROM TGRUPOSPERMISSOES");
     DefinirSenha(Chave("admin"), kSenhaAdministrador);
+    administrador_ = std::make_unique<teste::ClienteRest>(Porta(), "admin", kSenhaAdministrador);
   }
+
+  // The master, and a user of a total-control group: who may write users.
+  std::vector<teste::ClienteRest*> Escritores() { return {&rest(), administrador_.get()}; }
 
   void Executar(const std::string& sql) { pool().Acquire()->Execute(sql); }
   std::int64_t Inteiro(const std::string& sql) { return pool().Acquire()->ScalarInteger(sql); }
+  std::string Texto(const std::string& sql) { return pool().Acquire()->ScalarText(sql); }
+  // The user of that name as a person reads it (the oldest when older rows repeat it).
   int Chave(const std::string& nome) {
-    return static_cast<int>(Inteiro("SELECT CHAVE FROM TUSUARIOS WHERE TDESCRICAO = '" + nome + "'"));
+    return static_cast<int>(Inteiro("SELECT FIRST 1 CHAVE FROM TUSUARIOS WHERE TNOME_NORMAL = '" +
+                                    core::NomeUsuarioComparado(nome) + "' ORDER BY CHAVE"));
   }
-  // Users whose name is `nome` once case and trailing blanks are left aside.
   std::int64_t ComONome(const std::string& nome) {
-    return Inteiro("SELECT COUNT(*) FROM TUSUARIOS WHERE UPPER(TRIM(TRAILING FROM TDESCRICAO)) = UPPER('" + nome +
-                   "')");
+    return Inteiro("SELECT COUNT(*) FROM TUSUARIOS WHERE TNOME_NORMAL = '" + core::NomeUsuarioComparado(nome) + "'");
   }
-  RespostaRest InserirUsuario(teste::ClienteRest& cliente, const std::string& nome) {
+  std::int64_t Usuarios() { return Inteiro("SELECT COUNT(*) FROM TUSUARIOS"); }
+  static RespostaRest InserirUsuario(teste::ClienteRest& cliente, const std::string& nome) {
     return teste::InserirRest(cliente, "TBD_Usuario", {{"TDESCRICAO", nome}, {"LATIVO", "T"}});
   }
-  // The refusal of a name `dono` (key `chave`) has.
-  static std::string Recusa(const std::string& nome, const std::string& dono, int chave) {
-    return "O nome " + nome + " já é do usuário " + dono + " (código " + std::to_string(chave) +
-           "): dois usuários não podem ter o mesmo nome, nem com outras maiúsculas ou espaços no fim.";
+  // The refusal of a name the user `dono` (key `chave`) has, whatever it was sent as.
+  static void ExpectRecusaDeNomeDe(const RespostaRest& r, const std::string& dono, int chave) {
+    EXPECT_EQ(r.status, 500);
+    EXPECT_TRUE(r.Erro().starts_with("O nome ")) << r.Erro();
+    EXPECT_NE(r.Erro().find(" já é do usuário " + dono + " (código " + std::to_string(chave) +
+                            "): dois usuários não podem ter nomes que se leem iguais"),
+              std::string::npos)
+        << r.Erro();
+    teste::ExpectSemTextoDoMotor(r);
+  }
+
+  // Two or eight clients insert one new name, each spelling it its own way,
+  // released together: one user results, the others are told who has it.
+  // An ordinary user may write no user at all.
+  void InsercoesDeUmNomeNovoJuntas() {
+    const std::string prefixo = "novo";
+    struct Quem {
+      std::string usuario;
+      std::string senha;
+      bool escreveUsuarios;
+    };
+    const Quem quem[] = {
+        {kUsuario, kSenha, true},
+        {"admin", kSenhaAdministrador, true},
+        {"comum", kSenhaUsuarioComum, false},
+    };
+    // How each client spells the round's name: as it is, in capitals, with
+    // blanks around, a no-break space, full-width letters.
+    const auto grafia = [&](int cliente, int serie) {
+      const std::string numero = std::to_string(serie);
+      switch (cliente % 5) {
+        case 0: return prefixo + " " + numero;
+        case 1: return "  " + prefixo + " " + numero + " ";
+        case 2: return prefixo + "\u00a0" + numero;
+        case 3: return "\uff2e\uff2f\uff36\uff2f " + numero;  // the prefix in full-width capitals
+        default: return prefixo + "\u3000\u3000" + numero;
+      }
+    };
+    int serie = 0;
+    for (const int clientes : {2, 8}) {
+      for (const Quem& q : quem) {
+        SCOPED_TRACE(q.usuario + ", " + std::to_string(clientes) + " clients");
+        teste::CorridaRest(
+            Porta(), q.usuario, q.senha, clientes, kRodadasNomeUnico, [&](int) { ++serie; },
+            [&](int cliente, int) {
+              return teste::ChamadaCorrida{
+                  "TServerMethods",
+                  "AcceptInserirDados",
+                  {},
+                  teste::DeltaRest("TBD_Usuario", {{"TDESCRICAO", grafia(cliente, serie)}, {"LATIVO", "T"}})};
+            },
+            [&](int rodada, const std::vector<RespostaRest>& respostas) {
+              SCOPED_TRACE(rodada);
+              EXPECT_EQ(ComONome(grafia(0, serie)), q.escreveUsuarios ? 1 : 0);
+              EXPECT_EQ(teste::ContarStatus(respostas, 200), q.escreveUsuarios ? 1 : 0);
+              for (const RespostaRest& r : respostas) {
+                teste::ExpectSemTextoDoMotor(r);
+                if (r.status == 200) continue;
+                EXPECT_EQ(r.status, 500);
+                const std::string esperado =
+                    q.escreveUsuarios ? " já é do usuário " : "Somente o usuário mestre ou um usuário de grupo";
+                EXPECT_NE(r.Erro().find(esperado), std::string::npos) << r.Erro();
+              }
+            });
+      }
+    }
+  }
+
+  std::unique_ptr<teste::ClienteRest> administrador_;
+};
+
+// Beside each name, the spellings a person reads as that name: refused for
+// a new user and for another user's rename, by everyone who writes users.
+TEST_F(UsuarioNomeUnicoTest, NamesAPersonReadsAsOneAreOneUser) {
+  for (const char* nome : {"rui silva", "Carla", "joão", "ana"}) ASSERT_EQ(InserirUsuario(rest(), nome).status, 200);
+  struct Caso {
+    std::string enviado;
+    std::string dono;
+  };
+  const Caso casos[] = {
+      {" rui silva", "rui silva"},
+      {"rui silva  ", "rui silva"},
+      {"rui\u00a0silva", "rui silva"},                                     // no-break space
+      {"rui \u2003 silva", "rui silva"},                                   // em space among blanks
+      {"\u3000rui\u3000silva", "rui silva"},                               // ideographic spaces
+      {"\uff52\uff55\uff49 \uff53\uff49\uff4c\uff56\uff41", "rui silva"},  // full-width letters
+      {"RUI SILVA", "rui silva"},
+      {"CARLA", "Carla"},
+      {"carla ", "Carla"},
+      {"JOÃO", "joão"},
+      {"joa\u0303o", "joão"},  // the tilde as a combining mark
+      {"JOA\u0303O", "joão"},
+      {"ANA", "ana"},
+      {"\uff21\uff4e\uff41", "ana"},
+  };
+  const int comum = Chave("comum");
+  for (teste::ClienteRest* escritor : Escritores()) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE("[" + c.enviado + "]");
+      const std::int64_t antes = Usuarios();
+      ExpectRecusaDeNomeDe(InserirUsuario(*escritor, c.enviado), c.dono, Chave(c.dono));
+      ExpectRecusaDeNomeDe(teste::AtualizarRest(*escritor, "TBD_Usuario", comum, {{"TDESCRICAO", c.enviado}}), c.dono,
+                           Chave(c.dono));
+      EXPECT_EQ(Usuarios(), antes);
+      EXPECT_EQ(ComONome(c.dono), 1);
+      EXPECT_EQ(Texto("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = " + std::to_string(comum)), "comum");
+      // The check a client makes before it saves answers as the write does.
+      EXPECT_EQ(escritor->Get("TServerMethods", "ValidarDescricaoRepetida", {"TUSUARIOS", "0", c.enviado, "TDESCRICAO"})
+                    .CorpoOuErro(),
+                "[false]");
+    }
+  }
+  EXPECT_EQ(rest()
+                .Get("TServerMethods", "ValidarDescricaoRepetida",
+                     {"TUSUARIOS", std::to_string(Chave("ana")), "\uff21NA", "TDESCRICAO"})
+                .CorpoOuErro(),
+            "[true]");
+  // A user may spell her own name otherwise; a new name is free.
+  EXPECT_EQ(teste::AtualizarRest(rest(), "TBD_Usuario", Chave("ana"), {{"TDESCRICAO", " Ana "}}).status, 200);
+  EXPECT_EQ(Texto("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = " + std::to_string(Chave("ana"))), "Ana");
+  EXPECT_EQ(InserirUsuario(*administrador_, "Anabela").status, 200);
+  EXPECT_EQ(InserirUsuario(rest(), "rui silva filho").status, 200);
+}
+
+// A control, format or zero-width character is no part of a name: the
+// write is refused with a sentence naming the character, and nothing is
+// written; so is a name of blanks only.
+TEST_F(UsuarioNomeUnicoTest, ANameWithAnInvisibleCharacterIsRefused) {
+  struct Caso {
+    std::string enviado;
+    std::string motivo;
+  };
+  const Caso casos[] = {
+      {"rui\u200bsilva", "(U+200B, o 4º)"},  // zero-width space
+      {"rui\tsilva", "(U+0009, o 4º)"},     {"rui silva\n", "(U+000A, o 10º)"},
+      {"\u200erui", "(U+200E, o 1º)"},                                            // left-to-right mark
+      {"ana\u00adbela", "(U+00AD, o 4º)"},                                        // soft hyphen
+      {"ana\u2060", "(U+2060, o 4º)"},                                            // word joiner
+      {"an\ufeffa", "(U+FEFF, o 3º)"},      {"ana\u202ebela", "(U+202E, o 4º)"},  // right-to-left override
+      {"ana\u3164", "(U+3164, o 4º)"},                                            // Hangul filler, drawn as nothing
+  };
+  const int comum = Chave("comum");
+  for (teste::ClienteRest* escritor : Escritores()) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.motivo);
+      const std::int64_t antes = Usuarios();
+      for (const RespostaRest& r :
+           {InserirUsuario(*escritor, c.enviado),
+            teste::AtualizarRest(*escritor, "TBD_Usuario", comum, {{"TDESCRICAO", c.enviado}})}) {
+        EXPECT_EQ(r.status, 500);
+        EXPECT_NE(r.Erro().find("tem um caractere de controle ou invisível " + c.motivo), std::string::npos)
+            << r.Erro();
+        teste::ExpectSemTextoDoMotor(r);
+      }
+      EXPECT_EQ(Usuarios(), antes);
+    }
+    const RespostaRest branco = InserirUsuario(*escritor, " \u00a0 ");
+    EXPECT_EQ(branco.Erro(), "O nome do usuário não pode ficar em branco.");
+  }
+  EXPECT_EQ(Texto("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = " + std::to_string(comum)), "comum");
+}
+
+// What is stored is the name as read; a log-in finds its user however the
+// name is spelled, as long as a person reads it so.
+TEST_F(UsuarioNomeUnicoTest, ANameIsStoredAsReadAndALogInFindsItTheSameWay) {
+  ASSERT_EQ(InserirUsuario(*administrador_, "  Joa\u0303o \u00a0 Maria ").status, 200);
+  const int joao = Chave("joão maria");
+  EXPECT_EQ(Texto("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = " + std::to_string(joao)), "João Maria");
+  EXPECT_EQ(Texto("SELECT TNOME_NORMAL FROM TUSUARIOS WHERE CHAVE = " + std::to_string(joao)), "joão maria");
+  DefinirSenha(joao, "senha do joão");
+  for (const char* grafia : {"João Maria", "JOÃO MARIA", "joa\u0303o maria", " joão\u00a0maria",
+                             "\uff2a\uff4f\u00e3\uff4f \uff2d\uff41\uff52\uff49\uff41", "joão  maria"}) {
+    SCOPED_TRACE(grafia);
+    teste::ClienteRest cliente(Porta(), grafia, "senha do joão");
+    EXPECT_EQ(cliente.Get("TServerMethods", "VersaoServidor").status, 200);
+  }
+  // Controls: another name, and the right name with another password.
+  EXPECT_EQ(teste::ClienteRest(Porta(), "joão mari", "senha do joão").Get("TServerMethods", "VersaoServidor").status,
+            401);
+  EXPECT_EQ(teste::ClienteRest(Porta(), "JOÃO MARIA", "outra").Get("TServerMethods", "VersaoServidor").status, 401);
+}
+
+TEST_F(UsuarioNomeUnicoTest, InsertsOfOneNewNameReleasedTogetherLeaveOneUser) { InsercoesDeUmNomeNovoJuntas(); }
+
+// The keys the upgrade's fixture gives the older users.
+constexpr int kRuiSilva = 50;
+constexpr int kRuiSilvaMaiusculas = 51;
+constexpr int kRuiSilvaSemQuebra = 52;
+constexpr int kAna = 53;
+constexpr int kAnaInvisivel = 54;
+
+// A database upgraded from before the rule, whose older users repeat names
+// as a person reads them (two of them even by case and trailing blanks).
+class UsuariosRepetidosAntigosTest : public UsuarioNomeUnicoTest {
+ protected:
+  teste::TestSchema Schema() const override {
+    return {"usuarios-repetidos-antigos", [](core::db::Connection& conexao) {
+              std::vector<core::SchemaScript> anteriores;
+              for (const core::SchemaScript& s : core::SchemaScripts()) {
+                if (s.fileName.find("iusuarios_nome_unico") != std::string_view::npos) break;
+                anteriores.push_back(s);
+              }
+              core::Progresso progresso;
+              core::ResultadoAtualizacao r = core::AtualizarBancoDados(conexao, "teste", progresso, anteriores);
+              if (!r.sucesso) throw std::runtime_error(r.erro);
+              conexao.StartTransaction();
+              for (const auto& [chave, nome] :
+                   std::vector<std::pair<int, std::string>>{{kRuiSilva, "rui silva"},
+                                                            {kRuiSilvaMaiusculas, "RUI SILVA "},
+                                                            {kRuiSilvaSemQuebra, "rui\u00a0silva"},
+                                                            {kAna, "ana"},
+                                                            {kAnaInvisivel, "ana\u200b"},
+                                                            {55, "bia"}}) {
+                core::Parametros p;
+                p.ParamByName("CHAVE").SetInteger(chave);
+                p.ParamByName("NOME").SetText(nome);
+                conexao.Execute("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO) VALUES (:CHAVE, :NOME, 'T')", &p);
+              }
+              conexao.Commit();
+              // The users the tests add come after them, as the generator gives keys.
+              conexao.Execute("SET GENERATOR GNUSUARIOS TO 100");
+              r = core::AtualizarBancoDados(conexao, "teste", progresso);
+              if (!r.sucesso) throw std::runtime_error(r.erro);
+              if (r.avisoRepetidos.find("2 valores em IUSUARIOS_NOME_NORMAL") == std::string::npos) {
+                throw std::runtime_error("A atualização não avisou dos nomes repetidos: " + r.avisoRepetidos);
+              }
+            }};
+  }
+  std::int64_t Isento(int chave) {
+    return Inteiro("SELECT COUNT(*) FROM TUSUARIOS WHERE NCHREPETIDO_ATUALIZACAO IS NOT NULL AND CHAVE = " +
+                   std::to_string(chave));
   }
 };
 
-TEST_F(UsuarioNomeUnicoTest, ANameInAnotherCaseOrWithTrailingBlanksIsTheSameUser) {
-  const int ana = Chave("ana");
-  const int comum = Chave("comum");
-  for (const char* nome : {"ana", "ANA", "Ana", "ana ", "aNA   "}) {
-    SCOPED_TRACE(std::string("[") + nome + "]");
-    const RespostaRest inserido = InserirUsuario(rest(), nome);
-    EXPECT_EQ(inserido.status, 500);
-    EXPECT_EQ(inserido.Erro(), Recusa(nome, "ana", ana));
-    teste::ExpectSemTextoDoMotor(inserido);
-    // Another user renamed to it.
-    const RespostaRest renomeado = teste::AtualizarRest(rest(), "TBD_Usuario", comum, {{"TDESCRICAO", nome}});
-    EXPECT_EQ(renomeado.status, 500);
-    EXPECT_EQ(renomeado.Erro(), Recusa(nome, "ana", ana));
-    teste::ExpectSemTextoDoMotor(renomeado);
-    EXPECT_EQ(ComONome("ana"), 1);
-    EXPECT_EQ(ComONome("comum"), 1);
+// The upgrade lists the older users whose names read alike and keeps them;
+// the unique index is there from the start, leaving aside only those rows
+// while they keep their names; every door still refuses a new one.
+TEST_F(UsuariosRepetidosAntigosTest, TheUpgradeListsOlderRepeatsAndGuardsEveryNewName) {
+  EXPECT_EQ(Texto("SELECT TCHAVES FROM TREPETIDOS_ATUALIZACAO WHERE TINDICE = 'IUSUARIOS_NOME_NORMAL' AND "
+                  "TVALOR = 'rui silva'"),
+            "50, 51, 52");
+  EXPECT_EQ(Texto("SELECT TCHAVES FROM TREPETIDOS_ATUALIZACAO WHERE TINDICE = 'IUSUARIOS_NOME_NORMAL' AND "
+                  "TVALOR = 'ana'"),
+            "53, 54");
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IUSUARIOS_NOME_NORMAL'"), 1);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IUSUARIOS_NOME_UNICO'"), 0);
+  for (const int chave : {kRuiSilvaMaiusculas, kRuiSilvaSemQuebra, kAnaInvisivel}) EXPECT_EQ(Isento(chave), 1);
+  for (const int chave : {kRuiSilva, kAna, 55}) EXPECT_EQ(Isento(chave), 0);
+  // The rows keep the names they had; the oldest of each name logs in.
+  EXPECT_EQ(Texto("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = 51"), "RUI SILVA ");
+  DefinirSenha(kRuiSilva, "senha do rui");
+  EXPECT_EQ(teste::ClienteRest(Porta(), "Rui Silva", "senha do rui").Get("TServerMethods", "VersaoServidor").status,
+            200);
+
+  for (teste::ClienteRest* escritor : Escritores()) {
+    ExpectRecusaDeNomeDe(InserirUsuario(*escritor, "Rui\u00a0Silva"), "rui silva", kRuiSilva);
+    ExpectRecusaDeNomeDe(teste::AtualizarRest(*escritor, "TBD_Usuario", 55, {{"TDESCRICAO", "ANA"}}), "ana", kAna);
   }
-  // The user herself may spell her name otherwise; a new name is free.
-  EXPECT_EQ(teste::AtualizarRest(rest(), "TBD_Usuario", ana, {{"TDESCRICAO", "Ana"}}).status, 200);
-  EXPECT_EQ(InserirUsuario(rest(), "Anabela").status, 200);
+  // Settling: a listed row renamed leaves the exemption; the name it left
+  // stays guarded by the rows that still have it.
+  ASSERT_EQ(teste::AtualizarRest(rest(), "TBD_Usuario", kRuiSilvaSemQuebra, {{"TDESCRICAO", "rui silva 2"}}).status,
+            200);
+  EXPECT_EQ(Isento(kRuiSilvaSemQuebra), 0);
+  ASSERT_EQ(teste::AtualizarRest(rest(), "TBD_Usuario", kAna, {{"TDESCRICAO", "ana paula"}}).status, 200);
+  ExpectRecusaDeNomeDe(InserirUsuario(*administrador_, "ana"), "ana\u200b", kAnaInvisivel);
+  // A listed row changed in anything but its name stays listed; no write sets the mark.
+  ASSERT_EQ(teste::AtualizarRest(rest(), "TBD_Usuario", kAnaInvisivel, {{"LATIVO", "F"}}).status, 200);
+  EXPECT_EQ(Isento(kAnaInvisivel), 1);
+  Executar("UPDATE TUSUARIOS SET NCHREPETIDO_ATUALIZACAO = 1 WHERE CHAVE = 55");
+  EXPECT_EQ(Isento(55), 0);
+  // Renamed beside the server, by hand, a plain name is compared as written.
+  Executar("UPDATE TUSUARIOS SET TDESCRICAO = 'Beatriz' WHERE CHAVE = 55");
+  EXPECT_EQ(Texto("SELECT TNOME_NORMAL FROM TUSUARIOS WHERE CHAVE = 55"), "beatriz");
+  ExpectRecusaDeNomeDe(InserirUsuario(rest(), "BEATRIZ"), "Beatriz", 55);
 }
 
-// Two or eight clients insert one new name, each spelling it its own way,
-// released together: one user results, the others are told who has it. An
-// ordinary user may write no user at all.
-TEST_F(UsuarioNomeUnicoTest, InsertsOfOneNewNameReleasedTogetherLeaveOneUser) {
-  struct Quem {
-    std::string usuario;
-    std::string senha;
-    bool escreveUsuarios;
-  };
-  const Quem quem[] = {
-      {kUsuario, kSenha, true},
-      {"admin", kSenhaAdministrador, true},
-      {"comum", kSenhaUsuarioComum, false},
-  };
-  int serie = 0;
-  for (const int clientes : {2, 8}) {
-    for (const Quem& q : quem) {
-      SCOPED_TRACE(q.usuario + ", " + std::to_string(clientes) + " clients");
-      const auto nomeDaRodada = [&] { return "novo" + std::to_string(serie); };
-      teste::CorridaRest(
-          Porta(), q.usuario, q.senha, clientes, kRodadasNomeUnico, [&](int) { ++serie; },
-          [&](int cliente, int) {
-            // novoN, NOVON , novoN  , ...
-            std::string nome = cliente % 2 == 0 ? nomeDaRodada() : "NOVO" + std::to_string(serie);
-            nome.append(static_cast<std::size_t>(cliente / 2), ' ');
-            return teste::ChamadaCorrida{"TServerMethods",
-                                         "AcceptInserirDados",
-                                         {},
-                                         teste::DeltaRest("TBD_Usuario", {{"TDESCRICAO", nome}, {"LATIVO", "T"}})};
-          },
-          [&](int rodada, const std::vector<RespostaRest>& respostas) {
-            SCOPED_TRACE(rodada);
-            EXPECT_EQ(ComONome(nomeDaRodada()), q.escreveUsuarios ? 1 : 0);
-            EXPECT_EQ(teste::ContarStatus(respostas, 200), q.escreveUsuarios ? 1 : 0);
-            for (const RespostaRest& r : respostas) {
-              teste::ExpectSemTextoDoMotor(r);
-              if (r.status == 200) continue;
-              EXPECT_EQ(r.status, 500);
-              const std::string esperado =
-                  q.escreveUsuarios ? " já é do usuário " : "Somente o usuário mestre ou um usuário de grupo";
-              EXPECT_NE(r.Erro().find(esperado), std::string::npos) << r.Erro();
-            }
-          });
-    }
-  }
-}
-
-// Run again on a database that already holds one name twice, the step
-// lists them for the operator and keeps both, without the index; the doors
-// still refuse a third. Once settled, the same step creates the index.
-TEST_F(UsuarioNomeUnicoTest, TheSchemaStepListsRepeatedNamesInsteadOfFailing) {
-  std::string_view passo;
-  for (const core::SchemaScript& s : core::SchemaScripts()) {
-    if (s.fileName.find("iusuarios_nome_unico") != std::string_view::npos) passo = s.sql;
-  }
-  ASSERT_FALSE(passo.empty());
-  const std::string indice = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IUSUARIOS_NOME_UNICO'";
-  ASSERT_EQ(Inteiro(indice), 1);
-  Executar("DROP INDEX IUSUARIOS_NOME_UNICO");
-  Executar("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO) VALUES ('bia', 'T')");
-  Executar("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO) VALUES ('BIA ', 'T')");
-  Executar(std::string(passo));
-  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TREPETIDOS_ATUALIZACAO WHERE TINDICE = 'IUSUARIOS_NOME_UNICO' "
-                    "AND TVALOR = 'BIA'"),
-            1);
-  EXPECT_EQ(Inteiro(indice), 0);
-  EXPECT_EQ(ComONome("bia"), 2);
-
-  const RespostaRest terceiro = InserirUsuario(rest(), "Bia");
-  EXPECT_EQ(terceiro.Erro(), Recusa("Bia", "bia", Chave("bia")));
-  EXPECT_EQ(ComONome("bia"), 2);
-
-  Executar("UPDATE TUSUARIOS SET TDESCRICAO = 'beatriz' WHERE TDESCRICAO = 'BIA '");
-  Executar(std::string(passo));
-  EXPECT_EQ(Inteiro(indice), 1);
-}
+TEST_F(UsuariosRepetidosAntigosTest, InsertsOfOneNewNameReleasedTogetherLeaveOneUser) { InsercoesDeUmNomeNovoJuntas(); }
 
 }  // namespace
 }  // namespace kvt::server
