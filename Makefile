@@ -39,8 +39,12 @@ test-sanitize: setup
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) -L 'unit|db|server' -E kvt_console_browser
 
+# The settings path reaches run.sh through the environment, as it was typed
+# ($(value) keeps make from expanding it): the recipe line never holds its
+# text, so no shell reads it.
+run: export KVT_CONFIG := $(value CONFIG)
 run: build
-	@bash scripts/run.sh "$(BUILD_DIR)" "$(CONFIG)"
+	@bash scripts/run.sh "$(BUILD_DIR)"
 
 bench: setup
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVT_TESTES_OTIMIZADOS=ON >/dev/null

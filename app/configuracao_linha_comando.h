@@ -22,4 +22,11 @@ int MostrarConfiguracao(const server::TINIWS& ini, std::ostream& saida);
 // file that names one is left as it is (and said so).
 int GravarCaminhoBanco(const server::TINIWS& ini, const std::string& caminho, std::ostream& saida);
 
+// Whether the HTTP port ("EnderecoEscuta", "PortaHTTP") and the console's
+// ("PortaConsole", unless 0) can be listened on now, as the start would:
+// a sentence naming the port taken when not (kCodigoPortaOcupada), so that
+// a script says it before it creates a database.
+int ConferirPortas(const server::TINIWS& ini, std::ostream& erros);
+inline constexpr int kCodigoPortaOcupada = 3;
+
 }  // namespace kvt::app

@@ -4,7 +4,7 @@
 //             [--create-database | --backup | --md5 | --recarregar-tabelas-fixas | --disparar-avisos |
 //              --nova-chave-segredos | --selar-texto | --importar-certificado FILE [--aceitar-vencido] |
 //              --listar-certificados |
-//              --status-nfe | --mostrar-configuracao | --gravar-caminho-banco CAMINHO]
+//              --status-nfe | --mostrar-configuracao | --gravar-caminho-banco CAMINHO | --conferir-porta]
 //
 // Reads the settings file (default: the executable's path with ".ini",
 // created when missing; a file named by --config must exist) and opens the
@@ -76,7 +76,7 @@ namespace fs = std::filesystem;
 // within "PrazoParada" or that the operator then ended by force,
 // kvt::app::kCodigoLinhaComando, 64, for a command line refused).
 constexpr int kErroConfiguracao = 2;
-constexpr int kErroPorta = 3;
+constexpr int kErroPorta = kvt::app::kCodigoPortaOcupada;
 constexpr int kErroBanco = 4;
 // The automatic start found no database file, or could not open it or the
 // secrets key file: no wait mends either, and a program left running would
@@ -381,6 +381,7 @@ int main(int argc, char** argv) {
   bool listarCertificados = false;
   bool statusNFe = false;
   bool mostrarConfiguracao = false;
+  bool conferirPorta = false;
   std::string caminhoBancoGravar;
   app.add_option("--config", config, "arquivo de configuração (padrão: o do executável, com .ini); precisa existir")
       ->type_name("ARQUIVO");
@@ -415,6 +416,11 @@ int main(int argc, char** argv) {
       app.add_option("--gravar-caminho-banco", caminhoBancoGravar,
                      "grava o caminho do banco de dados no arquivo de configuração que não informa nenhum e termina")
           ->type_name("CAMINHO");
+  auto* opcaoPorta = app.add_flag(
+      "--conferir-porta", conferirPorta,
+      "confere se as portas HTTP e do console do arquivo de configuração estão livres e termina (3 se não)");
+  opcaoPorta->excludes(opcaoMostrar, opcaoGravarBanco, opcaoStatusNFe, opcaoImportar, opcaoListar, opcaoNovaChave,
+                       opcaoSelar, opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
   opcaoMostrar->excludes(opcaoGravarBanco, opcaoStatusNFe, opcaoImportar, opcaoListar, opcaoNovaChave, opcaoSelar,
                          opcaoCriar, opcaoBackup, opcaoMd5, opcaoRecarregar, opcaoAvisos);
   opcaoGravarBanco->excludes(opcaoStatusNFe, opcaoImportar, opcaoListar, opcaoNovaChave, opcaoSelar, opcaoCriar,
@@ -458,6 +464,8 @@ int main(int argc, char** argv) {
     using kvt::app::OperacaoLinhaComando;
     if (mostrarConfiguracao) {
       codigo = kvt::app::MostrarConfiguracao(ini, std::cout);
+    } else if (conferirPorta) {
+      codigo = kvt::app::ConferirPortas(ini, std::cerr);
     } else if (opcaoGravarBanco->count() > 0) {
       codigo = kvt::app::GravarCaminhoBanco(ini, caminhoBancoGravar, std::cout);
     } else if (statusNFe) {

@@ -1,29 +1,39 @@
 #!/usr/bin/env bash
 # Starts the server from the build folder. The data folder (default data/)
-# holds the settings file, the embedded database (created here when
-# missing), the logs and the backups. A settings file named on the command
+# holds the settings file, the embedded database (created here only on the
+# first run: a settings file this script writes, or one that names no
+# database), the logs and the backups. A settings file named on the command
 # line must exist; the default one is written on the first run.
+#
+# The settings path is data: it comes as the second argument or, from
+# `make run CONFIG=...`, in the environment (KVT_CONFIG), and is only ever
+# expanded inside double quotes, so blanks, quotes, backticks and dollar
+# signs reach the server as they were typed.
 set -euo pipefail
 build_dir=${1:-build}
-config=${2:-}
+config=${2-${KVT_CONFIG-}}
 server="$build_dir/app/kvtserver"
 
 if [ -n "$config" ]; then
   if [ ! -f "$config" ]; then
-    echo "O arquivo de configuração '$config' (CONFIG) não existe: confira o caminho, ou crie o arquivo com a seção [SERVIDOR]." >&2
+    printf "O arquivo de configuração '%s' (CONFIG) não existe: confira o caminho, ou crie o arquivo com a seção [SERVIDOR].\n" "$config" >&2
     exit 2
   fi
+  default_folder=
 else
   config=data/kvtserver.ini
+  default_folder=1
 fi
 
 data_dir=$(dirname -- "$config")
 mkdir -p -- "$data_dir"
-data_dir=$(cd -- "$data_dir" && pwd)
+# The folder's absolute name; the "x" keeps a name that ends in a line break whole.
+data_dir=$(CDPATH='' cd -- "$data_dir" && pwd && echo x)
+data_dir=${data_dir%$'\n'x}
 database="$data_dir/kvt.fdb"
 
 # A settings file of our own on first run (the server itself refuses a
-# --config that names no file).
+# --config that names no file); the database path goes in below.
 if [ ! -f "$config" ]; then
   cat > "$config" <<INI
 [SERVIDOR]
@@ -32,7 +42,6 @@ EmailDestinatarioTeste=
 BackupAutomatico=0
 PortaTCP=211
 PortaHTTP=8080
-CaminhoBancoDados=$database
 IndiceBancoDados=2
 CertificadoServidor=0
 UsuarioMestre=Tolvin
@@ -42,13 +51,27 @@ fi
 # The settings are read by the server itself, as it reads them when it
 # starts (any encoding it takes, names in any case, quotes taken off).
 setting() { sed -n "s/^$1=//p" <<<"$settings" | head -n 1; }
-settings=$("$server" --config "$config" --mostrar-configuracao)
-if [ -z "$(setting CaminhoBancoDados)" ]; then
-  "$server" --config "$config" --gravar-caminho-banco "$database"
-  settings=$("$server" --config "$config" --mostrar-configuracao)
-fi
+settings=$("$server" --config="$config" --mostrar-configuracao)
 
-"$server" --config "$config" --create-database
+# A taken port is said before any database or password is made.
+"$server" --config="$config" --conferir-porta || exit $?
+
+# The database is made here only where this script named it: beside a
+# settings file that names none, or the default folder's own. Any other
+# path is the operator's, and one that is not there is refused by the
+# server itself ("não foi encontrado", exit code 7): a mistyped folder never
+# becomes a new, empty company.
+create=
+if [ -z "$(setting CaminhoBancoDados)" ]; then
+  "$server" --config="$config" --gravar-caminho-banco "$database"
+  settings=$("$server" --config="$config" --mostrar-configuracao)
+  create=1
+elif [ -n "$default_folder" ] && [ "$(setting CaminhoBancoDados)" = "$database" ]; then
+  create=1
+fi
+if [ -n "$create" ]; then
+  "$server" --config="$config" --create-database
+fi
 
 port=$(setting PortaHTTP)
 user=$(setting UsuarioMestre)
@@ -66,4 +89,4 @@ else
 fi
 echo "Stop with Ctrl+C."
 echo
-exec "$server" --config "$config"
+exec "$server" --config="$config"

@@ -854,6 +854,103 @@ TEST_F(LinhaComandoTest, TheRunScriptStartsTheServerOfTheSettingsFileItIsGiven) 
   EXPECT_FALSE(fs::exists(ausente.parent_path()));
 }
 
+// `make run CONFIG=...` hands the path to run.sh in the environment, as it
+// was typed: a folder name holding what a shell would read (blanks, quotes,
+// a backtick command, dollar signs, `$(...)`, accents) reaches the server as
+// it is, whether the file is missing (named exactly) or serves.
+TEST_F(LinhaComandoTest, TheRunScriptTakesTheSettingsPathAsDataWhateverItHolds) {
+  const std::string pastaBuild = fs::path(KVT_SERVIDOR).parent_path().parent_path().string();
+  // What a shell would run from the names creates this file in the folder it runs in.
+  const fs::path marca = fs::current_path() / "kvt-run-executado";
+  const std::string nomesRunScript[] = {
+      "meus dados",    "aspas \"duplas",
+      "aspa 'simples", "crase `touch kvt-run-executado`",
+      "dólar $US",     "$(touch kvt-run-executado)",
+      "ção é ü",       "fim\\",
+  };
+  int numero = 0;
+  for (const std::string& nome : nomesRunScript) {
+    SCOPED_TRACE(nome);
+    const fs::path pasta = pasta_ / nome;
+    const fs::path ini = pasta / "kvtserver.ini";
+    const std::string ambiente = "KVT_CONFIG=" + ini.string();
+    std::string saida;
+    EXPECT_EQ(teste::ExecutarAteOFim({"/bin/bash", KVT_SCRIPT_RUN, pastaBuild},
+                                     pasta_ / ("ausente-" + std::to_string(++numero) + ".txt"), &saida, {ambiente}),
+              2);
+    EXPECT_NE(saida.find("O arquivo de configuração '" + ini.string() + "' (CONFIG) não existe"), std::string::npos)
+        << saida;
+
+    fs::create_directories(pasta);
+    fs::copy_file(banco_, pasta / "kvt.fdb");
+    const std::string porta = std::to_string(PortaLivre());
+    std::ofstream(ini) << "[SERVIDOR]\nPortaHTTP=" << porta << "\nPortaConsole=0\nEnderecoEscuta=127.0.0.1\n";
+    {
+      teste::ProcessoTeste servidor({"/bin/bash", KVT_SCRIPT_RUN, pastaBuild},
+                                    pasta_ / ("run-" + std::to_string(numero) + ".txt"), {ambiente});
+      ASSERT_TRUE(servidor.EsperarNaSaida("servindo na porta " + porta)) << servidor.Saida();
+      EXPECT_NE(servidor.Saida().find("(settings: " + ini.string() + ")"), std::string::npos) << servidor.Saida();
+      const int estado = servidor.Parar();
+      EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << servidor.Saida();
+    }
+    std::string lida;
+    EXPECT_EQ(teste::ExecutarAteOFim({KVT_SERVIDOR, "--config", ini.string(), "--mostrar-configuracao"},
+                                     pasta_ / ("lida-" + std::to_string(numero) + ".txt"), &lida),
+              0);
+    EXPECT_NE(lida.find("CaminhoBancoDados=" + (pasta / "kvt.fdb").string() + "\n"), std::string::npos) << lida;
+  }
+  EXPECT_FALSE(fs::exists(marca));
+
+  // make itself leaves the path out of the recipe's line: no shell sees it.
+  const fs::path repositorio = fs::path(KVT_SCRIPT_RUN).parent_path().parent_path();
+  std::string receita;
+  EXPECT_EQ(teste::ExecutarAteOFim({"/usr/bin/make", "-n", "-C", repositorio.string(), "run",
+                                    "CONFIG=" + (pasta_ / nomesRunScript[3] / "kvtserver.ini").string()},
+                                   pasta_ / "make.txt", &receita),
+            0)
+      << receita;
+  EXPECT_NE(receita.find("scripts/run.sh"), std::string::npos) << receita;
+  EXPECT_EQ(receita.find("touch"), std::string::npos) << receita;
+}
+
+// `make run` makes a database only where it named one: settings naming a
+// database in a folder that does not exist are refused as a direct start
+// refuses them, and a taken port is said before any database is made. In
+// both cases nothing is created and no password printed.
+TEST_F(LinhaComandoTest, TheRunScriptNeverMakesADatabaseItWasNotAskedFor) {
+  const std::string pastaBuild = fs::path(KVT_SERVIDOR).parent_path().parent_path().string();
+  const fs::path pasta = pasta_ / "meu";
+  fs::create_directories(pasta);
+  const fs::path ini = pasta / "kvtserver.ini";
+  const fs::path digitado = pasta / "naoexiste" / "kvt.fdb";
+  std::ofstream(ini) << "[SERVIDOR]\nCaminhoBancoDados=" << digitado.string() << "\nPortaHTTP=" << PortaLivre()
+                     << "\nPortaConsole=0\nEnderecoEscuta=127.0.0.1\n";
+  std::string saida;
+  EXPECT_EQ(
+      teste::ExecutarAteOFim({"/bin/bash", KVT_SCRIPT_RUN, pastaBuild, ini.string()}, pasta_ / "digitado.txt", &saida),
+      7);
+  EXPECT_NE(saida.find("O banco de dados '" + digitado.string() + "' não foi encontrado; o kvtserver termina."),
+            std::string::npos)
+      << saida;
+  EXPECT_EQ(saida.find("Senha inicial do usuário mestre Tolvin:"), std::string::npos) << saida;
+  EXPECT_FALSE(fs::exists(digitado.parent_path()));
+  EXPECT_FALSE(fs::exists(pasta / "kvt.fdb"));
+
+  // A settings file naming no database, on a port another program holds.
+  std::uint16_t ocupada = 0;
+  const int ouvinte = teste::EscutarLoopback(ocupada);
+  std::ofstream(ini) << "[SERVIDOR]\nPortaHTTP=" << ocupada << "\nPortaConsole=0\nEnderecoEscuta=127.0.0.1\n";
+  EXPECT_EQ(
+      teste::ExecutarAteOFim({"/bin/bash", KVT_SCRIPT_RUN, pastaBuild, ini.string()}, pasta_ / "porta.txt", &saida), 3);
+  ::close(ouvinte);
+  EXPECT_NE(saida.find("A porta HTTP " + std::to_string(ocupada) + " (PortaHTTP) não pôde ser aberta"),
+            std::string::npos)
+      << saida;
+  EXPECT_EQ(saida.find("Senha inicial do usuário mestre Tolvin:"), std::string::npos) << saida;
+  EXPECT_FALSE(fs::exists(pasta / "kvt.fdb"));
+  EXPECT_NE(RodarCom(ini, "--mostrar-configuracao").saida.find("CaminhoBancoDados=\n"), std::string::npos);
+}
+
 // The mistakes a newcomer makes on the command line and in the settings
 // file: each ends the program at once, before a console or a service opens,
 // with a sentence naming what was wrong and what to type, and its exit code.

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <system_error>
 
 #include "commerce/invoices/configuracao_emissao_nfe.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/files/gravacao_arquivo.h"
 #include "core/text/utf8.h"
 #include "nfe/model/codes/chave_acesso.h"
 
@@ -69,33 +69,20 @@ std::string NomeArquivoInutilizacao(std::string_view protocolo) {
 std::string NomeArquivoConsulta(std::string_view chave) { return "CONSULTA_" + Chave(chave) + ".xml"; }
 
 void GravarArquivoXML(const std::string& nome, std::string_view texto) {
-  const fs::path final = PastaXMLs() / nome;
-  fs::path temporario = final;
-  temporario += ".tmp";
-  {
-    std::ofstream saida(temporario, std::ios::binary | std::ios::trunc);
-    saida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-    saida.close();
-    if (!saida) {
-      std::error_code ignorado;
-      fs::remove(temporario, ignorado);
-      throw core::TExcecoesWebService("Não foi possível gravar o arquivo %s no servidor.", nome);
-    }
-  }
-  std::error_code erro;
-  fs::rename(temporario, final, erro);
-  if (erro) {
-    fs::remove(temporario, erro);
-    throw core::TExcecoesWebService("Não foi possível gravar o arquivo %s no servidor.", nome);
+  try {
+    core::GravarArquivo(PastaXMLs() / nome, texto);
+  } catch (const core::ErroGravacaoArquivo& e) {
+    throw core::TExcecoesWebService("%s", e.what());
   }
 }
 
 namespace {
 
-// The file `nome` (of the folder `pasta`, an open descriptor) into `texto`.
+// The file `nome` (of the folder `pasta`, an open descriptor) into `texto`;
+// a link there is not followed (it reads as missing).
 bool LerArquivo(int pasta, const std::string& nome, std::string& texto) {
   texto.clear();
-  const int arquivo = ::openat(pasta, nome.c_str(), O_RDONLY | O_CLOEXEC);
+  const int arquivo = ::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (arquivo < 0) return false;
   struct stat estado {};
   // One read of the file's whole size; then on to the end, for a file that
@@ -137,7 +124,7 @@ bool PastaArquivoXML::Ler(const std::string& nome, std::string& texto) const { r
 
 std::uintmax_t PastaArquivoXML::Tamanho(const std::string& nome) const {
   struct stat info {};
-  if (::fstatat(pasta_, nome.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) return 0;
+  if (::fstatat(pasta_, nome.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return 0;
   return static_cast<std::uintmax_t>(info.st_size);
 }
 

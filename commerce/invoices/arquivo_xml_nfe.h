@@ -3,8 +3,9 @@
 // each document the issuing module sends or receives, named after its
 // access key, beside the copies the database keeps of the main ones. Texts
 // go to disk as the bytes they are (UTF-8, never converted), each written
-// to a temporary file of the folder and renamed, so that a reader never
-// sees half a document. Names are built only from checked keys, digits and
+// through core::GravacaoArquivo (a temporary file of the folder, renamed),
+// so that a reader never sees half a document and no planted link is
+// followed. Names are built only from checked keys, digits and
 // sequences: nothing a caller sends becomes a path.
 
 #include <cstdint>
@@ -31,8 +32,8 @@ std::string NomeArquivoRetornoCCe(int sequencia, std::string_view chave);  // "C
 std::string NomeArquivoInutilizacao(std::string_view protocolo);           // "INUTILIZACAO_" + protocol + ".xml"
 std::string NomeArquivoConsulta(std::string_view chave);                   // "CONSULTA_" + key + ".xml"
 
-// Writes `texto` as the archive file `nome` (replacing one of that name).
-// A failure is the REST error naming the file.
+// Writes `texto` as the archive file `nome` (replacing a file of that name;
+// a link there is refused). A failure is the REST error naming the file.
 void GravarArquivoXML(const std::string& nome, std::string_view texto);
 // The text of the archive file `nome`; empty when it does not exist.
 std::string LerArquivoXML(const std::string& nome);

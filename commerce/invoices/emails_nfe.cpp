@@ -77,7 +77,8 @@ bool EnviarEmailNotaFiscal(core::RequestContext& ctx, const DadosNotaArquivo& no
   for (const std::string& nome : email.arquivos) {
     std::filesystem::path caminho = pasta / nome;
     std::error_code erro;
-    if (!std::filesystem::is_regular_file(caminho, erro)) {
+    // A link put in a document's place is not followed: nothing from outside the archive goes out.
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(caminho, erro))) {
       throw core::TExcecoesWebService("O e-mail não foi enviado: o arquivo %s não existe no servidor.", nome);
     }
     anexos.push_back(caminho.string());

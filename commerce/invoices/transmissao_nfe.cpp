@@ -150,10 +150,13 @@ std::string NomeClasse(const std::exception& e) {
 
 // What the client reads of a note the schema refused: the writer's alerts,
 // or, when the writer found nothing to name, where the cause is.
+// The component's text is one line: its title, then ": " and the alerts'
+// sentences when there are any.
 std::string MensagemValidacao(const std::string& alertas) {
-  const std::size_t fimTitulo = alertas.find("\r\n");
-  if (fimTitulo != std::string::npos && !core::Trim(alertas.substr(fimTitulo)).empty()) return alertas;
-  return core::Trim(alertas) + "\r\nO XML da nota não segue o leiaute da NF-e; a causa está no log do servidor.";
+  if (alertas.find(": ") != std::string::npos) return alertas;
+  const std::string titulo = core::Trim(alertas);
+  return (titulo.empty() ? titulo : titulo + " ") +
+         "O XML da nota não segue o leiaute da NF-e; a causa está no log do servidor.";
 }
 
 // Adds the invoice's document to the component, assembled from its rows,
@@ -184,7 +187,8 @@ void AssinarEConferir(nfe::TKVTNFe& componente) {
     throw core::TExcecoesWebService("%s", MensagemValidacao(notas[0].ErroValidacao()));
   }
   std::string erros;
-  if (!notas.VerificarAssinatura(erros)) throw core::TExcecoesWebService("%s", erros);
+  // One note: its line, without the list's line break.
+  if (!notas.VerificarAssinatura(erros)) throw core::TExcecoesWebService("%s", core::Trim(erros));
   if (!notas.ValidarRegrasdeNegocios(erros)) throw core::TExcecoesWebService("%s", erros);
 }
 

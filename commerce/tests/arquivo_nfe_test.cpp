@@ -7,7 +7,9 @@
 #include <sodium.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "commerce/invoices/arquivo_xml_nfe.h"
 #include "commerce/tests/emissao_nfe_teste.h"
 #include "core/db/connection.h"
+#include "core/errors/excecoes_web_service.h"
 #include "core/mail/email.h"
 #include "core/tables/tamanho_resposta.h"
 
@@ -296,6 +299,34 @@ TEST_F(ArquivoNFeTest, TheDocumentsXMLIsTheArchivedFileOrEmpty) {
   const int aberta = NotaEmissao(607);
   EXPECT_EQ(texto("XMLNFe", std::to_string(aberta)), "");
   EXPECT_EQ(Chamar("XMLNFe", {"999999"}).Erro(), "Nota fiscal 999999 não encontrada.");
+}
+
+// The archive folder may hold links planted before the server wrote in it:
+// a document is never written through one (the write is refused, naming
+// it) nor read through one, for every kind of user.
+TEST_F(ArquivoNFeTest, LinksPlantedInTheArchiveAreNeitherWrittenNorReadThrough) {
+  std::string acesso;
+  const int nota = NotaAutorizada(608, &acesso);
+  NovaCarta(7003, nota, 1, "2026-03-10 11:00:00");
+  const std::filesystem::path fora = pasta_.Gravar("fora-do-arquivo.txt", "de outra pessoa");
+  const std::filesystem::path link = PastaXMLs() / NomeArquivoCCe(1, acesso);
+  std::filesystem::create_symlink(fora, link);
+  try {
+    GravarArquivoXML(NomeArquivoCCe(1, acesso), "<procEventoNFe/>");
+    ADD_FAILURE() << "gravou através do link";
+  } catch (const core::TExcecoesWebService& e) {
+    EXPECT_EQ(std::string(e.what()), "O arquivo " + link.string() +
+                                         " é um link simbólico: o kvtserver não grava através de links; remova-o "
+                                         "da pasta.");
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  EXPECT_EQ(Chamar("XMLCCe", {"7003"}).CorpoOuErro(), R"([""])");
+  for (kvt::teste::ClienteRest* cliente : {&rest(), &comum}) {
+    EXPECT_EQ(cliente->Chamar(kModulo, "XMLCCe", {"7003"}).corpo.find("de outra pessoa"), std::string::npos);
+  }
+  std::ifstream in(fora, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "de outra pessoa");
 }
 
 TEST_F(ArquivoNFeTest, GravarXMLBDCopiesTheFileIntoTheRowByteForByte) {

@@ -902,7 +902,10 @@ TEST_F(TransmissaoNFeTest, AForeignCustomersNoteFollowsTheRulesOfAbroadAndARefus
     ++vezes;
   }
   EXPECT_EQ(vezes, 1u) << erro;
-  for (const char* bruto : {"Element", "expected", "{http", "Exception", "cMun"}) {
+  // One line of sentences: the note named, then its alert.
+  EXPECT_TRUE(erro.starts_with("Falha na validação dos dados da nota ")) << erro;
+  EXPECT_TRUE(erro.ends_with(": Informe o bairro.")) << erro;
+  for (const char* bruto : {"Element", "expected", "{http", "Exception", "cMun", "\r", "\n"}) {
     EXPECT_EQ(erro.find(bruto), std::string::npos) << bruto << ": " << erro;
   }
   EXPECT_EQ(Flag("LTRANSMITIDA", semBairro), 0);

@@ -1,15 +1,13 @@
 #include "core/backup/backup.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <random>
 #include <exception>
 #include <mutex>
 #include <system_error>
 
 #include "core/db/connection_config.h"
 #include "core/files/arquivos_privados.h"
+#include "core/files/gravacao_arquivo.h"
 #include "core/log/server_log.h"
 #include "core/text/format.h"
 
@@ -19,7 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kExtensao = ".fbk";
-constexpr const char* kSufixoTemporario = ".parcial";
 
 bool EmServidor(const std::string& bancoDados) {
   db::ConnectionConfig config;
@@ -33,11 +30,6 @@ fs::path CaminhoArquivoBanco(const std::string& bancoDados) {
   std::replace(caminho.begin(), caminho.end(), '\\', '/');
   if (EmServidor(caminho)) caminho.erase(0, caminho.find(':') + 1);
   return fs::path(caminho);
-}
-
-void RemoverSeExistir(const fs::path& arquivo) {
-  std::error_code ec;
-  fs::remove(arquivo, ec);
 }
 
 // The number with zeros on the left up to `largura` digits.
@@ -75,7 +67,7 @@ namespace {
 // carries its second in the name) and the service's own error tells when the
 // folder is missing there.
 bool RealizarBackupNoServidor(const ConexaoServico& conexao, const fs::path& arquivo) {
-  AddLog("Backup do bando de dados iniciado.");
+  AddLog("Backup do banco de dados iniciado.");
   AddLog("O arquivo de backup %s é gravado pelo servidor de banco de dados, na máquina dele.", arquivo.string());
   try {
     ExecutarServicoBackup(conexao, arquivo.string());
@@ -89,14 +81,10 @@ bool RealizarBackupNoServidor(const ConexaoServico& conexao, const fs::path& arq
 
 // A backup holds every row of the database: it is as private as the
 // database file itself (its group's access, nobody else's). The folder is
-// private before the engine writes into it, so the file is never readable
-// by others while it grows.
+// private before the engine writes into it, and the engine writes into a
+// file this process created new (GravacaoArquivo), so the file is never
+// readable by others while it grows and no planted link leads it elsewhere.
 bool RealizarBackupLocal(const ConexaoServico& conexao, const fs::path& arquivo, bool automatico) {
-  // Of this run alone: another server on the same database may back it up
-  // into the same folder at the same moment.
-  fs::path temporario = arquivo;
-  temporario += "." + std::to_string(getpid()) + "." + std::to_string(std::random_device{}()) + kSufixoTemporario;
-
   std::error_code ec;
   if (automatico && fs::exists(arquivo, ec)) return false;
   const fs::path pasta = arquivo.parent_path();
@@ -108,20 +96,18 @@ bool RealizarBackupLocal(const ConexaoServico& conexao, const fs::path& arquivo,
     return false;
   }
 
-  AddLog("Backup do bando de dados iniciado.");
+  AddLog("Backup do banco de dados iniciado.");
   try {
-    ExecutarServicoBackup(conexao, temporario.string());
-    if (!fs::is_regular_file(temporario) || fs::file_size(temporario) == 0) {
-      RemoverSeExistir(temporario);
+    // Of this run alone: another server on the same database may back it up
+    // into the same folder at the same moment.
+    GravacaoArquivo gravacao(arquivo, grupo);
+    ExecutarServicoBackup(conexao, gravacao.Temporario().string());
+    if (gravacao.Tamanho() == 0) {
       LogarFalha("O serviço de backup terminou sem gerar o arquivo.");
       return false;
     }
-    if (const std::error_code privado = TornarArquivoPrivado(temporario, grupo)) {
-      throw fs::filesystem_error("O arquivo de backup não pôde ficar só para o kvtserver", temporario, privado);
-    }
-    fs::rename(temporario, arquivo);
+    gravacao.Publicar();
   } catch (const std::exception& e) {
-    RemoverSeExistir(temporario);
     LogarFalha(e.what());
     return false;
   }

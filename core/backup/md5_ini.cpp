@@ -3,11 +3,12 @@
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
-#include "core/text/format.h"
 #include "core/files/arquivos.h"
+#include "core/files/gravacao_arquivo.h"
+#include "core/text/format.h"
 
 namespace kvt::core {
 
@@ -27,10 +28,10 @@ void GravarIniMD5(const std::filesystem::path& executavel) {
   }
   pt::ptree& secao = arvore.get_child_optional("MD5") ? arvore.get_child("MD5") : arvore.put_child("MD5", {});
   secao.put("WS", md5);
-  std::ofstream saida(ini, std::ios::binary | std::ios::trunc);
-  if (!saida) throw std::runtime_error(Format("Não foi possível gravar o arquivo %s.", ini.string()));
-  pt::write_ini(saida, arvore);
-  if (!saida) throw std::runtime_error(Format("Não foi possível gravar o arquivo %s.", ini.string()));
+  std::ostringstream texto;
+  pt::write_ini(texto, arvore);
+  // The digest is public: whoever installs or checks the program reads it.
+  GravarArquivo(ini, texto.view(), std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 }
 
 }  // namespace kvt::core

@@ -1,5 +1,8 @@
 #include "core/log/server_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -130,9 +133,19 @@ void ServerLog::State::WriteBatch(const std::deque<LogLine>& batch, const std::f
     data += line.text;
     data += "\r\n";
   }
-  std::FILE* out = std::fopen(file.c_str(), "ab");
+  // The day's file grows by appends, so it is opened by name: never through
+  // a link someone planted in the folder.
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    ReportWriteFailure(file, batch.size(),
+                       errno == ELOOP ? "é um link simbólico, e o kvtserver não grava através de links; remova-o"
+                                      : std::strerror(errno));
+    return;
+  }
+  std::FILE* out = ::fdopen(descriptor, "ab");
   if (out == nullptr) {
     ReportWriteFailure(file, batch.size(), std::strerror(errno));
+    ::close(descriptor);
     return;
   }
   const bool wrote = std::fwrite(data.data(), 1, data.size(), out) == data.size();

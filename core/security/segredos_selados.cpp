@@ -1,17 +1,15 @@
 #include "core/security/segredos_selados.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
 
+#include "core/files/gravacao_arquivo.h"
 #include "core/text/format.h"
 
 namespace kvt::core {
@@ -126,23 +124,19 @@ ChaveSegredos CriarArquivoChaveSegredos(const std::string& arquivo, bool substit
   randombytes_buf(chave.data(), chave.size());
   // Written beside the target and renamed, so a failure never leaves a
   // half key where the server would read it.
-  const std::string temporario = arquivo + ".nova";
-  const int fd = open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) {
-    throw std::runtime_error(
-        Format("Não foi possível criar o arquivo de chave de segredos %s: %s", arquivo, std::strerror(errno)));
-  }
-  const bool escrito = fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
-                       write(fd, chave.data(), chave.size()) == static_cast<ssize_t>(chave.size()) && fsync(fd) == 0;
-  close(fd);
-  const bool colocado =
-      escrito && (substituir ? rename(temporario.c_str(), arquivo.c_str()) == 0
-                             : link(temporario.c_str(), arquivo.c_str()) == 0);
-  const int erro = errno;
-  unlink(temporario.c_str());
-  if (!colocado) {
-    throw std::runtime_error(
-        Format("Não foi possível criar o arquivo de chave de segredos %s: %s", arquivo, std::strerror(erro)));
+  const auto falha = [&arquivo](const std::string& causa) {
+    return std::runtime_error(Format("Não foi possível criar o arquivo de chave de segredos %s: %s", arquivo, causa));
+  };
+  try {
+    GravacaoArquivo gravacao(arquivo);
+    gravacao.Escrever(std::string_view(reinterpret_cast<const char*>(chave.data()), chave.size()));
+    if (substituir) {
+      gravacao.Publicar();
+    } else if (!gravacao.PublicarSeNovo(arquivo)) {
+      throw falha("o arquivo já existe.");
+    }
+  } catch (const ErroGravacaoArquivo& e) {
+    throw falha(e.what());
   }
   return chave;
 }

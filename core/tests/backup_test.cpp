@@ -77,7 +77,7 @@ class BackupTest : public teste::DatabaseTest {
 int ArquivosParciais(const fs::path& pasta) {
   int parciais = 0;
   std::error_code ec;
-  for (const auto& entrada : fs::directory_iterator(pasta, ec)) parciais += entrada.path().extension() == ".parcial";
+  for (const auto& entrada : fs::directory_iterator(pasta, ec)) parciais += entrada.path().extension() == ".tmp";
   return parciais;
 }
 
@@ -90,7 +90,7 @@ TEST_F(BackupTest, AManualBackupCanBeRestored) {
 
   ASSERT_TRUE(fs::exists(arquivo));
   EXPECT_EQ(ArquivosParciais(arquivo.parent_path()), 0);
-  EXPECT_EQ(LinhasDesde(antes), (std::vector<std::string>{"Backup do bando de dados iniciado.",
+  EXPECT_EQ(LinhasDesde(antes), (std::vector<std::string>{"Backup do banco de dados iniciado.",
                                                           "Backup do banco de dados foi realizado com sucesso!"}));
 
   // gbak restores it into a database that holds the same rows.
@@ -168,12 +168,37 @@ TEST_F(BackupTest, AFailedBackupIsLoggedAndDoesNotBlockTheNextTry) {
     EXPECT_FALSE(RealizarBackup(inexistente, true, quando));
     const std::vector<std::string> linhas = LinhasDesde(antes);
     ASSERT_EQ(linhas.size(), 3u);
-    EXPECT_EQ(linhas[0], "Backup do bando de dados iniciado.");
+    EXPECT_EQ(linhas[0], "Backup do banco de dados iniciado.");
     EXPECT_EQ(linhas[1], "Ocorreu um erro ao gerar o backup do sistema.");
     EXPECT_NE(linhas[2].find("nao-existe.fdb"), std::string::npos) << linhas[2];  // the engine's reason
     EXPECT_FALSE(fs::exists(arquivo));
     EXPECT_EQ(ArquivosParciais(arquivo.parent_path()), 0);
   }
+}
+
+// The backup folder may hold links planted before it was narrowed: one at
+// the backup's name is refused and named in the log, never followed nor
+// replaced, and what it leads to is left as it was.
+TEST_F(BackupTest, ALinkPlantedAtTheBackupsNameIsRefusedAndNeverFollowed) {
+  const DateTime quando = kDia + 9;
+  const fs::path arquivo = Arquivo(quando, false);
+  fs::create_directories(arquivo.parent_path());
+  const fs::path fora = teste::TestDatabases::Folder() / "fora-backup-test.txt";
+  criados_.push_back(fora);
+  std::ofstream(fora) << "de outra pessoa";
+  fs::permissions(fora, fs::perms(0644));
+  fs::create_symlink(fora, arquivo);
+
+  const std::uint64_t antes = Log().LastSequence();
+  EXPECT_FALSE(RealizarBackup(Conexao(), false, quando));
+  const std::vector<std::string> linhas = LinhasDesde(antes);
+  ASSERT_EQ(linhas.size(), 3u);
+  EXPECT_EQ(linhas[2], "O arquivo " + arquivo.string() +
+                           " é um link simbólico: o kvtserver não grava através de links; remova-o da pasta.");
+  EXPECT_TRUE(fs::is_symlink(arquivo));
+  EXPECT_EQ(fs::file_size(fora), std::string("de outra pessoa").size());
+  EXPECT_EQ(fs::status(fora).permissions(), fs::perms(0644));
+  EXPECT_EQ(ArquivosParciais(arquivo.parent_path()), 0);
 }
 
 TEST_F(BackupTest, AFolderThatCannotBeCreatedIsALoggedFailure) {

@@ -240,6 +240,22 @@ TEST_F(ServerLogTest, WriteFailureIsReportedAndTheServerGoesOn) {
               ::testing::ElementsAre("[31/01/2024 23:59:59] -> Backup do banco de dados foi realizado com sucesso!"));
 }
 
+// A link planted at the day's file name is not followed: the lines stay
+// out of the file it leads to, and the failure names the link.
+TEST_F(ServerLogTest, ALinkPlantedAtTheDaysFileIsNotFollowed) {
+  fs::create_directories(base_ / "LogsWS");
+  const fs::path fora = base_ / "fora.txt";
+  std::ofstream(fora) << "de outra pessoa\n";
+  fs::create_symlink(fora, DayFile(2024, 1, 31));
+  log_.Start(base_);
+  ::testing::internal::CaptureStderr();
+  log_.Add("Backup do banco de dados iniciado.", {});
+  log_.Flush();
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(report, ::testing::HasSubstr("LogWS_20240131.log: é um link simbólico"));
+  EXPECT_THAT(FileLines(fora), ::testing::ElementsAre("de outra pessoa"));
+}
+
 TEST(ServerLogGlobalTest, AddLogGoesToTheProcessLog) {
   const std::uint64_t before = Log().LastSequence();
   AddLog("O usuário %s (IP %s) iniciou uma transação (ID: %s).", "ana", "10.0.0.1", "42");

@@ -1,14 +1,19 @@
 #include "server/attachments/arquivo_anexo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/files/arquivos_privados.h"
+#include "core/files/gravacao_arquivo.h"
 #include "core/tables/tamanho_resposta.h"
 #include "server/attachments/texto_base64.h"
 #include "server/settings/configuracoes_globais.h"
@@ -16,7 +21,6 @@
 namespace kvt::server {
 namespace {
 
-constexpr const char kFalhaGravacao[] = "Não foi possível gravar o arquivo do anexo no servidor.";
 constexpr const char kFalhaLeitura[] = "Não foi possível ler o arquivo do anexo no servidor.";
 
 void RemoverSeExistir(const std::filesystem::path& arquivo) {
@@ -77,6 +81,16 @@ class PedacosArquivoAnexo : public rest::CorpoEmPedacos {
     return pedaco_;
   }
 
+  // Back to the file's first byte, as if nothing had been read: the reply
+  // measured is then sent from the same opening. (An attachment's file is
+  // never written in place, only replaced by a rename.)
+  void Recomecar() {
+    if (std::fseek(arquivo_.get(), 0, SEEK_SET) != 0) throw core::TExcecoesWebService(kFalhaLeitura);
+    guardados_ = 0;
+    comecou_ = false;
+    fim_ = false;
+  }
+
  private:
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> arquivo_;
   // The file is read in blocks that stay in the cache while they are turned
@@ -93,66 +107,80 @@ constexpr char kAnexoInteiro[] =
     "Um anexo vai inteiro numa resposta: este só pode ser lido com um TamanhoMaximoRespostaMB maior nas "
     "configurações do servidor.";
 
-std::unique_ptr<PedacosArquivoAnexo> AbrirPedacos(const std::filesystem::path& caminho) {
-  std::FILE* arquivo = std::fopen(caminho.c_str(), "rb");
-  if (!arquivo) throw core::TExcecoesWebService(kFalhaLeitura);
+// The file opened once, never through a link: what is measured is what is
+// sent, even when the file is replaced meanwhile. Null when it is missing.
+std::unique_ptr<PedacosArquivoAnexo> AbrirPedacos(const std::filesystem::path& caminho, std::uintmax_t& bytes) {
+  const int descritor = ::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (descritor < 0) {
+    if (errno == ENOENT) return nullptr;
+    throw core::TExcecoesWebService(kFalhaLeitura);
+  }
+  struct stat estado {};
+  if (::fstat(descritor, &estado) != 0 || !S_ISREG(estado.st_mode)) {
+    ::close(descritor);
+    throw core::TExcecoesWebService(kFalhaLeitura);
+  }
+  std::FILE* arquivo = ::fdopen(descritor, "rb");
+  if (!arquivo) {
+    ::close(descritor);
+    throw core::TExcecoesWebService(kFalhaLeitura);
+  }
+  bytes = static_cast<std::uintmax_t>(estado.st_size);
   return std::make_unique<PedacosArquivoAnexo>(arquivo);
 }
 
 // The reply is held to the answer bound before its first byte leaves. The
 // file's size settles most files at once (a byte of it takes one to six on
 // the wire); only a file between the two bounds is read once more, without
-// being kept, to count what its reply sends.
-void ConferirTamanhoAnexo(const std::filesystem::path& caminho) {
-  std::error_code erro;
-  const std::uintmax_t bytes = std::filesystem::file_size(caminho, erro);
-  if (erro) throw core::TExcecoesWebService(kFalhaLeitura);
+// being kept, to count what its reply sends, and then read again from its
+// start to be sent.
+void ConferirTamanhoAnexo(PedacosArquivoAnexo& pedacos, std::uintmax_t bytes) {
   const std::size_t limite = core::TamanhoMaximoResposta();
   constexpr std::uintmax_t kMoldura = 4;  // ["..."]
   if (bytes + kMoldura > limite) core::RecusarRespostaGrande(kRespostaAnexo, kAnexoInteiro);
   if (6 * bytes + kMoldura <= limite) return;
-  const std::unique_ptr<PedacosArquivoAnexo> medida = AbrirPedacos(caminho);
   std::size_t enviados = 0;
-  for (std::string_view pedaco = medida->Proximo(); !pedaco.empty(); pedaco = medida->Proximo()) {
+  for (std::string_view pedaco = pedacos.Proximo(); !pedaco.empty(); pedaco = pedacos.Proximo()) {
     enviados += pedaco.size();
     core::ConferirTamanhoResposta(enviados, kRespostaAnexo, kAnexoInteiro);
   }
+  pedacos.Recomecar();
 }
 
 }  // namespace
 
 std::unique_ptr<rest::CorpoEmPedacos> RespostaArquivoAnexo(const std::filesystem::path& pasta, int chave) {
-  const std::filesystem::path caminho = CaminhoAnexo(pasta, chave);
-  std::error_code erro;
-  if (!std::filesystem::is_regular_file(caminho, erro)) return nullptr;
-  ConferirTamanhoAnexo(caminho);
-  return AbrirPedacos(caminho);
+  std::uintmax_t bytes = 0;
+  std::unique_ptr<PedacosArquivoAnexo> pedacos = AbrirPedacos(CaminhoAnexo(pasta, chave), bytes);
+  if (pedacos) ConferirTamanhoAnexo(*pedacos, bytes);
+  return pedacos;
 }
 
 GravacaoAnexo::GravacaoAnexo(const std::filesystem::path& pasta, int chave, std::string_view base64, bool emLinhasCRLF)
-    : temporario_(pasta / (std::to_string(chave) + ".att.tmp")), destino_(CaminhoAnexo(pasta, chave)) {
+    : destino_(CaminhoAnexo(pasta, chave)) {
   // Clients send the lines as they are kept: such a text is written as it came.
   std::string normalizadas;
   if (!emLinhasCRLF) normalizadas = LinhasComCRLF(base64);
   const std::string_view linhas = normalizadas.empty() ? base64 : std::string_view(normalizadas);
-  std::ofstream arquivo(temporario_, std::ios::binary | std::ios::trunc);
-  arquivo.write(linhas.data(), static_cast<std::streamsize>(linhas.size()));
-  arquivo.close();
-  if (!arquivo || core::TornarArquivoPrivado(temporario_)) {
-    RemoverSeExistir(temporario_);
-    throw core::TExcecoesWebService(kFalhaGravacao);
+  try {
+    gravacao_ = std::make_unique<core::GravacaoArquivo>(destino_);
+    gravacao_->Escrever(linhas);
+  } catch (const core::ErroGravacaoArquivo& e) {
+    throw core::TExcecoesWebService("%s", e.what());
   }
 }
 
 GravacaoAnexo::~GravacaoAnexo() {
-  if (mantido_) return;
-  RemoverSeExistir(publicado_ ? destino_ : temporario_);
+  if (mantido_ || !publicado_) return;  // an unpublished file goes with its GravacaoArquivo
+  RemoverSeExistir(destino_);
 }
 
 void GravacaoAnexo::Publicar() {
-  std::error_code erro;
-  std::filesystem::rename(temporario_, destino_, erro);
-  if (erro) throw core::TExcecoesWebService(kFalhaGravacao);
+  try {
+    gravacao_->Publicar();
+  } catch (const core::ErroGravacaoArquivo& e) {
+    throw core::TExcecoesWebService("%s", e.what());
+  }
   publicado_ = true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/files/gravacao_arquivo.h"
 #include "rest/resultado_rest.h"
 
 namespace kvt::server {
@@ -34,7 +35,8 @@ inline constexpr std::size_t kBlocoLeituraAnexo = 256u * 1024u;
 std::unique_ptr<rest::CorpoEmPedacos> RespostaArquivoAnexo(const std::filesystem::path& pasta, int chave);
 
 // A new attachment's file, written all or nothing with the row that names
-// it: the text goes to a temporary file first; Publicar() gives it the
+// it: the text goes to a temporary file first (core::GravacaoArquivo: no
+// planted link is followed, and one at the attachment's name is refused); Publicar() gives it the
 // attachment's name (replacing a file of that name) once the row is saved,
 // before the commit; Manter() after the commit keeps it. Otherwise the
 // destructor removes what was written.
@@ -52,8 +54,8 @@ class GravacaoAnexo {
   void Manter() { mantido_ = true; }
 
  private:
-  std::filesystem::path temporario_;
   std::filesystem::path destino_;
+  std::unique_ptr<core::GravacaoArquivo> gravacao_;
   bool publicado_ = false;
   bool mantido_ = false;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/files/gravacao_arquivo.h"
 #include "core/text/format.h"
 
 namespace kvt::server {
@@ -137,20 +138,15 @@ PublicacaoAcessoConsole::PublicacaoAcessoConsole(std::filesystem::path arquivo, 
         arquivo_.string(), atual && atual->processo > 0 ? std::to_string(atual->processo) : "desconhecido"));
   }
   // The lock is ours: a file there was left by a server that ended without
-  // removing it. Creating anew (never opening what is there) keeps its mode ours.
+  // removing it, and is replaced; a link there is refused, never followed.
   acesso.processo = ::getpid();
-  ::unlink(arquivo_.c_str());
-  const int fd = ::open(arquivo_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
   const std::string texto =
       json{{"porta", acesso.porta}, {"token", acesso.token}, {"processo", acesso.processo}}.dump() + "\n";
-  const bool escrito = fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
-                       ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
-  const std::string erro = escrito ? std::string() : ErroSistema(arquivo_);
-  if (fd >= 0) ::close(fd);
-  if (!escrito) {
-    if (fd >= 0) ::unlink(arquivo_.c_str());
+  try {
+    core::GravarArquivo(arquivo_, texto);
+  } catch (const core::ErroGravacaoArquivo& e) {
     ::close(trava_);
-    throw std::runtime_error(erro);
+    throw std::runtime_error(core::Format("Não foi possível gravar o arquivo de acesso ao console: %s", e.what()));
   }
 }
 

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/files/arquivos_privados.h"
+#include "core/files/gravacao_arquivo.h"
 #include "core/security/segredos_selados.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
@@ -114,14 +116,19 @@ ConteudoIni Ler(const std::filesystem::path& arquivo) {
   return LerTextoIni(TextoIniEmUTF8(texto.view(), arquivo.string()), arquivo.string());
 }
 
+// The settings file keeps its group's access (an operator's group that
+// edits it). Its path is the operator's, as the folders it names are: a
+// link there (to a file kept elsewhere) is followed once, and the file it
+// names is replaced, the link kept.
 void Escrever(const std::filesystem::path& arquivo, const std::string& texto) {
-  std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
-  if (!out)
-    throw ErroConfiguracao(core::Format("Não foi possível gravar o arquivo de configuração %s.", arquivo.string()));
-  out << texto;
-  out.flush();
-  if (!out)
-    throw ErroConfiguracao(core::Format("Não foi possível gravar o arquivo de configuração %s.", arquivo.string()));
+  try {
+    std::error_code erro;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(arquivo, erro);
+    core::GravarArquivo(erro ? arquivo : real, texto, core::AcessoGrupoDe(arquivo));
+  } catch (const core::ErroGravacaoArquivo& e) {
+    throw ErroConfiguracao(
+        core::Format("Não foi possível gravar o arquivo de configuração %s: %s", arquivo.string(), e.what()));
+  }
 }
 
 void CriarArquivoPadrao(const std::filesystem::path& arquivo) {

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "server/console/acesso_console.h"
 
@@ -165,6 +167,26 @@ TEST_F(AcessoConsoleTest, WhatIsNotTheServersOwnFileIsIgnored) {
   fs::create_symlink(pasta_ / "outro", arquivo_);
   Escrever(R"({"porta": 8123, "token": "00ab"})", dono);  // through the link
   EXPECT_EQ(LerAcessoConsole(arquivo_), std::nullopt);
+}
+
+// A link planted at the file's name is refused, named, and left as it is;
+// what it leads to is not written.
+TEST_F(AcessoConsoleTest, ALinkPlantedAtTheFilesNameIsRefusedAndNeverFollowed) {
+  const fs::path fora = pasta_ / "fora.txt";
+  std::ofstream(fora) << "de outra pessoa";
+  fs::create_symlink(fora, arquivo_);
+  try {
+    const PublicacaoAcessoConsole publicacao(arquivo_, {8123, "00ab"});
+    ADD_FAILURE() << "gravou através do link";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Não foi possível gravar o arquivo de acesso ao console: O arquivo " +
+                                         arquivo_.string() +
+                                         " é um link simbólico: o kvtserver não grava através de links; remova-o "
+                                         "da pasta.");
+  }
+  EXPECT_TRUE(fs::is_symlink(arquivo_));
+  EXPECT_EQ(fs::file_size(fora), std::string("de outra pessoa").size());
+  EXPECT_FALSE(ServidorEmExecucao(arquivo_));
 }
 
 }  // namespace

@@ -317,6 +317,63 @@ TEST_F(ApiAnexosTest, NamesAreStoredAsSafeFileNames) {
   EXPECT_EQ(Arquivos().size(), std::size(casos));
 }
 
+// An attachments folder left open to all before the server narrowed it may
+// hold links planted at the names the server writes and reads. None is
+// followed: a link at a temporary name is passed over, one at an
+// attachment's name is refused with its sentence and the row not saved, and
+// one put in a saved attachment's place is not read, for every kind of user.
+TEST_F(ApiAnexosTest, LinksPlantedInTheFolderAreNeitherWrittenNorReadThrough) {
+  ASSERT_EQ(Anexar("primeiro.pdf", Corpo(kArquivo, "")).CorpoOuErro(), "[true]");
+  const int primeiro = UltimaChave();
+  const fs::path anexos = pasta_ / "Attachments";
+  const fs::path fora = pasta_ / "fora.txt";
+  std::ofstream(fora) << "de outra pessoa";
+  fs::permissions(fora, fs::perms(0644));
+  const auto conferirFora = [&] {
+    std::ifstream in(fora, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "de outra pessoa");
+    EXPECT_EQ(fs::status(fora).permissions(), fs::perms(0644));
+  };
+  // The keys the next rows will take, whichever they are.
+  const auto plantar = [&](int de, const std::string& sufixo) {
+    for (int chave = de + 1; chave <= de + 20; ++chave) {
+      fs::create_symlink(fora, anexos / (std::to_string(chave) + sufixo));
+    }
+  };
+
+  plantar(primeiro, ".att.tmp");
+  ASSERT_EQ(Anexar("segundo.pdf", Corpo(kArquivo, "")).CorpoOuErro(), "[true]");
+  const int segundo = UltimaChave();
+  const fs::path arquivoSegundo = anexos / (std::to_string(segundo) + ".att");
+  EXPECT_FALSE(fs::is_symlink(arquivoSegundo));
+  EXPECT_EQ(ConteudoArquivo(segundo), kArquivoGravado);
+  conferirFora();
+
+  plantar(segundo, ".att");
+  const teste::RespostaRest recusa = Anexar("terceiro.pdf", Corpo(kArquivo, ""));
+  EXPECT_EQ(recusa.status, 500);
+  EXPECT_TRUE(recusa.Erro().starts_with("O arquivo " + anexos.string() + "/")) << recusa.Erro();
+  EXPECT_TRUE(
+      recusa.Erro().ends_with(".att é um link simbólico: o kvtserver não grava através de links; remova-o da pasta."))
+      << recusa.Erro();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM TANEXOS"), 2);
+  conferirFora();
+
+  fs::remove(arquivoSegundo);
+  fs::create_symlink(fora, arquivoSegundo);
+  CriarUsuarioComum("anexos");
+  teste::ClienteRest comum(Porta(), "anexos", kSenhaUsuarioComum);
+  for (teste::ClienteRest* cliente : {&rest(), &comum}) {
+    const teste::RespostaRest r = cliente->Get("TdmServerAnexos", "AnexoBase64", {std::to_string(segundo)});
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.Erro(), "Não foi possível ler o arquivo do anexo no servidor.");
+    EXPECT_EQ(r.corpo.find("de outra pessoa"), std::string::npos);
+    EXPECT_EQ(cliente->Get("TdmServerAnexos", "AnexoBase64", {std::to_string(primeiro)}).CorpoOuErro(),
+              ordered_json::array({kArquivoGravado}).dump());
+  }
+  conferirFora();
+}
+
 // An empty file is fetched as an empty text.
 TEST_F(ApiAnexosTest, AnEmptyFileIsFetchedAsAnEmptyText) {
   ASSERT_EQ(Anexar("vazio.txt", Corpo("", "")).CorpoOuErro(), "[true]");

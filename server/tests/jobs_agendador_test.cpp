@@ -47,7 +47,7 @@ constexpr const char* kDepositoErro = "Ocorreu um erro ao depositar as parcelas 
 constexpr const char* kAvisosOk = "Avisos disparados com sucesso.";
 constexpr const char* kAvisosErro = "Ocorreu um erro ao disparar os avisos do sistema.";
 constexpr const char* kConfigOk = "Verificação das configurações concluída com sucesso.";
-constexpr const char* kBackupIniciado = "Backup do bando de dados iniciado.";
+constexpr const char* kBackupIniciado = "Backup do banco de dados iniciado.";
 
 using teste::PortaLivre;
 

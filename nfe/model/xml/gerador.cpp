@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <stdexcept>
 #include <unordered_set>
 
+#include "core/files/gravacao_arquivo.h"
 #include "core/log/server_log.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
@@ -263,10 +263,7 @@ void TGerador::wCampoNFSe(TnfeTipoCampo tipo, std::string_view id, std::string_v
 }
 
 bool TGerador::SalvarArquivo(const std::filesystem::path& caminhoArquivo, TnfeFormatoGravacao formato) const {
-  std::ofstream arquivo(caminhoArquivo, std::ios::binary | std::ios::trunc);
-  if (arquivo) arquivo << (formato == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML) << "\r\n";
-  arquivo.close();
-  if (!arquivo) throw std::runtime_error(core::Format("Não foi possível gravar o arquivo %s", caminhoArquivo.string()));
+  core::GravarArquivo(caminhoArquivo, (formato == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML) + "\r\n");
   return true;
 }
 

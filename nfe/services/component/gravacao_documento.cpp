@@ -1,11 +1,6 @@
 #include "nfe/services/component/gravacao_documento.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
-
+#include "core/files/gravacao_arquivo.h"
 #include "core/text/ascii.h"
 #include "core/text/utf8.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
@@ -17,41 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
-[[noreturn]] void ErroSistema(const char* passo, const fs::path& caminho) {
-  throw fs::filesystem_error(passo, caminho, std::error_code(errno, std::generic_category()));
-}
-
-// A file written whole under a temporary name of the same folder.
-class Temporario {
- public:
-  Temporario(const fs::path& pasta, std::string_view conteudo) {
-    std::string modelo = (pasta / ".gravando-XXXXXX").string();
-    const int descritor = ::mkostemp(modelo.data(), O_CLOEXEC);
-    if (descritor < 0) ErroSistema("criar arquivo temporário", pasta);
-    caminho_ = modelo;
-    std::size_t escritos = 0;
-    while (escritos < conteudo.size()) {
-      const ssize_t n = ::write(descritor, conteudo.data() + escritos, conteudo.size() - escritos);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        ::close(descritor);
-        ErroSistema("gravar", caminho_);
-      }
-      escritos += static_cast<std::size_t>(n);
-    }
-    if (::close(descritor) != 0) ErroSistema("gravar", caminho_);
-  }
-  ~Temporario() {
-    std::error_code ignorado;
-    if (!caminho_.empty()) fs::remove(caminho_, ignorado);
-  }
-  const fs::path& Caminho() const { return caminho_; }
-  void Entregue() { caminho_.clear(); }
-
- private:
-  fs::path caminho_;
-};
 
 std::string NomeNumerado(std::string_view nome, int numero) {
   const std::size_t ponto = nome.rfind('.');
@@ -93,20 +53,17 @@ std::string ConteudoDocumentoUTF8(std::string_view conteudo) {
 fs::path GravarDocumento(const fs::path& pasta, std::string_view nome, std::string_view conteudo, bool sobrescrever) {
   ValidarNomeArquivoDocumento(nome);
   fs::create_directories(pasta);
-  Temporario temporario(pasta, conteudo);
   fs::path destino = pasta / std::string(nome);
+  core::GravacaoArquivo gravacao(destino);
+  gravacao.Escrever(conteudo);
   if (sobrescrever) {
-    fs::rename(temporario.Caminho(), destino);
-    temporario.Entregue();
+    gravacao.Publicar();
     return destino;
   }
-  // A hard link never replaces an existing name, so two writers of the same
+  // A name already taken is never replaced, so two writers of the same
   // name cannot overwrite each other either.
-  for (int numero = 2;; ++numero) {
-    if (::link(temporario.Caminho().c_str(), destino.c_str()) == 0) return destino;
-    if (errno != EEXIST) ErroSistema("gravar", destino);
-    destino = pasta / NomeNumerado(nome, numero);
-  }
+  for (int numero = 2; !gravacao.PublicarSeNovo(destino); ++numero) destino = pasta / NomeNumerado(nome, numero);
+  return destino;
 }
 
 }  // namespace kvt::nfe

@@ -2,9 +2,9 @@
 // How the fiscal component writes a document file: one plain file name
 // (no folder, no "..", no control characters) under a folder the settings
 // chose, the text as UTF-8 with its declaration, written to a temporary
-// file of the same folder and renamed, so that a reader never sees half a
-// document. Request and answer files are never overwritten: a second one of
-// the same name gets "-2" (then "-3" ...) before its extension.
+// file of the same folder and renamed (core::GravacaoArquivo: no planted
+// link is followed), so that a reader never sees half a document. Request and answer files are never overwritten: a
+// second one of the same name gets "-2" (then "-3" ...) before its extension.
 
 #include <filesystem>
 #include <string>
@@ -24,7 +24,8 @@ std::string ConteudoDocumentoUTF8(std::string_view conteudo);
 
 // Writes `conteudo` as `pasta`/`nome` (the folder made when missing) and
 // returns the file written. With `sobrescrever` off an existing file stays
-// and the name gets a number. Failures raise std::filesystem::filesystem_error.
+// and the name gets a number. Failures raise std::filesystem::filesystem_error
+// (the folder) or core::ErroGravacaoArquivo (the file).
 std::filesystem::path GravarDocumento(const std::filesystem::path& pasta, std::string_view nome,
                                       std::string_view conteudo, bool sobrescrever);
 

@@ -220,7 +220,10 @@ void NotaFiscal::Validar() {
   if (componente.SSL().Validar(documento, esquema, mensagem)) return;
   // The client reads the writer's alerts as sentences; the log keeps them raw.
   const std::string frases = alertas_.empty() ? std::string() : escritor_.Gerador.MensagemDosAlertas();
-  erroValidacao_ = "Falha na validação dos dados da nota: " + std::to_string(NFe.Ide.nNF) + "\r\n" + frases;
+  // One line of sentences, the note named by its number; the schema's own
+  // text (for an operator who asked for it) follows on a line of its own.
+  erroValidacao_ = "Falha na validação dos dados da nota " + std::to_string(NFe.Ide.nNF) +
+                   (frases.empty() ? std::string(".") : ": " + frases);
   erroValidacaoCompleto_ = erroValidacao_ + "\r\n" + mensagem;
   throw EKVTNFeException(c.Geral().ExibirErroSchema() ? erroValidacaoCompleto_ : erroValidacao_);
 }
@@ -233,8 +236,7 @@ bool NotaFiscal::VerificarAssinatura() {
   } catch (const std::exception& e) {
     mensagem = e.what();
   }
-  if (!ok)
-    erroValidacao_ = "Falha na validação da assinatura da nota: " + std::to_string(NFe.Ide.nNF) + "\r\n" + mensagem;
+  if (!ok) erroValidacao_ = "Falha na validação da assinatura da nota " + std::to_string(NFe.Ide.nNF) + ": " + mensagem;
   return ok;
 }
 

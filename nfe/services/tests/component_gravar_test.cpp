@@ -103,6 +103,30 @@ TEST_F(ComponenteGravar, RequestFilesGetANumberInsteadOfReplacingOne) {
   EXPECT_NE(teste_servico::LerArquivo(terceiro).find("<a>3</a>"), std::string::npos);
 }
 
+// A link planted in the documents' folder is never written through, whether
+// the document replaces its name or would take a number beside it.
+TEST_F(ComponenteGravar, ALinkPlantedAtADocumentsNameIsRefusedAndNeverFollowed) {
+  const fs::path fora = pasta_.Gravar("fora.txt", "de outra pessoa");
+  fs::create_directories(pasta_ / "Salvos");
+  const fs::path link = pasta_ / "Salvos" / "nota-nfe.xml";
+  fs::create_symlink(fora, link);
+  for (const bool sobrescrever : {true, false}) {
+    SCOPED_TRACE(sobrescrever);
+    try {
+      componente_.GravarArquivo("nota-nfe.xml", "<NFe/>", {}, sobrescrever);
+      ADD_FAILURE() << "gravou através do link";
+    } catch (const EKVTDFeException& e) {
+      EXPECT_NE(std::string(e.what()).find("O arquivo " + link.string() + " é um link simbólico"), std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(teste_servico::LerArquivo(fora), "de outra pessoa");
+  for (const auto& entrada : fs::directory_iterator(pasta_ / "Salvos")) {
+    EXPECT_EQ(entrada.path().filename(), "nota-nfe.xml");
+  }
+}
+
 TEST_F(ComponenteGravar, AFailedWriteIsReportedAsAnErrorToSave) {
   // A file where the folder should be.
   const fs::path arquivo = pasta_.Gravar("ocupado", "x");

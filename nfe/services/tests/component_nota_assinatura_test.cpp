@@ -52,7 +52,7 @@ TEST_F(NotaAssinada, SignedNoteIsValidAndItsSignatureHoldsForXmlsec1) {
   adulterado.replace(adulterado.find(nNF), nNF.size(), "<nNF>11</nNF>");
   nota.SetXMLOriginal(adulterado);
   EXPECT_FALSE(nota.VerificarAssinatura());
-  EXPECT_TRUE(nota.ErroValidacao().starts_with("Falha na validação da assinatura da nota: 10\r\n"))
+  EXPECT_TRUE(nota.ErroValidacao().starts_with("Falha na validação da assinatura da nota 10: "))
       << nota.ErroValidacao();
   EXPECT_NE(VerificarComXmlsec1(adulterado), 0);
 }
@@ -88,11 +88,10 @@ TEST_F(NotaAssinada, SchemaFailureRaisesWithTheNoteNumberAndKeepsTheTexts) {
       nota.Validar();
       ADD_FAILURE() << "accepted";
     } catch (const EKVTNFeException& e) {
-      EXPECT_TRUE(nota.ErroValidacao().starts_with("Falha na validação dos dados da nota: 14\r\n"))
-          << nota.ErroValidacao();
-      // The writer's alert as a sentence naming the field in words.
-      EXPECT_TRUE(nota.ErroValidacao().ends_with("\r\nInforme o campo Descrição da Natureza da Operação."))
-          << nota.ErroValidacao();
+      // The writer's alert as a sentence naming the field in words, on one
+      // line with the note's number.
+      EXPECT_EQ(nota.ErroValidacao(),
+                "Falha na validação dos dados da nota 14: Informe o campo Descrição da Natureza da Operação.");
       EXPECT_TRUE(nota.ErroValidacaoCompleto().starts_with(nota.ErroValidacao() + "\r\n"));
       EXPECT_GT(nota.ErroValidacaoCompleto().size(), nota.ErroValidacao().size() + 2);
       EXPECT_EQ(e.what(), completo ? nota.ErroValidacaoCompleto() : nota.ErroValidacao());
@@ -195,10 +194,12 @@ TEST_F(NotaAssinada, ListChecksSignaturesOfEveryNote) {
   texto.replace(texto.find("<nNF>41</nNF>"), 13, "<nNF>49</nNF>");
   adulterada.SetXMLOriginal(texto);
   EXPECT_FALSE(notas_.VerificarAssinatura(erros));
-  EXPECT_TRUE(erros.starts_with("Falha na validação da assinatura da nota: 41\r\n")) << erros;
+  // One line per failing note, the note named by its number.
+  EXPECT_TRUE(erros.starts_with("Falha na validação da assinatura da nota 41: ")) << erros;
   EXPECT_TRUE(erros.ends_with("\r\n"));
-  EXPECT_EQ(erros.find("nota: 40"), std::string::npos);
-  EXPECT_EQ(erros.find("nota: 42"), std::string::npos);
+  EXPECT_EQ(erros.find("\r\n"), erros.size() - 2) << erros;
+  EXPECT_EQ(erros.find("nota 40"), std::string::npos);
+  EXPECT_EQ(erros.find("nota 42"), std::string::npos);
 }
 
 TEST_F(NotaAssinada, BusinessRulesRunAtTheComponentsClock) {
