@@ -482,6 +482,8 @@ void RegistrarOrigemPedidoVenda() {
     return pedido.Inserindo() ? 0 : pedido.Empresa();
   };
   m.Travar = finance::TravarLinhaDoDocumento(TBD_PedidosVenda::kTabela);
+  m.tabela = TBD_PedidosVenda::kTabela;
+  m.linhas = {{TBD_ItensPedidoVenda::kTabela, "NCHPEDIDO_VENDA"}};
   finance::Origens().Registrar(core::tdPedidoVenda, std::move(m));
 }
 

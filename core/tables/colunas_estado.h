@@ -77,7 +77,8 @@ void ConferirTabelaEstado(const RequestContext& ctx, std::string_view tabela);
 
 // The fields object of a delta about to be inserted into `tabela`: a state
 // column given anything but its empty value (NULL; an empty text for a
-// text; 0 for a number or key; a date only by NULL) raises
+// text; 0 for a number or key, and "F" for a flag of one character; a date
+// only by NULL) raises
 // TExcecoesWebService naming the field and its method; nothing is written.
 // Passes everything while an EscritaDeEstado is open.
 void ConferirColunasEstadoNaInsercao(RequestContext& ctx, std::string_view tabela,
