@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,15 +41,13 @@ class RecebimentoLancadoTest : public ComercioServidorTeste {
                                                      {"TCC", "12345-6"}, {"LATIVA", "T"}, {"NBANCO", banco}});
     dinheiro_ = Inserir("TBD_TiposPagamento", {{"TDESCRICAO", "Dinheiro"}, {"NTIPO", 2}, {"NMODALIDADE", 0},
                                                {"NCONTABANCARIA", contaBancaria_}, {"LATIVO", 1}});
-    comum_ = std::make_unique<ClienteRest>(UsuarioDeGrupoComum(90, "estoquista"));
   }
 
   // A receipt of 10 screws at 10,00 from the supplier.
   std::pair<int, int> NovoRecebimento() {
     const int r = Inserir("TBD_RecebimentoProdutos", {{"TDESCRICAO", "Fornecedor Ltda"},
                                                       {"NCHFORNECEDOR", fornecedor_},
-                                                      {"DDHRECEBIMENTO", "10/03/2025"},
-                                                      {"NCHEMPRESA", empresa_}});
+                                                      {"DDHRECEBIMENTO", "10/03/2025"}});
     const int item = Inserir("TBD_ItensRecebimentoProdutos", {{"NCHRECEBIMENTO_PRODUTOS", r},
                                                               {"NCHPRODUTO", produto_},
                                                               {"TCODIGO_PRODUTO", "PAR"},
@@ -159,16 +156,16 @@ class RecebimentoLancadoTest : public ComercioServidorTeste {
   }
 
   int fornecedor_ = 0, outroFornecedor_ = 0, produto_ = 0, contaBancaria_ = 0, dinheiro_ = 0;
-  std::unique_ptr<ClienteRest> comum_;
 };
 
 TEST_F(RecebimentoLancadoTest, APostedReceiptKeepsItsSupplierValuesAndItemsUntilItsUndo) {
+  ClienteRest comum = UsuarioDeGrupoComum(90, "estoquista");
   const auto [r, item] = NovoRecebimento();
   ASSERT_EQ(Lancar(r).CorpoOuErro(), "[true]");
   ASSERT_EQ(Pagar(r).size(), 2u);
   const std::string antes = Estado(r);
-  for (ClienteRest* cliente : {comum_.get(), &rest()}) {
-    SCOPED_TRACE(cliente == comum_.get() ? "ordinary user" : "master");
+  for (ClienteRest* cliente : {&comum, &rest()}) {
+    SCOPED_TRACE(cliente == &comum ? "ordinary user" : "master");
     for (const auto& [porta, escrever] : Portas(r, item)) {
       const RespostaRest resposta = escrever(*cliente);
       EXPECT_EQ(resposta.status, 500) << porta << ": " << resposta.corpo;
@@ -188,12 +185,20 @@ TEST_F(RecebimentoLancadoTest, APostedReceiptKeepsItsSupplierValuesAndItemsUntil
   EXPECT_TRUE(Pagar(r).empty());
   for (const auto& [porta, escrever] : Portas(r, item)) {
     if (porta == "deleted" || porta == "ExcluirItemRecebimento") continue;
-    EXPECT_EQ(escrever(*comum_).status, 200) << porta;
+    EXPECT_EQ(escrever(comum).status, 200) << porta;
   }
-  EXPECT_EQ(Portas(r, item).back().second(*comum_).CorpoOuErro(), "[true]");
+  // Its items and then the receipt itself may go.
+  for (const auto& linha : Linhas("TBD_ItensRecebimentoProdutos.SQLChaveItensRecebimento", {{"RECEBIMENTO", r}})) {
+    EXPECT_EQ(comum.Chamar("TdmServerRecebimentoProdutos", "ExcluirItemRecebimento", {Chave(linha["CHAVE"].get<int>())})
+                  .CorpoOuErro(),
+              "[true]");
+  }
+  EXPECT_EQ(Portas(r, item).back().second(comum).CorpoOuErro(), "[true]");
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TRECEBIMENTO_PRODUTOS WHERE CHAVE = " + Chave(r)), 0);
 }
 
 TEST_F(RecebimentoLancadoTest, AReceiptPaidInTwoPartsWhosePaymentsAreUndoneHasItsPostingUndone) {
+  ClienteRest comum = UsuarioDeGrupoComum(90, "estoquista");
   const auto [r, item] = NovoRecebimento();
   ASSERT_EQ(Lancar(r).CorpoOuErro(), "[true]");
   const std::vector<int> contas = Pagar(r);
@@ -202,16 +207,16 @@ TEST_F(RecebimentoLancadoTest, AReceiptPaidInTwoPartsWhosePaymentsAreUndoneHasIt
   // Paid, the posting stays: the sentence names the account's state.
   const RespostaRest pago = Desfazer(r);
   EXPECT_EQ(pago.status, 500);
-  EXPECT_EQ(pago.Erro(), "O lançamento não pode ser desfeito, pois a conta está \"Quitada\".");
+  EXPECT_EQ(pago.Erro(), "O lançamento não pode ser desfeito, pois a conta está 'Quitada'.");
   for (const int conta : contas) {
-    ASSERT_EQ(rest().Chamar("TdmServerFinanceiro", "DesfazerPagamento", {"2", Chave(conta)}).CorpoOuErro(), "[]");
+    ASSERT_EQ(rest().Chamar("TdmServerFinanceiro", "DesfazerPagamento", {"2", Chave(conta)}).CorpoOuErro(), "[true]");
   }
   ASSERT_EQ(Desfazer(r).CorpoOuErro(), "[true]");
   EXPECT_TRUE(Pagar(r).empty());
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TDOCUMENTOS_LANCADOS WHERE NTIPODOCORIGEM = 14 AND NDOCORIGEM = " + Chave(r)),
             0);
   // Its own again, it posts once more.
-  EXPECT_EQ(kvt::teste::AtualizarRest(*comum_, "TBD_ItensRecebimentoProdutos", item, {{"NQUANTIDADE", 12.0}}).status,
+  EXPECT_EQ(kvt::teste::AtualizarRest(comum, "TBD_ItensRecebimentoProdutos", item, {{"NQUANTIDADE", 12.0}}).status,
             200);
   ASSERT_EQ(Lancar(r).CorpoOuErro(), "[true]");
   EXPECT_EQ(Pagar(r).size(), 2u);
