@@ -350,6 +350,7 @@ void RecusarExclusaoGrade(core::RequestContext& ctx, int chave) {
 void RegistrarOrigemRecebimento() {
   finance::ManipuladorOrigem m;
   m.tabela = TBD_RecebimentoProdutos::kTabela;
+  m.livres = {"TDESCRICAO"};
   m.linhas = {{TBD_ItensRecebimentoProdutos::kTabela, "NCHRECEBIMENTO_PRODUTOS"}};
   m.DesfazerLancamento = [](core::RequestContext&, int) { return true; };
   m.Existe = [](core::RequestContext& ctx, int documento) {

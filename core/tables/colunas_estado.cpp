@@ -191,6 +191,8 @@ std::vector<TabelaEstado> TabelasEstado() {
   return {r.tabelas.begin(), r.tabelas.end()};
 }
 
+bool ColunaDeEstado(std::string_view tabela, std::string_view coluna) { return ColunaDoCampo(tabela, coluna) != nullptr; }
+
 EscritaDeEstado::EscritaDeEstado(RequestContext& ctx) : ctx_(ctx) { ++ctx_.escritasDeEstado_; }
 EscritaDeEstado::~EscritaDeEstado() { --ctx_.escritasDeEstado_; }
 

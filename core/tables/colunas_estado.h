@@ -33,6 +33,8 @@ void RegistrarColunasEstado(std::string_view tabela, std::initializer_list<std::
 
 // Every registered state column, one row each, in the order registered.
 std::vector<ColunaEstado> ColunasEstado();
+// Whether `coluna` of `tabela` is a registered state column.
+bool ColunaDeEstado(std::string_view tabela, std::string_view coluna);
 
 // Opened by a state-changing method around the saves of its table objects:
 // while it lives, the generic writes of the request take state columns.

@@ -9,8 +9,10 @@
 
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/leitura_json.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/valor_guardado.h"
 #include "core/text/ascii.h"
 
@@ -21,10 +23,12 @@ struct TabelaDeDocumento {
   std::vector<std::string> colunas;
   DocumentosDaLinha documentos;
   bool fechadaPeloLancamento = false;
-  // Read by a posting: closed by the posting alone (RegistrarLinhasLancadas).
+  // Read by a posting (RegistrarLinhasLancadas): closed by the posting, the
+  // kind's own finish first, but for the columns the posting did not read.
   bool lidaPeloLancamento = false;
   int origem = 0;  // of the documents a row read by a posting names
   std::vector<std::string> livres;  // columns the posting did not read
+  std::string nome;                 // the table's, upper-case
 };
 
 struct Registro {
@@ -101,9 +105,7 @@ void ExigirNaoFinalizado(RequestContext& ctx, int origem, int chave) {
 void ExigirAbertos(RequestContext& ctx, const TabelaDeDocumento& t, const std::vector<Value>& valores) {
   for (const DocumentoOrigem& d : t.documentos(ctx, valores)) {
     if (d.chave == 0) continue;
-    if (t.lidaPeloLancamento) {
-      ExigirLancamentoDesfeito(ctx, d.origem, d.chave);
-    } else if (t.fechadaPeloLancamento) {
+    if (t.fechadaPeloLancamento || t.lidaPeloLancamento) {
       ExigirDocumentoAberto(ctx, d.origem, d.chave);
     } else {
       ExigirNaoFinalizado(ctx, d.origem, d.chave);
@@ -120,8 +122,25 @@ void ExigirAbertosOuIguais(RequestContext& ctx, const TabelaDeDocumento& t, cons
   } catch (const TExcecoesWebService&) {
     for (const Parametro& p : novos) {
       if (std::find(t.livres.begin(), t.livres.end(), UpperAscii(p.name)) != t.livres.end()) continue;
+      // A state column is refused by its own rule, naming its method.
+      if (t.lidaPeloLancamento && ColunaDeEstado(t.nome, p.name)) continue;
       if (!ValorIgualAoGuardado(p.value, ValorGuardado(linha, p.name))) throw;
     }
+  }
+}
+
+// A line read by a posting moving from one document to another: both must
+// be open, and they are locked in key order, as the line's own checks lock
+// them, so that two lines moving opposite ways never wait for each other.
+void ExigirAbertosEmOrdem(RequestContext& ctx, const TabelaDeDocumento& t, const std::vector<Value>& antes,
+                          const std::vector<Value>& depois) {
+  std::vector<DocumentoOrigem> documentos = t.documentos(ctx, antes);
+  for (const DocumentoOrigem& d : t.documentos(ctx, depois)) documentos.push_back(d);
+  std::sort(documentos.begin(), documentos.end(), [](const DocumentoOrigem& a, const DocumentoOrigem& b) {
+    return a.origem != b.origem ? a.origem < b.origem : a.chave < b.chave;
+  });
+  for (const DocumentoOrigem& d : documentos) {
+    ExigirDocumentoAberto(ctx, d.origem, d.chave);
   }
 }
 
@@ -130,10 +149,10 @@ void ExigirAbertosOuIguais(RequestContext& ctx, const TabelaDeDocumento& t, cons
 // after it must be open.
 void ConferirEscritaDaTabela(RequestContext& ctx, const TabelaDeDocumento& t, const db::RowSet& linha,
                              const Parametros& novos) {
-  if (!linha.IsEmpty()) ExigirAbertosOuIguais(ctx, t, linha, novos);
   // The documents the row names after the write: its new values over the
   // stored ones.
-  std::vector<Value> valores = linha.IsEmpty() ? std::vector<Value>(t.colunas.size()) : ValoresGuardados(t, linha);
+  const std::vector<Value> guardados = linha.IsEmpty() ? std::vector<Value>() : ValoresGuardados(t, linha);
+  std::vector<Value> valores = linha.IsEmpty() ? std::vector<Value>(t.colunas.size()) : guardados;
   bool muda = linha.IsEmpty();
   for (std::size_t i = 0; i < t.colunas.size(); ++i) {
     const Parametro* p = novos.FindParam(t.colunas[i]);
@@ -141,7 +160,26 @@ void ConferirEscritaDaTabela(RequestContext& ctx, const TabelaDeDocumento& t, co
     valores[i] = p->value;
     muda = true;
   }
+  if (t.lidaPeloLancamento && muda && !linha.IsEmpty()) {
+    ExigirAbertosEmOrdem(ctx, t, guardados, valores);
+    return;
+  }
+  if (!linha.IsEmpty()) ExigirAbertosOuIguais(ctx, t, linha, novos);
   if (muda) ExigirAbertos(ctx, t, valores);
+}
+
+// Whether every key a delta gives the registered columns of the tables a
+// posting read is a whole number (or empty); one that is not is refused by
+// the write's own checks, in their words, and nothing is written.
+bool ChavesInteiras(const std::vector<TabelaDeDocumento>& lancadas, const nlohmann::ordered_json& campos) {
+  for (const auto& [nome, par] : campos.items()) {
+    const nlohmann::ordered_json& valor = par.is_array() && !par.empty() ? par[0] : par;
+    if (valor.is_null()) continue;
+    for (const TabelaDeDocumento& t : lancadas) {
+      if (EqualsIgnoreAsciiCase(nome, t.colunas.front()) && !Inteiro32DoJson(valor)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -185,6 +223,7 @@ void RegistrarLinhasLancadas(std::string_view tabela, std::string_view coluna, i
                       }};
   t.lidaPeloLancamento = true;
   t.origem = origem;
+  t.nome = UpperAscii(tabela);
   for (std::string& c : livres) c = UpperAscii(c);
   t.livres = std::move(livres);
   lancadas.push_back(std::move(t));
@@ -230,6 +269,7 @@ void ConferirDocumentoDaEscrita(RequestContext& ctx, std::string_view tabela, in
   const std::optional<TabelaDeDocumento> t = Tabela(tabela);
   const std::vector<TabelaDeDocumento> lancadas = Lancadas(tabela);
   if (!t && lancadas.empty()) return;
+  if (!t && !ChavesInteiras(lancadas, campos)) return;
   Parametros novos;
   CamposJSonToParametros(campos, novos);
   const db::RowSet linha = chave == 0 ? db::RowSet() : LerLinha(ctx, tabela, chave);

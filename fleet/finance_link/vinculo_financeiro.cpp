@@ -217,8 +217,8 @@ void RegistrarVinculoFinanceiro() {
     return MarcarPorNome<TBD_ManutencoesFrota>(ctx, core::tdManutencaoFrota, documento, "LLANCADO_FINANCEIRO", lancado);
   };
   manutencoes.tabela = TBD_ManutencoesFrota::kTabela;
-  manutencoes.livres = {"MOBSERVACOES"};
-  manutencoes.linhas = {{TBD_ItensManutencao::kTabela, "NCHMANUTENCAO_FROTA", {"MOBSERVACOES"}}};
+  manutencoes.livres = {"TDESCRICAO", "MOBSERVACOES"};
+  manutencoes.linhas = {{TBD_ItensManutencao::kTabela, "NCHMANUTENCAO_FROTA", {"TDESCRICAO", "MOBSERVACOES"}}};
   origens.Registrar(core::tdManutencaoFrota, std::move(manutencoes));
 
   ManipuladorOrigem viagens;

@@ -504,9 +504,10 @@ void RegistrarOrigensViagens() {
   // accounts are all its undo removes.
   finance::ManipuladorOrigem venda;
   venda.tabela = TBD_VendasPacotesViagens::kTabela;
-  venda.livres = {"MDETALHES", "LCONTRATO_IMPRESSO", "DDATA_IMPRESSAO_CONTRATO", "NIMPRESSOES_CONTRATO"};
-  venda.linhas = {{TBD_ItensVendasPacotesViagens::kTabela, "NCHVENDA_PACOTE_VIAGEM", {"MDETALHES"}},
-                  {TBD_ExtrasVendaPacoteViagem::kTabela, "NCHVENDA_PACOTE_VIAGEM", {}}};
+  venda.livres = {"TDESCRICAO", "MDETALHES", "LCONTRATO_IMPRESSO", "DDATA_IMPRESSAO_CONTRATO",
+                  "NIMPRESSOES_CONTRATO"};
+  venda.linhas = {{TBD_ItensVendasPacotesViagens::kTabela, "NCHVENDA_PACOTE_VIAGEM", {"TDESCRICAO", "MDETALHES"}},
+                  {TBD_ExtrasVendaPacoteViagem::kTabela, "NCHVENDA_PACOTE_VIAGEM", {"TDESCRICAO"}}};
   venda.Empresa = empresaVenda;
   origens.Registrar(core::tdVendaPacoteViagem, std::move(venda));
 
