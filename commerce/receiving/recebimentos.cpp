@@ -24,6 +24,7 @@
 #include "core/tables/sql_nomeado.h"
 #include "core/text/ascii.h"
 #include "core/text/textos.h"
+#include "finance/origins/origens_documento.h"
 
 namespace kvt::commerce {
 
@@ -343,9 +344,27 @@ void RecusarExclusaoGrade(core::RequestContext& ctx, int chave) {
   if (!grade.Inserindo()) RecusarExclusaoItem(ctx, grade.ItemRecebimento());
 }
 
+// A receipt is posted to payables by finance's own methods and keeps no
+// flag of it: undoing the posting removes its accounts and nothing else.
+// Its row and items are what the posting read.
+void RegistrarOrigemRecebimento() {
+  finance::ManipuladorOrigem m;
+  m.tabela = TBD_RecebimentoProdutos::kTabela;
+  m.livres = {"TDESCRICAO"};
+  m.linhas = {{TBD_ItensRecebimentoProdutos::kTabela, "NCHRECEBIMENTO_PRODUTOS"}};
+  m.DesfazerLancamento = [](core::RequestContext&, int) { return true; };
+  m.Existe = [](core::RequestContext& ctx, int documento) {
+    TBD_RecebimentoProdutos recebimento(ctx);
+    recebimento.Carregar(documento);
+    return !recebimento.Inserindo();
+  };
+  finance::Origens().Registrar(core::tdRecebimento, std::move(m));
+}
+
 }  // namespace
 
 void RegistrarRecebimentos(core::RegistroTabelas& registro) {
+  RegistrarOrigemRecebimento();
   core::RegistrarColunasEstado(TBD_RecebimentoProdutos::kTabela, {"LRECEBIMENTO_FINALIZADO"}, "FinalizarRecebimento");
   core::RegistrarRecusaExclusao(TBD_RecebimentoProdutos::kTabela, &ExigirRecebimentoAberto);
   core::RegistrarDocumentoFechavel(core::tdRecebimento, &ExigirRecebimentoAberto);

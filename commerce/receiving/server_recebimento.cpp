@@ -15,6 +15,7 @@
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/tables/colunas_estado.h"
+#include "core/tables/documentos_fechados.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/conditions/condicao_documento.h"
@@ -107,6 +108,8 @@ bool TdmServerRecebimentoProdutos::VincularCondicaoPagamento(int aChaveRecebimen
   recebimento.Carregar(aChaveRecebimento);
   if (recebimento.Inserindo()) throw core::TExcecoesWebService(kRecebimentoInexistente, aChaveRecebimento);
   ExigirRecebimentoAberto(ctx, aChaveRecebimento);
+  // The condition is what a posting of the receipt was made from.
+  core::ExigirLinhaDeDocumentoAberto(ctx, TBD_RecebimentoProdutos::kTabela, aChaveRecebimento);
   finance::ExigirCondicaoDocumento(ctx, aChaveCondicaoPagamentoDoc);
   core::Parametros p;
   p.ParamByName("COND_PAG_DOC").SetInteger(aChaveCondicaoPagamentoDoc);

@@ -485,6 +485,16 @@ void RegistrarOrigemPedidoVenda() {
     return pedido.Inserindo() ? 0 : pedido.Empresa();
   };
   m.Travar = finance::TravarLinhaDoDocumento(TBD_PedidosVenda::kTabela);
+  // Its receivables were made from the customer, company, date, values
+  // and lines; the rest (the description, the customer's address for the
+  // invoice, the vehicle served) is not theirs.
+  m.tabela = TBD_PedidosVenda::kTabela;
+  m.livres = {"TDESCRICAO", "TCPF_CNPJ",        "TIE",          "TINSCRICAO_SUFRAMA", "TTELEFONE",
+              "TCEP",       "NTIPO_LOGRADOURO", "TLOGRADOURO",  "TNUMERO",            "TCOMPLEMENTO",
+              "NCHBAIRRO",  "NCHCIDADE",        "NCHESTADO",    "NCHPAIS",            "MOBSERVACOES",
+              "LOBSERVACOES_NF", "TEMAIL",      "NCHMARCA_VEICULO", "NCHMODELO_VEICULO", "TPLACA_VEICULO",
+              "NANO_VEICULO", "NANO_MODELO_VEICULO"};
+  m.linhas = {{TBD_ItensPedidoVenda::kTabela, "NCHPEDIDO_VENDA", {"TDESCRICAO", "MINFO_ADICIONAIS"}}};
   finance::Origens().Registrar(core::tdPedidoVenda, std::move(m));
 }
 

@@ -89,7 +89,14 @@ struct CampoEstado {
   const ColunaEstado* coluna;
   const Parametro* valor;
   DataType tipo;
+  bool logica = false;  // a flag: "F" is its empty state, as 0 is
 };
+
+// A flag of one character is empty when it says "not done".
+bool Vazio(const CampoEstado& c, const Value& v) {
+  if (ValorVazio(v, c.tipo)) return true;
+  return c.logica && v.kind() == ValueKind::Text && v.Text() == "F";
+}
 
 // The state columns among a delta's fields, each with its type in the
 // catalogue; none without converting a value when the delta names none.
@@ -109,7 +116,7 @@ std::vector<CampoEstado> CamposDeEstado(RequestContext& ctx, std::string_view ta
     const db::ColumnInfo* coluna = info ? info->FindColumn(c->coluna) : nullptr;
     // A flag compares as the flag it spells ("T", "true" and 1 alike).
     if (coluna && ColunaLogica(*coluna)) ValorNaFormaDaColuna(*coluna, p);
-    achados.push_back({c, &p, coluna ? coluna->type : DataType::Unknown});
+    achados.push_back({c, &p, coluna ? coluna->type : DataType::Unknown, coluna && ColunaLogica(*coluna)});
   }
   return achados;
 }
@@ -184,6 +191,8 @@ std::vector<TabelaEstado> TabelasEstado() {
   return {r.tabelas.begin(), r.tabelas.end()};
 }
 
+bool ColunaDeEstado(std::string_view tabela, std::string_view coluna) { return ColunaDoCampo(tabela, coluna) != nullptr; }
+
 EscritaDeEstado::EscritaDeEstado(RequestContext& ctx) : ctx_(ctx) { ++ctx_.escritasDeEstado_; }
 EscritaDeEstado::~EscritaDeEstado() { --ctx_.escritasDeEstado_; }
 
@@ -199,7 +208,7 @@ void ConferirColunasEstadoNaInsercao(RequestContext& ctx, std::string_view tabel
                                      const nlohmann::ordered_json& campos) {
   Parametros valores;
   for (const CampoEstado& c : CamposDeEstado(ctx, tabela, campos, valores)) {
-    if (ValorVazio(c.valor->value, c.tipo)) continue;
+    if (Vazio(c, c.valor->value)) continue;
     throw TExcecoesWebService(
         "O campo %s da tabela %s só é preenchido pelo método %s; deixe-o fora do registro novo ou envie-o vazio.",
         std::string(c.coluna->coluna), std::string(c.coluna->tabela), std::string(c.coluna->metodo));
@@ -218,8 +227,8 @@ AlteracaoEstado RetirarColunasEstadoGravadas(RequestContext& ctx, std::string_vi
   for (std::size_t i = 0; i < achados.size(); ++i) {
     const CampoEstado& c = achados[i];
     const Value atual = gravado.GetValue(0, i);
-    const bool enviadoVazio = ValorVazio(c.valor->value, c.tipo);
-    const bool igual = ValorIgualAoGuardado(c.valor->value, atual) || (enviadoVazio && ValorVazio(atual, c.tipo));
+    const bool enviadoVazio = Vazio(c, c.valor->value);
+    const bool igual = ValorIgualAoGuardado(c.valor->value, atual) || (enviadoVazio && Vazio(c, atual));
     if (!igual) {
       // A delta of state columns alone asks for the change itself.
       if (soEstado) RecusarAlteracaoEstado({c.coluna, chave, false});

@@ -33,6 +33,8 @@ void RegistrarColunasEstado(std::string_view tabela, std::initializer_list<std::
 
 // Every registered state column, one row each, in the order registered.
 std::vector<ColunaEstado> ColunasEstado();
+// Whether `coluna` of `tabela` is a registered state column.
+bool ColunaDeEstado(std::string_view tabela, std::string_view coluna);
 
 // Opened by a state-changing method around the saves of its table objects:
 // while it lives, the generic writes of the request take state columns.
@@ -77,7 +79,8 @@ void ConferirTabelaEstado(const RequestContext& ctx, std::string_view tabela);
 
 // The fields object of a delta about to be inserted into `tabela`: a state
 // column given anything but its empty value (NULL; an empty text for a
-// text; 0 for a number or key; a date only by NULL) raises
+// text; 0 for a number or key, and "F" for a flag of one character; a date
+// only by NULL) raises
 // TExcecoesWebService naming the field and its method; nothing is written.
 // Passes everything while an EscritaDeEstado is open.
 void ConferirColunasEstadoNaInsercao(RequestContext& ctx, std::string_view tabela,

@@ -1,5 +1,6 @@
 #include "core/tables/documentos_fechados.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -8,8 +9,10 @@
 
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/json/leitura_json.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/valor_guardado.h"
 #include "core/text/ascii.h"
 
@@ -20,6 +23,12 @@ struct TabelaDeDocumento {
   std::vector<std::string> colunas;
   DocumentosDaLinha documentos;
   bool fechadaPeloLancamento = false;
+  // Read by a posting (RegistrarLinhasLancadas): closed by the posting, the
+  // kind's own finish first, but for the columns the posting did not read.
+  bool lidaPeloLancamento = false;
+  int origem = 0;  // of the documents a row read by a posting names
+  std::vector<std::string> livres;  // columns the posting did not read
+  std::string nome;                 // the table's, upper-case
 };
 
 struct Registro {
@@ -27,6 +36,7 @@ struct Registro {
   std::map<int, ExigirAberto> documentos;
   ExigirNaoLancado lancamento;
   std::map<std::string, TabelaDeDocumento, std::less<>> tabelas;
+  std::map<std::string, std::vector<TabelaDeDocumento>, std::less<>> lancadas;
 };
 
 Registro& Fechados() {
@@ -41,6 +51,24 @@ std::optional<TabelaDeDocumento> Tabela(std::string_view tabela) {
   const auto it = r.tabelas.find(UpperAscii(tabela));
   if (it == r.tabelas.end()) return std::nullopt;
   return it->second;
+}
+
+std::vector<TabelaDeDocumento> Lancadas(std::string_view tabela) {
+  Registro& r = Fechados();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  const auto it = r.lancadas.find(UpperAscii(tabela));
+  return it == r.lancadas.end() ? std::vector<TabelaDeDocumento>() : it->second;
+}
+
+// The posting's refusal, when finance registered its check.
+void ExigirLancamentoDesfeito(RequestContext& ctx, int origem, int chave) {
+  ExigirNaoLancado lancamento;
+  {
+    Registro& r = Fechados();
+    const std::lock_guard<std::mutex> vez(r.trava);
+    lancamento = r.lancamento;
+  }
+  if (lancamento) lancamento(ctx, origem, chave);
 }
 
 // The stored row, every column; an empty set when no row has the key.
@@ -77,7 +105,7 @@ void ExigirNaoFinalizado(RequestContext& ctx, int origem, int chave) {
 void ExigirAbertos(RequestContext& ctx, const TabelaDeDocumento& t, const std::vector<Value>& valores) {
   for (const DocumentoOrigem& d : t.documentos(ctx, valores)) {
     if (d.chave == 0) continue;
-    if (t.fechadaPeloLancamento) {
+    if (t.fechadaPeloLancamento || t.lidaPeloLancamento) {
       ExigirDocumentoAberto(ctx, d.origem, d.chave);
     } else {
       ExigirNaoFinalizado(ctx, d.origem, d.chave);
@@ -93,9 +121,65 @@ void ExigirAbertosOuIguais(RequestContext& ctx, const TabelaDeDocumento& t, cons
     ExigirAbertos(ctx, t, ValoresGuardados(t, linha));
   } catch (const TExcecoesWebService&) {
     for (const Parametro& p : novos) {
+      if (std::find(t.livres.begin(), t.livres.end(), UpperAscii(p.name)) != t.livres.end()) continue;
+      // A state column is refused by its own rule, naming its method.
+      if (t.lidaPeloLancamento && ColunaDeEstado(t.nome, p.name)) continue;
       if (!ValorIgualAoGuardado(p.value, ValorGuardado(linha, p.name))) throw;
     }
   }
+}
+
+// A line read by a posting moving from one document to another: both must
+// be open, and they are locked in key order, as the line's own checks lock
+// them, so that two lines moving opposite ways never wait for each other.
+void ExigirAbertosEmOrdem(RequestContext& ctx, const TabelaDeDocumento& t, const std::vector<Value>& antes,
+                          const std::vector<Value>& depois) {
+  std::vector<DocumentoOrigem> documentos = t.documentos(ctx, antes);
+  for (const DocumentoOrigem& d : t.documentos(ctx, depois)) documentos.push_back(d);
+  std::sort(documentos.begin(), documentos.end(), [](const DocumentoOrigem& a, const DocumentoOrigem& b) {
+    return a.origem != b.origem ? a.origem < b.origem : a.chave < b.chave;
+  });
+  for (const DocumentoOrigem& d : documentos) {
+    ExigirDocumentoAberto(ctx, d.origem, d.chave);
+  }
+}
+
+// A delta about to be written into a row of the table: the documents the
+// row names before the write (unless it leaves every field as stored) and
+// after it must be open.
+void ConferirEscritaDaTabela(RequestContext& ctx, const TabelaDeDocumento& t, const db::RowSet& linha,
+                             const Parametros& novos) {
+  // The documents the row names after the write: its new values over the
+  // stored ones.
+  const std::vector<Value> guardados = linha.IsEmpty() ? std::vector<Value>() : ValoresGuardados(t, linha);
+  std::vector<Value> valores = linha.IsEmpty() ? std::vector<Value>(t.colunas.size()) : guardados;
+  bool muda = linha.IsEmpty();
+  for (std::size_t i = 0; i < t.colunas.size(); ++i) {
+    const Parametro* p = novos.FindParam(t.colunas[i]);
+    if (!p || (!linha.IsEmpty() && ValorIgualAoGuardado(p->value, valores[i]))) continue;
+    valores[i] = p->value;
+    muda = true;
+  }
+  if (t.lidaPeloLancamento && muda && !linha.IsEmpty()) {
+    ExigirAbertosEmOrdem(ctx, t, guardados, valores);
+    return;
+  }
+  if (!linha.IsEmpty()) ExigirAbertosOuIguais(ctx, t, linha, novos);
+  if (muda) ExigirAbertos(ctx, t, valores);
+}
+
+// Whether every key a delta gives the registered columns of the tables a
+// posting read is a whole number (or empty); one that is not is refused by
+// the write's own checks, in their words, and nothing is written.
+bool ChavesInteiras(const std::vector<TabelaDeDocumento>& lancadas, const nlohmann::ordered_json& campos) {
+  for (const auto& [nome, par] : campos.items()) {
+    const nlohmann::ordered_json& valor = par.is_array() && !par.empty() ? par[0] : par;
+    if (valor.is_null()) continue;
+    for (const TabelaDeDocumento& t : lancadas) {
+      if (EqualsIgnoreAsciiCase(nome, t.colunas.front()) && !Inteiro32DoJson(valor)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -124,6 +208,35 @@ void RegistrarTabelaDeDocumento(std::string_view tabela, std::vector<std::string
   r.tabelas[UpperAscii(tabela)] = {std::move(colunas), std::move(documentos), fechadaPeloLancamento};
 }
 
+void RegistrarLinhasLancadas(std::string_view tabela, std::string_view coluna, int origem,
+                             std::vector<std::string> livres) {
+  Registro& r = Fechados();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  std::vector<TabelaDeDocumento>& lancadas = r.lancadas[UpperAscii(tabela)];
+  const std::string nome = UpperAscii(coluna);
+  for (const TabelaDeDocumento& t : lancadas) {
+    if (t.origem == origem && t.colunas.front() == nome) return;
+  }
+  TabelaDeDocumento t{{nome}, [origem](RequestContext&, const std::vector<Value>& v) {
+                        if (v.empty() || v[0].IsNull()) return std::vector<DocumentoOrigem>();
+                        return std::vector<DocumentoOrigem>{{origem, static_cast<int>(v[0].AsInteger())}};
+                      }};
+  t.lidaPeloLancamento = true;
+  t.origem = origem;
+  t.nome = UpperAscii(tabela);
+  for (std::string& c : livres) c = UpperAscii(c);
+  t.livres = std::move(livres);
+  lancadas.push_back(std::move(t));
+}
+
+std::vector<std::string> TabelasLancadas() {
+  Registro& r = Fechados();
+  const std::lock_guard<std::mutex> vez(r.trava);
+  std::vector<std::string> nomes;
+  for (const auto& [nome, t] : r.lancadas) nomes.push_back(nome);
+  return nomes;
+}
+
 std::vector<std::string> TabelasDeDocumento() {
   Registro& r = Fechados();
   const std::lock_guard<std::mutex> vez(r.trava);
@@ -136,43 +249,32 @@ void ExigirDocumentoAberto(RequestContext& ctx, int origem, int chave) {
   if (chave == 0 || ctx.EscritaDeEstadoAberta()) return;
   // The kind's own sentence first: a finished order says it is finished.
   ExigirNaoFinalizado(ctx, origem, chave);
-  ExigirNaoLancado lancamento;
-  {
-    Registro& r = Fechados();
-    const std::lock_guard<std::mutex> vez(r.trava);
-    lancamento = r.lancamento;
-  }
-  if (lancamento) lancamento(ctx, origem, chave);
+  ExigirLancamentoDesfeito(ctx, origem, chave);
 }
 
 void ExigirLinhaDeDocumentoAberto(RequestContext& ctx, std::string_view tabela, int chave) {
   if (ctx.EscritaDeEstadoAberta()) return;
   const std::optional<TabelaDeDocumento> t = Tabela(tabela);
-  if (!t) return;
+  const std::vector<TabelaDeDocumento> lancadas = Lancadas(tabela);
+  if (!t && lancadas.empty()) return;
   const db::RowSet linha = LerLinha(ctx, tabela, chave);
-  if (!linha.IsEmpty()) ExigirAbertos(ctx, *t, ValoresGuardados(*t, linha));
+  if (linha.IsEmpty()) return;
+  if (t) ExigirAbertos(ctx, *t, ValoresGuardados(*t, linha));
+  for (const TabelaDeDocumento& l : lancadas) ExigirAbertos(ctx, l, ValoresGuardados(l, linha));
 }
 
 void ConferirDocumentoDaEscrita(RequestContext& ctx, std::string_view tabela, int chave,
                                 const nlohmann::ordered_json& campos) {
   if (ctx.EscritaDeEstadoAberta() || !campos.is_object()) return;
   const std::optional<TabelaDeDocumento> t = Tabela(tabela);
-  if (!t) return;
+  const std::vector<TabelaDeDocumento> lancadas = Lancadas(tabela);
+  if (!t && lancadas.empty()) return;
+  if (!t && !ChavesInteiras(lancadas, campos)) return;
   Parametros novos;
   CamposJSonToParametros(campos, novos);
   const db::RowSet linha = chave == 0 ? db::RowSet() : LerLinha(ctx, tabela, chave);
-  if (!linha.IsEmpty()) ExigirAbertosOuIguais(ctx, *t, linha, novos);
-  // The documents the row names after the write: its new values over the
-  // stored ones.
-  std::vector<Value> valores = linha.IsEmpty() ? std::vector<Value>(t->colunas.size()) : ValoresGuardados(*t, linha);
-  bool muda = linha.IsEmpty();
-  for (std::size_t i = 0; i < t->colunas.size(); ++i) {
-    const Parametro* p = novos.FindParam(t->colunas[i]);
-    if (!p || (!linha.IsEmpty() && ValorIgualAoGuardado(p->value, valores[i]))) continue;
-    valores[i] = p->value;
-    muda = true;
-  }
-  if (muda) ExigirAbertos(ctx, *t, valores);
+  if (t) ConferirEscritaDaTabela(ctx, *t, linha, novos);
+  for (const TabelaDeDocumento& l : lancadas) ConferirEscritaDaTabela(ctx, l, linha, novos);
 }
 
 }  // namespace kvt::core

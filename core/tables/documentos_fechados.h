@@ -18,6 +18,12 @@
 // tables registered as closed by the posting, and the one check of the
 // posting register that finance registers.
 //
+// The document's own row and its lines (values, quantities, items, the
+// supplier or customer, dates, company) are what its posting read: they
+// are closed the same way from its posting until its undo, whatever the
+// kind's own rules say of them otherwise (RegistrarLinhasLancadas; finance
+// registers them from its register of posted kinds).
+//
 // All of it passes while an EscritaDeEstado is open: the method that
 // finishes or undoes a document writes them.
 
@@ -62,8 +68,21 @@ void RegistrarFechamentoDoLancamento(ExigirNaoLancado exigir);
 void RegistrarTabelaDeDocumento(std::string_view tabela, std::vector<std::string> colunas, DocumentosDaLinha documentos,
                                 bool fechadaPeloLancamento = false);
 
+// Rows a posting read: a row of `tabela` whose `coluna` names a posted
+// document of kind `origem` (CHAVE for the document's own row) takes no
+// insert, no change (but to the `livres` columns, which the posting did
+// not read: a note, a contract's printing) and no delete until the posting
+// is undone. A table may
+// be registered for several kinds (a package sale's item is a document of
+// its own and a line of its sale); registering the same pair again changes
+// nothing.
+void RegistrarLinhasLancadas(std::string_view tabela, std::string_view coluna, int origem,
+                             std::vector<std::string> livres = {});
+
 // The registered tables, upper-case, in name order.
 std::vector<std::string> TabelasDeDocumento();
+// The tables registered by RegistrarLinhasLancadas, upper-case, in name order.
+std::vector<std::string> TabelasLancadas();
 
 // The document itself, for a write to what its posting was made from:
 // refused when finished or closed by its kind's own rule, or posted.

@@ -22,6 +22,7 @@
 #include "core/text/format.h"
 #include "core/text/utf8.h"
 #include "core/types/logico.h"
+#include "core/tables/colunas_estado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/accounts/textos_financeiro.h"
 #include "finance/banks/bancos.h"
@@ -287,7 +288,7 @@ bool TdmServerMovimentacoesBancarias::LancarMovimentacaoDocumento(int chaveConta
       const auto cartao = core::AbrirTabela<TBD_LancamentosCartao>(ctx, chaveLancamentoCartao);
       cartao->SetEfetivado(true);
       cartao->SetDataDebito(data);
-      if (!cartao->Gravar()) {
+      if (!core::GravarComEstado(ctx, *cartao)) {
         throw core::TExcecoesWebService("Ocorreu um erro ao gravar a parcela %d.", cartao->Parcela());
       }
     }
@@ -447,7 +448,7 @@ bool TdmServerMovimentacoesBancarias::EstornarMovimentacaoCartao(int /*tipo*/, i
   }
   cartao->SetEfetivado(false);
   cartao->SetNull(TBD_LancamentosCartao::Coluna::DataDebito);
-  if (!cartao->Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a parcela %d.", cartao->Parcela());
+  if (!core::GravarComEstado(ctx, *cartao)) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a parcela %d.", cartao->Parcela());
   transacao.Commit();
   return true;
 }

@@ -11,6 +11,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
 #include "core/text/utf8.h"
+#include "core/tables/colunas_estado.h"
 
 namespace kvt::finance {
 namespace {
@@ -142,6 +143,9 @@ std::string TBD_LancamentosCartao::SQLParcelasDepositar() {
 
 void TBD_LancamentosCartao::Registrar(core::RegistroTabelas& registro) {
   using L = TBD_LancamentosCartao;
+  // Set when the instalment reaches the bank (its deposit, LancarMovimentacaoDocumento)
+  // or its card's invoice (UpdateMontaFatura), cleared by their undoing.
+  core::RegistrarColunasEstado(kTabela, {"LEFETIVADO"}, "UpdateMontaFatura");
   registro.Registrar<L>()
       .Sql("SQLExcluirLancamentos", &L::SQLExcluirLancamentos)
       .Sql("SQLValorJurosPagamentoCartao", &L::SQLValorJurosPagamentoCartao)

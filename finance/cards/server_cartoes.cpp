@@ -18,6 +18,7 @@
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/colunas_estado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/banks/movimentacoes_bancarias.h"
 #include "finance/banks/server_movimentacoes_bancarias.h"
@@ -216,7 +217,7 @@ int TdmServerCartoes::UpdateMontaFatura(const nlohmann::ordered_json& pagamentos
     cartao->SetDataDebito(vencimento);
     core::TKVTClientDataSet& c = cartao->CDS();
     c.SetFieldValue(c.FieldIndex("NCHFECHAMENTO_FAT_CARTAO"), core::Value(chaveFechamento));
-    if (!cartao->Gravar()) {
+    if (!core::GravarComEstado(ctx, *cartao)) {
       throw core::TExcecoesWebService("Ocorreu um erro ao atualizar o pagamento de cartão %d",
                                       cartao->ChaveLancamento());
     }
@@ -258,7 +259,7 @@ bool TdmServerCartoes::CancelFatura(int chaveFechamentoFatura) {
     cartao->SetNull(TBD_LancamentosCartao::Coluna::DataDebito);
     core::TKVTClientDataSet& c = cartao->CDS();
     c.SetFieldValue(c.FieldIndex("NCHFECHAMENTO_FAT_CARTAO"), core::Value());
-    if (!cartao->Gravar()) {
+    if (!core::GravarComEstado(ctx, *cartao)) {
       throw core::TExcecoesWebService("Ocorreu um erro ao atualizar o pagamento de cartão %d",
                                       cartao->ChaveLancamento());
     }

@@ -205,7 +205,8 @@ void TdmServerComissao::Registrar(rest::Registros& registros) {
 void RegistrarDesfazerFechamentoComissao(RegistroOrigens& origens) {
   ManipuladorOrigem m;
   m.DesfazerLancamento = DesfazerFechamento;
-  m.Travar = TravarLinhaDoDocumento(TBD_FechamentoComissao::kTabela);
+  // Its rows are a state table's already; the posting closes them too.
+  m.tabela = TBD_FechamentoComissao::kTabela;
   origens.Registrar(core::tdComissao, std::move(m));
 }
 

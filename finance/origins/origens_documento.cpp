@@ -4,12 +4,27 @@
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/tables/colunas_estado.h"
+#include "core/tables/documentos_fechados.h"
 #include "finance/accounts/textos_financeiro.h"
 
 namespace kvt::finance {
 
+namespace {
+
+// The document's own row and its lines, closed by its posting.
+void FecharLinhasLancadas(int origem, const ManipuladorOrigem& m) {
+  if (!m.tabela) return;
+  core::RegistrarLinhasLancadas(m.tabela, "CHAVE", origem, m.livres);
+  for (const LinhasDocumento& l : m.linhas) core::RegistrarLinhasLancadas(l.tabela, l.coluna, origem, l.livres);
+}
+
+}  // namespace
+
 void RegistroOrigens::Registrar(int origem, ManipuladorOrigem manipulador) {
   if (origem < 0) return;
+  if (manipulador.tabela && !manipulador.Travar) manipulador.Travar = TravarLinhaDoDocumento(manipulador.tabela);
+  FecharLinhasLancadas(origem, manipulador);
   if (manipuladores_.size() <= static_cast<std::size_t>(origem)) manipuladores_.resize(origem + 1);
   manipuladores_[origem] = std::move(manipulador);
 }
@@ -46,12 +61,18 @@ void TravarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int doc
 
 bool AtualizarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento, bool lancado) {
   if (documento == 0) return true;
-  if (tipoDocumento != core::tdUtilizacaoFrota && tipoDocumento != core::tdMulta) return true;
+  // A fleet use and a fine cannot be posted without their flag; a
+  // maintenance and a refuelling are flagged where the fleet is served.
+  const bool exigido = tipoDocumento == core::tdUtilizacaoFrota || tipoDocumento == core::tdMulta;
+  if (!exigido && tipoDocumento != core::tdManutencaoFrota && tipoDocumento != core::tdAbastecimentoFrota) return true;
   const ManipuladorOrigem* m = Origens().Encontrar(tipoDocumento);
+  if (!exigido && (!m || !m->MarcarLancado)) return true;
   if (!m || !m->MarcarLancado) {
     throw core::TExcecoesWebService("Não foi possível encontrar %s %s nº %d.", "a", DescricaoOrigem(tipoDocumento),
                                     documento);
   }
+  // The posting method writes the document's posted flag.
+  const core::EscritaDeEstado estado(ctx);
   return m->MarcarLancado(ctx, documento, lancado);
 }
 

@@ -27,9 +27,24 @@ struct DocumentoOrigem {
   int chave = 0;
 };
 
+// Rows of a document's lines: the table and the column naming the document.
+struct LinhasDocumento {
+  const char* tabela = nullptr;
+  const char* coluna = nullptr;
+  std::vector<std::string> livres;  // columns a posting does not read
+};
+
 // The handlers of one origin kind (TOrigemDocumento ordinal). Any may be
 // left empty.
 struct ManipuladorOrigem {
+  // The document's own table (its CHAVE is the document's key) and the
+  // tables of its lines: what a posting of it reads (values, quantities,
+  // items, parties, dates, company). Registering the kind closes them from
+  // its posting until its undo, at every door, and, without a Travar of
+  // its own, locks the document by its row. Empty for a kind with no row.
+  const char* tabela = nullptr;
+  std::vector<std::string> livres;  // its columns a posting does not read
+  std::vector<LinhasDocumento> linhas;
   // Flags the document as posted to finance or not. False when its save
   // failed; a document that does not exist raises the system's message.
   std::function<bool(core::RequestContext&, int documento, bool lancado)> MarcarLancado;
@@ -99,7 +114,8 @@ struct ServicosFrota {
 
 class RegistroOrigens {
  public:
-  // Replaces what was registered for the kind before.
+  // Replaces what was registered for the kind before; the rows its posting
+  // reads are closed by the posting (core's RegistrarLinhasLancadas).
   void Registrar(int origem, ManipuladorOrigem manipulador);
   void RegistrarFrota(ServicosFrota servicos) { frota_ = std::move(servicos); }
 
@@ -115,10 +131,12 @@ class RegistroOrigens {
 // read-only while requests run.
 RegistroOrigens& Origens();
 
-// Flags the origin document as posted or not through its kind's handler.
-// Only fleet use (3) and fines (17) carry such a flag on the account's own
-// insert; without their handler the document cannot be found. Every other
-// kind, and document 0, answers true without doing anything.
+// Flags the origin document as posted or not through its kind's handler,
+// as the posting's state-changing method. Fleet use (3), fines (17),
+// maintenances (8) and refuellings (26) carry a posted flag that only the
+// posting and its undo write; without their handler the document cannot be
+// found. Every other kind, and document 0, answers true without doing
+// anything.
 bool AtualizarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento, bool lancado);
 
 // A document a client names as the origin of a posting or a condition's

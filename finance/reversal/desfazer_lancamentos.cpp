@@ -18,6 +18,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/accounts/textos_financeiro.h"
@@ -43,6 +44,7 @@ std::string_view DocumentoDaMensagem(int origem) {
     case core::tdExtraVendaPacoteViagem: return "do extra da venda de viagem";
     case core::tdReceitasAvulsasPacoteViagem: return "da receita avulsa de viagem";
     case core::tdAbastecimentoFrota: return "do abastecimento";
+    case core::tdRecebimento: return "do recebimento";
     case core::tdReembolsosVendasPacoteViagem: return "do reembolso da venda de viagem";
     case core::tdComissoesRecebidasTerceirosVendaPacoteViagem: return "da comissão de terceiro";
     default: return {};
@@ -58,8 +60,11 @@ const ManipuladorOrigem& ManipuladorExigido(int origem) {
   return *m;
 }
 
-// The document's own steps: the handler's, or only its posted flag.
+// The document's own steps: the handler's, or only its posted flag. They
+// write what the posting closed and the document's state: the undo is the
+// method that changes that state.
 bool DesfazerDocumento(core::RequestContext& ctx, const ManipuladorOrigem& m, int documento) {
+  const core::EscritaDeEstado estado(ctx);
   if (m.DesfazerLancamento) return m.DesfazerLancamento(ctx, documento);
   return m.MarcarLancado(ctx, documento, false);
 }

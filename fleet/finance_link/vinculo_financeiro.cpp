@@ -58,7 +58,7 @@ bool MarcarPorNome(core::RequestContext& ctx, int origem, int documento, std::st
   const auto obj = AbrirDocumento<T>(ctx, origem, documento);
   core::TKVTClientDataSet& cds = obj->CDS();
   cds.SetFieldValue(cds.FieldIndex(coluna), core::Value(lancado ? 1 : 0));
-  return obj->Gravar();
+  return core::GravarComEstado(ctx, *obj);
 }
 
 // A posting a driver's commission closing holds cannot be undone.
@@ -158,7 +158,7 @@ LancamentoFrotaCriado CriarLancamentoFrota(core::RequestContext& ctx, const nloh
   lancamento->AlimentarDados(dados);
   lancamento->SetDataHoraLancamento(ctx.Agora());
   lancamento->SetLancadoFinanceiro(true);
-  if (!lancamento->Gravar()) throw core::TExcecoesWebService("Não foi possível criar o documento.");
+  if (!core::GravarComEstado(ctx, *lancamento)) throw core::TExcecoesWebService("Não foi possível criar o documento.");
   const auto veiculo = core::AbrirTabela<TBD_Frota>(ctx, lancamento->Veiculo());
   return LancamentoFrotaCriado{
       lancamento->Chave(),       veiculo->Empresa(),         veiculo->GrupoContaPadraoReceitas(),
@@ -206,34 +206,36 @@ void RegistrarVinculoFinanceiro() {
   lancamentos.MarcarLancado = [](core::RequestContext& ctx, int documento, bool lancado) {
     const auto lancamento = AbrirDocumento<TBD_LancamentosFrota>(ctx, core::tdUtilizacaoFrota, documento);
     lancamento->SetLancadoFinanceiro(lancado);
-    return lancamento->Gravar();
+    return core::GravarComEstado(ctx, *lancamento);
   };
   lancamentos.DesfazerLancamento = DesfazerLancamentoFrota;
-  lancamentos.Travar = finance::TravarLinhaDoDocumento(TBD_LancamentosFrota::kTabela);
+  lancamentos.tabela = TBD_LancamentosFrota::kTabela;
   origens.Registrar(core::tdUtilizacaoFrota, std::move(lancamentos));
 
   ManipuladorOrigem manutencoes;
   manutencoes.MarcarLancado = [](core::RequestContext& ctx, int documento, bool lancado) {
     return MarcarPorNome<TBD_ManutencoesFrota>(ctx, core::tdManutencaoFrota, documento, "LLANCADO_FINANCEIRO", lancado);
   };
-  manutencoes.Travar = finance::TravarLinhaDoDocumento(TBD_ManutencoesFrota::kTabela);
+  manutencoes.tabela = TBD_ManutencoesFrota::kTabela;
+  manutencoes.livres = {"TDESCRICAO", "MOBSERVACOES"};
+  manutencoes.linhas = {{TBD_ItensManutencao::kTabela, "NCHMANUTENCAO_FROTA", {"TDESCRICAO", "MOBSERVACOES"}}};
   origens.Registrar(core::tdManutencaoFrota, std::move(manutencoes));
 
   ManipuladorOrigem viagens;
   viagens.DesfazerLancamento = DesfazerLancamentoViagem;
   viagens.Empresa = EmpresaDaViagem;
   viagens.DocumentoPai = LancamentoDaViagem;
-  viagens.Travar = finance::TravarLinhaDoDocumento(TBD_ViagensPlanilhaViagem::kTabela);
+  viagens.tabela = TBD_ViagensPlanilhaViagem::kTabela;
   origens.Registrar(core::tdViagemPlanilha, std::move(viagens));
 
   ManipuladorOrigem multas;
   multas.MarcarLancado = [](core::RequestContext& ctx, int documento, bool lancado) {
     const auto multa = AbrirDocumento<TBD_Multas>(ctx, core::tdMulta, documento);
     multa->SetLancadaFinanceiro(lancado);
-    return multa->Gravar();
+    return core::GravarComEstado(ctx, *multa);
   };
   multas.Existe = Existe<TBD_Multas>;
-  multas.Travar = finance::TravarLinhaDoDocumento(TBD_Multas::kTabela);
+  multas.tabela = TBD_Multas::kTabela;
   origens.Registrar(core::tdMulta, std::move(multas));
 
   ManipuladorOrigem abastecimentos;
@@ -242,7 +244,8 @@ void RegistrarVinculoFinanceiro() {
                                                  lancado);
   };
   abastecimentos.Existe = Existe<TBD_AbastecimentoFrota>;
-  abastecimentos.Travar = finance::TravarLinhaDoDocumento(TBD_AbastecimentoFrota::kTabela);
+  abastecimentos.tabela = TBD_AbastecimentoFrota::kTabela;
+  abastecimentos.livres = {"MOBSERVACOES"};
   origens.Registrar(core::tdAbastecimentoFrota, std::move(abastecimentos));
 
   origens.RegistrarFrota({CaixaAbertoDoUsuario, LancarMovimentoCaixa, CancelarMovimentacoesCaixaDocumento,

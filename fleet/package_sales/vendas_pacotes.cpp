@@ -4,6 +4,7 @@
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/tables/colunas_estado.h"
 #include "fleet/currencies/cotacao_sql.h"
 
 namespace kvt::fleet {
@@ -460,6 +461,13 @@ std::string TBD_AcompanhantesPacotesViagem::SQLListaACompanhantes() {
 }
 
 void RegistrarVendasPacotes(core::RegistroTabelas& registro) {
+  core::RegistrarColunasEstado(TBD_ItensVendasPacotesViagens::kTabela, {"LLANCADO"}, "UpdateLancarItemVendaPacoteViagem");
+  core::RegistrarColunasEstado(TBD_ExtrasVendaPacoteViagem::kTabela, {"LLANCADO"},
+                               "UpdateLancarExtraVendaPacoteViagem");
+  core::RegistrarColunasEstado(TBD_ReembolsoVendaPacoteViagem::kTabela, {"LLANCADO"},
+                               "UpdateLancarReembolsoVendaPacoteViagem");
+  core::RegistrarColunasEstado(TBD_ComissoesVendaPacoteViagem::kTabela, {"LLANCADO"},
+                               "UpdateLancarComissaoRecebidaTerceiroVendaPacoteViagem");
   using V = TBD_VendasPacotesViagens;
   registro.Registrar<V>()
       .Sql("SQLClienteVenda", &V::SQLClienteVenda)

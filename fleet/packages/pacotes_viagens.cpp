@@ -5,6 +5,7 @@
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
+#include "core/tables/colunas_estado.h"
 #include "fleet/currencies/cotacao_sql.h"
 
 namespace kvt::fleet {
@@ -298,6 +299,9 @@ std::string TBD_ReceitasAvulsasPacoteViagem::SQLPacoteViagemOrigem() {
 }
 
 void RegistrarPacotes(core::RegistroTabelas& registro) {
+  core::RegistrarColunasEstado(TBD_DespesasPacoteViagem::kTabela, {"LLANCADA"}, "UpdateLancarDespesaPacoteViagem");
+  core::RegistrarColunasEstado(TBD_ReceitasAvulsasPacoteViagem::kTabela, {"LLANCADA"},
+                               "UpdateLancarReceitaAvulsaPacoteViagem");
   using P = TBD_PacotesViagens;
   registro.Registrar<P>()
       .Sql("SQLListaPacotes", &P::SQLListaPacotes)

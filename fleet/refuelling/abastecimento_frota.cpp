@@ -3,6 +3,7 @@
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/tables/colunas_estado.h"
 #include "fleet/refuelling/consistencia_abastecimento.h"
 
 namespace kvt::fleet {
@@ -166,6 +167,7 @@ std::string TBD_AbastecimentoFrota::SQLMediaConsumoPorVeiculo() {
 
 void RegistrarAbastecimentos(core::RegistroTabelas& registro) {
   using A = TBD_AbastecimentoFrota;
+  core::RegistrarColunasEstado(A::kTabela, {"LLANCADO_FINANCEIRO"}, "UpdateLancaFinanceiroAbastecimentoFrota");
   registro.Registrar<A>()
       .Ganchos({.ConsistirInsert = &ConsistirInsertAbastecimento, .ConsistirUpdate = &ConsistirUpdateAbastecimento})
       .Sql("SQLListaCombustiveis", &A::SQLListaCombustiveis)

@@ -11,6 +11,7 @@
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/conditions/condicao_documento.h"
@@ -32,10 +33,10 @@ std::unique_ptr<TBD_AbastecimentoFrota> AbrirAbastecimento(core::RequestContext&
 }
 
 // Sets the posted flag and saves the refuelling.
-bool MarcarLancado(TBD_AbastecimentoFrota& abastecimento, bool lancado) {
+bool MarcarLancado(core::RequestContext& ctx, TBD_AbastecimentoFrota& abastecimento, bool lancado) {
   core::TKVTClientDataSet& cds = abastecimento.CDS();
   cds.SetFieldValue(cds.FieldIndex(kLancado), core::Value(lancado ? 1 : 0));
-  return abastecimento.Gravar();
+  return core::GravarComEstado(ctx, abastecimento);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ bool TdmServerAbastecimentosFrota::UpdateLancaFinanceiroAbastecimentoFrota(int a
   const int chaveVeiculo = dados.GetInt("NCHVEICULO");
   const core::DateTime competencia = dados.GetDH("DDATA_HORA").DatePart();
 
-  bool resultado = MarcarLancado(*abastecimento, true);
+  bool resultado = MarcarLancado(ctx, *abastecimento, true);
   if (resultado) {
     const auto veiculo = core::AbrirTabela<TBD_Frota>(ctx, chaveVeiculo);
     resultado = finance::TdmServerFinanceiro(ctx).LancarDocumentoFinanceiroEX2(
@@ -90,7 +91,7 @@ bool TdmServerAbastecimentosFrota::UpdateEstornaLancamentoFinanceiroAbasteciment
   core::RequestContext& ctx = Contexto();
   core::db::TransactionScope transacao(ctx.Conexao());
   const auto abastecimento = AbrirAbastecimento(ctx, aChaveAbastecimentoFrota);
-  bool resultado = MarcarLancado(*abastecimento, false);
+  bool resultado = MarcarLancado(ctx, *abastecimento, false);
   if (resultado) {
     resultado = finance::TdmServerFinanceiro(ctx).DesfazerLancamentoFinanceiro(
         core::tdAbastecimentoFrota, aChaveAbastecimentoFrota, finance::kContaPagar, true);

@@ -3,6 +3,7 @@
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/tables/colunas_estado.h"
 
 namespace kvt::fleet {
 
@@ -192,6 +193,7 @@ std::string TBD_LancamentoContaCorrenteMotorista::SQLLancamentosDoMotorista() {
 
 void RegistrarCadastrosFrota(core::RegistroTabelas& registro) {
   registro.Registrar<TBD_TiposMulta>().Sql("SQLListaTiposMulta", &TBD_TiposMulta::SQLListaTiposMulta);
+  core::RegistrarColunasEstado(TBD_Multas::kTabela, {"LLANCADA_FINANCEIRO"}, "LancarDocumentoFinanceiro");
   registro.Registrar<TBD_Multas>().Sql("SQLMultasEntidade", &TBD_Multas::SQLMultasEntidade);
   registro.Registrar<TBD_MarcasVeiculos>().Sql("SQLListaMarcas", &TBD_MarcasVeiculos::SQLListaMarcas);
   registro.Registrar<TBD_ModelosVeiculos>().Sql("SQLListaModelos", &TBD_ModelosVeiculos::SQLListaModelos);

@@ -163,7 +163,7 @@ bool TdmServerFrota::ConferirLancarViagemPlanilha(int AChaveViagemPlanilha) {
       TextoSql(ctx, "SELECT TENDERECO_GOOGLE_MAPS FROM TEMPRESAS WHERE CHAVE = :CHAVE", planilha->Empresa()));
   lancamento->SetLancadoFinanceiro(!terceiro);
   DefinirCampo(*lancamento, "LVIAGEM_TERCEIRO", core::Value(terceiro ? 1 : 0));
-  if (!lancamento->Gravar()) {
+  if (!core::GravarComEstado(ctx, *lancamento)) {
     transacao.Rollback();
     return false;
   }

@@ -42,11 +42,12 @@ TEST_F(CadastrosFrotaTest, EachRegisterListsItsRowsInItsOrderAndFilter) {
   const int velocidade =
       Inserir("TBD_TiposMulta", {{"TDESCRICAO", "Velocidade"}, {"NPONTUACAO", 5}, {"NVALOR", 195.23}});
   const int motorista = NovoMotorista("Motorista");
-  Inserir("TBD_Multas", {{"TDESCRICAO", "Radar"},
-                         {"NCHENTIDADE", motorista},
-                         {"NCHTIPO_MULTA", velocidade},
-                         {"DDATA_MULTA", "05/03/2025"},
-                         {"LLANCADA_FINANCEIRO", 1}});
+  const int radar = Inserir("TBD_Multas", {{"TDESCRICAO", "Radar"},
+                                           {"NCHENTIDADE", motorista},
+                                           {"NCHTIPO_MULTA", velocidade},
+                                           {"DDATA_MULTA", "05/03/2025"}});
+  // Posted, as only the posting flags it.
+  Executar("UPDATE TMULTAS SET LLANCADA_FINANCEIRO = 1 WHERE CHAVE = " + std::to_string(radar));
   // A fine whose type is unknown stays out of the lists.
   Inserir("TBD_Multas", {{"TDESCRICAO", "Sem tipo"}, {"NCHENTIDADE", motorista}, {"DDATA_MULTA", "01/03/2025"}});
   const int esquema = Inserir("TBD_ComissaoFaixaDesconto", {{"TDESCRICAO", "Motoristas"}});

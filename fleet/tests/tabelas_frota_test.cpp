@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/tables/base_tabelas_bd.h"
+#include "core/tables/colunas_estado.h"
 #include "fleet/registers/cadastros_frota.h"
 #include "fleet/tests/frota_teste.h"
 #include "fleet/vehicles/frota.h"
@@ -299,7 +300,8 @@ TEST_F(TabelasFrotaTest, ReferencesWrittenAsZeroAreStoredAsNull) {
   multa->SetVeiculo(0);
   multa->SetEntidade(0);
   multa->SetLancadaFinanceiro(true);
-  ASSERT_TRUE(multa->Gravar());
+  // The posted flag is the posting's to write.
+  ASSERT_TRUE(core::GravarComEstado(ctx(), *multa));
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TMULTAS WHERE NCHVEICULO IS NULL AND NCHENTIDADE IS NULL "
                     "AND LLANCADA_FINANCEIRO = 1"),
             1);
@@ -370,12 +372,13 @@ TEST_F(TabelasFrotaTest, ExpenseStatusFlagsUniteTheirSets) {
 
 TEST_F(TabelasFrotaTest, APostingSearchListsTheNewestFirstWithWhatTellsPostingsApart) {
   const int veiculo = NovoVeiculo("Van");
-  Inserir("TBD_LancamentosFrota", {{"NCHVEICULO", veiculo},
-                                   {"TDESCRICAO", "Ana"},
-                                   {"TDESTINO", "Centro"},
-                                   {"DDATA_INICIAL", "01/03/2025"},
-                                   {"NVALOR", 10.0},
-                                   {"LLANCADO_FINANCEIRO", "T"}});
+  const int lancado = Inserir("TBD_LancamentosFrota", {{"NCHVEICULO", veiculo},
+                                                       {"TDESCRICAO", "Ana"},
+                                                       {"TDESTINO", "Centro"},
+                                                       {"DDATA_INICIAL", "01/03/2025"},
+                                                       {"NVALOR", 10.0}});
+  // Posted, as only the posting flags it.
+  Executar("UPDATE TLANCAMENTO_FROTA SET LLANCADO_FINANCEIRO = 'T' WHERE CHAVE = " + std::to_string(lancado));
   Inserir("TBD_LancamentosFrota", {{"NCHVEICULO", veiculo},
                                    {"TDESCRICAO", "Bia"},
                                    {"TDESTINO", "Aeroporto"},

@@ -13,6 +13,7 @@
 #include "core/json/leitura_json.h"
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
 #include "core/text/format.h"
@@ -103,7 +104,7 @@ template <typename T>
 bool MarcarLancado(core::RequestContext& ctx, const Documento<T>& d, int chave, bool lancado) {
   auto t = Abrir<T>(ctx, chave, d.inexistente);
   t->SetInt(d.flag, lancado ? 1 : 0);
-  return t->Gravar();
+  return core::GravarComEstado(ctx, *t);
 }
 
 // A flag-only posting: the client created the accounts through finance.
@@ -183,7 +184,7 @@ bool LancarNoFinanceiro(core::RequestContext& ctx, const Documento<T>& d, const 
   const int grupoConta = cadastro.GetValue(0).IsNull() ? 0 : static_cast<int>(cadastro.GetValue(0).AsInteger());
 
   documento->SetInt(d.flag, 1);
-  if (!documento->Gravar()) return false;
+  if (!core::GravarComEstado(ctx, *documento)) return false;
 
   const bool ok = finance::TdmServerFinanceiro(ctx).LancarDocumentoFinanceiroEX2(
       empresa, 0, l.tipoConta, l.origem, chave, pessoa, grupoConta, 0, documento->GetDat(dataCotacao), false);
@@ -475,7 +476,7 @@ void RegistrarOrigensViagens() {
   finance::ManipuladorOrigem despesa;
   despesa.MarcarLancado = [](core::RequestContext& ctx, int d, bool l) { return MarcarLancado(ctx, kDespesa, d, l); };
   despesa.Existe = &Existe<TBD_DespesasPacoteViagem>;
-  despesa.Travar = finance::TravarLinhaDoDocumento(TBD_DespesasPacoteViagem::kTabela);
+  despesa.tabela = TBD_DespesasPacoteViagem::kTabela;
   despesa.DocumentoPai = [](core::RequestContext& ctx, int d) {
     return Pai(ctx, "TBD_DespesasPacoteViagem.SQLPacoteViagemOrigem", "DESPESA_PACOTE", d, core::tdPacoteViagem);
   };
@@ -488,7 +489,7 @@ void RegistrarOrigensViagens() {
   finance::ManipuladorOrigem receita;
   receita.MarcarLancado = [](core::RequestContext& ctx, int d, bool l) { return MarcarLancado(ctx, kReceita, d, l); };
   receita.Existe = &Existe<TBD_ReceitasAvulsasPacoteViagem>;
-  receita.Travar = finance::TravarLinhaDoDocumento(TBD_ReceitasAvulsasPacoteViagem::kTabela);
+  receita.tabela = TBD_ReceitasAvulsasPacoteViagem::kTabela;
   receita.DocumentoPai = [](core::RequestContext& ctx, int d) {
     return Pai(ctx, "TBD_ReceitasAvulsasPacoteViagem.SQLPacoteViagemOrigem", "RECEITA_AVULSA", d, core::tdPacoteViagem);
   };
@@ -498,6 +499,18 @@ void RegistrarOrigensViagens() {
   };
   origens.Registrar(core::tdReceitasAvulsasPacoteViagem, std::move(receita));
 
+  // A sale posted whole, its items and extras making its value (its
+  // refunds and third parties' commissions are postings of their own): its
+  // accounts are all its undo removes.
+  finance::ManipuladorOrigem venda;
+  venda.tabela = TBD_VendasPacotesViagens::kTabela;
+  venda.livres = {"TDESCRICAO", "MDETALHES", "LCONTRATO_IMPRESSO", "DDATA_IMPRESSAO_CONTRATO",
+                  "NIMPRESSOES_CONTRATO"};
+  venda.linhas = {{TBD_ItensVendasPacotesViagens::kTabela, "NCHVENDA_PACOTE_VIAGEM", {"TDESCRICAO", "MDETALHES"}},
+                  {TBD_ExtrasVendaPacoteViagem::kTabela, "NCHVENDA_PACOTE_VIAGEM", {"TDESCRICAO"}}};
+  venda.Empresa = empresaVenda;
+  origens.Registrar(core::tdVendaPacoteViagem, std::move(venda));
+
   // The sale-side documents hang from their sale.
   auto daVenda = [&](int origem, auto documento, auto existe, const char* tabela, const char* classeMetodo,
                      const char* parametro) {
@@ -506,7 +519,7 @@ void RegistrarOrigensViagens() {
       return MarcarLancado(ctx, *documento, d, l);
     };
     m.Existe = existe;
-    m.Travar = finance::TravarLinhaDoDocumento(tabela);
+    m.tabela = tabela;
     if (classeMetodo) {
       m.DocumentoPai = [classeMetodo, parametro](core::RequestContext& ctx, int d) {
         return Pai(ctx, classeMetodo, parametro, d, core::tdVendaPacoteViagem);

@@ -4,6 +4,7 @@
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/tables/colunas_estado.h"
 
 namespace kvt::fleet {
 
@@ -341,6 +342,9 @@ std::string TBD_DocsVeiculo::SQLCadastro() {
 }
 
 void RegistrarVeiculos(core::RegistroTabelas& registro) {
+  // Set by the posting to finance, cleared by its undo.
+  core::RegistrarColunasEstado(TBD_LancamentosFrota::kTabela, {"LLANCADO_FINANCEIRO"}, "LancarDocumentoFinanceiro");
+  core::RegistrarColunasEstado(TBD_ManutencoesFrota::kTabela, {"LLANCADO_FINANCEIRO"}, "LancarDocumentoFinanceiro");
   using F = TBD_Frota;
   registro.Registrar<F>()
       .Sql("SQLListaVeiculos", &F::SQLListaVeiculos)
