@@ -1,8 +1,6 @@
 #include "core/tables/documentos_fechados.h"
 
 #include <map>
-#include <mutex>
-#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +10,7 @@
 #include "core/params/parametros.h"
 #include "core/tables/valor_guardado.h"
 #include "core/text/ascii.h"
+#include "core/types/registro_de_inicio.h"
 
 namespace kvt::core {
 namespace {
@@ -22,25 +21,23 @@ struct TabelaDeDocumento {
   bool fechadaPeloLancamento = false;
 };
 
+// Read by every write of a document's rows without a lock.
 struct Registro {
-  std::mutex trava;
   std::map<int, ExigirAberto> documentos;
   ExigirNaoLancado lancamento;
   std::map<std::string, TabelaDeDocumento, std::less<>> tabelas;
 };
 
-Registro& Fechados() {
-  static Registro registro;
+RegistroDeInicio<Registro>& Fechados() {
+  static RegistroDeInicio<Registro> registro;
   return registro;
 }
 
-std::optional<TabelaDeDocumento> Tabela(std::string_view tabela) {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
-  if (r.tabelas.empty()) return std::nullopt;
+const TabelaDeDocumento* Tabela(std::string_view tabela) {
+  const Registro& r = Fechados().Ler();
+  if (r.tabelas.empty()) return nullptr;
   const auto it = r.tabelas.find(UpperAscii(tabela));
-  if (it == r.tabelas.end()) return std::nullopt;
-  return it->second;
+  return it == r.tabelas.end() ? nullptr : &it->second;
 }
 
 // The stored row, every column; an empty set when no row has the key.
@@ -63,15 +60,9 @@ std::vector<Value> ValoresGuardados(const TabelaDeDocumento& t, const db::RowSet
 
 // The document's own finish or closing, by its kind.
 void ExigirNaoFinalizado(RequestContext& ctx, int origem, int chave) {
-  ExigirAberto exigir;
-  {
-    Registro& r = Fechados();
-    const std::lock_guard<std::mutex> vez(r.trava);
-    const auto it = r.documentos.find(origem);
-    if (it == r.documentos.end()) return;
-    exigir = it->second;
-  }
-  exigir(ctx, chave);
+  const Registro& r = Fechados().Ler();
+  const auto it = r.documentos.find(origem);
+  if (it != r.documentos.end()) it->second(ctx, chave);
 }
 
 void ExigirAbertos(RequestContext& ctx, const TabelaDeDocumento& t, const std::vector<Value>& valores) {
@@ -106,27 +97,22 @@ std::vector<DocumentoOrigem> OrigemEDocumento(RequestContext&, const std::vector
 }
 
 void RegistrarDocumentoFechavel(int origem, ExigirAberto exigir) {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
-  r.documentos[origem] = std::move(exigir);
+  Fechados().Registrar([&](Registro& r) { r.documentos[origem] = std::move(exigir); });
 }
 
 void RegistrarFechamentoDoLancamento(ExigirNaoLancado exigir) {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
-  r.lancamento = std::move(exigir);
+  Fechados().Registrar([&](Registro& r) { r.lancamento = std::move(exigir); });
 }
 
 void RegistrarTabelaDeDocumento(std::string_view tabela, std::vector<std::string> colunas, DocumentosDaLinha documentos,
                                 bool fechadaPeloLancamento) {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
-  r.tabelas[UpperAscii(tabela)] = {std::move(colunas), std::move(documentos), fechadaPeloLancamento};
+  Fechados().Registrar([&](Registro& r) {
+    r.tabelas[UpperAscii(tabela)] = {std::move(colunas), std::move(documentos), fechadaPeloLancamento};
+  });
 }
 
 std::vector<std::string> TabelasDeDocumento() {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
+  const Registro& r = Fechados().Ler();
   std::vector<std::string> nomes;
   for (const auto& [nome, t] : r.tabelas) nomes.push_back(nome);
   return nomes;
@@ -136,18 +122,12 @@ void ExigirDocumentoAberto(RequestContext& ctx, int origem, int chave) {
   if (chave == 0 || ctx.EscritaDeEstadoAberta()) return;
   // The kind's own sentence first: a finished order says it is finished.
   ExigirNaoFinalizado(ctx, origem, chave);
-  ExigirNaoLancado lancamento;
-  {
-    Registro& r = Fechados();
-    const std::lock_guard<std::mutex> vez(r.trava);
-    lancamento = r.lancamento;
-  }
-  if (lancamento) lancamento(ctx, origem, chave);
+  if (const ExigirNaoLancado& lancamento = Fechados().Ler().lancamento) lancamento(ctx, origem, chave);
 }
 
 void ExigirLinhaDeDocumentoAberto(RequestContext& ctx, std::string_view tabela, int chave) {
   if (ctx.EscritaDeEstadoAberta()) return;
-  const std::optional<TabelaDeDocumento> t = Tabela(tabela);
+  const TabelaDeDocumento* t = Tabela(tabela);
   if (!t) return;
   const db::RowSet linha = LerLinha(ctx, tabela, chave);
   if (!linha.IsEmpty()) ExigirAbertos(ctx, *t, ValoresGuardados(*t, linha));
@@ -156,7 +136,7 @@ void ExigirLinhaDeDocumentoAberto(RequestContext& ctx, std::string_view tabela, 
 void ConferirDocumentoDaEscrita(RequestContext& ctx, std::string_view tabela, int chave,
                                 const nlohmann::ordered_json& campos) {
   if (ctx.EscritaDeEstadoAberta() || !campos.is_object()) return;
-  const std::optional<TabelaDeDocumento> t = Tabela(tabela);
+  const TabelaDeDocumento* t = Tabela(tabela);
   if (!t) return;
   Parametros novos;
   CamposJSonToParametros(campos, novos);
