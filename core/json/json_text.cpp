@@ -77,11 +77,6 @@ constexpr std::array<char, 0x80> kEscapesAscii = [] {
   return letras;
 }();
 
-std::size_t EscapedAsciiSize(unsigned char c) {
-  const char letra = kEscapesAscii[c];
-  return letra == 0 ? 1 : letra == 'u' ? 6 : 2;
-}
-
 char* WriteEscapedAscii(char* out, unsigned char c) {
   const char letra = kEscapesAscii[c];
   if (letra == 0) {
@@ -198,6 +193,11 @@ char* WriteJsonEscaped(char* out, std::string_view text, std::size_t& i, std::si
   return out;
 }
 
+std::size_t TamanhoJsonEscapadoAscii(unsigned char c) {
+  const char letra = kEscapesAscii[c];
+  return letra == 0 ? 1 : letra == 'u' ? 6 : 2;
+}
+
 std::size_t TamanhoJsonEscapado(std::string_view text) {
   const char* data = text.data();
   // The blocks are looked at as the escaping looks at them; their copy is
@@ -214,7 +214,7 @@ std::size_t TamanhoJsonEscapado(std::string_view text) {
 
     const auto c = static_cast<unsigned char>(data[i]);
     if (c < 0x80) {
-      bytes += EscapedAsciiSize(c);
+      bytes += TamanhoJsonEscapadoAscii(c);
       ++i;
     } else if (const std::size_t len = Utf8SequenceLength(text, i)) {
       bytes += len;
