@@ -6,8 +6,11 @@
 //      databases), 8 keep-alive connections: the row count stops the read,
 //      so both cost about the same (goal: the large one at least 80% of the
 //      small);
-//   2. with --antes, the 10 rows of 300,000 and 100 rows at 64 keep-alive
-//      connections, this build against the one before (goal: no slower).
+//   2. with --antes, the 10 rows of 300,000, 100 rows at 64 keep-alive
+//      connections, and the users a search condition finds at 64
+//      connections (the condition read, checked against the secret columns
+//      and the catalogue, as clients' searches are), this build against the
+//      one before (goal: no slower).
 // Options: --antes=<kvtserver>, --segundos=N (each figure), --rodadas=N,
 // --linhas=N (rows of the large result, default 300,000).
 
@@ -147,6 +150,9 @@ int main(int argc, char** argv) {
 
   const std::string dezPaises = AlvoGetDados("TBD_Paises.SQLCadastro", "[{}]", 10);
   const std::string cemUsuarios = AlvoGetDados("TBD_Usuario.SQLCadastro", "[{}]", 0);
+  const std::string usuariosPesquisados = AlvoGetDados(
+      "TBD_Usuario.SQLPesquisa",
+      R"j([{"PESQUISA":["U.CHAVE > 0 AND (U.TDESCRICAO STARTING WITH 'usuario' OR U.TDESCRICAO IS NULL)",1,0]}])j", 0);
   bool bom = true;
 
   std::printf("\nGetDados of 10 rows, 8 connections: of %d more rows (measured) against of 300 more (reference)\n",
@@ -164,6 +170,12 @@ int main(int argc, char** argv) {
     bom &= kvt::bench::CompararEmRodadas(
         opcoes, "requests/s", [&](double s) { return Taxa(depois.Porta(), cemUsuarios, 64, s); },
         [&](double s) { return Taxa(anterior->Porta(), cemUsuarios, 64, s); }, 100);
+    std::printf("\nGetDados of the %d users a search condition finds, 64 connections: this build (measured) against "
+                "the one before (reference)\n",
+                kUsuarios - 1);
+    bom &= kvt::bench::CompararEmRodadas(
+        opcoes, "requests/s", [&](double s) { return Taxa(depois.Porta(), usuariosPesquisados, 64, s); },
+        [&](double s) { return Taxa(anterior->Porta(), usuariosPesquisados, 64, s); }, 100);
   }
   return bom ? 0 : 1;
 }

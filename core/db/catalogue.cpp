@@ -244,18 +244,22 @@ std::vector<const ForeignKeyInfo*> Catalogue::ForeignKeysTo(std::string_view tab
 }
 
 std::shared_ptr<const Catalogue> CatalogueCache::Get(Connection& connection) {
-  std::lock_guard lock(mutex_);
-  if (!current_) current_ = Catalogue::Read(connection);
-  return current_;
+  if (auto current = current_.load(std::memory_order_acquire)) return current;
+  std::lock_guard lock(firstRead_);
+  auto current = current_.load(std::memory_order_acquire);
+  if (!current) {
+    current = Catalogue::Read(connection);
+    current_.store(current, std::memory_order_release);
+  }
+  return current;
 }
 
 std::shared_ptr<const Catalogue> CatalogueCache::Refresh(Connection& connection) {
   // The schema changed: no connection keeps statements prepared before.
   ++SchemaGeneration();
-  auto fresh = Catalogue::Read(connection);
-  std::lock_guard lock(mutex_);
-  current_ = fresh;
-  return current_;
+  std::shared_ptr<const Catalogue> fresh = Catalogue::Read(connection);
+  current_.store(fresh, std::memory_order_release);
+  return fresh;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // schema changes; it is the whitelist for every table, column and
 // generator name that arrives from outside. Lookups ignore ASCII case.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -88,7 +89,7 @@ class Catalogue {
 };
 
 // The catalogue shared by every request: readers get a snapshot that stays
-// valid while a refresh replaces it.
+// valid while a refresh replaces it, without a lock once it was read.
 class CatalogueCache {
  public:
   // The current catalogue, read through `connection` on first use.
@@ -97,8 +98,8 @@ class CatalogueCache {
   std::shared_ptr<const Catalogue> Refresh(Connection& connection);
 
  private:
-  std::mutex mutex_;
-  std::shared_ptr<const Catalogue> current_;
+  std::mutex firstRead_;  // one first read, not one per request waiting for it
+  std::atomic<std::shared_ptr<const Catalogue>> current_;
 };
 
 // The next value of a generator that the catalogue knows (GEN_ID with the

@@ -1,9 +1,9 @@
 #include "core/db/duplicidade_indice.h"
 
 #include <map>
-#include <mutex>
 
 #include "core/text/ascii.h"
+#include "core/types/registro_de_inicio.h"
 
 namespace kvt::core::db {
 namespace {
@@ -13,13 +13,13 @@ struct Duplicidade {
   MensagemDuplicidade mensagem;
 };
 
+// Read without a lock by every write the engine refuses.
 struct Registro {
-  std::mutex trava;
   std::map<std::string, Duplicidade, std::less<>> porIndice;
 };
 
-Registro& Duplicidades() {
-  static Registro registro;
+RegistroDeInicio<Registro>& Duplicidades() {
+  static RegistroDeInicio<Registro> registro;
   return registro;
 }
 
@@ -51,23 +51,18 @@ std::optional<std::string> ValorDaColuna(std::string_view texto, std::string_vie
 }  // namespace
 
 void RegistrarDuplicidadeIndice(std::string_view indice, std::string_view coluna, MensagemDuplicidade mensagem) {
-  Registro& r = Duplicidades();
-  const std::lock_guard<std::mutex> vez(r.trava);
-  r.porIndice[UpperAscii(indice)] = {UpperAscii(coluna), std::move(mensagem)};
+  Duplicidades().Registrar(
+      [&](Registro& r) { r.porIndice[UpperAscii(indice)] = {UpperAscii(coluna), std::move(mensagem)}; });
 }
 
 std::optional<std::string> MensagemDuplicidadeIndice(std::string_view texto) {
   std::string_view indice = NomeDepoisDe(texto, "unique index");
   if (indice.empty()) indice = NomeDepoisDe(texto, "UNIQUE KEY constraint");
   if (indice.empty()) return std::nullopt;
-  Duplicidade d;
-  {
-    Registro& r = Duplicidades();
-    const std::lock_guard<std::mutex> vez(r.trava);
-    const auto it = r.porIndice.find(UpperAscii(indice));
-    if (it == r.porIndice.end()) return std::nullopt;
-    d = it->second;
-  }
+  const Registro& r = Duplicidades().Ler();
+  const auto it = r.porIndice.find(UpperAscii(indice));
+  if (it == r.porIndice.end()) return std::nullopt;
+  const Duplicidade& d = it->second;
   const std::optional<std::string> valor = ValorDaColuna(texto, d.coluna);
   if (!valor) return std::nullopt;
   return d.mensagem(*valor);

@@ -156,10 +156,7 @@ std::size_t TamanhoJsonBinario(std::span<const std::uint8_t> bytes, bool comoAne
     for (const std::uint8_t b : bytes) tamanho += b >= 100 ? 5 : b >= 10 ? 4 : 3;
     return bytes.empty() ? tamanho : tamanho - 2;
   }
-  for (const std::uint8_t b : bytes) {
-    const char c = static_cast<char>(b);
-    tamanho += b >= 0x80 ? 2 : TamanhoJsonEscapado(std::string_view(&c, 1));
-  }
+  for (const std::uint8_t b : bytes) tamanho += b >= 0x80 ? 2 : TamanhoJsonEscapadoAscii(b);
   return tamanho;
 }
 

@@ -1,6 +1,7 @@
 #include "core/json/json_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -60,25 +61,36 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
   return 0;
 }
 
+// How each ASCII byte is written inside a JSON string: the letter of its
+// two-byte escape, 'u' for the six-byte form \u00XX, 0 for a byte that goes
+// as it is. The escaping and the count of what it writes both read it.
+constexpr std::array<char, 0x80> kEscapesAscii = [] {
+  std::array<char, 0x80> letras{};
+  for (std::size_t c = 0; c < 0x20; ++c) letras[c] = 'u';
+  letras['"'] = '"';
+  letras['\\'] = '\\';
+  letras['\b'] = 'b';
+  letras['\f'] = 'f';
+  letras['\n'] = 'n';
+  letras['\r'] = 'r';
+  letras['\t'] = 't';
+  return letras;
+}();
+
 char* WriteEscapedAscii(char* out, unsigned char c) {
-  char second = 0;
-  switch (c) {
-    case '"': second = '"'; break;
-    case '\\': second = '\\'; break;
-    case '\b': second = 'b'; break;
-    case '\f': second = 'f'; break;
-    case '\n': second = 'n'; break;
-    case '\r': second = 'r'; break;
-    case '\t': second = 't'; break;
-    default: {
-      static constexpr char kHex[] = "0123456789abcdef";
-      const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-      std::memcpy(out, escaped, sizeof escaped);
-      return out + sizeof escaped;
-    }
+  const char letra = kEscapesAscii[c];
+  if (letra == 0) {
+    *out = static_cast<char>(c);
+    return out + 1;
+  }
+  if (letra == 'u') {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+    std::memcpy(out, escaped, sizeof escaped);
+    return out + sizeof escaped;
   }
   out[0] = '\\';
-  out[1] = second;
+  out[1] = letra;
   return out + 2;
 }
 
@@ -181,17 +193,28 @@ char* WriteJsonEscaped(char* out, std::string_view text, std::size_t& i, std::si
   return out;
 }
 
+std::size_t TamanhoJsonEscapadoAscii(unsigned char c) {
+  const char letra = kEscapesAscii[c];
+  return letra == 0 ? 1 : letra == 'u' ? 6 : 2;
+}
+
 std::size_t TamanhoJsonEscapado(std::string_view text) {
+  const char* data = text.data();
+  // The blocks are looked at as the escaping looks at them; their copy is
+  // not needed here.
+  char copia[16];
   std::size_t bytes = 0;
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-      ++bytes;
-      ++i;
-    } else if (c < 0x80) {
-      const bool curto = c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t';
-      bytes += curto ? 2 : 6;
+    std::size_t examined = 0;
+    const std::size_t plain = CopyPlainBlock(copia, data + i, text.size() - i, examined);
+    bytes += plain;
+    i += plain;
+    if (plain == examined) continue;
+
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (c < 0x80) {
+      bytes += TamanhoJsonEscapadoAscii(c);
       ++i;
     } else if (const std::size_t len = Utf8SequenceLength(text, i)) {
       bytes += len;

@@ -31,6 +31,8 @@ void AppendJsonStringContents(std::string& out, std::string_view text);
 // The bytes AppendJsonStringContents writes for the text: what a text
 // takes on the wire, escapes and replacement characters included.
 std::size_t TamanhoJsonEscapado(std::string_view text);
+// The same for one ASCII character (below 0x80).
+std::size_t TamanhoJsonEscapadoAscii(unsigned char c);
 
 // A whole number in decimal digits.
 void AppendJsonInteger(std::string& out, std::int64_t value);

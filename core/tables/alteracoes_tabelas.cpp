@@ -1,6 +1,7 @@
 #include "core/tables/alteracoes_tabelas.h"
 
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -9,13 +10,19 @@
 namespace kvt::core {
 namespace {
 
-std::mutex g_mutex;
+// Every write reads it: a table met before is found under a shared lock,
+// and only a table's first write adds its count.
+std::shared_mutex g_mutex;
 // Entries are never erased: a count's address stays valid (ContadorGeracao).
 std::unordered_map<std::string, std::atomic<std::uint64_t>, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>
     g_geracoes;
 
 std::atomic<std::uint64_t>& Contador(std::string_view tabela) {
-  std::lock_guard lock(g_mutex);
+  {
+    const std::shared_lock leitura(g_mutex);
+    if (const auto it = g_geracoes.find(std::string(tabela)); it != g_geracoes.end()) return it->second;
+  }
+  const std::lock_guard escrita(g_mutex);
   return g_geracoes.try_emplace(std::string(tabela), 0).first->second;
 }
 

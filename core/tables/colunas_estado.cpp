@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,26 +16,26 @@
 #include "core/tables/coluna_logica.h"
 #include "core/tables/valor_guardado.h"
 #include "core/text/ascii.h"
+#include "core/types/registro_de_inicio.h"
 
 namespace kvt::core {
 namespace {
 
+// Read by every generic write without a lock; lookups answer pointers
+// into a published copy, which stays as it is.
 struct RegistroEstado {
-  std::mutex trava;
-  // A deque keeps the addresses of its rows: lookups answer pointers.
   std::deque<ColunaEstado> colunas;
   std::deque<TabelaEstado> tabelas;
 };
 
-RegistroEstado& Registro() {
-  static RegistroEstado registro;
+RegistroDeInicio<RegistroEstado>& Registro() {
+  static RegistroDeInicio<RegistroEstado> registro;
   return registro;
 }
 
 // The state column of the table that a delta field names, or null.
 const ColunaEstado* ColunaDoCampo(std::string_view tabela, std::string_view campo) {
-  RegistroEstado& r = Registro();
-  const std::lock_guard<std::mutex> vez(r.trava);
+  const RegistroEstado& r = Registro().Ler();
   for (const ColunaEstado& c : r.colunas) {
     if (EqualsIgnoreAsciiCase(c.tabela, tabela) && EqualsIgnoreAsciiCase(c.coluna, campo)) return &c;
   }
@@ -44,8 +43,7 @@ const ColunaEstado* ColunaDoCampo(std::string_view tabela, std::string_view camp
 }
 
 bool TabelaComEstado(std::string_view tabela) {
-  RegistroEstado& r = Registro();
-  const std::lock_guard<std::mutex> vez(r.trava);
+  const RegistroEstado& r = Registro().Ler();
   for (const ColunaEstado& c : r.colunas) {
     if (EqualsIgnoreAsciiCase(c.tabela, tabela)) return true;
   }
@@ -53,8 +51,7 @@ bool TabelaComEstado(std::string_view tabela) {
 }
 
 const TabelaEstado* TabelaDeEstado(std::string_view tabela) {
-  RegistroEstado& r = Registro();
-  const std::lock_guard<std::mutex> vez(r.trava);
+  const RegistroEstado& r = Registro().Ler();
   for (const TabelaEstado& t : r.tabelas) {
     if (EqualsIgnoreAsciiCase(t.tabela, tabela)) return &t;
   }
@@ -161,33 +158,31 @@ std::string Participio(std::string_view metodo) {
 
 void RegistrarColunasEstado(std::string_view tabela, std::initializer_list<std::string_view> colunas,
                             std::string_view metodo) {
-  RegistroEstado& r = Registro();
-  const std::lock_guard<std::mutex> vez(r.trava);
-  for (std::string_view coluna : colunas) {
-    const bool registrada = std::any_of(r.colunas.begin(), r.colunas.end(), [&](const ColunaEstado& c) {
-      return EqualsIgnoreAsciiCase(c.tabela, tabela) && EqualsIgnoreAsciiCase(c.coluna, coluna);
-    });
-    if (!registrada) r.colunas.push_back({UpperAscii(tabela), UpperAscii(coluna), std::string(metodo)});
-  }
+  Registro().Registrar([&](RegistroEstado& r) {
+    for (std::string_view coluna : colunas) {
+      const bool registrada = std::any_of(r.colunas.begin(), r.colunas.end(), [&](const ColunaEstado& c) {
+        return EqualsIgnoreAsciiCase(c.tabela, tabela) && EqualsIgnoreAsciiCase(c.coluna, coluna);
+      });
+      if (!registrada) r.colunas.push_back({UpperAscii(tabela), UpperAscii(coluna), std::string(metodo)});
+    }
+  });
 }
 
 void RegistrarTabelaEstado(std::string_view tabela, std::string_view metodo) {
-  RegistroEstado& r = Registro();
-  const std::lock_guard<std::mutex> vez(r.trava);
-  const bool registrada = std::any_of(r.tabelas.begin(), r.tabelas.end(),
-                                      [&](const TabelaEstado& t) { return EqualsIgnoreAsciiCase(t.tabela, tabela); });
-  if (!registrada) r.tabelas.push_back({UpperAscii(tabela), std::string(metodo)});
+  Registro().Registrar([&](RegistroEstado& r) {
+    const bool registrada = std::any_of(r.tabelas.begin(), r.tabelas.end(),
+                                        [&](const TabelaEstado& t) { return EqualsIgnoreAsciiCase(t.tabela, tabela); });
+    if (!registrada) r.tabelas.push_back({UpperAscii(tabela), std::string(metodo)});
+  });
 }
 
 std::vector<ColunaEstado> ColunasEstado() {
-  RegistroEstado& r = Registro();
-  const std::lock_guard<std::mutex> vez(r.trava);
+  const RegistroEstado& r = Registro().Ler();
   return {r.colunas.begin(), r.colunas.end()};
 }
 
 std::vector<TabelaEstado> TabelasEstado() {
-  RegistroEstado& r = Registro();
-  const std::lock_guard<std::mutex> vez(r.trava);
+  const RegistroEstado& r = Registro().Ler();
   return {r.tabelas.begin(), r.tabelas.end()};
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
-#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +13,7 @@
 #include "core/tables/colunas_estado.h"
 #include "core/tables/valor_guardado.h"
 #include "core/text/ascii.h"
+#include "core/types/registro_de_inicio.h"
 
 namespace kvt::core {
 namespace {
@@ -31,44 +30,37 @@ struct TabelaDeDocumento {
   std::string nome;                 // the table's, upper-case
 };
 
+// Read by every write of a document's rows without a lock.
 struct Registro {
-  std::mutex trava;
   std::map<int, ExigirAberto> documentos;
   ExigirNaoLancado lancamento;
   std::map<std::string, TabelaDeDocumento, std::less<>> tabelas;
   std::map<std::string, std::vector<TabelaDeDocumento>, std::less<>> lancadas;
 };
 
-Registro& Fechados() {
-  static Registro registro;
+RegistroDeInicio<Registro>& Fechados() {
+  static RegistroDeInicio<Registro> registro;
   return registro;
 }
 
-std::optional<TabelaDeDocumento> Tabela(std::string_view tabela) {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
-  if (r.tabelas.empty()) return std::nullopt;
+const TabelaDeDocumento* Tabela(std::string_view tabela) {
+  const Registro& r = Fechados().Ler();
+  if (r.tabelas.empty()) return nullptr;
   const auto it = r.tabelas.find(UpperAscii(tabela));
-  if (it == r.tabelas.end()) return std::nullopt;
-  return it->second;
+  return it == r.tabelas.end() ? nullptr : &it->second;
 }
 
-std::vector<TabelaDeDocumento> Lancadas(std::string_view tabela) {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
+const std::vector<TabelaDeDocumento>& Lancadas(std::string_view tabela) {
+  static const std::vector<TabelaDeDocumento> nenhuma;
+  const Registro& r = Fechados().Ler();
+  if (r.lancadas.empty()) return nenhuma;
   const auto it = r.lancadas.find(UpperAscii(tabela));
-  return it == r.lancadas.end() ? std::vector<TabelaDeDocumento>() : it->second;
+  return it == r.lancadas.end() ? nenhuma : it->second;
 }
 
 // The posting's refusal, when finance registered its check.
 void ExigirLancamentoDesfeito(RequestContext& ctx, int origem, int chave) {
-  ExigirNaoLancado lancamento;
-  {
-    Registro& r = Fechados();
-    const std::lock_guard<std::mutex> vez(r.trava);
-    lancamento = r.lancamento;
-  }
-  if (lancamento) lancamento(ctx, origem, chave);
+  if (const ExigirNaoLancado& lancamento = Fechados().Ler().lancamento) lancamento(ctx, origem, chave);
 }
 
 // The stored row, every column; an empty set when no row has the key.
@@ -91,15 +83,9 @@ std::vector<Value> ValoresGuardados(const TabelaDeDocumento& t, const db::RowSet
 
 // The document's own finish or closing, by its kind.
 void ExigirNaoFinalizado(RequestContext& ctx, int origem, int chave) {
-  ExigirAberto exigir;
-  {
-    Registro& r = Fechados();
-    const std::lock_guard<std::mutex> vez(r.trava);
-    const auto it = r.documentos.find(origem);
-    if (it == r.documentos.end()) return;
-    exigir = it->second;
-  }
-  exigir(ctx, chave);
+  const Registro& r = Fechados().Ler();
+  const auto it = r.documentos.find(origem);
+  if (it != r.documentos.end()) it->second(ctx, chave);
 }
 
 void ExigirAbertos(RequestContext& ctx, const TabelaDeDocumento& t, const std::vector<Value>& valores) {
@@ -190,31 +176,24 @@ std::vector<DocumentoOrigem> OrigemEDocumento(RequestContext&, const std::vector
 }
 
 void RegistrarDocumentoFechavel(int origem, ExigirAberto exigir) {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
-  r.documentos[origem] = std::move(exigir);
+  Fechados().Registrar([&](Registro& r) { r.documentos[origem] = std::move(exigir); });
 }
 
 void RegistrarFechamentoDoLancamento(ExigirNaoLancado exigir) {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
-  r.lancamento = std::move(exigir);
+  Fechados().Registrar([&](Registro& r) { r.lancamento = std::move(exigir); });
 }
 
 void RegistrarTabelaDeDocumento(std::string_view tabela, std::vector<std::string> colunas, DocumentosDaLinha documentos,
                                 bool fechadaPeloLancamento) {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
-  r.tabelas[UpperAscii(tabela)] = {std::move(colunas), std::move(documentos), fechadaPeloLancamento};
+  Fechados().Registrar([&](Registro& r) {
+    r.tabelas[UpperAscii(tabela)] = {std::move(colunas), std::move(documentos), fechadaPeloLancamento};
+  });
 }
 
 void RegistrarLinhasLancadas(std::string_view tabela, std::string_view coluna, int origem,
                              std::vector<std::string> livres) {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
-  std::vector<TabelaDeDocumento>& lancadas = r.lancadas[UpperAscii(tabela)];
   const std::string nome = UpperAscii(coluna);
-  for (const TabelaDeDocumento& t : lancadas) {
+  for (const TabelaDeDocumento& t : Lancadas(tabela)) {
     if (t.origem == origem && t.colunas.front() == nome) return;
   }
   TabelaDeDocumento t{{nome}, [origem](RequestContext&, const std::vector<Value>& v) {
@@ -226,20 +205,18 @@ void RegistrarLinhasLancadas(std::string_view tabela, std::string_view coluna, i
   t.nome = UpperAscii(tabela);
   for (std::string& c : livres) c = UpperAscii(c);
   t.livres = std::move(livres);
-  lancadas.push_back(std::move(t));
+  Fechados().Registrar([&](Registro& r) { r.lancadas[UpperAscii(tabela)].push_back(std::move(t)); });
 }
 
 std::vector<std::string> TabelasLancadas() {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
+  const Registro& r = Fechados().Ler();
   std::vector<std::string> nomes;
   for (const auto& [nome, t] : r.lancadas) nomes.push_back(nome);
   return nomes;
 }
 
 std::vector<std::string> TabelasDeDocumento() {
-  Registro& r = Fechados();
-  const std::lock_guard<std::mutex> vez(r.trava);
+  const Registro& r = Fechados().Ler();
   std::vector<std::string> nomes;
   for (const auto& [nome, t] : r.tabelas) nomes.push_back(nome);
   return nomes;
@@ -254,8 +231,8 @@ void ExigirDocumentoAberto(RequestContext& ctx, int origem, int chave) {
 
 void ExigirLinhaDeDocumentoAberto(RequestContext& ctx, std::string_view tabela, int chave) {
   if (ctx.EscritaDeEstadoAberta()) return;
-  const std::optional<TabelaDeDocumento> t = Tabela(tabela);
-  const std::vector<TabelaDeDocumento> lancadas = Lancadas(tabela);
+  const TabelaDeDocumento* t = Tabela(tabela);
+  const std::vector<TabelaDeDocumento>& lancadas = Lancadas(tabela);
   if (!t && lancadas.empty()) return;
   const db::RowSet linha = LerLinha(ctx, tabela, chave);
   if (linha.IsEmpty()) return;
@@ -266,8 +243,8 @@ void ExigirLinhaDeDocumentoAberto(RequestContext& ctx, std::string_view tabela, 
 void ConferirDocumentoDaEscrita(RequestContext& ctx, std::string_view tabela, int chave,
                                 const nlohmann::ordered_json& campos) {
   if (ctx.EscritaDeEstadoAberta() || !campos.is_object()) return;
-  const std::optional<TabelaDeDocumento> t = Tabela(tabela);
-  const std::vector<TabelaDeDocumento> lancadas = Lancadas(tabela);
+  const TabelaDeDocumento* t = Tabela(tabela);
+  const std::vector<TabelaDeDocumento>& lancadas = Lancadas(tabela);
   if (!t && lancadas.empty()) return;
   if (!t && !ChavesInteiras(lancadas, campos)) return;
   Parametros novos;

@@ -43,6 +43,7 @@ ClasseTabela& ClasseTabela::Ganchos(GanchosEscrita ganchos) {
 
 ClasseTabela& ClasseTabela::Secreta(std::string coluna) {
   secretas_.push_back(UpperAscii(coluna));
+  if (registro_) registro_->IndexarSegredo(*this, secretas_.back());
   return *this;
 }
 
@@ -71,6 +72,7 @@ ClasseTabela& ClasseTabela::EscritaReservada() {
 ClasseTabela& RegistroTabelas::Adicionar(std::string nome, std::string nomeTabela, ClasseTabela::Fabrica fabrica) {
   auto classe = std::make_unique<ClasseTabela>(nome, std::move(nomeTabela), std::move(fabrica));
   ClasseTabela& ref = *classe;
+  ref.registro_ = this;
   // Every table class answers the SQL texts of the base.
   TBaseTabelasBD::RegistrarMetodosBase(ref);
   const auto [it, novo] = classes_.emplace(std::move(nome), std::move(classe));
@@ -104,22 +106,22 @@ std::vector<const ClasseTabela*> RegistroTabelas::Classes() const {
   return lista;
 }
 
+void RegistroTabelas::IndexarSegredo(const ClasseTabela& classe, const std::string& coluna) {
+  segredos_.Registrar([&](IndiceSegredos& indice) {
+    std::vector<std::string>& daTabela = indice.porTabela[classe.NomeTabela()];
+    if (std::find(daTabela.begin(), daTabela.end(), coluna) == daTabela.end()) daTabela.push_back(coluna);
+    indice.colunas.insert(coluna);
+  });
+}
+
 std::vector<std::string> RegistroTabelas::ColunasSecretasDaTabela(std::string_view tabela) const {
-  std::vector<std::string> secretas;
-  for (const auto& [nome, classe] : classes_) {
-    if (!EqualsIgnoreAsciiCase(classe->NomeTabela(), TrimView(tabela))) continue;
-    for (const std::string& s : classe->ColunasSecretas()) {
-      if (std::find(secretas.begin(), secretas.end(), s) == secretas.end()) secretas.push_back(s);
-    }
-  }
-  return secretas;
+  const IndiceSegredos& indice = segredos_.Ler();
+  const auto it = indice.porTabela.find(TrimView(tabela));
+  return it == indice.porTabela.end() ? std::vector<std::string>() : it->second;
 }
 
 bool RegistroTabelas::ColunaSecretaDeAlgumaTabela(std::string_view coluna) const {
-  for (const auto& [nome, classe] : classes_) {
-    if (classe->ColunaSecreta(coluna)) return true;
-  }
-  return false;
+  return segredos_.Ler().colunas.contains(coluna);
 }
 
 bool RegistroTabelas::TabelaReservada(std::string_view tabela) const {

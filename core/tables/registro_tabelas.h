@@ -10,16 +10,19 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/text/ascii.h"
+#include "core/types/registro_de_inicio.h"
 
 namespace kvt::core {
 
 class RequestContext;
+class RegistroTabelas;
 class TBaseTabelasBD;
 
 using MetodoSQL = std::function<std::string(TBaseTabelasBD&)>;
@@ -81,6 +84,8 @@ class ClasseTabela {
   ClasseTabela& EscritaReservada();
 
  private:
+  friend class RegistroTabelas;
+  RegistroTabelas* registro_ = nullptr;  // told of each secret column declared
   std::string nome_;
   std::string nomeTabela_;
   Fabrica fabrica_;
@@ -127,8 +132,19 @@ class RegistroTabelas {
   int CaracteresSelados(std::string_view tabela, std::string_view coluna) const;
 
  private:
+  friend class ClasseTabela;
+  // The secret columns by table and by name, read by every generic read
+  // and search condition: a lookup, not a walk over every class.
+  struct IndiceSegredos {
+    std::unordered_map<std::string, std::vector<std::string>, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>
+        porTabela;
+    std::unordered_set<std::string, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual> colunas;
+  };
+  void IndexarSegredo(const ClasseTabela& classe, const std::string& coluna);
+
   std::unordered_map<std::string, std::unique_ptr<ClasseTabela>, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>
       classes_;
+  RegistroDeInicio<IndiceSegredos> segredos_;
 };
 
 // The process's registry: filled by the areas' registration functions at

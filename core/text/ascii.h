@@ -11,11 +11,14 @@ inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<cha
 std::string UpperAscii(std::string_view text);
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
-// Hash and equality for maps keyed by names that ignore ASCII case.
+// Hash and equality for maps keyed by names that ignore ASCII case; a map
+// of both is searched by a std::string_view without a copy of the name.
 struct AsciiCaseInsensitiveHash {
+  using is_transparent = void;
   std::size_t operator()(std::string_view text) const;
 };
 struct AsciiCaseInsensitiveEqual {
+  using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return EqualsIgnoreAsciiCase(a, b); }
 };
 

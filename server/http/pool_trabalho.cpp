@@ -31,7 +31,9 @@ void Pausa() {
 }  // namespace
 
 PoolTrabalho::PoolTrabalho(std::size_t threads) {
-  aviso_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  // A counting signal: each read takes one wake-up, so that of two threads
+  // woken for two tasks, the first to read leaves the second its own.
+  aviso_ = ::eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
   if (aviso_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
   threads_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Laco(); });
@@ -105,9 +107,10 @@ void PoolTrabalho::Avisar() {
   [[maybe_unused]] const ssize_t n = ::write(aviso_, &um, sizeof um);
 }
 
-void PoolTrabalho::ApagarAviso() {
+bool PoolTrabalho::TomarAviso() {
+  // Takes one (the counter is a semaphore); fails when none is left.
   std::uint64_t valor = 0;
-  [[maybe_unused]] const ssize_t n = ::read(aviso_, &valor, sizeof valor);
+  return ::read(aviso_, &valor, sizeof valor) == sizeof valor;
 }
 
 bool PoolTrabalho::AguardarLeitura(int descritor, std::chrono::steady_clock::time_point prazo) {
@@ -117,8 +120,18 @@ bool PoolTrabalho::AguardarLeitura(int descritor, std::chrono::steady_clock::tim
     ~Saida() { aguardando.fetch_sub(1); }
   } saida{aguardando_};
   pollfd descritores[2] = {{descritor, POLLIN, 0}, {aviso_, POLLIN, 0}};
+  // A wake-up this thread took and has not yet matched with a task.
+  bool avisado = false;
   for (;;) {
-    if (despertado_.load() || pendentes_.load() > 0) return false;
+    if (despertado_.load()) return false;
+    if (pendentes_.load() > 0) {
+      // Leaving for a task, the thread takes one wake-up in all: the one
+      // sent for it, if not taken yet, so that none is left to wake a
+      // later wait for nothing; never a second, which is another's.
+      if (!avisado) TomarAviso();
+      return false;
+    }
+    avisado = false;  // sent for a task another thread took first
     const auto resta = prazo - std::chrono::steady_clock::now();
     if (resta <= std::chrono::steady_clock::duration::zero()) return false;
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(resta).count();
@@ -127,10 +140,11 @@ bool PoolTrabalho::AguardarLeitura(int descritor, std::chrono::steady_clock::tim
     if (prontos < 0 && errno != EINTR) return false;
     if (prontos <= 0) continue;
     if (descritores[0].revents != 0) return true;
-    // Cleared before the pending tasks are looked at again, so that a task
-    // posted meanwhile is seen either in the count or in a fresh signal; a
-    // stop's signal stays for the other waiting threads.
-    if (descritores[1].revents != 0 && !despertado_.load()) ApagarAviso();
+    // One wake-up taken before the pending tasks are looked at again; the
+    // others stay for the other waiting threads, each of which sees a task
+    // posted meanwhile either in the count or in a signal of its own. A
+    // stop's signal is never taken: it stays for every waiting thread.
+    if (descritores[1].revents != 0 && !despertado_.load()) avisado = TomarAviso();
   }
 }
 

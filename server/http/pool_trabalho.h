@@ -57,7 +57,7 @@ class PoolTrabalho {
  private:
   void Laco();
   void Avisar();
-  void ApagarAviso();
+  bool TomarAviso();
   bool EsperarTarefa(std::function<void()>& tarefa);
 
   std::mutex mutex_;
@@ -68,8 +68,9 @@ class PoolTrabalho {
   std::size_t dormindo_ = 0;
   std::size_t despertares_ = 0;  // wake-ups sent that no sleeper has taken yet
   bool parando_ = false;
-  // Threads in AguardarLeitura. They also wait on `aviso_` (an eventfd),
-  // which a task that finds no thread looking or asleep makes readable.
+  // Threads in AguardarLeitura. They also wait on `aviso_` (an eventfd
+  // counting as a semaphore), to which a task that finds no thread looking
+  // or asleep adds one wake-up.
   std::atomic<int> aguardando_{0};
   std::atomic<bool> despertado_{false};
   int aviso_ = -1;

@@ -1,24 +1,21 @@
 #include "server/settings/configuracoes_globais.h"
 
-#include <mutex>
+#include <atomic>
+#include <utility>
 
 namespace kvt::server {
 namespace {
 
-std::mutex g_mutex;
-std::shared_ptr<const TINIWS> g_atual = std::make_shared<const TINIWS>();
+// An atomic snapshot, not a mutex every reader waits on: requests read it
+// (an attachment's, on each call).
+std::atomic<std::shared_ptr<const TINIWS>> g_atual{std::make_shared<const TINIWS>()};
 
 }  // namespace
 
-std::shared_ptr<const TINIWS> INIWS() {
-  std::lock_guard lock(g_mutex);
-  return g_atual;
-}
+std::shared_ptr<const TINIWS> INIWS() { return g_atual.load(std::memory_order_acquire); }
 
 void DefinirINIWS(TINIWS configuracoes) {
-  auto novo = std::make_shared<const TINIWS>(std::move(configuracoes));
-  std::lock_guard lock(g_mutex);
-  g_atual = std::move(novo);
+  g_atual.store(std::make_shared<const TINIWS>(std::move(configuracoes)), std::memory_order_release);
 }
 
 }  // namespace kvt::server

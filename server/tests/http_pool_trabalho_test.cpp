@@ -1,9 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +20,27 @@ namespace kvt::server::http {
 namespace {
 
 using namespace std::chrono_literals;
+
+// What the kernel says a thread of this process is doing: 'S' while it
+// sleeps in a wait, 'R' while it runs.
+char EstadoDaThreadDoPool(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string linha;
+  std::getline(stat, linha);
+  const std::size_t fim_do_nome = linha.rfind(')');
+  return fim_do_nome == std::string::npos || fim_do_nome + 2 >= linha.size() ? '?' : linha[fim_do_nome + 2];
+}
+
+// A pipe whose read end has nothing to read until a byte is written: the
+// connection a thread between tasks waits on.
+struct ConexaoParadaDoPool {
+  std::array<int, 2> pontas{-1, -1};
+  ConexaoParadaDoPool() { EXPECT_EQ(::pipe2(pontas.data(), O_CLOEXEC), 0); }
+  ~ConexaoParadaDoPool() {
+    for (int ponta : pontas) ::close(ponta);
+  }
+  void Chegar() const { [[maybe_unused]] const ssize_t n = ::write(pontas[1], "x", 1); }
+};
 
 // Bursts separated by pauses let the threads fall asleep between them, the
 // moment where a task posted without a wake-up would be left in the queue.
@@ -63,6 +90,52 @@ TEST(PoolTrabalhoTest, ShortTasksPostedBehindALongOneReachTheSleepingThreads) {
     for (int i = 0; i < kCurtas; ++i) pool.Postar([&] { curtas.fetch_add(1); });
     while (!longa_terminou.load()) std::this_thread::yield();  // the long task's own wait is bounded
     ASSERT_TRUE(longa_viu_todas.load()) << "round " << rodada << ": the short tasks waited behind the long one";
+  }
+}
+
+// Two threads between tasks, each asleep on a connection that stays quiet:
+// two tasks posted together must reach both threads at once, not one of
+// them while the other sleeps until its wait ends. Each task holds its
+// thread until the other task runs too, so a thread left asleep shows as a
+// task that never sees its twin (which then wakes the sleeper through its
+// connection, so that the round ends).
+TEST(PoolTrabalhoTest, TwoThreadsWaitingOnConnectionsBothTakeTasksPostedTogether) {
+  constexpr int kThreads = 2;
+  constexpr int kRodadas = 40;
+  PoolTrabalho pool(kThreads);
+  for (int rodada = 0; rodada < kRodadas; ++rodada) {
+    ConexaoParadaDoPool conexao;
+    std::array<std::atomic<pid_t>, kThreads> threads{};
+    std::atomic<int> leituras_chegadas{0};
+    std::atomic<int> terminadas{0};
+    for (int t = 0; t < kThreads; ++t) {
+      pool.Postar([&, t] {
+        threads[t] = ::gettid();
+        if (pool.AguardarLeitura(conexao.pontas[0], std::chrono::steady_clock::now() + 2 * teste::kEsperaGenerosa)) {
+          leituras_chegadas.fetch_add(1);
+        }
+        terminadas.fetch_add(1);
+      });
+      // The next task reaches the other thread only while this one already
+      // sleeps on its connection, not waiting yet it would leave for it.
+      ASSERT_TRUE(teste::EsperarAte([&] { return threads[t] != 0 && EstadoDaThreadDoPool(threads[t]) == 'S'; }));
+    }
+    std::atomic<int> tomadas{0};
+    std::atomic<int> viram_a_outra{0};
+    for (int t = 0; t < kThreads; ++t) {
+      pool.Postar([&] {
+        tomadas.fetch_add(1);
+        if (teste::EsperarAte([&] { return tomadas.load() == kThreads; })) {
+          viram_a_outra.fetch_add(1);
+        } else {
+          conexao.Chegar();
+        }
+        terminadas.fetch_add(1);
+      });
+    }
+    ASSERT_TRUE(teste::EsperarAte([&] { return terminadas.load() == 2 * kThreads; }, 2 * teste::kEsperaGenerosa));
+    ASSERT_EQ(viram_a_outra.load(), kThreads) << "round " << rodada << ": a task waited while a thread slept on its connection";
+    EXPECT_EQ(leituras_chegadas.load(), 0) << "round " << rodada;  // both left their connection for a task
   }
 }
 
