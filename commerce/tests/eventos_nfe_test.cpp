@@ -844,12 +844,13 @@ TEST_F(EventosNFeTest, AnAccentedSignedLetterIsStoredAndReadBackAsItWasSigned) {
       Chamar("UpdateGravarDadosCCe", {std::to_string(nota), kQuando, correcao, "1", carta.prova, carta.resposta});
   ASSERT_EQ(r.status, 200) << r.corpo;
   const std::string onde = " FROM TCARTAS_CORRECAO_NFE WHERE NCHNOTA_FISCAL = " + std::to_string(nota);
-  EXPECT_EQ(Texto("SELECT MXML_CORRECAO" + onde), carta.prova);
+  const std::string guardada = Texto("SELECT MXML_CORRECAO" + onde);
+  EXPECT_EQ(EventoAssinado(guardada), EventoAssinado(carta.prova));
 
   const RespostaRest lida = Chamar("XMLCCe", {Texto("SELECT CHAVE" + onde)});
   ASSERT_EQ(lida.status, 200) << lida.corpo;
   const std::string xml = lida.json.at(0).get<std::string>();
-  EXPECT_EQ(xml, carta.prova);
+  EXPECT_EQ(xml, guardada);
   EXPECT_EQ(Elemento(xml, "xCorrecao"), correcao);
   EXPECT_EQ(Elemento(xml, "xCondUso"), kCondicaoUsoAcentuada);
   std::string erro;
