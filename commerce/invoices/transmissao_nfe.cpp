@@ -647,9 +647,13 @@ bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, int status,
   ConfirmarNFeDoCliente(ctx, *componente, documento);
 
   // Locked and read again: another request may have stored or claimed it
-  // while the authority answered.
+  // while the authority answered (the same result stored meanwhile by a
+  // twin call is a repeat).
+  bool repetida = false;
   EmTransacao(ctx, [&] {
     const LinhaNota n = LerNota(ctx, chave, true);
+    repetida = MesmoResultadoGravado(ctx, n, documento);
+    if (repetida) return;
     ExigirNotaAberta(n);
     if (n.transmissaoAte && *n.transmissaoAte > ctx.Agora()) RecusarSendoTransmitida(n.numero);
     ExigirDocumentoDaNota(n, documento, acesso, cnpj);
@@ -663,6 +667,7 @@ bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, int status,
       GravarAutorizada(ctx, chave, lote, documento.cStat(), documento, acesso, emissao);
     }
   });
+  if (repetida) return false;
   ArquivarGravada(acesso, documento.XMLOriginal(), documento.Denegada() ? "denegada" : "autorizada");
   return true;
 }

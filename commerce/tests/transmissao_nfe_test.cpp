@@ -626,6 +626,45 @@ TEST_F(TransmissaoNFeTest, ConcurrentSendsOfOneInvoiceSendOneDocument) {
   ExpectArmazenada(nota, Texto("TCHAVE_ACESSO", nota));
 }
 
+// Two and eight clients handing back the same authorised note at once:
+// the note is stored once, as verified, its batch stamped once, and every
+// other call answers as a repeat or is told the invoice is taken.
+TEST_F(TransmissaoNFeTest, ConcurrentHandBacksOfOneNoteStoreItOnce) {
+  for (const int clientes : {2, 8}) {
+    SCOPED_TRACE(std::to_string(clientes) + " clients");
+    const int nota = NotaEmissao(clientes == 2 ? 541 : 542);
+    std::string chave;
+    const std::string xml = AutorizadaPeloCliente(nota, chave);
+    std::vector<RespostaRest> respostas(static_cast<std::size_t>(clientes));
+    kvt::teste::LinhasTeste chamadas;
+    for (RespostaRest& resposta : respostas) {
+      chamadas.Iniciar([&resposta, &xml, &chave, this, nota] {
+        kvt::teste::ClienteRest cliente(Porta(), kUsuario, kSenha);
+        resposta = GravarDoCliente(cliente, nota, chave, xml, "100");
+      });
+    }
+    chamadas.Juntar();
+    int aceitas = 0;
+    for (const RespostaRest& r : respostas) {
+      if (r.status == 200) {
+        ++aceitas;
+        EXPECT_EQ(r.json, nlohmann::json::array({true}));
+      } else {
+        const std::string erro = r.Erro();
+        EXPECT_TRUE(erro == "A nota fiscal nº " + std::to_string(clientes == 2 ? 541 : 542) + " já foi transmitida." ||
+                    erro.find("está sendo transmitida") != std::string::npos)
+            << erro;
+      }
+    }
+    EXPECT_GE(aceitas, 1);
+    ExpectArmazenada(nota, chave);
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TLOTES_NFE l JOIN TVINCULO_LOTE_NFE v ON v.NCHLOTE_NFE = l.CHAVE\r\n"
+                      " WHERE l.NSTATUS IS NOT NULL AND v.NCHNOTA_FISCAL = " +
+                      std::to_string(nota)),
+              1);
+  }
+}
+
 // What a client hands back is the company's note, under the invoice's own
 // key, and what the authority holds of that key; anything a client can
 // write itself (a document, a certificate, a signature, a protocol) is
