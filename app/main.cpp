@@ -201,6 +201,13 @@ void ConfigurarNFe(const kvt::server::TINIWS& ini, bool avisar) {
     kvt::core::AddLog("%s", aviso);
     std::cerr << aviso << std::endl;
   }
+  // The signers of suppliers' notes chain to the ICP-Brasil roots: their
+  // own file, else the chain the authorities' servers are checked with.
+  if (fs::exists(nfe.ArquivoCAAssinantesNFe)) {
+    configuracao.arquivoCAAssinantes = nfe.ArquivoCAAssinantesNFe.string();
+  } else {
+    configuracao.arquivoCAAssinantes = configuracao.arquivoCA;
+  }
   configuracao.arquivoServicos = nfe.ArquivoServicosNFe.string();
   configuracao.pastaDocumentos = nfe.PastaDocumentosNFe.string();
   kvt::nfe::SepararProxy(nfe.ProxyNFe, configuracao.proxyHost, configuracao.proxyPort);

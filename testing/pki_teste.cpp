@@ -127,6 +127,8 @@ constexpr long kDia = 24 * 3600;
 // The CNPJ in the ICP-Brasil field of the subject's alternative names.
 constexpr const char* kNomesEmpresa = "otherName:2.16.76.1.3.3;OCTETSTRING:12345678000195";
 constexpr const char* kNomesOutraEmpresa = "otherName:2.16.76.1.3.3;OCTETSTRING:99999999000191";
+constexpr const char* kNomesFornecedor = "otherName:2.16.76.1.3.3;OCTETSTRING:11222333000181";
+constexpr const char* kNomesFilialFornecedor = "otherName:2.16.76.1.3.3;OCTETSTRING:11222333000262";
 
 PkiTeste Criar() {
   PkiTeste pki;
@@ -144,8 +146,13 @@ PkiTeste Criar() {
       {"expirada", "EMPRESA TESTE:12345678000195", 0x4B5654A2, -30 * kDia, -kDia, false, kNomesEmpresa},
       {"renovada", "EMPRESA TESTE:12345678000195", 0x4B5654A3, -kDia, 365 * kDia, false, kNomesEmpresa},
       {"outra-empresa", "OUTRA EMPRESA:99999999000191", 0x4B5654B1, -kDia, 365 * kDia, false, kNomesOutraEmpresa},
+      {"fornecedor", "FORNECEDOR TESTE:11222333000181", 0x4B5654C1, -kDia, 365 * kDia, false, kNomesFornecedor},
+      {"filial-fornecedor", "FORNECEDOR TESTE FILIAL:11222333000262", 0x4B5654C2, -kDia, 365 * kDia, false,
+       kNomesFilialFornecedor},
+      {"produtor", "JOSE DA SILVA:12345678909", 0x4B5654C3, -kDia, 365 * kDia, false, ""},
   };
-  CertificadoPki* saidas[] = {&pki.servidor, &pki.empresa, &pki.expirada, &pki.renovada, &pki.outraEmpresa};
+  CertificadoPki* saidas[] = {&pki.servidor,   &pki.empresa,          &pki.expirada, &pki.renovada, &pki.outraEmpresa,
+                              &pki.fornecedor, &pki.filialFornecedor, &pki.produtor};
   for (std::size_t i = 0; i < std::size(pedidos); ++i) Liberar(Emitir(pki.pasta, pedidos[i], &ac, saidas[i]));
   Liberar(Emitir(pki.pasta, {"servidor-estranho", "127.0.0.1", 0x20, -kDia, 365 * kDia, false, "IP:127.0.0.1"},
                  &estranha, &pki.servidorEstranho));

@@ -4,8 +4,9 @@
 // authority, a server certificate for 127.0.0.1, a company certificate as
 // the Brazilian authorities issue them ("CN=EMPRESA TESTE:12345678000195"
 // with the CNPJ also in the ICP-Brasil field), an expired one, a renewed
-// one (another serial), another company's, one that signs itself, and a
-// foreign authority with a server and a client certificate of its own.
+// one (another serial), another company's, a supplier's, its other
+// branch's and a supplier's by CPF, one that signs itself, and a foreign
+// authority with a server and a client certificate of its own.
 // Keys are RSA, as NF-e signatures need; each certificate is written as PEM
 // (certificate and key) and as a PKCS#12 under kSenhaPFX.
 
@@ -28,6 +29,9 @@ struct PkiTeste {
   static constexpr const char* kSenhaPFX = "senha-teste";
   static constexpr const char* kCNPJEmpresa = "12345678000195";
   static constexpr const char* kCNPJOutraEmpresa = "99999999000191";
+  static constexpr const char* kCNPJFornecedor = "11222333000181";
+  static constexpr const char* kCNPJFilialFornecedor = "11222333000262";
+  static constexpr const char* kCPFProdutor = "12345678909";
 
   std::filesystem::path pasta;
   std::filesystem::path autoridade;          // PEM of the tests' authority
@@ -37,6 +41,9 @@ struct PkiTeste {
   CertificadoPki expirada;                   // the company's, out of date
   CertificadoPki renovada;                   // the company's, another serial, by the tests' authority
   CertificadoPki outraEmpresa;               // kCNPJOutraEmpresa's, by the tests' authority
+  CertificadoPki fornecedor;                 // kCNPJFornecedor's (a supplier), by the tests' authority
+  CertificadoPki filialFornecedor;           // kCNPJFilialFornecedor's: the supplier's 8-digit root
+  CertificadoPki produtor;                   // a supplier by CPF, kCPFProdutor's (e-CPF)
   CertificadoPki propria;                    // "QUALQUER UM:" kCNPJOutraEmpresa, signed by itself
   CertificadoPki servidorEstranho;           // 127.0.0.1, by the foreign authority
   CertificadoPki clienteEstranho;            // the company's name, by the foreign authority

@@ -1,11 +1,15 @@
 #include "commerce/invoices/confirmacao_sefaz.h"
 
+#include <cstdio>
+
 #include "commerce/invoices/configuracao_emissao_nfe.h"
 
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/errors/mensagem_excecao.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
+#include "nfe/model/xml/proc_nfe.h"
 #include "nfe/services/calls/web_services.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "nfe/services/component/notas_fiscais.h"
@@ -58,7 +62,9 @@ nfe::TNFeConsulta& ConsultarParaConfirmar(core::RequestContext& ctx, nfe::TKVTNF
 
 void ConfirmarNFeDoCliente(core::RequestContext& ctx, nfe::TKVTNFe& componente, nfe::NotaFiscal& documento) {
   const bool denegada = documento.Denegada();
-  const std::string protocolo = documento.NFe.procNFe.nProt;
+  nfe::TProcNFe doCliente;
+  doCliente.Assign(documento.NFe.procNFe);
+  const std::string protocolo = doCliente.nProt;
   const std::string chave = documento.NumID();
   const std::string resultado = denegada ? "a denegação" : "a autorização";
   // Only the authority's own protocol may stand in the note.
@@ -80,6 +86,33 @@ void ConfirmarNFeDoCliente(core::RequestContext& ctx, nfe::TKVTNFe& componente, 
                          core::Format("%s com o protocolo %s, e o XML enviado traz o protocolo %s", resposta,
                                       documento.NFe.procNFe.nProt, protocolo));
   }
+  // The server keeps the authority's protocol; a copy that says anything
+  // else of it is not the authority's answer.
+  const nfe::TProcNFe& daSefaz = documento.NFe.procNFe;
+  ExigirMesmosCampos(resultado, chave, "do protocolo enviado",
+                     {{"cStat", std::to_string(doCliente.cStat), std::to_string(daSefaz.cStat)},
+                      {"dhRecbto", TextoMomentoSefaz(doCliente.dhRecbto, doCliente.dhRecbtoFuso),
+                       TextoMomentoSefaz(daSefaz.dhRecbto, daSefaz.dhRecbtoFuso)},
+                      {"xMotivo", doCliente.xMotivo, daSefaz.xMotivo}});
+}
+
+void ExigirMesmosCampos(const std::string& resultado, const std::string& chave, const std::string& onde,
+                        std::initializer_list<CampoDaSefaz> campos) {
+  for (const CampoDaSefaz& c : campos) {
+    if (c.doCliente == c.daSefaz) continue;
+    RecusarNaoConfirmado(resultado, chave,
+                         core::Format("o campo %s %s traz %s, e a SEFAZ responde %s", c.nome, onde,
+                                      core::TextoParaMensagem(c.doCliente), c.daSefaz));
+  }
+}
+
+std::string TextoMomentoSefaz(core::DateTime momento, const std::string& fuso) {
+  const core::DateParts d = momento.Date();
+  const core::TimeParts t = momento.Time();
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%02d/%02d/%04d %02d:%02d:%02d", d.day, d.month, d.year, t.hour, t.minute,
+                t.second);
+  return texto + fuso;
 }
 
 void RecusarNaoConfirmado(const std::string& resultado, const std::string& chave, const std::string& diferenca) {

@@ -10,8 +10,11 @@
 // the consultation the server makes itself. Nothing is written before
 // both passed; a refusal names what differs.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "core/types/date_time.h"
 
 #include "nfe/model/codes/documento.h"
 
@@ -50,14 +53,34 @@ nfe::TNFeConsulta& ConsultarParaConfirmar(core::RequestContext& ctx, nfe::TKVTNF
 // client's note in `componente`'s list, carrying the protocol the client
 // handed back, one of its own key, environment and digest), holds the
 // note with the same result (authorised or denied) under the same
-// protocol number; else a REST error naming what differs. Then the note
-// carries the authority's protocol, its nfeProc made of it.
+// protocol, every field the server keeps of it (status, number, moment,
+// digest, reason) as the authority says it; else a REST error naming the
+// field that differs. Then the note carries the authority's protocol, its
+// nfeProc made of the note's text and the consultation's protNFe.
 void ConfirmarNFeDoCliente(core::RequestContext& ctx, nfe::TKVTNFe& componente, nfe::NotaFiscal& documento);
 
 // The refusal of a result the authority does not confirm: "A SEFAZ não
 // confirma <resultado> da chave <chave>: <diferenca>".
 [[noreturn]] void RecusarNaoConfirmado(const std::string& resultado, const std::string& chave,
                                        const std::string& diferenca);
+
+// A field of the authority's answer as the client handed it back and as
+// the consultation says it.
+struct CampoDaSefaz {
+  const char* nome;  // the element's name ("dhRecbto")
+  std::string doCliente;
+  std::string daSefaz;
+};
+
+// Refuses (RecusarNaoConfirmado) the first of `campos` whose copy differs
+// from the authority's: "o campo <nome> <onde> traz <x>, e a SEFAZ
+// responde <y>".
+void ExigirMesmosCampos(const std::string& resultado, const std::string& chave, const std::string& onde,
+                        std::initializer_list<CampoDaSefaz> campos);
+
+// A moment of the authority as the messages show it, to the second, with
+// its UTC offset ("17/12/2026 22:38:05-03:00").
+std::string TextoMomentoSefaz(core::DateTime momento, const std::string& fuso);
 
 // "ela responde <cStat> – <xMotivo>": what the consultation answered.
 std::string RespostaDaSefaz(const nfe::TNFeConsulta& consulta);

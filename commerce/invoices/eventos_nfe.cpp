@@ -1,6 +1,7 @@
 #include "commerce/invoices/eventos_nfe.h"
 
 #include <memory>
+#include <optional>
 
 #include "commerce/invoices/componente_nfe.h"
 #include "commerce/invoices/confirmacao_sefaz.h"
@@ -14,6 +15,7 @@
 #include "core/text/textos.h"
 #include "core/text/utf8.h"
 #include "nfe/model/xml/analise_xml.h"
+#include "nfe/model/xml/trecho_xml.h"
 #include "nfe/services/calls/consulta_protocolo.h"
 #include "nfe/services/calls/evento.h"
 #include "nfe/services/component/kvt_nfe.h"
@@ -24,6 +26,9 @@
 namespace kvt::commerce {
 
 using core::TExcecoesWebService;
+
+// The layout of the events' proof.
+constexpr const char* kVersaoEvento = "1.00";
 
 std::string MotivoCancelamentoGravado(std::string_view motivo) {
   return std::string(core::TrechoCaracteres(motivo, 0, kTamanhoMotivoCancelamento));
@@ -77,28 +82,74 @@ ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe:
           .digest = std::move(conferida.digest),
           .certificado = std::move(conferida.certificado),
           .texto = tipo == nfe::teCancelamento ? evento.detEvento.xJust : evento.detEvento.xCorrecao,
-          .registro = resultado->dhRegEvento};
+          .evento = std::move(conferida.elemento),
+          .registro = resultado->dhRegEvento,
+          .registroFuso = resultado->dhRegEventoFuso,
+          .motivo = resultado->xMotivo};
 }
 
 namespace {
 
-// The digest of the signed event in the authority's record of it; empty
-// when it reads as none.
-std::string DigestDaProva(const std::string& xml) {
+// The digest of the signed event in a proof (the authority's record of it,
+// or a stored one); empty when it reads as none.
+std::string DigestDaProva(std::string_view xml) {
   nfe::TRetEventoNFe leitura;
-  leitura.Leitor.SetArquivo(xml);
+  leitura.Leitor.SetArquivo(std::string(xml));
   return leitura.LerXml() ? leitura.signature.DigestValue : std::string();
+}
+
+// The result of event `tipo`/`sequencia` of key `chave` in an answer read
+// as `leitura`; null when it holds none.
+const nfe::TRetInfEvento* ResultadoDoEvento(const nfe::TRetEventoNFe& leitura, std::string_view chave,
+                                            nfe::TnfeTpEvento tipo, int sequencia) {
+  const nfe::TRetInfEvento* achado = nullptr;
+  for (const nfe::TRetInfEvento& r : leitura.retEvento) {
+    if ((r.chNFe.empty() || r.chNFe == chave) && r.tpEvento == tipo && r.nSeqEvento == sequencia) achado = &r;
+  }
+  return achado;
+}
+
+// The fields of a result that the server keeps, as a copy (`onde`) says
+// them and as the authority registered them.
+void ExigirMesmoRegistro(const std::string& resultado, const std::string& chave, const std::string& onde,
+                         const nfe::TRetInfEvento& copia, const nfe::TEventoConsultado& registrado) {
+  ExigirMesmosCampos(resultado, chave, onde,
+                     {{"cStat", std::to_string(copia.cStat), std::to_string(registrado.cStat)},
+                      {"nProt", copia.nProt, registrado.nProt},
+                      {"dhRegEvento", TextoMomentoSefaz(copia.dhRegEvento, copia.dhRegEventoFuso),
+                       TextoMomentoSefaz(registrado.dhRegEvento, registrado.dhRegEventoFuso)},
+                      {"xMotivo", copia.xMotivo, registrado.xMotivo}});
+}
+
+// The authority's answer a client hands over beside a proof parses the
+// guarded way; else a REST error.
+void ExigirRespostaLegivel(std::string_view xml) {
+  const std::string invalido = nfe::MotivoXmlInvalido(xml);
+  if (!invalido.empty()) throw TExcecoesWebService("O XML de retorno do evento não é válido: %s", invalido);
+}
+
+// The result of this event in the authority's answer a client handed over;
+// a REST error when it holds none.
+nfe::TRetInfEvento ResultadoDaResposta(std::string_view xml, std::string_view chave, nfe::TnfeTpEvento tipo,
+                                       int sequencia) {
+  nfe::TRetEventoNFe leitura;
+  leitura.Leitor.SetArquivo(std::string(xml));
+  const nfe::TRetInfEvento* r = leitura.LerXml() ? ResultadoDoEvento(leitura, chave, tipo, sequencia) : nullptr;
+  if (r == nullptr) throw TExcecoesWebService("O XML de retorno do evento não traz o retorno da SEFAZ para o evento.");
+  return *r;
 }
 
 }  // namespace
 
-void ConfirmarEventoDoCliente(core::RequestContext& ctx, int empresa, const std::string& chave,
-                              const ProvaEvento& prova, nfe::TnfeTpEvento tipo) {
+EventoConfirmado ConfirmarEventoDoCliente(core::RequestContext& ctx, int empresa, const std::string& chave,
+                                          const ProvaEvento& prova, nfe::TnfeTpEvento tipo,
+                                          std::string_view resposta) {
   const std::string cnpj = CNPJEmpresa(ctx, empresa);
   if (prova.autor != cnpj) {
     throw TExcecoesWebService("O autor do evento (CNPJ %s) não é a empresa da nota fiscal (CNPJ %s).",
                               core::TextoParaMensagem(prova.autor), cnpj);
   }
+  ExigirRespostaLegivel(resposta);
   std::unique_ptr<nfe::TKVTNFe> componente = CriarComponenteNFe(ctx);
   ConfigurarCertificadoDaEmpresa(ctx, *componente, empresa);
   ExigirAssinanteDaEmpresa(*componente, prova.certificado, cnpj, "do evento");
@@ -123,11 +174,30 @@ void ConfirmarEventoDoCliente(core::RequestContext& ctx, int empresa, const std:
   if (!nfe::MesmoDigest(DigestDaProva(registrado->XML), prova.digest)) {
     RecusarNaoConfirmado(resultado, chave, "o evento que ela registrou sob esse protocolo não é o do XML enviado");
   }
+  // Every copy of the registration the client handed over says what the
+  // authority registered, or none is taken.
+  nfe::TRetInfEvento daProva;
+  daProva.cStat = prova.cStat;
+  daProva.nProt = prova.protocolo;
+  daProva.dhRegEvento = prova.registro;
+  daProva.dhRegEventoFuso = prova.registroFuso;
+  daProva.xMotivo = prova.motivo;
+  ExigirMesmoRegistro(resultado, chave, "do retEvento do XML do evento", daProva, *registrado);
+  ExigirMesmoRegistro(resultado, chave, "do XML de retorno",
+                      ResultadoDaResposta(resposta, chave, tipo, prova.sequencia), *registrado);
+
+  // The authority's own record of the registration beside the verified
+  // event: what the client wrote around either is not kept.
+  const std::optional<std::string> retEvento = nfe::TextoOriginal(registrado->XML, "retEvento");
+  if (!retEvento) RecusarNaoConfirmado(resultado, chave, "a resposta da consulta não traz o registro do evento");
+  return {.protocolo = registrado->nProt,
+          .registro = registrado->dhRegEvento,
+          .prova = nfe::ProcEventoNFe(prova.evento, *retEvento, kVersaoEvento),
+          .resposta = consulta.RetornoWS()};
 }
 
-void ExigirRespostaEvento(std::string_view xml) {
-  const std::string invalido = nfe::MotivoXmlInvalido(xml);
-  if (!invalido.empty()) throw TExcecoesWebService("O XML de retorno do evento não é válido: %s", invalido);
+bool MesmaProvaEvento(const std::string& gravada, std::string_view enviada) {
+  return nfe::MesmoDigest(DigestDaProva(gravada), DigestDaProva(enviada));
 }
 
 void ExigirProtocoloEvento(std::string_view protocolo) {

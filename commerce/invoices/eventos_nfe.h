@@ -8,7 +8,11 @@
 // registers (135, 136, 155); and only when it is the company's (its CNPJ,
 // its certificate) and the authority, consulted by key, holds that very
 // event under that protocol. What is stored of it is what the proof says
-// (its text and registration moment), never what the call says.
+// (its text) and what the authority says (the registration's moment,
+// status and protocol, and its answer), never what the call says: the
+// proof kept is the verified evento serialised from the parse beside the
+// authority's own retEvento, and the answer archived is the
+// consultation's.
 
 #include <cstddef>
 #include <exception>
@@ -44,7 +48,20 @@ struct ProvaEvento {
   std::string digest;       // of the signed infEvento, from its verified signature
   std::string certificado;  // the signer's, DER
   std::string texto;        // the event's xJust (cancellation) or xCorrecao (letter)
-  core::DateTime registro;  // when the authority registered it (dhRegEvento)
+  std::string evento;       // the verified evento element, serialised from the parse
+  // What the proof's retEvento says the authority registered: its moment
+  // (dhRegEvento) and reason.
+  core::DateTime registro;
+  std::string registroFuso;
+  std::string motivo;
+};
+
+// What the authority, consulted by key, holds of a client's event.
+struct EventoConfirmado {
+  std::string protocolo;
+  core::DateTime registro;  // dhRegEvento
+  std::string prova;        // procEventoNFe: the verified evento and the authority's retEvento
+  std::string resposta;     // the consultation's answer, archived as the authority's
 };
 
 // Accepts `xml` as the proof of an event of type `tipo` and sequence
@@ -56,14 +73,18 @@ ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe:
 // the access key `chave` of an invoice of company `empresa` is the
 // company's (its author the company's CNPJ, its signer the company's
 // certificate) and that the authority, consulted by key, holds that event
-// (type and sequence) registered under the same protocol and digest; else
-// a REST error naming what differs. Nothing is written.
-void ConfirmarEventoDoCliente(core::RequestContext& ctx, int empresa, const std::string& chave,
-                              const ProvaEvento& prova, nfe::TnfeTpEvento tipo);
+// (type and sequence) registered under the same protocol and digest, and
+// that the proof's retEvento and the authority's answer `resposta` the
+// client hands over say of it what the authority says (status, protocol,
+// moment, reason); else a REST error naming the field that differs.
+// Nothing is written. Answers what the authority holds.
+EventoConfirmado ConfirmarEventoDoCliente(core::RequestContext& ctx, int empresa, const std::string& chave,
+                                          const ProvaEvento& prova, nfe::TnfeTpEvento tipo,
+                                          std::string_view resposta);
 
-// The authority's answer a client hands over beside a proof: any XML that
-// parses the guarded way; else a REST error.
-void ExigirRespostaEvento(std::string_view xml);
+// Whether two proofs are of the same signed event (the same digest): a
+// proof handed back again after its reply was lost.
+bool MesmaProvaEvento(const std::string& gravada, std::string_view enviada);
 
 // A protocol a client gives: digits only.
 void ExigirProtocoloEvento(std::string_view protocolo);

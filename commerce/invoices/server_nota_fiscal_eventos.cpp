@@ -265,11 +265,13 @@ bool TdmServerNotaFiscal::UpdateCancelarNotaFiscal(int ANotaFiscal, const std::s
                               .resposta = componente->WebServices().EnvEvento().RetornoWS()});
 }
 
-// A result a client hands back is stored as its proof says: the event's
-// text and the moment the authority registered it. The call's moment and
-// text stay in the path clients send and are not used: a client knows its
-// own sending moment, not the registration, and may have sent its text
-// without accents while it still holds them.
+// A result a client hands back is stored as the verified proof and the
+// authority say: the event's text from the signed event; the registration's
+// moment and protocol, the proof's retEvento and the answer archived from
+// the authority's consultation. The call's moment and text stay in the
+// path clients send and are not used: a client knows its own sending
+// moment, not the registration, and may have sent its text without accents
+// while it still holds them.
 bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int ANotaFiscal, core::DateTime /*ADataHoraCancelamento*/,
                                                            const std::string& /*AMotivoCancelamento*/,
                                                            const std::string& AProtocolocoCancelamento,
@@ -283,7 +285,7 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int ANotaFiscal, core
   const core::TKVTClientDataSet& linha = nota.CDS();
   if (linha.GetBln("LCANCELADA") && !AXMLCancelamento.empty() &&
       linha.GetStr("TPROTOCOLO_CANCELAMENTO") == AProtocolocoCancelamento &&
-      linha.GetStr("MXML_CANCELAMENTO") == AXMLCancelamento) {
+      MesmaProvaEvento(linha.GetStr("MXML_CANCELAMENTO"), AXMLCancelamento)) {
     return true;
   }
   ExigirCancelavel(Estado(nota));
@@ -295,15 +297,15 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCancelamentoNFe(int ANotaFiscal, core
     throw TExcecoesWebService("O protocolo informado (%s) não é o do evento do XML (%s).", AProtocolocoCancelamento,
                               core::TextoParaMensagem(prova.protocolo));
   }
-  ExigirRespostaEvento(AXMLRetorno);
-  ConfirmarEventoDoCliente(ctx, linha.GetInt("NCHEMPRESA"), chaveAcesso, prova, nfe::teCancelamento);
+  const EventoConfirmado confirmado =
+      ConfirmarEventoDoCliente(ctx, linha.GetInt("NCHEMPRESA"), chaveAcesso, prova, nfe::teCancelamento, AXMLRetorno);
 
   return GuardarCancelamento(*this, nota, ANotaFiscal, chaveAcesso,
-                             {.momento = prova.registro,
+                             {.momento = confirmado.registro,
                               .texto = prova.texto,
-                              .protocolo = AProtocolocoCancelamento,
-                              .prova = AXMLCancelamento,
-                              .resposta = AXMLRetorno},
+                              .protocolo = confirmado.protocolo,
+                              .prova = confirmado.prova,
+                              .resposta = confirmado.resposta},
                              &ExigirCancelavel);
 }
 
@@ -351,7 +353,7 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCCe(int ANotaFiscal, core::DateTime /
   // A letter of that sequence is kept once: the same one again (its reply
   // lost on the way back) answers as the first did.
   if (const std::optional<std::string> gravada = ProvaCartaGravada(ctx, ANotaFiscal, ASequenciaEvento)) {
-    if (*gravada == AXMLCorrecao) return true;
+    if (MesmaProvaEvento(*gravada, AXMLCorrecao)) return true;
     throw TExcecoesWebService("A carta de correção de sequência %d da nota fiscal nº %d já está gravada.",
                               ASequenciaEvento, Estado(nota).numero);
   }
@@ -359,15 +361,15 @@ bool TdmServerNotaFiscal::UpdateGravarDadosCCe(int ANotaFiscal, core::DateTime /
   const std::string chaveAcesso = nota.CDS().GetStr("TCHAVE_ACESSO");
   ExigirChaveAcesso(chaveAcesso);
   const ProvaEvento prova = ExigirProvaEvento(AXMLCorrecao, chaveAcesso, nfe::teCCe, ASequenciaEvento);
-  ExigirRespostaEvento(AXMLRetorno);
-  ConfirmarEventoDoCliente(ctx, nota.CDS().GetInt("NCHEMPRESA"), chaveAcesso, prova, nfe::teCCe);
+  const EventoConfirmado confirmado =
+      ConfirmarEventoDoCliente(ctx, nota.CDS().GetInt("NCHEMPRESA"), chaveAcesso, prova, nfe::teCCe, AXMLRetorno);
 
   return GuardarCartaCorrecao(*this, ANotaFiscal, chaveAcesso, ASequenciaEvento,
-                              {.momento = prova.registro,
+                              {.momento = confirmado.registro,
                                .texto = prova.texto,
-                               .protocolo = prova.protocolo,
-                               .prova = AXMLCorrecao,
-                               .resposta = AXMLRetorno},
+                               .protocolo = confirmado.protocolo,
+                               .prova = confirmado.prova,
+                               .resposta = confirmado.resposta},
                               &ExigirCorrigivel);
 }
 

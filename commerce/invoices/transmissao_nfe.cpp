@@ -580,11 +580,16 @@ void ExigirDocumentoDaNota(const LinhaNota& n, nfe::NotaFiscal& documento, const
 
 // The note's one signature verifies, is the one its digest was read from
 // (what the authority's digest is compared with) and is the company's.
-void ExigirAssinaturaDaNota(nfe::TKVTNFe& componente, nfe::NotaFiscal& documento, const std::string& cnpj) {
+// From then on the note (its text and what is read of it) is the verified
+// NFe element serialised from the parse, with the protocol the client
+// handed back: what the client wrote around it is neither read nor kept.
+void ExigirAssinaturaDaNota(nfe::TKVTNFe& componente, nfe::NotaFiscal& documento, std::string_view xml,
+                            const std::string& cnpj) {
   std::string erro;
   nfe::AssinaturaConferida conferida;
-  if (!nfe::VerificarAssinaturaXML(documento.XMLOriginal(), {.docElement = "NFe", .infElement = "infNFe"}, erro,
-                                   &conferida)) {
+  // The whole text the client sent is what is checked, what lies before
+  // and after its root element included.
+  if (!nfe::VerificarAssinaturaXML(xml, {.docElement = "NFe", .infElement = "infNFe"}, erro, &conferida)) {
     throw core::TExcecoesWebService("A assinatura do XML da NF-e não confere: %s", erro);
   }
   if (!nfe::MesmoDigest(documento.NFe.signature.DigestValue, conferida.digest)) {
@@ -592,6 +597,10 @@ void ExigirAssinaturaDaNota(nfe::TKVTNFe& componente, nfe::NotaFiscal& documento
                                     documento.NumID());
   }
   ExigirAssinanteDaEmpresa(componente, conferida.certificado, cnpj, "da NF-e " + documento.NumID());
+  nfe::TProcNFe protocolo;
+  protocolo.Assign(documento.NFe.procNFe);
+  documento.LerXML(conferida.elemento);
+  documento.NFe.procNFe.Assign(protocolo);
 }
 
 // Whether the invoice keeps already, authorised or denied, this very
@@ -610,13 +619,13 @@ bool MesmoResultadoGravado(core::RequestContext& ctx, const LinhaNota& n, const 
 bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, int status, const std::string& chaveAcesso,
                                const std::string& xml) {
   const std::string acesso = core::Trim(chaveAcesso);
+  // A batch takes a status only from an answer of the authority that it
+  // confirms for a note of that batch: a status alone speaks for nothing.
   if (acesso.empty()) {
-    // The batch of a note the authority decided on keeps that decision.
-    EmTransacao(ctx, [&] {
-      ExigirNotaAberta(LerNota(ctx, chave, true));
-      CarimbarLote(ctx, LoteDaNota(ctx, chave), status);
-    });
-    return true;
+    throw core::TExcecoesWebService(
+        "Informe a chave de acesso e o XML da NF-e da nota fiscal %d: o status %d do lote só é gravado com a "
+        "resposta da SEFAZ, confirmada por ela. Nada foi gravado.",
+        chave, status);
   }
 
   // Checked before anything is written: the document must be this
@@ -630,7 +639,7 @@ bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, int status,
   nfe::NotaFiscal& documento = CarregarDocumento(*componente, xml);
   ExigirDocumentoDaNota(antes, documento, acesso, cnpj);
   ExigirAmbienteDoServidor(documento.NFe.Ide.tpAmb.Valor(), "da NF-e " + acesso);
-  ExigirAssinaturaDaNota(*componente, documento, cnpj);
+  ExigirAssinaturaDaNota(*componente, documento, xml, cnpj);
   if (!documento.Autorizada() && !documento.Denegada()) {
     throw core::TExcecoesWebService("O XML enviado não traz a autorização da NF-e %s (status %d).", acesso,
                                     documento.cStat());
@@ -642,9 +651,13 @@ bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, int status,
   ConfirmarNFeDoCliente(ctx, *componente, documento);
 
   // Locked and read again: another request may have stored or claimed it
-  // while the authority answered.
+  // while the authority answered (the same result stored meanwhile by a
+  // twin call is a repeat).
+  bool repetida = false;
   EmTransacao(ctx, [&] {
     const LinhaNota n = LerNota(ctx, chave, true);
+    repetida = MesmoResultadoGravado(ctx, n, documento);
+    if (repetida) return;
     ExigirNotaAberta(n);
     if (n.transmissaoAte && *n.transmissaoAte > ctx.Agora()) RecusarSendoTransmitida(n.numero);
     ExigirDocumentoDaNota(n, documento, acesso, cnpj);
@@ -658,6 +671,7 @@ bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, int status,
       GravarAutorizada(ctx, chave, lote, documento.cStat(), documento, acesso, emissao);
     }
   });
+  if (repetida) return false;
   ArquivarGravada(acesso, documento.XMLOriginal(), documento.Denegada() ? "denegada" : "autorizada");
   return true;
 }

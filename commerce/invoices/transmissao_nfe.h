@@ -71,18 +71,22 @@ NFeMontada PrepararNFe(core::RequestContext& ctx, nfe::TKVTNFe& componente, int 
 std::string GerarXMLNFe(core::RequestContext& ctx, int chave);
 
 // Stores what a client that transmitted invoice `chave` itself sends back.
-// Without a key only the batch of an open invoice is stamped with `status`.
-// With a key, the document `xml` is stored (authorised, or denied as the
+// A call without a key is refused: a batch's status is written only from
+// the authority's confirmed answer for a note of the batch, never from
+// `status`. The document `xml` is stored (authorised, or denied as the
 // server keeps its own denials) and archived only when it reads safely, is
 // this invoice's under that key (the company's CNPJ, the invoice's model,
 // series and number, the company as emitter), carries a signature of the
 // company's certificate and a protocol of its own key, environment and
 // digest, of the server's own environment, and the authority, consulted by
 // key, confirms that result under that protocol (confirmacao_sefaz.h): what
-// is stored is the authority's protocol and what the signed note says (its
-// emission moment among them); an invoice the authority decided keeps what
-// it has. True when
-// this call stored it (or stamped the batch); false when the invoice keeps
+// is stored is the verified NFe element serialised from the parse, beside
+// the protocol of the consultation, and what the signed note says (its
+// emission moment among them); a document holding anything a reader could
+// take for a note outside that element (an instruction, a comment, CDATA with markup)
+// or anything but SignedInfo, SignatureValue and KeyInfo in its signature
+// is refused. An invoice the authority decided keeps what it has. True
+// when this call stored it; false when the invoice keeps
 // that very result already (a repeat, which is no failure). A refusal
 // raises, and nothing is written.
 bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, int status, const std::string& chaveAcesso,

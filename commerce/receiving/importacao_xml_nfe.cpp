@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "commerce/fiscal/tabelas_fiscais.h"
 #include "commerce/gravacao_comercio.h"
@@ -19,8 +20,12 @@
 #include "core/text/textos.h"
 #include "core/text/utf8.h"
 #include "nfe/model/validators/validators.h"
+#include "nfe/model/xml/proc_nfe.h"
 #include "nfe/services/component/danfe_base.h"
+#include "nfe/services/component/configuracao_servidor_nfe.h"
 #include "nfe/services/component/kvt_nfe.h"
+#include "nfe/services/ssl/assinante_empresa.h"
+#include "nfe/services/ssl/assinatura_xml.h"
 #include "people/addresses/consulta_cep.h"
 #include "people/addresses/enderecos_entidades.h"
 #include "people/companies/empresa.h"
@@ -42,22 +47,68 @@ constexpr int kTipoPessoaJuridica = 1;
 struct DocumentoImportado {
   std::unique_ptr<nfe::TKVTNFe> componente = std::make_unique<nfe::TKVTNFe>();
   nfe::NotaFiscal* nota = nullptr;
+  std::string xml;  // what is kept: the verified note, with its protocol when it carries one
   const nfe::TNFe& NFe() const { return nota->NFe; }
 };
 
+// Requires that the note's signer is its issuer: the certificate names the
+// emitter (its CNPJ, or another establishment of the same 8-digit root)
+// and chains to the roots the server trusts for suppliers' signers.
+void ExigirAssinaturaDoEmitente(const nfe::TNFe& nfe, std::string_view certificado) {
+  const std::string emitente = core::SomenteNumeros(nfe.Emit.CNPJCPF, false);
+  std::string assinante = "desconhecido";
+  std::string motivo;
+  if (!nfe::AssinanteDoEmitente(certificado, emitente, nfe::ConfiguracaoServidorNFeAtual().arquivoCAAssinantes,
+                                assinante, motivo)) {
+    throw TExcecoesWebService(
+        "A NF-e foi assinada pelo certificado de %s, e não pelo emitente (%s %s): %s. O documento não pode ser "
+        "importado.",
+        core::TextoParaMensagem(assinante), emitente.size() == 11 ? "CPF" : "CNPJ", nfe::FormatarCNPJouCPF(emitente),
+        motivo);
+  }
+}
+
+// The text kept of the note: its verified NFe element serialised from the
+// parse, in an nfeProc with the protocol the document carries when that
+// protocol is the note's (its key, environment and digest).
+std::string TextoGuardado(const nfe::NotaFiscal& nota, std::string_view xml, const std::string& elemento) {
+  if (!nota.ProtocoloDaNota()) return elemento;
+  const std::optional<std::string> protocolo = nfe::ElementoSerializadoXML(xml, "protNFe");
+  if (!protocolo) return elemento;
+  nfe::TProcNFe proc;
+  proc.XML_NFe = elemento;
+  proc.XML_prot = *protocolo;
+  proc.Versao = nota.NFe.procNFe.Versao.empty() ? "4.00" : nota.NFe.procNFe.Versao;
+  if (!proc.GerarXML()) throw TExcecoesWebService("O nfeProc da NF-e não pôde ser montado.");
+  return proc.Gerador.ArquivoFormatoXML;
+}
+
 // Reads the text (the reader refuses a DTD, a text that is not XML and one
-// above its size limit, with its own message) and accepts only a document
-// whose signature verifies: a note changed after its issuer signed it is
-// not the note the authority authorised.
+// above its size limit, with its own message) and accepts only a note
+// signed by its issuer: its one signature verifies over the whole text
+// (nothing outside the signed element that a reader could take for a
+// note, nothing unsigned inside the signature) and its signer is the
+// emitter. A note changed after its issuer signed it, or signed by anyone
+// else, is not the note the authority authorised. The note is then read
+// from its verified element alone.
 DocumentoImportado LerDocumento(std::string_view xml) {
   DocumentoImportado d;
   if (!d.componente->NotasFiscais().LoadFromString(xml)) {
     throw TExcecoesWebService("Não foi possível ler o XML. Possívelmente a estrutura do mesmo está errada.");
   }
   d.nota = &d.componente->NotasFiscais()[0];
-  if (!d.nota->VerificarAssinatura()) {
-    throw TExcecoesWebService("A assinatura digital do XML não é válida: o documento não pode ser importado.");
+  std::string erro;
+  nfe::AssinaturaConferida conferida;
+  if (!nfe::VerificarAssinaturaXML(xml, {.docElement = "NFe", .infElement = "infNFe"}, erro, &conferida) ||
+      !nfe::MesmoDigest(d.nota->NFe.signature.DigestValue, conferida.digest)) {
+    const std::string motivo = erro.empty() ? std::string() : " " + erro + ".";
+    throw TExcecoesWebService("A assinatura digital do XML não é válida: o documento não pode ser importado.%s",
+                              motivo);
   }
+  ExigirAssinaturaDoEmitente(d.NFe(), conferida.certificado);
+  d.xml = TextoGuardado(*d.nota, xml, conferida.elemento);
+  // What is imported is read from the verified element alone.
+  d.nota->LerXML(conferida.elemento);
   return d;
 }
 
@@ -289,8 +340,8 @@ constexpr const char* kNotaJaCadastrada = "A nota fiscal do XML já foi cadastra
 
 // The receipt header; a receipt of the same supplier's note saved meanwhile
 // by another request breaks the unique index and is the same refusal.
-int GravarRecebimento(core::RequestContext& ctx, const nfe::NotaFiscal& nota, int fornecedor) {
-  const nfe::TNFe& nfe = nota.NFe;
+int GravarRecebimento(core::RequestContext& ctx, const DocumentoImportado& documento, int fornecedor) {
+  const nfe::TNFe& nfe = documento.NFe();
   people::TBD_CadastroEntidade pessoa(ctx);
   pessoa.Carregar(fornecedor);
   TBD_RecebimentoProdutos recebimento(ctx);
@@ -301,7 +352,7 @@ int GravarRecebimento(core::RequestContext& ctx, const nfe::NotaFiscal& nota, in
   PreencherCampos(recebimento, {{"NNUMERO_NOTA_FISCAL", nfe.Ide.nNF},
                                 {"NMODELO_NOTA_FISCAL", nfe.Ide.modelo},
                                 {"NSERIE_NOTA_FISCAL", nfe.Ide.serie},
-                                {"MXML", nota.XMLOriginal()}});
+                                {"MXML", documento.xml}});
   try {
     if (!recebimento.Gravar()) throw TExcecoesWebService("Ocorreu um erro ao gravar o recebimento.");
   } catch (const core::db::DatabaseError& e) {
@@ -358,7 +409,7 @@ int ImportarXMLNFe(core::RequestContext& ctx, int empresa, std::string_view xml)
   const bool regimeNormal = dadosEmpresa.Regime() == kRegimeNormal;
 
   const int fornecedor = LocalizarCadastrarFornecedor(ctx, nfe, cpfCnpj);
-  const int recebimento = GravarRecebimento(ctx, *documento.nota, fornecedor);
+  const int recebimento = GravarRecebimento(ctx, documento, fornecedor);
 
   const int tabelaPreco = TabelaPrecoPadrao(ctx, empresa);
   core::TBD_ConfiguracoesEstoques estoques(ctx);

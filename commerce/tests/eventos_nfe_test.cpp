@@ -57,6 +57,13 @@ std::string Elemento(const std::string& xml, const std::string& nome) {
   return xml.substr(inicio + abre.size(), fim - inicio - abre.size());
 }
 
+// The signed evento element of a proof.
+std::string EventoAssinado(const std::string& prova) {
+  const std::size_t inicio = prova.find("<evento");
+  const std::size_t fim = prova.find("</evento>");
+  return inicio == std::string::npos || fim == std::string::npos ? std::string() : prova.substr(inicio, fim - inicio);
+}
+
 // The authority's part of a proof (after the signed event).
 std::string Resultado(const std::string& prova) {
   const std::size_t inicio = prova.find("<retEvento");
@@ -607,6 +614,7 @@ TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenTheAuthorityHoldsThat
   const EventoDoCliente outroTexto =
       EscritoPeloCliente(acesso, PkiTeste::kCNPJEmpresa, nfe::teCancelamento, 1, "Outra justificativa qualquer",
                          pki.empresa, cancelamento.protocolo);
+  const std::string registro = Elemento(Resultado(cancelamento.prova), "dhRegEvento");
 
   struct Caso {
     const char* nome;
@@ -651,6 +659,19 @@ TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenTheAuthorityHoldsThat
            ", e o XML enviado traz o protocolo " + outroProtocolo},
       {"another event of the company under the authority's protocol", nota, cancelamento.protocolo, outroTexto.prova,
        "<x/>", naoConfirma + acesso + ": o evento que ela registrou sob esse protocolo não é o do XML enviado"},
+      {"the registration moment rewritten in the proof", nota, cancelamento.protocolo,
+       Trocar(cancelamento.prova, "<dhRegEvento>" + registro, "<dhRegEvento>2020-01-01T10:00:00-03:00"),
+       cancelamento.resposta,
+       naoConfirma + acesso + ": o campo dhRegEvento do retEvento do XML do evento traz 01/01/2020 10:00:00-03:00"},
+      {"the registration moment rewritten in the answer", nota, cancelamento.protocolo, cancelamento.prova,
+       Trocar(cancelamento.resposta, "<dhRegEvento>" + registro, "<dhRegEvento>2020-01-01T10:00:00-03:00"),
+       naoConfirma + acesso + ": o campo dhRegEvento do XML de retorno traz 01/01/2020 10:00:00-03:00"},
+      {"an answer the client wrote", nota, cancelamento.protocolo, cancelamento.prova,
+       "<retEnvEvento><xMotivo>RESPOSTA FORJADA PELO CLIENTE</xMotivo></retEnvEvento>",
+       "O XML de retorno do evento não traz o retorno da SEFAZ para o evento."},
+      {"a decoy event in an instruction before the proof", nota, cancelamento.protocolo,
+       "<?x " + outroTexto.prova + " ?>" + cancelamento.prova, cancelamento.resposta,
+       "A assinatura do XML do evento não confere: O documento traz uma instrução de processamento"},
   };
   for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
     for (const Caso& caso : casos) {
@@ -692,9 +713,16 @@ TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenTheAuthorityHoldsThat
   EXPECT_EQ(DaNota(nota, "DDATA_HORA_CANCELAMENTO").substr(0, 16),
             MomentoDoXML(Resultado(cancelamento.prova), "dhRegEvento"));
   EXPECT_EQ(DaNota(nota, "TPROTOCOLO_CANCELAMENTO"), cancelamento.protocolo);
-  EXPECT_EQ(DaNota(nota, "MXML_CANCELAMENTO"), cancelamento.prova);
-  EXPECT_EQ(ArquivoXML("CANCELAMENTO_" + acesso + ".xml"), cancelamento.prova);
-  EXPECT_EQ(ArquivoXML("CANCELAMENTO_RET_" + acesso + ".xml"), cancelamento.resposta);
+  // The proof kept is the verified event beside the authority's record;
+  // the answer archived is the authority's consultation.
+  const std::string guardada = DaNota(nota, "MXML_CANCELAMENTO");
+  EXPECT_EQ(EventoAssinado(guardada), EventoAssinado(cancelamento.prova));
+  EXPECT_NE(guardada.find("<nProt>" + cancelamento.protocolo + "</nProt></infEvento></retEvento></procEventoNFe>"),
+            std::string::npos);
+  EXPECT_EQ(ArquivoXML("CANCELAMENTO_" + acesso + ".xml"), guardada);
+  const std::string arquivada = ArquivoXML("CANCELAMENTO_RET_" + acesso + ".xml");
+  EXPECT_NE(arquivada.find("retConsSitNFe"), std::string::npos) << arquivada;
+  EXPECT_NE(arquivada.find("<nProt>" + cancelamento.protocolo + "</nProt>"), std::string::npos);
   EXPECT_EQ(DaNota(outra, "COALESCE(LCANCELADA, 0)"), "0");
 
   // The same proof again answers as the first did; another is refused.
@@ -706,7 +734,7 @@ TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenTheAuthorityHoldsThat
       Chamar("UpdateGravarDadosCancelamentoNFe",
              {std::to_string(nota), kQuando, motivo, proprio.protocolo, proprio.prova, cancelamento.resposta});
   EXPECT_EQ(outraProva.Erro(), "A nota fiscal não pode ser cancelada porque a mesma já está cancelada.");
-  EXPECT_EQ(DaNota(nota, "MXML_CANCELAMENTO"), cancelamento.prova);
+  EXPECT_EQ(DaNota(nota, "MXML_CANCELAMENTO"), guardada);
 }
 
 // A correction letter a client hands back likewise: only the company's
@@ -741,6 +769,11 @@ TEST_F(EventosNFeTest, AClientsCorrectionLetterIsStoredOnlyWhenTheAuthorityHolds
       {"the company's letter the authority never had, with a written result", "2", escrita.prova,
        "A SEFAZ não confirma a carta de correção de sequência 2 da chave " + acesso +
            ": ela responde 101 – Cancelamento de NF-e homologado, sem esse evento"},
+      {"the registration moment rewritten in the proof", "1",
+       Trocar(carta.prova, "<dhRegEvento>" + Elemento(Resultado(carta.prova), "dhRegEvento"),
+              "<dhRegEvento>2020-01-01T10:00:00-03:00"),
+       "A SEFAZ não confirma a carta de correção de sequência 1 da chave " + acesso +
+           ": o campo dhRegEvento do retEvento do XML do evento traz 01/01/2020 10:00:00-03:00"},
   };
   for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
     for (const Caso& caso : casos) {
@@ -773,9 +806,11 @@ TEST_F(EventosNFeTest, AClientsCorrectionLetterIsStoredOnlyWhenTheAuthorityHolds
             "Correcao do endereco de entrega");
   EXPECT_EQ(Texto("SELECT DDATA_HORA_CORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1").substr(0, 16),
             MomentoDoXML(Resultado(carta.prova), "dhRegEvento"));
-  EXPECT_EQ(Texto("SELECT MXML_CORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1"), carta.prova);
-  EXPECT_EQ(ArquivoXML("CCE_1_" + acesso + ".xml"), carta.prova);
-  EXPECT_EQ(ArquivoXML("CCE_1_RET_" + acesso + ".xml"), carta.resposta);
+  const std::string guardada = Texto("SELECT MXML_CORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 1");
+  EXPECT_EQ(EventoAssinado(guardada), EventoAssinado(carta.prova));
+  EXPECT_NE(guardada.find("<nProt>" + carta.protocolo + "</nProt>"), std::string::npos);
+  EXPECT_EQ(ArquivoXML("CCE_1_" + acesso + ".xml"), guardada);
+  EXPECT_NE(ArquivoXML("CCE_1_RET_" + acesso + ".xml").find("retConsSitNFe"), std::string::npos);
 
   // The same letter again answers as the first did; another under its
   // sequence is refused.
@@ -809,12 +844,13 @@ TEST_F(EventosNFeTest, AnAccentedSignedLetterIsStoredAndReadBackAsItWasSigned) {
       Chamar("UpdateGravarDadosCCe", {std::to_string(nota), kQuando, correcao, "1", carta.prova, carta.resposta});
   ASSERT_EQ(r.status, 200) << r.corpo;
   const std::string onde = " FROM TCARTAS_CORRECAO_NFE WHERE NCHNOTA_FISCAL = " + std::to_string(nota);
-  EXPECT_EQ(Texto("SELECT MXML_CORRECAO" + onde), carta.prova);
+  const std::string guardada = Texto("SELECT MXML_CORRECAO" + onde);
+  EXPECT_EQ(EventoAssinado(guardada), EventoAssinado(carta.prova));
 
   const RespostaRest lida = Chamar("XMLCCe", {Texto("SELECT CHAVE" + onde)});
   ASSERT_EQ(lida.status, 200) << lida.corpo;
   const std::string xml = lida.json.at(0).get<std::string>();
-  EXPECT_EQ(xml, carta.prova);
+  EXPECT_EQ(xml, guardada);
   EXPECT_EQ(Elemento(xml, "xCorrecao"), correcao);
   EXPECT_EQ(Elemento(xml, "xCondUso"), kCondicaoUsoAcentuada);
   std::string erro;

@@ -3,7 +3,9 @@
 // address (through the local postal-code service), products, operations,
 // rates and units found or registered once; the same note refused the
 // second time; documents that are broken, unsigned, tampered with,
-// DTD-bearing or too large refused with nothing written.
+// DTD-bearing or too large, that hide markup outside the signed note or
+// carry anything unsigned in its signature, or whose signer is not the
+// emitter under the trusted roots, refused with nothing written.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "commerce/tests/nota_fiscal_teste.h"
 #include "core/db/row_set.h"
 #include "core/text/textos.h"
+#include "nfe/services/component/configuracao_servidor_nfe.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "people/addresses/consulta_cep.h"
 #include "server/http/servidor_http.h"
@@ -25,6 +28,14 @@
 namespace kvt::commerce::testes {
 namespace {
 
+// `texto` with its first `de` replaced by `para` (a failure when absent).
+std::string TrocarNoImportado(std::string texto, const std::string& de, const std::string& para) {
+  const std::size_t pos = texto.find(de);
+  EXPECT_NE(pos, std::string::npos) << de;
+  if (pos != std::string::npos) texto.replace(pos, de.size(), para);
+  return texto;
+}
+
 using nlohmann::json;
 
 constexpr const char* kRepetida = "A nota fiscal do XML já foi cadastrada no sistema anteriormente.";
@@ -33,13 +44,14 @@ constexpr const char* kAssinaturaInvalida =
     "A assinatura digital do XML não é válida: o documento não pode ser importado.";
 
 // The note's text as its issuer sends it: written with a pinned clock and
-// draw, and signed with the tests' company certificate (the signature
-// check looks at the document, not at who the emitter claims to be).
-std::string Assinada(const nfe::TNFe& modelo, bool assinar = true) {
+// draw, and signed with the supplier's certificate of the tests' PKI (or
+// with `certificado`: anyone can sign anything with a certificate of
+// their own).
+std::string Assinada(const nfe::TNFe& modelo, bool assinar = true, const teste::CertificadoPki* certificado = nullptr) {
   nfe::TKVTNFe componente;
   nfe::TConfiguracoesNFe& c = componente.Configuracoes();
   const teste::PkiTeste& pki = teste::PkiTeste::Obter();
-  c.Certificados().SetDadosPFX(pki.empresa.DadosPFX());
+  c.Certificados().SetDadosPFX((certificado != nullptr ? *certificado : pki.fornecedor).DadosPFX());
   c.Certificados().SetSenha(teste::PkiTeste::kSenhaPFX);
   c.Geral().SetVersaoDF(nfe::ve400);
   c.Geral().SetSalvar(false);
@@ -59,6 +71,11 @@ class ImportacaoXMLTest : public NotaFiscalTeste {
 
   void SetUp() override {
     NotaFiscalTeste::SetUp();
+    // Suppliers' signers chain to the tests' authority.
+    servidorAntes_ = nfe::ConfiguracaoServidorNFeAtual();
+    nfe::ConfiguracaoServidorNFe servidor = servidorAntes_;
+    servidor.arquivoCAAssinantes = teste::PkiTeste::Obter().autoridade.string();
+    nfe::DefinirConfiguracaoServidorNFe(servidor);
     cepAntes_ = people::ConfiguracaoConsultaCEPAtual();
     people::ConfiguracaoConsultaCEP cep;
     cep.urlBase = cep_.UrlBase();
@@ -71,6 +88,7 @@ class ImportacaoXMLTest : public NotaFiscalTeste {
              std::to_string(empresa_) + ", " + std::to_string(loja_) + ") MATCHING (NCHEMPRESA)");
   }
   void TearDown() override {
+    nfe::DefinirConfiguracaoServidorNFe(servidorAntes_);
     people::DefinirConfiguracaoConsultaCEP(cepAntes_);
     NotaFiscalTeste::TearDown();
   }
@@ -83,8 +101,9 @@ class ImportacaoXMLTest : public NotaFiscalTeste {
     return nfe;
   }
 
-  kvt::teste::RespostaRest Importar(const std::string& xml, int empresa = 0) {
-    return rest().Chamar("TdmServerRecebimentoProdutos", "UpdateImportarXML",
+  kvt::teste::RespostaRest Importar(const std::string& xml, int empresa = 0,
+                                    kvt::teste::ClienteRest* cliente = nullptr) {
+    return (cliente != nullptr ? *cliente : rest()).Chamar("TdmServerRecebimentoProdutos", "UpdateImportarXML",
                          {std::to_string(empresa == 0 ? empresa_ : empresa), xml});
   }
   kvt::teste::RespostaRest CadastrarProdutos(const std::string& xml) {
@@ -109,6 +128,7 @@ class ImportacaoXMLTest : public NotaFiscalTeste {
 
   kvt::teste::ServicoCEPLocal cep_;
   people::ConfiguracaoConsultaCEP cepAntes_;
+  nfe::ConfiguracaoServidorNFe servidorAntes_;
 };
 
 // The whole road: the supplier registered with its address, each "SEM
@@ -254,9 +274,9 @@ TEST_F(ImportacaoXMLTest, ALargeDocumentTravelsAsTheBody) {
 TEST_F(ImportacaoXMLTest, ACodeNamesAProductOnlyForItsOwnSupplier) {
   const int r1 = Recebimento(Importar(Assinada(NotaFornecedor(10, 1))));
   nfe::TNFe outra = NotaFornecedor(10, 1);
-  outra.Emit.CNPJCPF = "12345678909";
+  outra.Emit.CNPJCPF = teste::PkiTeste::kCPFProdutor;
   outra.Emit.xNome = "JOSE DA SILVA";
-  const int r2 = Recebimento(Importar(Assinada(outra)));
+  const int r2 = Recebimento(Importar(Assinada(outra, true, &teste::PkiTeste::Obter().produtor)));
   ASSERT_NE(r1, 0);
   ASSERT_NE(r2, 0);
   const auto item = [&](int r) {
@@ -270,7 +290,7 @@ TEST_F(ImportacaoXMLTest, ACodeNamesAProductOnlyForItsOwnSupplier) {
                     " AND TCPF_CNPJ = '123.456.789-09' AND NTIPOPESSOA = 0 AND TDESCRICAO = 'JOSE DA SILVA'"),
             1);
   // The same number from the CPF supplier is its own note; again, refused.
-  EXPECT_EQ(Importar(Assinada(outra)).Erro(), kRepetida);
+  EXPECT_EQ(Importar(Assinada(outra, true, &teste::PkiTeste::Obter().produtor)).Erro(), kRepetida);
 }
 
 // Outside the normal regime (NREGIME 2) the goods are resold under 5.102,
@@ -352,7 +372,7 @@ TEST_F(ImportacaoXMLTest, BadDocumentsAreRefusedWithNothingWritten) {
     for (const kvt::teste::RespostaRest& r : respostas) {
       EXPECT_EQ(r.status, 500) << c.nome << ": " << r.corpo;
       if (!c.erro.empty()) {
-        EXPECT_EQ(r.Erro(), c.erro) << c.nome;
+        EXPECT_EQ(r.Erro().substr(0, c.erro.size()), c.erro) << c.nome;
       } else {
         EXPECT_FALSE(r.Erro().empty()) << c.nome << ": " << r.corpo;
       }
@@ -367,6 +387,76 @@ TEST_F(ImportacaoXMLTest, BadDocumentsAreRefusedWithNothingWritten) {
   EXPECT_NE(grande.status, 200);
   EXPECT_EQ(Escritos(), antes);
   // The server still serves, and the untouched note imports.
+  EXPECT_NE(Recebimento(Importar(valida)), 0);
+}
+
+// A supplier's note is imported only as its issuer signed it: the signer
+// names the emitter (its CNPJ, or another establishment of it) under the
+// trusted roots, nothing hides outside the signed note or inside its
+// signature, and the receipt keeps the verified note serialised from the
+// parse. Over HTTP as an ordinary user and as the master.
+TEST_F(ImportacaoXMLTest, ASupplierNoteIsImportedOnlyAsSignedByItsIssuer) {
+  const teste::PkiTeste& pki = teste::PkiTeste::Obter();
+  kvt::teste::ClienteRest comum = UsuarioDeGrupoComum(9089, "compras");
+  nfe::TNFe daEmpresa = NotaFornecedor(911);
+  daEmpresa.Emit.CNPJCPF = teste::PkiTeste::kCNPJEmpresa;
+  const std::string valida = Assinada(NotaFornecedor(910));
+  const std::size_t iniNFe = valida.find("<NFe");
+  const std::string falsa = TrocarNoImportado(Assinada(NotaFornecedor(910), false), "<xNome>EMPRESA DE TESTE LTDA</xNome>",
+                                   "<xNome>EMITENTE FALSO</xNome>");
+  const std::string notaFalsa = falsa.substr(falsa.find("<NFe"));
+  const std::string objeto =
+      "<Object><total><ICMSTot><vNF>3.00</vNF></ICMSTot></total><infAdic>texto livre</infAdic></Object>";
+  const std::string assinante = "A NF-e foi assinada pelo certificado de ";
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    std::string erro;    // the start of the refusal
+    std::string trecho;  // and what else it says
+  };
+  const std::string outroTitular = "o certificado não é do emitente nem de outro estabelecimento dele";
+  const Caso casos[] = {
+      {"a self-made certificate", Assinada(NotaFornecedor(912), true, &pki.propria),
+       assinante + "CN=QUALQUER UM:99999999000191", ", e não pelo emitente (CNPJ 11.222.333/0001-81): " + outroTitular},
+      {"another company's certificate", Assinada(NotaFornecedor(913), true, &pki.empresa),
+       assinante + "CN=EMPRESA TESTE:12345678000195", ", e não pelo emitente (CNPJ 11.222.333/0001-81): " + outroTitular},
+      {"the emitter's name under an unknown chain", Assinada(daEmpresa, true, &pki.clienteEstranho),
+       assinante + "CN=EMPRESA TESTE:12345678000195",
+       ", e não pelo emitente (CNPJ 12.345.678/0001-95): o certificado não é de uma autoridade certificadora "
+       "confiável"},
+      {"a fake note in an instruction before the real one",
+       valida.substr(0, iniNFe) + "<?x " + notaFalsa + " ?>" + valida.substr(iniNFe),
+       std::string(kAssinaturaInvalida) + " O documento traz uma instrução de processamento", ""},
+      {"a fake note in CDATA beside the signature",
+       TrocarNoImportado(valida, "</Signature>", "</Signature><![CDATA[" + notaFalsa + "]]>"),
+       std::string(kAssinaturaInvalida) + " O documento traz uma seção CDATA com marcação", ""},
+      {"a fake note in a comment before the real one",
+       valida.substr(0, iniNFe) + "<!-- " + notaFalsa + " -->" + valida.substr(iniNFe),
+       std::string(kAssinaturaInvalida) + " O documento traz um comentário", ""},
+      {"an Object in the signature", TrocarNoImportado(valida, "</Signature>", objeto + "</Signature>"),
+       std::string(kAssinaturaInvalida) + " O elemento Signature da assinatura traz o elemento Object", ""},
+  };
+  const std::vector<std::int64_t> antes = Escritos();
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(c.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+      const kvt::teste::RespostaRest r = Importar(c.xml, 0, cliente);
+      EXPECT_EQ(r.status, 500) << r.corpo;
+      EXPECT_EQ(r.Erro().rfind(c.erro, 0), 0u) << r.Erro();
+      EXPECT_NE(r.Erro().find(c.trecho), std::string::npos) << r.Erro();
+    }
+  }
+  EXPECT_EQ(Escritos(), antes);
+
+  // Signed by the supplier's other establishment (the same 8-digit root),
+  // by the ordinary user; the receipt keeps the verified note alone.
+  const std::string daFilial = Assinada(NotaFornecedor(914), true, &pki.filialFornecedor);
+  const int recebimento = Recebimento(Importar(daFilial, 0, &comum));
+  ASSERT_NE(recebimento, 0);
+  const std::string guardado = ctx().Conexao().ScalarText("SELECT MXML FROM TRECEBIMENTO_PRODUTOS WHERE CHAVE = " +
+                                                         std::to_string(recebimento));
+  EXPECT_EQ(guardado.rfind("<NFe", 0), 0u) << guardado;
+  EXPECT_NE(guardado.find("<nNF>914</nNF>"), std::string::npos);
   EXPECT_NE(Recebimento(Importar(valida)), 0);
 }
 

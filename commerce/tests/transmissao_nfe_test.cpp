@@ -25,6 +25,7 @@
 #include "core/params/parametros.h"
 #include "nfe/model/codes/chave_acesso.h"
 #include "nfe/services/component/kvt_nfe.h"
+#include "nfe/services/ssl/assinatura_xml.h"
 #include "testing/espera.h"
 #include "testing/linhas_teste.h"
 #include "testing/nfe/esquema_nfe.h"
@@ -625,6 +626,45 @@ TEST_F(TransmissaoNFeTest, ConcurrentSendsOfOneInvoiceSendOneDocument) {
   ExpectArmazenada(nota, Texto("TCHAVE_ACESSO", nota));
 }
 
+// Two and eight clients handing back the same authorised note at once:
+// the note is stored once, as verified, its batch stamped once, and every
+// other call answers as a repeat or is told the invoice is taken.
+TEST_F(TransmissaoNFeTest, ConcurrentHandBacksOfOneNoteStoreItOnce) {
+  for (const int clientes : {2, 8}) {
+    SCOPED_TRACE(std::to_string(clientes) + " clients");
+    const int nota = NotaEmissao(clientes == 2 ? 541 : 542);
+    std::string chave;
+    const std::string xml = AutorizadaPeloCliente(nota, chave);
+    std::vector<RespostaRest> respostas(static_cast<std::size_t>(clientes));
+    kvt::teste::LinhasTeste chamadas;
+    for (RespostaRest& resposta : respostas) {
+      chamadas.Iniciar([&resposta, &xml, &chave, this, nota] {
+        kvt::teste::ClienteRest cliente(Porta(), kUsuario, kSenha);
+        resposta = GravarDoCliente(cliente, nota, chave, xml, "100");
+      });
+    }
+    chamadas.Juntar();
+    int aceitas = 0;
+    for (const RespostaRest& r : respostas) {
+      if (r.status == 200) {
+        ++aceitas;
+        EXPECT_EQ(r.json, nlohmann::json::array({true}));
+      } else {
+        const std::string erro = r.Erro();
+        EXPECT_TRUE(erro == "A nota fiscal nº " + std::to_string(clientes == 2 ? 541 : 542) + " já foi transmitida." ||
+                    erro.find("está sendo transmitida") != std::string::npos)
+            << erro;
+      }
+    }
+    EXPECT_GE(aceitas, 1);
+    ExpectArmazenada(nota, chave);
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TLOTES_NFE l JOIN TVINCULO_LOTE_NFE v ON v.NCHLOTE_NFE = l.CHAVE\r\n"
+                      " WHERE l.NSTATUS IS NOT NULL AND v.NCHNOTA_FISCAL = " +
+                      std::to_string(nota)),
+              1);
+  }
+}
+
 // What a client hands back is the company's note, under the invoice's own
 // key, and what the authority holds of that key; anything a client can
 // write itself (a document, a certificate, a signature, a protocol) is
@@ -831,18 +871,95 @@ TEST_F(TransmissaoNFeTest, TheClientsDeniedDocumentIsStoredDeniedWhenTheAuthorit
   EXPECT_EQ(autoridade_.PedidosDe("enviNFe").size(), 1u);
 }
 
-// Without a key only the batch is stamped with the status the client got.
-TEST_F(TransmissaoNFeTest, StoringWithoutAKeyOnlyStampsTheBatch) {
+// A batch takes a status only from the authority's confirmed answer: a
+// call without a key (a status alone) is refused, and the batch, whether
+// the invoice had one or not, is left as it was.
+TEST_F(TransmissaoNFeTest, AStatusWithoutAKeyIsRefusedAndStampsNoBatch) {
   const int nota = NotaEmissao(512);
-  const RespostaRest r = rest().Chamar(kModuloNFe, "UpdateGravarDadosTransmissao",
-                                       {std::to_string(nota), "15/12/2026 10:30:00", "539", "", ""});
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    for (const char* status : {"100", "302", "539"}) {
+      SCOPED_TRACE(std::string(status) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+      const RespostaRest r = GravarDoCliente(*cliente, nota, "", "", status);
+      EXPECT_EQ(r.status, 500);
+      EXPECT_EQ(r.Erro(), "Informe a chave de acesso e o XML da NF-e da nota fiscal " + std::to_string(nota) +
+                              ": o status " + status +
+                              " do lote só é gravado com a resposta da SEFAZ, confirmada por ela. Nada foi gravado.");
+      ExpectNadaGravado(nota, "");
+    }
+  }
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TLOTES_NFE WHERE NSTATUS IS NOT NULL"), 0);
+}
+
+// What is stored of a client's note is the verified NFe element serialised
+// from the parse beside the authority's own protocol: a fake note hidden
+// around it, anything in its signature but SignedInfo, SignatureValue and
+// KeyInfo, and a protocol whose moment the client rewrote are refused, each
+// naming what differs; the note stored has the digest of the protocol.
+TEST_F(TransmissaoNFeTest, AClientsNoteIsStoredAsItsVerifiedElementWithTheAuthoritysProtocol) {
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  const int nota = NotaEmissao(540);
+  std::string chave;
+  const std::string xml = AutorizadaPeloCliente(nota, chave);
+  const std::size_t iniNota = xml.find("<NFe ");
+  const std::string assinada = xml.substr(iniNota, xml.find("<protNFe") - iniNota);
+  const std::size_t iniValor = assinada.find("<vNF>") + 5;
+  const std::string valor = assinada.substr(iniValor, assinada.find("</vNF>") - iniValor);
+  const std::string falsa =
+      Trocar(Trocar(assinada, "<vNF>" + valor, "<vNF>1.00"), "<xNome>EMPRESA TESTE", "<xNome>EMITENTE FALSO");
+  const std::size_t iniRecbto = xml.find("<dhRecbto>") + 10;
+  const std::string recebido = xml.substr(iniRecbto, xml.find("</dhRecbto>") - iniRecbto);
+  const std::string objeto =
+      "<Object><total><ICMSTot><vNF>3.00</vNF></ICMSTot></total><infAdic>texto livre</infAdic></Object>";
+  const std::string naoConfere = "A assinatura do XML da NF-e não confere: ";
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {"a fake note in an instruction before the real one",
+       xml.substr(0, iniNota) + "<?x " + falsa + " ?>" + xml.substr(iniNota),
+       naoConfere + "O documento traz uma instrução de processamento, que um documento fiscal não aceita"},
+      {"a fake note in CDATA before the real one", Trocar(xml, "<NFe ", "<![CDATA[" + falsa + "]]><NFe "),
+       naoConfere + "O documento traz uma seção CDATA com marcação, que um documento fiscal não aceita"},
+      {"a fake note in a comment before the real one",
+       xml.substr(0, iniNota) + "<!-- " + falsa + " -->" + xml.substr(iniNota),
+       naoConfere + "O documento traz um comentário, que um documento fiscal não aceita"},
+      {"an Object in the signature", Trocar(xml, "</Signature>", objeto + "</Signature>"),
+       naoConfere +
+           "O elemento Signature da assinatura traz o elemento Object, e só aceita SignedInfo, SignatureValue e KeyInfo"},
+      {"the authority's moment rewritten", Trocar(xml, "<dhRecbto>" + recebido, "<dhRecbto>2020-01-01T10:00:00-03:00"),
+       "A SEFAZ não confirma a autorização da chave " + chave +
+           ": o campo dhRecbto do protocolo enviado traz 01/01/2020 10:00:00-03:00, e a SEFAZ responde "},
+  };
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    for (const Caso& caso : casos) {
+      SCOPED_TRACE(std::string(caso.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+      const RespostaRest r = GravarDoCliente(*cliente, nota, chave, caso.xml, "100");
+      EXPECT_EQ(r.status, 500);
+      EXPECT_EQ(r.Erro().rfind(caso.erro, 0), 0u) << r.Erro();
+      ExpectNadaGravado(nota, chave);
+    }
+  }
+
+  const RespostaRest r = GravarDoCliente(comum, nota, chave, xml, "100");
   ASSERT_EQ(r.status, 200) << r.Erro();
-  EXPECT_EQ(r.json, nlohmann::json::array({true}));
-  EXPECT_EQ(Inteiro("SELECT NSTATUS FROM TLOTES_NFE WHERE DDATA_HORA_TRANSMISSAO IS NOT NULL AND CHAVE = " +
-                    std::to_string(Lote(nota))),
-            539);
-  EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
-  EXPECT_EQ(Flag("LASSINADA", nota), 0);
+  ExpectArmazenada(nota, chave);
+  const std::string guardado = Texto("MXML", nota);
+  EXPECT_EQ(guardado.find("EMITENTE FALSO"), std::string::npos);
+  EXPECT_NE(guardado.find("<dhRecbto>" + recebido + "</dhRecbto>"), std::string::npos);
+  // The note served verifies as it was signed, and its digest is the one
+  // the authority's protocol names.
+  std::string erro;
+  nfe::AssinaturaConferida conferida;
+  ASSERT_TRUE(nfe::VerificarAssinaturaXML(guardado, {.docElement = "NFe", .infElement = "infNFe"}, erro, &conferida))
+      << erro;
+  const std::size_t iniDigVal = guardado.find("<digVal>") + 8;
+  EXPECT_TRUE(nfe::MesmoDigest(conferida.digest, guardado.substr(iniDigVal, guardado.find("</digVal>") - iniDigVal)));
+  const RespostaRest servido = comum.Chamar(kModuloNFe, "XMLNFe", {std::to_string(nota)});
+  ASSERT_EQ(servido.status, 200) << servido.corpo;
+  EXPECT_EQ(servido.json.at(0).get<std::string>(), guardado);
 }
 
 TEST_F(TransmissaoNFeTest, GeneratedXmlIsUnsignedAndStoresNothing) {

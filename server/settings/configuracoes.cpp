@@ -190,6 +190,7 @@ void LerSecaoNFe(const ConteudoIni& c, TINIWS& ini) {
   if (!schemas.empty()) nfe.PastaSchemas = NaPastaBase(ini, schemas);
   nfe.ModuloPKCS11 = Texto(c, kNFe, "ModuloPKCS11", "");
   nfe.ArquivoCANFe = NaPastaBase(ini, Texto(c, kNFe, "ArquivoCANFe", "icp-brasil.pem"));
+  nfe.ArquivoCAAssinantesNFe = NaPastaBase(ini, Texto(c, kNFe, "ArquivoCAAssinantesNFe", "icp-brasil-raizes.pem"));
   nfe.ArquivoServicosNFe = NaPastaBase(ini, Texto(c, kNFe, "ArquivoServicosNFe", "KVTNFeServicos.ini"));
   nfe.PastaDocumentosNFe = NaPastaBase(ini, Texto(c, kNFe, "PastaDocumentosNFe", "Docs"));
   nfe.ProxyNFe = Texto(c, kNFe, "ProxyNFe", "");

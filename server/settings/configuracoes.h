@@ -18,6 +18,9 @@ struct ConfiguracaoNFeIni {
   std::filesystem::path PastaSchemas;        // empty: the official schemas shipped with the server
   std::string ModuloPKCS11;                  // the token's PKCS#11 module; empty: none
   std::filesystem::path ArquivoCANFe;        // the ICP-Brasil chain (PEM); missing: the system's store
+  // The roots a supplier's note's signer must chain to (PEM: the ICP-Brasil
+  // roots); missing: those of ArquivoCANFe.
+  std::filesystem::path ArquivoCAAssinantesNFe;
   std::filesystem::path ArquivoServicosNFe;  // replaces the shipped service-URL table when present
   std::filesystem::path PastaDocumentosNFe;  // where documents are saved
   std::string ProxyNFe;                      // host:port; empty: no proxy

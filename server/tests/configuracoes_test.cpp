@@ -112,6 +112,7 @@ TEST_F(ConfiguracoesTest, TheNFeSectionWithItsFoldersUnderTheBaseFolder) {
   const std::filesystem::path base = std::filesystem::absolute(dir_);
   EXPECT_EQ(padrao.NFe.PastaSchemas, "");  // the shipped schemas
   EXPECT_EQ(padrao.NFe.ArquivoCANFe, base / "icp-brasil.pem");
+  EXPECT_EQ(padrao.NFe.ArquivoCAAssinantesNFe, base / "icp-brasil-raizes.pem");
   EXPECT_EQ(padrao.NFe.ArquivoServicosNFe, base / "KVTNFeServicos.ini");
   EXPECT_EQ(padrao.NFe.PastaDocumentosNFe, base / "Docs");
   EXPECT_EQ(padrao.NFe.ProxyNFe, "");
@@ -119,12 +120,13 @@ TEST_F(ConfiguracoesTest, TheNFeSectionWithItsFoldersUnderTheBaseFolder) {
   const core::ChaveSegredos chave = core::CriarArquivoChaveSegredos((dir_ / "kvtserver.chave").string());
   Write(
       "[NFE]\nPastaSchemas=esquemas\nModuloPKCS11=/usr/lib/softhsm/libsofthsm2.so\nArquivoCANFe=/etc/kvt/icp.pem\n"
-      "PastaDocumentosNFe=/srv/nfe\nProxyNFe=proxy.kvt.test:3128\nProxyUsuarioNFe=kvt\nProxySenhaNFe=" +
+      "ArquivoCAAssinantesNFe=raizes.pem\nPastaDocumentosNFe=/srv/nfe\nProxyNFe=proxy.kvt.test:3128\nProxyUsuarioNFe=kvt\nProxySenhaNFe=" +
       core::SelarSegredo("senha do proxy", chave) + "\n");
   const TINIWS lidos = LerConfiguracoes(dir_ / "kvtserver.ini");
   EXPECT_EQ(lidos.NFe.PastaSchemas, base / "esquemas");
   EXPECT_EQ(lidos.NFe.ModuloPKCS11, "/usr/lib/softhsm/libsofthsm2.so");
   EXPECT_EQ(lidos.NFe.ArquivoCANFe, "/etc/kvt/icp.pem");
+  EXPECT_EQ(lidos.NFe.ArquivoCAAssinantesNFe, base / "raizes.pem");
   EXPECT_EQ(lidos.NFe.PastaDocumentosNFe, "/srv/nfe");
   EXPECT_EQ(lidos.NFe.ProxyNFe, "proxy.kvt.test:3128");
   EXPECT_EQ(lidos.NFe.ProxyUsuarioNFe, "kvt");

@@ -12,6 +12,7 @@
 #include "nfe/model/codes/documento.h"
 #include "nfe/model/codes/estados.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
+#include "nfe/model/xml/trecho_xml.h"
 #include "nfe/services/component/kvt_dfe.h"
 #include "nfe/services/ssl/assinatura_xml.h"
 #include "nfe/services/transport/transporte_https.h"
@@ -22,13 +23,9 @@ namespace {
 constexpr std::size_t kLimiteLote = 512000;
 constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
-// The NFe element of a signed note, whatever surrounds it.
-std::string ElementoNFe(const std::string& xml) {
-  const auto inicio = xml.find("<NFe");
-  const auto fim = xml.rfind("</NFe>");
-  if (inicio == std::string::npos || fim == std::string::npos || fim < inicio) return {};
-  return xml.substr(inicio, fim + 6 - inicio);
-}
+// The NFe element of a signed note, the one a parser takes (markup that
+// only looks like a note, in a comment or an instruction, is skipped).
+std::string ElementoNFe(const std::string& xml) { return TextoOriginal(xml, "NFe").value_or(std::string()); }
 
 std::string Gzip(std::string_view dados) {
   z_stream z{};

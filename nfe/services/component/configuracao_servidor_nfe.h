@@ -2,8 +2,8 @@
 // What the server's settings file says of the NF-e web services, set once
 // at start and read by every component made afterwards as its defaults:
 // the schema folder, the operator's service-URL table, the documents'
-// folder, the authorities trusted for the tax authorities' servers, the
-// proxy and the token's module.
+// folder, the authorities trusted for the tax authorities' servers and for
+// the signers of suppliers' notes, the proxy and the token's module.
 
 #include <string>
 
@@ -15,6 +15,9 @@ struct ConfiguracaoServidorNFe {
   std::string pastaSchemas;  // empty: the official schemas shipped
   std::string moduloPKCS11;
   std::string arquivoCA;        // empty: the system's store
+  // The roots the signer of a supplier's note must chain to (PEM); empty:
+  // the system's store.
+  std::string arquivoCAAssinantes;
   std::string arquivoServicos;  // empty: "KVTNFeServicos.ini" in the component's base folder
   std::string pastaDocumentos;  // empty: "Docs" in the component's base folder
   std::string proxyHost, proxyPort, proxyUsuario;

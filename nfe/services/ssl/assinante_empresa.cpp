@@ -36,26 +36,52 @@ bool CadeiaConfiavel(X509* certificado, const std::string& arquivoCA, std::strin
   return false;
 }
 
+// The signer's certificate read from its DER bytes; null with the reason
+// in `motivo`.
+X509Ptr LerAssinante(std::string_view certificadoDER, std::string& motivo) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(certificadoDER.data());
+  X509Ptr assinante(d2i_X509(nullptr, &bytes, static_cast<long>(certificadoDER.size())));
+  if (!assinante) motivo = "o certificado da assinatura não pôde ser lido";
+  return assinante;
+}
+
+// Whether the certificate names `titular` in its subject and in its
+// ICP-Brasil field, where it has one; with `raiz`, a CNPJ of the same
+// 8-digit root (another establishment of the same company) is the same.
+bool NomeiaTitular(X509* certificado, std::string_view titular, bool raiz) {
+  const auto mesmo = [&](const std::string& cnpj) {
+    if (cnpj == titular) return true;
+    return raiz && cnpj.size() == 14 && titular.size() == 14 && cnpj.substr(0, 8) == titular.substr(0, 8);
+  };
+  const std::string campoICP = CNPJDoCampoICPBrasil(certificado);
+  return mesmo(LerDadosCertificado(certificado).CNPJ()) && (campoICP.empty() || mesmo(campoICP));
+}
+
 }  // namespace
 
 bool AssinanteDaEmpresa(std::string_view certificadoDER, X509* propria, std::string_view cnpj,
                         const std::string& arquivoCA, std::string& motivo) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(certificadoDER.data());
-  X509Ptr assinante(d2i_X509(nullptr, &bytes, static_cast<long>(certificadoDER.size())));
-  if (!assinante) {
-    motivo = "o certificado da assinatura não pôde ser lido";
-    return false;
-  }
+  X509Ptr assinante = LerAssinante(certificadoDER, motivo);
+  if (!assinante) return false;
   if (propria != nullptr && X509_cmp(assinante.get(), propria) == 0) return true;
-
-  const TDadosCertificado dados = LerDadosCertificado(assinante.get());
-  const std::string campoICP = CNPJDoCampoICPBrasil(assinante.get());
-  if (dados.CNPJ() != cnpj || (!campoICP.empty() && campoICP != cnpj)) {
-    motivo =
-        core::Format("o certificado da assinatura é de %s, não do CNPJ %s", dados.SubjectName(), std::string(cnpj));
+  if (!NomeiaTitular(assinante.get(), cnpj, false)) {
+    motivo = core::Format("o certificado da assinatura é de %s, não do CNPJ %s",
+                          LerDadosCertificado(assinante.get()).SubjectName(), std::string(cnpj));
     return false;
   }
   return CadeiaConfiavel(assinante.get(), arquivoCA, motivo);
+}
+
+bool AssinanteDoEmitente(std::string_view certificadoDER, std::string_view emitente, const std::string& arquivoCA,
+                         std::string& assinante, std::string& motivo) {
+  X509Ptr certificado = LerAssinante(certificadoDER, motivo);
+  if (!certificado) return false;
+  assinante = LerDadosCertificado(certificado.get()).SubjectName();
+  if (!NomeiaTitular(certificado.get(), emitente, true)) {
+    motivo = "o certificado não é do emitente nem de outro estabelecimento dele";
+    return false;
+  }
+  return CadeiaConfiavel(certificado.get(), arquivoCA, motivo);
 }
 
 }  // namespace kvt::nfe

@@ -22,4 +22,14 @@ namespace kvt::nfe {
 bool AssinanteDaEmpresa(std::string_view certificadoDER, X509* propria, std::string_view cnpj,
                         const std::string& arquivoCA, std::string& motivo);
 
+// Whether the certificate `certificadoDER` is the issuer's of a note whose
+// emitter is `emitente` (CNPJ or CPF, digits): it names that emitter, or a
+// CNPJ of the same 8-digit root (another establishment of the company), in
+// its subject and in its ICP-Brasil field where it has one, and chains to
+// the authorities of `arquivoCA` (PEM; empty: the system's store). The
+// signer's subject goes to `assinante` once the certificate reads; false
+// with the reason in `motivo`. Validity dates are not held here, as above.
+bool AssinanteDoEmitente(std::string_view certificadoDER, std::string_view emitente, const std::string& arquivoCA,
+                         std::string& assinante, std::string& motivo);
+
 }  // namespace kvt::nfe

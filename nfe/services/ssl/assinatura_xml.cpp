@@ -11,6 +11,9 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -383,6 +386,87 @@ bool SemOutraLeitura(xmlDoc* documento, const ElementoAssinado& elemento, xmlNod
   return true;
 }
 
+// Whether a CDATA section holds markup: text a reader of the document's
+// text could take for elements (an NFC-e's QR code, a plain CDATA text,
+// holds none).
+bool CDATAComMarcacao(const xmlNode* no) {
+  return no->content != nullptr && std::strchr(reinterpret_cast<const char*>(no->content), '<') != nullptr;
+}
+
+// What no signature covers and a reader of the text could still take for
+// the document: a processing instruction, or a CDATA section holding
+// markup, can hold a whole note that the parser skips and a text search
+// finds, and a comment is left out of every canonical form. A fiscal
+// document has none.
+bool SemMarcacaoOculta(xmlNode* no, std::string& erro) {
+  for (; no != nullptr; no = no->next) {
+    const char* oQue = no->type == XML_PI_NODE        ? "uma instrução de processamento"
+                       : no->type == XML_COMMENT_NODE ? "um comentário"
+                       : no->type == XML_CDATA_SECTION_NODE && CDATAComMarcacao(no)
+                           ? "uma seção CDATA com marcação"
+                           : nullptr;
+    if (oQue != nullptr) {
+      erro = core::Format("O documento traz %s, que um documento fiscal não aceita", oQue);
+      return false;
+    }
+    if (no->type == XML_ELEMENT_NODE && !SemMarcacaoOculta(no->children, erro)) return false;
+  }
+  return true;
+}
+
+// Whether `pai` holds only blanks and elements of the XML-DSig names in
+// `aceitos`, each once; the reason in `erro` otherwise.
+bool SomenteFilhos(xmlNode* pai, std::initializer_list<std::string_view> aceitos, std::string& erro) {
+  std::vector<std::string_view> vistos;
+  for (xmlNode* f = pai->children; f != nullptr; f = f->next) {
+    if (f->type == XML_TEXT_NODE && xmlIsBlankNode(f) != 0) continue;
+    const std::string_view nome = f->type == XML_ELEMENT_NODE ? Nome(f) : std::string_view("texto");
+    bool aceito = false;
+    for (const std::string_view a : aceitos) aceito = aceito || NoDSig(f, a);
+    if (!aceito || std::find(vistos.begin(), vistos.end(), nome) != vistos.end()) {
+      erro = core::Format("O elemento %s da assinatura traz %s%s, e só aceita %s", Nome(pai),
+                          f->type == XML_ELEMENT_NODE ? "o elemento " : "", nome,
+                          aceitos.size() == 1 ? std::string(*aceitos.begin()) : "SignedInfo, SignatureValue e KeyInfo");
+      return false;
+    }
+    vistos.push_back(nome);
+  }
+  return true;
+}
+
+// The signature holds what XML-DSig verifies and the signer's certificate,
+// nothing beside: an Object, or anything else, is content no signature
+// covers, kept with the document.
+bool SomenteOAssinado(xmlNode* assinatura, std::string& erro) {
+  if (!SomenteFilhos(assinatura, {"SignedInfo", "SignatureValue", "KeyInfo"}, erro)) return false;
+  xmlNode* chave = FilhoDSig(assinatura, "KeyInfo");
+  if (chave == nullptr) return true;
+  if (!SomenteFilhos(chave, {"X509Data"}, erro)) return false;
+  xmlNode* dados = FilhoDSig(chave, "X509Data");
+  return dados == nullptr || SomenteFilhos(dados, {"X509Certificate"}, erro);
+}
+
+// The element `no` as a document of its own, serialised from the parse.
+// The namespaces it takes from its ancestors are declared on it (the
+// nearest declaration of each prefix), so that its canonical form, and
+// the signature over it, stay the ones verified.
+std::string ElementoSerializado(xmlNode* no) {
+  DocumentoXml copia(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+  xmlNode* raiz = copia ? xmlDocCopyNode(no, copia.get(), 1) : nullptr;
+  if (raiz == nullptr) throw std::bad_alloc();
+  xmlDocSetRootElement(copia.get(), raiz);
+  for (xmlNode* acima = no->parent; acima != nullptr && acima->type == XML_ELEMENT_NODE; acima = acima->parent) {
+    for (xmlNs* ns = acima->nsDef; ns != nullptr; ns = ns->next) {
+      bool declarado = false;
+      for (xmlNs* d = raiz->nsDef; d != nullptr && !declarado; d = d->next) {
+        declarado = xmlStrEqual(d->prefix, ns->prefix) != 0;
+      }
+      if (!declarado) xmlNewNs(raiz, ns->href, ns->prefix);
+    }
+  }
+  return Serializar(copia.get());
+}
+
 // The DigestValue of the signature's one reference, as written.
 std::string DigestDaReferencia(xmlNode* assinatura) {
   xmlNode* no = FilhoDSig(FilhoDSig(FilhoDSig(assinatura, "SignedInfo"), "Reference"), "DigestValue");
@@ -477,6 +561,7 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
   }
   if (!ReferenciaAceita(assinatura, elemento.id, msgErro)) return false;
   if (!SemOutraLeitura(documento.get(), elemento, assinatura, alvo, msgErro)) return false;
+  if (!SomenteOAssinado(assinatura, msgErro) || !SemMarcacaoOculta(documento->children, msgErro)) return false;
   std::string der;
   ChaveXmlSec chave = ChaveDoCertificadoLevado(assinatura, msgErro, der);
   if (!chave) return false;
@@ -501,7 +586,19 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
     return false;
   }
   if (contexto->status == xmlSecDSigStatusSucceeded) {
-    if (conferida != nullptr) *conferida = {.certificado = std::move(der), .digest = DigestDaReferencia(assinatura)};
+    if (conferida == nullptr) return true;
+    // What is kept is the element serialised from this parse; it must
+    // still verify as it is written.
+    std::string serializado = ElementoSerializado(elemento.destino);
+    std::string erroSerializado;
+    if (!VerificarAssinaturaXML(serializado, {.docElement = {}, .infElement = alvo.infElement, .idAttr = alvo.idAttr},
+                                erroSerializado)) {
+      msgErro = "O elemento assinado não pôde ser guardado como foi verificado: " + erroSerializado;
+      return false;
+    }
+    *conferida = {.certificado = std::move(der),
+                  .digest = DigestDaReferencia(assinatura),
+                  .elemento = std::move(serializado)};
     return true;
   }
   auto* referencia = static_cast<xmlSecDSigReferenceCtx*>(xmlSecPtrListGetItem(&contexto->signedInfoReferences, 0));
@@ -509,6 +606,18 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
                 ? "Assinatura inválida: o conteúdo assinado foi alterado (DigestValue não confere)"
                 : "Assinatura inválida: SignatureValue não confere com o certificado";
   return false;
+}
+
+std::optional<std::string> ElementoSerializadoXML(std::string_view xml, std::string_view nome) {
+  DocumentoXml documento;
+  try {
+    documento = AnalisarXml(xml);
+  } catch (const ErroXml&) {
+    return std::nullopt;
+  }
+  const std::vector<xmlNode*> achados = TodosDeNome(xmlDocGetRootElement(documento.get()), nome);
+  if (achados.empty()) return std::nullopt;
+  return ElementoSerializado(achados.front());
 }
 
 bool MesmoDigest(std::string_view a, std::string_view b) {

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,11 @@ std::string AssinarCadaXML(std::string_view xml, const AlvoAssinatura& alvo, TSS
 struct AssinaturaConferida {
   std::string certificado;  // the signer's certificate, DER
   std::string digest;       // the DigestValue of its reference, as written
+  // The verified `docElement` serialised from the parse as a document of
+  // its own (UTF-8, no declaration), the namespaces it takes from around
+  // it declared on it: what is stored of a signed document, never a cut of
+  // the text it came in.
+  std::string elemento;
 };
 
 // Checks the signature beside `infElement` with the public key of the
@@ -58,11 +64,21 @@ struct AssinaturaConferida {
 // document (any namespace) and the only one inside `docElement`, and it
 // holds one DigestValue; later signatures (an authority's of its own
 // reply) are accepted only in the XML-DSig namespace, outside `docElement`.
-// False with the reason in `msgErro` for anything else. When it holds, the
-// carried certificate and the digest go to `conferida` (when given): whose
+// The verified Signature holds SignedInfo, SignatureValue and KeyInfo (its
+// X509Data and certificate) and nothing else, and the document holds no
+// processing instruction, comment or CDATA section holding markup
+// anywhere: each can carry text that no signature covers and that a reader
+// of the text may take for the document. False with the reason in
+// `msgErro` for anything else. When it holds, the carried certificate, the
+// digest and the serialised element go to `conferida` (when given): whose
 // certificate it is, the signature alone does not say.
 bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, std::string& msgErro,
                             AssinaturaConferida* conferida = nullptr);
+
+// The first element named `nome` (any namespace) of the document `xml`,
+// serialised from the parse as AssinaturaConferida::elemento is; nullopt
+// when the text does not parse or holds none.
+std::optional<std::string> ElementoSerializadoXML(std::string_view xml, std::string_view nome);
 
 // Whether two Base64 digests hold the same bytes, blanks and line breaks
 // ignored as Base64 allows; false when either is empty or no Base64.

@@ -269,12 +269,53 @@ TEST(AssinaturaXml, OnlyTheOneVerifiedSignatureAndSignedElementMayBeRead) {
       {"a second note", trocar("<protNFe", "<NFe/><protNFe"), "mais de um elemento NFe"},
       {"a second DigestValue in the signature",
        trocar("<KeyInfo>", "<KeyInfo><DigestValue>" + digest + "</DigestValue>"), "um único elemento DigestValue"},
+      {"an Object in the signature", trocar("</Signature>", "<Object><vNF>3.00</vNF></Object></Signature>"),
+       "O elemento Signature da assinatura traz o elemento Object, e só aceita SignedInfo, SignatureValue e KeyInfo"},
+      {"a second KeyInfo", trocar("</Signature>", "<KeyInfo/></Signature>"), "traz o elemento KeyInfo"},
+      {"free text in the signature", trocar("</Signature>", "texto livre</Signature>"), "traz texto"},
+      {"something beside the certificate", trocar("</X509Data>", "<X509SubjectName>X</X509SubjectName></X509Data>"),
+       "O elemento X509Data da assinatura traz o elemento X509SubjectName, e só aceita X509Certificate"},
+      {"a note in an instruction before the signed one", trocar("<NFe ", "<?x <NFe><vNF>1.00</vNF></NFe> ?><NFe "),
+       "O documento traz uma instrução de processamento, que um documento fiscal não aceita"},
+      {"a note in CDATA before the signed one", trocar("<NFe ", "<![CDATA[<NFe><vNF>2.00</vNF></NFe>]]><NFe "),
+       "O documento traz uma seção CDATA com marcação, que um documento fiscal não aceita"},
+      {"a comment after the note", trocar("</NFe>", "</NFe><!-- <NFe/> -->"),
+       "O documento traz um comentário, que um documento fiscal não aceita"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
     EXPECT_FALSE(VerificarAssinaturaXML(caso.xml, alvo, erro));
     EXPECT_NE(erro.find(caso.mensagem), std::string::npos) << erro;
   }
+}
+
+// What is kept of a verified document is its element serialised from the
+// parse: it verifies alone, the namespace it took from around it declared
+// on it, and nothing around it (the protocol, plain CDATA text such as an
+// NFC-e's QR code, which is no markup) comes along.
+TEST(AssinaturaXml, TheVerifiedElementIsKeptSerialisedFromTheParse) {
+  TDFeSSL ssl = FachadaDaEmpresa();
+  std::string documento = doc::DocumentoNFeProc(2);
+  const std::string ns = std::string(" xmlns=\"") + std::string(doc::kNamespace) + "\"";
+  const std::size_t inicioNFe = documento.find("<NFe");
+  const std::size_t proprio = documento.find(ns, inicioNFe);
+  if (proprio != std::string::npos && proprio < documento.find('>', inicioNFe)) documento.erase(proprio, ns.size());
+  ASSERT_NE(documento.find("<NFe>"), std::string::npos) << documento;
+  const std::string assinado = AssinarNFe(ssl, documento);
+  const std::string comCDATA = Trocado(assinado, "</infProt>", "<![CDATA[https://qr.kvt.test/?p=1&x=2]]></infProt>");
+  const AlvoAssinatura alvo{.docElement = "NFe", .infElement = "infNFe"};
+  std::string erro;
+  AssinaturaConferida conferida;
+  ASSERT_TRUE(VerificarAssinaturaXML(comCDATA, alvo, erro, &conferida)) << erro;
+  EXPECT_EQ(conferida.elemento.rfind("<NFe xmlns=\"" + std::string(doc::kNamespace) + "\"", 0), 0u)
+      << conferida.elemento;
+  EXPECT_TRUE(conferida.elemento.ends_with("</NFe>"));
+  EXPECT_EQ(conferida.elemento.find("protNFe"), std::string::npos);
+  AssinaturaConferida deNovo;
+  EXPECT_TRUE(VerificarAssinaturaXML(conferida.elemento, alvo, erro, &deNovo)) << erro;
+  EXPECT_EQ(deNovo.elemento, conferida.elemento);
+  EXPECT_EQ(deNovo.digest, conferida.digest);
+  EXPECT_EQ(ElementoSerializadoXML(comCDATA, "NFe"), conferida.elemento);
 }
 
 // Digests are bytes: Base64 may be written in lines, and blanks between
