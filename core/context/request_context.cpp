@@ -6,6 +6,7 @@
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
+#include "core/security/criptografia.h"
 #include "core/security/etiqueta_sessao.h"
 
 namespace kvt::core {
@@ -68,6 +69,10 @@ db::Connection& RequestContext::Conexao() {
 std::shared_ptr<const db::Catalogue> RequestContext::Catalogo() {
   if (!catalogo_) catalogo_ = cacheCatalogo_ ? cacheCatalogo_->Get(Conexao()) : db::Catalogue::Read(Conexao());
   return catalogo_;
+}
+
+bool RequestContext::ConferirSenhaAtual(const std::string& armazenado, const std::string& digest) const {
+  return conferidorSenhaAtual_ ? conferidorSenhaAtual_(armazenado, digest) : VerificarChaveAcesso(armazenado, digest);
 }
 
 void RequestContext::MarcarEfeitoExterno() {

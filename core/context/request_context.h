@@ -87,14 +87,26 @@ class RequestContext {
   // Now, by the request's clock (tests pin it).
   DateTime Agora() const;
 
-  // Ends a user's sessions but `excetoSessao` once their password changed.
-  // The HTTP dispatcher, which keeps the sessions, sets how; a context
-  // without sessions has none to end.
-  using EncerradorSessoes = std::function<void(int usuario, const std::string& excetoSessao)>;
+  // Ends every session of a user whose password changed (to the stored
+  // value `chaveAcesso`), the caller's included; a caller who is that user
+  // goes on in a fresh session of the new credential (Usuario().Sessao names
+  // it from then on). The HTTP dispatcher, which keeps the sessions, sets
+  // how; a context without sessions has none to end.
+  using EncerradorSessoes = std::function<void(int usuario, const std::string& chaveAcesso)>;
   void DefinirEncerradorSessoes(EncerradorSessoes encerrador) { encerradorSessoes_ = std::move(encerrador); }
-  void EncerrarSessoesDoUsuario(int usuario, const std::string& excetoSessao) const {
-    if (encerradorSessoes_) encerradorSessoes_(usuario, excetoSessao);
+  void EncerrarSessoesDoUsuario(int usuario, const std::string& chaveAcesso) {
+    if (encerradorSessoes_) encerradorSessoes_(usuario, chaveAcesso);
   }
+
+  // Whether `digest` is the password whose hash `armazenado` holds, given
+  // by the caller as its own current one: the HTTP dispatcher checks it as
+  // a log-in try of the caller from its address (a wrong one counts toward
+  // the same delay and lock-out, and a try the lock-out holds back raises
+  // its sentence without looking at the password). A context without that
+  // check compares the hash alone.
+  using ConferidorSenhaAtual = std::function<bool(const std::string& armazenado, const std::string& digest)>;
+  void DefinirConferidorSenhaAtual(ConferidorSenhaAtual conferidor) { conferidorSenhaAtual_ = std::move(conferidor); }
+  bool ConferirSenhaAtual(const std::string& armazenado, const std::string& digest) const;
 
  private:
   FonteConexao fonte_;
@@ -104,6 +116,7 @@ class RequestContext {
   std::shared_ptr<const db::Catalogue> catalogo_;
   std::shared_ptr<db::Connection> conexao_;
   EncerradorSessoes encerradorSessoes_;
+  ConferidorSenhaAtual conferidorSenhaAtual_;
   AvisoEfeitoExterno avisoEfeitoExterno_;
   const std::atomic<bool>* parada_ = nullptr;
   int transacoesConfirmadas_ = 0;

@@ -131,7 +131,8 @@ VerificadorLogin::VerificadorLogin(std::string alfabetoSenha, LimitesLogin limit
       limitador_(limites),
       hashes_(limites.verificacoesSimultaneas, limites.verificacoesEmEspera),
       hashesAdministradores_(kVerificacoesAdministradores, kVerificacoesAdministradoresEmEspera),
-      geracaoUsuarios_(core::ContadorGeracao(kTabelaUsuarios)) {
+      geracaoUsuarios_(core::ContadorGeracao(kTabelaUsuarios)),
+      geracaoGrupos_(core::ContadorGeracao(kTabelaGrupos)) {
   IniciarSodium();
 }
 
@@ -172,7 +173,13 @@ std::string VerificadorLogin::ChaveCache(const std::string& marca, const std::st
 
 bool VerificadorLogin::Lembrada(Lembrancas& lembrancas, const std::string& chave) {
   const auto agora = std::chrono::steady_clock::now();
-  std::lock_guard lock(mutex_);
+  {
+    std::shared_lock leitura(memoria_);
+    const auto it = lembrancas.find(chave);
+    if (it == lembrancas.end()) return false;
+    if (agora - it->second < kValidadeVerificacao) return true;
+  }
+  std::unique_lock escrita(memoria_);
   const auto it = lembrancas.find(chave);
   if (it == lembrancas.end()) return false;
   if (agora - it->second < kValidadeVerificacao) return true;
@@ -183,7 +190,7 @@ bool VerificadorLogin::Lembrada(Lembrancas& lembrancas, const std::string& chave
 
 void VerificadorLogin::Lembrar(Lembrancas& lembrancas, const std::string& chave) {
   const auto agora = std::chrono::steady_clock::now();
-  std::lock_guard lock(mutex_);
+  std::unique_lock escrita(memoria_);
   if (lembrancas.size() >= kMaximoVerificacoes) {
     std::erase_if(lembrancas, [&](const auto& par) { return agora - par.second >= kValidadeVerificacao; });
     if (lembrancas.size() >= kMaximoVerificacoes) lembrancas.clear();
@@ -216,10 +223,10 @@ void VerificadorLogin::LembrarVerificada(const std::string& chave) {
 
 std::optional<UsuarioLogin> VerificadorLogin::Usuario(core::RequestContext& ctx, const std::string& nome) {
   const auto agora = std::chrono::steady_clock::now();
-  // A write to the users table through the generic writes is seen at once.
-  const std::uint64_t geracao = geracaoUsuarios_.load(std::memory_order_acquire);
+  // A write to the users or the groups through the server is seen at once.
+  const std::uint64_t geracao = GeracaoLinhas();
   {
-    std::lock_guard lock(mutex_);
+    std::shared_lock leitura(memoria_);
     const auto it = linhas_.find(nome);
     if (it != linhas_.end() && it->second.geracao == geracao && agora - it->second.lida < kValidadeLinhaUsuario) {
       return it->second.usuario;
@@ -237,14 +244,19 @@ std::optional<UsuarioLogin> VerificadorLogin::Usuario(core::RequestContext& ctx,
   } else {
     conhecidas_.Rever(nome, nullptr);
   }
-  std::lock_guard lock(mutex_);
+  std::unique_lock escrita(memoria_);
   if (linhas_.size() >= kMaximoLinhas) linhas_.clear();
   linhas_[nome] = LinhaLida{u, agora, geracao};
   return u;
 }
 
+std::uint64_t VerificadorLogin::GeracaoLinhas() const {
+  // Both only grow: their sum moves whenever either does.
+  return geracaoUsuarios_.load(std::memory_order_acquire) + geracaoGrupos_.load(std::memory_order_acquire);
+}
+
 void VerificadorLogin::EsquecerUsuario(const std::string& nome) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock escrita(memoria_);
   linhas_.erase(nome);
 }
 
@@ -478,6 +490,23 @@ VerificadorLogin::Resultado VerificadorLogin::Confirmar(core::RequestContext& ct
   return r;
 }
 
+VerificadorLogin::Resultado VerificadorLogin::ConferirSenhaAtual(const std::string& usuario, const std::string& ip,
+                                                                 const std::string& armazenado,
+                                                                 const std::string& digest) {
+  const std::string nome = NomeLogin(usuario);
+  // The name's delay from other addresses is a log-in's wait on the
+  // listener's timer, which a method cannot take: only this address's own
+  // failures hold the change back, as they hold its log-ins.
+  const LimitadorLogin::Decisao decisao = limitador_.Consultar(ip, nome, true);
+  if (!decisao.permitido) return {ResultadoLogin::Limitado, 0, decisao.tentarApos};
+  if (!core::VerificarChaveAcesso(armazenado, digest)) {
+    limitador_.RegistrarFalha(ip, nome);
+    return {ResultadoLogin::SenhaInvalida, 0};
+  }
+  limitador_.RegistrarSucesso(ip, nome);
+  return {ResultadoLogin::Valido, 0};
+}
+
 bool VerificadorLogin::Administra(core::RequestContext& ctx, const std::string& usuario) {
   const std::string nome = NomeLogin(usuario);
   if (!core::UTF8Valido(nome)) return false;
@@ -486,7 +515,7 @@ bool VerificadorLogin::Administra(core::RequestContext& ctx, const std::string& 
 }
 
 void VerificadorLogin::LimparCache() {
-  std::lock_guard lock(mutex_);
+  std::unique_lock escrita(memoria_);
   verificados_.clear();
   esquecimentos_.fetch_add(1, std::memory_order_relaxed);
   recusados_.clear();

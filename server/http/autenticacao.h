@@ -49,6 +49,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -143,6 +144,14 @@ class VerificadorLogin {
   // session was opened with (no new password, no new name since).
   Resultado Confirmar(core::RequestContext& ctx, const std::string& usuario, int chave, const std::string& credencial);
 
+  // The current password a change of the user's own password was given
+  // (`digest`), checked against the stored value the change read, as a
+  // log-in try of that name from that address: refused without looking
+  // (Limitado) while its failures hold a log-in back, and a wrong one
+  // counted as a failed log-in. Valido or SenhaInvalida otherwise.
+  Resultado ConferirSenhaAtual(const std::string& usuario, const std::string& ip, const std::string& armazenado,
+                               const std::string& digest);
+
   // Whether the name is the master's or a total-control user's, by its
   // row alone (no password looked at).
   bool Administra(core::RequestContext& ctx, const std::string& usuario);
@@ -151,15 +160,19 @@ class VerificadorLogin {
 
  private:
   static constexpr const char* kTabelaUsuarios = "TUSUARIOS";
+  static constexpr const char* kTabelaGrupos = "TGRUPOSPERMISSOES";
   // Stands for the stored value of a name that has no user (no stored
   // value starts with it).
   static constexpr const char* kSemUsuario = "\x01sem-usuario:";
   struct LinhaLida {
     std::optional<UsuarioLogin> usuario;
     std::chrono::steady_clock::time_point lida;
-    std::uint64_t geracao = 0;  // of the users table when read
+    std::uint64_t geracao = 0;  // GeracaoLinhas() when read
   };
   std::optional<UsuarioLogin> Usuario(core::RequestContext& ctx, const std::string& nome);
+  // Moves with every write of the tables a login's row is read from (the
+  // users, and their groups for total control).
+  std::uint64_t GeracaoLinhas() const;
   void EsquecerUsuario(const std::string& nome);
   // Lembrada: it matches, as it did for this address a moment ago (no hash).
   enum class Conferencia { Confere, Lembrada, NaoConfere, Ocupado };
@@ -210,13 +223,18 @@ class VerificadorLogin {
   core::TCriptografia criptografia_;
   LimitadorLogin limitador_;
   CredenciaisConhecidas conhecidas_;
-  std::mutex mutex_;
+  // The memory of logins and rows, read by every request under a shared
+  // lock and written only when it changes (a row read again, a password
+  // checked by its hash, an entry expired).
+  std::shared_mutex memoria_;
   // Moves whenever verificados_ forgets entries: what a thread wrote before
   // may be gone.
   std::atomic<std::uint64_t> esquecimentos_{0};
   Lembrancas verificados_;
   Lembrancas recusados_;
   std::unordered_map<std::string, LinhaLida> linhas_;
+  // The hashes running and the addresses' turns: taken by log-ins that hash.
+  std::mutex mutex_;
   std::unordered_map<std::string, std::shared_future<std::optional<bool>>> emCurso_;
   // The hash each client address has running, and its tries waiting for it.
   struct VezEndereco {
@@ -233,8 +251,9 @@ class VerificadorLogin {
   // Last: their threads end first.
   PoolVerificacao hashes_;
   PoolVerificacao hashesAdministradores_;
-  // Moves with every write of the users table (core::NotificarAlteracao).
+  // Move with every write of their table (core::NotificarAlteracao).
   const std::atomic<std::uint64_t>& geracaoUsuarios_;
+  const std::atomic<std::uint64_t>& geracaoGrupos_;
 };
 
 }  // namespace kvt::server::http

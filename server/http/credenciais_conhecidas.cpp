@@ -1,5 +1,7 @@
 #include "server/http/credenciais_conhecidas.h"
 
+#include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
 
 namespace kvt::server::http {
@@ -33,36 +35,46 @@ bool CredenciaisConhecidas::Vale(const Verificador& v, const Linha& linha) {
 
 CredenciaisConhecidas::Resultado CredenciaisConhecidas::Conferir(const std::string& nome, const Linha& linha,
                                                                  const std::string& marca) {
-  std::lock_guard lock(mutex_);
-  const auto it = porNome_.find(nome);
-  if (it == porNome_.end()) return Resultado::Ausente;
-  if (!Vale(it->second, linha)) {
-    porNome_.erase(it);
-    return Resultado::Ausente;
+  {
+    std::shared_lock leitura(mutex_);
+    const auto it = porNome_.find(nome);
+    if (it == porNome_.end()) return Resultado::Ausente;
+    if (Vale(it->second, linha)) {
+      // In constant time: how much of it matched tells nothing.
+      const std::string& conhecida = it->second.marca;
+      return conhecida.size() == marca.size() && sodium_memcmp(marca.data(), conhecida.data(), marca.size()) == 0
+                 ? Resultado::Confere
+                 : Resultado::NaoConfere;
+    }
   }
-  // In constant time: how much of it matched tells nothing.
-  const std::string& conhecida = it->second.marca;
-  return conhecida.size() == marca.size() && sodium_memcmp(marca.data(), conhecida.data(), marca.size()) == 0
-             ? Resultado::Confere
-             : Resultado::NaoConfere;
+  Rever(nome, &linha);
+  return Resultado::Ausente;
 }
 
 void CredenciaisConhecidas::Guardar(const std::string& nome, const Linha& linha, std::string marca) {
   if (!linha.ativo || linha.chave <= 0) return;
   Verificador v{linha.chave, std::string(linha.armazenado), std::move(marca)};
-  std::lock_guard lock(mutex_);
+  std::unique_lock escrita(mutex_);
   if (porNome_.size() >= kMaximoUsuarios && !porNome_.contains(nome)) porNome_.clear();
   porNome_[nome] = std::move(v);
 }
 
 void CredenciaisConhecidas::Rever(const std::string& nome, const Linha* linha) {
-  std::lock_guard lock(mutex_);
-  const auto it = porNome_.find(nome);
-  if (it != porNome_.end() && (!linha || !Vale(it->second, *linha))) porNome_.erase(it);
+  const auto vencido = [&] {
+    const auto it = porNome_.find(nome);
+    return it != porNome_.end() && (!linha || !Vale(it->second, *linha));
+  };
+  {
+    // Every row read looks: written only when a verifier goes.
+    std::shared_lock leitura(mutex_);
+    if (!vencido()) return;
+  }
+  std::unique_lock escrita(mutex_);
+  if (vencido()) porNome_.erase(nome);
 }
 
 void CredenciaisConhecidas::Limpar() {
-  std::lock_guard lock(mutex_);
+  std::unique_lock escrita(mutex_);
   porNome_.clear();
 }
 

@@ -15,7 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,7 +66,9 @@ class CredenciaisConhecidas {
   static bool Vale(const Verificador& v, const Linha& linha);
 
   std::array<unsigned char, crypto_generichash_KEYBYTES> chaveProcesso_{};
-  std::mutex mutex_;
+  // Read by every log-in under a shared lock; written when a verifier is
+  // made or goes.
+  std::shared_mutex mutex_;
   std::unordered_map<std::string, Verificador> porNome_;
 };
 

@@ -91,16 +91,21 @@ RespostaHttp RespostaAdiada(std::chrono::milliseconds atraso) {
   return resposta;
 }
 
-// The credential the user's row holds now (CredencialUsuario): the
-// one a password change leaves to the caller's own session, read on the
-// change's connection right after it committed.
-std::string CredencialGuardada(core::RequestContext& ctx, int usuario) {
+// The credential (CredencialUsuario) the user's row holds right after a
+// change of its password committed, read on the change's connection; empty
+// when the row holds another stored value than `chaveAcesso`, the one the
+// change wrote (a later change committed meanwhile).
+std::string CredencialGravada(core::RequestContext& ctx, int usuario, const std::string& chaveAcesso) {
   core::Parametros p;
   p.Add("CHAVE").SetInteger(usuario);
   const core::db::RowSet linha =
       ctx.Conexao().Query("SELECT TDESCRICAO, TCHAVEACESSO FROM TUSUARIOS WHERE CHAVE = :CHAVE", &p);
-  if (linha.RecordCount() == 0) return {};
+  if (linha.RecordCount() == 0 || linha.AsText(0, 1) != chaveAcesso) return {};
   return CredencialUsuario(linha.AsText(0, 0), linha.AsText(0, 1));
+}
+
+void RegistrarConexao(const std::string& usuario, const std::string& ip, const std::string& sessao) {
+  core::AddLog("O usuário %s (IP %s) conectou via rest (seção: %s).", usuario, ip, core::EtiquetaSessao(sessao));
 }
 
 RespostaHttp RecursoNaoEncontrado(std::string_view caminho) {
@@ -241,19 +246,20 @@ bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestCo
     chamada.recusa.atrasoEnvio = kAtrasoSenhaRecusada;
     return false;
   }
-  bool nova = false;
   Sessao s;
-  if (sessaoAtual && sessaoAtual->usuarioId == r.chave) {
-    sessoes_.TrocarSenha(sessaoAtual->id, credenciais.senha, r.credencial);
+  if (sessaoAtual && sessaoAtual->usuarioId == r.chave && sessaoAtual->credencial == r.credencial) {
+    // The session's own credential, with a password it did not hold yet
+    // (one given to it by a change of the user's own password).
+    sessoes_.GuardarSenha(sessaoAtual->id, credenciais.senha);
     s = *sessaoAtual;
   } else {
-    s = sessoes_.Abrir(r.chave, credenciais.usuario, req.ip, credenciais.senha, &nova, r.credencial);
+    // A session of an older credential is not carried over to the new one:
+    // whoever else holds its id keeps nothing.
+    if (sessaoAtual) sessoes_.Encerrar(sessaoAtual->id);
+    s = sessoes_.Abrir(r.chave, credenciais.usuario, req.ip, credenciais.senha, r.credencial);
+    RegistrarConexao(credenciais.usuario, req.ip, s.id);
   }
   ctx.DefinirUsuario({r.chave, credenciais.usuario, req.ip, s.id});
-  if (nova) {
-    core::AddLog("O usuário %s (IP %s) conectou via rest (seção: %s).", credenciais.usuario, req.ip,
-                 core::EtiquetaSessao(s.id));
-  }
   chamada.usuario = ctx.Usuario();
   chamada.semLimite = r.controleTotal;
   return chamada.autenticado = true;
@@ -379,9 +385,17 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
     ctx.DefinirAvisoEfeitoExterno([this](core::db::Connection& conexao) {
       if (!chamadas_->IniciarEfeitoExterno(conexao)) conexao.ExigirNaoCancelada();
     });
-    ctx.DefinirEncerradorSessoes([this, &ctx](int usuario, const std::string& exceto) {
-      sessoes_.EncerrarSessoesDoUsuario(usuario, exceto,
-                                        exceto.empty() ? std::string() : CredencialGuardada(ctx, usuario));
+    ctx.DefinirEncerradorSessoes([this, &ctx](int usuario, const std::string& chaveAcesso) {
+      RenovarSessoes(ctx, usuario, chaveAcesso);
+    });
+    ctx.DefinirConferidorSenhaAtual([this, &ctx](const std::string& armazenado, const std::string& digest) {
+      const core::UsuarioServidor& chamador = ctx.Usuario();
+      const VerificadorLogin::Resultado r =
+          verificador_.ConferirSenhaAtual(chamador.Nome, chamador.IP, armazenado, digest);
+      if (r.resultado == ResultadoLogin::Limitado) {
+        throw core::TExcecoesWebService("%s", MensagemTentativasDemais(std::max<long long>(1, r.tentarApos.count())));
+      }
+      return r.resultado == ResultadoLogin::Valido;
     });
     try {
       return passo(ctx);
@@ -401,6 +415,21 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
   } catch (...) {
     return RespostaErro(500, kErroInterno);
   }
+}
+
+void DespachanteRest::RenovarSessoes(core::RequestContext& ctx, int usuario, const std::string& chaveAcesso) {
+  sessoes_.EncerrarSessoesDoUsuario(usuario);
+  const core::UsuarioServidor& chamador = ctx.Usuario();
+  if (chamador.Id != usuario || chamador.Sessao.empty()) return;
+  // The caller goes on as the new password's, in a session no one else
+  // holds; none when its password changed again meanwhile.
+  const std::string credencial = CredencialGravada(ctx, usuario, chaveAcesso);
+  if (credencial.empty()) return;
+  const Sessao s = sessoes_.Abrir(usuario, chamador.Nome, chamador.IP, std::nullopt, credencial);
+  RegistrarConexao(chamador.Nome, chamador.IP, s.id);
+  core::UsuarioServidor renovado = chamador;
+  renovado.Sessao = s.id;
+  ctx.DefinirUsuario(std::move(renovado));
 }
 
 AdmissaoHttp DespachanteRest::Admitir(RequisicaoHttp& req) {
@@ -467,7 +496,10 @@ RespostaHttp DespachanteRest::Processar(const RequisicaoHttp& req, const core::U
       // ordinary caller's call takes one within them.
       ctx.LiberarConexao();
     }
-    return Executar(req, caminho, ctx);
+    RespostaHttp executada = Executar(req, caminho, ctx);
+    // A change of the caller's own password gave it a fresh session.
+    chamada.usuario = ctx.Usuario();
+    return executada;
   });
 
   if (chamada.autenticado) {

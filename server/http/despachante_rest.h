@@ -101,6 +101,10 @@ class DespachanteRest {
   // `sessaoAtual`: the live session the credentials came with, if any.
   bool AutenticarSenha(const RequisicaoHttp& req, core::RequestContext& ctx, const CredenciaisBasic& credenciais,
                        const Sessao* sessaoAtual, Chamada& chamada);
+  // A user's password changed to the stored `chaveAcesso`: every session of
+  // the user ends, and a caller who is that user gets a fresh one of the new
+  // credential, which the reply's Pragma names.
+  void RenovarSessoes(core::RequestContext& ctx, int usuario, const std::string& chaveAcesso);
   Rota EncontrarRota(const RequisicaoHttp& req, std::string_view caminho) const;
   RespostaHttp Executar(const RequisicaoHttp& req, std::string_view caminho, core::RequestContext& ctx);
   // Runs the method on a module of its class; a lock conflict with another

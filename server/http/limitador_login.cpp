@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <shared_mutex>
 
 #include "core/log/server_log.h"
 #include "server/settings/configuracoes.h"
@@ -102,13 +104,22 @@ milliseconds LimitadorLogin::AtrasoDoUsuario(const std::string& usuario, Instant
 LimitadorLogin::Decisao LimitadorLogin::Consultar(const std::string& ip, const std::string& usuario,
                                                   bool jaEsperou) {
   const Instante agora = Agora();
-  std::lock_guard lock(mutex_);
+  const std::string ipUsuario = ChaveIPUsuario(ip, usuario);
+  {
+    // Most tries come from where no failure was counted: they only read.
+    std::shared_lock leitura(mutex_);
+    if ((ip.empty() || !porIP_.contains(ip)) && !porIPUsuario_.contains(ipUsuario) &&
+        (jaEsperou || !porUsuario_.contains(usuario))) {
+      return {};
+    }
+  }
+  std::unique_lock escrita(mutex_);
   if (!ip.empty()) {
     // The master user is not locked out through a shared address either.
     const Decisao porIP = Avaliar(porIP_, ip, RegraIP(usuario != limites_.usuarioMestre), agora);
     if (!porIP.permitido) return porIP;
   }
-  const Decisao par = Avaliar(porIPUsuario_, ChaveIPUsuario(ip, usuario), RegraUsuario(usuario), agora);
+  const Decisao par = Avaliar(porIPUsuario_, ipUsuario, RegraUsuario(usuario), agora);
   if (!par.permitido) return par;
   Decisao decisao;
   if (!jaEsperou) decisao.atraso = AtrasoDoUsuario(usuario, agora);
@@ -148,7 +159,7 @@ void LimitadorLogin::RegistrarFalha(const std::string& ip, const std::string& us
   bool bloqueouUsuario = false;
   bool bloqueouIP = false;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock escrita(mutex_);
     // Across addresses the name is only held back, never locked out.
     Contar(porUsuario_, usuario, {limites_.falhasLivresUsuario, 0, false}, agora);
     bloqueouUsuario = Contar(porIPUsuario_, ChaveIPUsuario(ip, usuario), RegraUsuario(usuario), agora);
@@ -165,7 +176,7 @@ void LimitadorLogin::RegistrarFalha(const std::string& ip, const std::string& us
 }
 
 void LimitadorLogin::RegistrarSucesso(const std::string& ip, const std::string& usuario) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock escrita(mutex_);
   porUsuario_.erase(usuario);
   porIPUsuario_.erase(ChaveIPUsuario(ip, usuario));
 }

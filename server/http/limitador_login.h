@@ -15,7 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -109,7 +109,9 @@ class LimitadorLogin {
 
   LimitesLogin limites_;
   Relogio relogio_;
-  std::mutex mutex_;
+  // Read by every try under a shared lock; written when a failure is
+  // counted, forgotten or expires.
+  std::shared_mutex mutex_;
   Mapa porUsuario_;    // every address together: delays only
   Mapa porIPUsuario_;  // one name from one address
   Mapa porIP_;

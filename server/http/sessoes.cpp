@@ -4,6 +4,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace kvt::server::http {
 namespace {
@@ -43,13 +44,10 @@ bool Sessoes::SenhaConfere(const Sessao& sessao, const std::string& senha) const
          sodium_memcmp(sessao.provaSenha.data(), prova.data(), prova.size()) == 0;
 }
 
-void Sessoes::TrocarSenha(const std::string& id, const std::string& senha, const std::string& credencial) {
+void Sessoes::GuardarSenha(const std::string& id, const std::string& senha) {
   std::string prova = ProvaSenha(senha);
   std::lock_guard lock(mutex_);
-  if (const auto it = porId_.find(id); it != porId_.end()) {
-    it->second.sessao.provaSenha = std::move(prova);
-    it->second.sessao.credencial = credencial;
-  }
+  if (const auto it = porId_.find(id); it != porId_.end()) it->second.sessao.provaSenha = std::move(prova);
 }
 
 std::chrono::steady_clock::time_point Sessoes::Agora() const {
@@ -62,9 +60,24 @@ std::string Sessoes::ChaveDono(int usuarioId, const std::string& nome, const std
 
 void Sessoes::Apagar(std::unordered_map<std::string, Entrada>::iterator it) {
   const Sessao& s = it->second.sessao;
-  const auto dono = porDono_.find(ChaveDono(s.usuarioId, s.usuarioNome, s.ip));
-  if (dono != porDono_.end() && dono->second == s.id) porDono_.erase(dono);
+  if (const auto dono = porDono_.find(ChaveDono(s.usuarioId, s.usuarioNome, s.ip)); dono != porDono_.end()) {
+    dono->second.erase(s.id);
+    if (dono->second.empty()) porDono_.erase(dono);
+  }
   porId_.erase(it);
+}
+
+void Sessoes::LimitarDono(const std::string& dono) {
+  const auto ids = porDono_.find(dono);
+  if (ids == porDono_.end() || ids->second.size() < kMaximoPorDono) return;
+  // The one never used by its id goes before any in use, the oldest first.
+  const auto ordem = [](const Entrada& e) { return std::pair(e.usadaPeloId, e.ultimoUso); };
+  auto sai = porId_.end();
+  for (const std::string& id : ids->second) {
+    const auto it = porId_.find(id);
+    if (it != porId_.end() && (sai == porId_.end() || ordem(it->second) < ordem(sai->second))) sai = it;
+  }
+  if (sai != porId_.end()) Apagar(sai);
 }
 
 void Sessoes::RemoverVencidas(std::chrono::steady_clock::time_point agora) {
@@ -94,32 +107,21 @@ std::optional<Sessao> Sessoes::Usar(const std::string& id) {
     return std::nullopt;
   }
   it->second.ultimoUso = agora;
+  it->second.usadaPeloId = true;
   return it->second.sessao;
 }
 
-Sessao Sessoes::Abrir(int usuarioId, const std::string& usuarioNome, const std::string& ip, const std::string& senha,
-                      bool* nova, const std::string& credencial) {
+Sessao Sessoes::Abrir(int usuarioId, const std::string& usuarioNome, const std::string& ip,
+                      const std::optional<std::string>& senha, const std::string& credencial) {
   const auto agora = Agora();
-  std::string prova = ProvaSenha(senha);
+  std::string prova = senha ? ProvaSenha(*senha) : std::string();
+  Sessao s{NovoIdSessao(), usuarioId, usuarioNome, ip, std::move(prova), credencial};
+  const std::string dono = ChaveDono(usuarioId, usuarioNome, ip);
   std::lock_guard lock(mutex_);
   RemoverVencidas(agora);
-  const std::string dono = ChaveDono(usuarioId, usuarioNome, ip);
-  if (const auto d = porDono_.find(dono); d != porDono_.end()) {
-    const auto it = porId_.find(d->second);
-    // A login checked against an older credential (it read the row before
-    // a change) gets a session of its own, which that change refuses.
-    if (it != porId_.end() && agora - it->second.ultimoUso < kTempoOcioso &&
-        it->second.sessao.credencial == credencial) {
-      it->second.ultimoUso = agora;
-      it->second.sessao.provaSenha = std::move(prova);
-      if (nova) *nova = false;
-      return it->second.sessao;
-    }
-  }
-  Sessao s{NovoIdSessao(), usuarioId, usuarioNome, ip, std::move(prova), credencial};
+  LimitarDono(dono);
   porId_[s.id] = Entrada{s, agora};
-  porDono_[dono] = s.id;
-  if (nova) *nova = true;
+  porDono_[dono].insert(s.id);
   return s;
 }
 
@@ -128,17 +130,12 @@ void Sessoes::Encerrar(const std::string& id) {
   if (const auto it = porId_.find(id); it != porId_.end()) Apagar(it);
 }
 
-std::size_t Sessoes::EncerrarSessoesDoUsuario(int usuarioId, const std::string& exceto,
-                                              const std::string& credencialMantida) {
+std::size_t Sessoes::EncerrarSessoesDoUsuario(int usuarioId) {
   std::lock_guard lock(mutex_);
   std::size_t encerradas = 0;
   for (auto it = porId_.begin(); it != porId_.end();) {
     auto proximo = std::next(it);
-    Sessao& sessao = it->second.sessao;
-    if (sessao.usuarioId == usuarioId && it->first == exceto) {
-      sessao.credencial = credencialMantida;
-      sessao.provaSenha.clear();
-    } else if (sessao.usuarioId == usuarioId) {
+    if (it->second.sessao.usuarioId == usuarioId) {
       Apagar(it);
       ++encerradas;
     }

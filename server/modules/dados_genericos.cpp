@@ -16,6 +16,7 @@
 #include "core/json/leitura_ordenada.h"
 #include "core/sql/lexico_sql.h"
 #include "core/system_tables/protecao_tabelas_acesso.h"
+#include "core/tables/alteracoes_tabelas.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/protecao_escrita.h"
 #include "core/tables/registro_tabelas.h"
@@ -122,14 +123,18 @@ SqlConferido PrepararConferido(core::RequestContext& ctx, std::string_view class
 
 // A command that names the tables of users or rights writes them, as far as
 // anyone can tell from outside: only those allowed to change them may run
-// it, and it may not take the built-in accounts away.
-void ConferirComandoTabelasAcesso(core::RequestContext& ctx, std::string_view sql,
-                                  core::GuardaContasInternas& contasInternas) {
+// it, and it may not take the built-in accounts away. Answers the tables
+// named, whose memories (the log-in's) are told once it committed.
+std::vector<std::string> ConferirComandoTabelasAcesso(core::RequestContext& ctx, std::string_view sql,
+                                                      core::GuardaContasInternas& contasInternas) {
+  std::vector<std::string> tabelas;
   for (const TokenSql& t : LerTokensSql(sql)) {
     if (!t.ENome() || !core::ETabelaAcesso(t.texto)) continue;
     core::ExigirDireitoTabelaAcesso(ctx, t.texto);
     contasInternas.Observar(t.texto);
+    tabelas.push_back(core::UpperAscii(core::TrimView(t.texto)));
   }
+  return tabelas;
 }
 
 // The text of a read is built in one buffer sized from the previous read's,
@@ -177,12 +182,13 @@ void ExecutarDados(core::RequestContext& ctx, std::string_view classeMetodo, std
   const SqlConferido conferido = PrepararConferido(ctx, classeMetodo, parametros);
   core::db::TransactionScope transacao(ctx.Conexao());
   core::GuardaContasInternas contasInternas(ctx);
-  ConferirComandoTabelasAcesso(ctx, conferido.sql.sql, contasInternas);
+  const std::vector<std::string> tabelasAcesso = ConferirComandoTabelasAcesso(ctx, conferido.sql.sql, contasInternas);
   ConferirInstrucaoCliente(ctx, instrucao, conferido.sql);
   core::ExecutarSqlPreparado(ctx, conferido.sql);
   AuditarInstrucaoCliente(ctx, instrucao, conferido.sql);
   contasInternas.Confirmar();
   transacao.Commit();
+  for (const std::string& tabela : tabelasAcesso) core::NotificarAlteracao(tabela);
 }
 
 rest::ResultadoRest GetDados(core::RequestContext& ctx, std::string_view classeMetodo, std::string_view parametrosJson,

@@ -84,21 +84,17 @@ TEST(CredenciaisTest, BasicHeadersAndSessionPragmas) {
   EXPECT_EQ(LerSessaoPragma("no-cache"), "");
 }
 
-TEST(SessoesTest, IdleSessionsEndAndLoginsFromTheSamePlaceShareOne) {
+TEST(SessoesTest, IdleSessionsEndAndEveryLogInHasItsOwn) {
   auto agora = std::chrono::steady_clock::now();
   Sessoes sessoes([&agora] { return agora; });
-  bool nova = false;
-  const Sessao a = sessoes.Abrir(5, "ana", "10.0.0.1", "senha", &nova);
-  EXPECT_TRUE(nova);
+  const Sessao a = sessoes.Abrir(5, "ana", "10.0.0.1", "senha");
   EXPECT_EQ(a.id.size(), 24u);
-  EXPECT_EQ(sessoes.Abrir(5, "ana", "10.0.0.1", "senha", &nova).id, a.id);
-  EXPECT_FALSE(nova);
-  EXPECT_NE(sessoes.Abrir(5, "ana", "10.0.0.2", "senha", &nova).id, a.id);
-  EXPECT_NE(sessoes.Abrir(6, "davi", "10.0.0.1", "senha", &nova).id, a.id);
-  // A login checked against another credential of the user (one that read
-  // the row before a change) shares nothing with the live session.
-  EXPECT_NE(sessoes.Abrir(5, "ana", "10.0.0.1", "senha", &nova, "outra credencial").id, a.id);
-  EXPECT_TRUE(nova);
+  // A second log-in of the same user, password and address (another
+  // program, or someone behind the same router) holds a session of its own.
+  const Sessao segunda = sessoes.Abrir(5, "ana", "10.0.0.1", "senha");
+  EXPECT_NE(segunda.id, a.id);
+  sessoes.Encerrar(segunda.id);
+  EXPECT_TRUE(sessoes.Usar(a.id));
 
   agora += Sessoes::kTempoOcioso - std::chrono::seconds(1);
   ASSERT_TRUE(sessoes.Usar(a.id));  // use restarts the idle time
@@ -106,12 +102,27 @@ TEST(SessoesTest, IdleSessionsEndAndLoginsFromTheSamePlaceShareOne) {
   ASSERT_TRUE(sessoes.Usar(a.id));
   agora += Sessoes::kTempoOcioso;
   EXPECT_FALSE(sessoes.Usar(a.id));
-  const Sessao b = sessoes.Abrir(5, "ana", "10.0.0.1", "senha", &nova);
-  EXPECT_TRUE(nova);
-  EXPECT_NE(b.id, a.id);
 }
 
-TEST(SessoesTest, APasswordChangeCanEndEveryOtherSessionOfTheUser) {
+// A client that sends its credentials without the id opens a session at
+// each request: they stay bounded per user and address, and the ones never
+// used by their id go before one in use.
+TEST(SessoesTest, LogInsThatNeverReturnTheIdKeepABoundedNumberOfSessions) {
+  auto agora = std::chrono::steady_clock::now();
+  Sessoes sessoes([&agora] { return agora; });
+  const Sessao usada = sessoes.Abrir(5, "ana", "10.0.0.1", "senha");
+  ASSERT_TRUE(sessoes.Usar(usada.id));
+  const Sessao deOutro = sessoes.Abrir(6, "davi", "10.0.0.1", "senha");
+  for (std::size_t i = 0; i < 3 * Sessoes::kMaximoPorDono; ++i) {
+    agora += std::chrono::milliseconds(1);
+    sessoes.Abrir(5, "ana", "10.0.0.1", "senha");
+  }
+  EXPECT_EQ(sessoes.Quantidade(), Sessoes::kMaximoPorDono + 1);
+  EXPECT_TRUE(sessoes.Usar(usada.id));
+  EXPECT_TRUE(sessoes.Usar(deOutro.id));
+}
+
+TEST(SessoesTest, APasswordChangeEndsEverySessionOfTheUser) {
   Sessoes sessoes;
   const Sessao propria = sessoes.Abrir(5, "ana", "10.0.0.1", "antiga");
   const Sessao outra = sessoes.Abrir(5, "ana", "10.0.0.2", "antiga");
@@ -119,20 +130,21 @@ TEST(SessoesTest, APasswordChangeCanEndEveryOtherSessionOfTheUser) {
   EXPECT_TRUE(sessoes.SenhaConfere(propria, "antiga"));
   EXPECT_FALSE(sessoes.SenhaConfere(propria, "nova"));
 
-  EXPECT_EQ(sessoes.EncerrarSessoesDoUsuario(5, propria.id, "credencial nova"), 1u);
+  EXPECT_EQ(sessoes.EncerrarSessoesDoUsuario(5), 2u);
+  EXPECT_FALSE(sessoes.Usar(propria.id));
   EXPECT_FALSE(sessoes.Usar(outra.id));
   EXPECT_TRUE(sessoes.Usar(deOutroUsuario.id));
-  // The kept session belongs to the new credential, and takes the old
-  // password beside its id no more.
-  const std::optional<Sessao> mantida = sessoes.Usar(propria.id);
-  ASSERT_TRUE(mantida);
-  EXPECT_EQ(mantida->credencial, "credencial nova");
-  EXPECT_FALSE(sessoes.SenhaConfere(*mantida, "antiga"));
-  // A login with the new password beside it makes it the session's.
-  sessoes.TrocarSenha(propria.id, "nova", "credencial nova");
-  EXPECT_TRUE(sessoes.SenhaConfere(*sessoes.Usar(propria.id), "nova"));
-  EXPECT_EQ(sessoes.EncerrarSessoesDoUsuario(5), 1u);
-  EXPECT_FALSE(sessoes.Usar(propria.id));
+
+  // The fresh session a change gives its caller holds no password: none
+  // sent beside its id passes until a log-in with it does.
+  const Sessao renovada = sessoes.Abrir(5, "ana", "10.0.0.1", std::nullopt, "credencial nova");
+  EXPECT_FALSE(sessoes.SenhaConfere(renovada, ""));
+  EXPECT_FALSE(sessoes.SenhaConfere(renovada, "antiga"));
+  sessoes.GuardarSenha(renovada.id, "nova");
+  const std::optional<Sessao> usada = sessoes.Usar(renovada.id);
+  ASSERT_TRUE(usada);
+  EXPECT_EQ(usada->credencial, "credencial nova");
+  EXPECT_TRUE(sessoes.SenhaConfere(*usada, "nova"));
 }
 
 }  // namespace

@@ -464,8 +464,12 @@ TEST_F(DespachanteRestTest, TheSessionIdStandsForTheLoginUntilTheUserChanges) {
   EXPECT_EQ(quem["ip"], "127.0.0.1");
   EXPECT_GT(quem["id"].get<int>(), 1);
   EXPECT_EQ(SessaoDe(r), id);
-  // Credentials sent again without the id find the same session.
-  EXPECT_EQ(SessaoDe(Chamar("GET", std::string(kModulo) + "Nada")), id);
+  // Credentials sent again without the id are another log-in, with a
+  // session of its own; the first goes on.
+  const std::string segunda = SessaoDe(Chamar("GET", std::string(kModulo) + "Nada"));
+  EXPECT_FALSE(segunda.empty());
+  EXPECT_NE(segunda, id);
+  EXPECT_EQ(outro.Enviar("GET", std::string(kModulo) + "Nada", comSessao).status, 200);
   EXPECT_EQ(ContarLinhasCom(LinhasDoLogDesde(antes),
                             "O usuário ana (IP 127.0.0.1) conectou via rest (seção: " + core::EtiquetaSessao(id) + ")."),
             1u);

@@ -86,21 +86,21 @@ class SessaoCredencialTest : public teste::TesteServidorReal {
 TEST_F(SessaoCredencialTest, SessionsOfTheOldPasswordAreRefusedOnceTheChangeAnswered) {
   struct Quem {
     const char* nome;
-    bool mestre;  // the master changes it; otherwise the user herself
+    bool mestre;            // the master changes it; otherwise the user herself
+    const char* origem;     // of the change; the racing logins come from 127.0.0.1
   };
-  for (const Quem quem : {Quem{"master", true}, Quem{"the user herself", false}}) {
+  for (const Quem quem : {Quem{"master", true, "127.0.0.1"}, Quem{"the user herself", false, "127.0.0.2"},
+                          Quem{"the user herself, from the logins' address", false, "127.0.0.1"}}) {
     SCOPED_TRACE(quem.nome);
     std::string atual = "senha-inicial";
     DefinirSenha(ana_, atual);
     for (int rodada = 0; rodada < kRodadasCredencial; ++rodada) {
       SCOPED_TRACE(rodada);
-      const std::string nova = std::string("senha-") + (quem.mestre ? "m" : "u") + std::to_string(rodada);
+      const std::string nova = std::string("senha-") + (quem.mestre ? "m" : "u") + quem.origem + std::to_string(rodada);
       std::vector<std::unique_ptr<ClienteTeste>> logins;
       for (int i = 0; i < kLoginsDaCorrida; ++i) logins.push_back(std::make_unique<ClienteTeste>(Porta()));
-      // The user's own change comes from another address, so that it keeps
-      // a session of its own and not the one the racing logins share.
       ClienteTeste mudanca(Porta());
-      if (!quem.mestre) mudanca.DefinirOrigem("127.0.0.2");
+      mudanca.DefinirOrigem(quem.origem);
       for (auto& c : logins) c->Conectar();
       mudanca.Conectar();
 
@@ -132,7 +132,7 @@ TEST_F(SessaoCredencialTest, SessionsOfTheOldPasswordAreRefusedOnceTheChangeAnsw
           EXPECT_EQ(StatusDaSessao(sessao), 401);
         }
       }
-      // The user's own change goes on in its session, as the new password's.
+      // The user's own change goes on in a fresh session, the new password's.
       if (!quem.mestre) {
         EXPECT_EQ(StatusDaSessao(teste::SessaoDe(respostaMudanca)), 200);
       }
@@ -141,8 +141,8 @@ TEST_F(SessaoCredencialTest, SessionsOfTheOldPasswordAreRefusedOnceTheChangeAnsw
   }
 }
 
-// The session a user's own change kept is the new password's: the old one
-// sent beside its id must pass a login again, and fails.
+// The fresh session a user's own change gives its caller is the new
+// password's: the old one sent beside its id must pass a login, and fails.
 TEST_F(SessaoCredencialTest, TheSessionAnOwnChangeKeepsTakesNoOldPasswordBesideIt) {
   DefinirSenha(ana_, "antiga");
   ClienteTeste cliente(Porta());
