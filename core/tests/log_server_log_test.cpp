@@ -253,7 +253,7 @@ TEST_F(ServerLogTest, ALinkPlantedAtTheDaysFileIsNotFollowed) {
   log_.Flush();
   const std::string report = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(report, ::testing::HasSubstr("LogWS_20240131.log: é um link simbólico"));
-  EXPECT_THAT(FileLines(fora), ::testing::ElementsAre("de outra pessoa"));
+  EXPECT_EQ(ReadFile(fora), "de outra pessoa\n");
 }
 
 TEST(ServerLogGlobalTest, AddLogGoesToTheProcessLog) {
