@@ -497,8 +497,7 @@ TEST_F(EventosNFeTest, AVoidedRangeIsKeptWithItsCompanyAndARefusedOneLeavesNothi
   EXPECT_EQ(Elemento(arquivo, "cStat"), "102");
 
   // A range holding an authorised number (241) and the same range again
-  // (563) are refused with the authority's reason, on one line; nothing is
-  // stored.
+  // (563) are refused with the authority's reason; nothing is stored.
   NotaAutorizada(950);
   struct Caso {
     const char* inicio;
@@ -515,7 +514,6 @@ TEST_F(EventosNFeTest, AVoidedRangeIsKeptWithItsCompanyAndARefusedOneLeavesNothi
         Chamar("UpdateInutilizarNumeracaoNFe", {empresa, justificativa, "55", "1", "26", caso.inicio, caso.fim});
     EXPECT_EQ(recusa.status, 500);
     EXPECT_NE(recusa.Erro().find(caso.motivo), std::string::npos) << recusa.Erro();
-    EXPECT_EQ(recusa.Erro().find_first_of("\r\n"), std::string::npos) << recusa.Erro();
   }
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TINUTILIZACAO_NUMERACAO_NFE"), 1);
   int arquivos = 0;

@@ -36,13 +36,13 @@ TWebServices::TWebServices(TKVTDFe& AOwner, TNotasFiscais& ANotasFiscais)
 void TWebServices::Falhar(const std::string& mensagem) {
   bool tratado = false;
   FKVTNFe.FazerLog("ERRO: " + mensagem, tratado);
-  throw EKVTNFeException(TKVTDFe::TextoDoErro(mensagem));
+  throw EKVTNFeException(mensagem);
 }
 
 void TWebServices::FalharIncerto(const std::string& mensagem, std::vector<std::string> chaves) {
   bool tratado = false;
   FKVTNFe.FazerLog("ERRO: " + mensagem, tratado);
-  throw EKVTNFeResultadoIncerto(TKVTDFe::TextoDoErro(mensagem), std::move(chaves));
+  throw EKVTNFeResultadoIncerto(mensagem, std::move(chaves));
 }
 
 bool TWebServices::Envia(int ALote, bool ASincrono, bool AZipado, const AoReceberRecibo& aoReceber) {

@@ -2,7 +2,6 @@
 
 #include "core/context/request_context.h"
 #include "core/text/ascii.h"
-#include "core/text/textos.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/services/component/configuracao_servidor_nfe.h"
 #include "nfe/services/component/gravacao_documento.h"
@@ -157,11 +156,9 @@ void TKVTDFe::GerarException(const std::string& Msg, const std::exception* E) {
   }
   bool tratado = false;
   FazerLog(texto.starts_with("ERRO: ") ? texto : "ERRO: " + texto, tratado);
-  if (dynamic_cast<const EKVTDFeResultadoIncerto*>(E) != nullptr) throw EKVTDFeResultadoIncerto(TextoDoErro(texto));
-  throw EKVTDFeException(TextoDoErro(texto));
+  if (dynamic_cast<const EKVTDFeResultadoIncerto*>(E) != nullptr) throw EKVTDFeResultadoIncerto(texto);
+  throw EKVTDFeException(texto);
 }
-
-std::string TKVTDFe::TextoDoErro(std::string_view texto) { return core::Trim(core::TextoEmUmaLinha(texto)); }
 
 void TKVTDFe::SetDANFE(TKVTNFeDANFEClass* ADANFE) {
   if (ADANFE != nullptr) throw EKVTNFeException("KVTDANFE.NFE deve ser do tipo TKVTNFe");

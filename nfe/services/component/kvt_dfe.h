@@ -123,12 +123,9 @@ class TKVTDFe {
                            const std::string& NomeArq = {}, const std::vector<std::string>* sReplyTo = nullptr);
 
   void FazerLog(const std::string& Msg, bool& Tratado);
-  // Logs "ERRO: " + the text (Msg, then CRLF and E's message) and raises it
-  // as TextoDoErro makes it; an uncertain outcome stays uncertain.
+  // Logs "ERRO: " + the text (Msg, then CRLF and E's message) and raises it;
+  // an uncertain outcome stays uncertain.
   [[noreturn]] void GerarException(const std::string& Msg, const std::exception* E = nullptr);
-  // The text an error raises with: a client shows it as it comes, so its
-  // line breaks are spaces and it ends in no space; the log keeps the lines.
-  static std::string TextoDoErro(std::string_view texto);
 
  private:
   TDFeSSL ssl_;

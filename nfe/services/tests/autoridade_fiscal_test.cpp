@@ -237,7 +237,7 @@ TEST_F(AutoridadeFiscal, TheFrameSignsTheRequestAndTheAuthorityVerifiesIt) {
         "<tpAmb>2</tpAmb></infInut></inutNFe>");
     ADD_FAILURE() << "sent";
   } catch (const EKVTDFeException& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("Erro ao assinar o pedido ")) << e.what();
+    EXPECT_TRUE(std::string(e.what()).starts_with("Erro ao assinar o pedido\r\n")) << e.what();
   }
   EXPECT_EQ(autoridade_.Pedidos().size(), antes);
 }

@@ -71,7 +71,7 @@ TEST_F(ServicosNFe, StatusAnswers107AndCanSetTheWaitBeforeTheResult) {
     ADD_FAILURE() << "no error";
   } catch (const EKVTDFeException& e) {
     EXPECT_TRUE(std::string(e.what()).starts_with(
-        "WebService Consulta Status serviço: - Inativo ou Inoperante tente novamente. "))
+        "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n"))
         << e.what();
   }
   EXPECT_EQ(status.Status(), stIdle);
@@ -141,7 +141,7 @@ TEST_F(ServicosNFe, RejectedBatchOrNoteIsAnErrorAndSafeToSendAgain) {
   } catch (const EKVTNFeResultadoIncerto& e) {
     ADD_FAILURE() << "uncertain: " << e.what();
   } catch (const EKVTNFeException& e) {
-    EXPECT_NE(std::string(e.what()).find("Nota(s) não confirmadas: 501->539-Rejeição"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("Nota(s) não confirmadas:\r\n501->539-Rejeição"), std::string::npos)
         << e.what();
   }
   EXPECT_EQ(nota.cStat(), 539);

@@ -284,7 +284,7 @@ TEST_F(Eventos, UncertainSendsAreConsultedNotRepeated) {
         } catch (const EKVTNFeResultadoIncerto& e) {
           ADD_FAILURE() << "uncertain: " << e.what();
         } catch (const EKVTNFeException& e) {
-          EXPECT_TRUE(Contem(e.what(), "Evento(s) não registrado(s): " + Lote().at(0).InfEvento.id)) << e.what();
+          EXPECT_TRUE(Contem(e.what(), "Evento(s) não registrado(s):\r\n" + Lote().at(0).InfEvento.id)) << e.what();
         }
         EXPECT_TRUE(Lote().at(0).RetInfEvento.XML.empty());
         break;

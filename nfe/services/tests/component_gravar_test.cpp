@@ -139,10 +139,8 @@ TEST_F(ComponenteGravar, AFailedWriteIsReportedAsAnErrorToSave) {
     componente_.Gravar("nota.xml", "<a/>", arquivo.string());
     FAIL() << "no error";
   } catch (const EKVTDFeException& e) {
-    // The client's text on one line; the log keeps the cause on its own.
-    EXPECT_TRUE(std::string(e.what()).starts_with("Erro ao salvar. ")) << e.what();
-    EXPECT_TRUE(logado.starts_with("ERRO: Erro ao salvar.\r\n")) << logado;
-    EXPECT_EQ(std::string(e.what()).find_first_of("\r\n"), std::string::npos) << e.what();
+    EXPECT_TRUE(std::string(e.what()).starts_with("Erro ao salvar.\r\n")) << e.what();
+    EXPECT_EQ(logado, "ERRO: " + std::string(e.what()));
   }
 }
 
@@ -160,7 +158,7 @@ TEST(ComponenteDFe, ErrorsAreLoggedOnceWithTheirPrefixAndAlwaysRaised) {
     componente.GerarException("Consulta", &incerto);
     FAIL() << "no error";
   } catch (const EKVTDFeResultadoIncerto& e) {
-    EXPECT_EQ(std::string(e.what()), "Consulta sem resposta");
+    EXPECT_EQ(std::string(e.what()), "Consulta\r\nsem resposta");
   }
   EXPECT_EQ(linhas, (std::vector<std::string>{"ERRO: falhou", "ERRO: já marcado", "ERRO: Consulta\r\nsem resposta"}));
 }

@@ -440,10 +440,10 @@ TEST_F(ComponenteNFe, WithdrawnServicesPointToDistribution) {
   };
   const Caso casos[] = {
       {"recipient query", [&] { nfe_.ConsultaNFeDest(kCNPJEmissor, inTodas, ieTodos, "0"); },
-       "Após 02/05/2017 o Web Service ConsultaNFeDest foi desativado pela SEFAZ. Favor utilizar o método "
+       "Após 02/05/2017 o Web Service ConsultaNFeDest foi desativado pela SEFAZ.\rFavor utilizar o método "
        "DistribuicaoDFe."},
       {"download", [&] { nfe_.Download(); },
-       "Após 02/05/2017 o Web Service DownloadNFe foi desativado pela SEFAZ. Favor utilizar o método "
+       "Após 02/05/2017 o Web Service DownloadNFe foi desativado pela SEFAZ.\rFavor utilizar o método "
        "DistribuicaoDFe."},
   };
   for (const Caso& caso : casos) {

@@ -184,7 +184,7 @@ TEST_F(FrameSoap, TheAnswerIsReadFromTheEnvelope) {
       {"no answer element",
        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
        "<outro/></soap:Body></soap:Envelope>",
-       true, "Erro ao obter resposta do webservice. <soap:Envelope"},
+       true, "Erro ao obter resposta do webservice.\r\n<soap:Envelope"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
