@@ -142,7 +142,8 @@ nfe::TRetInfEvento ResultadoDaResposta(std::string_view xml, std::string_view ch
 }  // namespace
 
 EventoConfirmado ConfirmarEventoDoCliente(core::RequestContext& ctx, int empresa, const std::string& chave,
-                                          const ProvaEvento& prova, nfe::TnfeTpEvento tipo, std::string_view resposta) {
+                                          const ProvaEvento& prova, nfe::TnfeTpEvento tipo,
+                                          std::string_view resposta) {
   const std::string cnpj = CNPJEmpresa(ctx, empresa);
   if (prova.autor != cnpj) {
     throw TExcecoesWebService("O autor do evento (CNPJ %s) não é a empresa da nota fiscal (CNPJ %s).",
@@ -207,8 +208,7 @@ void ExigirProtocoloEvento(std::string_view protocolo) {
 namespace {
 
 [[noreturn]] void RecusarEvento(const nfe::TRetInfEvento& resultado, const std::string& resposta) {
-  // One line: the authority's reason, then the reply it came in.
-  throw TExcecoesWebService("%s --XML-- %s", core::TextoEmUmaLinha(resultado.xMotivo), core::TextoEmUmaLinha(resposta));
+  throw TExcecoesWebService("%s\r\n--XML--\r\n%s", resultado.xMotivo, resposta);
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe:
 // moment, reason); else a REST error naming the field that differs.
 // Nothing is written. Answers what the authority holds.
 EventoConfirmado ConfirmarEventoDoCliente(core::RequestContext& ctx, int empresa, const std::string& chave,
-                                          const ProvaEvento& prova, nfe::TnfeTpEvento tipo, std::string_view resposta);
+                                          const ProvaEvento& prova, nfe::TnfeTpEvento tipo,
+                                          std::string_view resposta);
 
 // Whether two proofs are of the same signed event (the same digest): a
 // proof handed back again after its reply was lost.
@@ -91,7 +92,7 @@ void ExigirProtocoloEvento(std::string_view protocolo);
 // Sends the one event of the component's batch as a new batch of the
 // invoice `chaveNota` and answers its result when the authority
 // registered it. A refusal the authority answered is the REST error of
-// its reason, " --XML-- " and the reply document, all on one line; an outcome
+// its reason, CR LF, "--XML--", CR LF and the reply document; an outcome
 // the component could not tell (the event may be registered) and any
 // failure before an answer raise as they come.
 const nfe::TRetInfEvento& EnviarEventoDaNota(core::RequestContext& ctx, nfe::TKVTNFe& componente, int chaveNota);

@@ -317,17 +317,15 @@ struct Resultado {
   std::unique_ptr<nfe::TKVTNFe> adotada;
 };
 
-// The "Envio NFe" text of a batch that ended without an authorised note,
-// on one line: the authority's items apart by "; ", its own texts with
-// any line break made a space.
+// The "Envio NFe" text of a batch that ended without an authorised note.
 std::string TextoRetorno(nfe::TKVTNFe& componente) {
   nfe::TNFeRetRecepcao& r = componente.WebServices().Retorno();
   return core::Format(
-      "Envio NFe: tpAmb: %s; verAplic: %s; cStat: %s; cUF: %s; xMotivo: %s; cMsg: %s; xMsg: %s; Recibo: %s; "
-      "Protocolo: %s",
+      "Envio NFe\r\ntpAmb: %s\r\nverAplic: %s\r\ncStat: %s\r\ncUF: %s\r\nxMotivo: %s\r\ncMsg: %s\r\nxMsg: %s\r\n"
+      "Recibo: %s\r\nProtocolo: %s",
       std::to_string(componente.Configuracoes().WebServices().AmbienteCodigo()), r.verAplic(),
-      std::to_string(r.cStat()), std::to_string(r.cUF()), core::TextoEmUmaLinha(r.xMotivo()), std::to_string(r.cMsg()),
-      core::TextoEmUmaLinha(r.xMsg()), r.Recibo(), r.Protocolo());
+      std::to_string(r.cStat()), std::to_string(r.cUF()), r.xMotivo(), std::to_string(r.cMsg()), r.xMsg(), r.Recibo(),
+      r.Protocolo());
 }
 
 // Sends the component's one document as batch `lote`, the receipt
@@ -451,7 +449,7 @@ Resultado ResolverDuplicidade(core::RequestContext& ctx, nfe::TKVTNFe& component
   }
   recusa.mensagem = core::Format(
       "A SEFAZ já tem o número %d da série %d sob a chave %s, que não é a desta nota fiscal; a NF-e enviada tem a "
-      "chave %s. %s",
+      "chave %s.\r\n%s",
       n.numero, n.serie, mantida, enviada.NumID(), recusa.mensagem);
   return recusa;
 }
@@ -524,16 +522,14 @@ std::string TransmitirNFe(core::RequestContext& ctx, int chave) {
       const nfe::TProcNFe& proc = documento.NFe.procNFe;
       throw core::TExcecoesWebService("%s", TextoDenegada(n.numero, n.chaveAcesso, proc.cStat, proc.xMotivo));
     }
-    case Desfecho::Recusada:
-      EncerrarTentativa(ctx, chave, true);
-      throw core::TExcecoesWebService("%s", core::TextoEmUmaLinha(r.mensagem));
+    case Desfecho::Recusada: EncerrarTentativa(ctx, chave, true); throw core::TExcecoesWebService("%s", r.mensagem);
     case Desfecho::Pendente: break;
   }
   EncerrarTentativa(ctx, chave, false);
   throw core::TExcecoesWebService(
       "A nota fiscal nº %d ficou pendente: o resultado do envio da NF-e %s não é conhecido. Transmita-a de novo "
-      "para consultar a SEFAZ; ela não será gerada de novo.%s",
-      n.numero, n.chaveAcesso, r.mensagem.empty() ? "" : " " + core::TextoEmUmaLinha(r.mensagem));
+      "para consultar a SEFAZ; ela não será gerada de novo.\r\n%s",
+      n.numero, n.chaveAcesso, r.mensagem);
 }
 
 NFeMontada PrepararNFe(core::RequestContext& ctx, nfe::TKVTNFe& componente, int chave) {

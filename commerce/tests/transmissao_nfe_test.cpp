@@ -193,7 +193,6 @@ class TransmissaoNFeTest : public EmissaoNFeTeste {
   std::string ExpectPendente(const RespostaRest& r, int nota) {
     EXPECT_EQ(r.status, 500);
     EXPECT_NE(r.Erro().find("ficou pendente"), std::string::npos) << r.Erro();
-    EXPECT_EQ(r.Erro().find_first_of("\r\n"), std::string::npos) << r.Erro();
     EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
     EXPECT_EQ(Flag("LASSINADA", nota), 1);
     const std::string chave = Texto("TCHAVE_ACESSO", nota);
@@ -343,7 +342,6 @@ TEST_F(TransmissaoNFeTest, ARefusalLeavesTheInvoiceOpenWithTheAuthoritysReasons)
   EXPECT_EQ(r.status, 500);
   EXPECT_EQ(r.Erro().find("Exception"), std::string::npos) << r.Erro();
   EXPECT_NE(r.Erro().find("539-Rejeição"), std::string::npos) << r.Erro();
-  EXPECT_EQ(r.Erro().find_first_of("\r\n"), std::string::npos) << r.Erro();
   EXPECT_EQ(Flag("LTRANSMITIDA", nota), 0);
   EXPECT_EQ(Flag("LASSINADA", nota), 0);
   EXPECT_EQ(Texto("TCHAVE_ACESSO", nota), "");
