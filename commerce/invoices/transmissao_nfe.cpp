@@ -187,9 +187,10 @@ void AssinarEConferir(nfe::TKVTNFe& componente) {
     throw core::TExcecoesWebService("%s", MensagemValidacao(notas[0].ErroValidacao()));
   }
   std::string erros;
-  // One note: its line, without the list's line break.
-  if (!notas.VerificarAssinatura(erros)) throw core::TExcecoesWebService("%s", core::Trim(erros));
-  if (!notas.ValidarRegrasdeNegocios(erros)) throw core::TExcecoesWebService("%s", erros);
+  // One note: its line of sentences, without the list's line break.
+  if (!notas.VerificarAssinatura(erros))
+    throw core::TExcecoesWebService("%s", core::TextoEmUmaLinha(core::Trim(erros)));
+  if (!notas.ValidarRegrasdeNegocios(erros)) throw core::TExcecoesWebService("%s", core::Trim(erros));
 }
 
 // A stored document back in the component, as it was signed.

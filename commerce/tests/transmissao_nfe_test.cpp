@@ -927,8 +927,8 @@ TEST_F(TransmissaoNFeTest, AClientsNoteIsStoredAsItsVerifiedElementWithTheAuthor
        xml.substr(0, iniNota) + "<!-- " + falsa + " -->" + xml.substr(iniNota),
        naoConfere + "O documento traz um comentário, que um documento fiscal não aceita"},
       {"an Object in the signature", Trocar(xml, "</Signature>", objeto + "</Signature>"),
-       naoConfere +
-           "O elemento Signature da assinatura traz o elemento Object, e só aceita SignedInfo, SignatureValue e KeyInfo"},
+       naoConfere + "O elemento Signature da assinatura traz o elemento Object, e só aceita SignedInfo, SignatureValue "
+                    "e KeyInfo"},
       {"the authority's moment rewritten", Trocar(xml, "<dhRecbto>" + recebido, "<dhRecbto>2020-01-01T10:00:00-03:00"),
        "A SEFAZ não confirma a autorização da chave " + chave +
            ": o campo dhRecbto do protocolo enviado traz 01/01/2020 10:00:00-03:00, e a SEFAZ responde "},
@@ -1039,6 +1039,36 @@ TEST_F(TransmissaoNFeTest, AForeignCustomersNoteFollowsTheRulesOfAbroadAndARefus
     EXPECT_NE(xml.find(trecho), std::string::npos) << trecho << "\n" << xml;
   }
   EXPECT_EQ(Flag("LTRANSMITIDA", completa), 1);
+}
+
+// A note that breaks two of the authority's rules never leaves: the client,
+// master or ordinary user, reads one line naming the note and both rules,
+// each a sentence with its code and the authority's text, and nothing is
+// kept.
+TEST_F(TransmissaoNFeTest, ANoteBreakingTwoRulesIsRefusedInOneLineNamingBoth) {
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  struct CasoRegras {
+    const char* quem;
+    kvt::teste::ClienteRest& cliente;
+    int numero;
+  };
+  for (const CasoRegras& caso : {CasoRegras{"master", rest(), 611}, CasoRegras{"ordinary user", comum, 612}}) {
+    // The emitter's registration with a wrong check digit (209) and a
+    // recipient's CNPJ with a wrong check digit (208): both pass the schema.
+    const int nota = NotaEmissao(caso.numero, 1, {{"TEMIT_IE", "110042490115"}, {"TDEST_CPF_CNPJ", "11222333000182"}});
+    const RespostaRest r = caso.cliente.Chamar(kModuloNFe, "UpdateTransmitirNotaFiscal", {std::to_string(nota)});
+    EXPECT_EQ(r.status, 500) << caso.quem;
+    const std::string erro = r.Erro();
+    EXPECT_TRUE(erro.starts_with("Erro(s) nas Regras de negócios da nota " + std::to_string(caso.numero) + ": "))
+        << caso.quem << ": " << erro;
+    for (const char* frase :
+         {" 209-Rejeição: IE do emitente inválida.", " 208-Rejeição: CNPJ do destinatário inválido."}) {
+      EXPECT_NE(erro.find(frase), std::string::npos) << caso.quem << ": " << frase << " in " << erro;
+    }
+    EXPECT_TRUE(erro.ends_with(".")) << caso.quem << ": " << erro;
+    EXPECT_EQ(erro.find_first_of("\r\n"), std::string::npos) << caso.quem << ": " << erro;
+    ExpectNadaGravado(nota, "");
+  }
 }
 
 // The destination follows the emitter's and the recipient's states: the

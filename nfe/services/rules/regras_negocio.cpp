@@ -5,24 +5,26 @@
 namespace kvt::nfe {
 
 void ErrosRegras::Adicionar(std::string_view mensagem) {
+  // A text the authority ends in a space has its full stop after the
+  // words; a few texts end in their own full stop already.
+  while (mensagem.ends_with(' ')) mensagem.remove_suffix(1);
+  if (!texto_.empty()) texto_ += ' ';
   texto_ += mensagem;
-  texto_ += "\r\n";
+  if (!mensagem.ends_with('.')) texto_ += '.';
 }
 
 void ErrosRegras::AdicionarNaPosicao(std::string_view mensagem, int posicao) {
+  if (!texto_.empty()) texto_ += ' ';
   texto_ += mensagem;
   texto_ += std::to_string(posicao);
-  texto_ += "]\r\n";
+  texto_ += "].";
 }
 
 bool RegraAplicaAoModelo(EscopoRegra escopo, int modelo) {
   switch (escopo) {
-    case EscopoRegra::Todos:
-      return true;
-    case EscopoRegra::NFe:
-      return modelo == 55;
-    case EscopoRegra::NFCe:
-      return modelo == 65;
+    case EscopoRegra::Todos: return true;
+    case EscopoRegra::NFe: return modelo == 55;
+    case EscopoRegra::NFCe: return modelo == 65;
   }
   return false;
 }
@@ -45,7 +47,7 @@ std::string ValidarRegrasdeNegocios(const TNFe& NFe, const TConfiguracoesNFe& co
   ValidarRegrasDocumento(contexto, erros);
   ValidarRegrasItensTotaisPagamentos(contexto, erros);
   if (erros.Vazio()) return {};
-  return "Erro(s) nas Regras de negócios da nota: " + std::to_string(NFe.Ide.nNF) + "\r\n" + erros.Texto();
+  return "Erro(s) nas Regras de negócios da nota " + std::to_string(NFe.Ide.nNF) + ": " + erros.Texto();
 }
 
 }  // namespace kvt::nfe

@@ -3,7 +3,7 @@
 // a note that would certainly be refused is caught here with the
 // authority's own code and wording. Every rule is a row: where it applies,
 // its message exactly as the authority writes it, and when a note breaks
-// it. Bad data never raises; it becomes lines of the error text.
+// it. Bad data never raises; it becomes sentences of the error text.
 
 #include <span>
 #include <string>
@@ -20,12 +20,12 @@ class TConfiguracoesNFe;
 // What one run reads besides the note: the settings and its clock.
 struct ContextoRegras {
   const TNFe& NFe;
-  int UFCodigo;                   // the state whose authority receives the note
-  TnfeTipoAmbiente Ambiente;      // the environment of the web services
-  TnfeTipoEmissao FormaEmissao;   // the emission form in use
-  core::DateTime L;               // reception limit: the run's clock + 300 s, taken once
-  double Versao;                  // infNFe.Versao
-  int Modelo;                     // Ide.modelo: 55, 65 or another
+  int UFCodigo;                  // the state whose authority receives the note
+  TnfeTipoAmbiente Ambiente;     // the environment of the web services
+  TnfeTipoEmissao FormaEmissao;  // the emission form in use
+  core::DateTime L;              // reception limit: the run's clock + 300 s, taken once
+  double Versao;                 // infNFe.Versao
+  int Modelo;                    // Ide.modelo: 55, 65 or another
 };
 
 // Which notes a rule applies to: every model, NF-e (55) only, NFC-e (65) only.
@@ -37,13 +37,15 @@ struct Regra {
   bool (*Quebrada)(const ContextoRegras&);
 };
 
-// The lines of the broken rules, in the order they broke.
+// The broken rules as one line of sentences, in the order they broke: a
+// client shows the text as it comes, so no line break divides it.
 class ErrosRegras {
  public:
-  // The message followed by CR LF.
+  // The message as a sentence: after a space when others came before,
+  // ending in a full stop.
   void Adicionar(std::string_view mensagem);
   // A message ending in "[nItem:" followed by the element's position
-  // (0-based), "]" and CR LF.
+  // (0-based) and "]", as a sentence.
   void AdicionarNaPosicao(std::string_view mensagem, int posicao);
   bool Vazio() const { return texto_.empty(); }
   const std::string& Texto() const { return texto_; }
@@ -58,8 +60,8 @@ bool RegraAplicaAoModelo(EscopoRegra escopo, int modelo);
 void AplicarRegras(std::span<const Regra> regras, const ContextoRegras& contexto, ErrosRegras& erros);
 
 // The whole check of one note at the clock `agora`: empty when no rule
-// broke, else "Erro(s) nas Regras de negócios da nota: " + nNF, CR LF and
-// one line per broken rule.
+// broke, else "Erro(s) nas Regras de negócios da nota " + nNF + ": " and
+// one sentence per broken rule, all on one line.
 std::string ValidarRegrasdeNegocios(const TNFe& NFe, const TConfiguracoesNFe& configuracoes, core::DateTime agora);
 
 // The document-level rules and those of the authorised downloaders.

@@ -140,11 +140,20 @@ const std::map<std::string, std::string> kMensagens = {
     {"323", "323-Rejeição: CNPJ autorizado para download inválido"},
 };
 
-// The whole error text a run must give for these rules of note 123.
+// A rule's text as the sentence the error text gives it: its trailing
+// space dropped, a full stop closing it unless it has its own.
+std::string Frase(const std::string& codigo) {
+  std::string mensagem = kMensagens.at(codigo);
+  while (mensagem.ends_with(' ')) mensagem.pop_back();
+  return mensagem.ends_with('.') ? mensagem : mensagem + ".";
+}
+
+// The whole error text a run must give for these rules of note 123: one
+// line, one sentence per rule.
 std::string TextoEsperado(const std::vector<std::string>& codigos) {
   if (codigos.empty()) return {};
-  std::string texto = "Erro(s) nas Regras de negócios da nota: 123\r\n";
-  for (const std::string& codigo : codigos) texto += kMensagens.at(codigo) + "\r\n";
+  std::string texto = "Erro(s) nas Regras de negócios da nota 123:";
+  for (const std::string& codigo : codigos) texto += " " + Frase(codigo);
   return texto;
 }
 
@@ -176,16 +185,15 @@ TEST(RegrasDocumento, TheNoteWithoutBreaksPassesForBothModels) {
   }
 }
 
-TEST(RegrasDocumento, HeaderCarriesTheNoteNumberAndEveryLineEndsInCrLf) {
+TEST(RegrasDocumento, OneLineNamesTheNoteAndGivesEachBrokenRuleAsASentence) {
   Configuracoes c;
   TNFe nfe = NotaSemQuebras(55, kAgora);
   ASSERT_EQ(nfe.Ide.nNF, 123);
   nfe.Emit.IE = "";
   nfe.Dest.xNome = "";
   EXPECT_EQ(ValidarRegrasdeNegocios(nfe, c.conf, kAgora),
-            "Erro(s) nas Regras de negócios da nota: 123\r\n"
-            "229-Rejeição: IE do emitente não informada\r\n"
-            "724-Rejeição: NF-e sem o nome do destinatário\r\n");
+            "Erro(s) nas Regras de negócios da nota 123: 229-Rejeição: IE do emitente não informada. "
+            "724-Rejeição: NF-e sem o nome do destinatário.");
 }
 
 // Each field the key is made of, changed after the key was composed.
@@ -582,10 +590,10 @@ TEST(RegrasDocumento, ConsumerNoteWithoutPaymentGroup) {
   Configuracoes c;
   TNFe nfe = NotaSemQuebras(65, kAgora);
   nfe.pag.Items.clear();
-  EXPECT_NE(ValidarRegrasdeNegocios(nfe, c.conf, kAgora).find(kMensagens.at("769c") + "\r\n"), std::string::npos);
+  EXPECT_NE(ValidarRegrasdeNegocios(nfe, c.conf, kAgora).find(Frase("769c")), std::string::npos);
   TNFe nfe55 = NotaSemQuebras(55, kAgora);
   nfe55.pag.Items.clear();
-  EXPECT_NE(ValidarRegrasdeNegocios(nfe55, c.conf, kAgora).find(kMensagens.at("769n") + "\r\n"), std::string::npos);
+  EXPECT_NE(ValidarRegrasdeNegocios(nfe55, c.conf, kAgora).find(Frase("769n")), std::string::npos);
 }
 
 TEST(RegrasDocumento, NFeRules) {

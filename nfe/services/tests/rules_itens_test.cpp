@@ -29,7 +29,7 @@ const DateTime kAgoraDosItens = DateTime::FromDate(2026, 12, 14) + 10 * DateTime
 
 Currency C(double v) { return Currency(v); }
 
-// The lines the item, total and payment rules give for `nfe`.
+// The sentences the item, total and payment rules give for `nfe`.
 std::string Regras(const TNFe& nfe) {
   const ContextoRegras contexto{
       nfe, 35, nfe.Ide.tpAmb, teNormal, kAgoraDosItens + 300 * DateTime::kSecond, nfe.infNFe.Versao(), nfe.Ide.modelo};
@@ -38,9 +38,13 @@ std::string Regras(const TNFe& nfe) {
   return erros.Texto();
 }
 
-std::string Linhas(const std::vector<std::string>& linhas) {
+// One sentence per rule's text, a full stop closing those without one.
+std::string Frases(const std::vector<std::string>& mensagens) {
   std::string texto;
-  for (const std::string& l : linhas) texto += l + "\r\n";
+  for (const std::string& m : mensagens) {
+    if (!texto.empty()) texto += " ";
+    texto += m.ends_with('.') ? m : m + ".";
+  }
   return texto;
 }
 
@@ -407,7 +411,7 @@ TEST(RegrasItensTotais, EachRuleBrokenAloneGivesItsLine) {
   for (const CasoItens& caso : casos) {
     TNFe nfe = NotaSemQuebras(caso.modelo, kAgoraDosItens);
     caso.mudar(nfe);
-    EXPECT_EQ(Regras(nfe), Linhas(caso.linhas)) << caso.nome << " (model " << caso.modelo << ")";
+    EXPECT_EQ(Regras(nfe), Frases(caso.linhas)) << caso.nome << " (model " << caso.modelo << ")";
   }
 }
 
@@ -532,7 +536,7 @@ TEST(RegrasItensTotais, ItemMessagesCarryTheZeroBasedPosition) {
   Prod(nfe, 1).cEAN = "";
   Prod(nfe, 1).cEANTrib = "SEM GTIN";
   Prod(nfe, 2).CNPJFab = "11222333000180";
-  EXPECT_EQ(Regras(nfe), Linhas({"889-Rejeição: Obrigatória a informação do GTIN para o produto [nItem:1]",
+  EXPECT_EQ(Regras(nfe), Frases({"889-Rejeição: Obrigatória a informação do GTIN para o produto [nItem:1]",
                                  "489-Rejeição: CNPJFab informado inválido (DV ou zeros)"}));
 }
 
@@ -541,7 +545,7 @@ TEST(RegrasItensTotais, AnImportItemInAnNFCeBreaksItsRulesAndLeavesTheTotalUnche
   Prod(nfe).CFOP = "3102";
   Tot(nfe).vNF += C(1);
   nfe.pag[0].vPag = Tot(nfe).vNF;
-  EXPECT_EQ(Regras(nfe), Linhas({"725-Rejeição: NFC-e com CFOP inválido", "743-Rejeição: NFC-e com grupo do II"}));
+  EXPECT_EQ(Regras(nfe), Frases({"725-Rejeição: NFC-e com CFOP inválido", "743-Rejeição: NFC-e com grupo do II"}));
 }
 
 TEST(RegrasItensTotais, DirectBillingLeavesTheSubstitutionOutOfTheTotal) {
@@ -552,21 +556,22 @@ TEST(RegrasItensTotais, DirectBillingLeavesTheSubstitutionOutOfTheTotal) {
   EXPECT_EQ(Regras(nfe), "");
   Prod(nfe).veicProd.tpOP = toFaturamentoDireto;
   EXPECT_EQ(Regras(nfe),
-            Linhas({"610-Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF."}));
+            Frases({"610-Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF."}));
   Tot(nfe).vNF = C(10);
   nfe.pag[0].vPag = C(10);
   EXPECT_EQ(Regras(nfe), "");
 }
 
-TEST(RegrasItensTotais, TheWholeRunHeadsTheLinesWithTheNoteNumber) {
+TEST(RegrasItensTotais, TheWholeRunHeadsTheSentencesWithTheNoteNumber) {
   TNFe nfe = NotaSemQuebras(55, kAgoraDosItens);
   Tot(nfe).vBC += C(1);
   TConfiguracoesNFe configuracoes;
   configuracoes.WebServices().SetUF("SP");
   configuracoes.WebServices().SetAmbiente(nfe.Ide.tpAmb);
   const std::string texto = ValidarRegrasdeNegocios(nfe, configuracoes, kAgoraDosItens);
-  EXPECT_TRUE(texto.starts_with("Erro(s) nas Regras de negócios da nota: 123\r\n")) << texto;
-  EXPECT_TRUE(texto.ends_with("\r\n531-Rejeição: Total da BC ICMS difere do somatório dos itens\r\n")) << texto;
+  EXPECT_EQ(texto,
+            "Erro(s) nas Regras de negócios da nota 123: 531-Rejeição: Total da BC ICMS difere do somatório dos "
+            "itens.");
 }
 
 TEST(RegrasItensTotais, ASumBeyondTheMoneysRangeRaisesInsteadOfWrapping) {
