@@ -146,9 +146,12 @@ bool TdmServerComissao::UpdateFecharComissao(int empresa, int funcionario, int c
   g.ParamByName("TIPO_COMISSAO").SetInteger(tipoComissao);
   const int grupoConta = core::ObterInteiroClasseMetodo(ctx, "TBD_ComissoesCargos.SQLGrupoConta", &g);
   const core::DateTime agora = ctx.Agora();
-  if (TdmServerFinanceiro(ctx).LancarNovaConta(empresa, kContaPagar, core::tdComissao, chave, valorComissao,
-                                               funcionario, grupoConta, TipoPagamentoComissao(ctx, empresa), 0,
-                                               agora.DatePart().Serial()) == 0) {
+  // The closing's row, written below, is held by the employee's lock: its
+  // posting neither locks it nor looks for it.
+  if (TdmServerFinanceiro(ctx)
+          .ComDocumentoOrigemTravado(core::tdComissao, chave)
+          .LancarNovaConta(empresa, kContaPagar, core::tdComissao, chave, valorComissao, funcionario, grupoConta,
+                           TipoPagamentoComissao(ctx, empresa), 0, agora.DatePart().Serial()) == 0) {
     throw core::TExcecoesWebService("Fechamento de comissão não realizado.");
   }
 

@@ -1,11 +1,15 @@
 #include "finance/conditions/condicao_documento.h"
 
+#include <cmath>
+
 #include "core/context/request_context.h"
+#include "core/params/parametros.h"
 #include "core/params/parametros_sql.h"
 #include "core/sql/montagem_sql.h"
 #include "core/tables/documentos_fechados.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/registro_tabelas.h"
+#include "core/tables/sql_nomeado.h"
 #include "finance/conditions/condicoes_pagamento.h"
 #include "finance/posting/documentos_lancados.h"
 
@@ -68,6 +72,21 @@ void ExigirCondicaoDocumento(core::RequestContext& ctx, int chave) {
   if (chave == 0) return;
   core::ExigirRegistro(ctx, TBD_CondicaoPagamentoDocumento::kTabela, chave,
                        "Condição de pagamento do documento %d não encontrada.");
+}
+
+void AjustarCondicaoAoValor(core::RequestContext& ctx, int chave, double valor) {
+  core::Parametros p;
+  p.ParamByName("COND_PAGAMENTO_DOC").SetInteger(chave);
+  const core::db::RowSet totais = ctx.Conexao().Query(
+      "SELECT C.NVALORTOTAL, (SELECT SUM(P.NVALOR) FROM TPARCELAS_COND_PAGAMENTO_DOC P"
+      " WHERE P.NCHCOND_PAGAMENTO_DOC = C.CHAVE) FROM TCONDICAO_PAGAMENTO_DOCUMENTO C WHERE C.CHAVE = :COND_PAGAMENTO_DOC",
+      &p);
+  const auto difere = [&](std::size_t coluna) {
+    return totais.IsNull(0, coluna) || std::fabs(totais.GetValue(0, coluna).AsReal() - valor) > 0.009;
+  };
+  if (!totais.IsEmpty() && !difere(0) && !difere(1)) return;
+  p.ParamByName("VALOR").SetReal(valor);
+  core::ExecutarClasseMetodo(ctx, "TBD_CondicaoPagamentoDocumento.SQLRecalcularCondicaoParcelas", &p);
 }
 
 std::string TBD_CondicaoPagamentoDocumento::SQLDadosCondicaoDocParcelas() {

@@ -83,6 +83,13 @@ class TBD_CondicaoPagamentoDocumento : public core::TBaseTabelasBD {
 // do documento %d não encontrada." otherwise.
 void ExigirCondicaoDocumento(core::RequestContext& ctx, int chave);
 
+// A posting of a document of `valor` through the condition `chave`, under
+// the document's lock: its instalments are recomputed to add up to the
+// value when they do not, or when the condition's own total does not, so
+// that the accounts are for the figure the document has, whatever a client
+// wrote into the instalments before the posting.
+void AjustarCondicaoAoValor(core::RequestContext& ctx, int chave, double valor);
+
 class TBD_ParcelasCondicaoPagamentoDoc : public core::TBaseTabelasBD {
  public:
   static constexpr const char* kNome = "TBD_ParcelasCondicaoPagamentoDoc";

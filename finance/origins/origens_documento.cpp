@@ -4,6 +4,7 @@
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/params/parametros.h"
 #include "core/tables/colunas_estado.h"
 #include "core/tables/documentos_fechados.h"
 #include "finance/accounts/textos_financeiro.h"
@@ -24,6 +25,7 @@ void FecharLinhasLancadas(int origem, const ManipuladorOrigem& m) {
 void RegistroOrigens::Registrar(int origem, ManipuladorOrigem manipulador) {
   if (origem < 0) return;
   if (manipulador.tabela && !manipulador.Travar) manipulador.Travar = TravarLinhaDoDocumento(manipulador.tabela);
+  if (manipulador.tabela && !manipulador.Existe) manipulador.Existe = LinhaDoDocumentoExiste(manipulador.tabela);
   FecharLinhasLancadas(origem, manipulador);
   if (manipuladores_.size() <= static_cast<std::size_t>(origem)) manipuladores_.resize(origem + 1);
   manipuladores_[origem] = std::move(manipulador);
@@ -51,6 +53,14 @@ void ExigirDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int doc
 std::function<void(core::RequestContext&, int documento)> TravarLinhaDoDocumento(const char* tabela) {
   return [tabela](core::RequestContext& ctx, int documento) {
     core::db::TravarLinha(ctx.Conexao(), tabela, "CHAVE", documento);
+  };
+}
+
+std::function<bool(core::RequestContext&, int documento)> LinhaDoDocumentoExiste(const char* tabela) {
+  return [tabela](core::RequestContext& ctx, int documento) {
+    core::Parametros p;
+    p.ParamByName("CHAVE").SetInteger(documento);
+    return !ctx.Conexao().Query(std::string("SELECT 1 FROM ") + tabela + " WHERE CHAVE = :CHAVE", &p).IsEmpty();
   };
 }
 

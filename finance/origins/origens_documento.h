@@ -54,7 +54,9 @@ struct ManipuladorOrigem {
   // The parent document of a nested one (a package expense's package).
   std::function<std::optional<DocumentoOrigem>(core::RequestContext&, int documento)> DocumentoPai;
   // Whether the document still exists: undoing the posting of a document
-  // that vanished only deletes its accounts. Left empty, it exists.
+  // that vanished only deletes its accounts, and a posting of one deleted
+  // while it waited for the lock is refused. Left empty, it is its row of
+  // `tabela`, or, for a kind with no row, it exists.
   std::function<bool(core::RequestContext&, int documento)> Existe;
   // The company the document belongs to, for conditions agreed in advance.
   std::function<int(core::RequestContext&, int documento)> Empresa;
@@ -148,6 +150,8 @@ void ExigirDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int doc
 // The Travar of a kind whose document is the row of `tabela` (the
 // registering area's literal) with that CHAVE.
 std::function<void(core::RequestContext&, int documento)> TravarLinhaDoDocumento(const char* tabela);
+// The Existe of such a kind: whether the row is there.
+std::function<bool(core::RequestContext&, int documento)> LinhaDoDocumentoExiste(const char* tabela);
 // Takes the document's lock through its kind's handler; nothing for a kind
 // that registered none.
 void TravarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento);

@@ -90,10 +90,16 @@ struct DadosLancamento {
 // The document is locked first, as an undo of it locks it, unless the
 // caller's transaction holds it already; under that lock a document that
 // has accounts of the type is refused (the kind's own flags first) and its
-// posting recorded.
+// posting recorded. Its existence is read again under the lock: a client
+// who deleted it while the posting waited leaves no row to post for.
 void ExigirOrigemNaoLancada(core::RequestContext& ctx, int tipoConta, int tipoDocumentoOrigem,
                             int chaveDocumentoOrigem, bool travado) {
-  if (!travado) TravarDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
+  if (!travado) {
+    TravarDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
+    if (DocumentoLancadoUmaVez(tipoDocumentoOrigem, chaveDocumentoOrigem)) {
+      ExigirDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
+    }
+  }
   const ManipuladorOrigem* m = Origens().Encontrar(tipoDocumentoOrigem);
   if (m && m->ExigirNaoLancado) m->ExigirNaoLancado(ctx, chaveDocumentoOrigem);
   RegistrarDocumentoLancado(ctx, tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem);

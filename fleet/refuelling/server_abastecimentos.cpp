@@ -1,6 +1,5 @@
 #include "fleet/refuelling/server_abastecimentos.h"
 
-#include <cmath>
 #include <memory>
 
 #include "core/context/request_context.h"
@@ -61,13 +60,7 @@ bool TdmServerAbastecimentosFrota::UpdateLancaFinanceiroAbastecimentoFrota(int a
   }
   const double valor = dados.GetExt("NVALOR");
   core::ExigirValorPositivo(valor, "O valor do abastecimento");
-  const auto documento = core::AbrirTabela<finance::TBD_CondicaoPagamentoDocumento>(ctx, condicao);
-  if (std::abs(documento->ValorTotal() - valor) > 0.009) {
-    core::Parametros r;
-    r.ParamByName("COND_PAGAMENTO_DOC").SetInteger(condicao);
-    r.ParamByName("VALOR").SetReal(valor);
-    core::ExecutarClasseMetodo(ctx, "TBD_CondicaoPagamentoDocumento.SQLRecalcularCondicaoParcelas", &r);
-  }
+  finance::AjustarCondicaoAoValor(ctx, condicao, valor);
   const int posto = dados.GetInt("NCHPOSTO_ABASTECIMENTO");
   core::Parametros e;
   e.ParamByName("ENTIDADE").SetInteger(posto);

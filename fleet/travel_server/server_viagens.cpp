@@ -1,6 +1,5 @@
 #include "fleet/travel_server/server_viagens.h"
 
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -168,12 +167,7 @@ bool LancarNoFinanceiro(core::RequestContext& ctx, const Documento<T>& d, const 
   const double valor = core::ArredondarCentavos(core::ObterRealClasseMetodo(ctx, l.valorAtual, &pv));
   const auto condicaoDoc = core::AbrirTabela<finance::TBD_CondicaoPagamentoDocumento>(ctx, condicao);
   if (condicaoDoc->Inserindo()) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
-  if (std::fabs(condicaoDoc->ValorTotal() - valor) > 0.009) {
-    Parametros pr;
-    pr.ParamByName("COND_PAGAMENTO_DOC").SetInteger(condicao);
-    pr.ParamByName("VALOR").SetReal(valor);
-    core::ExecutarClasseMetodo(ctx, "TBD_CondicaoPagamentoDocumento.SQLRecalcularCondicaoParcelas", &pr);
-  }
+  finance::AjustarCondicaoAoValor(ctx, condicao, valor);
 
   const int pessoa = documento->GetInt(entidade);
   Parametros pe;
