@@ -112,23 +112,27 @@ int main(int argc, char** argv) {
     const http::TratadorHttp rest = [&despachante](const http::RequisicaoHttp& r) { return despachante.Atender(r); };
     const http::AdmissorHttp admissao = [&despachante](http::RequisicaoHttp& r) { return despachante.Admitir(r); };
 
-    // Idle: server listening, database open, one login done.
-    std::string sessao;
-    {
+    // A log-in's session id, as its answer's Pragma header carries it; empty
+    // when the log-in failed.
+    const auto entrar = [&despachante]() {
       http::RequisicaoHttp login;
       login.metodo = "GET";
       login.alvo = kAlvo;
       login.autorizacao = CabecalhoBasic();
       login.ip = "127.0.0.1";
       const http::RespostaHttp resposta = despachante.Atender(login);
+      std::string sessao;
       for (const auto& [nome, valor] : resposta.cabecalhos) {
         if (nome == "Pragma") sessao = valor;
       }
       if (resposta.status != 200 || sessao.empty()) {
         std::fprintf(stderr, "login failed: %d %s\n", resposta.status, resposta.corpo.c_str());
-        return 1;
       }
-    }
+      return resposta.status == 200 ? sessao : std::string();
+    };
+
+    // Idle: server listening, database open, one login done.
+    if (entrar().empty()) return 1;
     double ociosoMb = 0;
     {
       http::ServidorHttp servidor(ConfiguracaoCarga(), rest, admissao);
@@ -147,6 +151,11 @@ int main(int argc, char** argv) {
     Imprimir("reference: bare listener, empty handler", nulo);
     const Resultado basic = Carga(rest, admissao, "Authorization", CabecalhoBasic(), segundos);
     Imprimir("VersaoServidor, Basic credentials each time", basic);
+    // Each Basic request above opened a session of its own, and a user keeps
+    // a bounded number from one address, those never used by their id going
+    // first: the session of this load is opened after them.
+    const std::string sessao = entrar();
+    if (sessao.empty()) return 1;
     const Resultado comSessao = Carga(rest, admissao, "Pragma", sessao, segundos);
     Imprimir("VersaoServidor, session id", comSessao);
 
