@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/db/database_error.h"
+#include "core/db/leitura_sem_salto.h"
 #include "core/errors/excecao_conflito.h"
 #include "core/log/server_log.h"
 
@@ -19,11 +20,12 @@ constexpr int kTentativas = 5;
 // The engine may answer a locked read with no row when the row it waited
 // for was changed by the transaction it waited on: the row is there, the
 // read just skipped it. A plain read tells that apart from a key that
-// names no row.
+// names no row; it may skip the row too while another transaction locks
+// it, so a miss is read again before it is believed.
 bool LinhaExiste(Connection& conexao, std::string_view tabela, const Parametros& p) {
   std::string sql = "SELECT 1 FROM ";
   sql.append(tabela).append(" WHERE CHAVE = :CHAVE");
-  return !conexao.Query(sql, &p).IsEmpty();
+  return LerSemSalto([&] { return !conexao.Query(sql, &p).IsEmpty(); });
 }
 
 bool Escrevendo(Connection& conexao) {

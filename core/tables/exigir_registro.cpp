@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/db/connection.h"
+#include "core/db/leitura_sem_salto.h"
 #include "core/params/parametros.h"
 
 namespace kvt::core {
@@ -12,7 +13,8 @@ bool RegistroExiste(RequestContext& ctx, std::string_view tabela, int chave) {
   Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);
   const std::string sql = "SELECT COUNT(*) FROM " + std::string(tabela) + " WHERE CHAVE = :CHAVE";
-  return ctx.Conexao().ScalarInteger(sql, &p) > 0;
+  // A row another transaction is locking may be skipped by one read.
+  return db::LerSemSalto([&] { return ctx.Conexao().ScalarInteger(sql, &p) > 0; });
 }
 
 void ExigirRegistro(RequestContext& ctx, std::string_view tabela, int chave, FormatText mensagem) {

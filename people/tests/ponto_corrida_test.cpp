@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -133,6 +134,109 @@ TEST_F(PontoCorridaTest, EachWriteHappensOnceWhateverTheClientsAtOnce) {
           [&](int, int) { return caso.chamada(); },
           [&](int, const std::vector<RespostaRest>& respostas) { caso.conferir(respostas); });
     }
+  }
+}
+
+// The same AFD imported by clients at once, as the master and as an
+// ordinary user: an import that waits for another's hold on the employees
+// still finds them by their PIS, so every client is answered with success,
+// none waiting out the lock time-out, and each punch is stored once.
+TEST_F(PontoCorridaTest, TheSameAfdImportedAtOnceFindsEveryEmployeeByPIS) {
+  constexpr const char* kPisBia = "012345678902";
+  const int bia = Funcionario("Bia", horario_);
+  CriarUsuarioComum("comum");
+  const std::vector<std::pair<int, const char*>> pisDe = {{ana_, kPisAna}, {bia, kPisBia}};
+  const struct {
+    const char* nome;
+    std::vector<std::pair<std::string, std::string>> marcacoes;
+    const char* inicio;
+  } casos[] = {
+      {"two employees' Monday",
+       {{"050120260800", kPisAna},
+        {"050120261200", kPisAna},
+        {"050120261300", kPisAna},
+        {"050120261700", kPisAna},
+        {"050120260800", kPisBia},
+        {"050120261200", kPisBia},
+        {"050120261300", kPisBia},
+        {"050120261700", kPisBia}},
+       "05/01/2026"},
+      {"a day off's night, then Monday's shift",
+       {{"040120262300", kPisAna}, {"050120260300", kPisAna}, {"050120260600", kPisAna}, {"050120261400", kPisAna}},
+       "04/01/2026"},
+  };
+  for (const auto& caso : casos) {
+    const ChamadaCorrida importacao{"TdmServerFuncionarios",
+                                    "UpdateImportarArquivoPortaria1510",
+                                    {std::to_string(empresa_), caso.inicio, "09/01/2026", "AFD.txt"},
+                                    ordered_json{{"arquivo", Afd(caso.marcacoes)}}.dump()};
+    for (const int clientes : {2, 8}) {
+      SCOPED_TRACE(std::string(caso.nome) + ", " + std::to_string(clientes) + " clients");
+      kvt::teste::CorridaSemEspera(
+          Porta(), {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}}, clientes, 20,
+          [&](int) {
+            Executar("DELETE FROM TPONTOS_FUNCIONARIOS");
+            // The PIS typed in again, as for an employee registered just
+            // before: the rows hold older versions when the imports begin.
+            for (const auto& [funcionario, pis] : pisDe) {
+              DefinirPIS(funcionario, "");
+              DefinirPIS(funcionario, pis);
+            }
+          },
+          [&](int, int) { return importacao; },
+          [&](int, const std::vector<RespostaRest>& respostas) {
+            for (const RespostaRest& r : respostas) EXPECT_EQ(r.CorpoOuErro(), "[true]");
+            for (const auto& [funcionario, pis] : pisDe) {
+              const auto doFuncionario = [&](const std::string& coluna) {
+                return Inteiro("SELECT COUNT(" + coluna +
+                               ") FROM TPONTOS_FUNCIONARIOS WHERE NCHFUNCIONARIO = " + std::to_string(funcionario));
+              };
+              const auto noArquivo = std::count_if(caso.marcacoes.begin(), caso.marcacoes.end(),
+                                                   [&](const auto& m) { return m.second == pis; });
+              EXPECT_EQ(doFuncionario("*"), noArquivo);
+              EXPECT_EQ(doFuncionario("DISTINCT DDATAHORAPONTO"), noArquivo);
+            }
+          });
+    }
+  }
+}
+
+// Absences of Ana launched while other clients import her punches, as the
+// master and as an ordinary user: the absence locks Ana to check that she
+// exists, so none is refused as of an employee not found while an import
+// holds her, and every absence and punch is stored.
+TEST_F(PontoCorridaTest, AbsencesLaunchedWhileImportsHoldTheEmployeeAreAllStored) {
+  Executar("INSERT INTO TMOTIVOS_FALTA (TDESCRICAO, NTIPOFALTA, TDESCRICAO_PONTO) VALUES ('Falta', 0, 'FNJ')");
+  const std::string motivo = std::to_string(Inteiro("SELECT MAX(CHAVE) FROM TMOTIVOS_FALTA"));
+  CriarUsuarioComum("comum");
+  const std::string afd = ordered_json{{"arquivo", Afd({{"050120260800", kPisAna}, {"050120261200", kPisAna}})}}.dump();
+  const std::string empresa = std::to_string(empresa_), ana = std::to_string(ana_);
+  for (const int clientes : {2, 8}) {
+    SCOPED_TRACE(std::to_string(clientes) + " clients");
+    kvt::teste::CorridaSemEspera(
+        Porta(), {{kUsuario, kSenha}, {"comum", kSenhaUsuarioComum}}, clientes, 10,
+        [&](int) {
+          Executar("DELETE FROM TPONTOS_FUNCIONARIOS");
+          Executar("DELETE FROM TFALTAS_FUNCIONARIOS");
+        },
+        [&](int cliente, int) {
+          if (cliente % 2 == 0) {
+            return ChamadaCorrida{"TdmServerFuncionarios",
+                                  "UpdateImportarArquivoPortaria1510",
+                                  {empresa, "05/01/2026", "09/01/2026", "AFD.txt"},
+                                  afd};
+          }
+          // Each its own day from Monday 12/01/2026 on.
+          return ChamadaCorrida{"TdmServerFuncionarios",
+                                "UpdateLancarFaltaFuncionario",
+                                {empresa, ana, motivo},
+                                "[" + std::to_string(46034 + cliente) + "]"};
+        },
+        [&](int, const std::vector<RespostaRest>& respostas) {
+          for (const RespostaRest& r : respostas) EXPECT_EQ(r.CorpoOuErro(), "[true]");
+          EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TFALTAS_FUNCIONARIOS"), clientes / 2);
+          EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPONTOS_FUNCIONARIOS"), 2);
+        });
   }
 }
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_sem_salto.h"
 #include "core/db/transaction_scope.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
@@ -81,6 +82,17 @@ std::vector<MarcacaoArquivo> MarcacoesDoPeriodo(const TImportacaoPortaria1510& l
   return marcacoes;
 }
 
+// A PIS that finds nobody is read again before it counts as nobody's: the
+// read may skip the employee's row while another import of the same
+// employees locks it, and the file's punches of that employee would be lost.
+int FuncionarioDoPIS(core::RequestContext& ctx, const std::string& digitos) {
+  if (digitos.empty()) return 0;
+  core::Parametros p;
+  p.ParamByName("PIS").SetText(digitos);
+  return core::db::LerSemSalto(
+      [&] { return core::ObterInteiroClasseMetodo(ctx, "TBD_CadastroEntidade.SQLChaveByPIS", &p); });
+}
+
 // Each punch's employee, found by the PIS digits (the clock writes the PIS
 // with a leading zero the register may leave out); each PIS is looked up
 // once. The PIS that match nobody go to the log in one line.
@@ -93,10 +105,7 @@ std::set<int> IdentificarFuncionarios(core::RequestContext& ctx, std::vector<Mar
     const std::string digitos = core::DigitosPIS(m.pis);
     auto [achado, novo] = porPIS.try_emplace(digitos, 0);
     if (novo) {
-      core::Parametros p;
-      p.ParamByName("PIS").SetText(digitos);
-      achado->second =
-          digitos.empty() ? 0 : core::ObterInteiroClasseMetodo(ctx, "TBD_CadastroEntidade.SQLChaveByPIS", &p);
+      achado->second = FuncionarioDoPIS(ctx, digitos);
       if (achado->second == 0) semCadastro += (semCadastro.empty() ? "" : ", ") + core::Trim(m.pis);
     }
     m.funcionario = achado->second;

@@ -90,7 +90,12 @@ bool TdmServerFuncionarios::UpdateLancarFaltaFuncionario(int empresa, int funcio
   core::RequestContext& ctx = Contexto();
   const std::vector<core::DateTime> datas = LerDiasJson(datasFalta);
   core::db::TransactionScope transacao(ctx.Conexao());
-  core::ExigirRegistro(ctx, "TENTIDADES", funcionario, "Funcionário %d não encontrado.");
+  // The employee is locked, as each absence's own check does, before the
+  // row is looked for: a plain read may skip the row while a closing or an
+  // import holds it, and call an employee who exists missing.
+  if (core::db::TravarLinha(ctx.Conexao(), "TENTIDADES", "CHAVE", funcionario).IsEmpty()) {
+    throw core::TExcecoesWebService("Funcionário %d não encontrado.", funcionario);
+  }
   core::ExigirRegistro(ctx, "TMOTIVOS_FALTA", motivoFalta, "Motivo de falta %d não encontrado.");
   core::ExigirRegistro(ctx, "TEMPRESAS", empresa, "Empresa %d não encontrada.");
   for (const core::DateTime data : datas) {
