@@ -330,7 +330,8 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
         kill(getpid(), SIGTERM);
       } else if (painel.InicioRecusado()) {
         Encerrando(r.mensagem);
-        const bool semArquivo = kvt::server::ArquivoBancoAusente(kvt::core::Trim(kvt::server::INIWS()->CaminhoBancoDados));
+        const bool semArquivo =
+            kvt::server::ArquivoBancoAusente(kvt::core::Trim(kvt::server::INIWS()->CaminhoBancoDados));
         codigoFim = semArquivo ? kErroAbertura : kErroConfiguracao;
         kill(getpid(), SIGTERM);
       } else {

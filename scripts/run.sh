@@ -31,8 +31,9 @@ fi
 
 data_dir=$(dirname -- "$config")
 mkdir -p -- "$data_dir"
-# The folder's absolute name; the "x" keeps a name that ends in a line break whole.
-data_dir=$(CDPATH='' cd -- "$data_dir" && pwd && echo x)
+# The folder's absolute name, links resolved (the server's working folder
+# is so too); the "x" keeps a name that ends in a line break whole.
+data_dir=$(CDPATH='' cd -- "$data_dir" && pwd -P && echo x)
 data_dir=${data_dir%$'\n'x}
 database="$data_dir/kvt.fdb"
 

@@ -53,8 +53,14 @@ class ConfiguracaoCaminhosTest : public ::testing::TestWithParam<Inicio> {
     s << in.rdbuf();
     return s.str();
   }
-  void CopiarBanco(const fs::path& destino) const {
-    fs::copy_file(teste::TestDatabases::FreshCopy(teste::EsquemaReal()), destino);
+  // The README's first steps with the database named relative: meu/kvt.fdb
+  // beside meu/kvtserver.ini, which names it "kvt.fdb"; the HTTP port.
+  std::string ConfigurarBancoRelativo() const {
+    fs::copy_file(teste::TestDatabases::FreshCopy(teste::EsquemaReal()), pasta_ / "meu" / "kvt.fdb");
+    const std::string porta = std::to_string(teste::PortaLivre());
+    Escrever(Ini(), "[SERVIDOR]\nCaminhoBancoDados=kvt.fdb\nPortaHTTP=" + porta +
+                        "\nPortaConsole=0\nEnderecoEscuta=127.0.0.1\n");
+    return porta;
   }
 
   // The command line that starts the server of `ini` from the test's folder
@@ -103,30 +109,49 @@ TEST_P(ConfiguracaoCaminhosTest, ANewcomersSettingsMistakeIsRefusedBeforeAnythin
   fs::create_directories(quebra);
   struct Caso {
     const char* nome;
-    fs::path pasta;                  // the settings file's
-    std::string texto;               // of its settings file
-    fs::path config;                 // what is named as the settings file
-    std::vector<std::string> opcoes; // for the server started directly
+    fs::path pasta;                   // the settings file's
+    std::string texto;                // of its settings file
+    fs::path config;                  // what is named as the settings file
+    std::vector<std::string> opcoes;  // for the server started directly
     int codigo;
     std::string mensagem;
   };
   const Caso casos[] = {
-      {"one port for both listeners", pasta_ / "meu",
-       "[SERVIDOR]\nPortaHTTP=" + porta + "\nPortaConsole=" + porta + "\nEnderecoEscuta=127.0.0.1\n", Ini(), {}, 2,
+      {"one port for both listeners",
+       pasta_ / "meu",
+       "[SERVIDOR]\nPortaHTTP=" + porta + "\nPortaConsole=" + porta + "\nEnderecoEscuta=127.0.0.1\n",
+       Ini(),
+       {},
+       2,
        "chave PortaConsole: o valor '" + porta + "' é a porta de PortaHTTP e de PortaConsole ao mesmo tempo"},
-      {"the same, asked by --conferir-porta", pasta_ / "meu",
-       "[SERVIDOR]\nPortaHTTP=" + porta + "\nPortaConsole=" + porta + "\n", Ini(), {"--conferir-porta"}, 2,
+      {"the same, asked by --conferir-porta",
+       pasta_ / "meu",
+       "[SERVIDOR]\nPortaHTTP=" + porta + "\nPortaConsole=" + porta + "\n",
+       Ini(),
+       {"--conferir-porta"},
+       2,
        "é a porta de PortaHTTP e de PortaConsole ao mesmo tempo"},
-      {"a folder named as the settings file", pasta_ / "meu", "[SERVIDOR]\nPortaConsole=0\n", pasta_ / "meu", {}, 2,
+      {"a folder named as the settings file",
+       pasta_ / "meu",
+       "[SERVIDOR]\nPortaConsole=0\n",
+       pasta_ / "meu",
+       {},
+       2,
        "'" + (pasta_ / "meu").string() + "' (" + (inicio == Inicio::RunSh ? "CONFIG" : "--config") +
            ") é uma pasta, não um arquivo de configuração: informe o arquivo dentro dela"},
-      {"a line break in the database's folder", quebra,
-       "[SERVIDOR]\nPortaHTTP=" + porta + "\nPortaConsole=0\nEnderecoEscuta=127.0.0.1\n", quebra / "kvtserver.ini",
-       {"--gravar-caminho-banco", (quebra / "kvt.fdb").string()}, 2,
+      {"a line break in the database's folder",
+       quebra,
+       "[SERVIDOR]\nPortaHTTP=" + porta + "\nPortaConsole=0\nEnderecoEscuta=127.0.0.1\n",
+       quebra / "kvtserver.ini",
+       {"--gravar-caminho-banco", (quebra / "kvt.fdb").string()},
+       2,
        "tem uma quebra de linha, que o arquivo de configuração"},
-      {"a relative database that is not there", pasta_ / "meu",
+      {"a relative database that is not there",
+       pasta_ / "meu",
        "[SERVIDOR]\nCaminhoBancoDados=kvt.fdb\nPortaHTTP=" + porta + "\nPortaConsole=0\nEnderecoEscuta=127.0.0.1\n",
-       Ini(), {}, 7,
+       Ini(),
+       {},
+       7,
        "O banco de dados '" + (pasta_ / "meu" / "kvt.fdb").string() + "' não foi encontrado; o kvtserver termina."},
   };
   for (const Caso& caso : casos) {
@@ -134,9 +159,8 @@ TEST_P(ConfiguracaoCaminhosTest, ANewcomersSettingsMistakeIsRefusedBeforeAnythin
     for (const auto& e : fs::directory_iterator(caso.pasta)) fs::remove_all(e.path());
     Escrever(caso.pasta / "kvtserver.ini", caso.texto);
     std::string saida;
-    const int codigo =
-        Executar(inicio == Inicio::RunSh ? Comando(inicio, caso.config) : Comando(inicio, caso.config, caso.opcoes),
-                 saida);
+    const int codigo = Executar(
+        inicio == Inicio::RunSh ? Comando(inicio, caso.config) : Comando(inicio, caso.config, caso.opcoes), saida);
     EXPECT_EQ(codigo, caso.codigo) << saida;
     EXPECT_NE(saida.find(caso.mensagem), std::string::npos) << saida;
     EXPECT_EQ(saida.find("Senha inicial do usuário mestre Tolvin:"), std::string::npos) << saida;
@@ -162,13 +186,11 @@ fs::path ArquivoDoDia(const fs::path& pasta, core::DateTime dia) {
 // the FIFO.
 TEST_P(ConfiguracaoCaminhosTest, ARelativeDatabaseServesAndAFifoAtTheLogHoldsNoStop) {
   const Inicio inicio = GetParam();
-  CopiarBanco(pasta_ / "meu" / "kvt.fdb");
-  const std::string porta = std::to_string(teste::PortaLivre());
-  Escrever(Ini(), "[SERVIDOR]\nCaminhoBancoDados=kvt.fdb\nPortaHTTP=" + porta +
-                      "\nPortaConsole=0\nEnderecoEscuta=127.0.0.1\nPrazoParada=8\n");
+  const std::string porta = ConfigurarBancoRelativo();
   fs::create_directories(pasta_ / "meu" / "LogsWS");
   const core::DateTime hoje = core::ServerLog::SystemClock();
-  for (const core::DateTime dia : {hoje, hoje + 1}) ASSERT_EQ(::mkfifo(ArquivoDoDia(pasta_ / "meu", dia).c_str(), 0600), 0);
+  for (const core::DateTime dia : {hoje, hoje + 1})
+    ASSERT_EQ(::mkfifo(ArquivoDoDia(pasta_ / "meu", dia).c_str(), 0600), 0);
 
   teste::ProcessoTeste servidor(Comando(inicio, Ini()), pasta_ / "servidor.txt");
   ASSERT_TRUE(servidor.EsperarNaSaida("servindo na porta " + porta)) << servidor.Saida();
@@ -189,10 +211,7 @@ TEST_P(ConfiguracaoCaminhosTest, ARelativeDatabaseServesAndAFifoAtTheLogHoldsNoS
 // its mode kept.
 TEST_P(ConfiguracaoCaminhosTest, BackupsOneAfterAnotherIntoFoldersOfTheServersOwnOnly) {
   const Inicio inicio = GetParam();
-  CopiarBanco(pasta_ / "meu" / "kvt.fdb");
-  const std::string porta = std::to_string(teste::PortaLivre());
-  Escrever(Ini(), "[SERVIDOR]\nCaminhoBancoDados=kvt.fdb\nPortaHTTP=" + porta +
-                      "\nPortaConsole=0\nEnderecoEscuta=127.0.0.1\n");
+  const std::string porta = ConfigurarBancoRelativo();
   std::unique_ptr<teste::ProcessoTeste> servidor;
   if (inicio == Inicio::RunSh) {
     servidor = std::make_unique<teste::ProcessoTeste>(Comando(inicio, Ini()), pasta_ / "servidor.txt");

@@ -28,8 +28,7 @@ std::filesystem::perms AcessoGrupoDe(const std::filesystem::path& referencia);
 // means entering it). A folder already there keeps its mode, but must be fit
 // for private files (PastaImpropria). Raises ErroGravacaoArquivo with a
 // sentence naming the folder when it cannot be made or is not fit.
-void CriarPastaPrivada(const std::filesystem::path& pasta,
-                       std::filesystem::perms grupo = std::filesystem::perms::none);
+void CriarPastaPrivada(const std::filesystem::path& pasta, std::filesystem::perms grupo = std::filesystem::perms::none);
 
 // Why `pasta`, links resolved, may not take private files (it is not a
 // folder, belongs to another account, or others may write in it): the

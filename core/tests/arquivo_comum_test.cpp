@@ -90,8 +90,8 @@ TEST(PastaPrivadaTest, PrivateFilesGoOnlyIntoFoldersOfTheServersOwnWhoseModeItCh
       {"link-propria", std::nullopt, fs::perms(0750)},
       {"aberta", "Outros usuários podem gravar na pasta " + aberta.string() + ":", fs::perms(0777)},
       {"link-aberta",
-       "Outros usuários podem gravar na pasta " + (raiz / "link-aberta").string() + " (que leva a " +
-           aberta.string() + "):",
+       "Outros usuários podem gravar na pasta " + (raiz / "link-aberta").string() + " (que leva a " + aberta.string() +
+           "):",
        fs::perms(0777)},
       {"arquivo", "não existe ou não é uma pasta", fs::perms(0644)},
   };

@@ -649,7 +649,7 @@ TEST_F(ConfiguracoesTest, AValueWrittenIntoTheFileReadsBackWholeOrIsRefused) {
   Write("[SERVIDOR]\nPortaHTTP=8081\n");
   const std::string antes = ReadAll(file);
   for (const std::string& caminho : {std::string("/dados/a\nb/kvt.fdb"), std::string("/dados/a\rb/kvt.fdb"),
-                                    std::string("/dados/a\0b/kvt.fdb", 17)}) {
+                                     std::string("/dados/a\0b/kvt.fdb", 17)}) {
     SCOPED_TRACE(caminho.size());
     try {
       GravarCaminhoBancoDados(file, caminho);
@@ -663,7 +663,7 @@ TEST_F(ConfiguracoesTest, AValueWrittenIntoTheFileReadsBackWholeOrIsRefused) {
     EXPECT_EQ(ReadAll(file), antes);
   }
   for (const std::string& caminho : {std::string(" /dados/espaço no fim/kvt.fdb "), std::string("\"/dados/x.fdb\""),
-                                    std::string("/dados/a;b#c=d/kvt.fdb")}) {
+                                     std::string("/dados/a;b#c=d/kvt.fdb")}) {
     SCOPED_TRACE(caminho);
     Write("[SERVIDOR]\nPortaHTTP=8081\n");
     GravarCaminhoBancoDados(file, caminho);
