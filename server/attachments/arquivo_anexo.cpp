@@ -41,8 +41,10 @@ void CriarPastaAnexos(const std::filesystem::path& pasta) {
   try {
     core::CriarPastaPrivada(pasta);
   } catch (const core::ErroGravacaoArquivo& e) {
+    // The folder is named to the operator, in the log; the client is told
+    // the attachment cannot be kept.
     core::AddLog("%s", e.what());
-    throw core::TExcecoesWebService("%s %s", kFalhaPastaAnexos, e.what());
+    throw core::TExcecoesWebService(kFalhaPastaAnexos);
   }
 }
 
