@@ -153,9 +153,13 @@ TEST_P(ConfiguracaoCaminhosTest, ANewcomersSettingsMistakeIsRefusedBeforeAnythin
        {},
        7,
        "O banco de dados '" + (pasta_ / "meu" / "kvt.fdb").string() + "' não foi encontrado; o kvtserver termina."},
-      {"a database setting that names a folder", pasta_ / "meu",
-       "[SERVIDOR]\nCaminhoBancoDados=.\nPortaHTTP=" + porta + "\nPortaConsole=0\nEnderecoEscuta=127.0.0.1\n", Ini(),
-       {}, 7, "é uma pasta, e não um arquivo: informe em CaminhoBancoDados o arquivo do banco"},
+      {"a database setting that names a folder",
+       pasta_ / "meu",
+       "[SERVIDOR]\nCaminhoBancoDados=.\nPortaHTTP=" + porta + "\nPortaConsole=0\nEnderecoEscuta=127.0.0.1\n",
+       Ini(),
+       {},
+       7,
+       "é uma pasta, e não um arquivo: informe em CaminhoBancoDados o arquivo do banco"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(std::string(Nome(inicio)) + ": " + caso.nome);

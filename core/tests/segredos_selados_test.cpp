@@ -71,7 +71,8 @@ TEST(SegredosSeladosTest, TheKeyFileIsTheOwnersAloneAndHoldsExactlyOneKey) {
 // server's own account that others cannot write (links resolved), and
 // read only from a plain file at its name, never through a link.
 TEST(SegredosSeladosTest, TheKeyFileIsMadeOnlyInAFolderOfTheServersOwnAndReadOnlyAsAPlainFile) {
-  const std::filesystem::path raiz = std::filesystem::temp_directory_path() / ("chave-pasta-" + std::to_string(getpid()));
+  const std::filesystem::path raiz =
+      std::filesystem::temp_directory_path() / ("chave-pasta-" + std::to_string(getpid()));
   std::filesystem::remove_all(raiz);
   std::filesystem::create_directories(raiz / "aberta");
   std::filesystem::permissions(raiz, std::filesystem::perms(0700));

@@ -352,7 +352,8 @@ void GravarConfiguracoes(const std::filesystem::path& arquivo, const std::string
   c.Definir(kServidor, "CaminhoBancoDados", caminhoBancoDados);
   // A file the next start would refuse is not written.
   const EntradaIni* console = c.Buscar(kServidor, "PortaConsole");
-  if (console && InteiroOuPadrao(console->valor, 0) == InteiroOuPadrao(porta(portaHTTP), 0)) {
+  const int portaConsole = console ? InteiroOuPadrao(console->valor, 0) : TINIWS().PortaConsole;
+  if (portaConsole == InteiroOuPadrao(porta(portaHTTP), 0)) {
     throw ErroConfiguracao(core::Format(
         "A porta HTTP %s é a do console do operador (PortaConsole): o serviço HTTP e o console precisam de portas "
         "diferentes; escolha outra porta HTTP. Nada foi gravado no arquivo de configuração %s.",

@@ -432,8 +432,8 @@ TEST_F(ApiAnexosTest, OnlyPlainFilesAreReadAndOnlyFoldersOfTheServersOwnTakeTheF
     core::Log().Flush();
     const std::vector<core::LogLine> depois = core::Log().LinesAfter(antes);
     EXPECT_TRUE(std::any_of(depois.begin(), depois.end(), [&](const core::LogLine& l) {
-      return l.text.find("Outros usuários podem gravar na pasta " + link.string() + " (que leva a " +
-                         destino.string() + ")") != std::string::npos;
+      return l.text.find("Outros usuários podem gravar na pasta " + link.string() + " (que leva a " + destino.string() +
+                         ")") != std::string::npos;
     }));
   }
 }

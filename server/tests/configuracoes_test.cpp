@@ -638,6 +638,9 @@ TEST_F(ConfiguracoesTest, TheHttpAndConsolePortsMustDiffer) {
   const std::string antes = ReadAll(dir_ / "kvtserver.ini");
   EXPECT_THROW(GravarConfiguracoes(dir_ / "kvtserver.ini", "211", "8182", "/dados/kvt.fdb"), ErroConfiguracao);
   EXPECT_EQ(ReadAll(dir_ / "kvtserver.ini"), antes);
+  Write("[SERVIDOR]\nPortaHTTP=8181\n");  // the console on its default port, 8079
+  EXPECT_THROW(GravarConfiguracoes(dir_ / "kvtserver.ini", "211", "8079", "/dados/kvt.fdb"), ErroConfiguracao);
+  EXPECT_EQ(ReadAll(dir_ / "kvtserver.ini"), "[SERVIDOR]\nPortaHTTP=8181\n");
 }
 
 // A value the server writes into the file reads back whole: one the file
