@@ -18,6 +18,7 @@
 
 #include "core/log/server_log.h"
 #include "testing/espera.h"
+#include "testing/pasta_ligada.h"
 #include "testing/esquema_real.h"
 #include "testing/processo_teste.h"
 #include "testing/rede.h"
@@ -234,25 +235,13 @@ TEST_P(ConfiguracaoCaminhosTest, BackupsOneAfterAnotherIntoFoldersOfTheServersOw
   ASSERT_EQ(Nomes(bkp).size(), 2u);
   for (const std::string& nome : Nomes(bkp)) EXPECT_GT(fs::file_size(bkp / nome), 0u) << nome;
 
-  const struct {
-    const char* nome;
-    fs::perms modo;
-    int codigo;
-  } casos[] = {
-      {"aberta", fs::perms(0777), 1},
-      {"disco-do-operador", fs::perms(0700), 0},
-  };
-  for (const auto& caso : casos) {
+  for (const teste::DestinoLigado& caso : teste::kDestinosLigados) {
     SCOPED_TRACE(caso.nome);
-    const fs::path destino = pasta_ / caso.nome;
-    fs::create_directories(destino);
-    fs::permissions(destino, caso.modo);
-    fs::remove_all(bkp);
-    fs::create_symlink(destino, bkp);
+    const fs::path destino = teste::LigarPasta(bkp, pasta_, caso);
     std::string saida;
-    EXPECT_EQ(Executar(backup, saida), caso.codigo) << saida;
+    EXPECT_EQ(Executar(backup, saida), caso.aceito ? 0 : 1) << saida;
     EXPECT_EQ(fs::status(destino).permissions(), caso.modo);
-    if (caso.codigo == 0) {
+    if (caso.aceito) {
       EXPECT_EQ(Nomes(destino).size(), 1u);
     } else {
       EXPECT_TRUE(fs::is_empty(destino));

@@ -16,6 +16,7 @@
 #include "core/files/arquivos.h"
 #include "core/log/server_log.h"
 #include "testing/esquema_real.h"
+#include "testing/pasta_ligada.h"
 #include "testing/pasta_temporaria.h"
 #include "testing/test_database.h"
 
@@ -199,28 +200,16 @@ TEST(BackupsSimultaneosTest, TwoManualBackupsOfOneSecondEachKeepAWholeFile) {
 // account) is refused in the log, naming it, and left as it was, empty.
 TEST(BackupsSimultaneosTest, ABackupFolderThatIsALinkIsUsedOnlyWhenItLeadsToAFolderOfTheServersOwn) {
   BancoProprio b;
-  const struct {
-    const char* nome;
-    fs::perms modo;
-    bool aceita;
-  } casos[] = {
-      {"disco-do-operador", fs::perms(0750), true},
-      {"pasta-aberta", fs::perms(0777), false},
-  };
   int n = 0;
-  for (const auto& caso : casos) {
+  for (const teste::DestinoLigado& caso : teste::kDestinosLigados) {
     SCOPED_TRACE(caso.nome);
-    const fs::path destino = b.raiz / caso.nome;
-    fs::create_directories(destino);
-    fs::permissions(destino, caso.modo);
-    fs::remove(b.Pasta());
-    fs::create_symlink(destino, b.Pasta());
+    const fs::path destino = teste::LigarPasta(b.Pasta(), b.raiz.Caminho(), caso);
     const std::uint64_t antes = Log().LastSequence();
-    EXPECT_EQ(RealizarBackup(b.Conexao(), false, kDia + ++n), caso.aceita);
+    EXPECT_EQ(RealizarBackup(b.Conexao(), false, kDia + ++n), caso.aceito);
     const std::vector<std::string> linhas = LinhasDesde(antes);
     EXPECT_EQ(fs::status(destino).permissions(), caso.modo);
     EXPECT_TRUE(fs::is_symlink(b.Pasta()));
-    if (caso.aceita) {
+    if (caso.aceito) {
       EXPECT_FALSE(fs::is_empty(destino));
       continue;
     }

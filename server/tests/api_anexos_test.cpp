@@ -18,6 +18,7 @@
 #include "server/settings/configuracoes_globais.h"
 #include "server/tests/api_teste.h"
 #include "testing/espera.h"
+#include "testing/pasta_ligada.h"
 #include "testing/rest/cliente_http_teste.h"
 #include "testing/test_database.h"
 
@@ -402,26 +403,15 @@ TEST_F(ApiAnexosTest, OnlyPlainFilesAreReadAndOnlyFoldersOfTheServersOwnTakeTheF
     return l.text.find(arquivo.string() + " é um FIFO") != std::string::npos;
   }));
 
-  const struct {
-    const char* nome;
-    fs::perms modo;
-    bool aceita;
-  } casos[] = {
-      {"disco-do-operador", fs::perms(0700), true},
-      {"pasta-aberta", fs::perms(0777), false},
-  };
-  for (const auto& caso : casos) {
+  for (const teste::DestinoLigado& caso : teste::kDestinosLigados) {
     SCOPED_TRACE(caso.nome);
-    const fs::path destino = pasta_ / caso.nome;
     const fs::path link = pasta_ / ("link-" + std::string(caso.nome));
-    fs::create_directories(destino);
-    fs::permissions(destino, caso.modo);
-    fs::create_symlink(destino, link);
+    const fs::path destino = teste::LigarPasta(link, pasta_, caso);
     UsarPasta(link);
     const std::uint64_t antes = core::Log().LastSequence();
     const teste::RespostaRest r = Anexar("contrato.pdf", Corpo(kArquivo, ""));
     EXPECT_EQ(fs::status(destino).permissions(), caso.modo);
-    if (caso.aceita) {
+    if (caso.aceito) {
       EXPECT_EQ(r.CorpoOuErro(), "[true]");
       EXPECT_TRUE(fs::exists(destino / (std::to_string(UltimaChave()) + ".att")));
       continue;
