@@ -14,6 +14,23 @@
 
 namespace kvt::app {
 
+std::optional<std::string> RecusaArquivoConfiguracao(const std::filesystem::path& config) {
+  std::error_code erro;
+  if (std::filesystem::is_directory(config, erro)) {
+    return core::Format(
+        "O caminho '%s' (--config) é uma pasta, não um arquivo de configuração: informe o arquivo dentro dela, como "
+        "--config '%s'.",
+        config.string(), (config / "kvtserver.ini").string());
+  }
+  if (!std::filesystem::exists(config, erro)) {
+    return core::Format(
+        "O arquivo de configuração '%s' (--config) não existe: confira o caminho, ou crie o arquivo com a seção "
+        "[SERVIDOR].",
+        config.string());
+  }
+  return std::nullopt;  // anything else at the name is refused when it is read
+}
+
 int MostrarConfiguracao(const server::TINIWS& ini, std::ostream& saida) {
   saida << "CaminhoBancoDados=" << core::Trim(ini.CaminhoBancoDados) << '\n'
         << "PortaHTTP=" << ini.PortaHTTP << '\n'

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace kvt::server {
@@ -12,6 +13,11 @@ struct TINIWS;
 }
 
 namespace kvt::app {
+
+// The sentence that refuses `config` (--config) as the settings file: a
+// path where nothing is, or a folder (named as one, with the file inside it
+// to name instead); nothing for a file.
+std::optional<std::string> RecusaArquivoConfiguracao(const std::filesystem::path& config);
 
 // Prints "Chave=valor" lines of the settings as the server takes them
 // (defaults included): CaminhoBancoDados, PortaHTTP, UsuarioMestre,

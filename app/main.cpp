@@ -331,7 +331,7 @@ int Servir(const fs::path& arquivo, const fs::path& executavel, const sigset_t& 
       } else if (painel.InicioRecusado()) {
         Encerrando(r.mensagem);
         const bool semArquivo =
-            kvt::server::ArquivoBancoAusente(kvt::core::Trim(painel.Formulario().caminhoBancoDados));
+            kvt::server::ArquivoBancoAusente(kvt::core::Trim(kvt::server::INIWS()->CaminhoBancoDados));
         codigoFim = semArquivo ? kErroAbertura : kErroConfiguracao;
         kill(getpid(), SIGTERM);
       } else {
@@ -449,10 +449,11 @@ int main(int argc, char** argv) {
     EncerrarProcesso(kvt::app::ResponderLinhaComando(app, e, std::cout, std::cerr));
   }
   // A mistyped path would otherwise become a new settings file with no database.
-  if (!config.empty() && !fs::is_regular_file(config)) {
-    std::cerr << "O arquivo de configuração '" << config
-              << "' (--config) não existe: confira o caminho, ou crie o arquivo com a seção [SERVIDOR]." << std::endl;
-    EncerrarProcesso(kErroConfiguracao);
+  if (!config.empty()) {
+    if (const std::optional<std::string> recusa = kvt::app::RecusaArquivoConfiguracao(config)) {
+      std::cerr << *recusa << std::endl;
+      EncerrarProcesso(kErroConfiguracao);
+    }
   }
   const fs::path executavel = Executavel(argv[0]);
   const fs::path arquivo = config.empty() ? kvt::server::ArquivoConfiguracaoPadrao(executavel) : fs::path(config);

@@ -15,7 +15,11 @@ config=${2-${KVT_CONFIG-}}
 server="$build_dir/app/kvtserver"
 
 if [ -n "$config" ]; then
-  if [ ! -f "$config" ]; then
+  if [ -d "$config" ]; then
+    printf "O caminho '%s' (CONFIG) é uma pasta, não um arquivo de configuração: informe o arquivo dentro dela, como CONFIG='%s'.\n" "$config" "${config%/}/kvtserver.ini" >&2
+    exit 2
+  fi
+  if [ ! -e "$config" ]; then
     printf "O arquivo de configuração '%s' (CONFIG) não existe: confira o caminho, ou crie o arquivo com a seção [SERVIDOR].\n" "$config" >&2
     exit 2
   fi
@@ -27,14 +31,17 @@ fi
 
 data_dir=$(dirname -- "$config")
 mkdir -p -- "$data_dir"
-# The folder's absolute name; the "x" keeps a name that ends in a line break whole.
-data_dir=$(CDPATH='' cd -- "$data_dir" && pwd && echo x)
+# The folder's absolute name, links resolved (the server's working folder
+# is so too); the "x" keeps a name that ends in a line break whole.
+data_dir=$(CDPATH='' cd -- "$data_dir" && pwd -P && echo x)
 data_dir=${data_dir%$'\n'x}
 database="$data_dir/kvt.fdb"
 
 # A settings file of our own on first run (the server itself refuses a
-# --config that names no file); the database path goes in below.
-if [ ! -f "$config" ]; then
+# --config that names no file); the database path goes in below. Anything
+# else at the name (a FIFO, a device) is the server's to refuse: it reads
+# only a plain file, and never waits on one.
+if [ ! -e "$config" ] && [ ! -L "$config" ]; then
   cat > "$config" <<INI
 [SERVIDOR]
 BaseTeste=1
@@ -63,6 +70,13 @@ settings=$("$server" --config="$config" --mostrar-configuracao)
 # becomes a new, empty company.
 create=
 if [ -z "$(setting CaminhoBancoDados)" ]; then
+  # A line break in the folder's name would end the value in the settings
+  # file and make the rest a line of its own: refused before anything is
+  # written (the server refuses it too).
+  if [[ $database == *[$'\n\r']* ]]; then
+    printf "O caminho do banco de dados '%s' tem uma quebra de linha, que o arquivo de configuração '%s' não guarda: nada foi gravado nele. Use uma pasta de nome sem quebra de linha, ou informe CaminhoBancoDados no arquivo.\n" "$database" "$config" >&2
+    exit 2
+  fi
   "$server" --config="$config" --gravar-caminho-banco "$database"
   settings=$("$server" --config="$config" --mostrar-configuracao)
   create=1

@@ -9,7 +9,9 @@
 
 #include "commerce/invoices/configuracao_emissao_nfe.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/files/arquivo_comum.h"
 #include "core/files/gravacao_arquivo.h"
+#include "core/log/server_log.h"
 #include "core/text/utf8.h"
 #include "nfe/model/codes/chave_acesso.h"
 
@@ -79,10 +81,19 @@ void GravarArquivoXML(const std::string& nome, std::string_view texto) {
 namespace {
 
 // The file `nome` (of the folder `pasta`, an open descriptor) into `texto`;
-// a link there is not followed (it reads as missing).
+// a link there is not followed, nor a FIFO waited on: anything but a plain
+// file reads as missing, and is named in the log.
 bool LerArquivo(int pasta, const std::string& nome, std::string& texto) {
   texto.clear();
-  const int arquivo = ::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int arquivo = -1;
+  try {
+    arquivo = core::AbrirArquivoComumEm(pasta, nome, core::ModoAbertura::Leitura);
+  } catch (const core::ErroArquivoNaoComum& e) {
+    core::AddLog("%s", e.what());
+    return false;
+  } catch (const std::system_error&) {
+    return false;
+  }
   if (arquivo < 0) return false;
   struct stat estado {};
   // One read of the file's whole size; then on to the end, for a file that

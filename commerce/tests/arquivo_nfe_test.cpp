@@ -4,6 +4,7 @@
 // three invoice e-mails as the local SMTP server receives them.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sodium.h>
 
 #include <filesystem>
@@ -327,6 +328,13 @@ TEST_F(ArquivoNFeTest, LinksPlantedInTheArchiveAreNeitherWrittenNorReadThrough) 
   }
   std::ifstream in(fora, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "de outra pessoa");
+
+  // A FIFO in the document's place holds no request: it reads as missing.
+  std::filesystem::remove(link);
+  ASSERT_EQ(::mkfifo(link.c_str(), 0600), 0);
+  for (kvt::teste::ClienteRest* cliente : {&rest(), &comum}) {
+    EXPECT_EQ(cliente->Chamar(kModulo, "XMLCCe", {"7003"}).CorpoOuErro(), R"([""])");
+  }
 }
 
 TEST_F(ArquivoNFeTest, GravarXMLBDCopiesTheFileIntoTheRowByteForByte) {

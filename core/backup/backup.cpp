@@ -79,6 +79,23 @@ bool RealizarBackupNoServidor(const ConexaoServico& conexao, const fs::path& arq
   return true;
 }
 
+// The finished backup under its name, never over another backup: two
+// manual backups of one second (another server's, or one queued behind
+// this one) each keep a file of their own, the later named with "-2",
+// "-3"... after the second. An automatic backup of a day another process
+// already wrote is not published: the path answered is then empty.
+fs::path Publicar(GravacaoArquivo& gravacao, const fs::path& arquivo, bool automatico) {
+  constexpr int kNomesPorSegundo = 1000;
+  if (gravacao.PublicarSeNovo(arquivo)) return arquivo;
+  for (int n = 2; !automatico && n <= kNomesPorSegundo; ++n) {
+    fs::path outro = arquivo;
+    outro.replace_filename(arquivo.stem().string() + "-" + std::to_string(n) + kExtensao);
+    if (gravacao.PublicarSeNovo(outro)) return outro;
+  }
+  if (automatico) return {};
+  throw ErroGravacaoArquivo(Format("Não há nome livre para o backup ao lado de %s.", arquivo.string()));
+}
+
 // A backup holds every row of the database: it is as private as the
 // database file itself (its group's access, nobody else's). The folder is
 // private before the engine writes into it, and the engine writes into a
@@ -89,14 +106,15 @@ bool RealizarBackupLocal(const ConexaoServico& conexao, const fs::path& arquivo,
   if (automatico && fs::exists(arquivo, ec)) return false;
   const fs::path pasta = arquivo.parent_path();
   const fs::perms grupo = AcessoGrupoDe(CaminhoArquivoBanco(conexao.bancoDados));
-  ec = CriarPastaPrivada(pasta, grupo);
-  if (ec || !fs::is_directory(pasta, ec)) {
-    LogarFalha(
-        Format("Não foi possível criar a pasta de backup %s só para o kvtserver: %s", pasta.string(), ec.message()));
+  try {
+    CriarPastaPrivada(pasta, grupo);
+  } catch (const ErroGravacaoArquivo& e) {
+    LogarFalha(Format("A pasta de backup não serve: %s", e.what()));
     return false;
   }
 
   AddLog("Backup do banco de dados iniciado.");
+  fs::path gravado;
   try {
     // Of this run alone: another server on the same database may back it up
     // into the same folder at the same moment.
@@ -106,11 +124,16 @@ bool RealizarBackupLocal(const ConexaoServico& conexao, const fs::path& arquivo,
       LogarFalha("O serviço de backup terminou sem gerar o arquivo.");
       return false;
     }
-    gravacao.Publicar();
+    gravado = Publicar(gravacao, arquivo, automatico);
   } catch (const std::exception& e) {
     LogarFalha(e.what());
     return false;
   }
+  if (gravado.empty()) {
+    LogarFalha(Format("O backup automático de hoje já foi gravado por outro processo em %s.", arquivo.string()));
+    return false;
+  }
+  if (gravado != arquivo) AddLog("O backup foi gravado em %s.", gravado.string());
   AddLog("Backup do banco de dados foi realizado com sucesso!");
   return true;
 }
@@ -118,7 +141,8 @@ bool RealizarBackupLocal(const ConexaoServico& conexao, const fs::path& arquivo,
 }  // namespace
 
 bool RealizarBackup(const ConexaoServico& conexao, bool automatico, DateTime agora) {
-  // The console and the timed job may ask at the same moment: one backup at a time.
+  // The console and the timed job may ask at the same moment: one backup at
+  // a time in this process (and a name of its own for each, see Publicar).
   static std::mutex emAndamento;
   const std::lock_guard<std::mutex> vez(emAndamento);
   const fs::path arquivo = PastaBackup(conexao.bancoDados) / NomeArquivoBackup(agora, automatico);

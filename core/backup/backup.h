@@ -18,8 +18,11 @@ std::filesystem::path PastaBackup(const std::string& bancoDados);
 // "yyyyMMdd.fbk" for the automatic backup, "yyyyMMddhhmmss.fbk" for a manual one.
 std::string NomeArquivoBackup(DateTime momento, bool automatico);
 
-// Backs the database up into PastaBackup / NomeArquivoBackup(agora). True
-// only when the service reported no error and the file exists. An automatic
+// Backs the database up into PastaBackup / NomeArquivoBackup(agora) (a
+// manual backup whose name another one took in the same second gets
+// "-2", "-3"... before ".fbk"; no backup replaces another). True only when
+// the service reported no error and the file exists. The folder must be the
+// server's own (see CriarPastaPrivada): any other is named in the log. An automatic
 // backup whose file already exists returns false at once, logging nothing.
 // The service writes into a temporary name that becomes the backup's name
 // only on success, so a failed run leaves no file that would stop the next

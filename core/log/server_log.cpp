@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/files/arquivo_comum.h"
 #include "core/log/texto_log.h"
 
 namespace kvt::core {
@@ -67,7 +68,7 @@ struct ServerLog::State {
   }
 
   void WriterLoop();
-  void WriteBatch(const std::deque<LogLine>& batch, const std::filesystem::path& folder) const;
+  void WriteBatch(const std::deque<LogLine>& batch, const std::filesystem::path& folder);
   void Remember(std::deque<LogLine>& lines);
 
   const std::size_t recentCapacity;
@@ -88,6 +89,8 @@ struct ServerLog::State {
   bool stopping = false;
   std::filesystem::path folder;
   std::thread writer;
+  // The day file last refused (not a plain file), said once; the writer's alone.
+  std::filesystem::path refusedFile;
 
   mutable std::mutex recentMutex;
   std::deque<LogLine> recent;
@@ -118,7 +121,7 @@ void ServerLog::State::WriterLoop() {
   }
 }
 
-void ServerLog::State::WriteBatch(const std::deque<LogLine>& batch, const std::filesystem::path& target) const {
+void ServerLog::State::WriteBatch(const std::deque<LogLine>& batch, const std::filesystem::path& target) {
   // The day is the day of writing: a line stamped 23:59:59 and written
   // after midnight goes to the new day's file.
   const std::filesystem::path file = target / DayFileName(Now());
@@ -134,14 +137,29 @@ void ServerLog::State::WriteBatch(const std::deque<LogLine>& batch, const std::f
     data += "\r\n";
   }
   // The day's file grows by appends, so it is opened by name: never through
-  // a link someone planted in the folder.
-  const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    ReportWriteFailure(file, batch.size(),
-                       errno == ELOOP ? "é um link simbólico, e o kvtserver não grava através de links; remova-o"
-                                      : std::strerror(errno));
+  // a link someone planted in the folder, and never waiting on a FIFO or a
+  // device put there. Such a name is refused once, on standard error, and
+  // the lines go to standard error meanwhile.
+  int descriptor = -1;
+  try {
+    descriptor = AbrirArquivoComum(file, ModoAbertura::Acrescimo);
+  } catch (const ErroArquivoNaoComum& e) {
+    if (refusedFile != file) {
+      refusedFile = file;
+      ReportWriteFailure(file, batch.size(), e.Motivo() + " As linhas do log vão para a saída de erros.");
+    }
+    std::fwrite(data.data(), 1, data.size(), stderr);
+    std::fflush(stderr);
+    return;
+  } catch (const std::system_error& e) {
+    ReportWriteFailure(file, batch.size(), std::strerror(e.code().value()));
     return;
   }
+  if (descriptor < 0) {
+    ReportWriteFailure(file, batch.size(), std::strerror(ENOENT));
+    return;
+  }
+  refusedFile.clear();
   std::FILE* out = ::fdopen(descriptor, "ab");
   if (out == nullptr) {
     ReportWriteFailure(file, batch.size(), std::strerror(errno));

@@ -1,14 +1,15 @@
 #include "core/security/segredos_selados.h"
 
 #include <sodium.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
+#include "core/files/arquivo_comum.h"
+#include "core/files/arquivos_privados.h"
 #include "core/files/gravacao_arquivo.h"
 #include "core/text/format.h"
 
@@ -103,18 +104,21 @@ std::string AbrirSeSelado(std::string_view valor) {
 }
 
 std::optional<ChaveSegredos> LerArquivoChaveSegredos(const std::string& arquivo) {
-  std::ifstream in(arquivo, std::ios::binary);
-  if (!in) {
-    if (access(arquivo.c_str(), F_OK) != 0) return std::nullopt;
+  // Never through a link planted at its name, nor held by a FIFO there.
+  std::string lido;
+  try {
+    if (!LerArquivoComum(arquivo, lido)) return std::nullopt;
+  } catch (const ErroArquivoNaoComum& e) {
+    throw std::runtime_error(Format("O arquivo de chave de segredos %s %s", arquivo, e.Motivo()));
+  } catch (const std::system_error&) {
     throw std::runtime_error(Format("Não foi possível ler o arquivo de chave de segredos %s.", arquivo));
   }
   ChaveSegredos chave{};
-  in.read(reinterpret_cast<char*>(chave.data()), static_cast<std::streamsize>(chave.size()));
-  const bool inteira = in.gcount() == static_cast<std::streamsize>(chave.size());
-  if (!inteira || in.peek() != std::char_traits<char>::eof()) {
+  if (lido.size() != chave.size()) {
     throw std::runtime_error(
         Format("O arquivo de chave de segredos %s não tem os %d bytes de uma chave.", arquivo, chave.size()));
   }
+  std::memcpy(chave.data(), lido.data(), chave.size());
   return chave;
 }
 
@@ -127,6 +131,10 @@ ChaveSegredos CriarArquivoChaveSegredos(const std::string& arquivo, bool substit
   const auto falha = [&arquivo](const std::string& causa) {
     return std::runtime_error(Format("Não foi possível criar o arquivo de chave de segredos %s: %s", arquivo, causa));
   };
+  // The key opens every sealed secret: it goes only into a folder of the
+  // server's own account that others cannot write.
+  const std::filesystem::path pasta = std::filesystem::path(arquivo).parent_path();
+  if (const std::optional<std::string> motivo = PastaImpropria(pasta.empty() ? "." : pasta)) throw falha(*motivo);
   try {
     GravacaoArquivo gravacao(arquivo);
     gravacao.Escrever(std::string_view(reinterpret_cast<const char*>(chave.data()), chave.size()));

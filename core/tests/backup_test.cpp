@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/property_tree/ini_parser.hpp>
@@ -12,9 +13,12 @@
 #include "core/backup/backup.h"
 #include "core/backup/md5_ini.h"
 #include "core/db/connection.h"
-#include "core/log/server_log.h"
 #include "core/files/arquivos.h"
+#include "core/log/server_log.h"
 #include "testing/esquema_real.h"
+#include "testing/pasta_ligada.h"
+#include "testing/pasta_temporaria.h"
+#include "testing/test_database.h"
 
 namespace kvt::core {
 namespace {
@@ -104,16 +108,15 @@ TEST_F(BackupTest, AManualBackupCanBeRestored) {
 }
 
 // A backup is as private as the database: no access for others, its
-// group's access (read or read and write) only where the database gives it;
-// a folder already there, open to all, is narrowed too.
+// group's access (read or read and write) only where the database gives it,
+// to the file and to the folder the server makes for it. A folder already
+// there is the operator's: it keeps its mode (see the test of linked
+// folders below).
 TEST_F(BackupTest, TheBackupAndItsFolderAreAsPrivateAsTheDatabase) {
   using fs::perms;
   const fs::path banco = databaseFile();
   const perms original = fs::status(banco).permissions();
   const fs::path pasta = PastaBackup(banco.string());
-  fs::create_directories(pasta);
-  fs::permissions(pasta,
-                  perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
   const struct {
     perms banco;
     perms arquivo;
@@ -132,13 +135,92 @@ TEST_F(BackupTest, TheBackupAndItsFolderAreAsPrivateAsTheDatabase) {
   for (const auto& c : casos) {
     SCOPED_TRACE(++n);
     fs::permissions(banco, c.banco);
+    fs::remove_all(pasta);  // made by the backup
     const DateTime quando = kDia + 4 + n;
     const fs::path arquivo = Arquivo(quando, false);
     ASSERT_TRUE(RealizarBackup(Conexao(), false, quando));
     EXPECT_EQ(fs::status(arquivo).permissions(), c.arquivo);
     EXPECT_EQ(fs::status(pasta).permissions(), c.pasta);
   }
+  // A folder already there, open to read, takes the backup as it is.
+  fs::permissions(pasta, perms(0755));
+  const DateTime quando = kDia + 8;
+  const fs::path arquivo = Arquivo(quando, false);
+  ASSERT_TRUE(RealizarBackup(Conexao(), false, quando));
+  EXPECT_EQ(fs::status(arquivo).permissions(), perms::owner_read | perms::owner_write | perms::group_read);
+  EXPECT_EQ(fs::status(pasta).permissions(), perms(0755));
   fs::permissions(banco, original);
+}
+
+// A database of its own in a folder of the test's, for the backups that
+// change what stands beside it.
+struct BancoProprio {
+  teste::PastaTemporaria raiz{"kvt-backup"};
+  fs::path banco = raiz / "dados" / "kvt.fdb";
+  BancoProprio() {
+    fs::create_directories(banco.parent_path());
+    fs::copy_file(teste::TestDatabases::FreshCopy(teste::EsquemaReal()), banco);
+  }
+  ConexaoServico Conexao() const { return {banco.string(), "sysdba", ""}; }
+  fs::path Pasta() const { return banco.parent_path() / "bkp"; }
+};
+
+// A database restored from `arquivo` has the master user.
+void ConferirRestauravel(const fs::path& arquivo, const fs::path& restaurado) {
+  const std::string comando = "gbak -c -user sysdba '" + arquivo.string() + "' '" + restaurado.string() + "' 2>&1";
+  ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
+  db::Connection copia(teste::TestDatabases::ConfigFor(restaurado));
+  EXPECT_EQ(copia.ScalarText("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = 1"), "Tolvin");
+}
+
+// Two manual backups of one second, asked at once (the console and a
+// script, or two servers on one database): both succeed and each keeps a
+// whole file of its own, the later one's name marked after the second.
+TEST(BackupsSimultaneosTest, TwoManualBackupsOfOneSecondEachKeepAWholeFile) {
+  BancoProprio b;
+  bool resultados[2] = {false, false};
+  std::thread outro([&] { resultados[1] = RealizarBackup(b.Conexao(), false, kDia); });
+  resultados[0] = RealizarBackup(b.Conexao(), false, kDia);
+  outro.join();
+  EXPECT_TRUE(resultados[0]);
+  EXPECT_TRUE(resultados[1]);
+  const fs::path primeiro = b.Pasta() / "20260309070503.fbk";
+  const fs::path segundo = b.Pasta() / "20260309070503-2.fbk";
+  ASSERT_TRUE(fs::is_regular_file(primeiro));
+  ASSERT_TRUE(fs::is_regular_file(segundo));
+  EXPECT_EQ(fs::file_size(primeiro), fs::file_size(segundo));
+  ConferirRestauravel(primeiro, b.raiz / "primeiro.fdb");
+  ConferirRestauravel(segundo, b.raiz / "segundo.fdb");
+  EXPECT_EQ(ArquivosParciais(b.Pasta()), 0);
+}
+
+// The backup folder beside the database may be a link the operator made to
+// a disk elsewhere: one of the server's own account, closed to others, takes
+// the backups and keeps its mode; one others may write in (or of another
+// account) is refused in the log, naming it, and left as it was, empty.
+TEST(BackupsSimultaneosTest, ABackupFolderThatIsALinkIsUsedOnlyWhenItLeadsToAFolderOfTheServersOwn) {
+  BancoProprio b;
+  int n = 0;
+  for (const teste::DestinoLigado& caso : teste::kDestinosLigados) {
+    SCOPED_TRACE(caso.nome);
+    const fs::path destino = teste::LigarPasta(b.Pasta(), b.raiz.Caminho(), caso);
+    const std::uint64_t antes = Log().LastSequence();
+    EXPECT_EQ(RealizarBackup(b.Conexao(), false, kDia + ++n), caso.aceito);
+    const std::vector<std::string> linhas = LinhasDesde(antes);
+    EXPECT_EQ(fs::status(destino).permissions(), caso.modo);
+    EXPECT_TRUE(fs::is_symlink(b.Pasta()));
+    if (caso.aceito) {
+      EXPECT_FALSE(fs::is_empty(destino));
+      continue;
+    }
+    EXPECT_TRUE(fs::is_empty(destino));
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0], "Ocorreu um erro ao gerar o backup do sistema.");
+    EXPECT_NE(linhas[1].find("Outros usuários podem gravar na pasta " + b.Pasta().string() + " (que leva a " +
+                             destino.string() + ")"),
+              std::string::npos)
+        << linhas[1];
+  }
 }
 
 TEST_F(BackupTest, TheAutomaticBackupRunsOnceADay) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -254,6 +255,29 @@ TEST_F(ServerLogTest, ALinkPlantedAtTheDaysFileIsNotFollowed) {
   const std::string report = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(report, ::testing::HasSubstr("LogWS_20240131.log: é um link simbólico"));
   EXPECT_EQ(ReadFile(fora), "de outra pessoa\n");
+}
+
+// A FIFO (or anything but a plain file) at the day's file name holds no
+// one: the writer never waits for a reader, says once on standard error
+// that the name is refused, and the lines go to standard error instead;
+// the stop ends at once, and the FIFO is left as it was.
+TEST_F(ServerLogTest, AFifoAtTheDaysFileIsRefusedAndTheLinesGoToStandardError) {
+  fs::create_directories(base_ / "LogsWS");
+  ASSERT_EQ(::mkfifo(DayFile(2024, 1, 31).c_str(), 0600), 0);
+  log_.Start(base_);
+  ::testing::internal::CaptureStderr();
+  log_.Add("Backup do banco de dados iniciado.", {});
+  log_.Flush();
+  log_.Add("Backup do banco de dados foi realizado com sucesso!", {});
+  log_.Stop();
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(report, ::testing::HasSubstr("LogWS_20240131.log: é um FIFO"));
+  EXPECT_THAT(report, ::testing::HasSubstr("As linhas do log vão para a saída de erros."));
+  EXPECT_EQ(report.find("é um FIFO"), report.rfind("é um FIFO")) << report;  // said once
+  EXPECT_THAT(report, ::testing::HasSubstr("[31/01/2024 23:59:59] -> Backup do banco de dados iniciado.\r\n"));
+  EXPECT_THAT(report,
+              ::testing::HasSubstr("[31/01/2024 23:59:59] -> Backup do banco de dados foi realizado com sucesso!"));
+  EXPECT_TRUE(fs::is_fifo(DayFile(2024, 1, 31)));
 }
 
 TEST(ServerLogGlobalTest, AddLogGoesToTheProcessLog) {

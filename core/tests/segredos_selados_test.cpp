@@ -67,6 +67,41 @@ TEST(SegredosSeladosTest, TheKeyFileIsTheOwnersAloneAndHoldsExactlyOneKey) {
   std::filesystem::remove_all(pasta);
 }
 
+// The key opens every sealed secret: it is made only in a folder of the
+// server's own account that others cannot write (links resolved), and
+// read only from a plain file at its name, never through a link.
+TEST(SegredosSeladosTest, TheKeyFileIsMadeOnlyInAFolderOfTheServersOwnAndReadOnlyAsAPlainFile) {
+  const std::filesystem::path raiz =
+      std::filesystem::temp_directory_path() / ("chave-pasta-" + std::to_string(getpid()));
+  std::filesystem::remove_all(raiz);
+  std::filesystem::create_directories(raiz / "aberta");
+  std::filesystem::permissions(raiz, std::filesystem::perms(0700));
+  std::filesystem::permissions(raiz / "aberta", std::filesystem::perms(0777));
+  std::filesystem::create_symlink(raiz / "aberta", raiz / "link");
+  for (const std::filesystem::path& pasta : {raiz / "aberta", raiz / "link"}) {
+    SCOPED_TRACE(pasta.string());
+    try {
+      CriarArquivoChaveSegredos((pasta / "kvtserver.chave").string());
+      ADD_FAILURE() << "criada";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("Outros usuários podem gravar na pasta " + pasta.string()),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(raiz / "aberta"));
+  }
+  const ChaveSegredos criada = CriarArquivoChaveSegredos((raiz / "kvtserver.chave").string());
+  std::filesystem::create_symlink(raiz / "kvtserver.chave", raiz / "link.chave");
+  EXPECT_EQ(LerArquivoChaveSegredos((raiz / "kvtserver.chave").string()), criada);
+  try {
+    LerArquivoChaveSegredos((raiz / "link.chave").string());
+    ADD_FAILURE() << "lida através do link";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("link.chave é um link simbólico"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(raiz);
+}
+
 TEST(SegredosSeladosTest, TheProcessKeyIsNeededToSealAndOpen) {
   DefinirChaveSegredos(std::nullopt);
   EXPECT_FALSE(ChaveSegredosDefinida());

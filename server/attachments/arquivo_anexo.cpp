@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "core/errors/excecoes_web_service.h"
+#include "core/files/arquivo_comum.h"
 #include "core/files/arquivos_privados.h"
 #include "core/files/gravacao_arquivo.h"
+#include "core/log/server_log.h"
 #include "core/tables/tamanho_resposta.h"
 #include "server/attachments/texto_base64.h"
 #include "server/settings/configuracoes_globais.h"
@@ -35,9 +37,13 @@ std::filesystem::path PastaAnexos() { return INIWS()->PastaAnexos; }
 // Attachments are the company's documents: the folder is the server's
 // alone, as its backups are.
 void CriarPastaAnexos(const std::filesystem::path& pasta) {
-  std::error_code erro;
-  if (!pasta.empty()) erro = core::CriarPastaPrivada(pasta);
-  if (pasta.empty() || erro || !std::filesystem::is_directory(pasta, erro)) {
+  if (pasta.empty()) throw core::TExcecoesWebService(kFalhaPastaAnexos);
+  try {
+    core::CriarPastaPrivada(pasta);
+  } catch (const core::ErroGravacaoArquivo& e) {
+    // The folder is named to the operator, in the log; the client is told
+    // the attachment cannot be kept.
+    core::AddLog("%s", e.what());
     throw core::TExcecoesWebService(kFalhaPastaAnexos);
   }
 }
@@ -110,13 +116,18 @@ constexpr char kAnexoInteiro[] =
 // The file opened once, never through a link: what is measured is what is
 // sent, even when the file is replaced meanwhile. Null when it is missing.
 std::unique_ptr<PedacosArquivoAnexo> AbrirPedacos(const std::filesystem::path& caminho, std::uintmax_t& bytes) {
-  const int descritor = ::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (descritor < 0) {
-    if (errno == ENOENT) return nullptr;
+  int descritor = -1;
+  try {
+    descritor = core::AbrirArquivoComum(caminho, core::ModoAbertura::Leitura);
+  } catch (const core::ErroArquivoNaoComum& e) {
+    core::AddLog("%s", e.what());
+    throw core::TExcecoesWebService(kFalhaLeitura);
+  } catch (const std::system_error&) {
     throw core::TExcecoesWebService(kFalhaLeitura);
   }
+  if (descritor < 0) return nullptr;
   struct stat estado {};
-  if (::fstat(descritor, &estado) != 0 || !S_ISREG(estado.st_mode)) {
+  if (::fstat(descritor, &estado) != 0) {
     ::close(descritor);
     throw core::TExcecoesWebService(kFalhaLeitura);
   }

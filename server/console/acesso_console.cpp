@@ -40,10 +40,11 @@ struct flock TravaInteira(short tipo) {
   return trava;
 }
 
-// The lock file, created when missing; never through a link, and only this
-// user's own. -1 with errno when it cannot be opened.
+// The lock file, created when missing; never through a link, never waiting
+// on a FIFO put there, and only this user's own. -1 with errno when it
+// cannot be opened.
 int AbrirTrava(const std::filesystem::path& arquivo, int modo) {
-  const int fd = ::open(ArquivoTrava(arquivo).c_str(), modo | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  const int fd = ::open(ArquivoTrava(arquivo).c_str(), modo | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (fd < 0) return -1;
   struct stat estado {};
   if (::fstat(fd, &estado) != 0 || !S_ISREG(estado.st_mode) || estado.st_uid != ::geteuid()) {
@@ -55,9 +56,10 @@ int AbrirTrava(const std::filesystem::path& arquivo, int modo) {
 }
 
 // Reads the file through one descriptor, so that what is checked (owner and
-// mode) is what is read; a link planted in its place is not followed.
+// mode) is what is read; a link planted in its place is not followed, nor a
+// FIFO waited on.
 std::optional<std::string> LerDoDono(const std::filesystem::path& arquivo) {
-  const int fd = ::open(arquivo.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::open(arquivo.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::optional<std::string> texto;
   struct stat estado {};

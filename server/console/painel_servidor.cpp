@@ -24,7 +24,9 @@ ResultadoOperacao Sucesso() { return {true, {}}; }
 ResultadoOperacao Falha(std::string mensagem) { return {false, std::move(mensagem)}; }
 
 FormularioServidor CamposDe(const TINIWS& ini) {
-  return {std::to_string(ini.PortaTCP), std::to_string(ini.PortaHTTP), ini.IndiceBancoDados, ini.CaminhoBancoDados};
+  // The path as the file holds it: saved again, a relative one stays relative.
+  return {std::to_string(ini.PortaTCP), std::to_string(ini.PortaHTTP), ini.IndiceBancoDados,
+          ini.CaminhoBancoDadosEscrito};
 }
 
 bool MesmosCamposGravados(const FormularioServidor& a, const FormularioServidor& b) {
@@ -117,7 +119,7 @@ ResultadoOperacao PainelServidor::AtivarServidor(const FormularioServidor& f) {
     dados.porta = f.porta;
     dados.portaHTTP = f.portaHTTP;
     dados.indiceBancoDados = f.indiceBancoDados;
-    dados.caminhoBancoDados = f.caminhoBancoDados;
+    dados.caminhoBancoDados = ini.CaminhoBancoDados;  // read from the settings file's folder
     inicioRecusado_ = false;
     if (const std::optional<std::string> erro = VerificarInicio(dados)) {
       inicioRecusado_ = true;

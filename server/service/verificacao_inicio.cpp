@@ -86,6 +86,13 @@ std::optional<std::string> VerificarInicio(const DadosInicio& d) {
   const std::string caminho = core::Trim(d.caminhoBancoDados);
   if (caminho.empty()) return "Favor informar o caminho do banco de dados.";
   if (ArquivoBancoAusente(caminho)) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(caminho, ec)) {
+      return core::Format(
+          "O banco de dados '%s' é uma pasta, e não um arquivo: informe em CaminhoBancoDados o arquivo do banco, "
+          "como '%s'",
+          caminho, (std::filesystem::path(caminho) / "kvt.fdb").string());
+    }
     return core::Format("O banco de dados '%s' não foi encontrado", caminho);
   }
   const TipoBancoDados& tipo = kTipos[d.indiceBancoDados];

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/files/arquivo_comum.h"
 #include "core/files/arquivos_privados.h"
 #include "core/files/gravacao_arquivo.h"
 #include "core/security/segredos_selados.h"
@@ -108,12 +109,23 @@ char Separador(const ConteudoIni& ini, const char* key, char padrao) {
   return entrada->valor[0];
 }
 
+// The file the operator named, a link there followed once (as the writer
+// does): only a plain file is read, and a FIFO or a device at the name
+// never holds the start.
 ConteudoIni Ler(const std::filesystem::path& arquivo) {
-  std::ifstream in(arquivo, std::ios::binary);
-  if (!in) throw ErroConfiguracao(core::Format("Não foi possível ler o arquivo de configuração %s.", arquivo.string()));
-  std::ostringstream texto;
-  texto << in.rdbuf();
-  return LerTextoIni(TextoIniEmUTF8(texto.view(), arquivo.string()), arquivo.string());
+  std::error_code erro;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(arquivo, erro);
+  std::string texto;
+  try {
+    if (!core::LerArquivoComum(erro ? arquivo : real, texto)) {
+      throw ErroConfiguracao(core::Format("O arquivo de configuração %s não existe.", arquivo.string()));
+    }
+  } catch (const core::ErroArquivoNaoComum& e) {
+    throw ErroConfiguracao(core::Format("O arquivo de configuração %s %s", arquivo.string(), e.Motivo()));
+  } catch (const std::system_error&) {
+    throw ErroConfiguracao(core::Format("Não foi possível ler o arquivo de configuração %s.", arquivo.string()));
+  }
+  return LerTextoIni(TextoIniEmUTF8(texto, arquivo.string()), arquivo.string());
 }
 
 // The settings file keeps its group's access (an operator's group that
@@ -158,7 +170,34 @@ void LerLimitesLogin(const ConteudoIni& c, TINIWS& ini) {
 
 std::filesystem::path NaPastaBase(const TINIWS& ini, const std::string& caminho) {
   const std::filesystem::path p(caminho);
-  return p.is_absolute() ? p : ini.PastaBase / p;
+  return p.is_absolute() ? p : (ini.PastaBase / p).lexically_normal();
+}
+
+// A file name given in the settings, read from the settings file's folder
+// when relative; empty stays empty (the setting's "none").
+std::string ArquivoNaPastaBase(const TINIWS& ini, const std::string& caminho) {
+  return caminho.empty() ? caminho : NaPastaBase(ini, caminho).string();
+}
+
+// The database of the settings: a local file's relative path is read from
+// the settings file's folder, as every other path of the file; a database
+// server's path is that server's.
+std::string CaminhoBanco(const TINIWS& ini, const std::string& escrito) {
+  const std::string caminho = core::Trim(escrito);
+  if (caminho.empty() || CaminhoEmServidor(caminho)) return escrito;
+  return NaPastaBase(ini, caminho).string();
+}
+
+// The console and the HTTP service cannot listen on one port: the second to
+// open would find it taken by the first, after the database was made.
+void RecusarPortasIguais(const ConteudoIni& c, const TINIWS& ini) {
+  if (ini.PortaConsole == 0 || ini.PortaConsole != ini.PortaHTTP) return;
+  const EntradaIni* console = c.Buscar(kServidor, "PortaConsole");
+  const EntradaIni* http = c.Buscar(kServidor, "PortaHTTP");
+  RecusarValor(c, console ? *console : *http,
+               core::Format("é a porta de PortaHTTP e de PortaConsole ao mesmo tempo; o serviço HTTP e o console do "
+                            "operador precisam de portas diferentes: escolha outra em uma delas, como "
+                            "PortaConsole=0 (uma porta livre qualquer para o console)."));
 }
 
 std::string AbrirSenhaSelada(const TINIWS& ini, std::string_view chave, const std::string& selada) {
@@ -240,7 +279,8 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.BackupAutomatico = Flag(c, kServidor, "BackupAutomatico", true);
   ini.PortaTCP = Porta(c, "PortaTCP", 211, 1);
   ini.PortaHTTP = Porta(c, "PortaHTTP", 8080, 1);
-  ini.CaminhoBancoDados = Texto(c, kServidor, "CaminhoBancoDados", "");
+  ini.CaminhoBancoDadosEscrito = Texto(c, kServidor, "CaminhoBancoDados", "");
+  ini.CaminhoBancoDados = CaminhoBanco(ini, ini.CaminhoBancoDadosEscrito);
   ini.IndiceBancoDados =
       Inteiro(c, kServidor, "IndiceBancoDados", 2, 0, static_cast<int>(TiposBancoDados().size()) - 1);
   ini.CertificadoServidor = Flag(c, kServidor, "CertificadoServidor", false);
@@ -256,9 +296,10 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.SenhaInicialMestre = Texto(c, kServidor, "SenhaInicialMestre", "");
   ini.UsuarioBanco = Texto(c, kServidor, "UsuarioBanco", ini.UsuarioBanco);
   ini.SenhaBanco = Texto(c, kServidor, "SenhaBanco", ini.SenhaBanco);
-  ini.CertificadoHTTPS = Texto(c, kServidor, "CertificadoHTTPS", "");
-  ini.ChaveHTTPS = Texto(c, kServidor, "ChaveHTTPS", "");
+  ini.CertificadoHTTPS = ArquivoNaPastaBase(ini, Texto(c, kServidor, "CertificadoHTTPS", ""));
+  ini.ChaveHTTPS = ArquivoNaPastaBase(ini, Texto(c, kServidor, "ChaveHTTPS", ""));
   ini.PortaConsole = Porta(c, "PortaConsole", ini.PortaConsole, 0);
+  RecusarPortasIguais(c, ini);
   ini.EsperaTravaSegundos = Inteiro(c, kServidor, "EsperaTravaSegundos", ini.EsperaTravaSegundos, 1);
   ini.TempoLimiteConsulta = Inteiro(c, kServidor, "TempoLimiteConsulta", ini.TempoLimiteConsulta, 1);
   // An hour is far more than any stop needs; a larger deadline would
@@ -281,8 +322,7 @@ TINIWS LerConfiguracoes(const std::filesystem::path& arquivo) {
   ini.PastaAnexos = NaPastaBase(ini, Texto(c, kServidor, "PastaAnexos", "Attachments"));
   ini.PastaXMLs = NaPastaBase(ini, Texto(c, kServidor, "PastaXMLs", "XLMs"));
   ini.ContaEmailNFe = Inteiro(c, kServidor, "ContaEmailNFe", ini.ContaEmailNFe, 1);
-  ini.ArquivoCA = Texto(c, kServidor, "ArquivoCA", "");
-  if (!ini.ArquivoCA.empty()) ini.ArquivoCA = NaPastaBase(ini, ini.ArquivoCA).string();
+  ini.ArquivoCA = ArquivoNaPastaBase(ini, Texto(c, kServidor, "ArquivoCA", ""));
   ini.URLConsultaCEP = Texto(c, kServidor, "URLConsultaCEP", ini.URLConsultaCEP);
   // A sealed password in the file opens with the secrets key.
   if (core::ESegredoSelado(ini.SenhaBanco)) ini.SenhaBanco = AbrirSenhaSelada(ini, "SenhaBanco", ini.SenhaBanco);
@@ -310,6 +350,15 @@ void GravarConfiguracoes(const std::filesystem::path& arquivo, const std::string
   c.Definir(kServidor, "PortaTCP", porta(portaTCP));
   c.Definir(kServidor, "PortaHTTP", porta(portaHTTP));
   c.Definir(kServidor, "CaminhoBancoDados", caminhoBancoDados);
+  // A file the next start would refuse is not written.
+  const EntradaIni* console = c.Buscar(kServidor, "PortaConsole");
+  const int portaConsole = console ? InteiroOuPadrao(console->valor, 0) : TINIWS().PortaConsole;
+  if (portaConsole == InteiroOuPadrao(porta(portaHTTP), 0)) {
+    throw ErroConfiguracao(core::Format(
+        "A porta HTTP %s é a do console do operador (PortaConsole): o serviço HTTP e o console precisam de portas "
+        "diferentes; escolha outra porta HTTP. Nada foi gravado no arquivo de configuração %s.",
+        porta(portaHTTP), arquivo.string()));
+  }
   Escrever(arquivo, c.Texto());
 }
 

@@ -13,7 +13,8 @@
 namespace kvt::server {
 
 // Section "NFE": where the NF-e web services find their files and how they
-// reach the tax authorities. Relative paths are under the base folder.
+// reach the tax authorities. Relative paths are read from the base folder
+// (the settings file's), as every path of the file is.
 struct ConfiguracaoNFeIni {
   std::filesystem::path PastaSchemas;        // empty: the official schemas shipped with the server
   std::string ModuloPKCS11;                  // the token's PKCS#11 module; empty: none
@@ -45,7 +46,11 @@ struct TINIWS {
   bool BackupAutomatico = false;
   int PortaTCP = 0;
   int PortaHTTP = 0;
+  // The database: a local file's path made absolute from the settings
+  // file's folder when written relative (every reader uses this one), and
+  // the text as the file holds it (what the console shows and saves).
   std::string CaminhoBancoDados;
+  std::string CaminhoBancoDadosEscrito;
   int IndiceBancoDados = 0;
   bool CertificadoServidor = false;
   int PoolMapa = 0;
@@ -152,14 +157,17 @@ std::filesystem::path ArquivoConfiguracaoPadrao(const std::filesystem::path& exe
 
 // Reads the file; when it does not exist, creates it with the defaults an
 // operator edits (the database path empty, so the service does not start by
-// itself). A file that cannot be read or parsed, or a value the server does
-// not take (a port, a number, a 0/1 flag), raises ErroConfiguracao naming
+// itself). A file that cannot be read or parsed, a name that holds no plain
+// file, or a value the server does not take (a port, a number, a 0/1 flag,
+// the console's port equal to the HTTP one), raises ErroConfiguracao naming
 // the file, the line, the key and the value.
 TINIWS LerConfiguracoes(const std::filesystem::path& arquivo);
 
 // Saves what the operator changes before a start: the two ports (8080 when
 // the text is not a port) and the database path. The database kind is
-// not written back, as operators know it.
+// not written back, as operators know it. An HTTP port equal to the
+// console's, or a path the file cannot hold (a line break), raises
+// ErroConfiguracao and nothing is written.
 void GravarConfiguracoes(const std::filesystem::path& arquivo, const std::string& portaTCP,
                          const std::string& portaHTTP, const std::string& caminhoBancoDados);
 

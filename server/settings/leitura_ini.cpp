@@ -162,6 +162,14 @@ const EntradaIni* ConteudoIni::Buscar(std::string_view secao, std::string_view c
 }
 
 void ConteudoIni::Definir(std::string_view secao, std::string_view chave, std::string valor) {
+  // A line break would end the value and make the rest a line of its own (a
+  // setting of someone's choosing); a NUL reads as the file's wrong encoding.
+  if (valor.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    throw ErroConfiguracao(core::Format(
+        "O valor '%s' da chave %s tem uma quebra de linha, que o arquivo de configuração %s não guarda: nada foi "
+        "gravado nele. Use um valor sem quebra de linha nem caractere nulo (renomeie a pasta, se preciso).",
+        core::TextoParaMensagem(valor), std::string(chave), arquivo_));
+  }
   Secao* s = SecaoDe(secao);
   if (!s) s = &secoes_.emplace_back(Secao{std::string(secao), 0, {}});
   if (EntradaIni* e = s->Entrada(chave)) {

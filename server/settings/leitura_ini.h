@@ -46,7 +46,8 @@ class ConteudoIni {
   const EntradaIni* Buscar(std::string_view secao, std::string_view chave) const;
 
   // Sets the key's value where the file has it, or adds it (and its
-  // section) at the end.
+  // section) at the end. A value the file cannot hold (a line break, a NUL)
+  // raises ErroConfiguracao naming the key: what is written reads back whole.
   void Definir(std::string_view secao, std::string_view chave, std::string valor);
 
   // One warning for each section written again (ignored) and each section

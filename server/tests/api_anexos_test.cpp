@@ -1,7 +1,9 @@
 // Attachments over HTTP: the row in TANEXOS and the "<key>.att" file in the
 // attachments folder are written together or not at all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/log/server_log.h"
 #include "core/tables/tamanho_resposta.h"
 #include "server/http/servidor_http.h"
 #include "server/settings/configuracoes_globais.h"
 #include "server/tests/api_teste.h"
 #include "testing/espera.h"
+#include "testing/pasta_ligada.h"
 #include "testing/rest/cliente_http_teste.h"
 #include "testing/test_database.h"
 
@@ -372,6 +376,56 @@ TEST_F(ApiAnexosTest, LinksPlantedInTheFolderAreNeitherWrittenNorReadThrough) {
               ordered_json::array({kArquivoGravado}).dump());
   }
   conferirFora();
+}
+
+// A FIFO put at a saved attachment's name holds no request: the fetch is
+// refused at once, for every kind of user, and the FIFO is named in the log.
+// The attachments folder may be a link to an operator's disk of the
+// server's own, which takes the files and keeps its mode; one to a folder
+// others may write in takes nothing, the client told the attachment cannot
+// be kept and the log naming the folder and where it leads.
+TEST_F(ApiAnexosTest, OnlyPlainFilesAreReadAndOnlyFoldersOfTheServersOwnTakeTheFiles) {
+  ASSERT_EQ(Anexar("primeiro.pdf", Corpo(kArquivo, "")).CorpoOuErro(), "[true]");
+  const int chave = UltimaChave();
+  const fs::path arquivo = pasta_ / "Attachments" / (std::to_string(chave) + ".att");
+  fs::remove(arquivo);
+  ASSERT_EQ(::mkfifo(arquivo.c_str(), 0600), 0);
+  CriarUsuarioComum("anexos");
+  teste::ClienteRest comum(Porta(), "anexos", kSenhaUsuarioComum);
+  for (teste::ClienteRest* cliente : {&rest(), &comum}) {
+    const teste::RespostaRest r = cliente->Get("TdmServerAnexos", "AnexoBase64", {std::to_string(chave)});
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.Erro(), "Não foi possível ler o arquivo do anexo no servidor.");
+  }
+  core::Log().Flush();
+  const std::vector<core::LogLine> linhas = core::Log().LinesAfter(0);
+  EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const core::LogLine& l) {
+    return l.text.find(arquivo.string() + " é um FIFO") != std::string::npos;
+  }));
+
+  for (const teste::DestinoLigado& caso : teste::kDestinosLigados) {
+    SCOPED_TRACE(caso.nome);
+    const fs::path link = pasta_ / ("link-" + std::string(caso.nome));
+    const fs::path destino = teste::LigarPasta(link, pasta_, caso);
+    UsarPasta(link);
+    const std::uint64_t antes = core::Log().LastSequence();
+    const teste::RespostaRest r = Anexar("contrato.pdf", Corpo(kArquivo, ""));
+    EXPECT_EQ(fs::status(destino).permissions(), caso.modo);
+    if (caso.aceito) {
+      EXPECT_EQ(r.CorpoOuErro(), "[true]");
+      EXPECT_TRUE(fs::exists(destino / (std::to_string(UltimaChave()) + ".att")));
+      continue;
+    }
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.Erro(), "Não foi possível criar a pasta de anexos no servidor.");
+    EXPECT_TRUE(fs::is_empty(destino));
+    core::Log().Flush();
+    const std::vector<core::LogLine> depois = core::Log().LinesAfter(antes);
+    EXPECT_TRUE(std::any_of(depois.begin(), depois.end(), [&](const core::LogLine& l) {
+      return l.text.find("Outros usuários podem gravar na pasta " + link.string() + " (que leva a " + destino.string() +
+                         ")") != std::string::npos;
+    }));
+  }
 }
 
 // An empty file is fetched as an empty text.

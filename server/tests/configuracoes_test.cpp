@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -377,7 +378,7 @@ TEST_F(ConfiguracoesTest, TheFileIsReadAsWindowsReadsIt) {
     Write(caso.bytes);
     const TINIWS ini = LerConfiguracoes(file);
     EXPECT_EQ(ini.PortaHTTP, caso.portaHTTP);
-    EXPECT_EQ(ini.CaminhoBancoDados, caso.caminho);
+    EXPECT_EQ(ini.CaminhoBancoDadosEscrito, caso.caminho);  // the text, before a relative path is placed
     EXPECT_EQ(ini.PoolMapa, 0);
     std::vector<std::string> avisos = caso.avisos;
     for (std::string& aviso : avisos) aviso.replace(aviso.find('@'), 1, file.string());
@@ -557,6 +558,155 @@ TEST_F(ConfiguracoesTest, TheLargestAnswerIsAWholeNumberOfMegabytes) {
     Write(std::string("[SERVIDOR]\nTamanhoMaximoRespostaMB=") + valor + "\n");
     EXPECT_THROW(LerConfiguracoes(dir_ / "kvtserver.ini"), std::runtime_error) << valor;
   }
+}
+
+}  // namespace
+}  // namespace kvt::server
+
+namespace kvt::server {
+namespace {
+
+// Every relative path of the file is read from the settings file's folder,
+// whatever folder the program was started in; an absolute one, and a
+// database server's path, stay as written.
+TEST_F(ConfiguracoesTest, RelativePathsAreReadFromTheSettingsFilesFolder) {
+  Write(
+      "[SERVIDOR]\nCaminhoBancoDados=kvt.fdb\nPastaAnexos=anexos\nArquivoChaveSegredos=chaves/kvt.chave\n"
+      "PastaXMLs=../xmls\nArquivoCA=ca.pem\nCertificadoHTTPS=tls/cert.pem\nChaveHTTPS=tls/chave.pem\n"
+      "[NFE]\nArquivoCANFe=icp.pem\nPastaDocumentosNFe=docs\n");
+  const std::filesystem::path pasta = std::filesystem::absolute(dir_);
+  const TINIWS ini = LerConfiguracoes(dir_ / "kvtserver.ini");
+  EXPECT_EQ(ini.CaminhoBancoDados, (pasta / "kvt.fdb").string());
+  EXPECT_EQ(ini.CaminhoBancoDadosEscrito, "kvt.fdb");  // what the console shows and saves
+  EXPECT_EQ(ini.PastaAnexos, pasta / "anexos");
+  EXPECT_EQ(ini.ArquivoChaveSegredos, pasta / "chaves" / "kvt.chave");
+  EXPECT_EQ(ini.PastaXMLs, pasta.parent_path() / "xmls");
+  EXPECT_EQ(ini.ArquivoCA, (pasta / "ca.pem").string());
+  EXPECT_EQ(ini.CertificadoHTTPS, (pasta / "tls" / "cert.pem").string());
+  EXPECT_EQ(ini.ChaveHTTPS, (pasta / "tls" / "chave.pem").string());
+  EXPECT_EQ(ini.NFe.ArquivoCANFe, pasta / "icp.pem");
+  EXPECT_EQ(ini.NFe.PastaDocumentosNFe, pasta / "docs");
+
+  const struct {
+    const char* escrito;
+    std::string lido;
+  } casos[] = {
+      {"/dados/kvt.fdb", "/dados/kvt.fdb"},
+      {"\"meus dados/kvt.fdb\"", (pasta / "meus dados" / "kvt.fdb").string()},
+      {"dbhost:/var/lib/firebird/kvt.fdb", "dbhost:/var/lib/firebird/kvt.fdb"},
+      {"dbhost/3050:/var/lib/firebird/kvt.fdb", "dbhost/3050:/var/lib/firebird/kvt.fdb"},
+      {"", ""},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.escrito);
+    Write(std::string("[SERVIDOR]\nCaminhoBancoDados=") + caso.escrito + "\nCertificadoHTTPS=\n");
+    const TINIWS lido = LerConfiguracoes(dir_ / "kvtserver.ini");
+    EXPECT_EQ(lido.CaminhoBancoDados, caso.lido);
+    EXPECT_EQ(lido.CertificadoHTTPS, "");
+  }
+}
+
+// The console and the HTTP service cannot share a port: the file is refused
+// when it is read (the start and --conferir-porta alike), naming both
+// settings; a save from the console that would make them one is refused and
+// writes nothing. A console port 0 still takes a free one.
+TEST_F(ConfiguracoesTest, TheHttpAndConsolePortsMustDiffer) {
+  const std::string recusa = "é a porta de PortaHTTP e de PortaConsole ao mesmo tempo";
+  const struct {
+    const char* chaves;
+    const char* linha;
+  } casos[] = {
+      {"PortaHTTP=8181\nPortaConsole=8181\n", "linha 3, seção [SERVIDOR], chave PortaConsole: o valor '8181'"},
+      {"PortaHTTP=8079\n", "linha 2, seção [SERVIDOR], chave PortaHTTP: o valor '8079'"},
+      {"PortaConsole=8080\n", "linha 2, seção [SERVIDOR], chave PortaConsole: o valor '8080'"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.chaves);
+    Write(std::string("[SERVIDOR]\n") + caso.chaves);
+    try {
+      LerConfiguracoes(dir_ / "kvtserver.ini");
+      ADD_FAILURE() << "aceito";
+    } catch (const ErroConfiguracao& e) {
+      EXPECT_NE(std::string(e.what()).find(caso.linha), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(recusa), std::string::npos) << e.what();
+    }
+  }
+  Write("[SERVIDOR]\nPortaHTTP=8181\nPortaConsole=0\n");
+  EXPECT_EQ(LerConfiguracoes(dir_ / "kvtserver.ini").PortaConsole, 0);
+
+  Write("[SERVIDOR]\nPortaHTTP=8181\nPortaConsole=8182\n");
+  const std::string antes = ReadAll(dir_ / "kvtserver.ini");
+  EXPECT_THROW(GravarConfiguracoes(dir_ / "kvtserver.ini", "211", "8182", "/dados/kvt.fdb"), ErroConfiguracao);
+  EXPECT_EQ(ReadAll(dir_ / "kvtserver.ini"), antes);
+  Write("[SERVIDOR]\nPortaHTTP=8181\n");  // the console on its default port, 8079
+  EXPECT_THROW(GravarConfiguracoes(dir_ / "kvtserver.ini", "211", "8079", "/dados/kvt.fdb"), ErroConfiguracao);
+  EXPECT_EQ(ReadAll(dir_ / "kvtserver.ini"), "[SERVIDOR]\nPortaHTTP=8181\n");
+}
+
+// A value the server writes into the file reads back whole: one the file
+// cannot hold (a line break would end it and make the rest a line of its
+// own) is refused naming the key, and nothing is written; blanks and quotes
+// at its ends are kept by the quotes the writer adds.
+TEST_F(ConfiguracoesTest, AValueWrittenIntoTheFileReadsBackWholeOrIsRefused) {
+  const auto file = dir_ / "kvtserver.ini";
+  Write("[SERVIDOR]\nPortaHTTP=8081\n");
+  const std::string antes = ReadAll(file);
+  for (const std::string& caminho : {std::string("/dados/a\nb/kvt.fdb"), std::string("/dados/a\rb/kvt.fdb"),
+                                     std::string("/dados/a\0b/kvt.fdb", 17)}) {
+    SCOPED_TRACE(caminho.size());
+    try {
+      GravarCaminhoBancoDados(file, caminho);
+      ADD_FAILURE() << "gravado";
+    } catch (const ErroConfiguracao& e) {
+      EXPECT_NE(std::string(e.what()).find("da chave CaminhoBancoDados tem uma quebra de linha"), std::string::npos)
+          << e.what();
+      EXPECT_NE(std::string(e.what()).find("nada foi gravado"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(GravarConfiguracoes(file, "211", "8081", caminho), ErroConfiguracao);
+    EXPECT_EQ(ReadAll(file), antes);
+  }
+  for (const std::string& caminho : {std::string(" /dados/espaço no fim/kvt.fdb "), std::string("\"/dados/x.fdb\""),
+                                     std::string("/dados/a;b#c=d/kvt.fdb")}) {
+    SCOPED_TRACE(caminho);
+    Write("[SERVIDOR]\nPortaHTTP=8081\n");
+    GravarCaminhoBancoDados(file, caminho);
+    EXPECT_EQ(LerConfiguracoes(file).CaminhoBancoDadosEscrito, caminho);
+  }
+}
+
+// The settings file and the secrets key file are read only when they are
+// plain files: a FIFO at either name is refused at once with a sentence
+// naming it, never waited on; a link the operator made at the settings
+// file's own name is followed, as its writer follows it.
+TEST_F(ConfiguracoesTest, TheSettingsAndKeyFilesAreReadOnlyWhenPlainFiles) {
+  const auto file = dir_ / "kvtserver.ini";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  try {
+    LerConfiguracoes(file);
+    ADD_FAILURE() << "lido";
+  } catch (const ErroConfiguracao& e) {
+    EXPECT_NE(std::string(e.what()).find("O arquivo de configuração " + file.string() + " é um FIFO"),
+              std::string::npos)
+        << e.what();
+  }
+  std::filesystem::remove(file);
+
+  std::filesystem::create_directories(dir_ / "guardado");
+  std::ofstream(dir_ / "guardado" / "real.ini") << "[SERVIDOR]\nPortaHTTP=8123\n";
+  std::filesystem::create_symlink(dir_ / "guardado" / "real.ini", file);
+  EXPECT_EQ(LerConfiguracoes(file).PortaHTTP, 8123);
+
+  const auto chave = dir_ / "kvtserver.chave";
+  ASSERT_EQ(::mkfifo(chave.c_str(), 0600), 0);
+  try {
+    core::LerArquivoChaveSegredos(chave.string());
+    ADD_FAILURE() << "lida";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("O arquivo de chave de segredos " + chave.string() + " é um FIFO"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(chave));
 }
 
 }  // namespace

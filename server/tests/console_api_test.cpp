@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -208,6 +209,42 @@ TEST_F(ConsoleApiTest, AFailedCheckIsShownAndLoggedAndTheServiceStaysStopped) {
   EXPECT_EQ(LerConfiguracoes(pasta_ / "kvtserver.ini").PortaTCP, 211);
   Postar("ativar", Formulario("abc", http, 2, banco));
   EXPECT_EQ(LerConfiguracoes(pasta_ / "kvtserver.ini").PortaTCP, 8080);
+}
+
+// What "Ativar servidor" saves is what the next start reads: an HTTP port
+// the console has too (here its default, 8079, as the file names none), or
+// a path with a line break, is refused with its sentence and nothing is
+// saved. A relative path is saved as typed, read from the settings file's
+// folder, and shown as typed.
+TEST_F(ConsoleApiTest, WhatTheConsoleSavesReadsBackAsTheNextStartReadsIt) {
+  const auto lerIni = [&] {
+    std::ifstream in(pasta_ / "kvtserver.ini", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string antes = lerIni();
+  const std::string http = std::to_string(portaHTTP_);
+  const struct {
+    json formulario;
+    std::string mensagem;
+  } casos[] = {
+      {Formulario("211", "8079", 2, banco_.string()), "A porta HTTP 8079 é a do console do operador (PortaConsole)"},
+      {Formulario("211", http, 2, pasta_.string() + "/a\nb/KVT.FDB"),
+       "da chave CaminhoBancoDados tem uma quebra de linha"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.formulario.dump());
+    const json r = Postar("ativar", caso.formulario);
+    EXPECT_EQ(r["sucesso"], false);
+    EXPECT_NE(r["mensagem"].get<std::string>().find(caso.mensagem), std::string::npos) << r["mensagem"];
+    EXPECT_EQ(lerIni(), antes);
+    EXPECT_EQ(Obter("estado")["status"], "PARADA");
+  }
+
+  const json r = Postar("ativar", Formulario("211", http, 2, banco_.filename().string()));
+  EXPECT_EQ(r["sucesso"], true) << r.dump();
+  EXPECT_EQ(Obter("estado")["formulario"]["caminhoBancoDados"], banco_.filename().string());
+  EXPECT_EQ(LerConfiguracoes(pasta_ / "kvtserver.ini").CaminhoBancoDados, banco_.string());
+  EXPECT_EQ(Postar("parar")["sucesso"], true);
 }
 
 TEST_F(ConsoleApiTest, TheMaintenanceButtonsRunTheirOperations) {
