@@ -18,9 +18,9 @@
 #include "core/db/row_set.h"
 #include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
-#include "core/log/server_log.h"
 #include "core/json/dataset_json.h"
 #include "core/json/leitura_json.h"
+#include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
 

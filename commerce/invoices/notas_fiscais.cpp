@@ -364,9 +364,7 @@ bool NotaFiscalDepoisUpdate(core::RequestContext& ctx, int chave) {
   return true;
 }
 
-void NotaFiscalNumeroRepetido(core::RequestContext&, int, const nlohmann::ordered_json&) {
-  throw NumeroNotaRepetido();
-}
+void NotaFiscalNumeroRepetido(core::RequestContext&, int, const nlohmann::ordered_json&) { throw NumeroNotaRepetido(); }
 
 void CartaCorrecaoSequenciaRepetida(core::RequestContext&, int, const nlohmann::ordered_json&) {
   throw core::TExcecoesWebService("Já existe uma carta de correção com esta sequência nesta nota fiscal.");

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "commerce/products/precos_vigentes.h"
 #include "core/context/request_context.h"
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
-#include "commerce/products/precos_vigentes.h"
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/text/format.h"
@@ -69,8 +69,7 @@ std::string NomeTitular(core::RequestContext& ctx, const TitularCredito& titular
   if (titular.cliente != 0) {
     core::Parametros p;
     p.ParamByName("CLIENTE").SetInteger(titular.cliente);
-    const core::db::RowSet linha =
-        ctx.Conexao().Query("SELECT TDESCRICAO FROM TENTIDADES WHERE CHAVE = :CLIENTE", &p);
+    const core::db::RowSet linha = ctx.Conexao().Query("SELECT TDESCRICAO FROM TENTIDADES WHERE CHAVE = :CLIENTE", &p);
     cliente = "do cliente " + std::to_string(titular.cliente) + (linha.IsEmpty() ? "" : " - " + linha.AsText(0, 0));
   }
   return cliente + (titular.empresa != 0 ? " e da empresa " + std::to_string(titular.empresa) : " e sem empresa");
@@ -499,8 +498,7 @@ std::vector<CreditoLinha> CreditosDaDevolucao(core::RequestContext& ctx, int dev
       c.unitario = valorLinha / vendido;
       const double resta = std::max(0.0, core::ArredondarCentavos(valorLinha - a.credito));
       const bool completa = a.quantidade + quantidade >= vendido - kToleranciaQuantidade;
-      c.total = completa ? resta
-                         : std::clamp(core::ArredondarCentavos(valorLinha * quantidade / vendido), 0.0, resta);
+      c.total = completa ? resta : std::clamp(core::ArredondarCentavos(valorLinha * quantidade / vendido), 0.0, resta);
       a.quantidade += quantidade;
       a.credito += c.total;
     } else {
@@ -551,9 +549,9 @@ void ExigirValorEmAbertoDocumento(core::RequestContext& ctx, int abatimento, int
   }
   // Held until the end: two abatements on the same document, from two
   // returns, never both take what is left open.
-  const core::db::RowSet linha = core::db::TravarLinha(
-      ctx.Conexao(), origem->tabela, std::string(origem->totalSemAbatimentos) + ", " + ColunasTitular(*origem),
-      documento);
+  const core::db::RowSet linha =
+      core::db::TravarLinha(ctx.Conexao(), origem->tabela,
+                            std::string(origem->totalSemAbatimentos) + ", " + ColunasTitular(*origem), documento);
   if (linha.IsEmpty()) {
     throw core::TExcecoesWebService("O %s Nº %d, de que o valor é abatido, não foi encontrado.", origem->nome,
                                     documento);
@@ -561,9 +559,9 @@ void ExigirValorEmAbertoDocumento(core::RequestContext& ctx, int abatimento, int
   // A credit is its customer's, in the company that owes it.
   const TitularCredito doDocumento = TitularLido(linha, 1);
   if (!MesmoTitular(titular, doDocumento)) {
-    throw core::TExcecoesWebService(
-        "O crédito da devolução Nº %d é %s: ele não é abatido no %s Nº %d, que é %s.", devolucao,
-        NomeTitular(ctx, titular), origem->nome, documento, NomeTitular(ctx, doDocumento));
+    throw core::TExcecoesWebService("O crédito da devolução Nº %d é %s: ele não é abatido no %s Nº %d, que é %s.",
+                                    devolucao, NomeTitular(ctx, titular), origem->nome, documento,
+                                    NomeTitular(ctx, doDocumento));
   }
   core::Parametros p;
   p.ParamByName("TIPO").SetInteger(tipoDocumento);

@@ -240,8 +240,9 @@ void ExigirTitularDosAbatimentos(core::RequestContext& ctx, int chave, ordered_j
   // Under the order's lock, which an abatement takes before it reads whose
   // the order is.
   core::db::TravarLinhaSeEscrevendo(ctx.Conexao(), TBD_PedidosVenda::kTabela, "CHAVE", chave);
-  ExigirAbatimentosDoTitular(ctx, core::tdPedidoVenda, chave,
-                             {static_cast<int>(linha.Inteiro("NCHCLIENTE")), static_cast<int>(linha.Inteiro("NCHEMPRESA"))});
+  ExigirAbatimentosDoTitular(
+      ctx, core::tdPedidoVenda, chave,
+      {static_cast<int>(linha.Inteiro("NCHCLIENTE")), static_cast<int>(linha.Inteiro("NCHEMPRESA"))});
 }
 
 bool PedidoConsistirUpdate(core::RequestContext& ctx, int chave, ordered_json& delta) {

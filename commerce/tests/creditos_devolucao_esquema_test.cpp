@@ -55,8 +55,8 @@ TEST_F(CreditosDevolucaoEsquemaTest, AnUpgradeListsTheReturnsThatCreditMoreThanT
   };
   const std::string acima = devolucao(true, true, 4, 51.96);
   devolucao(true, true, 1, 42.07 / 4);  // within its sale, to the fraction of a cent
-  devolucao(false, true, 4, 60);         // open: its credit is computed when it finishes
-  devolucao(true, false, 2, 30);         // of no sale
+  devolucao(false, true, 4, 60);        // open: its credit is computed when it finishes
+  devolucao(true, false, 2, 30);        // of no sale
   c->Commit();
 
   ASSERT_NO_FATAL_FAILURE(AtualizarAteOFim(*c));

@@ -607,9 +607,9 @@ TEST_F(NotaPedidoVendaTest, TwoInvoicesDrawnAtOnceAreBothNumbered) {
   kvt::teste::CorridaSemEspera(Porta(), {{kUsuario, kSenha}, {"faturista", "senha-faturista"}}, 2, 15, preparar,
                                chamada, conferir);
   // 31 rounds of two invoices, numbered without a gap.
-  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TNOTA_FISCAL WHERE NCHEMPRESA = " + N(empresa_) +
-                    " AND NNUMERO >= " + N(primeiro)),
-            62);
+  EXPECT_EQ(
+      Inteiro("SELECT COUNT(*) FROM TNOTA_FISCAL WHERE NCHEMPRESA = " + N(empresa_) + " AND NNUMERO >= " + N(primeiro)),
+      62);
   EXPECT_EQ(ProximoNumero(), primeiro + 62);
 }
 
@@ -621,9 +621,9 @@ TEST_F(NotaPedidoVendaTest, ItemsAddedAtOnceToOneInvoiceTakeTheirOwnNumbers) {
   const int pedido = NovoPedido(cliente_, {{produto, 1}}, &itens);
   const int nota = Gerada(Gerar(pedido, ItensEscolhidos(pedido, {})));
   ASSERT_NE(nota, 0);
-  const json campos = {{"NCHNOTA_FISCAL", nota},  {"NCHPRODUTO", produto},       {"TDESCRICAO", "A"},
-                       {"NQUANTIDADE", 1},        {"NVALOR_UNITARIO", 10},       {"NVALOR_TOTAL", 10},
-                       {"NCHCFOP", cfop_},        {"NCHUNIDADE_MEDIDA", unidade_}, {"NCHUNIDADE_TRIB", unidade_}};
+  const json campos = {{"NCHNOTA_FISCAL", nota}, {"NCHPRODUTO", produto},         {"TDESCRICAO", "A"},
+                       {"NQUANTIDADE", 1},       {"NVALOR_UNITARIO", 10},         {"NVALOR_TOTAL", 10},
+                       {"NCHCFOP", cfop_},       {"NCHUNIDADE_MEDIDA", unidade_}, {"NCHUNIDADE_TRIB", unidade_}};
   kvt::teste::CorridaSemEspera(
       Porta(), {{kUsuario, kSenha}}, 4, 3, [](int) {},
       [&](int, int) {

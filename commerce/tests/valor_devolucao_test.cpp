@@ -132,8 +132,8 @@ class ValorDevolucaoTest : public PedidoVendaTeste {
 
   // The credits of the return's lines, in key order.
   std::vector<double> Creditos(int devolucao) {
-    const auto linhas = ctx().Conexao().Query("SELECT NVALOR_TOTAL FROM TITENS_DEVOLUCAO WHERE NCHDEVOLUCAO = " +
-                                              N(devolucao) + " ORDER BY CHAVE");
+    const auto linhas = ctx().Conexao().Query(
+        "SELECT NVALOR_TOTAL FROM TITENS_DEVOLUCAO WHERE NCHDEVOLUCAO = " + N(devolucao) + " ORDER BY CHAVE");
     std::vector<double> creditos;
     for (std::size_t i = 0; i < linhas.RecordCount(); ++i) creditos.push_back(linhas.AsReal(i, 0));
     return creditos;
@@ -141,8 +141,8 @@ class ValorDevolucaoTest : public PedidoVendaTeste {
 
   // "do cliente 7 - Cliente e da empresa 1", as refusals name a credit's owner.
   std::string Titular(int cliente, int empresa) {
-    return "do cliente " + N(cliente) + " - " + (cliente == cliente_ ? "Cliente" : "Outro cliente") +
-           " e da empresa " + N(empresa);
+    return "do cliente " + N(cliente) + " - " + (cliente == cliente_ ? "Cliente" : "Outro cliente") + " e da empresa " +
+           N(empresa);
   }
 
   static constexpr int kFilial = 9002;
@@ -347,13 +347,15 @@ TEST_F(ValorDevolucaoTest, ACreditBelongsToTheSalesCustomerAndCompany) {
       int cliente;
       int empresa;
     };
-    for (const Outro& o : {Outro{"another customer", outroCliente_, empresa_}, Outro{"another company", cliente_, kFilial}}) {
+    for (const Outro& o :
+         {Outro{"another customer", outroCliente_, empresa_}, Outro{"another company", cliente_, kFilial}}) {
       SCOPED_TRACE(o.nome);
       const std::string doOutro = Titular(o.cliente, o.empresa);
       const std::string fim = ", mas o pedido de venda Nº " + N(venda.pedido) + " de que ela é feita é " + daVenda +
                               ": uma devolução e o seu crédito são do cliente e da empresa da venda.";
       // By its header, a new return.
-      EXPECT_EQ(InserirDevolucao(*cliente, venda.pedido, o.cliente, o.empresa).Erro(), "A devolução é " + doOutro + fim);
+      EXPECT_EQ(InserirDevolucao(*cliente, venda.pedido, o.cliente, o.empresa).Erro(),
+                "A devolução é " + doOutro + fim);
       // By a line, a return that named no sale.
       const int avulsa = Devolucao(*cliente, 0, o.cliente, o.empresa);
       const RespostaRest linha = Linha(*cliente, avulsa, venda.item, 1, 5);
@@ -368,9 +370,9 @@ TEST_F(ValorDevolucaoTest, ACreditBelongsToTheSalesCustomerAndCompany) {
                     .Erro(),
                 "A devolução Nº " + N(propria) + " é " + doOutro + fim);
       // A description still changes.
-      EXPECT_EQ(kvt::teste::AtualizarRest(*cliente, "TBD_Devolucoes", propria, {{"TDESCRICAO", "Troca de caneca"}})
-                    .status,
-                200);
+      EXPECT_EQ(
+          kvt::teste::AtualizarRest(*cliente, "TBD_Devolucoes", propria, {{"TDESCRICAO", "Troca de caneca"}}).status,
+          200);
       ASSERT_EQ(Finalizar(*cliente, propria).CorpoOuErro(), "[true]");
       ASSERT_DOUBLE_EQ(Credito(propria), 5.0);
 
