@@ -452,26 +452,26 @@ std::vector<CreditoLinha> CreditosDaDevolucao(core::RequestContext& ctx, int dev
   p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
   p.ParamByName("DOCUMENTO").SetInteger(origem.documento);
   // Each line with, when it names a line of the sale, that line's total and
-  // quantity and what the other finished returns took of it (their sums,
-  // reached by the index of the lines they name).
+  // quantity and what the other finished returns took of it: their sums,
+  // in one pass over the lines naming it (reached by their index).
   const std::string vendidas = venda ? venda->tabelaItens : "TITENS_PEDIDO_VENDA";
   const std::string colunaDocumento = venda ? venda->colunaDocumento : "NCHPEDIDO_VENDA";
-  const auto outras = [](const char* soma) {
-    return std::string("(SELECT SUM(COALESCE(O.") + soma +
-           ", 0)) FROM TITENS_DEVOLUCAO O JOIN TDEVOLUCOES OD ON OD.CHAVE = O.NCHDEVOLUCAO\r\n"
-           "          WHERE O.NCHITEM_DOCORIGEM = I.NCHITEM_DOCORIGEM AND OD.CHAVE <> :DEVOLUCAO\r\n"
-           "            AND COALESCE(OD.LDEVOLUCAO_FINALIZADA, 0) = 1)";
-  };
   const core::db::RowSet linhas = ctx.Conexao().Query(
       "SELECT I.CHAVE, I.NCHPRODUTO, COALESCE(I.NCHITEM_DOCORIGEM, 0), COALESCE(I.NQUANTIDADE, 0),\r\n"
       "       COALESCE(I.NVALOR_UNITARIO_VENDA, 0), I.NVALOR_TOTAL, V.CHAVE, COALESCE(V.NVALOR_TOTAL, 0),\r\n"
-      "       COALESCE(V.NQUANTIDADE, 0), COALESCE(" +
-          outras("NQUANTIDADE") + ", 0),\r\n       COALESCE(" + outras("NVALOR_TOTAL") +
-          ", 0)\r\n"
-          "  FROM TITENS_DEVOLUCAO I\r\n"
-          "  LEFT JOIN " +
-          vendidas + " V ON V.CHAVE = I.NCHITEM_DOCORIGEM AND V." + colunaDocumento + " = :DOCUMENTO\r\n" +
+      "       COALESCE(V.NQUANTIDADE, 0), COALESCE(SUM(O.NQUANTIDADE), 0), COALESCE(SUM(O.NVALOR_TOTAL), 0)\r\n"
+      "  FROM TITENS_DEVOLUCAO I\r\n"
+      "  LEFT JOIN " +
+          vendidas + " V ON V.CHAVE = I.NCHITEM_DOCORIGEM AND V." + colunaDocumento +
+          " = :DOCUMENTO\r\n"
+          "  LEFT JOIN TITENS_DEVOLUCAO O ON V.CHAVE IS NOT NULL AND O.NCHITEM_DOCORIGEM = I.NCHITEM_DOCORIGEM\r\n"
+          "        AND O.NCHDEVOLUCAO <> :DEVOLUCAO\r\n"
+          "        AND EXISTS (SELECT 1 FROM TDEVOLUCOES OD WHERE OD.CHAVE = O.NCHDEVOLUCAO\r\n"
+          "                       AND COALESCE(OD.LDEVOLUCAO_FINALIZADA, 0) = 1)\r\n"
           " WHERE I.NCHDEVOLUCAO = :DEVOLUCAO\r\n"
+          " GROUP BY I.CHAVE, I.NCHPRODUTO, I.NCHITEM_DOCORIGEM, I.NQUANTIDADE, I.NVALOR_UNITARIO_VENDA, "
+          "I.NVALOR_TOTAL,\r\n"
+          "          V.CHAVE, V.NVALOR_TOTAL, V.NQUANTIDADE\r\n"
           " ORDER BY I.CHAVE",
       &p);
   // Per sale line: the quantity returned and the credit given before each
