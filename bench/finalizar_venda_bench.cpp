@@ -56,6 +56,7 @@
 #include "bench/apoio/linhas_carga.h"
 #include "bench/apoio/rodadas_alternadas.h"
 #include "bench/apoio/servidor_carga.h"
+#include "bench/apoio/venda_rest.h"
 #include "commerce/registro_comercio.h"
 #include "commerce/sales/server_pedido_venda.h"
 #include "core/db/connection.h"
@@ -88,28 +89,7 @@ std::string N(long v) { return std::to_string(v); }
 // Finance and commerce registered, a client, a cash receipt type, a unit,
 // a sub-stock and, for each of the eight clients, 20 products with 10
 // large entries each (the in-process figure uses the first 20).
-// What a sale needs besides its products: the company, a client, a cash
-// payment type on a bank account, a unit and the shop's sub-stock.
-struct BaseVenda {
-  int empresa = 0, cliente = 0, contaBancaria = 0, tipoPagamento = 0, unidade = 0, subestoque = 0;
-
-  void Cadastrar(db::Connection& c) {
-    empresa = static_cast<int>(c.ScalarInteger("SELECT MIN(CHAVE) FROM TEMPRESAS"));
-    cliente = InserirLinha(c, "TENTIDADES", "TDESCRICAO", "'Cliente da carga'");
-    const int banco = InserirLinha(c, "TBANCOS", "TCODIGOBANCO, TDESCRICAO", "'001', 'Banco'");
-    contaBancaria = InserirLinha(c, "TCONTABANCARIA", "TDESCRICAO, LATIVA, NBANCO", "'Caixa', 'T', " + N(banco));
-    tipoPagamento = InserirLinha(c, "TTIPOSPAGAMENTO", "TDESCRICAO, NTIPO, NMODALIDADE, NCONTABANCARIA, LATIVO",
-                                 "'Dinheiro', 1, 0, " + N(contaBancaria) + ", 1");
-    unidade = InserirLinha(c, "TUNIDADES_MEDIDA", "TDESCRICAO, TUNIDADE", "'Unidade', 'UN'");
-    const int estoque =
-        InserirLinha(c, "TESTOQUES", "TDESCRICAO, NCHEMPRESA, LATIVO", "'Principal', " + N(empresa) + ", 1");
-    subestoque = InserirLinha(c, "TSUBESTOQUES",
-                              "TDESCRICAO, NCHESTOQUE, LATIVO, NCHUNIDADE_MEDIDA_PADRAO, NMETODO_MOVIMENTACAO_PADRAO",
-                              "'Loja', " + N(estoque) + ", 1, " + N(unidade) + ", 0");
-  }
-};
-
-class Banco : public kvt::bench::BancoPessoas, public BaseVenda {
+class Banco : public kvt::bench::BancoPessoas, public kvt::bench::BaseVenda {
  public:
   Banco() : BancoPessoas("kvt-finalizar-venda", kSenha) {
     kvt::rest::Registros registros{kvt::core::Tabelas(), modulos_};
@@ -357,7 +337,7 @@ class ClientesRest {
 // already carry `anteriores` finished orders (each with its line, stock
 // exit, payment condition, receivable and audit row, as the finish leaves
 // them), served on a port of its own.
-class BancoCiclo : public kvt::bench::BancoServidor, public BaseVenda {
+class BancoCiclo : public kvt::bench::BancoServidor, public kvt::bench::BaseVenda {
  public:
   BancoCiclo(const kvt::rest::RegistroModulos& modulos, int anteriores)
       : BancoServidor("kvt-ciclo-venda", kSenha), servidor_(pool(), catalogo(), modulos) {
@@ -374,7 +354,7 @@ class BancoCiclo : public kvt::bench::BancoServidor, public BaseVenda {
   void Cadastrar() {
     db::Connection c(config());
     c.StartTransaction();
-    BaseVenda::Cadastrar(c);
+    kvt::bench::BaseVenda::Cadastrar(c);
     c.Commit();
     // Products through the generic insert, which gives each its price row.
     kvt::teste::ClienteRest rest(Porta(), kUsuario, kSenha);
@@ -388,15 +368,16 @@ class BancoCiclo : public kvt::bench::BancoServidor, public BaseVenda {
                                                       {"DDATA_HORA_INICIO_VIGENCIA", "01/01/2020"}}));
     c.StartTransaction();
     for (int i = 0; i < kClientes; ++i) {
-      const int produto = Chave(kvt::teste::InserirRest(
-          rest, "TBD_Produtos",
-          {{"TDESCRICAO", "Caneca " + N(i)}, {"NCHTABELA_PRECO_LOJA", tabela}, {"LATIVO", 1},
-           {"TCODIGO_BARRAS", "789000" + N(i)}}));
+      const int produto = Chave(kvt::teste::InserirRest(rest, "TBD_Produtos",
+                                                        {{"TDESCRICAO", "Caneca " + N(i)},
+                                                         {"NCHTABELA_PRECO_LOJA", tabela},
+                                                         {"LATIVO", 1},
+                                                         {"TCODIGO_BARRAS", "789000" + N(i)}}));
       c.Execute("UPDATE TTABELA_PRECO_PRODUTO SET NVALOR_COMPRA = 12.5 WHERE NCHPRODUTO = " + N(produto));
       InserirLinha(c, "TPRODUTOS_SUBESTOQUES", "NCHPRODUTO, NCHSUBESTOQUE, NCHUNIDADE_MEDIDA, NMETODO_MOVIMENTACAO",
                    N(produto) + ", " + N(subestoque) + ", " + N(unidade) + ", 0");
-      entradas_.push_back(kvt::bench::InserirEntradaEstoque(c, produto, subestoque, unidade,
-                                                             DateTime::FromDate(2025, 1, 1), 10000000));
+      entradas_.push_back(
+          kvt::bench::InserirEntradaEstoque(c, produto, subestoque, unidade, DateTime::FromDate(2025, 1, 1), 10000000));
       produtos.push_back(produto);
     }
     c.Commit();
@@ -426,36 +407,50 @@ class BancoCiclo : public kvt::bench::BancoServidor, public BaseVenda {
         "  DECLARE I INTEGER = 0; DECLARE PEDIDO INTEGER; DECLARE ITEM INTEGER; DECLARE CONDICAO INTEGER;\n"
         "  DECLARE PRODUTO INTEGER; DECLARE ENTRADA INTEGER;\n"
         "BEGIN\n"
-        "  WHILE (I < " + N(quantidade) + ") DO BEGIN\n"
-        "    PRODUTO = " + produto + "; ENTRADA = " + entrada + ";\n"
+        "  WHILE (I < " +
+        N(quantidade) +
+        ") DO BEGIN\n"
+        "    PRODUTO = " +
+        produto + "; ENTRADA = " + entrada +
+        ";\n"
         "    INSERT INTO TPEDIDO_VENDA (NCHCLIENTE, NCHEMPRESA, TDESCRICAO, DDHPEDIDO_VENDA, NVALOR_VENDA,\n"
         "      NPERC_DESCONTO, NVALOR_DESCONTO, NVALOR_TOTAL, LVENDA_FINALIZADA, NVALOR_DESCONTO_PRODUTOS,\n"
         "      NVALOR_DESCONTO_SERVICOS, NTIPO_ALTERACAO_DESCONTO, NVALOR_DEVOLUCAO_ABATIDO)\n"
-        "      VALUES (" + N(cliente) + ", " + N(empresa) + ", 'Anterior', '2025-01-10', 12.5, 0, 0, 12.5, 1, 0, 0, 0, 0)\n"
+        "      VALUES (" +
+        N(cliente) + ", " + N(empresa) +
+        ", 'Anterior', '2025-01-10', 12.5, 0, 0, 12.5, 1, 0, 0, 0, 0)\n"
         "      RETURNING CHAVE INTO :PEDIDO;\n"
         "    INSERT INTO TITENS_PEDIDO_VENDA (NCHPEDIDO_VENDA, NCHPRODUTO, TDESCRICAO, NCHUNIDADE_MEDIDA,\n"
         "      NVALOR_UNITARIO, NQUANTIDADE, NPERC_DESCONTO, NVALOR_DESCONTO, NVALOR_TOTAL, NVALOR_DESCONTO_PEDIDO,\n"
         "      NTIPO_ALTERACAO_DESCONTO, TCODIGO_PRODUTO, NCHSUBESTOQUE, TUNIDADE_MEDIDA)\n"
-        "      VALUES (:PEDIDO, :PRODUTO, 'Caneca', " + u + ", 12.5, 1, 0, 0, 12.5, 0, 0, 'C', " + s + ", 'UN')\n"
+        "      VALUES (:PEDIDO, :PRODUTO, 'Caneca', " +
+        u + ", 12.5, 1, 0, 0, 12.5, 0, 0, 'C', " + s +
+        ", 'UN')\n"
         "      RETURNING CHAVE INTO :ITEM;\n"
         "    INSERT INTO TMOVIMENTACOES_ESTOQUES (DHMOVIMENTACAO_SISTEMA, DHMOVIMENTACAO_FISCAL, NCHPRODUTO,\n"
         "      NCHSUBESTOQUE, NTIPO_MOVIMENTACAO, NTIPO_DOCUMENTO, NCHITEM_DOCUMENTO, NCHUNIDADE_MEDIDA, NQUANTIDADE,\n"
         "      NVALOR_CUSTO, NVALOR_CUSTO_MEDIO, TNUMERO_LOTE, TNUMERO_SERIE, NCHMOVIMENTACAO_ENTRADA)\n"
-        "      VALUES ('2025-01-10', '2025-01-10', :PRODUTO, " + s + ", 0, 12, :ITEM, " + u + ", -1, 0, 0, '', '', :ENTRADA);\n"
+        "      VALUES ('2025-01-10', '2025-01-10', :PRODUTO, " +
+        s + ", 0, 12, :ITEM, " + u +
+        ", -1, 0, 0, '', '', :ENTRADA);\n"
         "    INSERT INTO TSAIDAS_ITENS_PEDIDO (NCHITEM_PEDIDO, DHSAIDA) VALUES (:ITEM, '2025-01-10');\n"
         "    INSERT INTO TCONDICAO_PAGAMENTO_DOCUMENTO (NVALOR, NVALORTOTAL, NQTD_PARCELAS) VALUES (12.5, 12.5, 1)\n"
         "      RETURNING CHAVE INTO :CONDICAO;\n"
         "    INSERT INTO TPARCELAS_COND_PAGAMENTO_DOC (NCHCOND_PAGAMENTO_DOC, NPARCELA, NVALOR, NJUROS, NACRESCIMOS,\n"
         "      NDESCONTO, NVALORTOTAL, DDATA_VENCIMENTO, NCHTIPO_PAGAMENTO)\n"
-        "      VALUES (:CONDICAO, 1, 12.5, 0, 0, 0, 12.5, '2025-02-10', " + tp + ");\n"
+        "      VALUES (:CONDICAO, 1, 12.5, 0, 0, 0, 12.5, '2025-02-10', " +
+        tp +
+        ");\n"
         "    INSERT INTO TVINCULO_DOC_COND_PAG_DOC (NORIGEM_DOCUMENTO, NDOCUMENTO, NCHCOND_PAGAMENTO_DOC)\n"
         "      VALUES (12, :PEDIDO, :CONDICAO);\n"
         "    INSERT INTO TCONTASRECEBER (TDESCRICAO, NVALOR, NJUROS, NDESCONTO, NACRESCIMOS, NVALORTOTAL, NSTATUS,\n"
         "      DTCADASTRO, DTVENCIMENTO, NPARCELA, NQTDPARCELA, NTIPOCOBRANCA, NCONTABANCARIA, NDOCORIGEM,\n"
         "      LBOLETOEMMAOS, NCHENTIDADE, NTIPODOCORIGEM, NCHEMPRESA, DTCOMPETENCIA)\n"
-        "      VALUES ('Anterior', 12.5, 0, 0, 0, 12.5, 1, '2025-01-10', '2025-02-10', 1, 1, " + tp + ", " +
-        N(contaBancaria) + ", :PEDIDO, 'F', " + N(cliente) + ", 12, " + N(empresa) + ", '2025-01-10');\n"
-        "    INSERT INTO TAUDITORIAGERAL (NCHUSUARIO, DDATAHORA, TESTACAO, NTIPOLOG, TDESCRICAO, TTABELA, NCHAVETABELA)\n"
+        "      VALUES ('Anterior', 12.5, 0, 0, 0, 12.5, 1, '2025-01-10', '2025-02-10', 1, 1, " +
+        tp + ", " + N(contaBancaria) + ", :PEDIDO, 'F', " + N(cliente) + ", 12, " + N(empresa) +
+        ", '2025-01-10');\n"
+        "    INSERT INTO TAUDITORIAGERAL (NCHUSUARIO, DDATAHORA, TESTACAO, NTIPOLOG, TDESCRICAO, TTABELA, "
+        "NCHAVETABELA)\n"
         "      VALUES (1, '2025-01-10', 'carga', 3, 'Pedido', 'TPEDIDO_VENDA', :PEDIDO);\n"
         "    I = I + 1;\n"
         "  END\n"
@@ -471,9 +466,7 @@ class BancoCiclo : public kvt::bench::BancoServidor, public BaseVenda {
 // took summed over the sales measured.
 class ClientesCiclo {
  public:
-  static constexpr int kPassos = 6;
-  static constexpr const char* kNomesPassos[kPassos] = {"insert order", "add line",      "recalculate",
-                                                        "condition",    "link condition", "finish"};
+  static constexpr int kPassos = kvt::bench::kPassosVenda;
 
   explicit ClientesCiclo(BancoCiclo& banco) : banco_(banco) {
     for (int i = 0; i < kClientes; ++i) {
@@ -509,68 +502,20 @@ class ClientesCiclo {
   void MostrarPassos(const char* lado) const {
     std::printf("  %-22s", lado);
     for (int p = 0; p < kPassos; ++p) {
-      std::printf(" %s %.1f ms%s", kNomesPassos[p], vendasMedidas_ ? tempoPassos_[p] * 1000.0 / vendasMedidas_ : 0.0,
-                  p + 1 < kPassos ? "," : "\n");
+      std::printf(" %s %.1f ms%s", kvt::bench::kNomesPassosVenda[p],
+                  vendasMedidas_ ? tempoPassos_[p] * 1000.0 / vendasMedidas_ : 0.0, p + 1 < kPassos ? "," : "\n");
     }
   }
 
  private:
   bool Vender(std::size_t cliente) {
-    kvt::teste::ClienteRest& rest = *clientes_[cliente];
-    const std::string produto = N(banco_.produtos[cliente]);
-    std::string pedido;
     double tempos[kPassos] = {};
-    const auto passo = [&](int indice, const std::function<kvt::teste::RespostaRest()>& chamada) {
-      const auto inicio = std::chrono::steady_clock::now();
-      const kvt::teste::RespostaRest r = chamada();
-      tempos[indice] = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-      if (r.status == 200) return r.json[0].dump();
-      std::fprintf(stderr, "step '%s' of a sale failed: HTTP %d %s\n", kNomesPassos[indice], r.status,
-                   r.corpo.substr(0, 300).c_str());
-      return std::string();
-    };
-    pedido = passo(0, [&] {
-      return kvt::teste::InserirRest(rest, "TBD_PedidosVenda",
-                                     {{"NCHCLIENTE", banco_.cliente},
-                                      {"NCHEMPRESA", banco_.empresa},
-                                      {"TDESCRICAO", "Balcão"},
-                                      {"DDHPEDIDO_VENDA", "10/03/2025"}});
-    });
-    if (pedido.empty()) return false;
-    if (passo(1, [&] { return rest.Chamar("TdmServerPedidoVenda", "InserirItemPedido", {pedido, produto, "0", "1"}); })
-            .empty()) {
-      return false;
-    }
-    if (passo(2, [&] { return rest.Chamar("TdmServerPedidoVenda", "RecalcularTotaisPedidoVenda", {pedido}); })
-            .empty()) {
-      return false;
-    }
-    const std::string condicao = passo(3, [&] {
-      return rest.Chamar("TdmServerFinanceiro", "UpdateLancarCondicaoPagtoDoc", {"0", "12", pedido, "false"},
-                         CorpoCondicao());
-    });
-    if (condicao.empty()) return false;
-    if (passo(4, [&] {
-          return rest.Chamar("TdmServerPedidoVenda", "VincularCondicaoPagamento", {pedido, condicao});
-        }).empty()) {
-      return false;
-    }
-    if (passo(5, [&] { return rest.Chamar("TdmServerPedidoVenda", "FinalizarVenda", {pedido}); }) != "true") {
+    if (kvt::bench::VenderRest(*clientes_[cliente], banco_, banco_.produtos[cliente], "1", true, tempos) == 0) {
       return false;
     }
     std::lock_guard trava(mutex_);
     for (int p = 0; p < kPassos; ++p) tempoPassos_[p] += tempos[p];
     return true;
-  }
-
-  // One instalment of the line's 12,50 in cash, a month on.
-  std::string CorpoCondicao() const {
-    return R"([[{"NCHCONDICAO_PAGAMENTO":[0,0],"LAVISTA":[0,0],"NTIPO_CONDICAO":[0,0],"NQTD_PARCELAS":[0,0],)"
-           R"("NVALOR":[2,0],"NJUROS":[2,0],"NACRESCIMOS":[2,0],"NDESCONTO":[2,0],"NVALORTOTAL":[2,0]},)"
-           R"([[null,0,1,1,12.5,0,0,0,12.5]]],[{"CHAVE":[0,0],"NPARCELA":[0,0],"NVALOR":[2,0],"NJUROS":[2,0],)"
-           R"("NACRESCIMOS":[2,0],"NDESCONTO":[2,0],"NVALORTOTAL":[2,0],"DDATA_VENCIMENTO":[4,0],)"
-           R"("NCHTIPO_PAGAMENTO":[0,0],"TNUMERO_VOUCHER":[1,20]},[[0,1,12.5,0,0,0,12.5,"10/04/2025",)" +
-           N(banco_.tipoPagamento) + R"(,""]]]])";
   }
 
   BancoCiclo& banco_;

@@ -25,9 +25,8 @@
 #include "bench/apoio/banco_temporario.h"
 #include "bench/apoio/carga_http.h"
 #include "bench/apoio/rodadas_alternadas.h"
+#include "bench/apoio/servidor_processo.h"
 #include "core/db/connection.h"
-#include "testing/processo_teste.h"
-#include "testing/rede.h"
 
 namespace {
 
@@ -59,33 +58,6 @@ void PrepararBanco(kvt::bench::BancoTemporario& banco, int linhas) {
             std::to_string(linhas));
   c.Commit();
 }
-
-// A kvtserver process on a copy of the database, on a free loopback port.
-class ServidorProcesso {
- public:
-  ServidorProcesso(const std::string& programa, const fs::path& banco, const fs::path& pasta)
-      : porta_(kvt::teste::PortaLivre()) {
-    fs::create_directories(pasta);
-    fs::copy_file(banco, pasta / "kvt.fdb", fs::copy_options::overwrite_existing);
-    std::FILE* ini = std::fopen((pasta / "kvtserver.ini").c_str(), "w");
-    std::fprintf(ini,
-                 "[SERVIDOR]\nPortaHTTP=%d\nPortaConsole=%d\nEnderecoEscuta=127.0.0.1\nCaminhoBancoDados=%s\n"
-                 "ConexoesPorEndereco=64\n",
-                 static_cast<int>(porta_), static_cast<int>(kvt::teste::PortaLivre()), (pasta / "kvt.fdb").c_str());
-    std::fclose(ini);
-    processo_ = std::make_unique<kvt::teste::ProcessoTeste>(
-        std::vector<std::string>{programa, "--config", (pasta / "kvtserver.ini").string()}, pasta / "saida.txt");
-    if (!processo_->EsperarNaSaida("servindo na porta")) {
-      std::fprintf(stderr, "%s did not start: %s\n", programa.c_str(), processo_->Saida().c_str());
-      std::exit(1);
-    }
-  }
-  std::uint16_t Porta() const { return porta_; }
-
- private:
-  std::uint16_t porta_;
-  std::unique_ptr<kvt::teste::ProcessoTeste> processo_;
-};
 
 std::string Codificar(const std::string& texto) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -121,11 +93,6 @@ double Taxa(std::uint16_t porta, const std::string& alvo, int conexoes, double s
   return r.erros > 0 ? 0 : r.porSegundo;
 }
 
-// This build's kvtserver: app/ beside the bench/ folder of this program.
-std::string ServidorDestaCompilacao() {
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "kvtserver").string();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,10 +110,13 @@ int main(int argc, char** argv) {
   kvt::bench::BancoTemporario pequeno("kvt-getdados-versoes");
   PrepararBanco(pequeno, 300);
   const fs::path pasta = fs::path(grande.Config().database).parent_path();
-  ServidorProcesso depois(ServidorDestaCompilacao(), grande.Config().database, pasta / "depois");
-  ServidorProcesso depoisPequeno(ServidorDestaCompilacao(), pequeno.Config().database, pasta / "depois-pequeno");
-  std::unique_ptr<ServidorProcesso> anterior;
-  if (!antes.empty()) anterior = std::make_unique<ServidorProcesso>(antes, grande.Config().database, pasta / "antes");
+  kvt::bench::ServidorProcesso depois(kvt::bench::ServidorDestaCompilacao(), grande.Config().database,
+                                      pasta / "depois");
+  kvt::bench::ServidorProcesso depoisPequeno(kvt::bench::ServidorDestaCompilacao(), pequeno.Config().database,
+                                             pasta / "depois-pequeno");
+  std::unique_ptr<kvt::bench::ServidorProcesso> anterior;
+  if (!antes.empty())
+    anterior = std::make_unique<kvt::bench::ServidorProcesso>(antes, grande.Config().database, pasta / "antes");
 
   const std::string dezPaises = AlvoGetDados("TBD_Paises.SQLCadastro", "[{}]", 10);
   const std::string cemUsuarios = AlvoGetDados("TBD_Usuario.SQLCadastro", "[{}]", 0);
@@ -170,9 +140,10 @@ int main(int argc, char** argv) {
     bom &= kvt::bench::CompararEmRodadas(
         opcoes, "requests/s", [&](double s) { return Taxa(depois.Porta(), cemUsuarios, 64, s); },
         [&](double s) { return Taxa(anterior->Porta(), cemUsuarios, 64, s); }, 100);
-    std::printf("\nGetDados of the %d users a search condition finds, 64 connections: this build (measured) against "
-                "the one before (reference)\n",
-                kUsuarios - 1);
+    std::printf(
+        "\nGetDados of the %d users a search condition finds, 64 connections: this build (measured) against "
+        "the one before (reference)\n",
+        kUsuarios - 1);
     bom &= kvt::bench::CompararEmRodadas(
         opcoes, "requests/s", [&](double s) { return Taxa(depois.Porta(), usuariosPesquisados, 64, s); },
         [&](double s) { return Taxa(anterior->Porta(), usuariosPesquisados, 64, s); }, 100);

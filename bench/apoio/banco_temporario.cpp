@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "core/params/parametros.h"
 #include "core/progress/progresso.h"
 #include "core/schema/atualizador.h"
+#include "core/schema/schema_scripts.h"
 #include "core/security/criptografia.h"
 
 namespace kvt::bench {
@@ -33,10 +35,13 @@ BancoTemporario::~BancoTemporario() {
   std::filesystem::remove_all(pasta_, ignorado);
 }
 
-void BancoTemporario::AplicarEsquemaReal(const std::string& senhaMestre) {
+void BancoTemporario::AplicarEsquemaReal(const std::string& senhaMestre, std::size_t passos) {
   core::db::Connection c(config_);
   core::Progresso progresso;
-  const auto r = core::AtualizarBancoDados(c, "bench", progresso);
+  const std::vector<core::SchemaScript>& todos = core::SchemaScripts();
+  const std::vector<core::SchemaScript> scripts(
+      todos.begin(), todos.begin() + static_cast<std::ptrdiff_t>(std::min(passos, todos.size())));
+  const auto r = core::AtualizarBancoDados(c, "bench", progresso, scripts);
   if (!r.sucesso) throw std::runtime_error(r.erro);
   core::Parametros p;
   p.ParamByName("CHAVE").SetText(core::HashChaveAcesso(core::TCriptografia().Criptografar(senhaMestre)));

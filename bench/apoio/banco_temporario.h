@@ -4,6 +4,7 @@
 // shut down. A benchmark declares it before the pools and connections that
 // use it, so that they are gone first.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,8 +27,10 @@ class BancoTemporario {
   const core::db::ConnectionConfig& Config() const { return config_; }
 
   // Brings the database to the server's schema, as the server does at
-  // start, and gives the master user the password `senhaMestre`.
-  void AplicarEsquemaReal(const std::string& senhaMestre);
+  // start, and gives the master user the password `senhaMestre`. With
+  // `passos`, only the first that many schema steps: a database of an
+  // earlier build, which this build's server brings up to date at start.
+  void AplicarEsquemaReal(const std::string& senhaMestre, std::size_t passos = SIZE_MAX);
   // Adds users without a password until the users' register (the master
   // user included, the service identity not) holds `linhas` rows.
   void CompletarUsuarios(int linhas);

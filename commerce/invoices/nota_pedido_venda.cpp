@@ -12,12 +12,15 @@
 
 #include "commerce/gravacao_comercio.h"
 #include "commerce/invoices/notas_fiscais.h"
+#include "commerce/invoices/numeracao_nota.h"
 #include "commerce/valor_bruto_linha.h"
 #include "core/context/request_context.h"
 #include "core/db/row_set.h"
+#include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
 #include "core/json/leitura_json.h"
+#include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
 
@@ -27,6 +30,10 @@ namespace {
 
 constexpr const char* kNenhumItem = "Não foi possível gerar a nota fiscal porque nenhum item foi selecionado.";
 constexpr const char* kSemChaveItem = "Os itens selecionados não informam o item do pedido de venda (CHAVE).";
+
+// An invoice drawn from an order is an NF-e (model 55) of series 1.
+constexpr int kModelo = 55;
+constexpr int kSerie = 1;
 
 // The company's regime of the normal taxation (`crtRegimeNormal`); any
 // other is the Simples Nacional.
@@ -282,8 +289,7 @@ int GravarNotaFiscalPedidoVenda(core::RequestContext& ctx, int pedido, const std
   }
   const bool regimeNormal = empresa.AsInteger("NREGIME") == kRegimeNormal;
   const int estado = static_cast<int>(empresa.AsInteger("NCHESTADO"));
-  const int numero =
-      ConsultarNomeado(ctx, "TBD_NotaFiscal.SQLProximoNumeroNF", {{"EMPRESA", chaveEmpresa}}).GetInt("PROXIMO_NUMERO");
+  const int numero = TomarNumeroNota(ctx, chaveEmpresa, kModelo, kSerie);
 
   TBD_NotaFiscal nota(ctx);
   nota.ObterCampos(0);
@@ -292,9 +298,9 @@ int GravarNotaFiscalPedidoVenda(core::RequestContext& ctx, int pedido, const std
   PreencherCampos(nota, {{"NCHEMPRESA", core::Value(chaveEmpresa)},
                          {"TVERSAO_SISTEMA", core::Value("1.0.0")},
                          {"TNATUREZA_OPERACAO", core::Value("VENDA MERC. ADQ.TERCEIROS")},
-                         {"NMODELO", core::Value(55)},
-                         {"NSERIE", core::Value(1)},
-                         {"NNUMERO", core::Value(numero == 0 ? 1 : numero)},
+                         {"NMODELO", core::Value(kModelo)},
+                         {"NSERIE", core::Value(kSerie)},
+                         {"NNUMERO", core::Value(numero)},
                          {"NTIPO_NOTA_FISCAL", core::Value(1)},
                          {"NTIPO_EMISSAO", core::Value(0)},
                          {"NFINALIDADE", core::Value(0)},
@@ -342,7 +348,18 @@ int GravarNotaFiscalPedidoVenda(core::RequestContext& ctx, int pedido, const std
     // Only a legal person is a contributor with a state registration.
     if (pessoa.AsInteger("NTIPOPESSOA") == 1) Definir(nota, "TDEST_IE", pessoa.GetValue("TRG_IE"));
   }
-  if (!nota.Gravar()) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a nota fiscal no banco de dados.");
+  bool gravada = false;
+  try {
+    gravada = nota.Gravar();
+  } catch (const NumeroNotaRepetido&) {
+    // The number was taken under the series' lock: only an invoice written
+    // with a number of its own, committed meanwhile, holds it. Nothing of
+    // this call is kept, and it runs again past that number.
+    core::AddLog("O número %d da série 1 da empresa %d foi gravado por outra transação ao mesmo tempo.", numero,
+                 chaveEmpresa);
+    throw core::TExcecaoConflito("%s", core::kMensagemRegistroEmAlteracao);
+  }
+  if (!gravada) throw core::TExcecoesWebService("Ocorreu um erro ao gravar a nota fiscal no banco de dados.");
   const int chaveNota = nota.UltimaChaveInserida();
 
   Totais totais;

@@ -9,6 +9,7 @@
 #include "commerce/gravacao_comercio.h"
 #include "commerce/linha_delta.h"
 #include "core/context/request_context.h"
+#include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/fixed_tables/tabela_fixa.h"
@@ -168,6 +169,10 @@ std::string TBD_CartaCorrecaoNFE::SQLProximaSequencia() {
   // to the next one.
   return "SELECT COALESCE(MAX(NSEQUENCIA), 0) + 1 FROM TCARTAS_CORRECAO_NFE WHERE NCHNOTA_FISCAL = :NOTA_FISCAL";
 }
+
+NumeroNotaRepetido::NumeroNotaRepetido()
+    : TExcecoesWebService(
+          "Já existe uma nota fiscal com este número, modelo e série nesta empresa. Informe o próximo número.") {}
 
 int CriarLoteNFe(core::RequestContext& ctx, int chaveNFe) {
   const int lote = InserirRegistro<TBD_LoteNFE>(ctx, {{"DDATA_HORA_CRIACAO", core::Value::Timestamp(ctx.Agora())}});
@@ -359,10 +364,7 @@ bool NotaFiscalDepoisUpdate(core::RequestContext& ctx, int chave) {
   return true;
 }
 
-void NotaFiscalNumeroRepetido(core::RequestContext&, int, const nlohmann::ordered_json&) {
-  throw core::TExcecoesWebService(
-      "Já existe uma nota fiscal com este número, modelo e série nesta empresa. Informe o próximo número.");
-}
+void NotaFiscalNumeroRepetido(core::RequestContext&, int, const nlohmann::ordered_json&) { throw NumeroNotaRepetido(); }
 
 void CartaCorrecaoSequenciaRepetida(core::RequestContext&, int, const nlohmann::ordered_json&) {
   throw core::TExcecoesWebService("Já existe uma carta de correção com esta sequência nesta nota fiscal.");
@@ -390,6 +392,8 @@ bool CompletarItemNotaFiscal(core::RequestContext& ctx, int chave, nlohmann::ord
   if (const std::optional<Encerrada> encerrada = NotaEncerrada(ctx, nota)) RecusarNotaEncerrada(*encerrada);
 
   if (chave == 0) {
+    // Under the invoice's lock: two items added at once never take one number.
+    if (nota != 0) core::db::TravarLinhaSeEscrevendo(ctx.Conexao(), TBD_NotaFiscal::kTabela, "CHAVE", nota);
     core::Parametros p;
     p.ParamByName("NOTA_FISCAL").SetInteger(nota);
     const int item = core::ObterInteiroClasseMetodo(ctx, "TBD_ItensNotaFiscal.SQLProximoItem", &p);

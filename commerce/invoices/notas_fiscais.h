@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "commerce/classe_comercio.h"
+#include "core/errors/excecoes_web_service.h"
 
 namespace kvt::core {
 class RegistroTabelas;
@@ -63,6 +64,14 @@ KVT_CLASSE_COMERCIO(TBD_CartaCorrecaoNFE, "TCARTAS_CORRECAO_NFE")
   std::string SQLProximaSequencia();
 };
 // clang-format on
+
+// The refusal of an invoice whose company, model, series and number another
+// invoice has: a writer that took the number itself (under its series'
+// lock) tells it apart, as a race with a write that did not.
+class NumeroNotaRepetido : public core::TExcecoesWebService {
+ public:
+  NumeroNotaRepetido();
+};
 
 // A new batch linked to the invoice; its key (the batch number sent to the
 // tax authority).

@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "commerce/invoices/notas_fiscais.h"
+#include "commerce/invoices/numeracao_nota.h"
 #include "commerce/invoices/server_nota_fiscal.h"
 #include "commerce/invoices/transmissao_nfe.h"
 #include "core/db/transaction_scope.h"
@@ -56,38 +57,8 @@ int TdmServerNotaFiscal::UpdateCriarLoteNFe(int ANotaFiscal) {
   return lote;
 }
 
-namespace {
-
-// The first number from `numero` on that no voided range of the company's
-// model and series holds: a voided number can never be used.
-int ForaDasInutilizadas(core::RequestContext& ctx, int empresa, int modelo, int serie, int numero) {
-  core::Parametros p;
-  p.ParamByName("EMPRESA").SetInteger(empresa);
-  p.ParamByName("MODELO").SetInteger(modelo);
-  p.ParamByName("SERIE").SetInteger(serie);
-  for (;;) {
-    p.ParamByName("NUMERO").SetInteger(numero);
-    const std::int64_t fim = ctx.Conexao().ScalarInteger(
-        "SELECT COALESCE(MAX(NNUMERO_FINAL), 0) FROM TINUTILIZACAO_NUMERACAO_NFE\r\n"
-        " WHERE NCHEMPRESA = :EMPRESA AND NMODELO = :MODELO AND NSERIE = :SERIE\r\n"
-        "   AND :NUMERO BETWEEN NNUMERO_INICIAL AND NNUMERO_FINAL",
-        &p);
-    if (fim < numero) return numero;
-    numero = static_cast<int>(fim) + 1;
-  }
-}
-
-}  // namespace
-
 int TdmServerNotaFiscal::ProximoNumeroNFe(int AEmpresa, int AModelo, int ASerie) {
-  // Numbers run per model and series (the invoices' unique index): the
-  // next one of that series leaves no gap that would have to be voided.
-  core::Parametros p;
-  p.ParamByName("EMPRESA").SetInteger(AEmpresa);
-  p.ParamByName("MODELO").SetInteger(AModelo);
-  p.ParamByName("SERIE").SetInteger(ASerie);
-  const int proximo = core::ObterInteiroClasseMetodo(Contexto(), "TBD_NotaFiscal.SQLProximoNumeroNF", &p);
-  return ForaDasInutilizadas(Contexto(), AEmpresa, AModelo, ASerie, proximo == 0 ? 1 : proximo);
+  return ProximoNumeroNota(Contexto(), AEmpresa, AModelo, ASerie);
 }
 
 // Signing happens inside the transmission; nothing is signed apart.

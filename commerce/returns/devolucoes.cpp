@@ -1,5 +1,7 @@
 #include "commerce/returns/devolucoes.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -74,8 +76,7 @@ bool PossuiItens(core::RequestContext& ctx, int devolucao) {
 
 // The document a return comes from is what its lines were bounded and
 // priced by: it does not change once the return has lines.
-void ExigirOrigemMantida(core::RequestContext& ctx, int chave, const nlohmann::ordered_json& delta) {
-  const LinhaDelta linha(ctx, TBD_Devolucoes::kNome, chave, delta);
+void ExigirOrigemMantida(core::RequestContext& ctx, int chave, const LinhaDelta& linha) {
   const bool mudou = linha.Inteiro("NTIPODOCORIGEM") != linha.Original("NTIPODOCORIGEM") ||
                      linha.Inteiro("NDOCORIGEM") != linha.Original("NDOCORIGEM");
   if (mudou && PossuiItens(ctx, chave)) {
@@ -86,11 +87,36 @@ void ExigirOrigemMantida(core::RequestContext& ctx, int chave, const nlohmann::o
   }
 }
 
+// The columns that decide whose a return's credit is.
+constexpr std::array<const char*, 4> kColunasTitular = {"NCHCLIENTE", "NCHEMPRESA", "NTIPODOCORIGEM", "NDOCORIGEM"};
+
+bool EscreveTitular(nlohmann::ordered_json& delta) {
+  return std::ranges::any_of(kColunasTitular, [&](const char* c) { return core::CampoDoDelta(delta, c) != nullptr; });
+}
+
+// A return is its sale's customer's and company's, as the write leaves its
+// header: the sale its header names, or else the one its lines name.
+void ExigirTitularDaVenda(core::RequestContext& ctx, int chave, const LinhaDelta& linha) {
+  DocumentoDevolvido origem{static_cast<int>(linha.Inteiro("NTIPODOCORIGEM")),
+                            static_cast<int>(linha.Inteiro("NDOCORIGEM"))};
+  if (origem.documento == 0) origem = OrigemPelasLinhas(ctx, chave, nullptr);
+  ExigirTitularDaOrigem(ctx, chave, origem,
+                        {static_cast<int>(linha.Inteiro("NCHCLIENTE")), static_cast<int>(linha.Inteiro("NCHEMPRESA"))});
+}
+
+bool DevolucaoConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
+  if (EscreveTitular(delta)) ExigirTitularDaVenda(ctx, 0, LinhaDelta(ctx, TBD_Devolucoes::kNome, 0, delta));
+  return true;
+}
+
 bool DevolucaoConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
   if (SituacaoDevolucao(ctx, chave) == 1) {
     RecusarAlteracaoFinalizado(ctx, TBD_Devolucoes::kTabela, chave, delta, {"TDESCRICAO"}, MensagemFinalizada(chave));
   }
-  ExigirOrigemMantida(ctx, chave, delta);
+  if (!EscreveTitular(delta)) return true;
+  const LinhaDelta linha(ctx, TBD_Devolucoes::kNome, chave, delta);
+  ExigirOrigemMantida(ctx, chave, linha);
+  ExigirTitularDaVenda(ctx, chave, linha);
   return true;
 }
 
@@ -159,9 +185,9 @@ bool ItemDepois(core::RequestContext& ctx, int chave) {
 }
 
 // An abatement uses credit the return has: the return is finished and the
-// value fits in what is left of it (`devolvido`: what the row being changed
-// had already taken from that return) and in what the document it is
-// abated from still has open. The return's row is held meanwhile, then the
+// value fits in what is left of it (the row being changed counts only as it
+// is written) and in what the document it is abated from, of the same
+// customer and company, still has open. The return's row is held meanwhile, then the
 // document's, so that two abatements never both spend the same balance.
 struct Abatimento {
   int chave = 0;  // 0 for a new row
@@ -171,22 +197,31 @@ struct Abatimento {
   double valor = 0;
 };
 
-void ConferirAbatimento(core::RequestContext& ctx, const Abatimento& a, double devolvido) {
+void ConferirAbatimento(core::RequestContext& ctx, const Abatimento& a) {
   if (a.devolucao == 0) throw core::TExcecoesWebService("A devolução do abatimento não foi informada.");
   if (a.valor < 0) throw core::TExcecoesWebService("O valor abatido não pode ser negativo.");
   if (!TravarDevolucao(ctx, a.devolucao)) {
     throw core::TExcecoesWebService("A devolução Nº %d não foi finalizada e não pode ser abatida.", a.devolucao);
   }
+  // What the return credits is computed from its sale at every abatement,
+  // whatever it stored (a credit from before that rule counts only what the
+  // sale charged), less what its other abatements took.
   core::Parametros p;
   p.ParamByName("DEVOLUCAO").SetInteger(a.devolucao);
-  const double saldo = core::ObterRealClasseMetodo(ctx, "TBD_Devolucoes.SQLSaldoDevolucao", &p) + devolvido;
+  p.ParamByName("ABATIMENTO").SetInteger(a.chave);
+  const double abatido = ctx.Conexao().ScalarReal(
+      "SELECT COALESCE(SUM(NVALOR_ABATIDO), 0) FROM TABATIMENTO_DEVOLUCAO_DOC\r\n"
+      " WHERE NCHDEVOLUCAO = :DEVOLUCAO AND CHAVE <> :ABATIMENTO",
+      &p);
+  const double saldo = CreditoDaDevolucao(ctx, a.devolucao) - abatido;
   // Amounts are sums of doubles: a value equal to the balance to the
   // hundredth of a cent still fits.
   if (a.valor > saldo + 0.00005) {
     throw core::TExcecoesWebService("O valor abatido (%.2f) é maior que o saldo da devolução Nº %d (%.2f).", a.valor,
-                                    a.devolucao, saldo);
+                                    a.devolucao, std::max(0.0, saldo));
   }
-  ExigirValorEmAbertoDocumento(ctx, a.chave, a.tipoDocumento, a.documento, a.valor);
+  ExigirValorEmAbertoDocumento(ctx, a.chave, a.devolucao, TitularDaDevolucao(ctx, a.devolucao), a.tipoDocumento,
+                               a.documento, a.valor);
 }
 
 // The abatement as the write leaves it.
@@ -198,7 +233,7 @@ Abatimento AbatimentoDoDelta(core::RequestContext& ctx, int chave, const nlohman
 }
 
 bool AbatimentoConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delta) {
-  ConferirAbatimento(ctx, AbatimentoDoDelta(ctx, 0, delta), 0);
+  ConferirAbatimento(ctx, AbatimentoDoDelta(ctx, 0, delta));
   return true;
 }
 
@@ -219,7 +254,7 @@ bool AbatimentoConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::o
     throw core::TExcecoesWebService(
         "O abatimento Nº %d não muda de devolução nem de documento; exclua-o e faça outro.", chave);
   }
-  ConferirAbatimento(ctx, abatimento, atual.AsReal(0, 1));
+  ConferirAbatimento(ctx, abatimento);
   return true;
 }
 
@@ -303,29 +338,22 @@ std::string TBD_ItensDevolucao::SQLValoresTotaisItens() {
          " WHERE NCHDEVOLUCAO = :DEVOLUCAO";
 }
 
-// Each line's unit value is what its sale charged (ValorUnitarioDevolvido),
-// whatever the client wrote, and its total that value times its quantity;
+// Each line's unit value is what its sale charged and its total the credit
+// CreditosDaDevolucao computes, to the cent, whatever the client wrote;
 // only lines that differ are saved. A finished return's credit stands as
 // it was finished.
 void TBD_ItensDevolucao::RecalcularValoresItens(core::RequestContext& ctx, int chaveDevolucao) {
   if (SituacaoDevolucao(ctx, chaveDevolucao) == 1) return;
-  const DocumentoDevolvido origem = OrigemDaDevolucao(ctx, chaveDevolucao, nullptr);
-  core::Parametros p;
-  p.ParamByName("DEVOLUCAO").SetInteger(chaveDevolucao);
-  core::TKVTClientDataSet itens = core::ConsultarClasseMetodo(ctx, "TBD_ItensDevolucao.SQLChaveItensDevolucao", &p);
-  for (itens.First(); !itens.Eof(); itens.Next()) {
-    TBD_ItensDevolucao item(ctx);
-    item.Carregar(itens.GetInt("CHAVE"));
-    if (item.Inserindo()) continue;
-    const double unitario =
-        ValorUnitarioDevolvido(ctx, origem, item.Produto(), item.ChaveItemDocumento(), item.ValorUnitarioVenda());
-    const double total = unitario * item.Quantidade();
-    if (MesmoValor(item.ValorUnitarioVenda(), unitario) && MesmoValor(item.ValorTotal(), total) &&
-        !item.IsNull(Coluna::ValorTotal)) {
+  for (const CreditoLinha& credito : CreditosDaDevolucao(ctx, chaveDevolucao)) {
+    if (MesmoValor(credito.unitarioGravado, credito.unitario) && MesmoValor(credito.gravado, credito.total) &&
+        !credito.semTotal) {
       continue;
     }
-    item.SetValorUnitarioVenda(unitario);
-    item.SetValorTotal(total);
+    TBD_ItensDevolucao item(ctx);
+    item.Carregar(credito.chave);
+    if (item.Inserindo()) continue;
+    item.SetValorUnitarioVenda(credito.unitario);
+    item.SetValorTotal(credito.total);
     if (!item.Gravar(true)) {
       throw core::TExcecoesWebService("Ocorreu um erro ao calcular o valor total dos itens da devolução Nº %d.",
                                       chaveDevolucao);
@@ -377,7 +405,8 @@ void RegistrarDevolucoes(core::RegistroTabelas& registro) {
   core::RegistrarDocumentoFechavel(core::tdDevolucaoVenda, &RecusarSeFinalizada);
   using D = TBD_Devolucoes;
   registro.Registrar<D>()
-      .Ganchos({.ConsistirUpdate = &DevolucaoConsistirUpdate,
+      .Ganchos({.ConsistirInsert = &DevolucaoConsistirInsert,
+                .ConsistirUpdate = &DevolucaoConsistirUpdate,
                 .DepoisInsert = &DevolucaoDepois,
                 .DepoisUpdate = &DevolucaoDepois})
       .Sql("SQLSaldoDevolucao", &D::SQLSaldoDevolucao)

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "commerce/products/precos_vigentes.h"
 #include "core/context/request_context.h"
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
-#include "commerce/products/precos_vigentes.h"
+#include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
+#include "core/text/format.h"
 #include "core/types/regional.h"
 
 namespace kvt::commerce {
@@ -27,6 +29,8 @@ struct OrigemDevolucao {
   const char* tabela;
   const char* finalizado;
   const char* totalSemAbatimentos;
+  const char* cliente;
+  const char* empresa;
   const char* tabelaItens;
   const char* colunaDocumento;
   const char* contas;
@@ -36,7 +40,7 @@ constexpr OrigemDevolucao kOrigens[] = {
     {core::tdPedidoVenda, "pedido de venda", "TPEDIDO_VENDA", "LVENDA_FINALIZADA",
      "COALESCE(NVALOR_VENDA, 0) - COALESCE(NVALOR_DESCONTO_PRODUTOS, 0) - COALESCE(NVALOR_DESCONTO_SERVICOS, 0)"
      " - COALESCE(NVALOR_DESCONTO, 0)",
-     "TITENS_PEDIDO_VENDA", "NCHPEDIDO_VENDA", "TCONTASRECEBER"},
+     "NCHCLIENTE", "NCHEMPRESA", "TITENS_PEDIDO_VENDA", "NCHPEDIDO_VENDA", "TCONTASRECEBER"},
 };
 
 // Quantities are sums of doubles: a line returned whole still fits.
@@ -59,10 +63,46 @@ std::string NomeProduto(core::RequestContext& ctx, int produto) {
   return linha.IsEmpty() ? std::to_string(produto) : std::to_string(produto) + " - " + linha.AsText(0, 0);
 }
 
-// The origin document, which must exist and have been sold (finished).
-void ExigirOrigemVendida(core::RequestContext& ctx, const OrigemDevolucao& origem, int documento, int devolucao,
-                         bool travar) {
-  const std::string situacao = std::string("COALESCE(") + origem.finalizado + ", 0)";
+// "do cliente 2 - Beltrano e da empresa 1", as a refusal names a credit's owner.
+std::string NomeTitular(core::RequestContext& ctx, const TitularCredito& titular) {
+  std::string cliente = "sem cliente";
+  if (titular.cliente != 0) {
+    core::Parametros p;
+    p.ParamByName("CLIENTE").SetInteger(titular.cliente);
+    const core::db::RowSet linha = ctx.Conexao().Query("SELECT TDESCRICAO FROM TENTIDADES WHERE CHAVE = :CLIENTE", &p);
+    cliente = "do cliente " + std::to_string(titular.cliente) + (linha.IsEmpty() ? "" : " - " + linha.AsText(0, 0));
+  }
+  return cliente + (titular.empresa != 0 ? " e da empresa " + std::to_string(titular.empresa) : " e sem empresa");
+}
+
+bool MesmoTitular(const TitularCredito& a, const TitularCredito& b) {
+  return a.cliente == b.cliente && a.empresa == b.empresa;
+}
+
+// The columns that read a document's customer and company, 0 for none.
+std::string ColunasTitular(const OrigemDevolucao& origem) {
+  return std::string("COALESCE(") + origem.cliente + ", 0), COALESCE(" + origem.empresa + ", 0)";
+}
+
+TitularCredito TitularLido(const core::db::RowSet& linha, std::size_t coluna) {
+  return {static_cast<int>(linha.AsInteger(0, coluna)), static_cast<int>(linha.AsInteger(0, coluna + 1))};
+}
+
+[[noreturn]] void RecusarOutroTitular(core::RequestContext& ctx, const OrigemDevolucao& origem, int documento,
+                                      int devolucao, const TitularCredito& daDevolucao,
+                                      const TitularCredito& daOrigem) {
+  const std::string devolucaoNomeada = devolucao != 0 ? core::Format("A devolução Nº %d", devolucao) : "A devolução";
+  throw core::TExcecoesWebService(
+      "%s é %s, mas o %s Nº %d de que ela é feita é %s: uma devolução e o seu crédito são do cliente e da empresa da "
+      "venda.",
+      devolucaoNomeada, NomeTitular(ctx, daDevolucao), origem.nome, documento, NomeTitular(ctx, daOrigem));
+}
+
+// The origin document, which must exist and have been sold (finished);
+// answers its customer and company.
+TitularCredito ExigirOrigemVendida(core::RequestContext& ctx, const OrigemDevolucao& origem, int documento,
+                                   int devolucao, bool travar) {
+  const std::string situacao = std::string("COALESCE(") + origem.finalizado + ", 0), " + ColunasTitular(origem);
   core::db::RowSet linha;
   if (travar) {
     linha = core::db::TravarLinha(ctx.Conexao(), origem.tabela, situacao, documento);
@@ -80,6 +120,7 @@ void ExigirOrigemVendida(core::RequestContext& ctx, const OrigemDevolucao& orige
         "O %s Nº %d não foi finalizado: nada dele foi vendido para a devolução Nº %d devolver.", origem.nome, documento,
         devolucao);
   }
+  return TitularLido(linha, 1);
 }
 
 struct LinhaVendida {
@@ -134,22 +175,40 @@ std::string DevolucoesDoDocumento(const OrigemDevolucao& origem) {
          origem.colunaDocumento + " = :DOCUMENTO)";
 }
 
-// What the other finished returns of the same document took back.
+// What the other finished returns of the same document took back, as sums
+// by line and product read by the engine: the lines naming the document's
+// lines, reached from them, and the other lines of the returns whose header
+// names the document.
 Devolvido DevolvidoAntes(core::RequestContext& ctx, const OrigemDevolucao& origem, int documento, int devolucao) {
   core::Parametros p;
   p.ParamByName("TIPO").SetInteger(origem.tipo);
   p.ParamByName("DOCUMENTO").SetInteger(documento);
   p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
+  const std::string linhasDoDocumento = std::string(origem.tabelaItens) + " V";
+  const core::db::RowSet somas = ctx.Conexao().Query(
+      "SELECT I.NCHITEM_DOCORIGEM, I.NCHPRODUTO, SUM(COALESCE(I.NQUANTIDADE, 0))\r\n"
+      "  FROM " +
+          linhasDoDocumento +
+          " JOIN TITENS_DEVOLUCAO I ON I.NCHITEM_DOCORIGEM = V.CHAVE\r\n"
+          "  JOIN TDEVOLUCOES D ON D.CHAVE = I.NCHDEVOLUCAO\r\n"
+          " WHERE V." +
+          origem.colunaDocumento +
+          " = :DOCUMENTO AND D.CHAVE <> :DEVOLUCAO AND COALESCE(D.LDEVOLUCAO_FINALIZADA, 0) = 1\r\n"
+          " GROUP BY I.NCHITEM_DOCORIGEM, I.NCHPRODUTO\r\n"
+          "UNION ALL\r\n"
+          "SELECT 0, I.NCHPRODUTO, SUM(COALESCE(I.NQUANTIDADE, 0))\r\n"
+          "  FROM TDEVOLUCOES D JOIN TITENS_DEVOLUCAO I ON I.NCHDEVOLUCAO = D.CHAVE\r\n"
+          " WHERE D.NTIPODOCORIGEM = :TIPO AND D.NDOCORIGEM = :DOCUMENTO AND D.CHAVE <> :DEVOLUCAO\r\n"
+          "   AND COALESCE(D.LDEVOLUCAO_FINALIZADA, 0) = 1\r\n"
+          "   AND NOT EXISTS (SELECT 1 FROM " +
+          linhasDoDocumento + " WHERE V.CHAVE = I.NCHITEM_DOCORIGEM AND V." + origem.colunaDocumento +
+          " = :DOCUMENTO)\r\n"
+          " GROUP BY I.NCHPRODUTO",
+      &p);
   Devolvido devolvido;
-  for (const ItemDevolvido& item : Itens(ctx.Conexao().Query(
-           "SELECT I.CHAVE, I.NCHPRODUTO, COALESCE(I.NCHITEM_DOCORIGEM, 0), COALESCE(I.NQUANTIDADE, 0)\r\n"
-           "  FROM " +
-               DevolucoesDoDocumento(origem) +
-               " R\r\n"
-               "  JOIN TDEVOLUCOES D ON D.CHAVE = R.CHAVE JOIN TITENS_DEVOLUCAO I ON I.NCHDEVOLUCAO = D.CHAVE\r\n"
-               " WHERE D.CHAVE <> :DEVOLUCAO AND COALESCE(D.LDEVOLUCAO_FINALIZADA, 0) = 1",
-           &p))) {
-    devolvido.Somar(item);
+  for (std::size_t i = 0; i < somas.RecordCount(); ++i) {
+    devolvido.Somar({0, static_cast<int>(somas.AsInteger(i, 1)),
+                     somas.IsNull(i, 0) ? 0 : static_cast<int>(somas.AsInteger(i, 0)), somas.AsReal(i, 2)});
   }
   return devolvido;
 }
@@ -208,17 +267,24 @@ void ExigirItensDaOrigem(core::RequestContext& ctx, const OrigemDevolucao& orige
 DocumentoDevolvido OrigemDaDevolucao(core::RequestContext& ctx, int devolucao, const ItemDevolvido* alterado) {
   core::Parametros p;
   p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
-  p.ParamByName("ALTERADO").SetInteger(alterado ? alterado->chave : 0);
   const core::db::RowSet cabecalho = ctx.Conexao().Query(
       "SELECT COALESCE(NTIPODOCORIGEM, 0), COALESCE(NDOCORIGEM, 0) FROM TDEVOLUCOES WHERE CHAVE = :DEVOLUCAO", &p);
   if (!cabecalho.IsEmpty() && cabecalho.AsInteger(0, 1) != 0) {
     return {static_cast<int>(cabecalho.AsInteger(0, 0)), static_cast<int>(cabecalho.AsInteger(0, 1))};
   }
+  return OrigemPelasLinhas(ctx, devolucao, alterado);
+}
+
+DocumentoDevolvido OrigemPelasLinhas(core::RequestContext& ctx, int devolucao, const ItemDevolvido* alterado) {
   // Lines name lines of a sales order, the only kind a return comes from.
   const OrigemDevolucao& venda = kOrigens[0];
   if (alterado && alterado->itemOrigem != 0) {
     if (const int documento = DocumentoDoItem(ctx, venda, alterado->itemOrigem)) return {venda.tipo, documento};
   }
+  if (devolucao == 0) return {};
+  core::Parametros p;
+  p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
+  p.ParamByName("ALTERADO").SetInteger(alterado ? alterado->chave : 0);
   const std::int64_t dasLinhas = ctx.Conexao().ScalarInteger(
       std::string("SELECT COALESCE(MIN(V.") + venda.colunaDocumento + "), 0) FROM TITENS_DEVOLUCAO I JOIN " +
           venda.tabelaItens +
@@ -227,6 +293,53 @@ DocumentoDevolvido OrigemDaDevolucao(core::RequestContext& ctx, int devolucao, c
       &p);
   if (dasLinhas != 0) return {venda.tipo, static_cast<int>(dasLinhas)};
   return {};
+}
+
+TitularCredito TitularDaDevolucao(core::RequestContext& ctx, int devolucao) {
+  core::Parametros p;
+  p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
+  const core::db::RowSet linha = ctx.Conexao().Query(
+      "SELECT COALESCE(NCHCLIENTE, 0), COALESCE(NCHEMPRESA, 0) FROM TDEVOLUCOES WHERE CHAVE = :DEVOLUCAO", &p);
+  return linha.IsEmpty() ? TitularCredito{} : TitularLido(linha, 0);
+}
+
+void ExigirTitularDaOrigem(core::RequestContext& ctx, int devolucao, const DocumentoDevolvido& origem,
+                           const TitularCredito& titular) {
+  const OrigemDevolucao* documento = Origem(origem.tipo);
+  if (!documento || origem.documento == 0) return;
+  core::Parametros p;
+  p.ParamByName("DOCUMENTO").SetInteger(origem.documento);
+  const core::db::RowSet linha = ctx.Conexao().Query(
+      "SELECT " + ColunasTitular(*documento) + " FROM " + documento->tabela + " WHERE CHAVE = :DOCUMENTO", &p);
+  if (linha.IsEmpty()) return;
+  const TitularCredito daOrigem = TitularLido(linha, 0);
+  if (!MesmoTitular(titular, daOrigem)) {
+    RecusarOutroTitular(ctx, *documento, origem.documento, devolucao, titular, daOrigem);
+  }
+}
+
+void ExigirAbatimentosDoTitular(core::RequestContext& ctx, int tipoDocumento, int documento,
+                                const TitularCredito& titular) {
+  const OrigemDevolucao* origem = Origem(tipoDocumento);
+  if (!origem) return;
+  core::Parametros p;
+  p.ParamByName("TIPO").SetInteger(tipoDocumento);
+  p.ParamByName("DOCUMENTO").SetInteger(documento);
+  p.ParamByName("CLIENTE").SetInteger(titular.cliente);
+  p.ParamByName("EMPRESA").SetInteger(titular.empresa);
+  const core::db::RowSet outro = ctx.Conexao().Query(
+      "SELECT FIRST 1 A.CHAVE, A.NCHDEVOLUCAO, COALESCE(D.NCHCLIENTE, 0), COALESCE(D.NCHEMPRESA, 0)\r\n"
+      "  FROM TABATIMENTO_DEVOLUCAO_DOC A JOIN TDEVOLUCOES D ON D.CHAVE = A.NCHDEVOLUCAO\r\n"
+      " WHERE A.NTIPODOCORIGEM = :TIPO AND A.NDOCORIGEM = :DOCUMENTO\r\n"
+      "   AND (COALESCE(D.NCHCLIENTE, 0) <> :CLIENTE OR COALESCE(D.NCHEMPRESA, 0) <> :EMPRESA)\r\n"
+      " ORDER BY A.CHAVE",
+      &p);
+  if (outro.IsEmpty()) return;
+  throw core::TExcecoesWebService(
+      "O %s Nº %d tem o abatimento Nº %d do crédito da devolução Nº %d, que é %s: ele não passa a ser %s; exclua o "
+      "abatimento antes.",
+      origem->nome, documento, static_cast<int>(outro.AsInteger(0, 0)), static_cast<int>(outro.AsInteger(0, 1)),
+      NomeTitular(ctx, TitularLido(outro, 2)), NomeTitular(ctx, titular));
 }
 
 void VincularDevolucaoAVenda(core::RequestContext& ctx, int devolucao, int itemOrigem) {
@@ -262,7 +375,11 @@ void ExigirDevolucaoDentroDaOrigem(core::RequestContext& ctx, int devolucao, con
         "%d).",
         devolucao, tipo, static_cast<int>(core::tdPedidoVenda));
   }
-  ExigirOrigemVendida(ctx, *origem, documento, devolucao, travarOrigem);
+  const TitularCredito daOrigem = ExigirOrigemVendida(ctx, *origem, documento, devolucao, travarOrigem);
+  const TitularCredito daDevolucao = TitularDaDevolucao(ctx, devolucao);
+  if (!MesmoTitular(daDevolucao, daOrigem)) {
+    RecusarOutroTitular(ctx, *origem, documento, devolucao, daDevolucao, daOrigem);
+  }
 
   const std::map<int, LinhaVendida> vendidas = LinhasVendidas(ctx, *origem, documento);
   std::map<int, double> vendidoPorProduto;
@@ -328,6 +445,77 @@ double ValorUnitarioDevolvido(core::RequestContext& ctx, const DocumentoDevolvid
   return std::clamp(valorInformado, 0.0, std::max(0.0, preco));
 }
 
+std::vector<CreditoLinha> CreditosDaDevolucao(core::RequestContext& ctx, int devolucao) {
+  const DocumentoDevolvido origem = OrigemDaDevolucao(ctx, devolucao, nullptr);
+  const OrigemDevolucao* venda = origem.documento != 0 ? Origem(origem.tipo) : nullptr;
+  core::Parametros p;
+  p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
+  p.ParamByName("DOCUMENTO").SetInteger(origem.documento);
+  // Each line with, when it names a line of the sale, that line's total and
+  // quantity and what the other finished returns took of it: their sums,
+  // in one pass over the lines naming it (reached by their index).
+  const std::string vendidas = venda ? venda->tabelaItens : "TITENS_PEDIDO_VENDA";
+  const std::string colunaDocumento = venda ? venda->colunaDocumento : "NCHPEDIDO_VENDA";
+  const core::db::RowSet linhas = ctx.Conexao().Query(
+      "SELECT I.CHAVE, I.NCHPRODUTO, COALESCE(I.NCHITEM_DOCORIGEM, 0), COALESCE(I.NQUANTIDADE, 0),\r\n"
+      "       COALESCE(I.NVALOR_UNITARIO_VENDA, 0), I.NVALOR_TOTAL, V.CHAVE, COALESCE(V.NVALOR_TOTAL, 0),\r\n"
+      "       COALESCE(V.NQUANTIDADE, 0), COALESCE(SUM(O.NQUANTIDADE), 0), COALESCE(SUM(O.NVALOR_TOTAL), 0)\r\n"
+      "  FROM TITENS_DEVOLUCAO I\r\n"
+      "  LEFT JOIN " +
+          vendidas + " V ON V.CHAVE = I.NCHITEM_DOCORIGEM AND V." + colunaDocumento +
+          " = :DOCUMENTO\r\n"
+          "  LEFT JOIN TITENS_DEVOLUCAO O ON V.CHAVE IS NOT NULL AND O.NCHITEM_DOCORIGEM = I.NCHITEM_DOCORIGEM\r\n"
+          "        AND O.NCHDEVOLUCAO <> :DEVOLUCAO\r\n"
+          "        AND EXISTS (SELECT 1 FROM TDEVOLUCOES OD WHERE OD.CHAVE = O.NCHDEVOLUCAO\r\n"
+          "                       AND COALESCE(OD.LDEVOLUCAO_FINALIZADA, 0) = 1)\r\n"
+          " WHERE I.NCHDEVOLUCAO = :DEVOLUCAO\r\n"
+          " GROUP BY I.CHAVE, I.NCHPRODUTO, I.NCHITEM_DOCORIGEM, I.NQUANTIDADE, I.NVALOR_UNITARIO_VENDA, "
+          "I.NVALOR_TOTAL,\r\n"
+          "          V.CHAVE, V.NVALOR_TOTAL, V.NQUANTIDADE\r\n"
+          " ORDER BY I.CHAVE",
+      &p);
+  // Per sale line: the quantity returned and the credit given before each
+  // line, this return's earlier lines included.
+  struct Antes {
+    double quantidade = 0;
+    double credito = 0;
+  };
+  std::map<int, Antes> antes;
+  std::vector<CreditoLinha> creditos;
+  for (std::size_t i = 0; i < linhas.RecordCount(); ++i) {
+    CreditoLinha c;
+    c.chave = static_cast<int>(linhas.AsInteger(i, 0));
+    const int produto = static_cast<int>(linhas.AsInteger(i, 1));
+    const int itemOrigem = static_cast<int>(linhas.AsInteger(i, 2));
+    const double quantidade = linhas.AsReal(i, 3);
+    c.unitarioGravado = linhas.AsReal(i, 4);
+    c.semTotal = linhas.IsNull(i, 5);
+    c.gravado = c.semTotal ? 0.0 : linhas.AsReal(i, 5);
+    const double valorLinha = linhas.AsReal(i, 7);
+    const double vendido = linhas.AsReal(i, 8);
+    if (venda && !linhas.IsNull(i, 6) && vendido > 0) {
+      Antes& a = antes.try_emplace(itemOrigem, Antes{linhas.AsReal(i, 9), linhas.AsReal(i, 10)}).first->second;
+      c.unitario = valorLinha / vendido;
+      const double resta = std::max(0.0, core::ArredondarCentavos(valorLinha - a.credito));
+      const bool completa = a.quantidade + quantidade >= vendido - kToleranciaQuantidade;
+      c.total = completa ? resta : std::clamp(core::ArredondarCentavos(valorLinha * quantidade / vendido), 0.0, resta);
+      a.quantidade += quantidade;
+      a.credito += c.total;
+    } else {
+      c.unitario = ValorUnitarioDevolvido(ctx, origem, produto, itemOrigem, c.unitarioGravado);
+      c.total = core::ArredondarCentavos(c.unitario * quantidade);
+    }
+    creditos.push_back(c);
+  }
+  return creditos;
+}
+
+double CreditoDaDevolucao(core::RequestContext& ctx, int devolucao) {
+  double credito = 0;
+  for (const CreditoLinha& c : CreditosDaDevolucao(ctx, devolucao)) credito += std::min(c.gravado, c.total);
+  return core::ArredondarCentavos(credito);
+}
+
 int DevolucaoFinalizadaDoDocumento(core::RequestContext& ctx, int tipoDocumento, int documento) {
   const OrigemDevolucao* origem = Origem(tipoDocumento);
   if (!origem) return 0;
@@ -350,8 +538,8 @@ void ExigirSemDevolucaoFinalizada(core::RequestContext& ctx, int tipoDocumento, 
       documento, devolucao, acao);
 }
 
-void ExigirValorEmAbertoDocumento(core::RequestContext& ctx, int abatimento, int tipoDocumento, int documento,
-                                  double valor) {
+void ExigirValorEmAbertoDocumento(core::RequestContext& ctx, int abatimento, int devolucao,
+                                  const TitularCredito& titular, int tipoDocumento, int documento, double valor) {
   if (documento == 0) throw core::TExcecoesWebService("O documento de que o valor é abatido não foi informado.");
   const OrigemDevolucao* origem = Origem(tipoDocumento);
   if (!origem) {
@@ -362,10 +550,18 @@ void ExigirValorEmAbertoDocumento(core::RequestContext& ctx, int abatimento, int
   // Held until the end: two abatements on the same document, from two
   // returns, never both take what is left open.
   const core::db::RowSet linha =
-      core::db::TravarLinha(ctx.Conexao(), origem->tabela, origem->totalSemAbatimentos, documento);
+      core::db::TravarLinha(ctx.Conexao(), origem->tabela,
+                            std::string(origem->totalSemAbatimentos) + ", " + ColunasTitular(*origem), documento);
   if (linha.IsEmpty()) {
     throw core::TExcecoesWebService("O %s Nº %d, de que o valor é abatido, não foi encontrado.", origem->nome,
                                     documento);
+  }
+  // A credit is its customer's, in the company that owes it.
+  const TitularCredito doDocumento = TitularLido(linha, 1);
+  if (!MesmoTitular(titular, doDocumento)) {
+    throw core::TExcecoesWebService("O crédito da devolução Nº %d é %s: ele não é abatido no %s Nº %d, que é %s.",
+                                    devolucao, NomeTitular(ctx, titular), origem->nome, documento,
+                                    NomeTitular(ctx, doDocumento));
   }
   core::Parametros p;
   p.ParamByName("TIPO").SetInteger(tipoDocumento);

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "commerce/gravacao_comercio.h"
+#include "commerce/linha_delta.h"
+#include "commerce/returns/limites_devolucao.h"
 #include "commerce/valor_bruto_linha.h"
 #include "core/context/request_context.h"
 #include "core/db/trava_linha.h"
@@ -226,8 +228,26 @@ bool PedidoConsistirInsert(core::RequestContext&, ordered_json& delta) {
   return true;
 }
 
+// The credits abated from an order are its customer's in its company: the
+// order keeps them while it has abatements.
+void ExigirTitularDosAbatimentos(core::RequestContext& ctx, int chave, ordered_json& delta) {
+  if (!core::CampoDoDelta(delta, "NCHCLIENTE") && !core::CampoDoDelta(delta, "NCHEMPRESA")) return;
+  const LinhaDelta linha(ctx, TBD_PedidosVenda::kNome, chave, delta);
+  if (linha.Inteiro("NCHCLIENTE") == linha.Original("NCHCLIENTE") &&
+      linha.Inteiro("NCHEMPRESA") == linha.Original("NCHEMPRESA")) {
+    return;
+  }
+  // Under the order's lock, which an abatement takes before it reads whose
+  // the order is.
+  core::db::TravarLinhaSeEscrevendo(ctx.Conexao(), TBD_PedidosVenda::kTabela, "CHAVE", chave);
+  ExigirAbatimentosDoTitular(
+      ctx, core::tdPedidoVenda, chave,
+      {static_cast<int>(linha.Inteiro("NCHCLIENTE")), static_cast<int>(linha.Inteiro("NCHEMPRESA"))});
+}
+
 bool PedidoConsistirUpdate(core::RequestContext& ctx, int chave, ordered_json& delta) {
   if (AlteraAlgum(delta, kCamposPedidoFixos)) ExigirPedidoAberto(ctx, chave);
+  ExigirTitularDosAbatimentos(ctx, chave, delta);
   TipoAlteracaoDesconto(delta);
   return true;
 }
@@ -385,15 +405,6 @@ void GravarLinhas(core::RequestContext& ctx, int pedido, const Linhas& l) {
   }
 }
 
-// What the order's abatements take from it, to the cent.
-double ValorAbatido(core::RequestContext& ctx, int pedido) {
-  Parametros p;
-  p.ParamByName("TIPO_DOC").SetInteger(core::tdPedidoVenda);
-  p.ParamByName("DOCUMENTO").SetInteger(pedido);
-  return core::ArredondarCentavos(
-      core::ObterRealClasseMetodo(ctx, "TBD_AbatimentoDevolucaoDocumento.SQLValorAbatidoDocumento", &p));
-}
-
 template <typename T>
 void RecalcularLinhas(core::RequestContext& ctx, int pedido, double f, bool servicos) {
   Linhas l = LerLinhas(ctx, pedido, T::kTabela, servicos);
@@ -452,7 +463,7 @@ void TBD_PedidosVenda::RecalcularValoresPedido(core::RequestContext& ctx, int ch
   GravarLinhas<TBD_ItensPedidoVenda>(ctx, chavePedido, itens);
   GravarLinhas<TBD_ServicosPedidoVenda>(ctx, chavePedido, servicos);
 
-  pedido.SetValorDevolucaoAbatido(ValorAbatido(ctx, chavePedido));
+  pedido.SetValorDevolucaoAbatido(ValorAbatidoPedido(ctx, chavePedido));
   const double total = base - valor - pedido.ValorDevolucaoAbatido();
   pedido.SetValorTotal(total);
   if (total > 0) {
@@ -468,6 +479,14 @@ void TBD_PedidosVenda::RecalcularValoresPedido(core::RequestContext& ctx, int ch
   if (!pedido.Gravar(true)) {
     throw core::TExcecoesWebService("Ocorreu um erro ao calcular o valor total do pedido Nº %d.", chavePedido);
   }
+}
+
+double ValorAbatidoPedido(core::RequestContext& ctx, int chavePedido) {
+  Parametros p;
+  p.ParamByName("TIPO_DOC").SetInteger(core::tdPedidoVenda);
+  p.ParamByName("DOCUMENTO").SetInteger(chavePedido);
+  return core::ArredondarCentavos(
+      core::ObterRealClasseMetodo(ctx, "TBD_AbatimentoDevolucaoDocumento.SQLValorAbatidoDocumento", &p));
 }
 
 void RecalcularParcelasPedido(core::RequestContext& ctx, int condicao, double totalPedido) {

@@ -180,6 +180,10 @@ bool PedidoFinalizado(core::RequestContext& ctx, int chavePedido);
 // remainder), so that the receivables add up to the invoice's total.
 void RecalcularParcelasPedido(core::RequestContext& ctx, int condicao, double totalPedido);
 
+// What the order's abatements take from it, to the cent: the abated value
+// its recalculation stores.
+double ValorAbatidoPedido(core::RequestContext& ctx, int chavePedido);
+
 void RegistrarPedidosVenda(core::RegistroTabelas& registro);
 
 }  // namespace kvt::commerce

@@ -362,11 +362,15 @@ bool TdmServerPedidoVenda::FinalizarVenda(int aChavePedidoVenda) {
   const int condicao = CondicaoPagamentoPedido(ctx, aChavePedidoVenda);
   if (condicao == 0) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
 
-  // Its abated value as its abatements stand (one deleted since the last
-  // recalculation gives its share back).
-  TBD_PedidosVenda::RecalcularValoresPedido(ctx, aChavePedidoVenda);
   TBD_PedidosVenda pedido(ctx);
   pedido.Carregar(aChavePedidoVenda);
+  // Its abated value as its abatements stand: one deleted since the last
+  // recalculation gives its share back. Every other write of the order
+  // recomputed it already.
+  if (std::fabs(pedido.ValorDevolucaoAbatido() - ValorAbatidoPedido(ctx, aChavePedidoVenda)) > 0.00005) {
+    TBD_PedidosVenda::RecalcularValoresPedido(ctx, aChavePedidoVenda);
+    pedido.Carregar(aChavePedidoVenda);
+  }
   // An order given away whole owes nothing: finance refuses an account of
   // 0, and one posted anyway would take payments that settle nothing.
   const bool semValor = std::fabs(core::ArredondarCentavos(pedido.ValorTotal())) < kTolerancia;

@@ -19,6 +19,7 @@
 #include "core/json/dataset_json.h"
 #include "testing/pki_teste.h"
 #include "testing/rest/cliente_rest.h"
+#include "testing/rest/corrida_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
 
 namespace kvt::commerce::testes {
@@ -565,6 +566,75 @@ TEST_F(NotaPedidoVendaTest, FromTheSendOnTheInvoiceStaysStoredWhateverCameBack) 
   EXPECT_NE(Texto("TNOTA_FISCAL", "LTRANSMITIDA", nota), "1");
   EXPECT_EQ(ItensNotaDoItemPedido(itens[0]), 1);
   EXPECT_EQ(ProximoNumero(), numero + 1);
+}
+
+// Two invoices drawn at the same moment from two orders both get their
+// numbers, the next two of the series one after the other, as the master
+// and as an ordinary user: each number is taken under the series' lock.
+// The first pair meets a series no invoice has opened yet, which one of
+// them opens while the other waits.
+TEST_F(NotaPedidoVendaTest, TwoInvoicesDrawnAtOnceAreBothNumbered) {
+  const int produto = Produto("A", 10, kCST00, 18);
+  UsuarioDeGrupoComum(9040, "faturista");
+  const int primeiro = ProximoNumero();
+  std::vector<int> pedidos;
+  std::vector<std::string> corpos;
+  const auto preparar = [&](int) {
+    pedidos.clear();
+    corpos.clear();
+    for (int i = 0; i < 2; ++i) {
+      pedidos.push_back(NovoPedido(cliente_, {{produto, 1}}, nullptr));
+      corpos.push_back(ItensEscolhidos(pedidos.back(), {}));
+    }
+  };
+  const auto chamada = [&](int cliente, int) {
+    const std::size_t i = static_cast<std::size_t>(cliente);
+    return kvt::teste::ChamadaCorrida{
+        "TdmServerNotaFiscal", "UpdateGerarNotaFiscalPedidoVenda", {N(pedidos[i]), "false", "false"}, corpos[i]};
+  };
+  const auto conferir = [&](int, const std::vector<RespostaRest>& respostas) {
+    std::set<std::int64_t> numeros;
+    for (const RespostaRest& r : respostas) {
+      kvt::teste::ExpectSemTextoDoMotor(r);
+      const int nota = Gerada(r);
+      numeros.insert(Inteiro("SELECT COALESCE(MAX(NNUMERO), 0) FROM TNOTA_FISCAL WHERE CHAVE = " + N(nota)));
+    }
+    ASSERT_EQ(numeros.size(), 2u);
+    EXPECT_EQ(*numeros.rbegin(), *numeros.begin() + 1);
+    EXPECT_EQ(*numeros.rbegin(), ProximoNumero() - 1);
+  };
+  kvt::teste::CorridaRest(Porta(), kUsuario, kSenha, 2, 1, preparar, chamada, conferir);
+  kvt::teste::CorridaSemEspera(Porta(), {{kUsuario, kSenha}, {"faturista", "senha-faturista"}}, 2, 15, preparar,
+                               chamada, conferir);
+  // 31 rounds of two invoices, numbered without a gap.
+  EXPECT_EQ(
+      Inteiro("SELECT COUNT(*) FROM TNOTA_FISCAL WHERE NCHEMPRESA = " + N(empresa_) + " AND NNUMERO >= " + N(primeiro)),
+      62);
+  EXPECT_EQ(ProximoNumero(), primeiro + 62);
+}
+
+// Items written into one invoice at the same moment through the generic
+// insert each take their own item number, under the invoice's lock.
+TEST_F(NotaPedidoVendaTest, ItemsAddedAtOnceToOneInvoiceTakeTheirOwnNumbers) {
+  const int produto = Produto("A", 10, kCST00, 18);
+  std::vector<int> itens;
+  const int pedido = NovoPedido(cliente_, {{produto, 1}}, &itens);
+  const int nota = Gerada(Gerar(pedido, ItensEscolhidos(pedido, {})));
+  ASSERT_NE(nota, 0);
+  const json campos = {{"NCHNOTA_FISCAL", nota}, {"NCHPRODUTO", produto},         {"TDESCRICAO", "A"},
+                       {"NQUANTIDADE", 1},       {"NVALOR_UNITARIO", 10},         {"NVALOR_TOTAL", 10},
+                       {"NCHCFOP", cfop_},       {"NCHUNIDADE_MEDIDA", unidade_}, {"NCHUNIDADE_TRIB", unidade_}};
+  kvt::teste::CorridaSemEspera(
+      Porta(), {{kUsuario, kSenha}}, 4, 3, [](int) {},
+      [&](int, int) {
+        return kvt::teste::ChamadaCorrida{
+            "TServerMethods", "AcceptInserirDados", {}, kvt::teste::DeltaRest("TBD_ItensNotaFiscal", campos)};
+      },
+      [&](int rodada, const std::vector<RespostaRest>& respostas) {
+        for (const RespostaRest& r : respostas) ASSERT_EQ(r.status, 200) << r.corpo;
+        EXPECT_EQ(Inteiro("SELECT COUNT(DISTINCT NITEM) FROM TITENS_NOTA_FISCAL WHERE NCHNOTA_FISCAL = " + N(nota)),
+                  1 + 4 * (rodada + 1));
+      });
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // What a return gives back is worth what its sale charged, over HTTP as the
 // master and as an ordinary user: a return line is priced by the sale line
-// it names (its discounts and its share of the order's), a line naming a
-// sale binds its return to that sale, the abated value of an order is kept
-// by its abatements alone, an abatement takes at most what is unpaid, and
-// a sale a finished return took goods back from is neither reversed nor
-// reopened by finance.
+// it names (its discounts and its share of the order's), to the cent, the
+// last units of a line taking what is left; a line naming a sale binds its
+// return to that sale and to its customer and company, whose credit is
+// abated only on their own orders; the abated value of an order is kept
+// by its abatements alone, an abatement takes at most what is unpaid and
+// what the sale charged, whatever an older return stored; and a sale a
+// finished return took goods back from is neither reversed nor reopened by
+// finance.
 
 #include <gtest/gtest.h>
 
@@ -37,17 +40,22 @@ class ValorDevolucaoTest : public PedidoVendaTeste {
     caneca_ = ProdutoEmEstoque("Caneca", 5, 1000);
     UsuarioComum();
     balcao_ = std::make_unique<ClienteRest>(Porta(), "balcao", "senha-balcao");
+    outroCliente_ = Inserir("TBD_CadastroEntidade", {{"TDESCRICAO", "Outro cliente"}});
+    Executar("INSERT INTO TEMPRESAS (CHAVE, TDESCRICAO) VALUES (" + N(kFilial) + ", 'Filial')");
   }
 
   // Each case runs as the master and as an ordinary user.
   std::vector<ClienteRest*> Clientes() { return {&rest(), balcao_.get()}; }
 
   // An order of `quantidade` mugs at 5,00 with `descontoPedido` % off the
-  // order, finished unless told.
-  VendaDaCaneca Venda(double quantidade, double descontoPedido = 0, bool finalizar = true) {
+  // order and `descontoItem` off its line, finished unless told.
+  VendaDaCaneca Venda(double quantidade, double descontoPedido = 0, bool finalizar = true, double descontoItem = 0) {
     const int pedido = NovoPedido();
     const RespostaRest item = Pedido("InserirItemPedido", {N(pedido), N(caneca_), "0", D(quantidade)});
     EXPECT_EQ(item.status, 200) << item.corpo;
+    if (descontoItem != 0 && item.status == 200) {
+      EXPECT_EQ(Pedido("AplicarDescontoItem", {item.json[0].dump(), "1", D(descontoItem)}).status, 200);
+    }
     if (descontoPedido != 0) {
       EXPECT_EQ(Pedido("AplicarDescontoPedido", {N(pedido), "0", D(descontoPedido)}).status, 200);
     }
@@ -58,19 +66,33 @@ class ValorDevolucaoTest : public PedidoVendaTeste {
     return {pedido, item.status == 200 ? item.json[0].get<int>() : 0};
   }
 
-  // A return whose header names the sale (0: names none).
-  int Devolucao(ClienteRest& cliente, int pedido) {
-    json campos = {{"NCHEMPRESA", empresa_},
-                   {"NCHCLIENTE", cliente_},
+  // A return of the customer's and company's (the sale's when 0) whose
+  // header names the sale (0: names none).
+  RespostaRest InserirDevolucao(ClienteRest& cliente, int pedido, int clienteDevolucao = 0, int empresa = 0) {
+    json campos = {{"NCHEMPRESA", empresa != 0 ? empresa : empresa_},
+                   {"NCHCLIENTE", clienteDevolucao != 0 ? clienteDevolucao : cliente_},
                    {"TDESCRICAO", "Troca"},
                    {"DDATAHORA_DEVOLUCAO", "12/03/2025"}};
     if (pedido != 0) {
       campos["NTIPODOCORIGEM"] = core::tdPedidoVenda;
       campos["NDOCORIGEM"] = pedido;
     }
-    const RespostaRest r = kvt::teste::InserirRest(cliente, "TBD_Devolucoes", campos);
+    return kvt::teste::InserirRest(cliente, "TBD_Devolucoes", campos);
+  }
+  int Devolucao(ClienteRest& cliente, int pedido, int clienteDevolucao = 0, int empresa = 0) {
+    const RespostaRest r = InserirDevolucao(cliente, pedido, clienteDevolucao, empresa);
     EXPECT_EQ(r.status, 200) << r.corpo;
     return r.status == 200 ? r.json[0].get<int>() : 0;
+  }
+
+  // An open order of a customer in a company, with one mug.
+  int PedidoDe(int cliente, int empresa) {
+    const int pedido = Inserir("TBD_PedidosVenda", {{"NCHCLIENTE", cliente},
+                                                    {"NCHEMPRESA", empresa},
+                                                    {"TDESCRICAO", "Balcão"},
+                                                    {"DDHPEDIDO_VENDA", "10/03/2025"}});
+    EXPECT_EQ(Pedido("InserirItemPedido", {N(pedido), N(caneca_), "0", "1"}).status, 200);
+    return pedido;
   }
 
   RespostaRest Linha(ClienteRest& cliente, int devolucao, int itemOrigem, double quantidade, double unitario) {
@@ -108,7 +130,24 @@ class ValorDevolucaoTest : public PedidoVendaTeste {
     return devolucao;
   }
 
+  // The credits of the return's lines, in key order.
+  std::vector<double> Creditos(int devolucao) {
+    const auto linhas = ctx().Conexao().Query(
+        "SELECT NVALOR_TOTAL FROM TITENS_DEVOLUCAO WHERE NCHDEVOLUCAO = " + N(devolucao) + " ORDER BY CHAVE");
+    std::vector<double> creditos;
+    for (std::size_t i = 0; i < linhas.RecordCount(); ++i) creditos.push_back(linhas.AsReal(i, 0));
+    return creditos;
+  }
+
+  // "do cliente 7 - Cliente e da empresa 1", as refusals name a credit's owner.
+  std::string Titular(int cliente, int empresa) {
+    return "do cliente " + N(cliente) + " - " + (cliente == cliente_ ? "Cliente" : "Outro cliente") + " e da empresa " +
+           N(empresa);
+  }
+
+  static constexpr int kFilial = 9002;
   int caneca_ = 0;
+  int outroCliente_ = 0;
   std::unique_ptr<ClienteRest> balcao_;
 };
 
@@ -292,6 +331,143 @@ TEST_F(ValorDevolucaoTest, TheAbatedValueIsKeptByAbatementsAndTakesAtMostWhatIsU
     EXPECT_DOUBLE_EQ(Valor("TPEDIDO_VENDA", "NVALOR_DEVOLUCAO_ABATIDO", devolvido.pedido), 0.0);
     EXPECT_DOUBLE_EQ(Receber(devolvido.pedido), 10.0);
     EXPECT_DOUBLE_EQ(Credito(devolucao), 35.0);
+  }
+}
+
+// A credit is the sale's customer's in the sale's company: a return of
+// another customer or company names the sale neither by its header nor by
+// a line, changes to them once it does, nor is its credit abated on an
+// order of another customer or company, which keeps them while abated.
+TEST_F(ValorDevolucaoTest, ACreditBelongsToTheSalesCustomerAndCompany) {
+  for (ClienteRest* cliente : Clientes()) {
+    const VendaDaCaneca venda = Venda(4);  // the customer's, in the first company
+    const std::string daVenda = Titular(cliente_, empresa_);
+    struct Outro {
+      const char* nome;
+      int cliente;
+      int empresa;
+    };
+    for (const Outro& o :
+         {Outro{"another customer", outroCliente_, empresa_}, Outro{"another company", cliente_, kFilial}}) {
+      SCOPED_TRACE(o.nome);
+      const std::string doOutro = Titular(o.cliente, o.empresa);
+      const std::string fim = ", mas o pedido de venda Nº " + N(venda.pedido) + " de que ela é feita é " + daVenda +
+                              ": uma devolução e o seu crédito são do cliente e da empresa da venda.";
+      // By its header, a new return.
+      EXPECT_EQ(InserirDevolucao(*cliente, venda.pedido, o.cliente, o.empresa).Erro(),
+                "A devolução é " + doOutro + fim);
+      // By a line, a return that named no sale.
+      const int avulsa = Devolucao(*cliente, 0, o.cliente, o.empresa);
+      const RespostaRest linha = Linha(*cliente, avulsa, venda.item, 1, 5);
+      EXPECT_EQ(linha.Erro(), "A devolução Nº " + N(avulsa) + " é " + doOutro + fim);
+      EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TITENS_DEVOLUCAO WHERE NCHDEVOLUCAO = " + N(avulsa)), 0);
+      EXPECT_EQ(Inteiro("SELECT COALESCE(NDOCORIGEM, 0) FROM TDEVOLUCOES WHERE CHAVE = " + N(avulsa)), 0);
+      // The sale's own return does not change to them.
+      const int propria = Devolucao(*cliente, 0);
+      ASSERT_EQ(Linha(*cliente, propria, venda.item, 1, 5).status, 200);
+      EXPECT_EQ(kvt::teste::AtualizarRest(*cliente, "TBD_Devolucoes", propria,
+                                          {{"NCHCLIENTE", o.cliente}, {"NCHEMPRESA", o.empresa}})
+                    .Erro(),
+                "A devolução Nº " + N(propria) + " é " + doOutro + fim);
+      // A description still changes.
+      EXPECT_EQ(
+          kvt::teste::AtualizarRest(*cliente, "TBD_Devolucoes", propria, {{"TDESCRICAO", "Troca de caneca"}}).status,
+          200);
+      ASSERT_EQ(Finalizar(*cliente, propria).CorpoOuErro(), "[true]");
+      ASSERT_DOUBLE_EQ(Credito(propria), 5.0);
+
+      // Its credit is not abated on their order.
+      const int alheio = PedidoDe(o.cliente, o.empresa);
+      EXPECT_EQ(Abater(*cliente, propria, alheio, 5).Erro(),
+                "O crédito da devolução Nº " + N(propria) + " é " + daVenda +
+                    ": ele não é abatido no pedido de venda Nº " + N(alheio) + ", que é " + doOutro + ".");
+      EXPECT_DOUBLE_EQ(Valor("TPEDIDO_VENDA", "NVALOR_DEVOLUCAO_ABATIDO", alheio), 0.0);
+      EXPECT_DOUBLE_EQ(Valor("TPEDIDO_VENDA", "NVALOR_TOTAL", alheio), 5.0);
+
+      // The control: it is abated on the customer's own order, which then
+      // keeps its customer and company.
+      const int proprio = PedidoDe(cliente_, empresa_);
+      ASSERT_EQ(Abater(*cliente, propria, proprio, 5).status, 200);
+      const int abatimento = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TABATIMENTO_DEVOLUCAO_DOC"));
+      EXPECT_EQ(kvt::teste::AtualizarRest(*cliente, "TBD_PedidosVenda", proprio,
+                                          {{"NCHCLIENTE", o.cliente}, {"NCHEMPRESA", o.empresa}})
+                    .Erro(),
+                "O pedido de venda Nº " + N(proprio) + " tem o abatimento Nº " + N(abatimento) +
+                    " do crédito da devolução Nº " + N(propria) + ", que é " + daVenda + ": ele não passa a ser " +
+                    doOutro + "; exclua o abatimento antes.");
+      EXPECT_EQ(Inteiro("SELECT NCHCLIENTE FROM TPEDIDO_VENDA WHERE CHAVE = " + N(proprio)), cliente_);
+      EXPECT_EQ(kvt::teste::AtualizarRest(*cliente, "TBD_PedidosVenda", proprio, {{"TDESCRICAO", "Com troca"}}).status,
+                200);
+      EXPECT_DOUBLE_EQ(Valor("TPEDIDO_VENDA", "NVALOR_TOTAL", proprio), 0.0);
+      EXPECT_DOUBLE_EQ(Credito(propria), 0.0);
+    }
+  }
+}
+
+// Each return's credit is in cents and the returns of one sale line credit
+// the line's value, the last units taking what is left; each last credit
+// is abated whole, and not a cent more.
+TEST_F(ValorDevolucaoTest, CreditsAreInCentsAndTheLastUnitsTakeWhatIsLeft) {
+  struct Caso {
+    const char* nome;
+    double quantidade;
+    double descontoItem;  // the line is worth 5,00 a unit less this
+    std::vector<double> devolvidas;
+    std::vector<double> creditos;
+  };
+  const Caso casos[] = {
+      {"three units of 10,00 one by one", 3, 5, {1, 1, 1}, {3.33, 3.33, 3.34}},
+      {"two units then the last", 3, 5, {2, 1}, {6.67, 3.33}},
+      {"seven units of 1,00 one by one", 7, 34, {1, 1, 1, 1, 1, 1, 1}, {0.14, 0.14, 0.14, 0.14, 0.14, 0.14, 0.16}},
+  };
+  for (ClienteRest* cliente : Clientes()) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.nome);
+      const VendaDaCaneca venda = Venda(c.quantidade, 0, true, c.descontoItem);
+      const double valorLinha = 5 * c.quantidade - c.descontoItem;
+      ASSERT_DOUBLE_EQ(Valor("TITENS_PEDIDO_VENDA", "NVALOR_TOTAL", venda.item), valorLinha);
+      double soma = 0;
+      int ultima = 0;
+      for (std::size_t i = 0; i < c.devolvidas.size(); ++i) {
+        ultima = DevolucaoFinalizada(*cliente, venda, c.devolvidas[i]);
+        const std::vector<double> creditos = Creditos(ultima);
+        ASSERT_EQ(creditos.size(), 1u);
+        EXPECT_NEAR(creditos[0], c.creditos[i], 1e-9) << "return " << i + 1;
+        soma += creditos[0];
+      }
+      EXPECT_NEAR(soma, valorLinha, 1e-9);
+      const double ultimoCredito = c.creditos.back();
+      const int pedido = PedidoDe(cliente_, empresa_);
+      const RespostaRest demais = Abater(*cliente, ultima, pedido, ultimoCredito + 0.01);
+      EXPECT_EQ(demais.status, 500);
+      EXPECT_EQ(demais.Erro().rfind("O valor abatido (", 0), 0u) << demais.corpo;
+      EXPECT_EQ(Abater(*cliente, ultima, pedido, ultimoCredito).status, 200);
+      EXPECT_NEAR(Credito(ultima), 0.0, 1e-9);
+    }
+  }
+}
+
+// A credit stored before it came from the sale (a return priced by the
+// client: 51,96 for what was sold for 42,07) is abated only up to what the
+// sale charged, whatever it stored.
+TEST_F(ValorDevolucaoTest, ACreditStoredBeforeTheRuleIsAbatedOnlyUpToItsSale) {
+  for (ClienteRest* cliente : Clientes()) {
+    const VendaDaCaneca venda = Venda(10, 0, true, 7.93);  // 42,07
+    const int devolucao = DevolucaoFinalizada(*cliente, venda, 10);
+    Executar("UPDATE TITENS_DEVOLUCAO SET NVALOR_UNITARIO_VENDA = 5.196, NVALOR_TOTAL = 51.96 WHERE NCHDEVOLUCAO = " +
+             N(devolucao));
+    const int pedido = Venda(12, 0, false).pedido;  // 60,00 open
+    EXPECT_EQ(Abater(*cliente, devolucao, pedido, 45).Erro(),
+              "O valor abatido (45,00) é maior que o saldo da devolução Nº " + N(devolucao) + " (42,07).");
+    EXPECT_DOUBLE_EQ(Valor("TPEDIDO_VENDA", "NVALOR_DEVOLUCAO_ABATIDO", pedido), 0.0);
+    // What the sale charged is abated, in two steps.
+    ASSERT_EQ(Abater(*cliente, devolucao, pedido, 40).status, 200);
+    EXPECT_EQ(Abater(*cliente, devolucao, pedido, 2.08).Erro(),
+              "O valor abatido (2,08) é maior que o saldo da devolução Nº " + N(devolucao) + " (2,07).");
+    ASSERT_EQ(Abater(*cliente, devolucao, pedido, 2.07).status, 200);
+    EXPECT_DOUBLE_EQ(Valor("TPEDIDO_VENDA", "NVALOR_TOTAL", pedido), 60 - 42.07);
+    // The stored credit is left as it was.
+    EXPECT_DOUBLE_EQ(Real("SELECT NVALOR_TOTAL FROM TITENS_DEVOLUCAO WHERE NCHDEVOLUCAO = " + N(devolucao)), 51.96);
   }
 }
 
