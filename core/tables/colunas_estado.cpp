@@ -250,6 +250,19 @@ void RecusarAlteracaoEstado(const AlteracaoEstado& alteracao) {
       std::string(c.coluna), std::string(c.tabela), std::string(c.metodo));
 }
 
+void RecusarSeLidaAntesDoEstado(RequestContext& ctx, std::string_view tabela, int chave,
+                                const nlohmann::ordered_json& campos) {
+  if (chave == 0 || !campos.is_object()) return;
+  nlohmann::ordered_json restantes = campos;
+  AlteracaoEstado alterada;
+  try {
+    alterada = RetirarColunasEstadoGravadas(ctx, tabela, chave, restantes);
+  } catch (const TExcecoesWebService&) {
+    return;  // a change of the state itself: the other reason stands
+  }
+  if (alterada && alterada.lidaAntes) RecusarAlteracaoEstado(alterada);
+}
+
 void ConferirColunasEstado(RequestContext& ctx, std::string_view tabela, int chave,
                            const nlohmann::ordered_json& campos) {
   if (chave == 0) {
