@@ -1,6 +1,7 @@
 #include "core/json/campo_delta.h"
 
 #include <nlohmann/json.hpp>
+
 #include <climits>
 #include <cmath>
 #include <stdexcept>

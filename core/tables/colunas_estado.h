@@ -117,7 +117,8 @@ AlteracaoEstado RetirarColunasEstadoGravadas(RequestContext& ctx, std::string_vi
 // state, that the record was finished (closed, cancelled...) since and is
 // to be read again; otherwise that the column is written by its method.
 [[noreturn]] void RecusarAlteracaoEstado(const AlteracaoEstado& alteracao);
-// For an update another check refused: when its state columns show the
+// For an update the check of closed documents refused
+// (documentos_fechados.h): when its state columns show the
 // row was read before its method changed the state, raises that sentence
 // (the record was finished since and is to be read again) in place of the
 // other reason; otherwise nothing. Leaves `campos` as it is.

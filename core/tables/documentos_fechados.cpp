@@ -80,17 +80,17 @@ db::RowSet LerLinha(RequestContext& ctx, std::string_view tabela, int chave, con
   if (novos) {
     for (const Parametro& p : *novos) ler(p.name);
   }
-  std::string lista;
+  std::string lista = lidas.empty() ? "CHAVE" : "";
   for (const std::string& c : lidas) lista += (lista.empty() ? "" : ", ") + c;
+  if (!info) lista = "*";
   Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);
-  return ctx.Conexao().Query("SELECT " + (info ? (lista.empty() ? std::string("CHAVE") : lista) : std::string("*")) +
-                                 " FROM " + std::string(tabela) + " WHERE CHAVE = :CHAVE",
-                             &p);
+  return ctx.Conexao().Query("SELECT " + lista + " FROM " + std::string(tabela) + " WHERE CHAVE = :CHAVE", &p);
 }
 
 // The key columns every registration of the table reads.
-std::vector<std::string> ColunasRegistradas(const TabelaDeDocumento* t, const std::vector<const TabelaDeDocumento*>& lancadas) {
+std::vector<std::string> ColunasRegistradas(const TabelaDeDocumento* t,
+                                            const std::vector<const TabelaDeDocumento*>& lancadas) {
   std::vector<std::string> colunas;
   if (t) colunas = t->colunas;
   for (const TabelaDeDocumento* l : lancadas) colunas.insert(colunas.end(), l->colunas.begin(), l->colunas.end());
@@ -293,7 +293,8 @@ void ConferirDocumentoDaEscrita(RequestContext& ctx, std::string_view tabela, in
     if (chave == 0 || !SoColunasLivres(l, novos)) lidas.push_back(&l);
   }
   if (!t && lidas.empty()) return;
-  const db::RowSet linha = chave == 0 ? db::RowSet() : LerLinha(ctx, tabela, chave, ColunasRegistradas(t, lidas), &novos);
+  const db::RowSet linha =
+      chave == 0 ? db::RowSet() : LerLinha(ctx, tabela, chave, ColunasRegistradas(t, lidas), &novos);
   if (t) ConferirEscritaDaTabela(ctx, *t, linha, novos);
   for (const TabelaDeDocumento* l : lidas) ConferirEscritaDaTabela(ctx, *l, linha, novos);
 }

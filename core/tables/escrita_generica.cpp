@@ -344,22 +344,20 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   // Nothing here locks the row before the class's check: that check may
   // lock what a state-changing method locks first (a closed period locks
   // its employee), and taking them in another order would deadlock.
-  const GanchosEscrita& ganchos = classe.Ganchos();
-  bool consistente = false;
-  AlteracaoEstado estadoAlterado;
   try {
     ConferirDocumentoDaEscrita(ctx, classe.NomeTabela(), chave, delta[1]);
-    estadoAlterado = RetirarColunasEstadoGravadas(ctx, classe.NomeTabela(), chave, delta[1]);
-    consistente = !ganchos.ConsistirUpdate || ganchos.ConsistirUpdate(ctx, chave, delta);
   } catch (const TExcecaoConflito&) {
     throw;
   } catch (const TExcecoesWebService&) {
-    // Whichever check refused, a client that read the row before its state
-    // changed is told so: reading it again is what it has to do.
-    if (estadoAlterado && estadoAlterado.lidaAntes) RecusarAlteracaoEstado(estadoAlterado);
-    if (!estadoAlterado) RecusarSeLidaAntesDoEstado(ctx, classe.NomeTabela(), chave, CamposDoDelta(delta));
+    // A closed document refuses the row as a client read it before the
+    // finish: that client is told the row changed since and to read it
+    // again, not only that the document is closed.
+    RecusarSeLidaAntesDoEstado(ctx, classe.NomeTabela(), chave, delta[1]);
     throw;
   }
+  const AlteracaoEstado estadoAlterado = RetirarColunasEstadoGravadas(ctx, classe.NomeTabela(), chave, delta[1]);
+  const GanchosEscrita& ganchos = classe.Ganchos();
+  const bool consistente = !ganchos.ConsistirUpdate || ganchos.ConsistirUpdate(ctx, chave, delta);
   if (estadoAlterado) RecusarAlteracaoEstado(estadoAlterado);
   if (!consistente) {
     transacao.Rollback();
