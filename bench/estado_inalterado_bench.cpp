@@ -16,9 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/apoio/banco_pessoas.h"
@@ -86,49 +84,15 @@ std::string Delta(const Banco& banco, bool comMarca) {
 // `clientes` connections, each updating its own order for `segundos`;
 // the sum of their rates, 0 when any reply failed.
 double Carga(const Banco& banco, std::uint16_t porta, int clientes, bool comMarca, double segundos) {
-  std::vector<kvt::bench::ResultadoCarga> resultados(static_cast<std::size_t>(clientes));
-  std::vector<std::thread> threads;
-  for (int i = 0; i < clientes; ++i) {
-    threads.emplace_back([&, i] {
-      kvt::bench::PedidoCarga pedido;
-      pedido.porta = porta;
-      pedido.alvo = "/kvt/rest/TServerMethods/AtualizarDados/" + N(banco.chaves[static_cast<std::size_t>(i)]);
-      pedido.verbo = "POST";
-      pedido.corpo = Delta(banco, comMarca);
-      pedido.cabecalhos.emplace_back("Authorization", kvt::bench::CabecalhoBasic(kUsuario, kSenha));
-      pedido.conexoes = 1;
-      pedido.segundos = segundos;
-      pedido.corpoMinimo = 6;  // [true]
-      resultados[static_cast<std::size_t>(i)] = kvt::bench::CarregarHttp(pedido);
-    });
-  }
-  for (std::thread& t : threads) t.join();
-  double total = 0;
-  for (const kvt::bench::ResultadoCarga& r : resultados) {
-    if (r.erros > 0) return 0;
-    total += r.porSegundo;
-  }
-  return total;
-}
-
-std::vector<int> LerClientes(int argc, char** argv) {
-  std::vector<int> out{1, 8};
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--clientes=", 0) != 0) continue;
-    out.clear();
-    std::stringstream in(arg.substr(11));
-    std::string item;
-    while (std::getline(in, item, ',')) out.push_back(std::max(1, std::atoi(item.c_str())));
-  }
-  return out;
+  return kvt::bench::AtualizarCadaUm(porta, kvt::bench::CabecalhoBasic(kUsuario, kSenha), banco.chaves, clientes,
+                                     Delta(banco, comMarca), segundos);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
-  const std::vector<int> clientes = LerClientes(argc, argv);
+  const std::vector<int> clientes = kvt::bench::LerClientes(argc, argv);
   if (sodium_init() < 0) return 1;
   Banco banco(*std::max_element(clientes.begin(), clientes.end()));
   const kvt::teste::PastaTemporaria pastaLog("kvt-estado-inalterado-log");

@@ -31,6 +31,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kvt::bench::ServidorDestaCompilacao;
+using kvt::bench::ServidorProcesso;
 
 constexpr const char* kUsuario = "Tolvin";
 constexpr const char* kSenha = "senha de versoes";

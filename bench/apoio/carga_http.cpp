@@ -145,3 +145,34 @@ ResultadoCarga CarregarHttp(const PedidoCarga& pedido) {
 }
 
 }  // namespace kvt::bench
+
+namespace kvt::bench {
+
+double AtualizarCadaUm(std::uint16_t porta, const std::string& autorizacao, const std::vector<int>& chaves,
+                       int clientes, const std::string& corpo, double segundos) {
+  std::vector<ResultadoCarga> resultados(static_cast<std::size_t>(clientes));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < clientes; ++i) {
+    threads.emplace_back([&, i] {
+      PedidoCarga pedido;
+      pedido.porta = porta;
+      pedido.alvo = "/kvt/rest/TServerMethods/AtualizarDados/" + std::to_string(chaves[static_cast<std::size_t>(i)]);
+      pedido.verbo = "POST";
+      pedido.corpo = corpo;
+      pedido.cabecalhos.emplace_back("Authorization", autorizacao);
+      pedido.conexoes = 1;
+      pedido.segundos = segundos;
+      pedido.corpoMinimo = 6;  // [true]
+      resultados[static_cast<std::size_t>(i)] = CarregarHttp(pedido);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  double total = 0;
+  for (const ResultadoCarga& r : resultados) {
+    if (r.erros > 0) return 0;
+    total += r.porSegundo;
+  }
+  return total;
+}
+
+}  // namespace kvt::bench

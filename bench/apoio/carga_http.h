@@ -42,6 +42,14 @@ struct ResultadoCarga {
 
 ResultadoCarga CarregarHttp(const PedidoCarga& pedido);
 
+// `clientes` clients at once, each sending the generic update
+// (TServerMethods/AtualizarDados) of its own row, the first `clientes` of
+// `chaves`, with the delta `corpo`, on its own keep-alive connection for
+// `segundos`, with the Authorization header `autorizacao`; the sum of
+// their rates, 0 when any reply failed.
+double AtualizarCadaUm(std::uint16_t porta, const std::string& autorizacao, const std::vector<int>& chaves,
+                       int clientes, const std::string& corpo, double segundos);
+
 // Resident memory of this process now, in MB.
 double MemoriaResidenteMb();
 

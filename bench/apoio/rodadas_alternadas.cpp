@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <vector>
 
 namespace kvt::bench {
@@ -16,6 +17,19 @@ OpcoesRodadas LerOpcoesRodadas(int argc, char** argv) {
     if (arg.rfind("--rodadas=", 0) == 0) opcoes.rodadas = std::max(1, std::atoi(arg.c_str() + 10));
   }
   return opcoes;
+}
+
+std::vector<int> LerClientes(int argc, char** argv) {
+  std::vector<int> out{1, 8};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--clientes=", 0) != 0) continue;
+    out.clear();
+    std::stringstream in(arg.substr(11));
+    std::string item;
+    while (std::getline(in, item, ',')) out.push_back(std::max(1, std::atoi(item.c_str())));
+  }
+  return out;
 }
 
 bool CompararEmRodadas(const OpcoesRodadas& opcoes, const std::string& unidade,

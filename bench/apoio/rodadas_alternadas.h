@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kvt::bench {
 
@@ -15,6 +16,8 @@ struct OpcoesRodadas {
 
 // Reads --segundos=N and --rodadas=N; other arguments are left alone.
 OpcoesRodadas LerOpcoesRodadas(int argc, char** argv);
+// The numbers of clients of --clientes=N,M (default 1,8).
+std::vector<int> LerClientes(int argc, char** argv);
 
 // Each of `medir` and `referencia` measures for the given seconds and
 // answers its rate (0 when it failed). Prints one line per round and the

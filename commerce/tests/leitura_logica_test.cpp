@@ -191,5 +191,33 @@ TEST_F(LeituraLogicaTest, AWholeRowReadBeforeItsDocumentWasFinishedIsToldToReadI
   }
 }
 
+// A change a finished order refuses (its date, which its posting read),
+// sent with the mark as the client read it before the finish: whichever
+// check refuses first, the client hears that the order was finished since
+// it read it and is to read it again; sent without the mark, that the
+// order is finished. Nothing is written.
+TEST_F(LeituraLogicaTest, ARefusedChangeOfARowReadBeforeItsFinishIsToldToReadItAgain) {
+  ClienteRest comum = UsuarioComum();
+  const int pedido = PedidoFinalizado("Arruela");
+  const json antes = Linha("TPEDIDO_VENDA", pedido);
+  for (ClienteRest* cliente : {&rest(), &comum}) {
+    SCOPED_TRACE(cliente == &comum ? "ordinary user" : "master");
+    for (const Grafia& lido : {Grafia{0, 0}, Grafia{"F", 1}, Grafia{nullptr, 0}}) {
+      SCOPED_TRACE(lido.valor.dump());
+      const RespostaRest r =
+          Atualizar(*cliente, "TBD_PedidosVenda", pedido,
+                    {{"DDHPEDIDO_VENDA", {"11/03/2025", 3, 0}}, {"LVENDA_FINALIZADA", {lido.valor, lido.codigo, 0}}});
+      EXPECT_EQ(r.status, 500) << r.corpo;
+      EXPECT_EQ(r.Erro(), "O registro " + N(pedido) +
+                              " da tabela TPEDIDO_VENDA foi finalizado pelo método FinalizarVenda depois de lido; "
+                              "leia-o de novo antes de alterá-lo.");
+    }
+    const RespostaRest semMarca =
+        Atualizar(*cliente, "TBD_PedidosVenda", pedido, {{"DDHPEDIDO_VENDA", {"11/03/2025", 3, 0}}});
+    EXPECT_NE(semMarca.Erro().find("já foi finalizado"), std::string::npos) << semMarca.corpo;
+    EXPECT_EQ(Linha("TPEDIDO_VENDA", pedido), antes);
+  }
+}
+
 }  // namespace
 }  // namespace kvt::commerce::testes

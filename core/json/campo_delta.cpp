@@ -1,7 +1,11 @@
 #include "core/json/campo_delta.h"
 
 #include <nlohmann/json.hpp>
+
+#include <climits>
+#include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/leitura_json.h"
@@ -65,19 +69,50 @@ bool CampoComValor(const nlohmann::ordered_json* entrada) {
   return !entrada->empty() && !(*entrada)[0].is_null();
 }
 
+std::int64_t InteiroDoCampo(const Parametro& p) {
+  const Value& v = p.value;
+  switch (v.kind()) {
+    case ValueKind::Integer:
+    case ValueKind::Boolean: return v.AsInteger();
+    case ValueKind::Real: {
+      const double d = v.AsReal();
+      if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.2e18) return static_cast<std::int64_t>(d);
+      break;
+    }
+    case ValueKind::Text:
+      try {
+        return v.AsInteger();
+      } catch (const ConversionError&) {
+      }
+      break;
+    default: break;
+  }
+  std::string texto;
+  try {
+    texto = v.AsText();
+  } catch (const ConversionError&) {
+  }
+  throw TExcecoesWebService("O valor '%s' do campo %s não é um número inteiro válido.", TextoParaMensagem(texto),
+                            TextoParaMensagem(p.name));
+}
+
 std::int32_t InteiroDoDelta(const nlohmann::ordered_json& delta, std::string_view campo) {
   if (!delta.is_array() || delta.size() < 2 || !delta[1].is_object()) return 0;
   const auto& campos = delta[1];
   const auto found = FindField(campos, campo);
   if (found == campos.end()) return 0;
-  const nlohmann::ordered_json& valor = found->is_array() && !found->empty() ? (*found)[0] : *found;
-  if (valor.is_null() || (found->is_array() && found->empty())) return 0;
-  if (const auto n = Inteiro32DoJson(valor)) return *n;
-  const std::string texto = valor.is_string() ? valor.get<std::string>() : valor.dump();
-  throw TExcecoesWebService(
-      "O campo %s deve trazer um número inteiro, sem casas decimais (como 12 ou \"12\"), e trouxe '%s'; envie a "
-      "chave como número inteiro.",
-      campo, TextoParaMensagem(texto));
+  // Read by the delta's own conversion, the field alone.
+  nlohmann::ordered_json so = nlohmann::ordered_json::object();
+  so[found.key()] = *found;
+  if (!found->is_array()) so[found.key()] = nlohmann::ordered_json::array({*found, tdpInteger, 0});
+  Parametros lido;
+  CamposJSonToParametros(so, lido);
+  if (lido.size() == 0 || lido[0].IsNull()) return 0;
+  const std::int64_t numero = InteiroDoCampo(lido[0]);
+  if (numero < INT32_MIN || numero > INT32_MAX) {
+    throw TExcecoesWebService("O campo %s deve estar entre -2147483648 e 2147483647.", campo);
+  }
+  return static_cast<std::int32_t>(numero);
 }
 
 Parametros ParametrosDoDelta(const nlohmann::ordered_json& delta) {

@@ -19,12 +19,17 @@ nlohmann::ordered_json* CampoDoDelta(nlohmann::ordered_json& delta, std::string_
 // Whether a field entry ([value, code, size], or a bare value) holds a
 // value other than NULL.
 bool CampoComValor(const nlohmann::ordered_json* entrada);
-// The key or count a field of the delta holds, read strictly: a JSON
-// integer or a text of digits (an optional minus sign first) within 32
-// bits; 0 when the delta lacks the field or holds NULL there. Anything else
-// (1.0, 1.5, 1e0, true, [], {}) raises TExcecoesWebService naming the
-// field: a check that took such a value for "no key" would let the engine
-// store it as the key it looks like.
+// The one reading of a whole number a client sent for a column that
+// stores one (a key, a link, a count), shared by the write that stores it
+// and every check that decides by it: a whole number, a text of one
+// (blanks around it and a sign taken: " 7", "+7"), a flag (1 or 0) or a
+// real without a fraction (7.0). Anything else (7.5, "7,0", "abc", a date)
+// raises TExcecoesWebService naming the field: a check that could not read
+// a key must refuse it, never wave it through.
+std::int64_t InteiroDoCampo(const Parametro& p);
+// The key or count a field of the delta holds, converted by its type code
+// as the write converts it and read by InteiroDoCampo, within 32 bits; 0
+// when the delta lacks the field or holds NULL there.
 std::int32_t InteiroDoDelta(const nlohmann::ordered_json& delta, std::string_view campo);
 // The delta's fields as typed parameters; none when it has no fields.
 Parametros ParametrosDoDelta(const nlohmann::ordered_json& delta);

@@ -15,6 +15,7 @@
 #include "core/params/parametros.h"
 #include "core/tables/coluna_logica.h"
 #include "core/tables/valor_guardado.h"
+#include "core/tables/valor_guardado.h"
 #include "core/text/ascii.h"
 #include "core/types/registro_de_inicio.h"
 
@@ -113,6 +114,8 @@ std::vector<CampoEstado> CamposDeEstado(RequestContext& ctx, std::string_view ta
     const db::ColumnInfo* coluna = info ? info->FindColumn(c->coluna) : nullptr;
     // A flag compares as the flag it spells ("T", "true" and 1 alike).
     if (coluna && ColunaLogica(*coluna)) ValorNaFormaDaColuna(*coluna, p);
+    // A key compares as the number the write would store (" 7" is 7).
+    if (coluna) ValorInteiroDaColuna(*coluna, p);
     achados.push_back({c, &p, coluna ? coluna->type : DataType::Unknown, coluna && ColunaLogica(*coluna)});
   }
   return achados;
@@ -248,6 +251,19 @@ void RecusarAlteracaoEstado(const AlteracaoEstado& alteracao) {
   throw TExcecoesWebService(
       "O campo %s da tabela %s só é alterado pelo método %s; deixe-o fora da alteração ou envie o valor gravado.",
       std::string(c.coluna), std::string(c.tabela), std::string(c.metodo));
+}
+
+void RecusarSeLidaAntesDoEstado(RequestContext& ctx, std::string_view tabela, int chave,
+                                const nlohmann::ordered_json& campos) {
+  if (chave == 0 || !campos.is_object()) return;
+  nlohmann::ordered_json restantes = campos;
+  AlteracaoEstado alterada;
+  try {
+    alterada = RetirarColunasEstadoGravadas(ctx, tabela, chave, restantes);
+  } catch (const TExcecoesWebService&) {
+    return;  // a change of the state itself: the other reason stands
+  }
+  if (alterada && alterada.lidaAntes) RecusarAlteracaoEstado(alterada);
 }
 
 void ConferirColunasEstado(RequestContext& ctx, std::string_view tabela, int chave,

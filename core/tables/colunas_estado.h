@@ -117,6 +117,13 @@ AlteracaoEstado RetirarColunasEstadoGravadas(RequestContext& ctx, std::string_vi
 // state, that the record was finished (closed, cancelled...) since and is
 // to be read again; otherwise that the column is written by its method.
 [[noreturn]] void RecusarAlteracaoEstado(const AlteracaoEstado& alteracao);
+// For an update the check of closed documents refused
+// (documentos_fechados.h): when its state columns show the
+// row was read before its method changed the state, raises that sentence
+// (the record was finished since and is to be read again) in place of the
+// other reason; otherwise nothing. Leaves `campos` as it is.
+void RecusarSeLidaAntesDoEstado(RequestContext& ctx, std::string_view tabela, int chave,
+                                const nlohmann::ordered_json& campos);
 
 // For the doors that write a row by other means than the generic update
 // (a dependant moved, an executed statement): an insert (chave 0) checked

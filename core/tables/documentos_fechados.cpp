@@ -7,7 +7,7 @@
 
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
-#include "core/json/leitura_json.h"
+#include "core/db/catalogue.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros.h"
 #include "core/tables/colunas_estado.h"
@@ -63,11 +63,62 @@ void ExigirLancamentoDesfeito(RequestContext& ctx, int origem, int chave) {
   if (const ExigirNaoLancado& lancamento = Fechados().Ler().lancamento) lancamento(ctx, origem, chave);
 }
 
-// The stored row, every column; an empty set when no row has the key.
-db::RowSet LerLinha(RequestContext& ctx, std::string_view tabela, int chave) {
+// The columns of the stored row the rules read: the registered key
+// columns and, to tell a row taken whole from a change, the fields the
+// write gives (as the catalogue spells them: nothing of the client's text
+// reaches the statement). An empty set when no row has the key.
+db::RowSet LerLinha(RequestContext& ctx, std::string_view tabela, int chave, const std::vector<std::string>& colunas,
+                    const Parametros* novos) {
+  const auto catalogo = ctx.Catalogo();
+  const db::TableInfo* info = catalogo->FindTable(tabela);
+  std::vector<std::string> lidas;
+  const auto ler = [&](std::string_view nome) {
+    const db::ColumnInfo* c = info ? info->FindColumn(nome) : nullptr;
+    if (c && std::find(lidas.begin(), lidas.end(), c->name) == lidas.end()) lidas.push_back(c->name);
+  };
+  for (const std::string& c : colunas) ler(c);
+  if (novos) {
+    for (const Parametro& p : *novos) ler(p.name);
+  }
+  std::string lista = lidas.empty() ? "CHAVE" : "";
+  for (const std::string& c : lidas) lista += (lista.empty() ? "" : ", ") + c;
+  if (!info) lista = "*";
   Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);
-  return ctx.Conexao().Query("SELECT * FROM " + std::string(tabela) + " WHERE CHAVE = :CHAVE", &p);
+  return ctx.Conexao().Query("SELECT " + lista + " FROM " + std::string(tabela) + " WHERE CHAVE = :CHAVE", &p);
+}
+
+// The key columns every registration of the table reads.
+std::vector<std::string> ColunasRegistradas(const TabelaDeDocumento* t,
+                                            const std::vector<const TabelaDeDocumento*>& lancadas) {
+  std::vector<std::string> colunas;
+  if (t) colunas = t->colunas;
+  for (const TabelaDeDocumento* l : lancadas) colunas.insert(colunas.end(), l->colunas.begin(), l->colunas.end());
+  return colunas;
+}
+
+// The delta's values of whole-number columns read as the write will store
+// them (valor_guardado.h): a key spelt " 7", "+7" or 7.0 is the document 7,
+// and one the write cannot read is refused here, before anything.
+void LerComoAEscrita(RequestContext& ctx, std::string_view tabela, Parametros& novos) {
+  const auto catalogo = ctx.Catalogo();
+  const db::TableInfo* info = catalogo->FindTable(tabela);
+  if (!info) return;
+  for (Parametro& p : novos) {
+    if (const db::ColumnInfo* c = info->FindColumn(p.name)) ValorInteiroDaColuna(*c, p);
+  }
+}
+
+// A registration of a table read by a posting that an update leaves alone:
+// it names no key the rule reads and gives only columns the posting did not
+// read, so neither the row nor its document need be read.
+bool SoColunasLivres(const TabelaDeDocumento& l, const Parametros& novos) {
+  for (const Parametro& p : novos) {
+    const std::string nome = UpperAscii(p.name);
+    if (std::find(l.colunas.begin(), l.colunas.end(), nome) != l.colunas.end()) return false;
+    if (std::find(l.livres.begin(), l.livres.end(), nome) == l.livres.end()) return false;
+  }
+  return true;
 }
 
 Value ValorGuardado(const db::RowSet& linha, std::string_view coluna) {
@@ -154,20 +205,6 @@ void ConferirEscritaDaTabela(RequestContext& ctx, const TabelaDeDocumento& t, co
   if (muda) ExigirAbertos(ctx, t, valores);
 }
 
-// Whether every key a delta gives the registered columns of the tables a
-// posting read is a whole number (or empty); one that is not is refused by
-// the write's own checks, in their words, and nothing is written.
-bool ChavesInteiras(const std::vector<TabelaDeDocumento>& lancadas, const nlohmann::ordered_json& campos) {
-  for (const auto& [nome, par] : campos.items()) {
-    const nlohmann::ordered_json& valor = par.is_array() && !par.empty() ? par[0] : par;
-    if (valor.is_null()) continue;
-    for (const TabelaDeDocumento& t : lancadas) {
-      if (EqualsIgnoreAsciiCase(nome, t.colunas.front()) && !Inteiro32DoJson(valor)) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::vector<DocumentoOrigem> OrigemEDocumento(RequestContext&, const std::vector<Value>& linha) {
@@ -234,7 +271,9 @@ void ExigirLinhaDeDocumentoAberto(RequestContext& ctx, std::string_view tabela, 
   const TabelaDeDocumento* t = Tabela(tabela);
   const std::vector<TabelaDeDocumento>& lancadas = Lancadas(tabela);
   if (!t && lancadas.empty()) return;
-  const db::RowSet linha = LerLinha(ctx, tabela, chave);
+  std::vector<const TabelaDeDocumento*> todas;
+  for (const TabelaDeDocumento& l : lancadas) todas.push_back(&l);
+  const db::RowSet linha = LerLinha(ctx, tabela, chave, ColunasRegistradas(t, todas), nullptr);
   if (linha.IsEmpty()) return;
   if (t) ExigirAbertos(ctx, *t, ValoresGuardados(*t, linha));
   for (const TabelaDeDocumento& l : lancadas) ExigirAbertos(ctx, l, ValoresGuardados(l, linha));
@@ -246,12 +285,18 @@ void ConferirDocumentoDaEscrita(RequestContext& ctx, std::string_view tabela, in
   const TabelaDeDocumento* t = Tabela(tabela);
   const std::vector<TabelaDeDocumento>& lancadas = Lancadas(tabela);
   if (!t && lancadas.empty()) return;
-  if (!t && !ChavesInteiras(lancadas, campos)) return;
   Parametros novos;
   CamposJSonToParametros(campos, novos);
-  const db::RowSet linha = chave == 0 ? db::RowSet() : LerLinha(ctx, tabela, chave);
+  LerComoAEscrita(ctx, tabela, novos);
+  std::vector<const TabelaDeDocumento*> lidas;
+  for (const TabelaDeDocumento& l : lancadas) {
+    if (chave == 0 || !SoColunasLivres(l, novos)) lidas.push_back(&l);
+  }
+  if (!t && lidas.empty()) return;
+  const db::RowSet linha =
+      chave == 0 ? db::RowSet() : LerLinha(ctx, tabela, chave, ColunasRegistradas(t, lidas), &novos);
   if (t) ConferirEscritaDaTabela(ctx, *t, linha, novos);
-  for (const TabelaDeDocumento& l : lancadas) ConferirEscritaDaTabela(ctx, l, linha, novos);
+  for (const TabelaDeDocumento* l : lidas) ConferirEscritaDaTabela(ctx, *l, linha, novos);
 }
 
 }  // namespace kvt::core

@@ -11,6 +11,7 @@
 #include "core/db/catalogue.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos_cadastro.h"
+#include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/anexo_json.h"
 #include "core/json/parametros_json.h"
@@ -26,6 +27,7 @@
 #include "core/tables/protecao_escrita.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/segredos_redirecionados.h"
+#include "core/tables/valor_guardado.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/textos.h"
@@ -90,6 +92,8 @@ void AjustarValor(const db::ColumnInfo& coluna, Parametro& p, const ClasseTabela
     ValorNaFormaDaColuna(coluna, p);
     return;
   }
+  // A key is stored as the number every check of it read.
+  ValorInteiroDaColuna(coluna, p);
   ExigirNumeroNaFaixa(coluna, p);
   if ((coluna.type == DataType::Text || coluna.type == DataType::Memo) && p.value.kind() == ValueKind::Text) {
     // A NUL ends the text for every C reader of the row (reports, the NF-e).
@@ -340,7 +344,17 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   // Nothing here locks the row before the class's check: that check may
   // lock what a state-changing method locks first (a closed period locks
   // its employee), and taking them in another order would deadlock.
-  ConferirDocumentoDaEscrita(ctx, classe.NomeTabela(), chave, delta[1]);
+  try {
+    ConferirDocumentoDaEscrita(ctx, classe.NomeTabela(), chave, delta[1]);
+  } catch (const TExcecaoConflito&) {
+    throw;
+  } catch (const TExcecoesWebService&) {
+    // A closed document refuses the row as a client read it before the
+    // finish: that client is told the row changed since and to read it
+    // again, not only that the document is closed.
+    RecusarSeLidaAntesDoEstado(ctx, classe.NomeTabela(), chave, delta[1]);
+    throw;
+  }
   const AlteracaoEstado estadoAlterado = RetirarColunasEstadoGravadas(ctx, classe.NomeTabela(), chave, delta[1]);
   const GanchosEscrita& ganchos = classe.Ganchos();
   const bool consistente = !ganchos.ConsistirUpdate || ganchos.ConsistirUpdate(ctx, chave, delta);

@@ -1,6 +1,9 @@
 #include "core/tables/valor_guardado.h"
 
 #include <cmath>
+#include "core/json/campo_delta.h"
+#include "core/money/validacao_valores.h"
+#include "core/tables/coluna_logica.h"
 
 namespace kvt::core {
 namespace {
@@ -8,6 +11,14 @@ namespace {
 // Moments travel as text to whole seconds: a client sending back the row it
 // read sends a stamp that may lack the stored fraction of a second.
 constexpr double kUmSegundo = 1.0 / 86400;
+
+std::pair<double, double> Faixa(DataType tipo) {
+  switch (tipo) {
+    case DataType::SmallInt: return {-32768.0, 32767.0};
+    case DataType::Integer: return {-2147483648.0, 2147483647.0};
+    default: return {-9.2e18, 9.2e18};
+  }
+}
 
 }  // namespace
 
@@ -27,6 +38,23 @@ bool ValorIgualAoGuardado(const Value& novo, const Value& guardado) {
   } catch (const ConversionError&) {
     return false;
   }
+}
+
+bool ColunaInteira(const db::ColumnInfo& coluna) {
+  switch (coluna.type) {
+    case DataType::SmallInt:
+    case DataType::Integer:
+    case DataType::BigInt: return !ColunaLogica(coluna);
+    default: return false;
+  }
+}
+
+void ValorInteiroDaColuna(const db::ColumnInfo& coluna, Parametro& p) {
+  if (p.IsNull() || !ColunaInteira(coluna)) return;
+  const std::int64_t numero = InteiroDoCampo(p);
+  const auto [minimo, maximo] = Faixa(coluna.type);
+  ExigirFaixa(static_cast<double>(numero), minimo, maximo, "O campo " + p.name);
+  p.value = Value(numero);
 }
 
 }  // namespace kvt::core

@@ -3,11 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
 #include "core/files/arquivos.h"
+#include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/files/estacao.h"
 
@@ -93,6 +95,36 @@ TEST(DeltaTest, MalformedDeltasAreRefused) {
     EXPECT_STREQ(e.what(), "O campo NAOEXISTE não existe no delta.");
   }
   EXPECT_EQ(delta, SampleDelta());
+}
+
+// A key of a delta read as the write stores it, whatever its spelling or
+// type code; what the write cannot read is refused naming the field.
+TEST(DeltaTest, AKeyIsReadAsTheWriteStoresItOrRefused) {
+  struct Caso {
+    nlohmann::ordered_json par;
+    std::optional<std::int32_t> esperado;  // none: refused
+  };
+  const Caso casos[] = {
+      {{7, 0, 0}, 7},       {{"7", 1, 0}, 7},     {{" 7", 0, 0}, 7},    {{" 7", 1, 0}, 7},  {{"+7", 1, 0}, 7},
+      {{"7 ", 1, 0}, 7},    {{7.0, 0, 0}, 7},     {{7.0, 2, 0}, 7},     {{"-7", 1, 0}, -7}, {{nullptr, 0, 0}, 0},
+      {{7.5, 2, 0}, {}},    {{"7,0", 1, 0}, {}},  {{"7.0", 1, 0}, {}},  {{"sete", 1, 0}, {}},
+      {{"2147483648", 1, 0}, {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.par.dump());
+    const nlohmann::ordered_json delta = {{{"ClasseServidor", "TBD_ItensManutencao"}}, {{"NCHMANUTENCAO_FROTA", c.par}}};
+    if (c.esperado) {
+      EXPECT_EQ(InteiroDoDelta(delta, "NCHMANUTENCAO_FROTA"), *c.esperado);
+      continue;
+    }
+    try {
+      InteiroDoDelta(delta, "NCHMANUTENCAO_FROTA");
+      ADD_FAILURE() << "read";
+    } catch (const TExcecoesWebService& e) {
+      EXPECT_NE(std::string(e.what()).find("NCHMANUTENCAO_FROTA"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(InteiroDoDelta({{{"ClasseServidor", "T"}}, {{"OUTRO", {1, 0, 0}}}}, "NCHMANUTENCAO_FROTA"), 0);
 }
 
 TEST(EstacaoTest, ShortHostName) {

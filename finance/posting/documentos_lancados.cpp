@@ -112,8 +112,17 @@ bool DocumentoLancado(core::RequestContext& ctx, int tipoConta, int tipoDocument
 void ExigirDocumentoNaoLancado(core::RequestContext& ctx, int tipoDocumentoOrigem, int chaveDocumentoOrigem) {
   if (!DocumentoLancadoUmaVez(tipoDocumentoOrigem, chaveDocumentoOrigem)) return;
   TravarDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
-  for (const int tipoConta : {kContaReceber, kContaPagar}) {
-    if (!DocumentoLancado(ctx, tipoConta, tipoDocumentoOrigem, chaveDocumentoOrigem)) continue;
+  // Both ledgers in one read of the register: every write to what a
+  // posting read asks it, and almost always finds nothing.
+  core::Parametros p;
+  p.ParamByName("ORIGEM").SetInteger(tipoDocumentoOrigem);
+  p.ParamByName("DOCUMENTO").SetInteger(chaveDocumentoOrigem);
+  const int tipoConta = static_cast<int>(ctx.Conexao().ScalarInteger(
+      "SELECT COALESCE(MIN(NTIPOCONTA), 0) FROM TDOCUMENTOS_LANCADOS WHERE NTIPODOCORIGEM = :ORIGEM"
+      " AND NDOCORIGEM = :DOCUMENTO AND NTIPOCONTA IN (" +
+          std::to_string(kContaReceber) + ", " + std::to_string(kContaPagar) + ")",
+      &p));
+  if (tipoConta != 0) {
     const int o = tipoDocumentoOrigem;
     throw core::TExcecoesWebService(
         "%s foi %s no financeiro%s e não pode ser %s; desfaça o lançamento antes de %s.",

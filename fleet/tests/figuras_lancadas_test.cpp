@@ -5,7 +5,8 @@
 // ControlarExclusao moves) refuses it with the sentence naming the posting
 // and its undo, and nothing changes, the account included; a note the
 // posting did not read stays writable. The same writes pass on a document
-// never posted, and on a posted one once its posting is undone.
+// never posted, and on a posted one once its posting is undone. A key
+// spelt otherwise (" 7", "+7", 7.0) names the document as the plain one.
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,32 @@ class FigurasLancadasTest : public FrotaServidorTeste {
     }
   }
 
+  // A key as clients may spell it, [value, type code]: each is the number
+  // the write stores, so each names the document as the plain key does.
+  static std::vector<std::pair<json, int>> Grafias(int chave) {
+    const std::string n = N(chave);
+    return {{" " + n, 0}, {"+" + n, 1}, {n + " ", 1}, {static_cast<double>(chave), 2}, {static_cast<double>(chave), 0}};
+  }
+  static std::string Grafia(const std::pair<json, int>& g) { return g.first.dump() + "/" + std::to_string(g.second); }
+  static RespostaRest Gravar(ClienteRest& c, const char* classe, int chave, const json& campos) {
+    const std::string delta = json::array({json{{"ClasseServidor", classe}}, campos}).dump();
+    if (chave == 0) return c.Chamar("TServerMethods", "AcceptInserirDados", {}, delta);
+    return c.Chamar("TServerMethods", "UpdateAtualizarDados", {N(chave)}, delta);
+  }
+  // Writes of `chave` (0: inserts) naming the document in `coluna` by each
+  // spelling of its key, with the other fields given.
+  static std::vector<PortaDaFigura> PelaChaveGrafada(const std::string& porta, const char* classe, int chave,
+                                                     const char* coluna, int documento, const json& outros) {
+    std::vector<PortaDaFigura> portas;
+    for (const auto& g : Grafias(documento)) {
+      json campos = outros;
+      campos[coluna] = json::array({g.first, g.second, 0});
+      portas.emplace_back(porta + " naming it as " + Grafia(g),
+                          [=](ClienteRest& c) { return Gravar(c, classe, chave, campos); });
+    }
+    return portas;
+  }
+
   int oficina_ = 0, outraOficina_ = 0, veiculo_ = 0, outroVeiculo_ = 0, condicao_ = 0;
 };
 
@@ -115,7 +142,7 @@ TEST_F(FigurasLancadasTest, APostedMaintenanceKeepsItsValueItemsSupplierAndRowUn
     return std::pair{m, item};
   };
   const auto portas = [&](int m, int item) {
-    return std::vector<PortaDaFigura>{
+    std::vector<PortaDaFigura> lista{
         {"value", [=](ClienteRest& c) {
            return kvt::teste::AtualizarRest(c, "TBD_ManutencoesFrota", m, {{"NVALOR_MANUTENCAO", 420.0}});
          }},
@@ -138,6 +165,23 @@ TEST_F(FigurasLancadasTest, APostedMaintenanceKeepsItsValueItemsSupplierAndRowUn
          }},
         {"deleted", [=, this](ClienteRest& c) { return Excluir(c, "TBD_ManutencoesFrota", m); }},
     };
+    for (auto& p : PelaChaveGrafada("value", "TBD_ManutencoesFrota", m, "CHAVE", m,
+                                    {{"NVALOR_MANUTENCAO", json::array({8999.0, 2, 0})}})) {
+      lista.insert(lista.begin(), std::move(p));
+    }
+    for (auto& p : PelaChaveGrafada("item added", "TBD_ItensManutencao", 0, "NCHMANUTENCAO_FROTA", m,
+                                    {{"TDESCRICAO", json::array({"Motor", 1, 250})},
+                                     {"NVALOR", json::array({8649.0, 2, 0})},
+                                     {"NQUANTIDADE", json::array({1.0, 2, 0})},
+                                     {"NVALOR_TOTAL", json::array({8649.0, 2, 0})}})) {
+      lista.insert(lista.begin(), std::move(p));
+    }
+    for (auto& p : PelaChaveGrafada("item changed", "TBD_ItensManutencao", item, "NCHMANUTENCAO_FROTA", m,
+                                    {{"NVALOR", json::array({8999.0, 2, 0})},
+                                     {"NVALOR_TOTAL", json::array({8999.0, 2, 0})}})) {
+      lista.insert(lista.begin(), std::move(p));
+    }
+    return lista;
   };
   const auto [m, item] = nova();
   ASSERT_EQ(LancarPorFinanceiro(2, core::tdManutencaoFrota, m, "350").CorpoOuErro(), "[true]");
@@ -186,7 +230,7 @@ TEST_F(FigurasLancadasTest, APostedRefuellingKeepsItsValueQuantityAndOdometerUnt
         return kvt::teste::AtualizarRest(c, "TBD_AbastecimentoFrota", a, {{nome, valor}});
       };
     };
-    return std::vector<PortaDaFigura>{
+    std::vector<PortaDaFigura> lista{
         {"value", campo("NVALOR", 300.0)},
         {"quantity", campo("NQTD_ABASTECIDA", 50.0)},
         {"odometer", campo("NKM", 10900)},
@@ -194,6 +238,11 @@ TEST_F(FigurasLancadasTest, APostedRefuellingKeepsItsValueQuantityAndOdometerUnt
         {"date", campo("DDATA_HORA", "11/03/2025")},
         {"deleted", [a, this](ClienteRest& c) { return Excluir(c, "TBD_AbastecimentoFrota", a); }},
     };
+    for (auto& p : PelaChaveGrafada("value", "TBD_AbastecimentoFrota", a, "CHAVE", a,
+                                    {{"NVALOR", json::array({7.77, 2, 0})}})) {
+      lista.insert(lista.begin(), std::move(p));
+    }
+    return lista;
   };
   const int a = novo();
   ASSERT_EQ(rest().Chamar("TdmServerAbastecimentosFrota", "UpdateLancaFinanceiroAbastecimentoFrota", {N(a)})
@@ -231,7 +280,7 @@ TEST_F(FigurasLancadasTest, APostedPackageSaleKeepsItsValueCustomerAndItemsUntil
     return std::pair{v, item};
   };
   const auto portas = [&](int v, int item) {
-    return std::vector<PortaDaFigura>{
+    std::vector<PortaDaFigura> lista{
         {"value", [v](ClienteRest& c) {
            return kvt::teste::AtualizarRest(c, "TBD_VendasPacotesViagens", v, {{"NVALOR_PACOTE", 24.0}});
          }},
@@ -248,6 +297,11 @@ TEST_F(FigurasLancadasTest, APostedPackageSaleKeepsItsValueCustomerAndItemsUntil
         {"item deleted", [item, this](ClienteRest& c) { return Excluir(c, "TBD_ItensVendasPacotesViagens", item); }},
         {"deleted", [v, this](ClienteRest& c) { return Excluir(c, "TBD_VendasPacotesViagens", v); }},
     };
+    for (auto& p : PelaChaveGrafada("value", "TBD_VendasPacotesViagens", v, "CHAVE", v,
+                                    {{"NVALOR_PACOTE", json::array({7.77, 2, 0})}})) {
+      lista.insert(lista.begin(), std::move(p));
+    }
+    return lista;
   };
   const auto [v, item] = nova();
   ASSERT_EQ(LancarPorFinanceiro(1, core::tdVendaPacoteViagem, v, "2400").CorpoOuErro(), "[true]");
