@@ -72,16 +72,24 @@ bool AssinanteDaEmpresa(std::string_view certificadoDER, X509* propria, std::str
   return CadeiaConfiavel(assinante.get(), arquivoCA, motivo);
 }
 
-bool AssinanteDoEmitente(std::string_view certificadoDER, std::string_view emitente, const std::string& arquivoCA,
-                         std::string& assinante, std::string& motivo) {
-  X509Ptr certificado = LerAssinante(certificadoDER, motivo);
-  if (!certificado) return false;
-  assinante = LerDadosCertificado(certificado.get()).SubjectName();
-  if (!NomeiaTitular(certificado.get(), emitente, true)) {
-    motivo = "o certificado não é do emitente nem de outro estabelecimento dele";
-    return false;
+AssinanteDoEmitente ConferirAssinanteDoEmitente(std::string_view certificadoDER, std::string_view emitente,
+                                                const std::string& arquivoHierarquia, std::time_t emissao,
+                                                const std::string& emissaoTexto) {
+  AssinanteDoEmitente r;
+  X509Ptr certificado = LerAssinante(certificadoDER, r.motivo);
+  if (!certificado) {
+    r.recusa = AssinanteDoEmitente::Recusa::Ilegivel;
+    return r;
   }
-  return CadeiaConfiavel(certificado.get(), arquivoCA, motivo);
+  r.assinante = LerDadosCertificado(certificado.get()).SubjectName();
+  if (!NomeiaTitular(certificado.get(), emitente, true)) {
+    r.recusa = AssinanteDoEmitente::Recusa::OutroTitular;
+    r.motivo = "o certificado não é do emitente nem de outro estabelecimento dele";
+    return r;
+  }
+  r.hierarquia = ConferirNaHierarquia(certificado.get(), arquivoHierarquia, emissao, emissaoTexto, r.motivo);
+  if (r.hierarquia != RecusaHierarquia::Nenhuma) r.recusa = AssinanteDoEmitente::Recusa::Hierarquia;
+  return r;
 }
 
 }  // namespace kvt::nfe
