@@ -169,6 +169,30 @@ class ImportacaoXMLTest : public EmissaoNFeTeste {
     return n;
   }
 
+  // A note whose import is refused with a message that starts with `erro`
+  // and holds `trecho`.
+  struct Recusa {
+    const char* nome;
+    std::string xml;
+    std::string erro;
+    std::string trecho;
+  };
+  // Each refused as the ordinary user `comum` and as the master, with
+  // nothing written.
+  void ExigirRecusas(const std::vector<Recusa>& casos, kvt::teste::ClienteRest& comum) {
+    const std::vector<std::int64_t> antes = Escritos();
+    for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+      for (const Recusa& c : casos) {
+        SCOPED_TRACE(std::string(c.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+        const kvt::teste::RespostaRest r = Importar(c.xml, 0, cliente);
+        EXPECT_EQ(r.status, 500) << r.corpo;
+        EXPECT_EQ(r.Erro().rfind(c.erro, 0), 0u) << r.Erro();
+        EXPECT_NE(r.Erro().find(c.trecho), std::string::npos) << r.Erro();
+      }
+    }
+    EXPECT_EQ(Escritos(), antes);
+  }
+
   // The receipt's mark of the authority's confirmation (-1: none).
   int Confirmada(int recebimento) {
     return static_cast<int>(Inteiro("SELECT COALESCE(LNFE_CONFIRMADA_SEFAZ, -1) FROM TRECEBIMENTO_PRODUTOS WHERE "
@@ -461,14 +485,8 @@ TEST_F(ImportacaoXMLTest, ASupplierNoteIsImportedOnlyAsSignedByItsIssuer) {
   const std::string objeto =
       "<Object><total><ICMSTot><vNF>3.00</vNF></ICMSTot></total><infAdic>texto livre</infAdic></Object>";
   const std::string assinante = "A NF-e foi assinada pelo certificado de ";
-  struct Caso {
-    const char* nome;
-    std::string xml;
-    std::string erro;    // the start of the refusal
-    std::string trecho;  // and what else it says
-  };
   const std::string outroTitular = "o certificado não é do emitente nem de outro estabelecimento dele";
-  const Caso casos[] = {
+  const std::vector<Recusa> casos = {
       {"a self-made certificate", Assinada(NotaFornecedor(912), true, &pki.propria),
        assinante + "CN=QUALQUER UM:99999999000191", ", e não pelo emitente (CNPJ 11.222.333/0001-81): " + outroTitular},
       {"another company's certificate", Assinada(NotaFornecedor(913), true, &pki.empresa),
@@ -489,17 +507,7 @@ TEST_F(ImportacaoXMLTest, ASupplierNoteIsImportedOnlyAsSignedByItsIssuer) {
       {"an Object in the signature", TrocarNoImportado(valida, "</Signature>", objeto + "</Signature>"),
        std::string(kAssinaturaInvalida) + " O elemento Signature da assinatura traz o elemento Object", ""},
   };
-  const std::vector<std::int64_t> antes = Escritos();
-  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
-    for (const Caso& c : casos) {
-      SCOPED_TRACE(std::string(c.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
-      const kvt::teste::RespostaRest r = Importar(c.xml, 0, cliente);
-      EXPECT_EQ(r.status, 500) << r.corpo;
-      EXPECT_EQ(r.Erro().rfind(c.erro, 0), 0u) << r.Erro();
-      EXPECT_NE(r.Erro().find(c.trecho), std::string::npos) << r.Erro();
-    }
-  }
-  EXPECT_EQ(Escritos(), antes);
+  ExigirRecusas(casos, comum);
 
   // Signed by the supplier's other establishment (the same 8-digit root),
   // by the ordinary user; the receipt keeps the verified note alone.
@@ -638,13 +646,7 @@ TEST_F(ImportacaoXMLTest, OnlyAnAuthorisationTheAuthorityConfirmsImports) {
   const std::string cancelada = Recebida(NotaFornecedor(9804));
   const std::size_t id = cancelada.find("Id=\"NFe") + 7;
   ASSERT_TRUE(autoridade_.CancelarComInfCanc(cancelada.substr(id, 44)));
-  struct Caso {
-    const char* nome;
-    std::string xml;
-    std::string erro;  // the start of the refusal
-    std::string trecho;
-  };
-  const Caso casos[] = {
+  const std::vector<Recusa> casos = {
       {"no protocol", semProtocolo, "O XML da NF-e ", "não traz a autorização da SEFAZ (o protNFe do nfeProc)"},
       {"a denial", ComProtocoloEscrito(Assinada(NotaFornecedor(9802)), 302, "Uso Denegado"), "A NF-e ",
        naoAutorizada + ": o protocolo 135269999999999 traz o status 302 (Uso Denegado)"},
@@ -655,17 +657,7 @@ TEST_F(ImportacaoXMLTest, OnlyAnAuthorisationTheAuthorityConfirmsImports) {
        "A SEFAZ não confirma a autorização da chave ", "Nada foi gravado."},
       {"an authorisation cancelled since", cancelada, "A SEFAZ não confirma a autorização da chave ", "101"},
   };
-  const std::vector<std::int64_t> antes = Escritos();
-  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
-    for (const Caso& c : casos) {
-      SCOPED_TRACE(std::string(c.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
-      const kvt::teste::RespostaRest r = Importar(c.xml, 0, cliente);
-      EXPECT_EQ(r.status, 500) << r.corpo;
-      EXPECT_EQ(r.Erro().rfind(c.erro, 0), 0u) << r.Erro();
-      EXPECT_NE(r.Erro().find(c.trecho), std::string::npos) << r.Erro();
-    }
-  }
-  EXPECT_EQ(Escritos(), antes);
+  ExigirRecusas(casos, comum);
 
   // Confirmed at once when the authority answers.
   const std::size_t consultasAntes = autoridade_.PedidosDe("consSitNFe").size();

@@ -10,21 +10,15 @@
 namespace kvt::nfe {
 namespace {
 
-struct LiberarStore {
-  void operator()(X509_STORE* s) const { X509_STORE_free(s); }
-};
-struct LiberarStoreCtx {
-  void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
-};
 
 // Whether `certificado` chains to the trusted authorities; the failure's
 // text in `motivo`.
 bool CadeiaConfiavel(X509* certificado, const std::string& arquivoCA, std::string& motivo) {
-  std::unique_ptr<X509_STORE, LiberarStore> confiaveis(X509_STORE_new());
+  StorePtr confiaveis(X509_STORE_new());
   const bool carregado =
       confiaveis && (arquivoCA.empty() ? X509_STORE_set_default_paths(confiaveis.get()) == 1
                                        : X509_STORE_load_file(confiaveis.get(), arquivoCA.c_str()) == 1);
-  std::unique_ptr<X509_STORE_CTX, LiberarStoreCtx> contexto(X509_STORE_CTX_new());
+  StoreCtxPtr contexto(X509_STORE_CTX_new());
   if (!carregado || !contexto || X509_STORE_CTX_init(contexto.get(), confiaveis.get(), certificado, nullptr) != 1) {
     motivo = "as autoridades certificadoras confiáveis não puderam ser lidas";
     return false;

@@ -5,7 +5,6 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -17,12 +16,6 @@ namespace {
 
 constexpr const char* kConfiguracao = "ArquivoCAAssinantesNFe (seção [NFE] das configurações)";
 
-struct LiberarStore {
-  void operator()(X509_STORE* s) const { X509_STORE_free(s); }
-};
-struct LiberarStoreCtx {
-  void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
-};
 struct LiberarBIO {
   void operator()(BIO* b) const { BIO_free(b); }
 };
@@ -30,7 +23,7 @@ struct LiberarBIO {
 // The bundle split as it is used: its self-signed certificates trusted,
 // the others offered only to build the chain.
 struct Hierarquia {
-  std::unique_ptr<X509_STORE, LiberarStore> raizes{X509_STORE_new()};
+  StorePtr raizes{X509_STORE_new()};
   CadeiaPtr intermediarias{sk_X509_new_null()};
   int quantasRaizes = 0;
 };
@@ -74,15 +67,6 @@ std::string Nome(X509* certificado) {
   return certificado != nullptr ? LerDadosCertificado(certificado).SubjectName() : std::string("(desconhecido)");
 }
 
-std::string TextoData(const core::DateTime& momento) {
-  const core::DateParts d = momento.Date();
-  const core::TimeParts t = momento.Time();
-  char texto[40];
-  std::snprintf(texto, sizeof texto, "%02d/%02d/%04d %02d:%02d:%02d UTC", d.day, d.month, d.year, t.hour, t.minute,
-                t.second);
-  return texto;
-}
-
 // The engine's verdict told in Portuguese, naming the certificate it
 // stopped at.
 RecusaHierarquia Recusa(X509_STORE_CTX* contexto, const std::string& momentoTexto, std::string& motivo) {
@@ -105,8 +89,8 @@ RecusaHierarquia Recusa(X509_STORE_CTX* contexto, const std::string& momentoText
     case X509_V_ERR_CERT_NOT_YET_VALID:
     case X509_V_ERR_CERT_HAS_EXPIRED: {
       const TDadosCertificado dados = LerDadosCertificado(atual);
-      motivo = core::Format("o certificado %s, válido de %s a %s, não era válido na emissão da NF-e (%s)",
-                            dados.SubjectName(), TextoData(dados.DataInicio), TextoData(dados.DataVenc), momentoTexto);
+      motivo = core::Format("o certificado %s, válido de %s, não era válido na emissão da NF-e (%s)",
+                            dados.SubjectName(), TextoValidade(dados), momentoTexto);
       return RecusaHierarquia::Validade;
     }
     case X509_V_ERR_CERT_SIGNATURE_FAILURE:
@@ -137,7 +121,7 @@ RecusaHierarquia ConferirNaHierarquia(X509* certificado, const std::string& arqu
                                       const std::string& momentoTexto, std::string& motivo) {
   Hierarquia h;
   if (!LerHierarquia(arquivo, h, motivo)) return RecusaHierarquia::SemHierarquia;
-  std::unique_ptr<X509_STORE_CTX, LiberarStoreCtx> contexto(X509_STORE_CTX_new());
+  StoreCtxPtr contexto(X509_STORE_CTX_new());
   if (!contexto || X509_STORE_CTX_init(contexto.get(), h.raizes.get(), certificado, h.intermediarias.get()) != 1) {
     ERR_clear_error();
     motivo = core::Format("o arquivo de autoridades certificadoras de %s não pôde ser usado", kConfiguracao);
