@@ -48,18 +48,19 @@ constexpr int kRegimeNormal = 2;  // TnfeCRT crtRegimeNormal
 struct DocumentoImportado {
   std::unique_ptr<nfe::TKVTNFe> componente = std::make_unique<nfe::TKVTNFe>();
   nfe::NotaFiscal* nota = nullptr;
-  std::string xml;  // what is kept: the verified note, with its protocol when it carries one
+  std::string xml;  // what is kept: the verified note in its nfeProc, with its protocol
   const nfe::TNFe& NFe() const { return nota->NFe; }
 };
 
-// The moment the note was emitted (dhEmi with its UTC offset), as an
-// instant and as messages tell it. A moment without offset is taken as UTC.
+// The instant the note was emitted: dhEmi less its UTC offset ("-03:00");
+// a moment without an offset is taken as UTC.
 std::time_t InstanteEmissao(const nfe::TIde& ide) {
   constexpr double kDiasAte1970 = 25569.0;
   std::time_t instante = static_cast<std::time_t>(std::llround((ide.dEmi.Serial() - kDiasAte1970) * 86400.0));
   const std::string& fuso = ide.dEmiFuso;
-  if (fuso.size() == 6 && (fuso[0] == '+' || fuso[0] == '-')) {
-    const int segundos = (std::stoi(fuso.substr(1, 2)) * 60 + std::stoi(fuso.substr(4, 2))) * 60;
+  const auto digito = [&](std::size_t i) { return fuso[i] >= '0' && fuso[i] <= '9' ? fuso[i] - '0' : 0; };
+  if (fuso.size() == 6 && (fuso[0] == '+' || fuso[0] == '-') && fuso[3] == ':') {
+    const int segundos = ((digito(1) * 10 + digito(2)) * 60 + digito(4) * 10 + digito(5)) * 60;
     instante += fuso[0] == '-' ? segundos : -segundos;
   }
   return instante;
