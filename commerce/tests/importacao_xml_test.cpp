@@ -773,6 +773,16 @@ TEST_F(ImportacaoXMLTest, OneNoteImportsOnceHoweverManyAtOnce) {
     return n;
   };
   const auto produtos = [&] { return Inteiro("SELECT COUNT(*) FROM TPRODUTOS"); };
+  // No receipt, and the supplier not registered yet.
+  const auto SemFornecedor = [&] {
+    Executar("DELETE FROM TITENS_RECEBIMENTO_PRODUTOS");
+    Executar("DELETE FROM TRECEBIMENTO_PRODUTOS");
+    const std::string doFornecedor =
+        " WHERE NCHENTIDADE IN (SELECT CHAVE FROM TENTIDADES WHERE TCPF_CNPJ_NUMEROS = '11222333000181')";
+    Executar("DELETE FROM TENDERECOS_ENTIDADES" + doFornecedor);
+    Executar("DELETE FROM TRELACOESENTIDADES" + doFornecedor);
+    Executar("DELETE FROM TENTIDADES WHERE TCPF_CNPJ_NUMEROS = '11222333000181'");
+  };
   const auto fornecedores = [&] {
     return Inteiro("SELECT COUNT(*) FROM TENTIDADES WHERE TCPF_CNPJ_NUMEROS = '11222333000181'");
   };
@@ -785,13 +795,7 @@ TEST_F(ImportacaoXMLTest, OneNoteImportsOnceHoweverManyAtOnce) {
         Porta(), kUsuario, kSenha, clientes, rodadas,
         [&](int rodada) {
           // Each round a new supplier: the earlier one is removed.
-          Executar("DELETE FROM TITENS_RECEBIMENTO_PRODUTOS");
-          Executar("DELETE FROM TRECEBIMENTO_PRODUTOS");
-          Executar("DELETE FROM TENDERECOS_ENTIDADES WHERE NCHENTIDADE IN (SELECT CHAVE FROM TENTIDADES"
-                   " WHERE TCPF_CNPJ_NUMEROS = '11222333000181')");
-          Executar("DELETE FROM TRELACOESENTIDADES WHERE NCHENTIDADE IN (SELECT CHAVE FROM TENTIDADES"
-                   " WHERE TCPF_CNPJ_NUMEROS = '11222333000181')");
-          Executar("DELETE FROM TENTIDADES WHERE TCPF_CNPJ_NUMEROS = '11222333000181'");
+          SemFornecedor();
           xmls[static_cast<std::size_t>(rodada)] = Recebida(nota(9600 + clientes * 10 + rodada));
           produtosAntes[static_cast<std::size_t>(rodada)] = produtos();
         },
@@ -827,13 +831,7 @@ TEST_F(ImportacaoXMLTest, OneNoteImportsOnceHoweverManyAtOnce) {
   kvt::teste::CorridaRest(
       Porta(), kUsuario, kSenha, 2, 1,
       [&](int) {
-        Executar("DELETE FROM TITENS_RECEBIMENTO_PRODUTOS");
-        Executar("DELETE FROM TRECEBIMENTO_PRODUTOS");
-        Executar("DELETE FROM TENDERECOS_ENTIDADES WHERE NCHENTIDADE IN (SELECT CHAVE FROM TENTIDADES"
-                 " WHERE TCPF_CNPJ_NUMEROS = '11222333000181')");
-        Executar("DELETE FROM TRELACOESENTIDADES WHERE NCHENTIDADE IN (SELECT CHAVE FROM TENTIDADES"
-                 " WHERE TCPF_CNPJ_NUMEROS = '11222333000181')");
-        Executar("DELETE FROM TENTIDADES WHERE TCPF_CNPJ_NUMEROS = '11222333000181'");
+        SemFornecedor();
         duas[0] = Recebida(nota(9690));
         duas[1] = Recebida(nota(9691));
       },
