@@ -201,12 +201,16 @@ void ConfigurarNFe(const kvt::server::TINIWS& ini, bool avisar) {
     kvt::core::AddLog("%s", aviso);
     std::cerr << aviso << std::endl;
   }
-  // The signers of suppliers' notes chain to the ICP-Brasil roots: their
-  // own file, else the chain the authorities' servers are checked with.
-  if (fs::exists(nfe.ArquivoCAAssinantesNFe)) {
-    configuracao.arquivoCAAssinantes = nfe.ArquivoCAAssinantesNFe.string();
-  } else {
-    configuracao.arquivoCAAssinantes = configuracao.arquivoCA;
+  // The signers of suppliers' notes chain through the ICP-Brasil hierarchy
+  // of their own file, never through the web's roots: without it the
+  // import refuses every note, naming the setting, until the file exists.
+  configuracao.arquivoCAAssinantes = nfe.ArquivoCAAssinantesNFe.string();
+  if (!fs::exists(nfe.ArquivoCAAssinantesNFe) && avisar) {
+    const std::string aviso = "Aviso: o arquivo da hierarquia ICP-Brasil dos assinantes (ArquivoCAAssinantesNFe) " +
+                              nfe.ArquivoCAAssinantesNFe.string() +
+                              " não existe; as NF-e de fornecedores serão recusadas até que ele exista.";
+    kvt::core::AddLog("%s", aviso);
+    std::cerr << aviso << std::endl;
   }
   configuracao.arquivoServicos = nfe.ArquivoServicosNFe.string();
   configuracao.pastaDocumentos = nfe.PastaDocumentosNFe.string();

@@ -33,6 +33,7 @@ struct PedidoCertificado {
   long fimSegundos;
   bool autoridade;
   const char* nomesAlternativos;  // empty: none
+  const char* usoChave = nullptr;  // null: the usual signer's (digital signature and non-repudiation, TLS)
 };
 
 void Verificar(bool ok, const char* passo) {
@@ -88,8 +89,14 @@ Emissor Emitir(const fs::path& pasta, const PedidoCertificado& pedido, const Emi
   AdicionarExtensao(x, certificadoEmissor, NID_subject_key_identifier, "hash");
   if (*pedido.nomesAlternativos) AdicionarExtensao(x, certificadoEmissor, NID_subject_alt_name, pedido.nomesAlternativos);
   if (!pedido.autoridade) {
-    AdicionarExtensao(x, certificadoEmissor, NID_key_usage, "critical,digitalSignature,keyEncipherment,nonRepudiation");
-    AdicionarExtensao(x, certificadoEmissor, NID_ext_key_usage, "clientAuth,serverAuth");
+    if (pedido.usoChave != nullptr) {
+      // A certificate made for a TLS server only.
+      AdicionarExtensao(x, certificadoEmissor, NID_key_usage, pedido.usoChave);
+      AdicionarExtensao(x, certificadoEmissor, NID_ext_key_usage, "serverAuth");
+    } else {
+      AdicionarExtensao(x, certificadoEmissor, NID_key_usage, "critical,digitalSignature,keyEncipherment,nonRepudiation");
+      AdicionarExtensao(x, certificadoEmissor, NID_ext_key_usage, "clientAuth,serverAuth");
+    }
   }
   Verificar(X509_sign(x, emissor != nullptr ? emissor->chave : chave, EVP_sha256()) > 0, "sign");
 
@@ -130,6 +137,56 @@ constexpr const char* kNomesOutraEmpresa = "otherName:2.16.76.1.3.3;OCTETSTRING:
 constexpr const char* kNomesFornecedor = "otherName:2.16.76.1.3.3;OCTETSTRING:11222333000181";
 constexpr const char* kNomesFilialFornecedor = "otherName:2.16.76.1.3.3;OCTETSTRING:11222333000262";
 
+std::string LerTexto(const fs::path& arquivo) {
+  std::ifstream in(arquivo, std::ios::binary);
+  std::ostringstream dados;
+  dados << in.rdbuf();
+  return dados.str();
+}
+
+void GravarTexto(const fs::path& arquivo, const std::string& texto) {
+  std::ofstream out(arquivo, std::ios::binary);
+  out << texto;
+}
+
+// The three levels real e-CNPJ certificates come from: a root, an
+// authority under it and the issuing authority under that one, with the
+// signers the supplier-note tests need; the bundle as the issuer publishes
+// it (roots and intermediates, the two-level tests' root beside) and the
+// roots alone.
+void CriarHierarquia(PkiTeste& pki) {
+  const Emissor raiz =
+      Emitir(pki.pasta, {"h-raiz", "AC RAIZ TESTE KVT v5", 0x50, -3650 * kDia, 3650 * kDia, true, ""}, nullptr, nullptr);
+  const Emissor intermediaria = Emitir(
+      pki.pasta, {"h-intermediaria", "AC SECRETARIA TESTE KVT v4", 0x51, -3000 * kDia, 3000 * kDia, true, ""}, &raiz,
+      nullptr);
+  const Emissor emissora = Emitir(
+      pki.pasta, {"h-emissora", "AC EMISSORA TESTE RFB G4", 0x52, -2500 * kDia, 2500 * kDia, true, ""}, &intermediaria,
+      nullptr);
+  const PedidoCertificado folhas[] = {
+      {"h-fornecedor", "FORNECEDOR TESTE:11222333000181", 0x4B5654D1, -kDia, 365 * kDia, false, kNomesFornecedor},
+      {"h-fornecedor-vencido", "FORNECEDOR TESTE:11222333000181", 0x4B5654D2, -730 * kDia, -365 * kDia, false,
+       kNomesFornecedor},
+      {"h-fornecedor-tls", "FORNECEDOR TESTE:11222333000181", 0x4B5654D3, -kDia, 365 * kDia, false, kNomesFornecedor,
+       "critical,keyEncipherment"},
+      {"h-filial-fornecedor", "FORNECEDOR TESTE FILIAL:11222333000262", 0x4B5654D4, -kDia, 365 * kDia, false,
+       kNomesFilialFornecedor},
+      {"h-outra-empresa", "OUTRA EMPRESA:99999999000191", 0x4B5654D5, -kDia, 365 * kDia, false, kNomesOutraEmpresa},
+  };
+  CertificadoPki* saidas[] = {&pki.hierarquia.fornecedor, &pki.hierarquia.fornecedorVencido,
+                              &pki.hierarquia.fornecedorTLS, &pki.hierarquia.filialFornecedor,
+                              &pki.hierarquia.outraEmpresa};
+  for (std::size_t i = 0; i < std::size(folhas); ++i) Liberar(Emitir(pki.pasta, folhas[i], &emissora, saidas[i]));
+  pki.hierarquia.publicada = pki.pasta / "hierarquia.pem";
+  GravarTexto(pki.hierarquia.publicada, LerTexto(pki.pasta / "h-raiz.pem") + LerTexto(pki.pasta / "h-intermediaria.pem") +
+                                            LerTexto(pki.pasta / "h-emissora.pem") + LerTexto(pki.autoridade));
+  pki.hierarquia.raizes = pki.pasta / "raizes.pem";
+  GravarTexto(pki.hierarquia.raizes, LerTexto(pki.pasta / "h-raiz.pem") + LerTexto(pki.autoridade));
+  Liberar(emissora);
+  Liberar(intermediaria);
+  Liberar(raiz);
+}
+
 PkiTeste Criar() {
   PkiTeste pki;
   char modelo[] = "/tmp/kvt-pki-XXXXXX";
@@ -164,17 +221,13 @@ PkiTeste Criar() {
                  &pki.propria));
   Liberar(ac);
   Liberar(estranha);
+  CriarHierarquia(pki);
   return pki;
 }
 
 }  // namespace
 
-std::string CertificadoPki::DadosPFX() const {
-  std::ifstream in(pfx, std::ios::binary);
-  std::ostringstream dados;
-  dados << in.rdbuf();
-  return dados.str();
-}
+std::string CertificadoPki::DadosPFX() const { return LerTexto(pfx); }
 
 const PkiTeste& PkiTeste::Obter() {
   static const std::unique_ptr<PkiTeste> pki = [] {

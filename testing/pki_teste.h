@@ -6,7 +6,8 @@
 // with the CNPJ also in the ICP-Brasil field), an expired one, a renewed
 // one (another serial), another company's, a supplier's, its other
 // branch's and a supplier's by CPF, one that signs itself, and a foreign
-// authority with a server and a client certificate of its own.
+// authority with a server and a client certificate of its own; and a
+// three-level hierarchy with suppliers' signers under it.
 // Keys are RSA, as NF-e signatures need; each certificate is written as PEM
 // (certificate and key) and as a PKCS#12 under kSenhaPFX.
 
@@ -23,6 +24,19 @@ struct CertificadoPki {
   std::string subject;                // one line, "CN=..."
 
   std::string DadosPFX() const;  // the PKCS#12 bytes
+};
+
+// Three levels, as real e-CNPJ certificates are issued: "AC RAIZ TESTE KVT
+// v5" -> "AC SECRETARIA TESTE KVT v4" -> "AC EMISSORA TESTE RFB G4" -> the
+// signers, each with the ICP-Brasil field of its CNPJ.
+struct HierarquiaPki {
+  std::filesystem::path publicada;  // PEM: the three authorities and the tests' own root
+  std::filesystem::path raizes;     // PEM: the roots alone (the three-level root and the tests' own)
+  CertificadoPki fornecedor;         // kCNPJFornecedor's
+  CertificadoPki fornecedorVencido;  // kCNPJFornecedor's, valid from two years ago until a year ago
+  CertificadoPki fornecedorTLS;      // kCNPJFornecedor's, for a TLS server only (keyEncipherment, serverAuth)
+  CertificadoPki filialFornecedor;   // kCNPJFilialFornecedor's
+  CertificadoPki outraEmpresa;       // kCNPJOutraEmpresa's
 };
 
 struct PkiTeste {
@@ -47,6 +61,7 @@ struct PkiTeste {
   CertificadoPki propria;                    // "QUALQUER UM:" kCNPJOutraEmpresa, signed by itself
   CertificadoPki servidorEstranho;           // 127.0.0.1, by the foreign authority
   CertificadoPki clienteEstranho;            // the company's name, by the foreign authority
+  HierarquiaPki hierarquia;                  // suppliers' signers three levels down
 
   // Made once per test program.
   static const PkiTeste& Obter();

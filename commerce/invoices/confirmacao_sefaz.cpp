@@ -53,7 +53,7 @@ nfe::TNFeConsulta& ConsultarParaConfirmar(core::RequestContext& ctx, nfe::TKVTNF
     consulta.SetNFeChave(chave);
     consulta.Executar();
   } catch (const std::exception& e) {
-    throw core::TExcecoesWebService(
+    throw TSefazInalcancavel(
         "A SEFAZ não pôde confirmar a chave %s (%s): nada foi gravado. Tente novamente mais tarde.", chave,
         core::MensagemDaExcecao(e));
   }

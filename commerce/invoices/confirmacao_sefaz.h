@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors/excecoes_web_service.h"
 #include "core/types/date_time.h"
 
 #include "nfe/model/codes/documento.h"
@@ -41,11 +42,18 @@ void ExigirAssinanteDaEmpresa(nfe::TKVTNFe& componente, std::string_view certifi
 // before the consultation, which then asks the server's own environment.
 void ExigirAmbienteDoServidor(nfe::TnfeTipoAmbiente tpAmb, const std::string& documento);
 
+// The authority could not be asked (no answer, no certificate to ask
+// with): its word is not known, neither a yes nor a no.
+class TSefazInalcancavel : public core::TExcecoesWebService {
+ public:
+  using core::TExcecoesWebService::TExcecoesWebService;
+};
+
 // Consults the authority about `chave` through `componente` (a note of that
 // key in its list takes the authority's protocol) and answers the
 // consultation. An authority that cannot be reached, or whose answer is
-// not about the key, is a REST error saying that nothing was stored and to
-// try again.
+// not about the key, is a REST error (TSefazInalcancavel) saying that
+// nothing was stored and to try again.
 nfe::TNFeConsulta& ConsultarParaConfirmar(core::RequestContext& ctx, nfe::TKVTNFe& componente,
                                           const std::string& chave);
 

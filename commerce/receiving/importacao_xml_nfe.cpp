@@ -1,16 +1,23 @@
 #include "commerce/receiving/importacao_xml_nfe.h"
 
-#include <cstdio>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <vector>
 #include <memory>
 #include <optional>
 
 #include "commerce/fiscal/tabelas_fiscais.h"
 #include "commerce/gravacao_comercio.h"
 #include "commerce/products/produtos.h"
+#include "commerce/invoices/confirmacao_sefaz.h"
+#include "commerce/receiving/autorizacao_nfe_fornecedor.h"
+#include "commerce/receiving/fornecedor_nfe.h"
 #include "commerce/receiving/recebimentos.h"
+#include "commerce/receiving/travas_importacao.h"
 #include "core/context/request_context.h"
 #include "core/db/database_error.h"
-#include "core/db/transaction_scope.h"
+#include "core/db/leitura_sem_salto.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/system_tables/configuracoes.h"
@@ -26,46 +33,67 @@
 #include "nfe/services/component/kvt_nfe.h"
 #include "nfe/services/ssl/assinante_empresa.h"
 #include "nfe/services/ssl/assinatura_xml.h"
-#include "people/addresses/consulta_cep.h"
-#include "people/addresses/enderecos_entidades.h"
 #include "people/companies/empresa.h"
 #include "people/persons/cadastro_entidade.h"
-#include "people/persons/relacionamento_entidades.h"
 
 namespace kvt::commerce {
 namespace {
 
 using core::TExcecoesWebService;
 
-constexpr int kTipoEntidadeFornecedor = 1;
 constexpr int kRegimeNormal = 2;  // TnfeCRT crtRegimeNormal
-constexpr int kTipoPessoaFisica = 0;
-constexpr int kTipoPessoaJuridica = 1;
 
 // The component of one import: no certificate and no web services, only
 // the reader and the signature check.
 struct DocumentoImportado {
   std::unique_ptr<nfe::TKVTNFe> componente = std::make_unique<nfe::TKVTNFe>();
   nfe::NotaFiscal* nota = nullptr;
-  std::string xml;  // what is kept: the verified note, with its protocol when it carries one
+  std::string xml;  // what is kept: the verified note in its nfeProc, with its protocol
   const nfe::TNFe& NFe() const { return nota->NFe; }
 };
 
+// The instant the note was emitted: dhEmi less its UTC offset ("-03:00");
+// a moment without an offset is taken as UTC.
+std::time_t InstanteEmissao(const nfe::TIde& ide) {
+  constexpr double kDiasAte1970 = 25569.0;
+  std::time_t instante = static_cast<std::time_t>(std::llround((ide.dEmi.Serial() - kDiasAte1970) * 86400.0));
+  const std::string& fuso = ide.dEmiFuso;
+  const auto digito = [&](std::size_t i) { return fuso[i] >= '0' && fuso[i] <= '9' ? fuso[i] - '0' : 0; };
+  if (fuso.size() == 6 && (fuso[0] == '+' || fuso[0] == '-') && fuso[3] == ':') {
+    const int segundos = ((digito(1) * 10 + digito(2)) * 60 + digito(4) * 10 + digito(5)) * 60;
+    instante += fuso[0] == '-' ? segundos : -segundos;
+  }
+  return instante;
+}
+
 // Requires that the note's signer is its issuer: the certificate names the
-// emitter (its CNPJ, or another establishment of the same 8-digit root)
-// and chains to the roots the server trusts for suppliers' signers.
+// emitter (its CNPJ, or another establishment of the same 8-digit root),
+// was valid when the note was emitted, is one for signing, and chains
+// through the hierarchy configured for suppliers' signers. A certificate
+// of another holder is told as such, naming both; one of the emitter's
+// that the hierarchy refuses is told with the hierarchy's reason.
 void ExigirAssinaturaDoEmitente(const nfe::TNFe& nfe, std::string_view certificado) {
   const std::string emitente = core::SomenteNumeros(nfe.Emit.CNPJCPF, false);
-  std::string assinante = "desconhecido";
-  std::string motivo;
-  if (!nfe::AssinanteDoEmitente(certificado, emitente, nfe::ConfiguracaoServidorNFeAtual().arquivoCAAssinantes,
-                                assinante, motivo)) {
-    throw TExcecoesWebService(
-        "A NF-e foi assinada pelo certificado de %s, e não pelo emitente (%s %s): %s. O documento não pode ser "
-        "importado.",
-        core::TextoParaMensagem(assinante), emitente.size() == 11 ? "CPF" : "CNPJ", nfe::FormatarCNPJouCPF(emitente),
-        motivo);
+  const nfe::AssinanteDoEmitente r = nfe::ConferirAssinanteDoEmitente(
+      certificado, emitente, nfe::ConfiguracaoServidorNFeAtual().arquivoCAAssinantes, InstanteEmissao(nfe.Ide),
+      TextoMomentoSefaz(nfe.Ide.dEmi, nfe.Ide.dEmiFuso));
+  const std::string tipo = emitente.size() == 11 ? "CPF" : "CNPJ";
+  switch (r.recusa) {
+    case nfe::AssinanteDoEmitente::Recusa::Nenhuma: return;
+    case nfe::AssinanteDoEmitente::Recusa::OutroTitular:
+      throw TExcecoesWebService(
+          "A NF-e foi assinada pelo certificado de %s, e não pelo emitente (%s %s): %s. O documento não pode ser "
+          "importado.",
+          core::TextoParaMensagem(r.assinante), tipo, nfe::FormatarCNPJouCPF(emitente), r.motivo);
+    case nfe::AssinanteDoEmitente::Recusa::Ilegivel:
+      throw TExcecoesWebService("O certificado que assinou a NF-e não pôde ser lido: %s. O documento não pode ser "
+                                "importado.",
+                                r.motivo);
+    case nfe::AssinanteDoEmitente::Recusa::Hierarquia: break;
   }
+  throw TExcecoesWebService("O certificado de %s, que assinou a NF-e do emitente (%s %s), não foi aceito: %s. O "
+                            "documento não pode ser importado.",
+                            core::TextoParaMensagem(r.assinante), tipo, nfe::FormatarCNPJouCPF(emitente), r.motivo);
 }
 
 // The text kept of the note: its verified NFe element serialised from the
@@ -106,9 +134,14 @@ DocumentoImportado LerDocumento(std::string_view xml) {
                               motivo);
   }
   ExigirAssinaturaDoEmitente(d.NFe(), conferida.certificado);
+  ExigirAutorizacaoDaNota(*d.nota);
   d.xml = TextoGuardado(*d.nota, xml, conferida.elemento);
-  // What is imported is read from the verified element alone.
+  // What is imported is read from the verified element alone, with the
+  // protocol checked above.
+  nfe::TProcNFe protocolo;
+  protocolo.Assign(d.nota->NFe.procNFe);
   d.nota->LerXML(conferida.elemento);
+  d.nota->NFe.procNFe.Assign(protocolo);
   return d;
 }
 
@@ -118,8 +151,11 @@ core::Parametros Parametro(const char* nome, core::Value valor) {
   return p;
 }
 
+// A key (or count) found by a named lookup. A miss decides that something
+// is registered, so it is believed only when read so a few times: a row
+// another import just committed may be skipped by one read.
 int Inteiro(core::RequestContext& ctx, std::string_view classeMetodo, const core::Parametros& p) {
-  return core::ObterInteiroClasseMetodo(ctx, classeMetodo, &p);
+  return core::db::LerSemSalto([&] { return core::ObterInteiroClasseMetodo(ctx, classeMetodo, &p); });
 }
 
 // "SEM GTIN" (what a note writes for goods without one) or a code whose
@@ -277,65 +313,6 @@ int LocalizarCadastrarUnidade(core::RequestContext& ctx, const std::string& unid
   return chave;
 }
 
-// The supplier's address from the document, its places by the postal-code
-// lookup.
-void CadastrarEnderecoFornecedor(core::RequestContext& ctx, int fornecedor, const nfe::TenderEmit& e) {
-  const core::TTipoLogradouro tipo = core::ObterTipoLogradouro(e.xLgr);
-  const std::string logradouro = core::Trim(core::RemoverTipoLogradouro(e.xLgr, tipo));
-  const std::string cep = CEPOitoDigitos(e.CEP);
-  people::TConsultaCEP consulta(ctx);
-  const people::TInformacoesCEP info = consulta.ConsultarCEP(cep);
-  const people::TInformacoesCEP_BD lugares = consulta.ObterCadastrarDadosCEP(info);
-
-  people::TBD_EnderecosEntidades endereco(ctx);
-  endereco.Carregar(0);
-  endereco.SetEntidade(fornecedor);
-  endereco.SetTipoEndereco(core::tendComercial);
-  endereco.SetTipoLogradouro(tipo);
-  endereco.SetLogradouro(logradouro);
-  endereco.SetNumero(e.nro);
-  endereco.SetComplemento(e.xCpl);
-  endereco.SetCEP(cep);
-  endereco.SetBairro(lugares.Bairro);
-  endereco.SetCidade(lugares.Localidade);
-  endereco.SetEstado(lugares.UF);
-  endereco.SetPais(lugares.Pais);
-  endereco.SetEnderecoGoogleMaps(std::string(core::DescricoesTipoLogradouro[static_cast<std::size_t>(tipo)]) + " " +
-                                 logradouro + ", " + e.nro + ", " + info.Bairro + ", " + info.Localidade + ", " +
-                                 info.UF + ", Brasil");
-  if (!endereco.Gravar()) throw TExcecoesWebService("Ocorreu um erro ao gravar o endereço do fornecedor da NFe.");
-}
-
-// The supplier's key: found by its CPF/CNPJ, else registered with its
-// category and address.
-int LocalizarCadastrarFornecedor(core::RequestContext& ctx, const nfe::TNFe& nfe, const std::string& documento) {
-  if (const int chave = Inteiro(ctx, "TBD_CadastroEntidade.SQLChaveByCpfCnpj", Parametro("CPF_CNPJ", documento))) {
-    return chave;
-  }
-  const nfe::TEmit& emit = nfe.Emit;
-  people::TBD_CadastroEntidade pessoa(ctx);
-  pessoa.Carregar(0);
-  pessoa.SetDescricao(emit.xNome);
-  pessoa.SetNomeFantasia(emit.xFant);
-  pessoa.SetTipoPessoa(core::SomenteNumeros(emit.CNPJCPF, false).size() == 11 ? kTipoPessoaFisica
-                                                                              : kTipoPessoaJuridica);
-  pessoa.SetCPF_CNPJ(documento);
-  pessoa.SetRG_IE(emit.IE);
-  pessoa.SetBloqueado(false);
-  pessoa.SetTelefone(emit.EnderEmit.fone);
-  if (!pessoa.Gravar()) throw TExcecoesWebService("Ocorreu um erro ao gravar o fornecedor da NFe no banco de dados.");
-  const int fornecedor = pessoa.UltimaChaveInserida();
-
-  people::TBD_RelacionamentoEntidades relacao(ctx);
-  relacao.Carregar(0);
-  relacao.SetChaveEntidade(fornecedor);
-  relacao.SetTipoEntidade(kTipoEntidadeFornecedor);
-  if (!relacao.Gravar()) throw TExcecoesWebService("Ocorreu um erro ao realizar o relacionamento do fornecedor.");
-
-  CadastrarEnderecoFornecedor(ctx, fornecedor, emit.EnderEmit);
-  return fornecedor;
-}
-
 constexpr const char* kNotaJaCadastrada = "A nota fiscal do XML já foi cadastrada no sistema anteriormente.";
 
 // The receipt header; a receipt of the same supplier's note saved meanwhile
@@ -362,60 +339,14 @@ int GravarRecebimento(core::RequestContext& ctx, const DocumentoImportado& docum
   return recebimento.UltimaChaveInserida();
 }
 
-}  // namespace
-
-std::string CFOPEntrada(std::string_view cfop) {
-  std::string codigo(cfop);
-  if (codigo.empty()) return codigo;
-  switch (codigo[0]) {
-    case '5': codigo[0] = '1'; break;
-    case '6': codigo[0] = '2'; break;
-    case '7': codigo[0] = '3'; break;
-    default: break;
-  }
-  return codigo;
-}
-
-std::string CEPOitoDigitos(int cep) {
-  char texto[16];
-  std::snprintf(texto, sizeof texto, "%08d", cep);
-  return texto;
-}
-
-int ImportarXMLNFe(core::RequestContext& ctx, int empresa, std::string_view xml) {
-  const DocumentoImportado documento = LerDocumento(xml);
-  const nfe::TNFe& nfe = documento.NFe();
-  const std::string cpfCnpj = nfe::FormatarCNPJouCPF(nfe.Emit.CNPJCPF);
-
-  core::db::TransactionScope transacao(ctx.Conexao());
-  // Checked in the transaction that writes the receipt; the unique index
-  // on (supplier, number, model, series) refuses what a concurrent import
-  // wrote after this look.
-  core::Parametros repetida = Parametro("CNPJ", cpfCnpj);
-  repetida.ParamByName("NUMERO_NF").SetInteger(nfe.Ide.nNF);
-  repetida.ParamByName("MODELO").SetInteger(nfe.Ide.modelo);
-  repetida.ParamByName("SERIE").SetInteger(nfe.Ide.serie);
-  if (Inteiro(ctx, "TBD_RecebimentoProdutos.SQLNotaFiscalJaCadastrada", repetida) > 0) {
-    throw TExcecoesWebService(kNotaJaCadastrada);
-  }
-
-  people::TBD_Empresa dadosEmpresa(ctx);
-  dadosEmpresa.Carregar(empresa);
-  if (dadosEmpresa.Inserindo()) throw TExcecoesWebService("Não foi possível localizar a empresa %d.", empresa);
-  const std::string cnpjEmpresa = core::SomenteNumeros(dadosEmpresa.CNPJ(), false);
-  if (cnpjEmpresa.empty() || core::SomenteNumeros(nfe.Dest.CNPJCPF, false) != cnpjEmpresa) {
-    throw TExcecoesWebService("A empresa destinatária da NFe não é a mesma empresa cadastrada no sistema.");
-  }
-  const bool regimeNormal = dadosEmpresa.Regime() == kRegimeNormal;
-
-  const int fornecedor = LocalizarCadastrarFornecedor(ctx, nfe, cpfCnpj);
-  const int recebimento = GravarRecebimento(ctx, documento, fornecedor);
-
+// Each item: its NCM, product, state rate, purchase operation and unit
+// found or registered, then the receipt's line.
+void GravarItens(core::RequestContext& ctx, int empresa, const nfe::TNFe& nfe, int recebimento, int fornecedor,
+                 bool regimeNormal) {
   const int tabelaPreco = TabelaPrecoPadrao(ctx, empresa);
   core::TBD_ConfiguracoesEstoques estoques(ctx);
   estoques.Carregar(empresa);
   const int subestoque = estoques.SubestoquePadrao();
-
   for (const nfe::TDetCollectionItem& det : nfe.Det) {
     const nfe::TProd& prod = det.Prod;
     const nfe::TICMS& icms = det.Imposto.ICMS;
@@ -439,26 +370,108 @@ int ImportarXMLNFe(core::RequestContext& ctx, int empresa, std::string_view xml)
     if (!item.Gravar())
       throw TExcecoesWebService("Ocorreu um erro ao gravar o item \"%s - %s\".", prod.cProd, prod.xProd);
   }
-  transacao.Commit();
+}
+
+// What an import of the note may find missing and register, each a name
+// to lock: the note, its supplier (and the products known by its codes),
+// the supplier's city and state, and per item the product by its barcode
+// or description, its NCM, unit and CFOPs.
+std::vector<std::string> NomesTravados(const nfe::TNFe& nfe, const std::string& chave) {
+  const nfe::TenderEmit& endereco = nfe.Emit.EnderEmit;
+  std::vector<std::string> nomes{"NFE " + chave, "EMITENTE " + core::SomenteNumeros(nfe.Emit.CNPJCPF, false),
+                                 "MUNICIPIO " + std::to_string(endereco.cMun) + " " + core::UpperAscii(endereco.xMun),
+                                 "UF " + core::UpperAscii(endereco.UF), "CFOP 5102"};
+  for (const nfe::TDetCollectionItem& det : nfe.Det) {
+    const nfe::TProd& prod = det.Prod;
+    const std::string ean = core::Trim(prod.cEAN);
+    if (CodigoBarrasValido(ean)) {
+      nomes.push_back("GTIN " + ean);
+    } else if (core::Trim(prod.cProd).empty()) {
+      nomes.push_back("DESCRICAO " + core::UpperAscii(prod.xProd));
+    }
+    nomes.push_back("NCM " + prod.NCM);
+    nomes.push_back("UNIDADE " + core::UpperAscii(prod.uCom));
+    const std::string cfop = core::SomenteNumeros(prod.CFOP, false);
+    nomes.push_back("CFOP " + cfop);
+    nomes.push_back("CFOP " + CFOPEntrada(cfop));
+  }
+  // A name longer than the lock's column is cut: two names alike in their
+  // first characters then share one lock, which only serialises more.
+  for (std::string& nome : nomes) nome = std::string(core::TrechoCaracteres(nome, 0, 200));
+  return nomes;
+}
+
+}  // namespace
+
+std::string CFOPEntrada(std::string_view cfop) {
+  std::string codigo(cfop);
+  if (codigo.empty()) return codigo;
+  switch (codigo[0]) {
+    case '5': codigo[0] = '1'; break;
+    case '6': codigo[0] = '2'; break;
+    case '7': codigo[0] = '3'; break;
+    default: break;
+  }
+  return codigo;
+}
+
+int ImportarXMLNFe(core::RequestContext& ctx, int empresa, std::string_view xml) {
+  DocumentoImportado documento = LerDocumento(xml);
+  const nfe::TNFe& nfe = documento.NFe();
+  const std::string cpfCnpj = nfe::FormatarCNPJouCPF(nfe.Emit.CNPJCPF);
+
+  // Refusals that need no authority come first: the authority is asked
+  // only about a note this company may import.
+  people::TBD_Empresa dadosEmpresa(ctx);
+  dadosEmpresa.Carregar(empresa);
+  if (dadosEmpresa.Inserindo()) throw TExcecoesWebService("Não foi possível localizar a empresa %d.", empresa);
+  const std::string cnpjEmpresa = core::SomenteNumeros(dadosEmpresa.CNPJ(), false);
+  if (cnpjEmpresa.empty() || core::SomenteNumeros(nfe.Dest.CNPJCPF, false) != cnpjEmpresa) {
+    throw TExcecoesWebService("A empresa destinatária da NFe não é a mesma empresa cadastrada no sistema.");
+  }
+  const bool regimeNormal = dadosEmpresa.Regime() == kRegimeNormal;
+  core::Parametros repetida = Parametro("CNPJ", cpfCnpj);
+  repetida.ParamByName("NUMERO_NF").SetInteger(nfe.Ide.nNF);
+  repetida.ParamByName("MODELO").SetInteger(nfe.Ide.modelo);
+  repetida.ParamByName("SERIE").SetInteger(nfe.Ide.serie);
+  const auto exigirNaoImportada = [&] {
+    if (Inteiro(ctx, "TBD_RecebimentoProdutos.SQLNotaFiscalJaCadastrada", repetida) > 0) {
+      throw TExcecoesWebService(kNotaJaCadastrada);
+    }
+  };
+  exigirNaoImportada();
+
+  const ConfirmacaoSefaz confirmacao = ConfirmarComSefaz(ctx, empresa, documento.xml);
+  documento.xml = confirmacao.xml;
+
+  int recebimento = 0;
+  EmTransacaoComTravas(ctx, [&] {
+    TravarNomesImportacao(ctx, NomesTravados(nfe, documento.nota->NumID()));
+    // Under the locks: an import of the same note that ran meanwhile is
+    // seen now.
+    exigirNaoImportada();
+    const int fornecedor = LocalizarCadastrarFornecedor(ctx, nfe.Emit, cpfCnpj);
+    recebimento = GravarRecebimento(ctx, documento, fornecedor);
+    GravarConfirmacaoSefaz(ctx, recebimento, confirmacao);
+    GravarItens(ctx, empresa, nfe, recebimento, fornecedor, regimeNormal);
+  });
   return recebimento;
 }
 
 bool CadastrarProdutosXMLNFe(core::RequestContext& ctx, int empresa, std::string_view xml) {
   const DocumentoImportado documento = LerDocumento(xml);
   const nfe::TNFe& nfe = documento.NFe();
-  core::db::TransactionScope transacao(ctx.Conexao());
-  if (nfe.Det.empty()) {
-    transacao.Rollback();
-    return false;
-  }
-  // Only a supplier already registered has codes of its own to match.
-  const int fornecedor = Inteiro(ctx, "TBD_CadastroEntidade.SQLChaveByCpfCnpj",
-                                 Parametro("CPF_CNPJ", nfe::FormatarCNPJouCPF(nfe.Emit.CNPJCPF)));
-  const int tabelaPreco = TabelaPrecoPadrao(ctx, empresa);
-  for (const nfe::TDetCollectionItem& det : nfe.Det) {
-    if (LocalizarProduto(ctx, det.Prod, fornecedor) == 0) CadastrarProduto(ctx, det.Prod, tabelaPreco, 0);
-  }
-  transacao.Commit();
+  if (nfe.Det.empty()) return false;
+  EmTransacaoComTravas(ctx, [&] {
+    TravarNomesImportacao(ctx, NomesTravados(nfe, documento.nota->NumID()));
+    // Only a supplier already registered has codes of its own to match.
+    const int fornecedor = Inteiro(ctx, "TBD_CadastroEntidade.SQLChaveByCpfCnpj",
+                                   Parametro("CPF_CNPJ", nfe::FormatarCNPJouCPF(nfe.Emit.CNPJCPF)));
+    const int tabelaPreco = TabelaPrecoPadrao(ctx, empresa);
+    for (const nfe::TDetCollectionItem& det : nfe.Det) {
+      if (LocalizarProduto(ctx, det.Prod, fornecedor) == 0) CadastrarProduto(ctx, det.Prod, tabelaPreco, 0);
+    }
+  });
   return true;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // A supplier's NF-e XML turned into an open goods receipt: the document is
-// read (no DTD, size-limited) and its signature must verify; the supplier,
+// read (no DTD, size-limited), its signature must verify, its signer be
+// its emitter under the configured hierarchy, and it must carry an
+// authorisation the authority confirms (or is stored marked not confirmed,
+// when the authority cannot be asked); under a lock of the note, the supplier,
 // its address, the products with their NCM, state rate, fiscal operation
 // and unit are found or registered, then the receipt and one item per
-// document item are written, all in the caller's transaction.
+// document item are written, in one transaction.
 
 #include <string>
 #include <string_view>
@@ -26,8 +29,5 @@ bool CadastrarProdutosXMLNFe(core::RequestContext& ctx, int empresa, std::string
 // The buyer's entry CFOP of a supplier's exit CFOP: a first digit 5, 6 or
 // 7 becomes 1, 2 or 3 ("5405" gives "1405"); any other code is kept.
 std::string CFOPEntrada(std::string_view cfop);
-
-// The postal code as stored: its eight digits, leading zeros kept.
-std::string CEPOitoDigitos(int cep);
 
 }  // namespace kvt::commerce

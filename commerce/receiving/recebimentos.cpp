@@ -33,7 +33,7 @@ using core::RedefinirInteiros;
 std::string TBD_RecebimentoProdutos::SQLPesquisa() {
   const bool todos = ParametrosSql().FindParam("NAO_FINALIZADOS") != nullptr;
   std::string sql =
-      "SELECT R.CHAVE, R.NCHFORNECEDOR, R.TDESCRICAO, R.DDHRECEBIMENTO, R.NVALOR_TOTAL\r\n"
+      "SELECT R.CHAVE, R.NCHFORNECEDOR, R.TDESCRICAO, R.DDHRECEBIMENTO, R.NVALOR_TOTAL, R.LNFE_CONFIRMADA_SEFAZ\r\n"
       "  FROM TRECEBIMENTO_PRODUTOS R\r\n" +
       MontarFiltroPesquisa().ComWhere();
   if (!todos) core::AdicionarCondicaoSQL(sql, "COALESCE(R.LRECEBIMENTO_FINALIZADO, 0) = 0");
@@ -366,6 +366,10 @@ void RegistrarOrigemRecebimento() {
 void RegistrarRecebimentos(core::RegistroTabelas& registro) {
   RegistrarOrigemRecebimento();
   core::RegistrarColunasEstado(TBD_RecebimentoProdutos::kTabela, {"LRECEBIMENTO_FINALIZADO"}, "FinalizarRecebimento");
+  core::RegistrarColunasEstado(TBD_RecebimentoProdutos::kTabela, {"LNFE_CONFIRMADA_SEFAZ", "DDHCONFIRMACAO_SEFAZ"},
+                               "ConfirmarNFeRecebimento");
+  // Rows that exist only to be locked by the supplier-note import.
+  core::RegistrarTabelaEstado("TTRAVAS_IMPORTACAO_NFE", "ImportarXML");
   core::RegistrarRecusaExclusao(TBD_RecebimentoProdutos::kTabela, &ExigirRecebimentoAberto);
   core::RegistrarDocumentoFechavel(core::tdRecebimento, &ExigirRecebimentoAberto);
   core::RegistrarRecusaExclusao(TBD_ItensRecebimentoProdutos::kTabela, &RecusarExclusaoItem);

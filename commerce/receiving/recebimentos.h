@@ -49,6 +49,8 @@ class TBD_RecebimentoProdutos : public core::TBaseTabelasBD {
     ModeloNotaFiscal,
     SerieNotaFiscal,
     XML,
+    NFeConfirmadaSefaz,
+    ConfirmacaoSefaz,
   };
   static constexpr core::DescricaoColuna kColunas[] = {
       core::ColunaChave(Coluna::Chave),
@@ -67,8 +69,12 @@ class TBD_RecebimentoProdutos : public core::TBaseTabelasBD {
       {Coluna::ModeloNotaFiscal, "NMODELO_NOTA_FISCAL", core::DataType::Integer},
       {Coluna::SerieNotaFiscal, "NSERIE_NOTA_FISCAL", core::DataType::Integer},
       {Coluna::XML, "MXML", core::DataType::Memo},
+      // An imported note's authorisation: 1 once the authority's
+      // consultation confirmed it (and when), 0 while it could not be asked.
+      {Coluna::NFeConfirmadaSefaz, "LNFE_CONFIRMADA_SEFAZ", core::DataType::SmallInt},
+      {Coluna::ConfirmacaoSefaz, "DDHCONFIRMACAO_SEFAZ", core::DataType::DateTime},
   };
-  static_assert(core::ColunasEmOrdem(kColunas, Coluna::XML));
+  static_assert(core::ColunasEmOrdem(kColunas, Coluna::ConfirmacaoSefaz));
   explicit TBD_RecebimentoProdutos(core::RequestContext& ctx) : TBaseTabelasBD(ctx, kNome, kTabela, kColunas) {}
 
   int Chave() const { return GetInt(Coluna::Chave); }

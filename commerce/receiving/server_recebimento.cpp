@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commerce/desconto_valido.h"
+#include "commerce/receiving/autorizacao_nfe_fornecedor.h"
 #include "commerce/receiving/importacao_xml_nfe.h"
 #include "commerce/receiving/recebimentos.h"
 #include "commerce/stock/movimentacao_estoque.h"
@@ -192,6 +193,10 @@ bool TdmServerRecebimentoProdutos::UpdateCadastrarProdutosXML(int AEmpresa, cons
   return CadastrarProdutosXMLNFe(Contexto(), AEmpresa, XMLDaChamada(AXML, ACorpo.texto));
 }
 
+bool TdmServerRecebimentoProdutos::UpdateConfirmarNFeRecebimento(int ARecebimento) {
+  return ConfirmarNFeRecebimento(Contexto(), ARecebimento);
+}
+
 void TdmServerRecebimentoProdutos::Registrar(rest::Registros& registros) {
   using M = TdmServerRecebimentoProdutos;
   registros.modulos.Registrar<M>()
@@ -201,7 +206,8 @@ void TdmServerRecebimentoProdutos::Registrar(rest::Registros& registros) {
       .Metodo<&M::VincularCondicaoPagamento>("VincularCondicaoPagamento")
       .Metodo<&M::FinalizarRecebimento>("FinalizarRecebimento")
       .Metodo<&M::UpdateImportarXML>("UpdateImportarXML")
-      .Metodo<&M::UpdateCadastrarProdutosXML>("UpdateCadastrarProdutosXML");
+      .Metodo<&M::UpdateCadastrarProdutosXML>("UpdateCadastrarProdutosXML")
+      .Metodo<&M::UpdateConfirmarNFeRecebimento>("UpdateConfirmarNFeRecebimento");
 }
 
 }  // namespace kvt::commerce

@@ -33,6 +33,9 @@ class TdmServerRecebimentoProdutos : public rest::TServerMethods {
   int UpdateImportarXML(int AEmpresa, const std::string& AXML, rest::CorpoTexto ACorpo);
   // True when the document has items (its missing products registered).
   bool UpdateCadastrarProdutosXML(int AEmpresa, const std::string& AXML, rest::CorpoTexto ACorpo);
+  // Asks the tax authority again about an imported note stored while it
+  // could not be asked; true once confirmed.
+  bool UpdateConfirmarNFeRecebimento(int ARecebimento);
 
   static void Registrar(rest::Registros& registros);
 };

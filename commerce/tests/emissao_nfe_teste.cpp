@@ -121,6 +121,11 @@ std::string EmissaoNFeTeste::AssinarCom(const kvt::teste::CertificadoPki& certif
                          c.Chave());
 }
 
+std::string EmissaoNFeTeste::ComProtocolo(const std::string& assinada, const std::string& protNFe) {
+  return "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" +
+         assinada.substr(assinada.find("<NFe")) + protNFe + "</nfeProc>";
+}
+
 std::string EmissaoNFeTeste::MomentoDoXML(const std::string& xml, const std::string& elemento) {
   const std::size_t de = xml.find("<" + elemento + ">");
   EXPECT_NE(de, std::string::npos) << elemento;

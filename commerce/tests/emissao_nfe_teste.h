@@ -59,6 +59,10 @@ class EmissaoNFeTeste : public NotaFiscalTeste {
   static std::string AssinarCom(const kvt::teste::CertificadoPki& certificado, std::string_view xml,
                                 std::string_view docElement, std::string_view infElement);
 
+  // The nfeProc of the signed note `assinada` (its NFe element and what
+  // comes after) with the protocol `protNFe`.
+  static std::string ComProtocolo(const std::string& assinada, const std::string& protNFe);
+
   // The moment an ISO date-time element of `xml` names (its first), as the
   // database reads it back to the minute ("dd/mm/yyyy hh:nn").
   static std::string MomentoDoXML(const std::string& xml, const std::string& elemento);

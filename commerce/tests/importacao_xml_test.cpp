@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "commerce/receiving/fornecedor_nfe.h"
 #include "commerce/receiving/importacao_xml_nfe.h"
-#include "commerce/tests/nota_fiscal_teste.h"
+#include "commerce/tests/emissao_nfe_teste.h"
+#include "core/context/fuso_horario_negocio.h"
 #include "core/db/row_set.h"
 #include "core/text/textos.h"
 #include "nfe/services/component/configuracao_servidor_nfe.h"
@@ -23,6 +26,8 @@
 #include "testing/nfe/escrita_nfe.h"
 #include "testing/pki_teste.h"
 #include "testing/rest/cliente_rest.h"
+#include "testing/rest/corrida_rest.h"
+#include "testing/rest/dados_genericos_rest.h"
 #include "testing/rest/servico_cep_local.h"
 
 namespace kvt::commerce::testes {
@@ -65,17 +70,19 @@ std::string Assinada(const nfe::TNFe& modelo, bool assinar = true, const teste::
   return assinar ? componente.SSL().Assinar(xml, "NFe", "infNFe") : xml;
 }
 
-class ImportacaoXMLTest : public NotaFiscalTeste {
+// Suppliers' notes are imported as their suppliers send them: signed,
+// authorised by the (local) tax authority, in their nfeProc; the authority
+// confirms them to the company, whose certificate asks.
+class ImportacaoXMLTest : public EmissaoNFeTeste {
  protected:
   static constexpr const char* kCNPJEmpresa = "11.444.777/0001-61";  // the notes' recipient, punctuated
 
   void SetUp() override {
-    NotaFiscalTeste::SetUp();
-    // Suppliers' signers chain to the tests' authority.
+    EmissaoNFeTeste::SetUp();
+    // Suppliers' signers chain through the published hierarchy (the tests'
+    // own root beside it, for the two-level signers).
     servidorAntes_ = nfe::ConfiguracaoServidorNFeAtual();
-    nfe::ConfiguracaoServidorNFe servidor = servidorAntes_;
-    servidor.arquivoCAAssinantes = teste::PkiTeste::Obter().autoridade.string();
-    nfe::DefinirConfiguracaoServidorNFe(servidor);
+    DefinirHierarquia(teste::PkiTeste::Obter().hierarquia.publicada.string());
     cepAntes_ = people::ConfiguracaoConsultaCEPAtual();
     people::ConfiguracaoConsultaCEP cep;
     cep.urlBase = cep_.UrlBase();
@@ -90,15 +97,51 @@ class ImportacaoXMLTest : public NotaFiscalTeste {
   void TearDown() override {
     nfe::DefinirConfiguracaoServidorNFe(servidorAntes_);
     people::DefinirConfiguracaoConsultaCEP(cepAntes_);
-    NotaFiscalTeste::TearDown();
+    EmissaoNFeTeste::TearDown();
+  }
+
+  // The file of "ArquivoCAAssinantesNFe".
+  void DefinirHierarquia(const std::string& arquivo) {
+    nfe::ConfiguracaoServidorNFe servidor = servidorAntes_;
+    servidor.arquivoCAAssinantes = arquivo;
+    nfe::DefinirConfiguracaoServidorNFe(servidor);
   }
 
   // A supplier's note of number `numero` with `itens` items ("P1", "P2"...,
-  // all "SEM GTIN") to the company.
+  // all "SEM GTIN") to the company, emitted an hour ago (its signers are
+  // valid from yesterday).
   static nfe::TNFe NotaFornecedor(int numero, int itens = 2) {
     nfe::TNFe nfe = teste::NotaComItens(itens);
     nfe.Ide.nNF = numero;
+    nfe.Ide.dEmi = core::NoFusoHorarioNegocio(std::chrono::system_clock::now() - std::chrono::hours(1));
     return nfe;
+  }
+
+  // The note as its supplier sends it: signed (by `certificado`, else the
+  // supplier's certificate of the tests' authority), authorised by the
+  // authority, in its nfeProc.
+  std::string Recebida(const nfe::TNFe& modelo, const teste::CertificadoPki* certificado = nullptr) {
+    // Signed without the component's own checks: a signer may have expired
+    // since.
+    const std::string assinada =
+        certificado != nullptr ? AssinarCom(*certificado, Assinada(modelo, false), "NFe", "infNFe") : Assinada(modelo);
+    return ComProtocolo(assinada, autoridade_.Autorizar(assinada.substr(assinada.find("<NFe"))));
+  }
+
+  // The nfeProc of the signed note `assinada` with a protocol of its own
+  // key, environment (production) and digest written by anyone: status
+  // `cStat`.
+  static std::string ComProtocoloEscrito(const std::string& assinada, int cStat, const std::string& xMotivo) {
+    const std::size_t de = assinada.find("<DigestValue>") + 13;
+    const std::string digest = assinada.substr(de, assinada.find("</DigestValue>") - de);
+    const std::size_t id = assinada.find("Id=\"NFe") + 7;
+    return ComProtocolo(assinada, "<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>SP_NFE</verAplic>"
+                                  "<chNFe>" +
+                                      assinada.substr(id, 44) +
+                                      "</chNFe><dhRecbto>2026-12-15T10:30:00-03:00</dhRecbto>"
+                                      "<nProt>135269999999999</nProt><digVal>" +
+                                      digest + "</digVal><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+                                      xMotivo + "</xMotivo></infProt></protNFe>");
   }
 
   kvt::teste::RespostaRest Importar(const std::string& xml, int empresa = 0,
@@ -126,6 +169,37 @@ class ImportacaoXMLTest : public NotaFiscalTeste {
     return n;
   }
 
+  // A note whose import is refused with a message that starts with `erro`
+  // and holds `trecho`.
+  struct Recusa {
+    const char* nome;
+    std::string xml;
+    std::string erro;
+    std::string trecho;
+  };
+  // Each refused as the ordinary user `comum` and as the master, with
+  // nothing written.
+  void ExigirRecusas(const std::vector<Recusa>& casos, kvt::teste::ClienteRest& comum) {
+    const std::vector<std::int64_t> antes = Escritos();
+    for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+      for (const Recusa& c : casos) {
+        SCOPED_TRACE(std::string(c.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+        const kvt::teste::RespostaRest r = Importar(c.xml, 0, cliente);
+        EXPECT_EQ(r.status, 500) << r.corpo;
+        EXPECT_EQ(r.Erro().rfind(c.erro, 0), 0u) << r.Erro();
+        EXPECT_NE(r.Erro().find(c.trecho), std::string::npos) << r.Erro();
+      }
+    }
+    EXPECT_EQ(Escritos(), antes);
+  }
+
+  // The receipt's mark of the authority's confirmation (-1: none).
+  int Confirmada(int recebimento) {
+    return static_cast<int>(Inteiro("SELECT COALESCE(LNFE_CONFIRMADA_SEFAZ, -1) FROM TRECEBIMENTO_PRODUTOS WHERE "
+                                    "CHAVE = " +
+                                    std::to_string(recebimento)));
+  }
+
   kvt::teste::ServicoCEPLocal cep_;
   people::ConfiguracaoConsultaCEP cepAntes_;
   nfe::ConfiguracaoServidorNFe servidorAntes_;
@@ -137,7 +211,7 @@ class ImportacaoXMLTest : public NotaFiscalTeste {
 // is refused and changes nothing; the supplier's next note finds the
 // supplier, its products by its own codes and their operations.
 TEST_F(ImportacaoXMLTest, ImportsOnceAndFindsTheSupplierAndItsProductsTheNextTime) {
-  const std::string xml = Assinada(NotaFornecedor(123));
+  const std::string xml = Recebida(NotaFornecedor(123));
   const int r = Recebimento(Importar(xml));
   ASSERT_NE(r, 0);
 
@@ -164,12 +238,14 @@ TEST_F(ImportacaoXMLTest, ImportsOnceAndFindsTheSupplierAndItsProductsTheNextTim
                     std::to_string(fornecedor)),
             1);
   // The postal code 01001-000 keeps its leading zero; the place names come
-  // from the postal-code service.
+  // from the note itself.
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TENDERECOS_ENTIDADES WHERE NCHENTIDADE = " + std::to_string(fornecedor) +
                     " AND TCEP = '01001000' AND TLOGRADOURO = 'DAS FLORES' AND NTIPO_LOGRADOURO = 0"
-                    " AND NTIPO_ENDERECO = 2 AND TENDERECO_MAPA = 'Rua DAS FLORES, 100, Sé, São Paulo, SP, Brasil'"
+                    " AND NTIPO_ENDERECO = 2 AND TENDERECO_MAPA = 'Rua DAS FLORES, 100, CENTRO, SAO PAULO, SP, Brasil'"
                     " AND NCHBAIRRO IS NOT NULL AND NCHCIDADE IS NOT NULL"),
             1);
+  // Confirmed by the authority when imported.
+  EXPECT_EQ(Confirmada(r), 1);
 
   // Two "SEM GTIN" items: two products, neither with that text as barcode.
   const auto itens = Linhas("TBD_ItensRecebimentoProdutos.SQLListaItensRecebimento", {{"RECEBIMENTO", r}});
@@ -218,7 +294,7 @@ TEST_F(ImportacaoXMLTest, ImportsOnceAndFindsTheSupplierAndItsProductsTheNextTim
   EXPECT_EQ(Escritos(), antes);
 
   // The next note of the supplier: the same supplier, products and links.
-  const int r2 = Recebimento(Importar(Assinada(NotaFornecedor(124))));
+  const int r2 = Recebimento(Importar(Recebida(NotaFornecedor(124))));
   const auto itens2 = Linhas("TBD_ItensRecebimentoProdutos.SQLListaItensRecebimento", {{"RECEBIMENTO", r2}});
   ASSERT_EQ(itens2.size(), 2u);
   EXPECT_EQ(itens2[0]["NCHPRODUTO"], p1);
@@ -247,7 +323,7 @@ TEST_F(ImportacaoXMLTest, ALargeDocumentTravelsAsTheBody) {
     // A hundred items, each with the layout's longest additional text.
     nfe::TNFe nota = NotaFornecedor(c.numero, 100);
     for (auto& item : nota.Det) item.infAdProd = std::string(500, 'x');
-    const std::string xml = Assinada(nota);
+    const std::string xml = Recebida(nota);
     ASSERT_GT(xml.size(), server::http::kLimiteCabecalhos);
     const std::string corpo = c.vetor ? nlohmann::json::array({xml}).dump() : xml;
     const kvt::teste::RespostaRest produtos = rest().Chamar(
@@ -272,11 +348,12 @@ TEST_F(ImportacaoXMLTest, ALargeDocumentTravelsAsTheBody) {
 // Another supplier using the same code "P1" delivers another product; a
 // supplier identified by CPF is a natural person with the CPF mask.
 TEST_F(ImportacaoXMLTest, ACodeNamesAProductOnlyForItsOwnSupplier) {
-  const int r1 = Recebimento(Importar(Assinada(NotaFornecedor(10, 1))));
+  const int r1 = Recebimento(Importar(Recebida(NotaFornecedor(10, 1))));
   nfe::TNFe outra = NotaFornecedor(10, 1);
   outra.Emit.CNPJCPF = teste::PkiTeste::kCPFProdutor;
   outra.Emit.xNome = "JOSE DA SILVA";
-  const int r2 = Recebimento(Importar(Assinada(outra, true, &teste::PkiTeste::Obter().produtor)));
+  const std::string doProdutor = Recebida(outra, &teste::PkiTeste::Obter().produtor);
+  const int r2 = Recebimento(Importar(doProdutor));
   ASSERT_NE(r1, 0);
   ASSERT_NE(r2, 0);
   const auto item = [&](int r) {
@@ -290,7 +367,7 @@ TEST_F(ImportacaoXMLTest, ACodeNamesAProductOnlyForItsOwnSupplier) {
                     " AND TCPF_CNPJ = '123.456.789-09' AND NTIPOPESSOA = 0 AND TDESCRICAO = 'JOSE DA SILVA'"),
             1);
   // The same number from the CPF supplier is its own note; again, refused.
-  EXPECT_EQ(Importar(Assinada(outra, true, &teste::PkiTeste::Obter().produtor)).Erro(), kRepetida);
+  EXPECT_EQ(Importar(doProdutor).Erro(), kRepetida);
 }
 
 // Outside the normal regime (NREGIME 2) the goods are resold under 5.102,
@@ -316,7 +393,7 @@ TEST_F(ImportacaoXMLTest, TheCompanysRegimeDecidesTheResaleOperation) {
     nfe.Det[0].Prod.cProd = "R" + std::to_string(c.regime);
     nfe.Det[0].Prod.xProd = "PRODUTO DO REGIME " + std::to_string(c.regime);
     nfe.Det[0].Prod.CFOP = "6102";
-    const int r = Recebimento(Importar(Assinada(nfe)));
+    const int r = Recebimento(Importar(Recebida(nfe)));
     const int produto =
         Linhas("TBD_ItensRecebimentoProdutos.SQLListaItensRecebimento", {{"RECEBIMENTO", r}})[0]["NCHPRODUTO"]
             .get<int>();
@@ -341,7 +418,7 @@ TEST_F(ImportacaoXMLTest, TheCompanysRegimeDecidesTheResaleOperation) {
 
 // Documents refused by either method, each before anything is written.
 TEST_F(ImportacaoXMLTest, BadDocumentsAreRefusedWithNothingWritten) {
-  const std::string valida = Assinada(NotaFornecedor(900));
+  const std::string valida = Recebida(NotaFornecedor(900));
   std::string alterada = valida;
   alterada.replace(alterada.find("<xProd>PRODUTO 1</xProd>"), 24, "<xProd>PRODUTO 9</xProd>");
   nfe::TNFe outroDestino = NotaFornecedor(901);
@@ -361,7 +438,7 @@ TEST_F(ImportacaoXMLTest, BadDocumentsAreRefusedWithNothingWritten) {
       {"DTD", dtd, 0, "", true},
       {"unsigned", Assinada(NotaFornecedor(902), false), 0, kAssinaturaInvalida, true},
       {"changed after signing", alterada, 0, kAssinaturaInvalida, true},
-      {"another recipient", Assinada(outroDestino), 0,
+      {"another recipient", Recebida(outroDestino), 0,
        "A empresa destinatária da NFe não é a mesma empresa cadastrada no sistema.", false},
       {"unknown company", valida, 999999, "Não foi possível localizar a empresa 999999.", false},
   };
@@ -408,22 +485,16 @@ TEST_F(ImportacaoXMLTest, ASupplierNoteIsImportedOnlyAsSignedByItsIssuer) {
   const std::string objeto =
       "<Object><total><ICMSTot><vNF>3.00</vNF></ICMSTot></total><infAdic>texto livre</infAdic></Object>";
   const std::string assinante = "A NF-e foi assinada pelo certificado de ";
-  struct Caso {
-    const char* nome;
-    std::string xml;
-    std::string erro;    // the start of the refusal
-    std::string trecho;  // and what else it says
-  };
   const std::string outroTitular = "o certificado não é do emitente nem de outro estabelecimento dele";
-  const Caso casos[] = {
+  const std::vector<Recusa> casos = {
       {"a self-made certificate", Assinada(NotaFornecedor(912), true, &pki.propria),
        assinante + "CN=QUALQUER UM:99999999000191", ", e não pelo emitente (CNPJ 11.222.333/0001-81): " + outroTitular},
       {"another company's certificate", Assinada(NotaFornecedor(913), true, &pki.empresa),
        assinante + "CN=EMPRESA TESTE:12345678000195", ", e não pelo emitente (CNPJ 11.222.333/0001-81): " + outroTitular},
       {"the emitter's name under an unknown chain", Assinada(daEmpresa, true, &pki.clienteEstranho),
-       assinante + "CN=EMPRESA TESTE:12345678000195",
-       ", e não pelo emitente (CNPJ 12.345.678/0001-95): o certificado não é de uma autoridade certificadora "
-       "confiável"},
+       "O certificado de CN=EMPRESA TESTE:12345678000195,O=ICP-Brasil, que assinou a NF-e do emitente (CNPJ "
+       "12.345.678/0001-95), não foi aceito: a autoridade certificadora CN=AC ESTRANHA",
+       "não está no arquivo de ArquivoCAAssinantesNFe"},
       {"a fake note in an instruction before the real one",
        valida.substr(0, iniNFe) + "<?x " + notaFalsa + " ?>" + valida.substr(iniNFe),
        std::string(kAssinaturaInvalida) + " O documento traz uma instrução de processamento", ""},
@@ -436,28 +507,20 @@ TEST_F(ImportacaoXMLTest, ASupplierNoteIsImportedOnlyAsSignedByItsIssuer) {
       {"an Object in the signature", TrocarNoImportado(valida, "</Signature>", objeto + "</Signature>"),
        std::string(kAssinaturaInvalida) + " O elemento Signature da assinatura traz o elemento Object", ""},
   };
-  const std::vector<std::int64_t> antes = Escritos();
-  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
-    for (const Caso& c : casos) {
-      SCOPED_TRACE(std::string(c.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
-      const kvt::teste::RespostaRest r = Importar(c.xml, 0, cliente);
-      EXPECT_EQ(r.status, 500) << r.corpo;
-      EXPECT_EQ(r.Erro().rfind(c.erro, 0), 0u) << r.Erro();
-      EXPECT_NE(r.Erro().find(c.trecho), std::string::npos) << r.Erro();
-    }
-  }
-  EXPECT_EQ(Escritos(), antes);
+  ExigirRecusas(casos, comum);
 
   // Signed by the supplier's other establishment (the same 8-digit root),
   // by the ordinary user; the receipt keeps the verified note alone.
-  const std::string daFilial = Assinada(NotaFornecedor(914), true, &pki.filialFornecedor);
+  const std::string daFilial = Recebida(NotaFornecedor(914), &pki.filialFornecedor);
   const int recebimento = Recebimento(Importar(daFilial, 0, &comum));
   ASSERT_NE(recebimento, 0);
   const std::string guardado = ctx().Conexao().ScalarText("SELECT MXML FROM TRECEBIMENTO_PRODUTOS WHERE CHAVE = " +
                                                          std::to_string(recebimento));
-  EXPECT_EQ(guardado.rfind("<NFe", 0), 0u) << guardado;
+  // The verified note in its nfeProc, with the authority's protocol.
+  EXPECT_NE(guardado.find("<nfeProc"), std::string::npos) << guardado;
+  EXPECT_NE(guardado.find("<protNFe"), std::string::npos) << guardado;
   EXPECT_NE(guardado.find("<nNF>914</nNF>"), std::string::npos);
-  EXPECT_NE(Recebimento(Importar(valida)), 0);
+  EXPECT_NE(Recebimento(Importar(Recebida(NotaFornecedor(910)))), 0);
 }
 
 // Only the products: registered without NCM, supplier or receipt; the
@@ -467,7 +530,7 @@ TEST_F(ImportacaoXMLTest, ProductRegistrationWritesOnlyTheMissingProducts) {
   nfe::TNFe nfe = NotaFornecedor(50, 2);
   nfe.Det[1].Prod.cEAN = "7891234567895";  // a valid GTIN-13
   nfe.Det[1].Prod.cEANTrib = "7891234567895";
-  const std::string xml = Assinada(nfe);
+  const std::string xml = Recebida(nfe);
   const kvt::teste::RespostaRest r = CadastrarProdutos(xml);
   ASSERT_EQ(r.status, 200) << r.corpo;
   EXPECT_EQ(r.json, json::array({true}));
@@ -484,6 +547,325 @@ TEST_F(ImportacaoXMLTest, ProductRegistrationWritesOnlyTheMissingProducts) {
   EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPRODUTOS WHERE TCODIGO_BARRAS = '7891234567895' AND CHAVE = " +
                     std::to_string(itens[1]["NCHPRODUTO"].get<int>())),
             1);
+}
+
+// A real e-CNPJ is issued three levels down and the note carries only the
+// signer's certificate: the chain is built from the configured bundle of
+// roots and intermediates, at the note's emission, for a signing key, and
+// each refusal says in Portuguese what is wrong. Every case over HTTP as
+// an ordinary user and as the master; a refusal writes nothing.
+TEST_F(ImportacaoXMLTest, TheSignerIsCheckedThroughTheConfiguredHierarchyAtTheEmission) {
+  const teste::PkiTeste& pki = teste::PkiTeste::Obter();
+  const teste::HierarquiaPki& h = pki.hierarquia;
+  kvt::teste::ClienteRest comum = UsuarioDeGrupoComum(9097, "compras");
+  const std::string publicada = h.publicada.string();
+  const std::string naoAceito =
+      "O certificado de CN=FORNECEDOR TESTE:11222333000181,O=ICP-Brasil, que assinou a NF-e do emitente (CNPJ "
+      "11.222.333/0001-81), não foi aceito: ";
+  // Emitted eighteen months ago, while the expired signer was valid.
+  nfe::TNFe antiga = NotaFornecedor(0);
+  antiga.Ide.dEmi = antiga.Ide.dEmi - 548;
+  struct Caso {
+    const char* nome;
+    std::string hierarquia;         // the setting's file
+    const teste::CertificadoPki* assinante;
+    bool antiga;                    // emitted eighteen months ago
+    std::string erro;               // empty: imported
+    std::string trecho;             // what else the refusal says
+  };
+  const Caso casos[] = {
+      {"a three-level signer with the published hierarchy", publicada, &h.fornecedor, false, "", ""},
+      {"a two-level signer (control)", publicada, &pki.fornecedor, false, "", ""},
+      {"another establishment of the same 8-digit root (control)", publicada, &h.filialFornecedor, false, "", ""},
+      {"a signer expired since, signing while valid", publicada, &h.fornecedorVencido, true, "", ""},
+      {"the roots alone", h.raizes.string(), &h.fornecedor, false,
+       naoAceito + "a autoridade certificadora CN=AC EMISSORA TESTE RFB G4,O=ICP-Brasil, emissora do certificado "
+                   "CN=FORNECEDOR TESTE:11222333000181,O=ICP-Brasil, não está no arquivo de ArquivoCAAssinantesNFe",
+       "junte nele as raízes e as autoridades intermediárias da ICP-Brasil"},
+      {"a signer expired a year ago", publicada, &h.fornecedorVencido, false,
+       naoAceito + "o certificado CN=FORNECEDOR TESTE:11222333000181,O=ICP-Brasil, válido de ",
+       "não era válido na emissão da NF-e"},
+      {"a certificate made for TLS only", publicada, &h.fornecedorTLS, false,
+       naoAceito + "o uso da chave do certificado CN=FORNECEDOR TESTE:11222333000181,O=ICP-Brasil não permite assinar "
+                   "documentos",
+       ""},
+      {"no trust file set", "", &h.fornecedor, false, naoAceito + "não há arquivo de autoridades certificadoras",
+       "indique em ArquivoCAAssinantesNFe (seção [NFE] das configurações)"},
+      {"a trust file that does not exist", (pki.pasta / "nenhum.pem").string(), &h.fornecedor, false,
+       naoAceito + "não há arquivo de autoridades certificadoras", "ArquivoCAAssinantesNFe"},
+      {"a trust file without a root", (pki.pasta / "h-emissora.pem").string(), &h.fornecedor, false,
+       naoAceito + "o arquivo de ArquivoCAAssinantesNFe (seção [NFE] das configurações) não traz nenhuma raiz", ""},
+      {"another company's certificate in the same hierarchy", publicada, &h.outraEmpresa, false,
+       "A NF-e foi assinada pelo certificado de CN=OUTRA EMPRESA:99999999000191,O=ICP-Brasil, e não pelo emitente "
+       "(CNPJ 11.222.333/0001-81): o certificado não é do emitente nem de outro estabelecimento dele",
+       ""},
+  };
+  int numero = 9700;
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(c.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+      DefinirHierarquia(c.hierarquia);
+      nfe::TNFe nota = c.antiga ? antiga : NotaFornecedor(0);
+      nota.Ide.nNF = ++numero;
+      const std::string xml = Recebida(nota, c.assinante);
+      const std::vector<std::int64_t> antes = Escritos();
+      const kvt::teste::RespostaRest r = Importar(xml, 0, cliente);
+      kvt::teste::ExpectSemTextoDoMotor(r);
+      if (c.erro.empty()) {
+        EXPECT_NE(Recebimento(r), 0);
+        continue;
+      }
+      EXPECT_EQ(r.status, 500) << r.corpo;
+      EXPECT_EQ(r.Erro().rfind(c.erro, 0), 0u) << r.Erro();
+      EXPECT_NE(r.Erro().find(c.trecho), std::string::npos) << r.Erro();
+      EXPECT_EQ(r.Erro().find("unable"), std::string::npos) << r.Erro();
+      EXPECT_EQ(Escritos(), antes);
+    }
+  }
+  // A tampered note stays refused whatever its signer (control).
+  DefinirHierarquia(publicada);
+  nfe::TNFe nota = NotaFornecedor(9799);
+  const std::string alterada =
+      TrocarNoImportado(Recebida(nota, &h.fornecedor), "<xProd>PRODUTO 1</xProd>", "<xProd>PRODUTO 9</xProd>");
+  const std::vector<std::int64_t> antes = Escritos();
+  EXPECT_EQ(Importar(alterada, 0, &comum).Erro().rfind(kAssinaturaInvalida, 0), 0u);
+  EXPECT_EQ(CadastrarProdutos(alterada).Erro().rfind(kAssinaturaInvalida, 0), 0u);
+  EXPECT_EQ(Escritos(), antes);
+}
+
+// Only a note the authority authorised is a purchase: one without a
+// protocol, with a denial or a cancellation written beside it, or whose
+// authorisation the authority does not hold, is refused with nothing
+// written. An authority that cannot be asked leaves the receipt marked not
+// confirmed, until ConfirmarNFeRecebimento asks again.
+TEST_F(ImportacaoXMLTest, OnlyAnAuthorisationTheAuthorityConfirmsImports) {
+  kvt::teste::ClienteRest comum = UsuarioDeGrupoComum(9098, "compras");
+  const std::string semProtocolo = Assinada(NotaFornecedor(9801));
+  const std::string naoAutorizada = "não está autorizada";
+  // Authorised, then cancelled at the authority.
+  const std::string cancelada = Recebida(NotaFornecedor(9804));
+  const std::size_t id = cancelada.find("Id=\"NFe") + 7;
+  ASSERT_TRUE(autoridade_.CancelarComInfCanc(cancelada.substr(id, 44)));
+  const std::vector<Recusa> casos = {
+      {"no protocol", semProtocolo, "O XML da NF-e ", "não traz a autorização da SEFAZ (o protNFe do nfeProc)"},
+      {"a denial", ComProtocoloEscrito(Assinada(NotaFornecedor(9802)), 302, "Uso Denegado"), "A NF-e ",
+       naoAutorizada + ": o protocolo 135269999999999 traz o status 302 (Uso Denegado)"},
+      {"a cancellation", ComProtocoloEscrito(Assinada(NotaFornecedor(9803)), 101, "Cancelamento de NF-e homologado"),
+       "A NF-e ", naoAutorizada},
+      {"an authorisation the authority never gave",
+       ComProtocoloEscrito(Assinada(NotaFornecedor(9805)), 100, "Autorizado o uso da NF-e"),
+       "A SEFAZ não confirma a autorização da chave ", "Nada foi gravado."},
+      {"an authorisation cancelled since", cancelada, "A SEFAZ não confirma a autorização da chave ", "101"},
+  };
+  ExigirRecusas(casos, comum);
+
+  // Confirmed at once when the authority answers.
+  const std::size_t consultasAntes = autoridade_.PedidosDe("consSitNFe").size();
+  const int confirmada = Recebimento(Importar(Recebida(NotaFornecedor(9806)), 0, &comum));
+  EXPECT_EQ(Confirmada(confirmada), 1);
+  EXPECT_EQ(autoridade_.PedidosDe("consSitNFe").size(), consultasAntes + 1);
+
+  // Without a certificate to ask with, stored marked not confirmed, with
+  // the protocol the supplier sent; confirmed later when it can ask.
+  const std::string serie = ctx().Conexao().ScalarText("SELECT TNUMERO_SERIE_CERTIFICADO FROM TEMPRESAS WHERE CHAVE = " +
+                                                       std::to_string(empresa_));
+  Executar("UPDATE TEMPRESAS SET TNUMERO_SERIE_CERTIFICADO = NULL WHERE CHAVE = " + std::to_string(empresa_));
+  const int pendente = Recebimento(Importar(Recebida(NotaFornecedor(9807)), 0, &comum));
+  EXPECT_EQ(Confirmada(pendente), 0);
+  EXPECT_NE(ctx().Conexao()
+                .ScalarText("SELECT MXML FROM TRECEBIMENTO_PRODUTOS WHERE CHAVE = " + std::to_string(pendente))
+                .find("<protNFe"),
+            std::string::npos);
+  const auto confirmar = [&](kvt::teste::ClienteRest& cliente, int recebimento) {
+    return cliente.Chamar("TdmServerRecebimentoProdutos", "UpdateConfirmarNFeRecebimento",
+                          {std::to_string(recebimento)});
+  };
+  const kvt::teste::RespostaRest ainda = confirmar(comum, pendente);
+  EXPECT_EQ(ainda.status, 500) << ainda.corpo;
+  EXPECT_EQ(ainda.Erro().rfind("A SEFAZ não pôde confirmar a chave ", 0), 0u) << ainda.Erro();
+  EXPECT_EQ(Confirmada(pendente), 0);
+  Executar("UPDATE TEMPRESAS SET TNUMERO_SERIE_CERTIFICADO = '" + serie + "' WHERE CHAVE = " + std::to_string(empresa_));
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    const kvt::teste::RespostaRest r = confirmar(*cliente, pendente);
+    EXPECT_EQ(r.status, 200) << r.corpo;
+    EXPECT_EQ(r.json, json::array({true}));
+  }
+  EXPECT_EQ(Confirmada(pendente), 1);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TRECEBIMENTO_PRODUTOS WHERE DDHCONFIRMACAO_SEFAZ IS NOT NULL AND CHAVE = " +
+                    std::to_string(pendente)),
+            1);
+  // The mark is the method's: the generic update does not set it.
+  const kvt::teste::RespostaRest manual =
+      kvt::teste::AtualizarRest(rest(), "TBD_RecebimentoProdutos", confirmada, {{"LNFE_CONFIRMADA_SEFAZ", 0}});
+  EXPECT_EQ(manual.status, 500) << manual.corpo;
+  EXPECT_EQ(Confirmada(confirmada), 1);
+  // A receipt typed by hand has nothing to confirm.
+  const kvt::teste::RespostaRest digitado = confirmar(rest(), 999999);
+  EXPECT_EQ(digitado.status, 500);
+}
+
+// A new supplier is registered from the note's own address; the
+// postal-code service only completes what the note lacks, and a service
+// that cannot be reached does not stop the import.
+TEST_F(ImportacaoXMLTest, ANewSupplierIsRegisteredFromTheNotesOwnAddress) {
+  struct Caso {
+    const char* nome;
+    bool servico;        // the postal-code service answers
+    const char* bairro;  // the note's district
+    const char* cnpj;    // a new supplier each
+    const teste::CertificadoPki* assinante;
+    const char* mapa;    // the address as one text
+    bool comBairro;      // a district registered
+  };
+  const teste::PkiTeste& pki = teste::PkiTeste::Obter();
+  const Caso casos[] = {
+      {"complete, no service", false, "CENTRO", teste::PkiTeste::kCNPJFornecedor, &pki.fornecedor,
+       "Rua DAS FLORES, 100, CENTRO, SAO PAULO, SP, Brasil", true},
+      {"no district, the service completes it", true, "", teste::PkiTeste::kCNPJFilialFornecedor,
+       &pki.filialFornecedor, "Rua DAS FLORES, 100, Sé, SAO PAULO, SP, Brasil", true},
+      {"no district and no service", false, "", teste::PkiTeste::kCNPJOutraEmpresa, &pki.outraEmpresa,
+       "Rua DAS FLORES, 100, , SAO PAULO, SP, Brasil", false},
+  };
+  int numero = 9900;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    people::ConfiguracaoConsultaCEP cep;
+    // A closed port stands for a service out of reach.
+    cep.urlBase = c.servico ? cep_.UrlBase() : "http://127.0.0.1:9/ws/";
+    people::DefinirConfiguracaoConsultaCEP(cep);
+    nfe::TNFe nota = NotaFornecedor(++numero, 1);
+    nota.Emit.CNPJCPF = c.cnpj;
+    nota.Emit.EnderEmit.xBairro = c.bairro;
+    const int r = Recebimento(Importar(Recebida(nota, c.assinante)));
+    ASSERT_NE(r, 0);
+    const int fornecedor =
+        Linhas("TBD_RecebimentoProdutos.SQLCadastro", {{"CHAVE", r}})[0]["NCHFORNECEDOR"].get<int>();
+    const core::db::RowSet endereco = ctx().Conexao().Query(
+        "SELECT E.TENDERECO_MAPA, E.TCEP, E.NCHBAIRRO, C.TCODIGOIBGE, S.TSIGLA FROM TENDERECOS_ENTIDADES E"
+        " JOIN TCIDADES C ON C.CHAVE = E.NCHCIDADE JOIN TESTADOS S ON S.CHAVE = E.NCHESTADO"
+        " WHERE E.NCHENTIDADE = " +
+        std::to_string(fornecedor));
+    ASSERT_EQ(endereco.RecordCount(), 1u);
+    EXPECT_EQ(endereco.AsText(0, 0), c.mapa);
+    EXPECT_EQ(endereco.AsText(0, 1), "01001000");
+    EXPECT_EQ(!endereco.IsNull(0, 2), c.comBairro);
+    EXPECT_EQ(endereco.AsText(0, 4), "SP");
+    EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TENTIDADES WHERE CHAVE = " + std::to_string(fornecedor) +
+                      " AND TTELEFONE = '1133334444'"),
+              1);
+  }
+  // One city for the note's city code, however its name is written.
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCIDADES WHERE TCODIGOIBGE = '3550308'"), 1);
+}
+
+// Two and eight imports of one note at once (a new supplier, products by
+// barcode, by code and by description) make one receipt and each supplier
+// and product once; the others answer that the note was imported. Two
+// notes of one new supplier at once both import, the supplier once. The
+// product registration alone, raced, registers each product once.
+TEST_F(ImportacaoXMLTest, OneNoteImportsOnceHoweverManyAtOnce) {
+  const auto nota = [](int numero) {
+    nfe::TNFe n = NotaFornecedor(numero, 3);
+    n.Det[0].Prod.cEAN = "7891234567895";
+    n.Det[0].Prod.cEANTrib = "7891234567895";
+    n.Det[2].Prod.cProd = "";
+    n.Det[2].Prod.xProd = "PRODUTO SEM CODIGO " + std::to_string(numero);
+    return n;
+  };
+  const auto produtos = [&] { return Inteiro("SELECT COUNT(*) FROM TPRODUTOS"); };
+  // No receipt, and the supplier not registered yet.
+  const auto SemFornecedor = [&] {
+    Executar("DELETE FROM TITENS_RECEBIMENTO_PRODUTOS");
+    Executar("DELETE FROM TRECEBIMENTO_PRODUTOS");
+    const std::string doFornecedor =
+        " WHERE NCHENTIDADE IN (SELECT CHAVE FROM TENTIDADES WHERE TCPF_CNPJ_NUMEROS = '11222333000181')";
+    Executar("DELETE FROM TENDERECOS_ENTIDADES" + doFornecedor);
+    Executar("DELETE FROM TRELACOESENTIDADES" + doFornecedor);
+    Executar("DELETE FROM TENTIDADES WHERE TCPF_CNPJ_NUMEROS = '11222333000181'");
+  };
+  const auto fornecedores = [&] {
+    return Inteiro("SELECT COUNT(*) FROM TENTIDADES WHERE TCPF_CNPJ_NUMEROS = '11222333000181'");
+  };
+  for (const int clientes : {2, 8}) {
+    SCOPED_TRACE(std::to_string(clientes) + " clients");
+    const int rodadas = 2;
+    std::vector<std::string> xmls(rodadas);
+    std::vector<std::int64_t> produtosAntes(rodadas);
+    kvt::teste::CorridaRest(
+        Porta(), kUsuario, kSenha, clientes, rodadas,
+        [&](int rodada) {
+          // Each round a new supplier: the earlier one is removed.
+          SemFornecedor();
+          xmls[static_cast<std::size_t>(rodada)] = Recebida(nota(9600 + clientes * 10 + rodada));
+          produtosAntes[static_cast<std::size_t>(rodada)] = produtos();
+        },
+        [&](int, int rodada) {
+          return kvt::teste::ChamadaCorrida{"TdmServerRecebimentoProdutos",
+                                            "UpdateImportarXML",
+                                            {std::to_string(empresa_)},
+                                            xmls[static_cast<std::size_t>(rodada)]};
+        },
+        [&](int rodada, const std::vector<kvt::teste::RespostaRest>& respostas) {
+          EXPECT_EQ(kvt::teste::ContarStatus(respostas, 200), 1);
+          for (const kvt::teste::RespostaRest& r : respostas) {
+            kvt::teste::ExpectSemTextoDoMotor(r);
+            if (r.status != 200) {
+              EXPECT_EQ(r.Erro(), kRepetida) << r.corpo;
+            }
+          }
+          EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TRECEBIMENTO_PRODUTOS"), 1);
+          EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TITENS_RECEBIMENTO_PRODUTOS"), 3);
+          EXPECT_EQ(fornecedores(), 1);
+          // The barcode's product once ever; the code's and the
+          // description's once for this supplier.
+          EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPRODUTOS WHERE TCODIGO_BARRAS = '7891234567895'"), 1);
+          EXPECT_LE(produtos() - produtosAntes[static_cast<std::size_t>(rodada)], 3);
+          EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPRODUTOS WHERE TDESCRICAO = 'PRODUTO SEM CODIGO " +
+                            std::to_string(9600 + clientes * 10 + rodada) + "'"),
+                    1);
+        });
+  }
+
+  // Two notes of one new supplier at once.
+  std::vector<std::string> duas(2);
+  kvt::teste::CorridaRest(
+      Porta(), kUsuario, kSenha, 2, 1,
+      [&](int) {
+        SemFornecedor();
+        duas[0] = Recebida(nota(9690));
+        duas[1] = Recebida(nota(9691));
+      },
+      [&](int cliente, int) {
+        return kvt::teste::ChamadaCorrida{
+            "TdmServerRecebimentoProdutos", "UpdateImportarXML", {std::to_string(empresa_)},
+            duas[static_cast<std::size_t>(cliente)]};
+      },
+      [&](int, const std::vector<kvt::teste::RespostaRest>& respostas) {
+        EXPECT_EQ(kvt::teste::ContarStatus(respostas, 200), 2);
+        EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TRECEBIMENTO_PRODUTOS"), 2);
+        EXPECT_EQ(fornecedores(), 1);
+        EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPRODUTOS WHERE TCODIGO_BARRAS = '7891234567895'"), 1);
+      });
+
+  // The product registration alone, eight at once: a new barcode once.
+  std::string soProdutos;
+  kvt::teste::CorridaRest(
+      Porta(), kUsuario, kSenha, 8, 1,
+      [&](int) {
+        nfe::TNFe n = nota(9695);
+        n.Det[0].Prod.cEAN = "7894900011517";
+        n.Det[0].Prod.cEANTrib = "7894900011517";
+        soProdutos = Recebida(n);
+      },
+      [&](int, int) {
+        return kvt::teste::ChamadaCorrida{
+            "TdmServerRecebimentoProdutos", "UpdateCadastrarProdutosXML", {std::to_string(empresa_)}, soProdutos};
+      },
+      [&](int, const std::vector<kvt::teste::RespostaRest>& respostas) {
+        EXPECT_EQ(kvt::teste::ContarStatus(respostas, 200), 8);
+        EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPRODUTOS WHERE TCODIGO_BARRAS = '7894900011517'"), 1);
+        EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TPRODUTOS WHERE TDESCRICAO = 'PRODUTO SEM CODIGO 9695'"), 1);
+      });
 }
 
 TEST(ImportacaoXMLRegras, EntryCfopAndPostalCode) {

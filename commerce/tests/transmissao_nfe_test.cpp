@@ -124,11 +124,6 @@ class TransmissaoNFeTest : public EmissaoNFeTeste {
   }
 
   // The nfeProc of a signed note and a protNFe.
-  static std::string ComProtocolo(const std::string& assinada, const std::string& protNFe) {
-    return "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" +
-           assinada.substr(assinada.find("<NFe")) + protNFe + "</nfeProc>";
-  }
-
   // The nfeProc of a signed note with a protocol the client wrote itself:
   // status `cStat`, number `nProt`, the note's key and digest.
   static std::string ProtocoloEscrito(const std::string& assinada, const std::string& chave, int cStat,

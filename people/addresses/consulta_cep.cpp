@@ -91,6 +91,8 @@ int LocalizarCidade(core::RequestContext& ctx, const TInformacoesCEP& info, int 
   core::Parametros p;
   p.ParamByName("CHAVE_ESTADO").SetInteger(estado);
   p.ParamByName("CIDADE").SetText(info.Localidade);
+  // The city's IBGE code, when known, finds it under any spelling of its name.
+  if (!info.CodigoMunicipioIBGE.empty()) p.ParamByName("IBGE").SetText(info.CodigoMunicipioIBGE);
   const int chave = core::ObterInteiroClasseMetodo(ctx, "TBD_Cidades.SQLLocalizarCidade", &p);
   if (chave != 0) return chave;
   return CadastrarLugar<TBD_Cidades>(ctx, "a cidade", info.Localidade, info.CEP, [&](TBD_Cidades& c) {
@@ -158,15 +160,19 @@ TInformacoesCEP TConsultaCEP::ConsultarCEP(std::string_view cep) {
 
 TInformacoesCEP_BD TConsultaCEP::ObterCadastrarDadosCEP(const TInformacoesCEP& info) {
   if (info.CEP.empty()) throw core::TExcecoesWebService("CEP não localizado.");
-  core::db::TransactionScope transacao(ctx_.Conexao());
+  return ObterCadastrarLugares(ctx_, info);
+}
+
+TInformacoesCEP_BD ObterCadastrarLugares(core::RequestContext& ctx, const TInformacoesCEP& info) {
+  core::db::TransactionScope transacao(ctx.Conexao());
   TInformacoesCEP_BD bd;
   bd.CEP = info.CEP;
   bd.TipoLogradouro = static_cast<int>(info.TipoLogradouro);
   bd.Logradouro = core::RemoverTipoLogradouro(info.Logradouro, info.TipoLogradouro);
-  bd.Pais = LocalizarPais(ctx_, info.CEP);
-  if (!info.UF.empty()) bd.UF = LocalizarEstado(ctx_, info, bd.Pais);
-  if (!info.Localidade.empty()) bd.Localidade = LocalizarCidade(ctx_, info, bd.UF);
-  if (!core::Trim(info.Bairro).empty()) bd.Bairro = LocalizarBairro(ctx_, info, bd.Localidade);
+  bd.Pais = LocalizarPais(ctx, info.CEP);
+  if (!info.UF.empty()) bd.UF = LocalizarEstado(ctx, info, bd.Pais);
+  if (!info.Localidade.empty()) bd.Localidade = LocalizarCidade(ctx, info, bd.UF);
+  if (!core::Trim(info.Bairro).empty()) bd.Bairro = LocalizarBairro(ctx, info, bd.Localidade);
   transacao.Commit();
   return bd;
 }

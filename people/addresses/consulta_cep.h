@@ -69,6 +69,11 @@ class TConsultaCEP {
   ConfiguracaoConsultaCEP configuracao_;
 };
 
+// The places of an address known without the service (a note's own
+// address): found or created as ObterCadastrarDadosCEP does, in the
+// caller's transaction, whether or not the address has a postal code.
+TInformacoesCEP_BD ObterCadastrarLugares(core::RequestContext& ctx, const TInformacoesCEP& info);
+
 // The fields of the service's XML reply (the children of its document
 // element); raises std::runtime_error when the text is not XML.
 TInformacoesCEP LerRespostaCEP(std::string_view xml);

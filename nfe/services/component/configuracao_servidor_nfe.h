@@ -15,8 +15,9 @@ struct ConfiguracaoServidorNFe {
   std::string pastaSchemas;  // empty: the official schemas shipped
   std::string moduloPKCS11;
   std::string arquivoCA;        // empty: the system's store
-  // The roots the signer of a supplier's note must chain to (PEM); empty:
-  // the system's store.
+  // The hierarchy the signer of a supplier's note must chain through (PEM:
+  // roots and intermediate authorities); empty: none is configured, and
+  // suppliers' notes are refused (never the system's store).
   std::string arquivoCAAssinantes;
   std::string arquivoServicos;  // empty: "KVTNFeServicos.ini" in the component's base folder
   std::string pastaDocumentos;  // empty: "Docs" in the component's base folder

@@ -10,21 +10,15 @@
 namespace kvt::nfe {
 namespace {
 
-struct LiberarStore {
-  void operator()(X509_STORE* s) const { X509_STORE_free(s); }
-};
-struct LiberarStoreCtx {
-  void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
-};
 
 // Whether `certificado` chains to the trusted authorities; the failure's
 // text in `motivo`.
 bool CadeiaConfiavel(X509* certificado, const std::string& arquivoCA, std::string& motivo) {
-  std::unique_ptr<X509_STORE, LiberarStore> confiaveis(X509_STORE_new());
+  StorePtr confiaveis(X509_STORE_new());
   const bool carregado =
       confiaveis && (arquivoCA.empty() ? X509_STORE_set_default_paths(confiaveis.get()) == 1
                                        : X509_STORE_load_file(confiaveis.get(), arquivoCA.c_str()) == 1);
-  std::unique_ptr<X509_STORE_CTX, LiberarStoreCtx> contexto(X509_STORE_CTX_new());
+  StoreCtxPtr contexto(X509_STORE_CTX_new());
   if (!carregado || !contexto || X509_STORE_CTX_init(contexto.get(), confiaveis.get(), certificado, nullptr) != 1) {
     motivo = "as autoridades certificadoras confiáveis não puderam ser lidas";
     return false;
@@ -72,16 +66,24 @@ bool AssinanteDaEmpresa(std::string_view certificadoDER, X509* propria, std::str
   return CadeiaConfiavel(assinante.get(), arquivoCA, motivo);
 }
 
-bool AssinanteDoEmitente(std::string_view certificadoDER, std::string_view emitente, const std::string& arquivoCA,
-                         std::string& assinante, std::string& motivo) {
-  X509Ptr certificado = LerAssinante(certificadoDER, motivo);
-  if (!certificado) return false;
-  assinante = LerDadosCertificado(certificado.get()).SubjectName();
-  if (!NomeiaTitular(certificado.get(), emitente, true)) {
-    motivo = "o certificado não é do emitente nem de outro estabelecimento dele";
-    return false;
+AssinanteDoEmitente ConferirAssinanteDoEmitente(std::string_view certificadoDER, std::string_view emitente,
+                                                const std::string& arquivoHierarquia, std::time_t emissao,
+                                                const std::string& emissaoTexto) {
+  AssinanteDoEmitente r;
+  X509Ptr certificado = LerAssinante(certificadoDER, r.motivo);
+  if (!certificado) {
+    r.recusa = AssinanteDoEmitente::Recusa::Ilegivel;
+    return r;
   }
-  return CadeiaConfiavel(certificado.get(), arquivoCA, motivo);
+  r.assinante = LerDadosCertificado(certificado.get()).SubjectName();
+  if (!NomeiaTitular(certificado.get(), emitente, true)) {
+    r.recusa = AssinanteDoEmitente::Recusa::OutroTitular;
+    r.motivo = "o certificado não é do emitente nem de outro estabelecimento dele";
+    return r;
+  }
+  r.hierarquia = ConferirNaHierarquia(certificado.get(), arquivoHierarquia, emissao, emissaoTexto, r.motivo);
+  if (r.hierarquia != RecusaHierarquia::Nenhuma) r.recusa = AssinanteDoEmitente::Recusa::Hierarquia;
+  return r;
 }
 
 }  // namespace kvt::nfe

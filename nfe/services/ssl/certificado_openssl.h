@@ -5,6 +5,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <filesystem>
 #include <memory>
@@ -25,7 +26,15 @@ struct LiberarChave {
 struct LiberarCadeia {
   void operator()(STACK_OF(X509) * c) const { sk_X509_pop_free(c, X509_free); }
 };
+struct LiberarStore {
+  void operator()(X509_STORE* s) const { X509_STORE_free(s); }
+};
+struct LiberarStoreCtx {
+  void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
+};
 using X509Ptr = std::unique_ptr<X509, LiberarX509>;
+using StorePtr = std::unique_ptr<X509_STORE, LiberarStore>;
+using StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, LiberarStoreCtx>;
 using ChavePtr = std::unique_ptr<EVP_PKEY, LiberarChave>;
 using CadeiaPtr = std::unique_ptr<STACK_OF(X509), LiberarCadeia>;
 
