@@ -1,14 +1,17 @@
 #include "commerce/invoices/confirmacao_sefaz.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "commerce/invoices/configuracao_emissao_nfe.h"
 
 #include "core/context/request_context.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/errors/mensagem_excecao.h"
+#include "core/log/server_log.h"
 #include "core/text/format.h"
 #include "core/text/utf8.h"
+#include "nfe/model/xml/analise_xml.h"
 #include "nfe/model/xml/proc_nfe.h"
 #include "nfe/services/calls/web_services.h"
 #include "nfe/services/component/kvt_nfe.h"
@@ -94,6 +97,34 @@ void ConfirmarNFeDoCliente(core::RequestContext& ctx, nfe::TKVTNFe& componente, 
                       {"dhRecbto", TextoMomentoSefaz(doCliente.dhRecbto, doCliente.dhRecbtoFuso),
                        TextoMomentoSefaz(daSefaz.dhRecbto, daSefaz.dhRecbtoFuso)},
                       {"xMotivo", doCliente.xMotivo, daSefaz.xMotivo}});
+}
+
+std::string DocumentoDoCliente(std::string_view xml, const char* invalido) {
+  try {
+    return nfe::DocumentoComoLido(xml);
+  } catch (const nfe::MarcacaoRecusada& e) {
+    throw core::TExcecoesWebService("%s. Nada foi gravado.", std::string(e.what()));
+  } catch (const nfe::ErroXml& e) {
+    throw core::TExcecoesWebService("%s: %s", invalido, std::string(e.what()));
+  }
+}
+
+void ExigirLeiauteGuardado(nfe::TKVTNFe& componente, std::string_view xml, const std::string& esquema,
+                           const std::string& documento) {
+  const std::filesystem::path arquivo =
+      std::filesystem::path(componente.Configuracoes().Arquivos().PathSchemas()) / (esquema + ".xsd");
+  std::string queixas;
+  bool valido = false;
+  try {
+    valido = componente.SSL().Validar(nfe::SemAtributosDoXml(xml), arquivo, queixas);
+  } catch (const std::exception& e) {
+    queixas = e.what();
+  }
+  if (valido) return;
+  core::AddLog("O XML %s não segue o leiaute %s: %s", documento, esquema, queixas);
+  throw core::TExcecoesWebService(
+      "O XML %s não segue o leiaute %s da SEFAZ; a causa está no log do servidor. Nada foi gravado.", documento,
+      esquema);
 }
 
 void ExigirMesmosCampos(const std::string& resultado, const std::string& chave, const std::string& onde,

@@ -67,6 +67,22 @@ nfe::TNFeConsulta& ConsultarParaConfirmar(core::RequestContext& ctx, nfe::TKVTNF
 // nfeProc made of the note's text and the consultation's protNFe.
 void ConfirmarNFeDoCliente(core::RequestContext& ctx, nfe::TKVTNFe& componente, nfe::NotaFiscal& documento);
 
+// A document a client hands back, as the server reads it
+// (nfe::DocumentoComoLido: one encoding rule, no byte-order mark, nothing
+// outside its root, no comment, CDATA as text): the one text both the
+// reader and the signature check read. A text that is no acceptable XML is
+// a REST error `invalido` + ": " + the reason; an instruction inside the
+// document one naming it.
+std::string DocumentoDoCliente(std::string_view xml, const char* invalido);
+
+// Requires that `xml`, what is about to be stored of a document (its name
+// in a sentence, "da NF-e <key>"), is valid against the layout's schema
+// `esquema` ("procNFe_v4.00") of `componente`'s schema folder, the xml:*
+// attributes its signature inherits aside (the schemas declare none); else
+// a REST error, the validator's text in the log.
+void ExigirLeiauteGuardado(nfe::TKVTNFe& componente, std::string_view xml, const std::string& esquema,
+                           const std::string& documento);
+
 // The refusal of a result the authority does not confirm: "A SEFAZ não
 // confirma <resultado> da chave <chave>: <diferenca>".
 [[noreturn]] void RecusarNaoConfirmado(const std::string& resultado, const std::string& chave,

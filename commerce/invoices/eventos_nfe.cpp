@@ -34,9 +34,10 @@ std::string MotivoCancelamentoGravado(std::string_view motivo) {
   return std::string(core::TrechoCaracteres(motivo, 0, kTamanhoMotivoCancelamento));
 }
 
-ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe::TnfeTpEvento tipo, int sequencia) {
-  const std::string invalido = nfe::MotivoXmlInvalido(xml);
-  if (!invalido.empty()) throw TExcecoesWebService("O XML do evento não é válido: %s", invalido);
+ProvaEvento ExigirProvaEvento(std::string_view recebido, std::string_view chave, nfe::TnfeTpEvento tipo,
+                              int sequencia) {
+  // The reader and the signature check read the same text.
+  const std::string xml = DocumentoDoCliente(recebido, "O XML do evento não é válido");
 
   nfe::TRetEventoNFe leitura;
   leitura.Leitor.SetArquivo(std::string(xml));
@@ -121,6 +122,13 @@ void ExigirMesmoRegistro(const std::string& resultado, const std::string& chave,
                       {"xMotivo", copia.xMotivo, registrado.xMotivo}});
 }
 
+// The proof of an event of type `tipo` as the layout's schema of its proof
+// describes it; else a REST error.
+void ExigirLeiauteDoEvento(nfe::TKVTNFe& componente, const std::string& prova, nfe::TnfeTpEvento tipo) {
+  const char* esquema = tipo == nfe::teCancelamento ? "procEventoCancNFe_v1.00" : "procCCeNFe_v1.00";
+  ExigirLeiauteGuardado(componente, prova, esquema, "do evento");
+}
+
 // The authority's answer a client hands over beside a proof parses the
 // guarded way; else a REST error.
 void ExigirRespostaLegivel(std::string_view xml) {
@@ -189,11 +197,19 @@ EventoConfirmado ConfirmarEventoDoCliente(core::RequestContext& ctx, int empresa
   // The authority's own record of the registration beside the verified
   // event: what the client wrote around either is not kept.
   const std::optional<std::string> retEvento = nfe::TextoOriginal(registrado->XML, "retEvento");
-  if (!retEvento) RecusarNaoConfirmado(resultado, chave, "a resposta da consulta não traz o registro do evento");
+  const nfe::TRetInfEvento* registro = nullptr;
+  nfe::TRetEventoNFe leitura;
+  leitura.Leitor.SetArquivo(registrado->XML);
+  if (leitura.LerXml() && !leitura.retEvento.empty()) registro = &leitura.retEvento.front();
+  if (!retEvento || registro == nullptr) {
+    RecusarNaoConfirmado(resultado, chave, "a resposta da consulta não traz o registro do evento");
+  }
+  const std::string evento = nfe::ProcEventoNFe(prova.evento, *retEvento, kVersaoEvento);
+  ExigirLeiauteDoEvento(*componente, evento, tipo);
   return {.protocolo = registrado->nProt,
           .registro = registrado->dhRegEvento,
-          .prova = nfe::ProcEventoNFe(prova.evento, *retEvento, kVersaoEvento),
-          .resposta = consulta.RetornoWS()};
+          .prova = evento,
+          .resposta = nfe::RetEnvEventoDoEvento(*retEvento, *registro, kVersaoEvento)};
 }
 
 bool MesmaProvaEvento(const std::string& gravada, std::string_view enviada) {

@@ -11,8 +11,10 @@
 // (its text) and what the authority says (the registration's moment,
 // status and protocol, and its answer), never what the call says: the
 // proof kept is the verified evento serialised from the parse beside the
-// authority's own retEvento, and the answer archived is the
-// consultation's.
+// authority's own retEvento, and the answer archived is that event's own
+// (a retEnvEvento of its retEvento in the consultation), as the server's
+// own send archives the answer to a batch of that one event: whoever reads
+// the first retEvento of a letter's answer reads that letter's.
 
 #include <cstddef>
 #include <exception>
@@ -64,10 +66,12 @@ struct EventoConfirmado {
   std::string resposta;     // the consultation's answer, archived as the authority's
 };
 
-// Accepts `xml` as the proof of an event of type `tipo` and sequence
-// `sequencia` for the access key `chave`; anything else is a REST error
-// saying why (nothing is written).
-ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe::TnfeTpEvento tipo, int sequencia);
+// Accepts `recebido` as the proof of an event of type `tipo` and sequence
+// `sequencia` for the access key `chave`, read as DocumentoDoCliente reads
+// it (the evento holding its infEvento and Signature alone); anything else
+// is a REST error saying why (nothing is written).
+ProvaEvento ExigirProvaEvento(std::string_view recebido, std::string_view chave, nfe::TnfeTpEvento tipo,
+                              int sequencia);
 
 // Requires that the checked proof `prova` of an event of type `tipo` for
 // the access key `chave` of an invoice of company `empresa` is the
@@ -76,8 +80,10 @@ ProvaEvento ExigirProvaEvento(std::string_view xml, std::string_view chave, nfe:
 // (type and sequence) registered under the same protocol and digest, and
 // that the proof's retEvento and the authority's answer `resposta` the
 // client hands over say of it what the authority says (status, protocol,
-// moment, reason); else a REST error naming the field that differs.
-// Nothing is written. Answers what the authority holds.
+// moment, reason); else a REST error naming the field that differs; the
+// proof to keep must follow its layout's schema. Nothing is written.
+// Answers what the authority holds: its proof, and as its answer a
+// retEnvEvento holding that event's retEvento alone.
 EventoConfirmado ConfirmarEventoDoCliente(core::RequestContext& ctx, int empresa, const std::string& chave,
                                           const ProvaEvento& prova, nfe::TnfeTpEvento tipo,
                                           std::string_view resposta);

@@ -588,8 +588,8 @@ void ExigirAssinaturaDaNota(nfe::TKVTNFe& componente, nfe::NotaFiscal& documento
                             const std::string& cnpj) {
   std::string erro;
   nfe::AssinaturaConferida conferida;
-  // The whole text the client sent is what is checked, what lies before
-  // and after its root element included.
+  // The whole text the reader read is what is checked. Anything inside NFe
+  // beside infNFe, infNFeSupl and the Signature is refused naming it.
   if (!nfe::VerificarAssinaturaXML(xml, {.docElement = "NFe", .infElement = "infNFe"}, erro, &conferida)) {
     throw core::TExcecoesWebService("A assinatura do XML da NF-e não confere: %s", erro);
   }
@@ -637,10 +637,15 @@ bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, int status,
   const std::string cnpj = CNPJEmpresa(ctx, antes.empresa);
   std::unique_ptr<nfe::TKVTNFe> componente = CriarComponenteNFe(ctx);
   ConfigurarCertificadoDaEmpresa(ctx, *componente, antes.empresa);
-  nfe::NotaFiscal& documento = CarregarDocumento(*componente, xml);
+  // The reader and the signature check read the same text.
+  const std::string lido = DocumentoDoCliente(xml, "O XML da NF-e não pôde ser lido");
+  nfe::NotaFiscal& documento = CarregarDocumento(*componente, lido);
   ExigirDocumentoDaNota(antes, documento, acesso, cnpj);
   ExigirAmbienteDoServidor(documento.NFe.Ide.tpAmb.Valor(), "da NF-e " + acesso);
-  ExigirAssinaturaDaNota(*componente, documento, xml, cnpj);
+  ExigirAssinaturaDaNota(*componente, documento, lido, cnpj);
+  // What decides is what the verified element says.
+  ExigirDocumentoDaNota(antes, documento, acesso, cnpj);
+  ExigirAmbienteDoServidor(documento.NFe.Ide.tpAmb.Valor(), "da NF-e " + acesso);
   if (!documento.Autorizada() && !documento.Denegada()) {
     throw core::TExcecoesWebService("O XML enviado não traz a autorização da NF-e %s (status %d).", acesso,
                                     documento.cStat());
@@ -650,6 +655,7 @@ bool GravarDadosTransmissaoNFe(core::RequestContext& ctx, int chave, int status,
   if (MesmoResultadoGravado(ctx, antes, documento)) return false;
   ExigirNotaAberta(antes);
   ConfirmarNFeDoCliente(ctx, *componente, documento);
+  ExigirLeiauteGuardado(*componente, documento.XMLOriginal(), "procNFe_v4.00", "da NF-e " + acesso);
 
   // Locked and read again: another request may have stored or claimed it
   // while the authority answered (the same result stored meanwhile by a

@@ -82,10 +82,13 @@ std::string GerarXMLNFe(core::RequestContext& ctx, int chave);
 // key, confirms that result under that protocol (confirmacao_sefaz.h): what
 // is stored is the verified NFe element serialised from the parse, beside
 // the protocol of the consultation, and what the signed note says (its
-// emission moment among them); a document holding anything a reader could
-// take for a note outside that element (an instruction, a comment, CDATA with markup)
-// or anything but SignedInfo, SignatureValue and KeyInfo in its signature
-// is refused. An invoice the authority decided keeps what it has. True
+// emission moment among them), valid against the layout's schema. The
+// document is read as DocumentoDoCliente reads it (a byte-order mark, the
+// encoding its declaration names, comments, markup outside the root
+// dropped, CDATA made text); an instruction inside it, anything in NFe
+// but infNFe, infNFeSupl and the Signature, and anything but SignedInfo,
+// SignatureValue and KeyInfo in its signature are refused, each named. An
+// invoice the authority decided keeps what it has. True
 // when this call stored it; false when the invoice keeps
 // that very result already (a repeat, which is no failure). A refusal
 // raises, and nothing is written.

@@ -27,6 +27,7 @@
 #include "core/text/textos.h"
 #include "core/text/utf8.h"
 #include "nfe/model/validators/validators.h"
+#include "nfe/model/xml/analise_xml.h"
 #include "nfe/model/xml/proc_nfe.h"
 #include "nfe/services/component/danfe_base.h"
 #include "nfe/services/component/configuracao_servidor_nfe.h"
@@ -41,6 +42,7 @@ namespace {
 
 using core::TExcecoesWebService;
 
+constexpr const char* kXmlIlegivel = "Não foi possível ler o XML. Possívelmente a estrutura do mesmo está errada.";
 constexpr int kRegimeNormal = 2;  // TnfeCRT crtRegimeNormal
 
 // The component of one import: no certificate and no web services, only
@@ -111,6 +113,20 @@ std::string TextoGuardado(const nfe::NotaFiscal& nota, std::string_view xml, con
   return proc.Gerador.ArquivoFormatoXML;
 }
 
+// The text the reader and the signature check read alike
+// (nfe::DocumentoComoLido): a byte-order mark, the encoding its
+// declaration names, comments and what lies outside the note's root
+// dropped, CDATA made text; an instruction inside it is refused naming it.
+std::string TextoDoDocumento(std::string_view recebido) {
+  try {
+    return nfe::DocumentoComoLido(recebido);
+  } catch (const nfe::MarcacaoRecusada& e) {
+    throw TExcecoesWebService("%s: o documento não pode ser importado.", std::string(e.what()));
+  } catch (const nfe::ErroXml& e) {
+    throw TExcecoesWebService("%s %s", kXmlIlegivel, std::string(e.what()));
+  }
+}
+
 // Reads the text (the reader refuses a DTD, a text that is not XML and one
 // above its size limit, with its own message) and accepts only a note
 // signed by its issuer: its one signature verifies over the whole text
@@ -119,10 +135,11 @@ std::string TextoGuardado(const nfe::NotaFiscal& nota, std::string_view xml, con
 // emitter. A note changed after its issuer signed it, or signed by anyone
 // else, is not the note the authority authorised. The note is then read
 // from its verified element alone.
-DocumentoImportado LerDocumento(std::string_view xml) {
+DocumentoImportado LerDocumento(std::string_view recebido) {
   DocumentoImportado d;
+  const std::string xml = TextoDoDocumento(recebido);
   if (!d.componente->NotasFiscais().LoadFromString(xml)) {
-    throw TExcecoesWebService("Não foi possível ler o XML. Possívelmente a estrutura do mesmo está errada.");
+    throw TExcecoesWebService("%s", kXmlIlegivel);
   }
   d.nota = &d.componente->NotasFiscais()[0];
   std::string erro;

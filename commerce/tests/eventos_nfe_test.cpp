@@ -33,6 +33,7 @@
 #include "nfe/services/ssl/assinatura_xml.h"
 #include "testing/espera.h"
 #include "testing/log_teste.h"
+#include "testing/nfe/esquema_nfe.h"
 #include "testing/pki_teste.h"
 #include "testing/rest/corrida_rest.h"
 
@@ -669,9 +670,9 @@ TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenTheAuthorityHoldsThat
       {"an answer the client wrote", nota, cancelamento.protocolo, cancelamento.prova,
        "<retEnvEvento><xMotivo>RESPOSTA FORJADA PELO CLIENTE</xMotivo></retEnvEvento>",
        "O XML de retorno do evento não traz o retorno da SEFAZ para o evento."},
-      {"a decoy event in an instruction before the proof", nota, cancelamento.protocolo,
-       "<?x " + outroTexto.prova + " ?>" + cancelamento.prova, cancelamento.resposta,
-       "A assinatura do XML do evento não confere: O documento traz uma instrução de processamento"},
+      {"a decoy event in an instruction before the proof's event", nota, cancelamento.protocolo,
+       Trocar(cancelamento.prova, "<evento", "<?x " + outroTexto.prova + " ?><evento"), cancelamento.resposta,
+       "O XML traz a instrução de processamento <?x?> dentro do elemento procEventoNFe"},
   };
   for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
     for (const Caso& caso : casos) {
@@ -714,14 +715,15 @@ TEST_F(EventosNFeTest, AClientsCancellationIsStoredOnlyWhenTheAuthorityHoldsThat
             MomentoDoXML(Resultado(cancelamento.prova), "dhRegEvento"));
   EXPECT_EQ(DaNota(nota, "TPROTOCOLO_CANCELAMENTO"), cancelamento.protocolo);
   // The proof kept is the verified event beside the authority's record;
-  // the answer archived is the authority's consultation.
+  // the answer archived is that event's own answer, from the authority's
+  // consultation.
   const std::string guardada = DaNota(nota, "MXML_CANCELAMENTO");
   EXPECT_EQ(EventoAssinado(guardada), EventoAssinado(cancelamento.prova));
   EXPECT_NE(guardada.find("<nProt>" + cancelamento.protocolo + "</nProt></infEvento></retEvento></procEventoNFe>"),
             std::string::npos);
   EXPECT_EQ(ArquivoXML("CANCELAMENTO_" + acesso + ".xml"), guardada);
   const std::string arquivada = ArquivoXML("CANCELAMENTO_RET_" + acesso + ".xml");
-  EXPECT_NE(arquivada.find("retConsSitNFe"), std::string::npos) << arquivada;
+  EXPECT_NE(arquivada.find("<retEnvEvento"), std::string::npos) << arquivada;
   EXPECT_NE(arquivada.find("<nProt>" + cancelamento.protocolo + "</nProt>"), std::string::npos);
   EXPECT_EQ(DaNota(outra, "COALESCE(LCANCELADA, 0)"), "0");
 
@@ -810,7 +812,7 @@ TEST_F(EventosNFeTest, AClientsCorrectionLetterIsStoredOnlyWhenTheAuthorityHolds
   EXPECT_EQ(EventoAssinado(guardada), EventoAssinado(carta.prova));
   EXPECT_NE(guardada.find("<nProt>" + carta.protocolo + "</nProt>"), std::string::npos);
   EXPECT_EQ(ArquivoXML("CCE_1_" + acesso + ".xml"), guardada);
-  EXPECT_NE(ArquivoXML("CCE_1_RET_" + acesso + ".xml").find("retConsSitNFe"), std::string::npos);
+  EXPECT_NE(ArquivoXML("CCE_1_RET_" + acesso + ".xml").find("<retEnvEvento"), std::string::npos);
 
   // The same letter again answers as the first did; another under its
   // sequence is refused.
@@ -928,6 +930,105 @@ TEST_F(EventosNFeTest, AClientsEventIsStoredOnlyAsItsOneVerifiedSignatureAndItsO
   EXPECT_EQ(DaNota(nota, "TMOTIVO_CANCELAMENTO"), Elemento(cancelamento.prova, "xJust"));
   EXPECT_EQ(DaNota(nota, "DDATA_HORA_CANCELAMENTO").substr(0, 16),
             MomentoDoXML(Resultado(cancelamento.prova), "dhRegEvento"));
+}
+
+
+// An event handed back holds only what its signature covers, in the forms
+// emitters write it (a byte-order mark, a comment or a style sheet before
+// it); anything beside the signed infEvento in evento, unsigned, is refused
+// naming it, and nothing is written. Each event's archived answer (the one
+// mailed with a letter) is its own: a retEnvEvento holding that event's
+// retEvento alone, as the authority's consultation has it, valid against
+// the layout, though the authority holds several events of the note.
+TEST_F(EventosNFeTest, EachEventHandedBackKeepsOnlyWhatItsSignatureCoversAndItsOwnAnswer) {
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  std::string acesso;
+  const int nota = NotaAutorizada(790, &acesso);
+  const RespostaRest primeira =
+      Chamar("UpdateCartaCorrecaoNotaFiscal", {std::to_string(nota), "Primeira correção do endereço de entrega"});
+  ASSERT_EQ(primeira.status, 200) << primeira.corpo;
+  const std::string correcao = "Segunda correção do endereço de entrega";
+  const EventoDoCliente carta = EnviarPeloCliente(acesso, nfe::teCCe, 2, correcao);
+  ASSERT_EQ(carta.prova.rfind("<procEventoNFe", 0), 0u) << carta.prova.substr(0, 60);
+
+  const auto naoCobre = [](const std::string& oQue) {
+    return "O elemento evento traz " + oQue +
+           ", que a assinatura não cobre: ele só aceita infEvento e Signature, nessa ordem, e nada foi gravado.";
+  };
+  struct Caso {
+    const char* nome;
+    std::string prova;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {"unsigned detail before infEvento", Trocar(carta.prova, "<infEvento", "<detalhe>TEXTO FALSO</detalhe><infEvento"),
+       naoCobre("o elemento detalhe")},
+      {"loose text in evento", Trocar(carta.prova, "<infEvento", "TEXTO FALSO<infEvento"),
+       naoCobre("o texto \"TEXTO FALSO\"")},
+      {"an extra attribute on evento", Trocar(carta.prova, "<evento ", "<evento extra=\"TEXTO FALSO\" "),
+       naoCobre("o atributo extra")},
+      {"an instruction inside the signed event",
+       Trocar(carta.prova, "<detEvento", "<?erp <xCorrecao>TEXTO FALSO</xCorrecao> ?><detEvento"),
+       "O XML traz a instrução de processamento <?erp?> dentro do elemento infEvento, e um documento fiscal não "
+       "aceita instruções dentro do documento. Nada foi gravado."},
+  };
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    for (const Caso& caso : casos) {
+      SCOPED_TRACE(std::string(caso.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+      const RespostaRest r = cliente->Chamar(kModuloNota, "UpdateGravarDadosCCe",
+                                             {std::to_string(nota), kQuando, correcao, "2", caso.prova, carta.resposta});
+      EXPECT_EQ(r.status, 500);
+      EXPECT_EQ(r.Erro(), caso.erro);
+    }
+  }
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2"), 0);
+  EXPECT_FALSE(Existe("CCE_2_" + acesso + ".xml"));
+  EXPECT_FALSE(Existe("CCE_2_RET_" + acesso + ".xml"));
+
+  // The letter with a byte-order mark and an ERP's comment before it.
+  const RespostaRest r =
+      comum.Chamar(kModuloNota, "UpdateGravarDadosCCe",
+                   {std::to_string(nota), kQuando, correcao, "2", "\xEF\xBB\xBF<!-- ERP 1.0 -->" + carta.prova,
+                    carta.resposta});
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  const std::string guardada = Texto("SELECT MXML_CORRECAO FROM TCARTAS_CORRECAO_NFE WHERE NSEQUENCIA = 2");
+  EXPECT_EQ(guardada.find("ERP"), std::string::npos);
+  EXPECT_EQ(EventoAssinado(guardada), EventoAssinado(carta.prova));
+  EXPECT_EQ(ArquivoXML("CCE_2_" + acesso + ".xml"), guardada);
+  std::string erro;
+  EXPECT_TRUE(nfe::VerificarAssinaturaXML(guardada, {.docElement = "evento", .infElement = "infEvento"}, erro))
+      << erro;
+  EXPECT_EQ(kvt::teste::QueixasDoEsquema("procCCeNFe_v1.00.xsd", guardada), std::vector<std::string>{});
+
+  // Its own answer, though the authority holds letter 1 too.
+  const auto ExpectRespostaPropria = [&](const std::string& arquivo, const std::string& tipo, const std::string& seq,
+                                         const std::string& protocolo) {
+    SCOPED_TRACE(arquivo);
+    const std::string resposta = ArquivoXML(arquivo);
+    EXPECT_EQ(resposta.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><retEnvEvento", 0), 0u) << resposta;
+    std::size_t retornos = 0;
+    for (std::size_t p = resposta.find("<retEvento"); p != std::string::npos; p = resposta.find("<retEvento", p + 1)) {
+      ++retornos;
+    }
+    EXPECT_EQ(retornos, 1u) << resposta;
+    EXPECT_EQ(Elemento(Resultado(resposta), "tpEvento"), tipo);
+    EXPECT_EQ(Elemento(Resultado(resposta), "nSeqEvento"), seq);
+    EXPECT_EQ(Elemento(Resultado(resposta), "nProt"), protocolo);
+    EXPECT_EQ(Elemento(Resultado(resposta), "cStat"), "135");
+    EXPECT_EQ(kvt::teste::QueixasDoEsquema("retEnvEvento_v1.00.xsd", resposta), std::vector<std::string>{});
+  };
+  ExpectRespostaPropria("CCE_2_RET_" + acesso + ".xml", "110110", "2", carta.protocolo);
+
+  // A cancellation handed back after both letters, a style sheet before it:
+  // its answer is the cancellation's alone.
+  const EventoDoCliente cancelamento = EnviarPeloCliente(acesso, nfe::teCancelamento, 1, kJustificativa);
+  const RespostaRest cancelada = rest().Chamar(
+      kModuloNota, "UpdateGravarDadosCancelamentoNFe",
+      {std::to_string(nota), kQuando, kJustificativa, cancelamento.protocolo,
+       "<?xml-stylesheet type=\"text/xsl\" href=\"evento.xsl\"?>" + cancelamento.prova, cancelamento.resposta});
+  ASSERT_EQ(cancelada.status, 200) << cancelada.corpo;
+  EXPECT_EQ(EventoAssinado(DaNota(nota, "MXML_CANCELAMENTO")), EventoAssinado(cancelamento.prova));
+  ExpectRespostaPropria("CANCELAMENTO_RET_" + acesso + ".xml", "110111", "1", cancelamento.protocolo);
 }
 
 }  // namespace

@@ -495,15 +495,13 @@ TEST_F(ImportacaoXMLTest, ASupplierNoteIsImportedOnlyAsSignedByItsIssuer) {
        "O certificado de CN=EMPRESA TESTE:12345678000195,O=ICP-Brasil, que assinou a NF-e do emitente (CNPJ "
        "12.345.678/0001-95), não foi aceito: a autoridade certificadora CN=AC ESTRANHA",
        "não está no arquivo de ArquivoCAAssinantesNFe"},
-      {"a fake note in an instruction before the real one",
-       valida.substr(0, iniNFe) + "<?x " + notaFalsa + " ?>" + valida.substr(iniNFe),
-       std::string(kAssinaturaInvalida) + " O documento traz uma instrução de processamento", ""},
+      {"a fake note in an instruction inside the real one",
+       TrocarNoImportado(valida, "<infNFe", "<?x " + notaFalsa + " ?><infNFe"),
+       "O XML traz a instrução de processamento <?x?> dentro do elemento NFe",
+       ": o documento não pode ser importado."},
       {"a fake note in CDATA beside the signature",
        TrocarNoImportado(valida, "</Signature>", "</Signature><![CDATA[" + notaFalsa + "]]>"),
-       std::string(kAssinaturaInvalida) + " O documento traz uma seção CDATA com marcação", ""},
-      {"a fake note in a comment before the real one",
-       valida.substr(0, iniNFe) + "<!-- " + notaFalsa + " -->" + valida.substr(iniNFe),
-       std::string(kAssinaturaInvalida) + " O documento traz um comentário", ""},
+       "O elemento NFe traz o texto \"<NFe", "que a assinatura não cobre"},
       {"an Object in the signature", TrocarNoImportado(valida, "</Signature>", objeto + "</Signature>"),
        std::string(kAssinaturaInvalida) + " O elemento Signature da assinatura traz o elemento Object", ""},
   };
@@ -520,7 +518,19 @@ TEST_F(ImportacaoXMLTest, ASupplierNoteIsImportedOnlyAsSignedByItsIssuer) {
   EXPECT_NE(guardado.find("<nfeProc"), std::string::npos) << guardado;
   EXPECT_NE(guardado.find("<protNFe"), std::string::npos) << guardado;
   EXPECT_NE(guardado.find("<nNF>914</nNF>"), std::string::npos);
-  EXPECT_NE(Recebimento(Importar(Recebida(NotaFornecedor(910)))), 0);
+  // The untouched note imports, with a byte-order mark and a fake note in
+  // a comment before it: what lies outside the note is dropped, the note
+  // imported as signed.
+  const std::string recebida = Recebida(NotaFornecedor(910));
+  const std::size_t raiz = recebida.find("<nfeProc");
+  ASSERT_NE(raiz, std::string::npos);
+  const int comComentario = Recebimento(
+      Importar("\xEF\xBB\xBF" + recebida.substr(0, raiz) + "<!-- " + notaFalsa + " -->" + recebida.substr(raiz)));
+  ASSERT_NE(comComentario, 0);
+  const std::string semComentario = ctx().Conexao().ScalarText(
+      "SELECT MXML FROM TRECEBIMENTO_PRODUTOS WHERE CHAVE = " + std::to_string(comComentario));
+  EXPECT_EQ(semComentario.find("EMITENTE FALSO"), std::string::npos) << semComentario;
+  EXPECT_EQ(semComentario.find("<!--"), std::string::npos);
 }
 
 // Only the products: registered without NCM, supplier or receipt; the

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "nfe/model/codes/chave_acesso.h"
+#include "nfe/model/xml/analise_xml.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "nfe/services/ssl/assinatura_xml.h"
 #include "testing/espera.h"
@@ -110,6 +112,12 @@ class TransmissaoNFeTest : public EmissaoNFeTeste {
   // by `certificado`, never sent. Its key in `chave`.
   std::string NotaAssinadaCom(int nota, const kvt::teste::CertificadoPki& certificado, const std::string& cnpjEmitente,
                               std::string& chave) {
+    return AssinarCom(certificado, NotaGerada(nota, cnpjEmitente, chave), "NFe", "infNFe");
+  }
+
+  // Invoice `nota`'s NF-e assembled with `cnpjEmitente` as emitter,
+  // unsigned. Its key in `chave`.
+  std::string NotaGerada(int nota, const std::string& cnpjEmitente, std::string& chave) {
     TBD_NotaFiscal linha(ctx());
     linha.ObterCampos(nota);
     auto componente = CriarComponenteNFe(ctx());
@@ -120,7 +128,7 @@ class TransmissaoNFeTest : public EmissaoNFeTeste {
     documento.NFe.Emit.CNPJCPF = cnpjEmitente;
     documento.GerarXML();
     chave = documento.NumID();
-    return AssinarCom(certificado, documento.XMLOriginal(), "NFe", "infNFe");
+    return documento.XMLOriginal();
   }
 
   // The nfeProc of a signed note and a protNFe.
@@ -915,12 +923,8 @@ TEST_F(TransmissaoNFeTest, AClientsNoteIsStoredAsItsVerifiedElementWithTheAuthor
   const Caso casos[] = {
       {"a fake note in an instruction before the real one",
        xml.substr(0, iniNota) + "<?x " + falsa + " ?>" + xml.substr(iniNota),
-       naoConfere + "O documento traz uma instrução de processamento, que um documento fiscal não aceita"},
-      {"a fake note in CDATA before the real one", Trocar(xml, "<NFe ", "<![CDATA[" + falsa + "]]><NFe "),
-       naoConfere + "O documento traz uma seção CDATA com marcação, que um documento fiscal não aceita"},
-      {"a fake note in a comment before the real one",
-       xml.substr(0, iniNota) + "<!-- " + falsa + " -->" + xml.substr(iniNota),
-       naoConfere + "O documento traz um comentário, que um documento fiscal não aceita"},
+       "O XML traz a instrução de processamento <?x?> dentro do elemento nfeProc, e um documento fiscal não aceita "
+       "instruções dentro do documento. Nada foi gravado."},
       {"an Object in the signature", Trocar(xml, "</Signature>", objeto + "</Signature>"),
        naoConfere + "O elemento Signature da assinatura traz o elemento Object, e só aceita SignedInfo, SignatureValue "
                     "e KeyInfo"},
@@ -1262,6 +1266,162 @@ TEST_F(TransmissaoNFeTest, AClientsNoteIsStoredOnlyAsItsOneVerifiedSignatureAndI
   ExpectArmazenada(nota, chave);
   EXPECT_EQ(EmissaoGravada(nota), MomentoDoXML(xml, "dhEmi"));
   EXPECT_NE(Texto("MXML", nota).find("<vNF>" + valor + "</vNF>"), std::string::npos);
+}
+
+
+// The forms a real authorised note is handed back in, over HTTP as the
+// master and as an ordinary user. What lies beside the signed infNFe inside
+// NFe, unsigned, and an instruction inside the document are refused with a
+// sentence naming them, and nothing is written; every other form (a
+// byte-order mark, a declared Latin-1 holding characters, comments and a
+// style sheet around the note, a comment or CDATA inside it, a hidden note
+// in a comment or CDATA before it, xml:space on nfeProc) is stored as the
+// note that was signed: its signature verifies with the protocol's digVal,
+// nothing injected anywhere, the same text in the row, the archive and
+// XMLNFe, valid against the layout's schema.
+TEST_F(TransmissaoNFeTest, EveryFormOfAClientsNoteIsStoredAsSignedOrRefusedNamingWhatItHolds) {
+  const PkiTeste& pki = PkiTeste::Obter();
+  kvt::teste::ClienteRest comum = UsuarioComum();
+  const std::string falso = "<emit><xNome>EMITENTE FALSO</xNome></emit><total><ICMSTot><vNF>1.00</vNF></ICMSTot></total>";
+
+  // Refused on invoice 550, nothing written.
+  const int recusada = NotaEmissao(550);
+  std::string chave;
+  const std::string xml = AutorizadaPeloCliente(recusada, chave);
+  const std::size_t fimAbreNFe = xml.find('>', xml.find("<NFe ")) + 1;
+  const auto dentroDaNFe = [&](const std::string& texto) {
+    return xml.substr(0, fimAbreNFe) + texto + xml.substr(fimAbreNFe);
+  };
+  const auto naoCobre = [](const std::string& oQue) {
+    return "O elemento NFe traz " + oQue +
+           ", que a assinatura não cobre: ele só aceita infNFe, infNFeSupl e Signature, nessa ordem, e nada foi "
+           "gravado.";
+  };
+  struct Recusa {
+    const char* nome;
+    std::string xml;
+    std::string erro;
+  };
+  const Recusa recusas[] = {
+      {"a fake emitter and total before infNFe", dentroDaNFe(falso), naoCobre("o elemento emit")},
+      {"loose text in NFe", dentroDaNFe("TEXTO FALSO"), naoCobre("o texto \"TEXTO FALSO\"")},
+      {"an extra attribute on NFe", Trocar(xml, "<NFe ", "<NFe extra=\"EMITENTE FALSO\" "), naoCobre("o atributo extra")},
+      {"an inclusion in NFe",
+       dentroDaNFe("<xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"falsa.xml\"/>"),
+       naoCobre("o elemento include")},
+      {"an instruction inside the signed element", Trocar(xml, "<ide>", "<ide><?erp <nNF>999</nNF> ?>"),
+       "O XML traz a instrução de processamento <?erp?> dentro do elemento ide, e um documento fiscal não aceita "
+       "instruções dentro do documento. Nada foi gravado."},
+  };
+  for (kvt::teste::ClienteRest* cliente : {&comum, &rest()}) {
+    for (const Recusa& caso : recusas) {
+      SCOPED_TRACE(std::string(caso.nome) + (cliente == &comum ? " (ordinary user)" : " (master)"));
+      const RespostaRest r = GravarDoCliente(*cliente, recusada, chave, caso.xml, "100");
+      EXPECT_EQ(r.status, 500);
+      EXPECT_EQ(r.Erro(), caso.erro);
+      ExpectNadaGravado(recusada, chave);
+    }
+  }
+
+  // Stored, each form on an invoice of its own.
+  struct Forma {
+    const char* nome;
+    std::function<std::string(int nota, std::string& chave)> documento;
+    const char* acentuado;  // text with accents the stored note holds; empty: none
+  };
+  const std::string protegido = "EMPRESA TESTÉ &lt;AÇÚCAR&gt;";
+  // The company's note, its emitter's name with accents and an escaped "<"
+  // (wrapped in `proc` when signed: an emitter's tool may sign it inside
+  // the nfeProc it writes), authorised by the authority: the nfeProc.
+  const auto acentuada = [&](int nota, std::string& acesso, const std::string& atributosProc) {
+    const std::string gerada = Trocar(NotaGerada(nota, PkiTeste::kCNPJEmpresa, acesso), "<xNome>EMPRESA TESTE",
+                                      "<xNome>" + protegido);
+    const std::string corpo = gerada.substr(gerada.find("<NFe"));
+    const std::string abreProc =
+        "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"" + atributosProc + ">";
+    const std::string assinada = AssinarCom(pki.empresa, abreProc + corpo + "</nfeProc>", "NFe", "infNFe");
+    // The authority gets the note as the server would send it: the xml:*
+    // attributes its signature inherits on it.
+    std::string enviada = assinada.substr(assinada.find("<NFe"));
+    enviada = enviada.substr(0, enviada.rfind("</nfeProc>"));
+    enviada.insert(4, atributosProc);
+    return Trocar(assinada, "</nfeProc>", autoridade_.Autorizar(enviada) + "</nfeProc>");
+  };
+  const auto doCliente = [&](int nota, std::string& acesso) { return AutorizadaPeloCliente(nota, acesso); };
+  const auto falsaAntes = [&](const std::string& abre, const std::string& fecha) {
+    return [&, abre, fecha](int nota, std::string& acesso) {
+      const std::string autorizada = AutorizadaPeloCliente(nota, acesso);
+      return Trocar(autorizada, "<NFe ", abre + "<NFe>" + falso + "</NFe>" + fecha + "<NFe ");
+    };
+  };
+  const std::string declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  const Forma formas[] = {
+      {"the note as it came", doCliente, ""},
+      {"a byte-order mark", [&](int nota, std::string& acesso) { return "\xEF\xBB\xBF" + doCliente(nota, acesso); },
+       ""},
+      {"ISO-8859-1 declared over the characters of a JSON text",
+       [&](int nota, std::string& acesso) {
+         return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + acentuada(nota, acesso, "");
+       },
+       "EMPRESA TESTÉ &lt;AÇÚCAR&gt;"},
+      {"an ERP's comment and a style sheet before the note, a comment after it",
+       [&](int nota, std::string& acesso) {
+         const std::string autorizada = doCliente(nota, acesso);
+         return declaracao + "<!-- gerado pelo ERP --><?xml-stylesheet type=\"text/xsl\" href=\"danfe.xsl\"?>" +
+                autorizada.substr(autorizada.find("<nfeProc")) + "<!-- fim -->";
+       },
+       ""},
+      {"a comment inside the signed element",
+       [&](int nota, std::string& acesso) {
+         return Trocar(doCliente(nota, acesso), "<ide>", "<ide><!-- <nNF>999</nNF> EMITENTE FALSO -->");
+       },
+       ""},
+      {"CDATA holding \"<\" inside signed text",
+       [&](int nota, std::string& acesso) {
+         return Trocar(acentuada(nota, acesso, ""), protegido, "<![CDATA[EMPRESA TESTÉ <AÇÚCAR>]]>");
+       },
+       "EMPRESA TESTÉ &lt;AÇÚCAR&gt;"},
+      {"a hidden note in a comment before the real one", falsaAntes("<!-- ", " -->"), ""},
+      {"a hidden note in CDATA before the real one", falsaAntes("<![CDATA[", "]]>"), ""},
+      {"xml:space on nfeProc, as the note was signed",
+       [&](int nota, std::string& acesso) { return acentuada(nota, acesso, " xml:space=\"preserve\""); },
+       "EMPRESA TESTÉ &lt;AÇÚCAR&gt;"},
+  };
+  int numero = 560;
+  for (const Forma& forma : formas) {
+    SCOPED_TRACE(forma.nome);
+    const int nota = NotaEmissao(++numero);
+    std::string acesso;
+    const std::string documento = forma.documento(nota, acesso);
+    kvt::teste::ClienteRest& cliente = numero % 2 == 0 ? rest() : comum;
+    const RespostaRest r = GravarDoCliente(cliente, nota, acesso, documento, "100");
+    ASSERT_EQ(r.status, 200) << r.Erro();
+    EXPECT_EQ(r.json, nlohmann::json::array({true}));
+    EXPECT_EQ(Flag("LTRANSMITIDA", nota), 1);
+    const std::string guardado = Texto("MXML", nota);
+    EXPECT_EQ(guardado.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc", 0), 0u) << guardado.substr(0, 80);
+    for (const char* injetado : {"FALSO", "<!--", "CDATA", "stylesheet", "\xEF\xBB\xBF", "ISO-8859-1"}) {
+      EXPECT_EQ(guardado.find(injetado), std::string::npos) << injetado;
+    }
+    if (*forma.acentuado != '\0') {
+      EXPECT_NE(guardado.find(forma.acentuado), std::string::npos) << guardado;
+    }
+    EXPECT_EQ(ArquivoXML(acesso + "-nfe.xml"), guardado);
+    const RespostaRest servido = cliente.Chamar(kModuloNFe, "XMLNFe", {std::to_string(nota)});
+    ASSERT_EQ(servido.status, 200) << servido.corpo;
+    EXPECT_EQ(servido.json.at(0).get<std::string>(), guardado);
+    // The note served verifies as it was signed, with the digest of the
+    // authority's protocol, and follows the layout.
+    std::string erro;
+    nfe::AssinaturaConferida conferida;
+    ASSERT_TRUE(
+        nfe::VerificarAssinaturaXML(guardado, {.docElement = "NFe", .infElement = "infNFe"}, erro, &conferida))
+        << erro;
+    const std::size_t iniDigVal = guardado.find("<digVal>") + 8;
+    EXPECT_TRUE(nfe::MesmoDigest(conferida.digest, guardado.substr(iniDigVal, guardado.find("</digVal>") - iniDigVal)));
+    EXPECT_EQ(kvt::teste::QueixasDoEsquema("procNFe_v4.00.xsd", nfe::SemAtributosDoXml(guardado)),
+              std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 
 #include <mutex>
 
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 
 namespace kvt::nfe {
 namespace {
@@ -69,6 +71,12 @@ std::string CodificacaoDeclarada(std::string_view texto) {
   return std::string(declaracao.substr(inicio, fim - inicio));
 }
 
+std::string CodificacaoDeLeitura(std::string_view texto) {
+  texto = SemMarcaDeOrdem(texto);
+  const bool utf8 = core::UTF8Valido(texto) && texto.find('\0') == std::string_view::npos;
+  return utf8 ? std::string() : CodificacaoDeclarada(texto);
+}
+
 std::string TrechoEmUtf8(std::string_view trecho, std::string_view codificacao) {
   if (codificacao.empty() || core::EqualsIgnoreAsciiCase(codificacao, "UTF-8")) return std::string(trecho);
   const std::string nome(codificacao);
@@ -112,17 +120,93 @@ DocumentoXml AnalisarXml(std::string_view texto) {
   contexto->sax->internalSubset = RecusarDtd;
 
   // No XML_PARSE_NOENT and no XML_PARSE_DTDLOAD: entities are never
-  // substituted and no external subset is fetched. A text that names its
-  // encoding (suppliers still send ISO-8859-1) is converted by it; any other
-  // is UTF-8. Either way the tree holds UTF-8.
+  // substituted and no external subset is fetched. A text in the encoding
+  // its declaration names (suppliers still send ISO-8859-1 files) is
+  // converted by it; any other is UTF-8. Either way the tree holds UTF-8.
   constexpr int kOpcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  const bool declarada = DeclaraCodificacao(texto);
+  const bool declarada = DeclaraCodificacao(texto) && !CodificacaoDeLeitura(texto).empty();
   DocumentoXml documento(xmlCtxtReadMemory(contexto.get(), texto.data(), static_cast<int>(texto.size()), nullptr,
                                            declarada ? nullptr : "UTF-8",
                                            declarada ? kOpcoes : kOpcoes | XML_PARSE_IGNORE_ENC));
   if (estado.temDtd) throw ErroXml("XML com declaração de DTD não é aceito");
   if (!documento || !contexto->wellFormed) throw ErroXml(DescreverErro(contexto.get()));
   return documento;
+}
+
+namespace {
+
+constexpr std::string_view kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+std::string_view NomeNo(const xmlNode* no) {
+  return no == nullptr || no->name == nullptr ? std::string_view() : reinterpret_cast<const char*>(no->name);
+}
+
+// Comments dropped, CDATA sections made text, instructions refused, in
+// `no` and everything after it at its level.
+void ComoLido(xmlDoc* documento, xmlNode* no) {
+  while (no != nullptr) {
+    xmlNode* proximo = no->next;
+    if (no->type == XML_PI_NODE) {
+      throw MarcacaoRecusada(core::Format(
+          "O XML traz a instrução de processamento <?%s?> dentro do elemento %s, e um documento fiscal não aceita "
+          "instruções dentro do documento",
+          NomeNo(no), NomeNo(no->parent)));
+    }
+    if (no->type == XML_COMMENT_NODE) {
+      xmlUnlinkNode(no);
+      xmlFreeNode(no);
+    } else if (no->type == XML_CDATA_SECTION_NODE) {
+      xmlNode* texto = xmlNewDocText(documento, no->content);
+      if (texto == nullptr) throw std::bad_alloc();
+      xmlReplaceNode(no, texto);
+      xmlFreeNode(no);
+    } else if (no->type == XML_ELEMENT_NODE) {
+      ComoLido(documento, no->children);
+    }
+    no = proximo;
+  }
+}
+
+std::string SerializarRaiz(xmlDoc* documento) {
+  std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+  xmlSaveCtxt* gravador = buffer ? xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML) : nullptr;
+  if (gravador == nullptr) throw std::bad_alloc();
+  xmlSaveTree(gravador, xmlDocGetRootElement(documento));
+  xmlSaveClose(gravador);
+  std::string texto(kDeclaracaoUtf8);
+  texto.append(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+               static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+  return texto;
+}
+
+bool DoXml(const xmlNs* ns) { return ns != nullptr && xmlStrEqual(ns->href, XML_XML_NAMESPACE) != 0; }
+
+void TirarAtributosDoXml(xmlNode* no) {
+  for (; no != nullptr; no = no->next) {
+    if (no->type != XML_ELEMENT_NODE) continue;
+    for (xmlAttr* a = no->properties; a != nullptr;) {
+      xmlAttr* proximo = a->next;
+      if (DoXml(a->ns)) xmlRemoveProp(a);
+      a = proximo;
+    }
+    TirarAtributosDoXml(no->children);
+  }
+}
+
+}  // namespace
+
+std::string DocumentoComoLido(std::string_view texto) {
+  DocumentoXml documento = AnalisarXml(texto);
+  xmlNode* raiz = xmlDocGetRootElement(documento.get());
+  if (raiz == nullptr) throw ErroXml("XML sem elemento raiz");
+  ComoLido(documento.get(), raiz->children);
+  return SerializarRaiz(documento.get());
+}
+
+std::string SemAtributosDoXml(std::string_view texto) {
+  DocumentoXml documento = AnalisarXml(texto);
+  TirarAtributosDoXml(xmlDocGetRootElement(documento.get()));
+  return SerializarRaiz(documento.get());
 }
 
 std::string MotivoXmlInvalido(std::string_view texto) {

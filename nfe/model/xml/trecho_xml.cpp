@@ -86,7 +86,7 @@ std::optional<TrechoXml> LocalizarElemento(std::string_view texto, std::string_v
 std::optional<std::string> TextoOriginal(std::string_view documento, std::string_view nome) {
   const std::optional<TrechoXml> trecho = LocalizarElemento(documento, nome);
   if (!trecho) return std::nullopt;
-  return TrechoEmUtf8(documento.substr(trecho->inicio, trecho->tamanho), CodificacaoDeclarada(documento));
+  return TrechoEmUtf8(documento.substr(trecho->inicio, trecho->tamanho), CodificacaoDeLeitura(documento));
 }
 
 }  // namespace kvt::nfe

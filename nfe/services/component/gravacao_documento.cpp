@@ -32,7 +32,7 @@ void ValidarNomeArquivoDocumento(std::string_view nome) {
 }
 
 std::string ConteudoDocumentoUTF8(std::string_view conteudo) {
-  std::string texto(conteudo);
+  std::string texto(SemMarcaDeOrdem(conteudo));
   for (std::size_t pos; (pos = texto.find("<-><->")) != std::string::npos;) texto.erase(pos, 6);
   const std::string codificacao = CodificacaoDeclarada(texto);
   if (core::EqualsIgnoreAsciiCase(codificacao, "UTF-8")) return texto;

@@ -16,10 +16,11 @@ namespace kvt::nfe {
 // "Nome de arquivo inválido: " + the name for one that is not a plain name.
 void ValidarNomeArquivoDocumento(std::string_view nome);
 
-// The text as it goes to disk: "<-><->" removed; a text declaring UTF-8 as
-// it is; any other gets the UTF-8 declaration in place of its own, its
-// characters converted once (from the encoding it declares, else
-// Windows-1252) when they are not UTF-8 already.
+// The text as it goes to disk: a leading byte-order mark and "<-><->"
+// removed; a text declaring UTF-8 as it is; any other gets the UTF-8
+// declaration in place of its own, its characters converted once (from the
+// encoding it declares, else Windows-1252) when they are not UTF-8 already
+// (the rule of CodificacaoDeLeitura).
 std::string ConteudoDocumentoUTF8(std::string_view conteudo);
 
 // Writes `conteudo` as `pasta`/`nome` (the folder made when missing) and

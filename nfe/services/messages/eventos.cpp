@@ -14,6 +14,7 @@
 #include "nfe/model/ini/ini_memoria.h"
 #include "nfe/model/text/data_hora.h"
 #include "nfe/model/validators/validators.h"
+#include "nfe/model/xml/escape_xml.h"
 #include "nfe/model/xml/numero_decimal.h"
 #include "nfe/model/xml/trecho_xml.h"
 #include "nfe/services/endpoints/servicos_web_nfe.h"
@@ -299,6 +300,17 @@ std::string ProcEventoNFe(std::string_view eventoAssinado, std::string_view retE
   proc.append(retEvento);
   proc.append("</procEventoNFe>");
   return proc;
+}
+
+std::string RetEnvEventoDoEvento(std::string_view retEvento, const TRetInfEvento& r, std::string_view versao) {
+  std::string resposta = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retEnvEvento xmlns=\"" +
+                         std::string(kNamespaceNFe) + "\" versao=\"" + std::string(versao) +
+                         "\"><idLote>0</idLote><tpAmb>" + TipoAmbienteToStr(r.tpAmb) + "</tpAmb><verAplic>" +
+                         EscaparConteudoXML(r.verAplic) + "</verAplic><cOrgao>" + std::to_string(r.cOrgao) +
+                         "</cOrgao><cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>";
+  resposta.append(retEvento);
+  resposta.append("</retEnvEvento>");
+  return resposta;
 }
 
 // ---- Request ------------------------------------------------------------------

@@ -215,6 +215,13 @@ class TRetEventoNFe : public TRespostaNFe {
 // NF-e namespace, holding the signed evento and its retEvento unchanged.
 std::string ProcEventoNFe(std::string_view eventoAssinado, std::string_view retEvento, std::string_view versao);
 
+// The answer of a batch that held that one event alone: a retEnvEvento of
+// layout `versao` in the NF-e namespace holding `retEvento` unchanged, its
+// header (environment, application, organ) the result `r`'s, status 128.
+// Its batch number is 0: the batch a client sent the event in is not the
+// server's to name.
+std::string RetEnvEventoDoEvento(std::string_view retEvento, const TRetInfEvento& r, std::string_view versao);
+
 // What the event writers share.
 namespace escrita_evento {
 // "ID" + the type's code + the key's digits + the sequence in at least two

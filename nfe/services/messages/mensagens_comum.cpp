@@ -65,7 +65,7 @@ bool TRespostaNFe::LerProtegido(const std::function<bool(leitura::Leitura&)>& le
 }
 
 TrechosDaResposta::TrechosDaResposta(const std::string& texto, std::string_view raiz)
-    : texto_(texto), codificacao_(CodificacaoDeclarada(texto)) {
+    : texto_(texto), codificacao_(CodificacaoDeLeitura(texto)) {
   if (const std::optional<TrechoXml> trecho = LocalizarElemento(texto, raiz)) {
     posicao_ = trecho->inicio + 1;
     fim_ = trecho->inicio + trecho->tamanho;

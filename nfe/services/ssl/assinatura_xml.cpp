@@ -21,6 +21,7 @@
 
 #include "core/text/ascii.h"
 #include "core/text/format.h"
+#include "core/text/utf8.h"
 #include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/model/xml/analise_xml.h"
 #include "nfe/model/xml/escape_xml.h"
@@ -397,7 +398,8 @@ bool CDATAComMarcacao(const xmlNode* no) {
 // the document: a processing instruction, or a CDATA section holding
 // markup, can hold a whole note that the parser skips and a text search
 // finds, and a comment is left out of every canonical form. A fiscal
-// document has none.
+// document has none inside its root (DocumentoComoLido drops the comments
+// and writes CDATA as text before a reader and this check read it).
 bool SemMarcacaoOculta(xmlNode* no, std::string& erro) {
   for (; no != nullptr; no = no->next) {
     const char* oQue = no->type == XML_PI_NODE        ? "uma instrução de processamento"
@@ -446,10 +448,23 @@ bool SomenteOAssinado(xmlNode* assinatura, std::string& erro) {
   return dados == nullptr || SomenteFilhos(dados, {"X509Certificate"}, erro);
 }
 
+// The xml:* attributes of `acima` that `raiz` lacks, put on it: the
+// canonical form of an element carries those of its ancestors.
+void HerdarAtributosDoXml(xmlDoc* copia, xmlNode* raiz, const xmlNode* acima) {
+  for (const xmlAttr* a = acima->properties; a != nullptr; a = a->next) {
+    if (a->ns == nullptr || xmlStrEqual(a->ns->href, XML_XML_NAMESPACE) == 0) continue;
+    if (xmlHasNsProp(raiz, a->name, XML_XML_NAMESPACE) != nullptr) continue;
+    TextoXml valor(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a)));
+    xmlNs* ns = xmlSearchNsByHref(copia, raiz, XML_XML_NAMESPACE);
+    if (ns == nullptr || xmlSetNsProp(raiz, ns, a->name, valor.get()) == nullptr) throw std::bad_alloc();
+  }
+}
+
 // The element `no` as a document of its own, serialised from the parse.
 // The namespaces it takes from its ancestors are declared on it (the
-// nearest declaration of each prefix), so that its canonical form, and
-// the signature over it, stay the ones verified.
+// nearest declaration of each prefix), and so are the xml:* attributes it
+// inherits (the nearest of each name), so that its canonical form, and the
+// signature over it, stay the ones verified.
 std::string ElementoSerializado(xmlNode* no) {
   DocumentoXml copia(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
   xmlNode* raiz = copia ? xmlDocCopyNode(no, copia.get(), 1) : nullptr;
@@ -463,8 +478,81 @@ std::string ElementoSerializado(xmlNode* no) {
       }
       if (!declarado) xmlNewNs(raiz, ns->href, ns->prefix);
     }
+    HerdarAtributosDoXml(copia.get(), raiz, acima);
   }
   return Serializar(copia.get());
+}
+
+// What a layout lets the element holding a signed one carry beside it: the
+// signed element first, then the element of its frame (when it has one),
+// then its Signature; attributes only the one named (xml:* aside, which the
+// signed element inherits and so the signature covers).
+struct MolduraDoLeiaute {
+  std::string_view documento;
+  std::string_view assinado;
+  std::string_view complemento;  // empty: none
+  std::string_view atributo;     // empty: none
+};
+constexpr MolduraDoLeiaute kMolduras[] = {
+    {"NFe", "infNFe", "infNFeSupl", ""},
+    {"evento", "infEvento", "", "versao"},
+};
+
+const MolduraDoLeiaute* MolduraDe(std::string_view documento) {
+  for (const MolduraDoLeiaute& m : kMolduras) {
+    if (m.documento == documento) return &m;
+  }
+  return nullptr;
+}
+
+std::string Aceitos(const MolduraDoLeiaute& m) {
+  return m.complemento.empty() ? core::Format("%s e Signature", m.assinado)
+                               : core::Format("%s, %s e Signature", m.assinado, m.complemento);
+}
+
+[[noreturn]] void RecusarForaDaAssinatura(const MolduraDoLeiaute& m, const std::string& oQue) {
+  throw ConteudoNaoAssinado(core::Format(
+      "O elemento %s traz %s, que a assinatura não cobre: ele só aceita %s, nessa ordem, e nada foi gravado.",
+      m.documento, oQue, Aceitos(m)));
+}
+
+// The position of child `f` in the frame `m` (0 the signed element, 1 its
+// complement, 2 the Signature); -1 for anything else.
+int PosicaoNaMoldura(const MolduraDoLeiaute& m, const xmlNode* f, const xmlNode* destino) {
+  if (NoDSig(f, "Signature")) return 2;
+  const bool mesmoNs = f->ns != nullptr && destino->ns != nullptr && xmlStrEqual(f->ns->href, destino->ns->href) != 0;
+  if (f->ns == nullptr && destino->ns == nullptr) return Nome(f) == m.assinado ? 0 : -1;
+  if (!mesmoNs) return -1;
+  if (Nome(f) == m.assinado) return 0;
+  return !m.complemento.empty() && Nome(f) == m.complemento ? 1 : -1;
+}
+
+// Refuses (ConteudoNaoAssinado) whatever the element holding the signed
+// one carries beside what its layout allows.
+void SomenteOAssinadoNaMoldura(const ElementoAssinado& elemento) {
+  const MolduraDoLeiaute* m = MolduraDe(Nome(elemento.destino));
+  if (m == nullptr || Nome(elemento.elemento) != m->assinado) return;
+  for (const xmlAttr* a = elemento.destino->properties; a != nullptr; a = a->next) {
+    const bool doXml = a->ns != nullptr && xmlStrEqual(a->ns->href, XML_XML_NAMESPACE) != 0;
+    const std::string_view nome = reinterpret_cast<const char*>(a->name);
+    if (!doXml && (a->ns != nullptr || nome != m->atributo)) {
+      RecusarForaDaAssinatura(*m, core::Format("o atributo %s", nome));
+    }
+  }
+  int anterior = -1;
+  for (const xmlNode* f = elemento.destino->children; f != nullptr; f = f->next) {
+    if (f->type == XML_COMMENT_NODE || f->type == XML_PI_NODE) continue;  // refused as hidden markup
+    if ((f->type == XML_TEXT_NODE || f->type == XML_CDATA_SECTION_NODE) && xmlIsBlankNode(f) != 0) continue;
+    if (f->type != XML_ELEMENT_NODE) {
+      TextoXml conteudo(xmlNodeGetContent(f));
+      const std::string_view texto = conteudo ? reinterpret_cast<const char*>(conteudo.get()) : "";
+      RecusarForaDaAssinatura(*m, core::Format("o texto \"%s\"", core::TextoParaMensagem(core::TrimView(texto))));
+    }
+    const int posicao = PosicaoNaMoldura(*m, f, elemento.destino);
+    if (posicao < 0) RecusarForaDaAssinatura(*m, core::Format("o elemento %s", Nome(f)));
+    if (posicao <= anterior) RecusarForaDaAssinatura(*m, core::Format("o elemento %s fora de ordem", Nome(f)));
+    anterior = posicao;
+  }
 }
 
 // The DigestValue of the signature's one reference, as written.
@@ -561,7 +649,9 @@ bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, st
   }
   if (!ReferenciaAceita(assinatura, elemento.id, msgErro)) return false;
   if (!SemOutraLeitura(documento.get(), elemento, assinatura, alvo, msgErro)) return false;
-  if (!SomenteOAssinado(assinatura, msgErro) || !SemMarcacaoOculta(documento->children, msgErro)) return false;
+  xmlNode* raiz = xmlDocGetRootElement(documento.get());
+  if (!SomenteOAssinado(assinatura, msgErro) || !SemMarcacaoOculta(raiz->children, msgErro)) return false;
+  if (!alvo.docElement.empty()) SomenteOAssinadoNaMoldura(elemento);
   std::string der;
   ChaveXmlSec chave = ChaveDoCertificadoLevado(assinatura, msgErro, der);
   if (!chave) return false;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "nfe/model/fiscal/excecoes_dfe.h"
 #include "nfe/model/fiscal/modelo_assinatura.h"
 
 namespace kvt::nfe {
@@ -49,10 +50,18 @@ struct AssinaturaConferida {
   std::string certificado;  // the signer's certificate, DER
   std::string digest;       // the DigestValue of its reference, as written
   // The verified `docElement` serialised from the parse as a document of
-  // its own (UTF-8, no declaration), the namespaces it takes from around
-  // it declared on it: what is stored of a signed document, never a cut of
-  // the text it came in.
+  // its own (UTF-8, no declaration), the namespaces and the xml:*
+  // attributes it takes from around it declared on it: what is stored of a
+  // signed document, never a cut of the text it came in.
   std::string elemento;
+};
+
+// Content beside a signed element that its signature does not cover (an
+// element, a text or an attribute the layout does not put there), named
+// in a sentence: a document holding it is refused whatever its signature.
+class ConteudoNaoAssinado : public EKVTDFeException {
+ public:
+  using EKVTDFeException::EKVTDFeException;
 };
 
 // Checks the signature beside `infElement` with the public key of the
@@ -66,10 +75,16 @@ struct AssinaturaConferida {
 // reply) are accepted only in the XML-DSig namespace, outside `docElement`.
 // The verified Signature holds SignedInfo, SignatureValue and KeyInfo (its
 // X509Data and certificate) and nothing else, and the document holds no
-// processing instruction, comment or CDATA section holding markup
-// anywhere: each can carry text that no signature covers and that a reader
-// of the text may take for the document. False with the reason in
-// `msgErro` for anything else. When it holds, the carried certificate, the
+// processing instruction, comment or CDATA section holding markup inside
+// its root element: each can carry text that no signature covers and that
+// a reader of the text may take for the document (what lies outside the
+// root is no part of what is read or kept; DocumentoComoLido gives the
+// text a reader and this check read alike). When `docElement` is an NF-e's
+// NFe or an event's evento, it holds the signed element, the frame its
+// layout allows (an NFe's infNFeSupl; an evento's versao attribute) and the
+// Signature, in that order, and nothing else: anything beside raises
+// ConteudoNaoAssinado naming it. False with the reason in `msgErro` for
+// anything else. When it holds, the carried certificate, the
 // digest and the serialised element go to `conferida` (when given): whose
 // certificate it is, the signature alone does not say.
 bool VerificarAssinaturaXML(std::string_view xml, const AlvoAssinatura& alvo, std::string& msgErro,

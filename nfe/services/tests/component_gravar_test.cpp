@@ -85,6 +85,8 @@ TEST_F(ComponenteGravar, TextIsUTF8WithOneDeclaration) {
       {"UTF-8 text under another declaration is not converted twice",
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Ação</a>", declaracao + "<a>Ação</a>"},
       {"the writer's filler marks go", "<a><-><->b</a>", declaracao + "<a>b</a>"},
+      {"a byte-order mark goes", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>Ação</a>",
+       declaracao + "<a>Ação</a>"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);

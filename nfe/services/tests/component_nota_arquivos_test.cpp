@@ -78,6 +78,7 @@ TEST_F(NotaArquivos, LoadFromStringTakesEachDocumentOfTheText) {
       {"unsigned", gerada, {1}, false},
       {"signed", assinada, {2}, true},
       {"authorised", autorizada, {3}, true},
+      {"authorised, after a byte-order mark", "\xEF\xBB\xBF" + autorizada, {3}, true},
       {"two, one after the other", assinada + "\r\n" + SemDeclaracao(autorizada), {2, 3}, true},
       {"two with their declarations", assinada + autorizada, {2, 3}, true},
       {"no end of NFe", assinada.substr(0, assinada.find("</NFe>")), {}, false},

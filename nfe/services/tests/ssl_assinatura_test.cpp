@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "nfe/model/fiscal/excecoes_dfe.h"
+#include "nfe/model/xml/analise_xml.h"
 #include "nfe/services/ssl/assinante_empresa.h"
 #include "nfe/services/ssl/assinatura_xml.h"
 #include "nfe/services/ssl/dfe_ssl.h"
@@ -449,6 +450,185 @@ TEST(AssinaturaXml, WithoutACertificateNothingIsSigned) {
   ssl.SetSenha(TSenhaProtegida("errada"));
   EXPECT_THROW(ssl.Assinar(doc::ElementoNFe(1), "NFe", "infNFe"), EKVTDFeException);
   EXPECT_FALSE(ssl.CertificadoLido());
+}
+
+// A signed document as the reader and the signature check read it alike
+// (DocumentoComoLido): the forms emitters write a real note in (a
+// byte-order mark, a declared Latin-1 holding characters, comments and
+// instructions around the root, a comment or CDATA inside, xml:*
+// attributes on an ancestor) are read as the signed note, and what lies
+// beside the signed element in NFe or evento, unsigned, is refused naming
+// it.
+constexpr std::string_view kBOM = "\xEF\xBB\xBF";
+const AlvoAssinatura kAlvoNFe{.docElement = "NFe", .infElement = "infNFe"};
+
+// The signed nfeProc of the sample note, its infAdic holding accented text.
+std::string NotaAssinada() {
+  static const std::string assinada = [] {
+    TDFeSSL ssl = FachadaDaEmpresa();
+    std::string documento = doc::DocumentoNFeProc(1);
+    const std::size_t fimNFe = documento.find("</infNFe>");
+    documento.insert(fimNFe, "<infAdic><infCpl>Açúcar, pão e café</infCpl></infAdic>");
+    return ssl.Assinar(documento, "NFe", "infNFe");
+  }();
+  return assinada;
+}
+
+// The text of the document as the reader reads it, verified; the verified
+// element in `elemento`. Empty with the reason in `erro` when refused.
+bool LidoEVerificado(const std::string& xml, std::string& erro, std::string* elemento = nullptr) {
+  AssinaturaConferida conferida;
+  try {
+    const std::string lido = DocumentoComoLido(xml);
+    if (!VerificarAssinaturaXML(lido, kAlvoNFe, erro, &conferida)) return false;
+  } catch (const std::exception& e) {
+    erro = e.what();
+    return false;
+  }
+  if (elemento != nullptr) *elemento = conferida.elemento;
+  return true;
+}
+
+TEST(DocumentoLido, EveryFormEmittersWriteAVerifiedNoteInIsReadAsTheSignedNote) {
+  const std::string assinada = NotaAssinada();
+  const std::string declaracao = assinada.substr(0, assinada.find("?>") + 2);
+  ASSERT_NE(declaracao.find("UTF-8"), std::string::npos) << declaracao;
+  const std::string corpo = assinada.substr(declaracao.size());
+  std::string esperado;
+  std::string erro;
+  ASSERT_TRUE(LidoEVerificado(assinada, erro, &esperado)) << erro;
+  ASSERT_NE(esperado.find("Açúcar, pão e café"), std::string::npos);
+
+  struct Caso {
+    const char* nome;
+    std::string xml;
+  };
+  const std::vector<Caso> casos = {
+      {"a byte-order mark", std::string(kBOM) + assinada},
+      {"ISO-8859-1 declared over characters", Trocado(assinada, "UTF-8", "ISO-8859-1")},
+      {"a byte-order mark and windows-1252 declared", std::string(kBOM) + Trocado(assinada, "UTF-8", "windows-1252")},
+      {"an ERP's comment and a style sheet before the root",
+       declaracao + "<!-- gerado pelo ERP --><?xml-stylesheet type=\"text/xsl\" href=\"danfe.xsl\"?>" + corpo},
+      {"a comment after the root", assinada + "<!-- <NFe><vNF>1.00</vNF></NFe> -->"},
+      {"a comment inside the signed element", Trocado(assinada, "<ide>", "<ide><!-- <nNF>999</nNF> -->")},
+      {"CDATA holding markup inside signed text",
+       Trocado(assinada, "Açúcar, pão e café", "<![CDATA[Açúcar, pão e café]]>")},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    std::string elemento;
+    ASSERT_TRUE(LidoEVerificado(caso.xml, erro, &elemento)) << erro;
+    EXPECT_EQ(elemento, esperado);
+    EXPECT_EQ(elemento.find("<!--"), std::string::npos);
+  }
+
+  // Bytes in the encoding their declaration names are read by it.
+  std::string latin1 = Trocado(assinada, "UTF-8", "ISO-8859-1");
+  latin1 = Trocado(latin1, "Açúcar, pão e café", "A\xE7\xFA" "car, p\xE3o e caf\xE9");
+  std::string elemento;
+  ASSERT_TRUE(LidoEVerificado(latin1, erro, &elemento)) << erro;
+  EXPECT_EQ(elemento, esperado);
+
+  // CDATA with markup inside signed text is kept as the escaped text it
+  // holds, and still verifies.
+  const std::string comMarcacao = Trocado(assinada, "Açúcar, pão e café", "<![CDATA[Açúcar <b>& pão</b>]]>");
+  ASSERT_FALSE(LidoEVerificado(comMarcacao, erro));  // the text changed: not the signed note
+  const std::string lido = DocumentoComoLido(comMarcacao);
+  EXPECT_NE(lido.find("Açúcar &lt;b&gt;&amp; pão&lt;/b&gt;"), std::string::npos) << lido;
+  EXPECT_EQ(lido.find("CDATA"), std::string::npos);
+}
+
+TEST(DocumentoLido, AnInstructionInsideTheDocumentIsRefusedNamingIt) {
+  const std::string assinada = NotaAssinada();
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    std::string mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {"in the signed element", Trocado(assinada, "<ide>", "<ide><?erp <nNF>999</nNF> ?>"),
+       "O XML traz a instrução de processamento <?erp?> dentro do elemento ide"},
+      {"before the note in nfeProc", Trocado(assinada, "<NFe", "<?x <NFe><vNF>1.00</vNF></NFe> ?><NFe"),
+       "O XML traz a instrução de processamento <?x?> dentro do elemento nfeProc"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    try {
+      DocumentoComoLido(caso.xml);
+      ADD_FAILURE() << "accepted";
+    } catch (const MarcacaoRecusada& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(caso.mensagem, 0), 0u) << e.what();
+    }
+  }
+}
+
+// The canonical form of an element carries the xml:* attributes of the
+// elements around it; the element kept carries them as it carries their
+// namespaces, and verifies alone.
+TEST(DocumentoLido, TheElementKeptCarriesTheXmlAttributesItInherits) {
+  TDFeSSL ssl = FachadaDaEmpresa();
+  const std::string documento =
+      Trocado(doc::DocumentoNFeProc(1), "<nfeProc", "<nfeProc xml:space=\"preserve\" xml:lang=\"pt-BR\"");
+  const std::string assinada = ssl.Assinar(documento, "NFe", "infNFe");
+  std::string erro;
+  std::string elemento;
+  ASSERT_TRUE(LidoEVerificado(assinada, erro, &elemento)) << erro;
+  EXPECT_NE(elemento.find("xml:space=\"preserve\""), std::string::npos) << elemento.substr(0, 200);
+  EXPECT_NE(elemento.find("xml:lang=\"pt-BR\""), std::string::npos);
+  EXPECT_TRUE(VerificarAssinaturaXML(elemento, kAlvoNFe, erro)) << erro;
+  // They are part of what was signed.
+  EXPECT_FALSE(VerificarAssinaturaXML(SemAtributosDoXml(elemento), kAlvoNFe, erro));
+  // The schemas declare no xml:* attribute: what is checked against them
+  // is the text without them.
+  EXPECT_EQ(SemAtributosDoXml(elemento).find("xml:"), std::string::npos);
+}
+
+// Whatever NFe (or evento) holds beside the signed element, the frame its
+// layout allows and the Signature is content no signature covers: refused,
+// named.
+TEST(DocumentoLido, WhatLiesBesideTheSignedElementIsRefusedNamingIt) {
+  const std::string assinada = NotaAssinada();
+  const std::string falso =
+      "<emit><xNome>EMITENTE FALSO</xNome></emit><total><ICMSTot><vNF>1.00</vNF></ICMSTot></total>";
+  const std::size_t abre = assinada.find("<NFe");
+  const std::size_t fimAbre = assinada.find('>', abre);
+  const std::string antesDoInf = assinada.substr(0, fimAbre + 1);
+  const std::string resto = assinada.substr(fimAbre + 1);
+  const std::string supl = "<infNFeSupl><qrCode>https://qr.kvt.test/?p=1</qrCode><urlChave>https://kvt.test</urlChave>"
+                           "</infNFeSupl>";
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    std::string nomeado;
+  };
+  const std::vector<Caso> casos = {
+      {"a fake emitter and total before infNFe", antesDoInf + falso + resto, "o elemento emit"},
+      {"loose text", antesDoInf + "TEXTO SOLTO" + resto, "o texto \"TEXTO SOLTO\""},
+      {"an extra attribute", Trocado(assinada, "<NFe", "<NFe extra=\"1\""), "o atributo extra"},
+      {"an inclusion",
+       antesDoInf + "<xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"falsa.xml\"/>" + resto,
+       "o elemento include"},
+      {"infNFeSupl after the signature", Trocado(assinada, "</NFe>", supl + "</NFe>"),
+       "o elemento infNFeSupl fora de ordem"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    std::string erro;
+    try {
+      VerificarAssinaturaXML(DocumentoComoLido(caso.xml), kAlvoNFe, erro);
+      ADD_FAILURE() << "not refused: " << erro;
+    } catch (const ConteudoNaoAssinado& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "O elemento NFe traz " + caso.nomeado +
+                    ", que a assinatura não cobre: ele só aceita infNFe, infNFeSupl e Signature, nessa ordem, e nada "
+                    "foi gravado.");
+    }
+  }
+  // The frame the layout allows (an NFC-e's infNFeSupl between infNFe and
+  // the Signature; blanks) is no refusal: only the signature decides.
+  std::string erro;
+  const std::string comSupl = Trocado(assinada, "<Signature", supl + "\n  <Signature");
+  EXPECT_TRUE(VerificarAssinaturaXML(DocumentoComoLido(comSupl), kAlvoNFe, erro)) << erro;
 }
 
 }  // namespace
