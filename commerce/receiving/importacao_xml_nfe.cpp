@@ -10,19 +10,21 @@
 #include "commerce/receiving/recebimentos.h"
 #include "core/context/request_context.h"
 #include "core/db/database_error.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/system_tables/configuracoes.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/ascii.h"
 #include "core/text/endereco.h"
 #include "core/text/textos.h"
 #include "core/text/utf8.h"
 #include "nfe/model/validators/validators.h"
 #include "nfe/model/xml/proc_nfe.h"
-#include "nfe/services/component/danfe_base.h"
 #include "nfe/services/component/configuracao_servidor_nfe.h"
+#include "nfe/services/component/danfe_base.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "nfe/services/ssl/assinante_empresa.h"
 #include "nfe/services/ssl/assinatura_xml.h"
@@ -119,7 +121,7 @@ core::Parametros Parametro(const char* nome, core::Value valor) {
 }
 
 int Inteiro(core::RequestContext& ctx, std::string_view classeMetodo, const core::Parametros& p) {
-  return core::ObterInteiroClasseMetodo(ctx, classeMetodo, &p);
+  return core::ObterInteiroClasseMetodoDecisivo(ctx, classeMetodo, &p);
 }
 
 // "SEM GTIN" (what a note writes for goods without one) or a code whose
@@ -254,9 +256,10 @@ void VincularOperacaoFiscal(core::RequestContext& ctx, int produto, const nfe::T
   core::Parametros vinculo;
   vinculo.ParamByName("PRODUTO").SetInteger(produto);
   vinculo.ParamByName("OPERACAO").SetInteger(operacao);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TVINCULO_PRODUTOS_OP_FISCAIS\r\n"
-                                  " WHERE NCHPRODUTO = :PRODUTO AND NCHOPERACAO_FISCAL = :OPERACAO",
-                                  &vinculo) != 0) {
+  if (core::db::ExisteDecisivo(ctx.Conexao(),
+                               "SELECT COUNT(*) FROM TVINCULO_PRODUTOS_OP_FISCAIS\r\n"
+                               " WHERE NCHPRODUTO = :PRODUTO AND NCHOPERACAO_FISCAL = :OPERACAO",
+                               &vinculo)) {
     return;
   }
   if (InserirRegistro<TBD_VinculoProdutosOperacoesFiscais>(
