@@ -69,7 +69,7 @@ TEST_F(LeiturasDecisivasCorridaTest, ARecordBeingUpdatedIsNeverRefusedAsMissing)
                                {empresa, ana, motivo},
                                "[" + std::to_string(dia) + "]"};
        },
-       [](const RespostaRest& r) { EXPECT_EQ(r.CorpoOuErro(), "[true]"); }},
+       [](const RespostaRest& r) { EXPECT_EQ(r.corpo, "[true]") << r.status; }},
       {"a link between persons while the first person's row is updated", "TBD_CadastroEntidade", [&] { return ana_; },
        "TDESCRICAO",
        [&](int cliente, int rodada) {
@@ -106,12 +106,13 @@ TEST_F(LeiturasDecisivasCorridaTest, ARecordBeingUpdatedIsNeverRefusedAsMissing)
             [&](int, const std::vector<RespostaRest>& respostas) {
               for (std::size_t c = 0; c < respostas.size(); ++c) {
                 const RespostaRest& r = respostas[c];
-                EXPECT_EQ(r.CorpoOuErro().find("não encontrad"), std::string::npos) << r.corpo;
+                const std::string texto = r.status == 200 ? r.corpo : r.Erro();
+                EXPECT_EQ(texto.find("não encontrad"), std::string::npos) << r.corpo;
                 if (c % 2 == 0) {
                   caso.conferir(r);
                 } else if (r.status != 409) {
                   // Updates of one row may meet each other: a conflict is theirs to retry.
-                  EXPECT_EQ(r.CorpoOuErro(), "[true]");
+                  EXPECT_EQ(r.corpo, "[true]") << r.status;
                 }
               }
             });
