@@ -13,6 +13,7 @@
 #include "core/money/validacao_valores.h"
 #include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
 
@@ -33,7 +34,8 @@ int Contar(core::RequestContext& ctx, int inventario, int produto, int subestoqu
   if (!std::isfinite(quantidade)) throw core::TExcecoesWebService("A quantidade contada não é um número.");
   core::Parametros p = ProdutoSubestoque(produto, subestoque);
   TBD_ProdutosSubestoques link(ctx);
-  link.Carregar(core::ObterInteiroClasseMetodo(ctx, "TBD_ProdutosSubestoques.SQLLocalizarSubEstoqueProduto", &p));
+  link.Carregar(
+      core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_ProdutosSubestoques.SQLLocalizarSubEstoqueProduto", &p));
   // The count row takes its unit from the link: without one there is no
   // unit to count in.
   if (link.Inserindo()) {
@@ -41,7 +43,7 @@ int Contar(core::RequestContext& ctx, int inventario, int produto, int subestoqu
   }
   p.ParamByName("INVENTARIO").SetInteger(inventario);
   TBD_ProdutosInventario contagem(ctx);
-  contagem.Carregar(core::ObterInteiroClasseMetodo(ctx, "TBD_ProdutosInventario.SQLProdutoJaContado", &p));
+  contagem.Carregar(core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_ProdutosInventario.SQLProdutoJaContado", &p));
   const bool nova = contagem.Inserindo();
   contagem.SetInventario(inventario);
   contagem.SetProduto(produto);

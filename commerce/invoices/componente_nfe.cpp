@@ -3,6 +3,7 @@
 #include "commerce/invoices/configuracao_emissao_nfe.h"
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
 #include "core/security/segredos_selados.h"
@@ -50,8 +51,8 @@ void ConfigurarCertificadoNFe(nfe::TKVTNFe& componente, const std::string& numer
 void ConfigurarCertificadoDaEmpresa(core::RequestContext& ctx, nfe::TKVTNFe& componente, int chaveEmpresa) {
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(chaveEmpresa);
-  const core::db::RowSet linha = ctx.Conexao().Query(
-      "SELECT TNUMERO_SERIE_CERTIFICADO, TSENHA_CERTIFICADO FROM TEMPRESAS WHERE CHAVE = :CHAVE", &p);
+  const core::db::RowSet linha = core::db::ConsultaDecisiva(
+      ctx.Conexao(), "SELECT TNUMERO_SERIE_CERTIFICADO, TSENHA_CERTIFICADO FROM TEMPRESAS WHERE CHAVE = :CHAVE", &p);
   if (linha.IsEmpty()) throw core::TExcecoesWebService("Empresa %d não encontrada.", chaveEmpresa);
   ConfigurarCertificadoNFe(componente, linha.AsText(0, 0), linha.AsText(0, 1));
 }

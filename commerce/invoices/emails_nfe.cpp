@@ -7,6 +7,7 @@
 #include "commerce/invoices/configuracao_emissao_nfe.h"
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/mail/contas_email.h"
 #include "core/mail/email.h"
@@ -19,7 +20,8 @@ namespace kvt::commerce {
 DadosNotaArquivo LerDadosNotaArquivo(core::RequestContext& ctx, int chave) {
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);
-  const core::db::RowSet linha = ctx.Conexao().Query(
+  const core::db::RowSet linha = core::db::ConsultaDecisiva(
+      ctx.Conexao(),
       "SELECT NCHEMPRESA, NNUMERO, TCHAVE_ACESSO, COALESCE(LCANCELADA, 0), TPROTOCOLO_CANCELAMENTO, TDEST_EMAIL\r\n"
       "  FROM TNOTA_FISCAL WHERE CHAVE = :CHAVE",
       &p);
@@ -52,7 +54,8 @@ std::unique_ptr<core::TBD_ContasEMail> ContaEmailNFe(core::RequestContext& ctx) 
 std::string NomeFantasiaEmpresa(core::RequestContext& ctx, int empresa) {
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(empresa);
-  const core::db::RowSet linha = ctx.Conexao().Query("SELECT TNOMEFANTASIA FROM TEMPRESAS WHERE CHAVE = :CHAVE", &p);
+  const core::db::RowSet linha =
+      core::db::ConsultaDecisiva(ctx.Conexao(), "SELECT TNOMEFANTASIA FROM TEMPRESAS WHERE CHAVE = :CHAVE", &p);
   if (linha.IsEmpty()) throw core::TExcecoesWebService("Empresa %d não encontrada.", empresa);
   return core::Trim(linha.AsText(0, 0));
 }

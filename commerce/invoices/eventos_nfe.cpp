@@ -8,6 +8,7 @@
 #include "commerce/invoices/notas_fiscais.h"
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
@@ -256,7 +257,8 @@ const nfe::TRetInfEvento& EnviarEventoDaNota(core::RequestContext& ctx, nfe::TKV
 std::string CNPJEmpresa(core::RequestContext& ctx, int chaveEmpresa) {
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(chaveEmpresa);
-  const core::db::RowSet linha = ctx.Conexao().Query("SELECT TCNPJ FROM TEMPRESAS WHERE CHAVE = :CHAVE", &p);
+  const core::db::RowSet linha =
+      core::db::ConsultaDecisiva(ctx.Conexao(), "SELECT TCNPJ FROM TEMPRESAS WHERE CHAVE = :CHAVE", &p);
   if (linha.IsEmpty()) throw TExcecoesWebService("Empresa %d não encontrada.", chaveEmpresa);
   return core::SomenteNumeros(linha.AsText(0, 0), false);
 }

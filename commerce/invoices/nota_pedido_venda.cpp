@@ -15,7 +15,9 @@
 #include "commerce/invoices/numeracao_nota.h"
 #include "commerce/valor_bruto_linha.h"
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/row_set.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
@@ -109,11 +111,10 @@ constexpr const char* kSqlEmpresa =
     " WHERE E.CHAVE = :EMPRESA";
 // Held until the invoice is committed, so that two requests never put the
 // same order item on two invoices.
-constexpr const char* kSqlItemPedido =
-    "SELECT NCHPEDIDO_VENDA, NCHPRODUTO, TDESCRICAO, TCODIGO_PRODUTO, NCHUNIDADE_MEDIDA, NQUANTIDADE,\r\n"
+constexpr const char* kColunasItemPedido =
+    "NCHPEDIDO_VENDA, NCHPRODUTO, TDESCRICAO, TCODIGO_PRODUTO, NCHUNIDADE_MEDIDA, NQUANTIDADE,\r\n"
     "       NVALOR_UNITARIO, NVALOR_TOTAL, NVALOR_OUTROS, NVALOR_FRETE, NVALOR_SEGURO, NVALOR_DESCONTO,\r\n"
-    "       NVALOR_DESCONTO_PEDIDO, MINFO_ADICIONAIS\r\n"
-    "  FROM TITENS_PEDIDO_VENDA WHERE CHAVE = :ITEM WITH LOCK";
+    "       NVALOR_DESCONTO_PEDIDO, MINFO_ADICIONAIS";
 constexpr const char* kSqlNotaDoItem =
     "SELECT FIRST 1 NF.NNUMERO\r\n"
     "  FROM TITENS_PEDIDO_NF IPN\r\n"
@@ -136,11 +137,13 @@ struct Totais {
 
 void GravarItem(core::RequestContext& ctx, int nota, int pedido, int chaveItem, int estado, bool regimeNormal,
                 Totais& totais) {
-  const core::db::RowSet item = Consultar(ctx, kSqlItemPedido, "ITEM", chaveItem);
+  core::db::RowSet item = core::db::TravarLinha(ctx.Conexao(), "TITENS_PEDIDO_VENDA", kColunasItemPedido, chaveItem);
+  item.First();
   if (item.IsEmpty() || item.AsInteger("NCHPEDIDO_VENDA") != pedido) {
     throw core::TExcecoesWebService("O item %d não é do pedido de venda N° %d.", chaveItem, pedido);
   }
-  const core::db::RowSet faturado = Consultar(ctx, kSqlNotaDoItem, "ITEM", chaveItem);
+  const core::db::RowSet faturado =
+      core::db::LerDecisivo(ctx.Conexao(), [&] { return Consultar(ctx, kSqlNotaDoItem, "ITEM", chaveItem); });
   if (!faturado.IsEmpty()) {
     throw core::TExcecoesWebService("O item %d do pedido de venda N° %d já está na nota fiscal nº %d.", chaveItem,
                                     pedido, static_cast<int>(faturado.AsInteger(0)));

@@ -21,6 +21,7 @@
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 
 namespace kvt::commerce {
 
@@ -360,7 +361,8 @@ bool NotaFiscalDepoisInsert(core::RequestContext& ctx, int chave) { return Criar
 bool NotaFiscalDepoisUpdate(core::RequestContext& ctx, int chave) {
   core::Parametros p;
   p.ParamByName("NOTA_FISCAL").SetInteger(chave);
-  if (core::ObterInteiroClasseMetodo(ctx, "TBD_VinculoLoteNFE.SQLLocalizaLoteNFE", &p) == 0) CriarLoteNFe(ctx, chave);
+  if (core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_VinculoLoteNFE.SQLLocalizaLoteNFE", &p) == 0)
+    CriarLoteNFe(ctx, chave);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commerce/invoices/transacao_envio_nfe.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
@@ -43,11 +44,11 @@ int ProximaSequenciaCarta(core::RequestContext& ctx, const core::Parametros& p) 
 // A cancellation has one sequence: a claim of it in force means another
 // request is sending it.
 void ExigirCancelamentoLivre(core::RequestContext& ctx, const core::Parametros& p, int numero) {
-  if (ctx.Conexao()
-          .Query("SELECT 1 FROM TEVENTOS_NFE_RESERVADOS\r\n"
-                 " WHERE NCHNOTA_FISCAL = :NOTA AND NTIPO_EVENTO = :TIPO AND NSEQUENCIA = 1 AND DENVIO_ATE > :AGORA",
-                 &p)
-          .IsEmpty()) {
+  if (!core::db::ExisteDecisivo(
+          ctx.Conexao(),
+          "SELECT 1 FROM TEVENTOS_NFE_RESERVADOS\r\n"
+          " WHERE NCHNOTA_FISCAL = :NOTA AND NTIPO_EVENTO = :TIPO AND NSEQUENCIA = 1 AND DENVIO_ATE > :AGORA",
+          &p)) {
     return;
   }
   throw core::TExcecoesWebService(

@@ -11,6 +11,7 @@
 #include "commerce/invoices/notas_fiscais.h"
 #include "commerce/invoices/server_nota_fiscal.h"
 #include "core/db/connection.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/json_text.h"
@@ -273,8 +274,8 @@ bool TdmServerNotaFiscal::EnviarEmailCancelamentoNFe(int ANotaFiscal, const std:
 bool TdmServerNotaFiscal::EnviarEmailCCe(int AChaveCCe, const std::string& AEmailDestino) {
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(AChaveCCe);
-  const core::db::RowSet carta = Contexto().Conexao().Query(
-      "SELECT NCHNOTA_FISCAL, NSEQUENCIA FROM TCARTAS_CORRECAO_NFE WHERE CHAVE = :CHAVE", &p);
+  const core::db::RowSet carta = core::db::ConsultaDecisiva(
+      Contexto().Conexao(), "SELECT NCHNOTA_FISCAL, NSEQUENCIA FROM TCARTAS_CORRECAO_NFE WHERE CHAVE = :CHAVE", &p);
   if (carta.IsEmpty()) throw core::TExcecoesWebService("Carta de correção %d não encontrada.", AChaveCCe);
   const DadosNotaArquivo nota = NotaTransmitida(Contexto(), static_cast<int>(carta.AsInteger(0, 0)));
   const int sequencia = static_cast<int>(carta.AsInteger(0, 1));

@@ -5,6 +5,7 @@
 #include "commerce/invoices/numeracao_nota.h"
 #include "commerce/invoices/server_nota_fiscal.h"
 #include "commerce/invoices/transmissao_nfe.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
@@ -49,7 +50,7 @@ int TdmServerNotaFiscal::UpdateCriarLoteNFe(int ANotaFiscal) {
   core::db::TransactionScope t(Contexto().Conexao());
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(ANotaFiscal);
-  if (Contexto().Conexao().Query("SELECT 1 FROM TNOTA_FISCAL WHERE CHAVE = :CHAVE", &p).IsEmpty()) {
+  if (!core::db::ExisteDecisivo(Contexto().Conexao(), "SELECT 1 FROM TNOTA_FISCAL WHERE CHAVE = :CHAVE", &p)) {
     throw core::TExcecoesWebService("Nota fiscal %d não encontrada.", ANotaFiscal);
   }
   const int lote = CriarLoteNFe(Contexto(), ANotaFiscal);

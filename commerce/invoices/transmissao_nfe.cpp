@@ -13,12 +13,15 @@
 #include "commerce/invoices/transacao_envio_nfe.h"
 #include "core/context/request_context.h"
 #include "core/db/database_error.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
+#include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/errors/mensagem_excecao.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/textos.h"
@@ -75,11 +78,17 @@ LinhaNota LerNota(core::RequestContext& ctx, int chave, bool travar) {
   if (travar) sql += " WITH LOCK";
   core::db::RowSet r;
   try {
-    r = ctx.Conexao().Query(sql, &p);
+    r = travar ? ctx.Conexao().Query(sql, &p) : core::db::ConsultaDecisiva(ctx.Conexao(), sql, &p);
   } catch (const core::db::DatabaseError& e) {
     if (!travar || !e.ConflitoBloqueio()) throw;
     // Another request holds the row: it is claiming the invoice to send it.
     RecusarSendoTransmitida(LerNota(ctx, chave, false).numero);
+  }
+  // A locked read may skip a row another request changed while it waited:
+  // the call runs again.
+  if (r.IsEmpty() && travar &&
+      core::db::ExisteDecisivo(ctx.Conexao(), "SELECT 1 FROM TNOTA_FISCAL WHERE CHAVE = :CHAVE", &p)) {
+    throw core::TExcecaoConflito("%s", core::kMensagemRegistroEmAlteracao);
   }
   if (r.IsEmpty()) throw core::TExcecoesWebService("Nota fiscal %d não encontrada.", chave);
   LinhaNota n;
@@ -122,7 +131,7 @@ void ExigirNotaAberta(const LinhaNota& n) {
 int LoteDaNota(core::RequestContext& ctx, int chave) {
   core::Parametros p;
   p.ParamByName("NOTA_FISCAL").SetInteger(chave);
-  const int lote = core::ObterInteiroClasseMetodo(ctx, "TBD_VinculoLoteNFE.SQLLocalizaLoteNFE", &p);
+  const int lote = core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_VinculoLoteNFE.SQLLocalizaLoteNFE", &p);
   return lote != 0 ? lote : CriarLoteNFe(ctx, chave);
 }
 

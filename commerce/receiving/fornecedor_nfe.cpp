@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
-#include "core/db/leitura_sem_salto.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
-#include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/ascii.h"
 #include "core/text/endereco.h"
 #include "core/text/textos.h"
@@ -105,10 +104,9 @@ std::string CEPOitoDigitos(int cep) {
 int LocalizarCadastrarFornecedor(core::RequestContext& ctx, const nfe::TEmit& emit, const std::string& documento) {
   core::Parametros busca;
   busca.ParamByName("CPF_CNPJ").SetText(documento);
-  // Believed absent only when read so a few times: another import may
-  // have just registered it.
-  const int existente = core::db::LerSemSalto(
-      [&] { return core::ObterInteiroClasseMetodo(ctx, "TBD_CadastroEntidade.SQLChaveByCpfCnpj", &busca); });
+  // Believed absent only when confirmed: another import may have just
+  // registered it.
+  const int existente = core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_CadastroEntidade.SQLChaveByCpfCnpj", &busca);
   if (existente != 0) return existente;
   people::TBD_CadastroEntidade pessoa(ctx);
   pessoa.Carregar(0);

@@ -17,11 +17,13 @@
 #include "commerce/receiving/travas_importacao.h"
 #include "core/context/request_context.h"
 #include "core/db/database_error.h"
-#include "core/db/leitura_sem_salto.h"
+#include "core/db/leitura_decisiva.h"
+#include "core/db/transaction_scope.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/system_tables/configuracoes.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/ascii.h"
 #include "core/text/endereco.h"
 #include "core/text/textos.h"
@@ -29,8 +31,8 @@
 #include "nfe/model/validators/validators.h"
 #include "nfe/model/xml/analise_xml.h"
 #include "nfe/model/xml/proc_nfe.h"
-#include "nfe/services/component/danfe_base.h"
 #include "nfe/services/component/configuracao_servidor_nfe.h"
+#include "nfe/services/component/danfe_base.h"
 #include "nfe/services/component/kvt_nfe.h"
 #include "nfe/services/ssl/assinante_empresa.h"
 #include "nfe/services/ssl/assinatura_xml.h"
@@ -169,10 +171,10 @@ core::Parametros Parametro(const char* nome, core::Value valor) {
 }
 
 // A key (or count) found by a named lookup. A miss decides that something
-// is registered, so it is believed only when read so a few times: a row
-// another import just committed may be skipped by one read.
+// is registered, so it is confirmed by a read that cannot skip a row
+// another import just committed.
 int Inteiro(core::RequestContext& ctx, std::string_view classeMetodo, const core::Parametros& p) {
-  return core::db::LerSemSalto([&] { return core::ObterInteiroClasseMetodo(ctx, classeMetodo, &p); });
+  return core::ObterInteiroClasseMetodoDecisivo(ctx, classeMetodo, &p);
 }
 
 // "SEM GTIN" (what a note writes for goods without one) or a code whose
@@ -307,9 +309,10 @@ void VincularOperacaoFiscal(core::RequestContext& ctx, int produto, const nfe::T
   core::Parametros vinculo;
   vinculo.ParamByName("PRODUTO").SetInteger(produto);
   vinculo.ParamByName("OPERACAO").SetInteger(operacao);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TVINCULO_PRODUTOS_OP_FISCAIS\r\n"
-                                  " WHERE NCHPRODUTO = :PRODUTO AND NCHOPERACAO_FISCAL = :OPERACAO",
-                                  &vinculo) != 0) {
+  if (core::db::ExisteDecisivo(ctx.Conexao(),
+                               "SELECT COUNT(*) FROM TVINCULO_PRODUTOS_OP_FISCAIS\r\n"
+                               " WHERE NCHPRODUTO = :PRODUTO AND NCHOPERACAO_FISCAL = :OPERACAO",
+                               &vinculo)) {
     return;
   }
   if (InserirRegistro<TBD_VinculoProdutosOperacoesFiscais>(

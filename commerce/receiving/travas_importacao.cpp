@@ -4,7 +4,7 @@
 
 #include "core/context/request_context.h"
 #include "core/db/database_error.h"
-#include "core/db/leitura_sem_salto.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecao_conflito.h"
@@ -23,8 +23,8 @@ constexpr int kExecucoes = 10;
 void TravarNome(core::db::Connection& conexao, const std::string& nome) {
   core::Parametros p;
   p.ParamByName("NOME").SetText(nome);
-  const std::int64_t chave = core::db::LerSemSalto(
-      [&] { return conexao.ScalarInteger("SELECT CHAVE FROM TTRAVAS_IMPORTACAO_NFE WHERE TNOME = :NOME", &p); });
+  const std::int64_t chave =
+      core::db::InteiroDecisivo(conexao, "SELECT CHAVE FROM TTRAVAS_IMPORTACAO_NFE WHERE TNOME = :NOME", &p);
   if (chave != 0) {
     core::db::TravarLinha(conexao, kTabela, "CHAVE", chave);
     return;

@@ -12,6 +12,7 @@
 #include "commerce/returns/limites_devolucao.h"
 #include "commerce/sales/pedidos_venda.h"
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
@@ -71,7 +72,8 @@ void RecusarSeFinalizada(core::RequestContext& ctx, int devolucao) {
 bool PossuiItens(core::RequestContext& ctx, int devolucao) {
   core::Parametros p;
   p.ParamByName("DEVOLUCAO").SetInteger(devolucao);
-  return ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TITENS_DEVOLUCAO WHERE NCHDEVOLUCAO = :DEVOLUCAO", &p) > 0;
+  return core::db::ExisteDecisivo(ctx.Conexao(),
+                                  "SELECT COUNT(*) FROM TITENS_DEVOLUCAO WHERE NCHDEVOLUCAO = :DEVOLUCAO", &p);
 }
 
 // The document a return comes from is what its lines were bounded and

@@ -26,6 +26,7 @@
 #include "core/tables/recusa_exclusao.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/ascii.h"
 
 namespace kvt::commerce {
@@ -470,7 +471,7 @@ void TBD_PedidosVenda::RecalcularValoresPedido(core::RequestContext& ctx, int ch
     Parametros pc;
     pc.ParamByName("TIPODOC").SetInteger(core::tdPedidoVenda);
     pc.ParamByName("DOCUMENTO").SetInteger(chavePedido);
-    const int condicao = core::ObterInteiroClasseMetodo(
+    const int condicao = core::ObterInteiroClasseMetodoDecisivo(
         ctx, "TBD_VinculoDocumentosCondicaoPagamentoDoc.SQLCondicaoPagamentoDocumento", &pc);
     if (condicao != 0) RecalcularParcelasPedido(ctx, condicao, total);
   }

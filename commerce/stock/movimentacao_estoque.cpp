@@ -9,13 +9,14 @@
 #include "commerce/stock/estoques.h"
 #include "commerce/stock/saldo_estoque.h"
 #include "core/context/request_context.h"
-#include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/validacao_valores.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 
 namespace kvt::commerce {
 
@@ -97,7 +98,7 @@ void SomarGrade(core::RequestContext& ctx, const MovimentoEstoque& m) {
     v.ParamByName("GRADE").SetInteger(grade.GetInt("CHAVE_GRADE"));
     v.ParamByName("PRODUTO").SetInteger(m.produto);
     TBD_VinculoGradeProduto link(ctx);
-    link.Carregar(core::ObterInteiroClasseMetodo(ctx, "TBD_VinculoGradeProduto.SQLExisteVinculo", &v));
+    link.Carregar(core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_VinculoGradeProduto.SQLExisteVinculo", &v));
     link.SetGrade(grade.GetInt("CHAVE_GRADE"));
     link.SetProduto(m.produto);
     link.SetQuantidade((link.Inserindo() ? 0.0 : link.Quantidade()) + grade.GetExt("NQUANTIDADE"));

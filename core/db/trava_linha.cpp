@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/db/database_error.h"
-#include "core/db/leitura_sem_salto.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecao_conflito.h"
 #include "core/log/server_log.h"
 
@@ -19,13 +19,12 @@ constexpr int kTentativas = 5;
 
 // The engine may answer a locked read with no row when the row it waited
 // for was changed by the transaction it waited on: the row is there, the
-// read just skipped it. A plain read tells that apart from a key that
-// names no row; it may skip the row too while another transaction locks
-// it, so a miss is read again before it is believed.
+// read just skipped it. A decisive read tells that apart from a key that
+// names no row.
 bool LinhaExiste(Connection& conexao, std::string_view tabela, const Parametros& p) {
   std::string sql = "SELECT 1 FROM ";
   sql.append(tabela).append(" WHERE CHAVE = :CHAVE");
-  return LerSemSalto([&] { return !conexao.Query(sql, &p).IsEmpty(); });
+  return ExisteDecisivo(conexao, sql, &p);
 }
 
 bool Escrevendo(Connection& conexao) {
@@ -72,7 +71,7 @@ RowSet TravarLinhaSeEscrevendo(Connection& conexao, std::string_view tabela, std
   sql.append(colunas).append(" FROM ").append(tabela).append(" WHERE CHAVE = :CHAVE");
   Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);
-  return conexao.Query(sql, &p);
+  return ConsultaDecisiva(conexao, sql, &p);
 }
 
 void TravarLinhasEmOrdem(Connection& conexao, std::vector<LinhaTravar> linhas) {

@@ -37,8 +37,8 @@ RowSet TravarLinha(Connection& conexao, std::string_view tabela, std::string_vie
 // The check of a document's state made by a write of one of its lines (is
 // the order still open?): inside a writing transaction the document's row
 // is locked as TravarLinha does, so that the line and the document's finish
-// go one after the other; outside one, a plain read (nothing is written that
-// the answer could protect).
+// go one after the other; outside one, a decisive read (nothing is written
+// that a lock could protect, but an empty answer still refuses).
 RowSet TravarLinhaSeEscrevendo(Connection& conexao, std::string_view tabela, std::string_view colunas,
                                std::int64_t chave);
 

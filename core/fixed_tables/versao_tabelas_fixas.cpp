@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/db/connection.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/fixed_tables/recarga.h"
 #include "core/params/parametros.h"
@@ -49,7 +50,7 @@ bool AtualizarTabelasFixasSeMudaram(db::Connection& conexao, const RegistroTabel
   db::TransactionScope transacao(conexao);
   const db::RowSet gravada = conexao.Query("SELECT TASSINATURA FROM TVERSAO_TABELAS_FIXAS WHERE CHAVE = 1");
   const bool igual = !gravada.IsEmpty() && !gravada.IsNull(std::size_t{0}) && gravada.AsText(std::size_t{0}) == assinatura;
-  if (igual && conexao.ScalarInteger("SELECT COUNT(*) FROM TTABELAS_FIXAS") > 0) {
+  if (igual && db::ExisteDecisivo(conexao, "SELECT COUNT(*) FROM TTABELAS_FIXAS")) {
     transacao.Commit();
     return false;
   }

@@ -10,6 +10,7 @@
 
 #include "core/context/request_context.h"
 #include "core/db/database_error.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/log/server_log.h"
 #include "core/progress/progresso.h"
 #include "core/schema/passos_servidor.h"
@@ -44,7 +45,7 @@ constexpr std::chrono::milliseconds kPausaTrava{200};
 bool TabelaExiste(db::Connection& conexao, const std::string& tabela) {
   Parametros p;
   p.ParamByName("TABELA").SetText(tabela);
-  return conexao.ScalarInteger("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :TABELA", &p) > 0;
+  return db::ExisteDecisivo(conexao, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :TABELA", &p);
 }
 
 void GravarVersao(db::Connection& conexao, int numero, const std::string& estacao) {
@@ -84,11 +85,11 @@ void GarantirTrava(db::Connection& conexao) {
       if (!TabelaExiste(conexao, kTabelaTrava)) throw;
     }
   }
-  if (conexao.ScalarInteger("SELECT COUNT(*) FROM TTRAVA_ATUALIZACAO") > 0) return;
+  if (db::ExisteDecisivo(conexao, "SELECT COUNT(*) FROM TTRAVA_ATUALIZACAO")) return;
   try {
     EmTransacao(conexao, [&] { conexao.Execute("INSERT INTO TTRAVA_ATUALIZACAO (CHAVE) VALUES (1)"); });
   } catch (const db::DatabaseError&) {
-    if (conexao.ScalarInteger("SELECT COUNT(*) FROM TTRAVA_ATUALIZACAO") == 0) throw;
+    if (!db::ExisteDecisivo(conexao, "SELECT COUNT(*) FROM TTRAVA_ATUALIZACAO")) throw;
   }
 }
 

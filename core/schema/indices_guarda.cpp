@@ -1,5 +1,6 @@
 #include "core/schema/indices_guarda.h"
 
+#include "core/db/leitura_decisiva.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
 
@@ -50,7 +51,7 @@ std::vector<std::string> AvisarIndicesGuardaAusentes(db::Connection& conexao) {
   for (const IndiceGuarda& indice : IndicesGuarda()) {
     Parametros p;
     p.ParamByName("NOME").SetText(indice.nome);
-    if (conexao.ScalarInteger("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NOME", &p) > 0) continue;
+    if (db::ExisteDecisivo(conexao, "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NOME", &p)) continue;
     ausentes.emplace_back(indice.nome);
     AddLog(
         "O índice %s não existe: o banco de dados tem linhas repetidas que ele recusaria (listadas na atualização em "

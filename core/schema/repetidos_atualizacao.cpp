@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/db/leitura_decisiva.h"
 #include "core/db/row_set.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
@@ -22,10 +23,10 @@ bool ColunaExiste(db::Connection& conexao, std::string_view tabela, std::string_
   Parametros p;
   p.ParamByName("TABELA").SetText(std::string(tabela));
   p.ParamByName("COLUNA").SetText(std::string(coluna));
-  return conexao.ScalarInteger(
-             "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABELA AND "
-             "RDB$FIELD_NAME = :COLUNA",
-             &p) > 0;
+  return db::ExisteDecisivo(conexao,
+                            "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABELA AND "
+                            "RDB$FIELD_NAME = :COLUNA",
+                            &p);
 }
 
 // The text cut to `limite` bytes without splitting a UTF-8 character.

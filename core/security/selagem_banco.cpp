@@ -5,6 +5,7 @@
 
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
@@ -36,7 +37,7 @@ std::string CondicaoSelado(const RegistroTabelas::ColunaSelada& c) {
 
 bool HaValorSelado(db::Connection& conexao, const std::vector<RegistroTabelas::ColunaSelada>& colunas) {
   for (const auto& c : colunas) {
-    if (conexao.ScalarInteger(Format("SELECT COUNT(*) FROM %s WHERE %s", c.tabela, CondicaoSelado(c))) > 0) {
+    if (db::ExisteDecisivo(conexao, Format("SELECT COUNT(*) FROM %s WHERE %s", c.tabela, CondicaoSelado(c)))) {
       return true;
     }
   }
@@ -48,8 +49,9 @@ bool HaValorSelado(db::Connection& conexao, const std::vector<RegistroTabelas::C
 bool AbreValoresSelados(db::Connection& conexao, const std::vector<RegistroTabelas::ColunaSelada>& colunas,
                         const ChaveSegredos& chave) {
   for (const auto& c : colunas) {
-    const std::string selado = conexao.ScalarText(
-        Format("SELECT FIRST 1 %s FROM %s WHERE %s ORDER BY CHAVE", c.coluna, c.tabela, CondicaoSelado(c)));
+    const std::string sql =
+        Format("SELECT FIRST 1 %s FROM %s WHERE %s ORDER BY CHAVE", c.coluna, c.tabela, CondicaoSelado(c));
+    const std::string selado = db::LerDecisivo(conexao, [&] { return conexao.ScalarText(sql); });
     if (selado.empty()) continue;
     try {
       (void)AbrirSegredo(selado, chave);

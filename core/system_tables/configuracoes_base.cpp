@@ -1,6 +1,7 @@
 #include "core/system_tables/configuracoes_base.h"
 
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/ascii.h"
 
 namespace kvt::core {
@@ -9,7 +10,7 @@ void TBaseConfiguracao::Carregar(int chaveEmpresa) {
   chaveEmpresa_ = chaveEmpresa;
   Parametros empresa;
   empresa.ParamByName("EMPRESA").SetInteger(chaveEmpresa);
-  const int chave = ObterInteiroClasseMetodo(Contexto(), NomeClasse() + ".SQLObterChaveConfiguracao", &empresa);
+  const int chave = ObterInteiroClasseMetodoDecisivo(Contexto(), NomeClasse() + ".SQLObterChaveConfiguracao", &empresa);
   // The kept key is the configuration row's, so that deleting through the
   // object can only ever reach the company's own row.
   chaveCreate_ = chave;

@@ -1,6 +1,7 @@
 #include "core/system_tables/protecao_tabelas_acesso.h"
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
 #include "core/system_tables/permissoes.h"
@@ -20,8 +21,15 @@ std::int64_t ContasInternasAtivas(RequestContext& ctx) {
   Parametros p;
   p.ParamByName("MESTRE").SetInteger(TBD_Usuario::kChaveMestre);
   p.ParamByName("SERVICO").SetInteger(TBD_Usuario::kChaveServico);
-  return ctx.Conexao().ScalarInteger(
-      "SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE IN (:MESTRE, :SERVICO) AND LATIVO = 'T'", &p);
+  // Both active is the count that needs no confirming: a missed row could
+  // only make it smaller.
+  return db::LerDecisivo(
+      ctx.Conexao(),
+      [&] {
+        return ctx.Conexao().ScalarInteger(
+            "SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE IN (:MESTRE, :SERVICO) AND LATIVO = 'T'", &p);
+      },
+      [](std::int64_t ativas) { return ativas == 2; });
 }
 
 }  // namespace
@@ -31,11 +39,11 @@ bool AdministraAcessos(RequestContext& ctx) {
   if (usuario == TBD_Usuario::kChaveMestre) return true;
   Parametros p;
   p.ParamByName("USUARIO").SetInteger(usuario);
-  return ctx.Conexao().ScalarInteger(
-             "SELECT COUNT(*) FROM TUSUARIOS U\r\n"
-             "  JOIN TGRUPOSPERMISSOES G ON G.CHAVE = U.NCHGRUPOPERMISSOES\r\n"
-             " WHERE U.CHAVE = :USUARIO AND G.LCONTROLE_TOTAL = 'T'",
-             &p) > 0;
+  return db::ExisteDecisivo(ctx.Conexao(),
+                            "SELECT COUNT(*) FROM TUSUARIOS U\r\n"
+                            "  JOIN TGRUPOSPERMISSOES G ON G.CHAVE = U.NCHGRUPOPERMISSOES\r\n"
+                            " WHERE U.CHAVE = :USUARIO AND G.LCONTROLE_TOTAL = 'T'",
+                            &p);
 }
 
 bool ETabelaAcesso(std::string_view tabela) {

@@ -1,6 +1,7 @@
 #include "core/system_tables/scripts_relatorio.h"
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/sql/lexico_sql.h"
 #include "core/system_tables/conferencia_script.h"
@@ -58,7 +59,8 @@ std::string TBD_ScriptSQL::SQLScript() {
 
   Parametros chave;
   chave.ParamByName("SCRIPT").SetInteger(script->value.AsInteger());
-  const db::RowSet texto = conexao.Query("SELECT MQUERY FROM TSCRIPTSSQL WHERE CHAVE = :SCRIPT", &chave);
+  const db::RowSet texto =
+      db::ConsultaDecisiva(conexao, "SELECT MQUERY FROM TSCRIPTSSQL WHERE CHAVE = :SCRIPT", &chave);
   if (texto.IsEmpty()) throw TExcecoesWebService("Script não encontrado.");
   std::string sql = texto.AsText(0, 0);
   if (!EConsultaSQL(sql)) throw TExcecoesWebService("O script SQL deve ser uma consulta (SELECT).");

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/parametros_json.h"
 #include "core/text/ascii.h"
@@ -56,7 +57,7 @@ void ExigirRegistroVinculado(RequestContext& ctx, const Vinculo& v, long long ch
   p.ParamByName("CHAVE").SetInteger(chave);
   // Both names are this file's literals.
   const std::string sql = "SELECT COUNT(*) FROM " + std::string(v.referenciada) + " WHERE CHAVE = :CHAVE";
-  if (ctx.Conexao().ScalarInteger(sql, &p) > 0) return;
+  if (db::ExisteDecisivo(ctx.Conexao(), sql, &p)) return;
   throw TExcecoesWebService(
       "O registro %d de %s (informado em %s) não foi encontrado: informe um registro existente, ou 0 para nenhum.",
       chave, std::string(v.referenciada), std::string(v.coluna));

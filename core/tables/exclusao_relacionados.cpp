@@ -13,6 +13,7 @@
 
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos_cadastro.h"
@@ -66,10 +67,10 @@ std::vector<int> LinhasQueReferem(RequestContext& ctx, const Referencia& ref, in
   const db::TableInfo* info = ctx.Catalogo()->FindTable(ref.tabela);
   if (!info || !info->FindColumn("CHAVE")) {
     const std::string contagem = Format("SELECT COUNT(*) FROM %s WHERE %s = :CHAVE", ref.tabela, ref.coluna);
-    return ctx.Conexao().ScalarInteger(contagem, &p) == 0 ? std::vector<int>{} : std::vector<int>{0};
+    return db::ExisteDecisivo(ctx.Conexao(), contagem, &p) ? std::vector<int>{0} : std::vector<int>{};
   }
-  const db::RowSet linhas =
-      ctx.Conexao().Query(Format("SELECT CHAVE FROM %s WHERE %s = :CHAVE ORDER BY CHAVE", ref.tabela, ref.coluna), &p);
+  const db::RowSet linhas = db::ConsultaDecisiva(
+      ctx.Conexao(), Format("SELECT CHAVE FROM %s WHERE %s = :CHAVE ORDER BY CHAVE", ref.tabela, ref.coluna), &p);
   std::vector<int> out;
   out.reserve(linhas.RecordCount());
   for (std::size_t r = 0; r < linhas.RecordCount(); ++r) out.push_back(static_cast<int>(linhas.AsInteger(r, 0)));

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/db/connection.h"
-#include "core/db/leitura_sem_salto.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/params/parametros.h"
 
 namespace kvt::core {
@@ -13,8 +13,7 @@ bool RegistroExiste(RequestContext& ctx, std::string_view tabela, int chave) {
   Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);
   const std::string sql = "SELECT COUNT(*) FROM " + std::string(tabela) + " WHERE CHAVE = :CHAVE";
-  // A row another transaction is locking may be skipped by one read.
-  return db::LerSemSalto([&] { return ctx.Conexao().ScalarInteger(sql, &p) > 0; });
+  return db::ExisteDecisivo(ctx.Conexao(), sql, &p);
 }
 
 void ExigirRegistro(RequestContext& ctx, std::string_view tabela, int chave, FormatText mensagem) {

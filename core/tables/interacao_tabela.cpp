@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
@@ -34,7 +35,13 @@ void TInteracaoTabela::ObterCampos(int chaveRegistro, const Parametros* parametr
     for (const Parametro& p : *parametros) lista.Add(p.name) = p;
   }
   if (chaveRegistro != 0) {
-    ConectarTabela(nomeClasse_ + ".SQLCadastro", &lista);
+    // Whether the key names a row decides between editing it and a new row
+    // (or a refusal of "not found"): a decisive read.
+    Conectar(nomeClasse_ + ".SQLCadastro", &lista);
+    lerGravado_ = false;
+    cds_ = std::make_unique<TKVTClientDataSet>(
+        db::LerDecisivo(ctx_.Conexao(), [&] { return ConsultarClasseMetodo(ctx_, classeMetodo_, &parametros_); }));
+    MapearColunas(colunas_, cds_->Linhas().Fields(), camposColunas_);
     Alterar();
   } else {
     // A new row reads nothing: its fields are those the text returns.

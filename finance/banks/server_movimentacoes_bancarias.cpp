@@ -8,6 +8,7 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecao_conflito.h"
@@ -16,13 +17,14 @@
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
 #include "core/params/parametros_sql.h"
+#include "core/tables/colunas_estado.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/utf8.h"
 #include "core/types/logico.h"
-#include "core/tables/colunas_estado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/accounts/textos_financeiro.h"
 #include "finance/banks/bancos.h"
@@ -60,11 +62,11 @@ bool TemMovimento(core::RequestContext& ctx, int pagamento, int tipo) {
   Parametros p;
   p.ParamByName("PAGAMENTO").SetInteger(pagamento);
   p.ParamByName("TIPO").SetInteger(tipo);
-  return ctx.Conexao().ScalarInteger(
-             "SELECT COUNT(*) FROM TMOVIMENTACAOBANCARIA M\r\n"
-             " WHERE M.NCHPAGAMENTO = :PAGAMENTO AND M.NTIPO = :TIPO\r\n"
-             "   AND COALESCE(M.NTIPOCONTAPAGAMENTO, :TIPO) = :TIPO",
-             &p) > 0;
+  return core::db::ExisteDecisivo(ctx.Conexao(),
+                                  "SELECT COUNT(*) FROM TMOVIMENTACAOBANCARIA M\r\n"
+                                  " WHERE M.NCHPAGAMENTO = :PAGAMENTO AND M.NTIPO = :TIPO\r\n"
+                                  "   AND COALESCE(M.NTIPOCONTAPAGAMENTO, :TIPO) = :TIPO",
+                                  &p);
 }
 
 // The cheque sits in a bank: it has a last movement and that is not a
@@ -135,7 +137,7 @@ LadosTransferencia LerLadosTransferencia(core::RequestContext& ctx, int chaveMov
   Parametros p;
   p.ParamByName("CHAVE_MOVIMENTACAO_BANCARIA").SetInteger(chaveMovimentacao);
   const int origem =
-      core::ObterInteiroClasseMetodo(ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoTransferenciaOrigem", &p);
+      core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoTransferenciaOrigem", &p);
   if (origem != 0) return {origem, chaveMovimentacao};
   return {chaveMovimentacao,
           core::ObterInteiroClasseMetodo(ctx, "TBD_MovimentacoesBancarias.SQLMovimentacaoTransferenciaDestino", &p)};
@@ -409,7 +411,8 @@ bool TdmServerMovimentacoesBancarias::EstornarMovimentacaoCartao(int /*tipo*/, i
   p.ParamByName("PARCELA").SetInteger(chaveLancamentoCartao);
   // The deposit names its instalment; one written before it did is found
   // by its payment, date and value.
-  const int deposito = static_cast<int>(ctx.Conexao().ScalarInteger(
+  const int deposito = static_cast<int>(core::db::InteiroDecisivo(
+      ctx.Conexao(),
       "SELECT FIRST 1 M.CHAVE FROM TMOVIMENTACAOBANCARIA M\r\n"
       " WHERE M.NCHPARCELA_CARTAO = :PARCELA\r\n"
       "    OR (M.NCHPARCELA_CARTAO IS NULL AND M.NCHPAGAMENTO = :PAGAMENTO AND M.NTIPO = :TIPO\r\n"

@@ -8,8 +8,9 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
-#include "core/db/trava_linha.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
 #include "core/json/leitura_json.h"
@@ -17,8 +18,8 @@
 #include "core/money/currency.h"
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
-#include "core/tables/sql_nomeado.h"
 #include "core/tables/colunas_estado.h"
+#include "core/tables/sql_nomeado.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/banks/movimentacoes_bancarias.h"
 #include "finance/banks/server_movimentacoes_bancarias.h"
@@ -281,17 +282,18 @@ bool TdmServerCartoes::ClonarParcelasOperadorasCartao(int parcelaOperadora, int 
   core::Parametros p;
   p.ParamByName("PARCELA_OPERADORA").SetInteger(parcelaOperadora);
   // A copy of an option that does not exist would silently copy nothing.
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TPARCELAS_OPERADORA_CARTAO WHERE CHAVE = :PARCELA_OPERADORA",
-                                  &p) == 0) {
+  if (!core::db::ExisteDecisivo(
+          ctx.Conexao(), "SELECT COUNT(*) FROM TPARCELAS_OPERADORA_CARTAO WHERE CHAVE = :PARCELA_OPERADORA", &p)) {
     return false;
   }
   // The operator's options, the copies included, stay within the bound of a
   // condition's instalments: one request never writes thousands of rows.
   ExigirQuantidadeParcelas(
-      ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TPARCELAS_OPERADORA_CARTAO T\r\n"
-                                  " WHERE T.NCHOPERADORA_CARTAO = (SELECT P.NCHOPERADORA_CARTAO\r\n"
-                                  "   FROM TPARCELAS_OPERADORA_CARTAO P WHERE P.CHAVE = :PARCELA_OPERADORA)",
-                                  &p) +
+      core::db::ContagemFirme(ctx.Conexao(),
+                              "SELECT COUNT(*) FROM TPARCELAS_OPERADORA_CARTAO T\r\n"
+                              " WHERE T.NCHOPERADORA_CARTAO = (SELECT P.NCHOPERADORA_CARTAO\r\n"
+                              "   FROM TPARCELAS_OPERADORA_CARTAO P WHERE P.CHAVE = :PARCELA_OPERADORA)",
+                              &p) +
       quantidade);
   for (int i = 0; i < quantidade; ++i) {
     ctx.ExigirServidorAtivo();

@@ -6,8 +6,9 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
-#include "core/db/trava_linha.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/enums/tipos_funcionario.h"
 #include "core/errors/excecoes_web_service.h"
@@ -20,6 +21,7 @@
 #include "core/tables/colunas_estado.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/format.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/commissions/comissoes.h"
@@ -75,10 +77,11 @@ void ExigirComissaoAvulsaAberta(core::RequestContext& ctx, int funcionario, int 
   Parametros p;
   p.ParamByName("COMISSAO").SetInteger(comissao);
   p.ParamByName("FUNCIONARIO").SetInteger(funcionario);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TCOMISSOES_AVULSAS WHERE CHAVE = :COMISSAO\r\n"
-                                  "   AND NCHFUNCIONARIO = :FUNCIONARIO AND LAUTORIZADO = 1\r\n"
-                                  "   AND NCHFECHAMENTO_COMISSAO IS NULL",
-                                  &p) == 0) {
+  if (!core::db::ExisteDecisivo(ctx.Conexao(),
+                                "SELECT COUNT(*) FROM TCOMISSOES_AVULSAS WHERE CHAVE = :COMISSAO\r\n"
+                                "   AND NCHFUNCIONARIO = :FUNCIONARIO AND LAUTORIZADO = 1\r\n"
+                                "   AND NCHFECHAMENTO_COMISSAO IS NULL",
+                                &p)) {
     throw core::TExcecoesWebService(
         "A comissão avulsa %d não está em aberto, não foi autorizada ou não é desse funcionário.", comissao);
   }
@@ -144,7 +147,7 @@ bool TdmServerComissao::UpdateFecharComissao(int empresa, int funcionario, int c
   Parametros g;
   g.ParamByName("CARGO").SetInteger(chaveCargo);
   g.ParamByName("TIPO_COMISSAO").SetInteger(tipoComissao);
-  const int grupoConta = core::ObterInteiroClasseMetodo(ctx, "TBD_ComissoesCargos.SQLGrupoConta", &g);
+  const int grupoConta = core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_ComissoesCargos.SQLGrupoConta", &g);
   const core::DateTime agora = ctx.Agora();
   // The closing's row, written below, is held by the employee's lock: its
   // posting neither locks it nor looks for it.

@@ -7,6 +7,7 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/enums/tipos_financeiro.h"
@@ -343,7 +344,8 @@ void TdmServerFinanceiro::ClonarParcelaCondicaoPgto(int chaveParcelaCondicao, in
   // The condition's instalments, the copies included, stay within the bound.
   Parametros existentes;
   existentes.ParamByName("PARCELA").SetInteger(chaveParcelaCondicao);
-  const std::int64_t atuais = ctx.Conexao().ScalarInteger(
+  const std::int64_t atuais = core::db::ContagemFirme(
+      ctx.Conexao(),
       "SELECT COUNT(*) FROM TPARCELAS_CONDICOES_PAGAMENTO T\r\n"
       " WHERE T.NCHCONDICAO_PAGAMENTO = (SELECT P.NCHCONDICAO_PAGAMENTO FROM TPARCELAS_CONDICOES_PAGAMENTO P\r\n"
       "                                   WHERE P.CHAVE = :PARCELA)",

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/json/parametros_json.h"
@@ -71,14 +72,15 @@ bool TBD_GrupoConta::ConsistirUpdate(core::RequestContext& ctx, int chave, nlohm
   p.ParamByName("PAI").SetInteger(core::InteiroDoDelta(delta, "NCHGRUPOCONTAPAI"));
   p.ParamByName("GRUPO").SetInteger(chave);
   // The new parent's line of ancestors, itself included, must not hold the group.
-  const std::int64_t ciclo = ctx.Conexao().ScalarInteger(
-      "WITH RECURSIVE ANCESTRAIS AS (\r\n"
-      "  SELECT G.CHAVE, G.NCHGRUPOCONTAPAI FROM TGRUPOCONTA G WHERE G.CHAVE = :PAI\r\n"
-      "  UNION ALL\r\n"
-      "  SELECT G.CHAVE, G.NCHGRUPOCONTAPAI FROM TGRUPOCONTA G\r\n"
-      "   INNER JOIN ANCESTRAIS A ON G.CHAVE = A.NCHGRUPOCONTAPAI)\r\n"
-      "SELECT COUNT(*) FROM ANCESTRAIS WHERE CHAVE = :GRUPO",
-      &p);
+  const std::int64_t ciclo =
+      core::db::InteiroDecisivo(ctx.Conexao(),
+                                "WITH RECURSIVE ANCESTRAIS AS (\r\n"
+                                "  SELECT G.CHAVE, G.NCHGRUPOCONTAPAI FROM TGRUPOCONTA G WHERE G.CHAVE = :PAI\r\n"
+                                "  UNION ALL\r\n"
+                                "  SELECT G.CHAVE, G.NCHGRUPOCONTAPAI FROM TGRUPOCONTA G\r\n"
+                                "   INNER JOIN ANCESTRAIS A ON G.CHAVE = A.NCHGRUPOCONTAPAI)\r\n"
+                                "SELECT COUNT(*) FROM ANCESTRAIS WHERE CHAVE = :GRUPO",
+                                &p);
   if (ciclo > 0) {
     throw core::TExcecoesWebService(
         "Um grupo de contas não pode ser subordinado a si mesmo nem a um de seus subgrupos.");

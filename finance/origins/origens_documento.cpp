@@ -1,6 +1,7 @@
 #include "finance/origins/origens_documento.h"
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
@@ -60,7 +61,8 @@ std::function<bool(core::RequestContext&, int documento)> LinhaDoDocumentoExiste
   return [tabela](core::RequestContext& ctx, int documento) {
     core::Parametros p;
     p.ParamByName("CHAVE").SetInteger(documento);
-    return !ctx.Conexao().Query(std::string("SELECT 1 FROM ") + tabela + " WHERE CHAVE = :CHAVE", &p).IsEmpty();
+    return core::db::ExisteDecisivo(ctx.Conexao(), std::string("SELECT 1 FROM ") + tabela + " WHERE CHAVE = :CHAVE",
+                                    &p);
   };
 }
 

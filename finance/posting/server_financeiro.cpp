@@ -23,6 +23,7 @@
 #include "core/system_tables/permissoes.h"
 #include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/accounts/textos_financeiro.h"
 #include "finance/conditions/limites_parcelas.h"
@@ -267,7 +268,7 @@ bool TdmServerFinanceiro::LancarDocumentoFinanceiroEX2(int empresa, int chaveCon
     Parametros p;
     p.ParamByName("TIPODOC").SetInteger(tipoDocumentoOrigem);
     p.ParamByName("DOCUMENTO").SetInteger(chaveDocumentoOrigem);
-    chaveCondPagamentoDoc = core::ObterInteiroClasseMetodo(
+    chaveCondPagamentoDoc = core::ObterInteiroClasseMetodoDecisivo(
         ctx, "TBD_VinculoDocumentosCondicaoPagamentoDoc.SQLCondicaoPagamentoDocumento", &p);
   }
   if (chaveCondPagamentoDoc == 0) {

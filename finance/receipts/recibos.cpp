@@ -5,16 +5,18 @@
 #include "core/context/request_context.h"
 #include "core/db/database_error.h"
 #include "core/db/duplicidade_indice.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros.h"
 #include "core/params/parametros_sql.h"
-#include "core/text/format.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
+#include "core/text/format.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/posting/server_financeiro.h"
 
@@ -29,8 +31,8 @@ constexpr const char* kReciboJaEmitidoTalao = "O recibo de número %d já foi em
 void ValidarFaixaNumeroTalao(core::RequestContext& ctx, int talao, int numero) {
   Parametros p;
   p.ParamByName("TALAO").SetInteger(talao);
-  const core::db::RowSet livro =
-      ctx.Conexao().Query("SELECT NNUMERO_INICIAL, NNUMERO_FINAL FROM TTALOES_RECIBO WHERE CHAVE = :TALAO", &p);
+  const core::db::RowSet livro = core::db::ConsultaDecisiva(
+      ctx.Conexao(), "SELECT NNUMERO_INICIAL, NNUMERO_FINAL FROM TTALOES_RECIBO WHERE CHAVE = :TALAO", &p);
   if (livro.IsEmpty()) throw core::TExcecoesWebService("Talão %d não encontrado.", talao);
   const int inicial = static_cast<int>(livro.AsInteger(0));
   const int final = livro.IsNull(1) ? 0 : static_cast<int>(livro.AsInteger(1));
@@ -47,7 +49,7 @@ void ValidarReciboJaEmitido(core::RequestContext& ctx, int talao, int numero, in
   p.ParamByName("TALAO").SetInteger(talao);
   p.ParamByName("NUMERO_RECIBO").SetInteger(numero);
   p.ParamByName("CHAVE_EXCECAO").SetInteger(chaveExcecao);
-  if (core::ObterInteiroClasseMetodo(ctx, "TBD_Recibos.SQLNumeroTalaoJaEmitido", &p) != 0) {
+  if (core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_Recibos.SQLNumeroTalaoJaEmitido", &p) != 0) {
     throw core::TExcecoesWebService("Já foi emitido um recibo com o número %d.", numero);
   }
 }
@@ -180,13 +182,13 @@ bool UpdateEmitirRecibo(TdmServerFinanceiro& modulo, int chaveTalao, int chaveCo
   Parametros p;
   p.ParamByName("TALAO").SetInteger(chaveTalao);
   p.ParamByName("NUMERO_RECIBO").SetInteger(numeroRecibo);
-  if (core::ObterInteiroClasseMetodo(ctx, "TBD_Recibos.SQLReciboTalaoJaEmitido", &p) != 0) {
+  if (core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_Recibos.SQLReciboTalaoJaEmitido", &p) != 0) {
     throw core::TExcecoesWebService(kReciboJaEmitidoTalao, numeroRecibo);
   }
   Parametros t;
   t.ParamByName("TALAO").SetInteger(chaveTalao);
-  const core::db::RowSet livro =
-      ctx.Conexao().Query("SELECT TPREFIXO_NUMERACAO, TSUFIXO_NUMERACAO FROM TTALOES_RECIBO WHERE CHAVE = :TALAO", &t);
+  const core::db::RowSet livro = core::db::ConsultaDecisiva(
+      ctx.Conexao(), "SELECT TPREFIXO_NUMERACAO, TSUFIXO_NUMERACAO FROM TTALOES_RECIBO WHERE CHAVE = :TALAO", &t);
   if (livro.IsEmpty()) throw core::TExcecoesWebService("Talão %d não encontrado.", chaveTalao);
 
   auto campo = [](const core::Value& v, int tipo, int tamanho) {

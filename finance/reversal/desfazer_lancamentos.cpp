@@ -11,8 +11,8 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
-#include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/enums/tipos_financeiro.h"
 #include "core/errors/excecoes_web_service.h"
@@ -20,6 +20,7 @@
 #include "core/params/parametros.h"
 #include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/accounts/textos_financeiro.h"
 #include "finance/banks/server_movimentacoes_bancarias.h"
@@ -73,8 +74,8 @@ void ExigirForaDeComissao(core::RequestContext& ctx, int tipoConta, int lancamen
   Parametros p;
   p.ParamByName("ORIGEM").SetInteger(core::tdUtilizacaoFrota);
   p.ParamByName("DOCUMENTO").SetInteger(lancamentoFrota);
-  if (core::ObterInteiroClasseMetodo(ctx, TBD_Financeiro::ClasseConta(tipoConta, "SQLComissaoLancadaDocumento"), &p) !=
-      0) {
+  if (core::ObterInteiroClasseMetodoDecisivo(ctx, TBD_Financeiro::ClasseConta(tipoConta, "SQLComissaoLancadaDocumento"),
+                                             &p) != 0) {
     throw core::TExcecoesWebService(
         "O lançamento faz parte de um fechamento de comissão. Não será possível desfazer o mesmo.");
   }

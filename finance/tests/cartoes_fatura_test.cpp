@@ -390,8 +390,8 @@ TEST_F(CartoesFaturaTest, ACopyUnderWayWhenTheServerStopsRollsBackWhole) {
     ASSERT_TRUE(kvt::teste::EsperarAte([&] {
       monitor->LiberarConexao();  // each look sees the engine anew
       return monitor->Conexao().ScalarInteger(
-                 "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT STARTING WITH "
-                 "'INSERT INTO TPARCELAS_OPERADORA_CARTAO'") > 0;
+                 "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
+                 "CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING ' TPARCELAS_OPERADORA_CARTAO'") > 0;
     }));
     const std::uint16_t porta = Porta();
     parada = std::async(std::launch::async, [&] { servidor().Parar(); });

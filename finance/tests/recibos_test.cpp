@@ -137,8 +137,8 @@ TEST_F(RecibosTest, TwoRequestsIssuingTheSameNumberAtOnce) {
   const int talao = Talao(1, 0);
   std::future<kvt::teste::RespostaRest> outra;
   {
-    // One request has issued 7 and not yet committed when the other,
-    // having found no 7 in the book, writes its own.
+    // One request has issued 7 and not yet committed when the other asks
+    // for 7 too: its check of the book (or its write) waits for the first.
     core::db::TransactionScope aberta(ctx().Conexao());
     TdmServerFinanceiro modulo(ctx());
     ASSERT_TRUE(UpdateEmitirRecibo(modulo, talao, 1, 1, 7));
@@ -147,8 +147,8 @@ TEST_F(RecibosTest, TwoRequestsIssuingTheSameNumberAtOnce) {
     ASSERT_TRUE(kvt::teste::EsperarAte([&] {
       monitor->LiberarConexao();  // each look sees the engine anew
       return monitor->Conexao().ScalarInteger(
-                 "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT STARTING WITH "
-                 "'INSERT INTO TRECIBOS'") > 0;
+                 "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
+                 "CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING ' TRECIBOS'") > 0;
     }));
     aberta.Commit();
   }

@@ -1,6 +1,7 @@
 #include "fleet/currencies/conversao_moeda.h"
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
 #include "core/types/regional.h"
@@ -15,9 +16,11 @@ void ExigirCotacaoParaMoedaPadrao(core::RequestContext& ctx, int moeda, int empr
   p.ParamByName("EMPRESA").SetInteger(empresa);
   p.ParamByName("DATA").SetDateTime(data);
   const std::string padrao = MoedaPadraoDaEmpresa("CF");
-  const core::db::RowSet linha = ctx.Conexao().Query(
-      "SELECT " + padrao + ", M.TDESCRICAO, C.CHAVE FROM TMOEDAS M\r\n"
-      "  LEFT JOIN TCONFIGFINANCEIRO CF ON CF.NCHEMPRESA = :EMPRESA\r\n  " +
+  const core::db::RowSet linha = core::db::ConsultaDecisiva(
+      ctx.Conexao(),
+      "SELECT " + padrao +
+          ", M.TDESCRICAO, C.CHAVE FROM TMOEDAS M\r\n"
+          "  LEFT JOIN TCONFIGFINANCEIRO CF ON CF.NCHEMPRESA = :EMPRESA\r\n  " +
           JuntarCotacaoEntre("C", "M.CHAVE", padrao, "CAST(:DATA AS TIMESTAMP)") + " WHERE M.CHAVE = :MOEDA",
       &p);
   if (linha.IsEmpty()) throw core::TExcecoesWebService("A moeda nº %d não foi encontrada.", moeda);

@@ -4,6 +4,7 @@
 
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
 #include "core/json/parametros_json.h"
@@ -56,10 +57,11 @@ void ConsistirCotacao(core::RequestContext& ctx, int chave, const nlohmann::orde
   p.ParamByName("COTACAO") = valores.ParamByName("COTACAO").value;
   p.ParamByName("DATA_HORA") = valores.ParamByName("DATA_HORA").value;
   p.ParamByName("CHAVE").SetInteger(chave);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TCOTACOES_MOEDAS WHERE NCHMOEDA_BASE = :BASE AND "
-                                  "NCHMOEDA_COTACAO = :COTACAO AND DDATA_HORA_COTACAO = CAST(:DATA_HORA AS TIMESTAMP) "
-                                  "AND CHAVE <> :CHAVE",
-                                  &p) > 0) {
+  if (core::db::ExisteDecisivo(ctx.Conexao(),
+                               "SELECT COUNT(*) FROM TCOTACOES_MOEDAS WHERE NCHMOEDA_BASE = :BASE AND "
+                               "NCHMOEDA_COTACAO = :COTACAO AND DDATA_HORA_COTACAO = CAST(:DATA_HORA AS TIMESTAMP) "
+                               "AND CHAVE <> :CHAVE",
+                               &p)) {
     throw core::TExcecoesWebService(kCotacaoDuplicada);
   }
 }

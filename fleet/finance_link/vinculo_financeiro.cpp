@@ -8,12 +8,14 @@
 
 #include "core/context/request_context.h"
 #include "core/dataset/kvt_client_dataset.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
 #include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/accounts/textos_financeiro.h"
 #include "finance/origins/origens_documento.h"
@@ -66,7 +68,7 @@ void ExigirForaDeComissao(core::RequestContext& ctx, int lancamento) {
   core::Parametros p;
   p.ParamByName("ORIGEM").SetInteger(core::tdUtilizacaoFrota);
   p.ParamByName("DOCUMENTO").SetInteger(lancamento);
-  if (core::ObterInteiroClasseMetodo(
+  if (core::ObterInteiroClasseMetodoDecisivo(
           ctx, finance::TBD_Financeiro::ClasseConta(finance::kContaReceber, "SQLComissaoLancadaDocumento"), &p) != 0) {
     throw core::TExcecoesWebService(
         "O lançamento faz parte de um fechamento de comissão. Não será possível desfazer o mesmo.");
@@ -130,8 +132,9 @@ std::optional<CaixaAberto> CaixaAbertoDoUsuario(core::RequestContext& ctx, int u
   core::Parametros p;
   p.ParamByName("USUARIO").SetInteger(usuario);
   p.ParamByName("PLANILHA").SetInteger(0);
-  core::TKVTClientDataSet caixa =
-      core::ConsultarClasseMetodo(ctx, "TBD_AuxiliaresPlanilhaViagem.SQLGetCaixaAbertoParaLancamento", &p);
+  core::TKVTClientDataSet caixa = core::db::LerDecisivo(ctx.Conexao(), [&] {
+    return core::ConsultarClasseMetodo(ctx, "TBD_AuxiliaresPlanilhaViagem.SQLGetCaixaAbertoParaLancamento", &p);
+  });
   if (caixa.IsEmpty()) return std::nullopt;
   caixa.First();
   return CaixaAberto{caixa.GetInt("CHAVE"), caixa.GetInt("NCHPLANILHA_VIAGEM")};

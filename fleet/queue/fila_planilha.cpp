@@ -4,12 +4,13 @@
 #include <string>
 
 #include "core/context/request_context.h"
-#include "core/db/trava_linha.h"
 #include "core/db/transaction_scope.h"
+#include "core/db/trava_linha.h"
 #include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros_sql.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "fleet/sheets/planilha_viagens.h"
 
 namespace kvt::fleet {
@@ -121,7 +122,8 @@ int LinhaDaViagem(core::RequestContext& ctx, const TBD_ViagensPlanilhaViagem& vi
   p.ParamByName("PLANILHA").SetInteger(viagem.ChavePlanilha());
   p.ParamByName("MOTORISTA").SetInteger(viagem.Motorista());
   p.ParamByName("VEICULO").SetInteger(viagem.Veiculo());
-  return core::ObterInteiroClasseMetodo(ctx, "TBD_VeiculosMotoristasPlanilhaViagem.SQLGetChaveVeiculoMotorista", &p);
+  return core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_VeiculosMotoristasPlanilhaViagem.SQLGetChaveVeiculoMotorista",
+                                                &p);
 }
 
 // A trip moves its vehicle in the queue when its fare is 0 or reaches the

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
@@ -31,12 +32,13 @@ void ExigirVeiculoLivre(core::RequestContext& ctx, int chave, const ViagemDoVeic
   core::Parametros p;
   p.ParamByName("VEICULO").SetInteger(viagem.veiculo);
   p.ParamByName("CHAVE").SetInteger(chave);
-  const core::db::RowSet outra = ctx.Conexao().Query(
-      "SELECT FIRST 1 V.CHAVE, F.TDESCRICAO FROM TVIAGENS_PLANILHA_VIAGEM V\r\n"
-      "  LEFT JOIN TFROTA F ON F.CHAVE = V.NCHVEICULO\r\n"
-      " WHERE V.NCHVEICULO = :VEICULO AND V.CHAVE <> :CHAVE\r\n"
-      "   AND COALESCE(V.LTERMINOU_VIAGEM, 0) = 0 AND COALESCE(V.LVIAGEM_PERDIDA, 0) = 0",
-      &p);
+  const core::db::RowSet outra =
+      core::db::ConsultaDecisiva(ctx.Conexao(),
+                                 "SELECT FIRST 1 V.CHAVE, F.TDESCRICAO FROM TVIAGENS_PLANILHA_VIAGEM V\r\n"
+                                 "  LEFT JOIN TFROTA F ON F.CHAVE = V.NCHVEICULO\r\n"
+                                 " WHERE V.NCHVEICULO = :VEICULO AND V.CHAVE <> :CHAVE\r\n"
+                                 "   AND COALESCE(V.LTERMINOU_VIAGEM, 0) = 0 AND COALESCE(V.LVIAGEM_PERDIDA, 0) = 0",
+                                 &p);
   if (outra.IsEmpty()) return;
   const std::string nome = outra.IsNull(1) ? std::to_string(viagem.veiculo) : outra.AsText(1);
   throw core::TExcecoesWebService(

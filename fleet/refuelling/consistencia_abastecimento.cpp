@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/money/validacao_valores.h"
 #include "core/params/parametros.h"
@@ -20,12 +21,13 @@ void ExigirKMNaoRetrocede(core::RequestContext& ctx, int chave, LinhaGravada& li
   p.ParamByName("VEICULO").SetInteger(linha.Inteiro("NCHVEICULO"));
   p.ParamByName("CHAVE").SetInteger(chave);
   p.ParamByName("DATA_HORA") = linha.campos.ParamByName("DDATA_HORA").value;
-  const core::db::RowSet anterior = ctx.Conexao().Query(
-      "SELECT FIRST 1 AF.NKM, AF.DDATA_HORA FROM TABASTECIMENTO_FROTA AF\r\n"
-      " WHERE AF.NCHVEICULO = :VEICULO AND AF.CHAVE <> :CHAVE AND AF.NKM IS NOT NULL\r\n"
-      "   AND AF.DDATA_HORA <= CAST(:DATA_HORA AS TIMESTAMP)\r\n"
-      " ORDER BY AF.NKM DESC",
-      &p);
+  const core::db::RowSet anterior =
+      core::db::ConsultaDecisiva(ctx.Conexao(),
+                                 "SELECT FIRST 1 AF.NKM, AF.DDATA_HORA FROM TABASTECIMENTO_FROTA AF\r\n"
+                                 " WHERE AF.NCHVEICULO = :VEICULO AND AF.CHAVE <> :CHAVE AND AF.NKM IS NOT NULL\r\n"
+                                 "   AND AF.DDATA_HORA <= CAST(:DATA_HORA AS TIMESTAMP)\r\n"
+                                 " ORDER BY AF.NKM DESC",
+                                 &p);
   if (anterior.IsEmpty()) return;
   const auto kmAnterior = static_cast<int>(anterior.AsInteger(std::size_t{0}));
   const int km = linha.Inteiro("NKM");

@@ -12,6 +12,7 @@
 #include "core/params/parametros.h"
 #include "core/tables/colunas_estado.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "finance/accounts/financeiro.h"
 #include "finance/conditions/condicao_documento.h"
 #include "finance/posting/server_financeiro.h"
@@ -45,7 +46,7 @@ bool TdmServerAbastecimentosFrota::UpdateLancaFinanceiroAbastecimentoFrota(int a
   core::Parametros p;
   p.ParamByName("TIPODOC").SetInteger(core::tdAbastecimentoFrota);
   p.ParamByName("DOCUMENTO").SetInteger(aChaveAbastecimentoFrota);
-  const int condicao = core::ObterInteiroClasseMetodo(
+  const int condicao = core::ObterInteiroClasseMetodoDecisivo(
       ctx, "TBD_VinculoDocumentosCondicaoPagamentoDoc.SQLCondicaoPagamentoDocumento", &p);
   if (condicao == 0) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
 

@@ -15,6 +15,7 @@
 #include "core/tables/colunas_estado.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/ascii.h"
 #include "core/types/regional.h"
 #include "fleet/cash/movimentacoes_caixa.h"
@@ -99,7 +100,7 @@ bool TdmServerFrota::FecharCaixaPlanilha(int AChavePlanilha, const std::string& 
   caixa.ParamByName("PLANILHA").SetInteger(AChavePlanilha);
   caixa.ParamByName("AUXILIAR").SetInteger(0);
   const int auxiliarAberto =
-      core::ObterInteiroClasseMetodo(ctx, "TBD_AuxiliaresPlanilhaViagem.SQLGetCaixaAberto", &caixa);
+      core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_AuxiliaresPlanilhaViagem.SQLGetCaixaAberto", &caixa);
   if (auxiliarAberto != 0) {
     throw core::TExcecoesWebService("Favor fechar o caixa auxiliar (%d) antes de fechar o caixa principal.",
                                     auxiliarAberto);

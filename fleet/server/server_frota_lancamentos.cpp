@@ -19,6 +19,7 @@
 #include "core/tables/colunas_estado.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 #include "core/text/listas.h"
@@ -174,7 +175,7 @@ bool TdmServerFrota::ConferirLancarViagemPlanilha(int AChaveViagemPlanilha) {
     core::Parametros p;
     p.ParamByName("TIPODOC").SetInteger(kOrigemViagemPlanilha);
     p.ParamByName("DOCUMENTO").SetInteger(AChaveViagemPlanilha);
-    const int condicao = core::ObterInteiroClasseMetodo(
+    const int condicao = core::ObterInteiroClasseMetodoDecisivo(
         ctx, "TBD_VinculoDocumentosCondicaoPagamentoDoc.SQLCondicaoPagamentoDocumento", &p);
     const int entidade = configuracao->LancarFinanceiroParaMotorista() ? viagem->Motorista() : 0;
     finance::TdmServerFinanceiro financeiro(ctx);

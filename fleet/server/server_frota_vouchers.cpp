@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/leitura_json.h"
@@ -102,8 +103,8 @@ rest::ResultadoRest TdmServerFrota::ContaCorrenteMotoristaPorData(int aChaveMoto
   core::RequestContext& ctx = Contexto();
   core::Parametros motorista;
   motorista.ParamByName("CHAVE").SetInteger(aChaveMotorista);
-  const core::db::RowSet cadastro =
-      ctx.Conexao().Query("SELECT DDATA_ADMISSAO_FUNCIONARIO FROM TENTIDADES WHERE CHAVE = :CHAVE", &motorista);
+  const core::db::RowSet cadastro = core::db::ConsultaDecisiva(
+      ctx.Conexao(), "SELECT DDATA_ADMISSAO_FUNCIONARIO FROM TENTIDADES WHERE CHAVE = :CHAVE", &motorista);
   if (cadastro.IsEmpty()) throw core::TExcecoesWebService("O motorista Nº %d não foi encontrado.", aChaveMotorista);
   // Without an admission date the account starts at the beginning.
   const core::DateTime admissao = cadastro.IsNull(0) ? core::DateTime() : cadastro.AsDateTime(0).DatePart();

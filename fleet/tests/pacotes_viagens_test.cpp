@@ -85,11 +85,11 @@ TEST_F(PacotesViagensTest, TheLoserOfTwoSimultaneousEqualQuotesGetsTheSystemsMes
   // Left early, the test lets the row go before it waits for the client.
   kvt::teste::LinhasTeste cliente([&] { primeiro->Commit(); });
   cliente.Iniciar([&] { segundo = TentarInserir("TBD_CotacoesMoedas", quote); });
-  // The server's insert is running, held by the first client's row.
+  // The server's check or insert is running, held by the first client's row.
   const bool esperando = kvt::teste::EsperarAte([&] {
     return Inteiro(
                "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
-               "CURRENT_CONNECTION AND MON$SQL_TEXT STARTING WITH 'INSERT INTO TCOTACOES_MOEDAS'") > 0;
+               "CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING ' TCOTACOES_MOEDAS'") > 0;
   });
   primeiro->Commit();
   cliente.Juntar();

@@ -5,6 +5,7 @@
 
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
@@ -15,6 +16,7 @@
 #include "core/tables/colunas_estado.h"
 #include "core/tables/exigir_registro.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/format.h"
 #include "core/text/utf8.h"
 #include "finance/conditions/condicao_documento.h"
@@ -91,10 +93,9 @@ void ExigirSuplementoNaoLancado(core::RequestContext& ctx, int suplemento) {
   Travar<TBD_ItensVendasPacotesViagens>(ctx, suplemento);
   Parametros p;
   p.ParamByName("DOCUMENTO").SetInteger(suplemento);
-  const bool lancado =
-      ctx.Conexao().ScalarInteger(
-          "SELECT COUNT(*) FROM TITENS_VENDA_PACOTE_VIAGEM WHERE CHAVE = :DOCUMENTO AND COALESCE(LLANCADO, 0) = 1",
-          &p) != 0;
+  const bool lancado = core::db::ExisteDecisivo(
+      ctx.Conexao(),
+      "SELECT COUNT(*) FROM TITENS_VENDA_PACOTE_VIAGEM WHERE CHAVE = :DOCUMENTO AND COALESCE(LLANCADO, 0) = 1", &p);
   if (lancado) throw core::TExcecoesWebService(kSuplementoLancado, suplemento);
 }
 
@@ -147,7 +148,7 @@ bool LancarNoFinanceiro(core::RequestContext& ctx, const Documento<T>& d, const 
   Parametros pc;
   pc.ParamByName("TIPODOC").SetInteger(l.origem);
   pc.ParamByName("DOCUMENTO").SetInteger(chave);
-  const int condicao = core::ObterInteiroClasseMetodo(
+  const int condicao = core::ObterInteiroClasseMetodoDecisivo(
       ctx, "TBD_VinculoDocumentosCondicaoPagamentoDoc.SQLCondicaoPagamentoDocumento", &pc);
   if (condicao == 0) throw core::TExcecoesWebService("A condição de pagamento não foi informada");
 
@@ -236,7 +237,7 @@ std::optional<finance::DocumentoOrigem> Pai(core::RequestContext& ctx, const cha
                                             int documento, int tipoPai) {
   Parametros p;
   p.ParamByName(parametro).SetInteger(documento);
-  const int pai = core::ObterInteiroClasseMetodo(ctx, classeMetodo, &p);
+  const int pai = core::ObterInteiroClasseMetodoDecisivo(ctx, classeMetodo, &p);
   if (pai == 0) return std::nullopt;
   return finance::DocumentoOrigem{tipoPai, pai};
 }

@@ -13,6 +13,7 @@
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/ascii.h"
 #include "core/text/endereco.h"
 #include "people/places/bairros.h"
@@ -69,7 +70,7 @@ int CadastrarLugar(core::RequestContext& ctx, std::string_view tipo, const std::
 }
 
 int LocalizarPais(core::RequestContext& ctx, const std::string& cep) {
-  const int chave = core::ObterInteiroClasseMetodo(ctx, "TBD_Paises.SQLLocalizarBrasil");
+  const int chave = core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_Paises.SQLLocalizarBrasil");
   if (chave != 0) return chave;
   return CadastrarLugar<TBD_Paises>(ctx, "o país", "Brasil", cep, [](TBD_Paises& p) { p.SetDescricao("Brasil"); });
 }
@@ -77,7 +78,7 @@ int LocalizarPais(core::RequestContext& ctx, const std::string& cep) {
 int LocalizarEstado(core::RequestContext& ctx, const TInformacoesCEP& info, int pais) {
   core::Parametros p;
   p.ParamByName("SIGLA").SetText(info.UF);
-  const int chave = core::ObterInteiroClasseMetodo(ctx, "TBD_Estados.SQLLocalizarEstado", &p);
+  const int chave = core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_Estados.SQLLocalizarEstado", &p);
   if (chave != 0) return chave;
   const std::string nome = core::Trim(info.Estado).empty() ? info.UF : info.Estado;
   return CadastrarLugar<TBD_Estados>(ctx, "o estado", nome, info.CEP, [&](TBD_Estados& e) {
@@ -93,7 +94,7 @@ int LocalizarCidade(core::RequestContext& ctx, const TInformacoesCEP& info, int 
   p.ParamByName("CIDADE").SetText(info.Localidade);
   // The city's IBGE code, when known, finds it under any spelling of its name.
   if (!info.CodigoMunicipioIBGE.empty()) p.ParamByName("IBGE").SetText(info.CodigoMunicipioIBGE);
-  const int chave = core::ObterInteiroClasseMetodo(ctx, "TBD_Cidades.SQLLocalizarCidade", &p);
+  const int chave = core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_Cidades.SQLLocalizarCidade", &p);
   if (chave != 0) return chave;
   return CadastrarLugar<TBD_Cidades>(ctx, "a cidade", info.Localidade, info.CEP, [&](TBD_Cidades& c) {
     c.SetDescricao(info.Localidade);
@@ -106,7 +107,7 @@ int LocalizarBairro(core::RequestContext& ctx, const TInformacoesCEP& info, int 
   core::Parametros p;
   p.ParamByName("CHAVE_CIDADE").SetInteger(cidade);
   p.ParamByName("BAIRRO").SetText(info.Bairro);
-  const int chave = core::ObterInteiroClasseMetodo(ctx, "TBD_Bairros.SQLLocalizarBairro", &p);
+  const int chave = core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_Bairros.SQLLocalizarBairro", &p);
   if (chave != 0) return chave;
   return CadastrarLugar<TBD_Bairros>(ctx, "o bairro", info.Bairro, info.CEP, [&](TBD_Bairros& b) {
     b.SetDescricao(info.Bairro);

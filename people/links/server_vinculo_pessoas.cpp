@@ -1,9 +1,11 @@
 #include "people/links/server_vinculo_pessoas.h"
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "people/links/vinculo_pessoas.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -18,12 +20,12 @@ bool PessoasETipoExistem(core::RequestContext& ctx, int pessoa, int tipo, int vi
   p.ParamByName("PESSOA").SetInteger(pessoa);
   p.ParamByName("TIPO").SetInteger(tipo);
   p.ParamByName("VINCULADA").SetInteger(vinculada);
-  return ctx.Conexao().ScalarInteger(
-             "SELECT (SELECT COUNT(*) FROM TENTIDADES WHERE CHAVE = :PESSOA) *\r\n"
-             "       (SELECT COUNT(*) FROM TTIPOS_VINCULO_PESSOAS WHERE CHAVE = :TIPO) *\r\n"
-             "       (SELECT COUNT(*) FROM TENTIDADES WHERE CHAVE = :VINCULADA)\r\n"
-             "  FROM RDB$DATABASE",
-             &p) > 0;
+  return core::db::ExisteDecisivo(ctx.Conexao(),
+                                  "SELECT (SELECT COUNT(*) FROM TENTIDADES WHERE CHAVE = :PESSOA) *\r\n"
+                                  "       (SELECT COUNT(*) FROM TTIPOS_VINCULO_PESSOAS WHERE CHAVE = :TIPO) *\r\n"
+                                  "       (SELECT COUNT(*) FROM TENTIDADES WHERE CHAVE = :VINCULADA)\r\n"
+                                  "  FROM RDB$DATABASE",
+                                  &p);
 }
 
 }  // namespace
@@ -34,7 +36,7 @@ int TdmServerVinculoPessoas::UpdateVinculaPessoas(int chavePessoas, int chaveTip
   p.ParamByName("PESSOA").SetInteger(chavePessoas);
   p.ParamByName("TIPO_VINCULO").SetInteger(chaveTipoVinculo);
   p.ParamByName("PESSOA_VINCULADA").SetInteger(chavePessoasVinculada);
-  if (core::ObterInteiroClasseMetodo(ctx, "TBD_VinculoPessoas.SQLJaExisteVinculo", &p) > 0) {
+  if (core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_VinculoPessoas.SQLJaExisteVinculo", &p) > 0) {
     throw core::TExcecoesWebService("Já existe esse tipo de vínculo (%d) entre essas pessoas (%d e %d)",
                                     chaveTipoVinculo, chavePessoas, chavePessoasVinculada);
   }

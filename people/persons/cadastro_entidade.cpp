@@ -4,6 +4,7 @@
 
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/fixed_tables/tabela_fixa.h"
@@ -228,10 +229,11 @@ void ExigirCpfCnpjLivre(core::RequestContext& ctx, int chave, const nlohmann::or
   Parametros p;
   p.ParamByName("DIGITOS").SetText(digitos);
   p.ParamByName("CHAVE").SetInteger(chave);
-  const core::db::RowSet outro = ctx.Conexao().Query(
-      "SELECT FIRST 1 CHAVE, TDESCRICAO FROM TENTIDADES\r\n"
-      " WHERE TCPF_CNPJ_NUMEROS = :DIGITOS AND CHAVE <> :CHAVE ORDER BY CHAVE",
-      &p);
+  const core::db::RowSet outro =
+      core::db::ConsultaDecisiva(ctx.Conexao(),
+                                 "SELECT FIRST 1 CHAVE, TDESCRICAO FROM TENTIDADES\r\n"
+                                 " WHERE TCPF_CNPJ_NUMEROS = :DIGITOS AND CHAVE <> :CHAVE ORDER BY CHAVE",
+                                 &p);
   if (outro.RecordCount() == 0) return;
   throw core::TExcecoesWebService("O CPF/CNPJ %s já está cadastrado para %s (código %d).",
                                   core::TextoParaMensagem(texto), outro.AsText(0, 1), outro.AsInteger(0, 0));

@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/params/parametros.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "rest/argumentos_rest.h"
 #include "rest/registro_modulos.h"
 #include "rest/registros.h"
@@ -32,7 +34,7 @@ bool TdmServerDocumentosPessoas::UpdateRelacionarTiposDocPessoaCategoriasObrigat
   if (!categorias.is_array()) throw core::TExcecoesWebService("As categorias devem ser um array JSON.");
   core::Parametros tipo;
   tipo.ParamByName("TIPO").SetInteger(chaveTipoDocPessoa);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TTIPOS_DOC_PESSOA WHERE CHAVE = :TIPO", &tipo) == 0) {
+  if (!core::db::ExisteDecisivo(ctx.Conexao(), "SELECT COUNT(*) FROM TTIPOS_DOC_PESSOA WHERE CHAVE = :TIPO", &tipo)) {
     throw core::TExcecoesWebService("Tipo de documento %d não encontrado.", chaveTipoDocPessoa);
   }
   core::db::TransactionScope transacao(ctx.Conexao());
@@ -43,8 +45,8 @@ bool TdmServerDocumentosPessoas::UpdateRelacionarTiposDocPessoaCategoriasObrigat
     if (!LerResposta(categorias[categoria])) {
       core::ExecutarClasseMetodo(ctx, "TBD_TiposDocPessoaObrigatorios.SQLDesfazerRelacaoDocumentoCategoriaEntidade",
                                  &p);
-    } else if (core::ObterInteiroClasseMetodo(ctx, "TBD_TiposDocPessoaObrigatorios.SQLDocsObrigatorioCategoria", &p) ==
-               0) {
+    } else if (core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_TiposDocPessoaObrigatorios.SQLDocsObrigatorioCategoria",
+                                                      &p) == 0) {
       core::ExecutarClasseMetodo(ctx, "TBD_TiposDocPessoaObrigatorios.SQLRelacionarDocumentoCategoriaEntidade", &p);
     }
   }

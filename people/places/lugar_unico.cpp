@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros.h"
@@ -99,7 +100,7 @@ void ExigirLugarUnico(core::RequestContext& ctx, const ChaveUnicaLugar& k, int c
     }
   }
   valores.ParamByName("CHAVE").SetInteger(chaveDoRegistro);
-  if (ctx.Conexao().ScalarInteger(sql, &valores) == 0) return;
+  if (!core::db::ExisteDecisivo(ctx.Conexao(), sql, &valores)) return;
 
   std::vector<std::string> textos;
   for (std::size_t i = 0; i < k.colunas.size(); ++i) {

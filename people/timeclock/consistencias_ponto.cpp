@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/json/campo_delta.h"
@@ -238,9 +239,10 @@ void ExigirDiaDeEscalaLivre(core::RequestContext& ctx, int funcionario, core::Da
   p.ParamByName("DIA").SetDateTime(dia);
   p.ParamByName("DIA_SEGUINTE").SetDateTime(dia + 1);
   p.ParamByName("EXCETO").SetInteger(exceto);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TESCALAS_FUNCIONARIOS WHERE NCHFUNCIONARIO = :FUNCIONARIO\r\n"
-                                  "   AND DDATA_ESCALA >= :DIA AND DDATA_ESCALA < :DIA_SEGUINTE AND CHAVE <> :EXCETO",
-                                  &p) > 0) {
+  if (core::db::InteiroDecisivo(ctx.Conexao(),
+                                "SELECT COUNT(*) FROM TESCALAS_FUNCIONARIOS WHERE NCHFUNCIONARIO = :FUNCIONARIO\r\n"
+                                "   AND DDATA_ESCALA >= :DIA AND DDATA_ESCALA < :DIA_SEGUINTE AND CHAVE <> :EXCETO",
+                                &p) > 0) {
     throw core::TExcecoesWebService("O funcionário já está escalado no dia %s.", core::Regional().FormatDate(dia));
   }
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/errors/excecoes_web_service.h"
 #include "core/log/server_log.h"
 #include "core/tables/sql_nomeado.h"
@@ -245,7 +246,7 @@ class PlanoDoPeriodo {
 void ExigirFuncionario(core::RequestContext& ctx, int funcionario) {
   core::Parametros parametros;
   parametros.ParamByName("CHAVE").SetInteger(funcionario);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TENTIDADES WHERE CHAVE = :CHAVE", &parametros) == 0) {
+  if (!core::db::ExisteDecisivo(ctx.Conexao(), "SELECT COUNT(*) FROM TENTIDADES WHERE CHAVE = :CHAVE", &parametros)) {
     throw core::TExcecoesWebService("Funcionário %d não encontrado.", funcionario);
   }
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/db/database_error.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
@@ -33,12 +34,13 @@ void ExigirPeriodoLivre(core::RequestContext& ctx, int empresa, int funcionario,
   p.ParamByName("FUNCIONARIO").SetInteger(funcionario);
   p.ParamByName("INICIO").SetDateTime(inicio);
   p.ParamByName("TERMINO").SetDateTime(termino);
-  const core::db::RowSet existente = ctx.Conexao().Query(
-      "SELECT FIRST 1 DDATAINICIO, DDATATERMINO FROM TFECHAMENTO_PONTO\r\n"
-      " WHERE NCHFUNCIONARIO = :FUNCIONARIO AND NCHEMPRESA = :EMPRESA\r\n"
-      "   AND DDATAINICIO <= :TERMINO AND DDATATERMINO >= :INICIO\r\n"
-      " ORDER BY DDATAINICIO",
-      &p);
+  const core::db::RowSet existente =
+      core::db::ConsultaDecisiva(ctx.Conexao(),
+                                 "SELECT FIRST 1 DDATAINICIO, DDATATERMINO FROM TFECHAMENTO_PONTO\r\n"
+                                 " WHERE NCHFUNCIONARIO = :FUNCIONARIO AND NCHEMPRESA = :EMPRESA\r\n"
+                                 "   AND DDATAINICIO <= :TERMINO AND DDATATERMINO >= :INICIO\r\n"
+                                 " ORDER BY DDATAINICIO",
+                                 &p);
   if (!existente.IsEmpty()) {
     throw core::TExcecoesWebService("Já existe fechamento de ponto do funcionário %d no período de %s a %s.",
                                     funcionario, core::Regional().FormatDate(existente.AsDateTime(0, 0)),
@@ -118,7 +120,8 @@ bool TdmServerFuncionarios::UpdateRelacionarTiposDocFuncionarioCargoObrigatorio(
   const std::vector<int> tipos = LerChavesJson(tiposDocPessoa);
   core::Parametros cargo;
   cargo.ParamByName("CARGO").SetInteger(chaveCargo);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TCARGOS_FUNCIONARIOS WHERE CHAVE = :CARGO", &cargo) == 0) {
+  if (!core::db::ExisteDecisivo(ctx.Conexao(), "SELECT COUNT(*) FROM TCARGOS_FUNCIONARIOS WHERE CHAVE = :CARGO",
+                                &cargo)) {
     throw core::TExcecoesWebService("Cargo %d não encontrado.", chaveCargo);
   }
   core::db::TransactionScope transacao(ctx.Conexao());

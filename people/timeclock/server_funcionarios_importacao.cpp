@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
-#include "core/db/leitura_sem_salto.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/db/trava_linha.h"
 #include "core/errors/excecoes_web_service.h"
@@ -20,6 +20,7 @@
 #include "core/log/server_log.h"
 #include "core/tables/escrita_generica.h"
 #include "core/tables/sql_nomeado.h"
+#include "core/tables/sql_nomeado_decisivo.h"
 #include "core/text/ascii.h"
 #include "core/text/listas.h"
 #include "core/text/textos.h"
@@ -58,7 +59,7 @@ std::string TextoDoArquivo(const nlohmann::ordered_json& arquivo) {
 std::string CNPJEmpresa(core::RequestContext& ctx, int empresa) {
   core::Parametros p;
   p.ParamByName("EMPRESA").SetInteger(empresa);
-  if (ctx.Conexao().ScalarInteger("SELECT COUNT(*) FROM TEMPRESAS WHERE CHAVE = :EMPRESA", &p) == 0) {
+  if (!core::db::ExisteDecisivo(ctx.Conexao(), "SELECT COUNT(*) FROM TEMPRESAS WHERE CHAVE = :EMPRESA", &p)) {
     throw core::TExcecoesWebService("Empresa %d não encontrada.", empresa);
   }
   return core::ObterStringClasseMetodo(ctx, "TBD_Empresa.SQLCNPJEmpresa", &p);
@@ -82,15 +83,14 @@ std::vector<MarcacaoArquivo> MarcacoesDoPeriodo(const TImportacaoPortaria1510& l
   return marcacoes;
 }
 
-// A PIS that finds nobody is read again before it counts as nobody's: the
+// A PIS that finds nobody is confirmed before it counts as nobody's: the
 // read may skip the employee's row while another import of the same
 // employees locks it, and the file's punches of that employee would be lost.
 int FuncionarioDoPIS(core::RequestContext& ctx, const std::string& digitos) {
   if (digitos.empty()) return 0;
   core::Parametros p;
   p.ParamByName("PIS").SetText(digitos);
-  return core::db::LerSemSalto(
-      [&] { return core::ObterInteiroClasseMetodo(ctx, "TBD_CadastroEntidade.SQLChaveByPIS", &p); });
+  return core::ObterInteiroClasseMetodoDecisivo(ctx, "TBD_CadastroEntidade.SQLChaveByPIS", &p);
 }
 
 // Each punch's employee, found by the PIS digits (the clock writes the PIS

@@ -2,6 +2,7 @@
 
 #include "core/context/request_context.h"
 #include "core/db/catalogue.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos_cadastro.h"
 #include "core/errors/excecoes_web_service.h"
@@ -46,7 +47,7 @@ bool TemDependentesInternos(core::RequestContext& ctx, const core::db::Catalogue
     p.ParamByName("CHAVE").SetInteger(chave);
     // Both names come from the catalogue, as the database spells them.
     const std::string sql = core::Format("SELECT COUNT(*) FROM %s WHERE %s = :CHAVE", fk->table, fk->columns[0]);
-    if (ctx.Conexao().ScalarInteger(sql, &p) > 0) return true;
+    if (core::db::ExisteDecisivo(ctx.Conexao(), sql, &p)) return true;
   }
   return false;
 }
@@ -72,7 +73,7 @@ bool ValidarDescricaoRepetida(core::RequestContext& ctx, std::string_view tabela
     sql = "SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE <> :CHAVE AND TNOME_NORMAL = :DESCRICAO";
   }
   core::db::TransactionScope leitura(ctx.Conexao(), core::db::TransactionMode::ReadOnly);
-  const std::int64_t repetidas = ctx.Conexao().ScalarInteger(sql, &p);
+  const std::int64_t repetidas = core::db::InteiroDecisivo(ctx.Conexao(), sql, &p);
   leitura.Commit();
   return repetidas == 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/dataset/kvt_client_dataset.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
@@ -228,7 +229,7 @@ class EnvioAvisos {
         "END,\r\n"
         "          C.CHAVE",
         tabela);
-    core::TKVTClientDataSet linhas(ctx_.Conexao().Query(sql));
+    core::TKVTClientDataSet linhas(core::db::ConsultaDecisiva(ctx_.Conexao(), sql));
     linhas.First();
     return linhas;
   }

@@ -7,6 +7,7 @@
 
 #include "core/context/request_context.h"
 #include "core/db/database_error.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
@@ -46,7 +47,7 @@ std::optional<std::string> PrepararUmaVez(core::RequestContext& ctx, const TINIW
 
   core::Parametros chaveMestre;
   chaveMestre.Add("CHAVE").SetInteger(core::TBD_Usuario::kChaveMestre);
-  if (conexao.ScalarInteger("SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = :CHAVE", &chaveMestre) == 0) {
+  if (!core::db::ExisteDecisivo(conexao, "SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE = :CHAVE", &chaveMestre)) {
     core::AddLog("O usuário mestre (chave %d) não existe no banco de dados.", core::TBD_Usuario::kChaveMestre);
     transacao.Commit();
     return std::nullopt;

@@ -47,10 +47,12 @@ struct ConnectionState {
 };
 
 // For this layer's own code that talks to the engine directly on a
-// connection (the benchmark references).
+// connection (the benchmark references, the confirming read of a decisive
+// read).
 class ConnectionAccess {
  public:
   static ConnectionState& Of(Connection& connection) { return *connection.state_; }
+  static TransactionMode& Mode(Connection& connection) { return connection.mode_; }
 };
 
 }  // namespace kvt::core::db::detail

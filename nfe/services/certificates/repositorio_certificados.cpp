@@ -1,6 +1,7 @@
 #include "nfe/services/certificates/repositorio_certificados.h"
 
 #include "core/db/connection.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/transaction_scope.h"
 #include "core/params/parametros.h"
 #include "core/security/segredos_selados.h"
@@ -48,8 +49,9 @@ std::optional<TCertificadoOpenSSL> ProcurarCertificadoPorSerie(core::db::Connect
   if (serie.empty()) throw EKVTDFeException("Número de Série do Certificado Digital não especificado !");
   core::Parametros p;
   p.ParamByName("SERIE").SetText(serie);
-  const std::string selado =
-      conexao.ScalarText("SELECT TPKCS12 FROM TCERTIFICADOS_NFE WHERE TNUMERO_SERIE = :SERIE", &p);
+  const std::string selado = core::db::LerDecisivo(conexao, [&] {
+    return conexao.ScalarText("SELECT TPKCS12 FROM TCERTIFICADOS_NFE WHERE TNUMERO_SERIE = :SERIE", &p);
+  });
   if (selado.empty()) return std::nullopt;
   TCertificadoOpenSSL certificado = TCertificadoOpenSSL::DoPKCS12(core::AbrirSegredo(selado), senha);
   // A row edited by hand must not hand over another company's certificate.
