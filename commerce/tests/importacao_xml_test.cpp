@@ -478,7 +478,6 @@ TEST_F(ImportacaoXMLTest, ASupplierNoteIsImportedOnlyAsSignedByItsIssuer) {
   nfe::TNFe daEmpresa = NotaFornecedor(911);
   daEmpresa.Emit.CNPJCPF = teste::PkiTeste::kCNPJEmpresa;
   const std::string valida = Assinada(NotaFornecedor(910));
-  const std::size_t iniNFe = valida.find("<NFe");
   const std::string falsa = TrocarNoImportado(Assinada(NotaFornecedor(910), false), "<xNome>EMPRESA DE TESTE LTDA</xNome>",
                                    "<xNome>EMITENTE FALSO</xNome>");
   const std::string notaFalsa = falsa.substr(falsa.find("<NFe"));
