@@ -13,6 +13,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "server/tests/api_teste.h"
 #include "testing/contexto.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server::testes {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(ApiDadosTest, EachReadSeesWhatOthersCommittedBeforeIt) {
   // Another client, on an attachment of its own.
   core::db::Connection outro(pool().config().connection);
   auto Renomear = [&](const std::string& nome) {
-    outro.Execute("UPDATE TUSUARIOS SET TDESCRICAO = '" + nome + "' WHERE CHAVE = " + chave);
+    outro.Execute("UPDATE TUSUARIOS SET " + teste::SqlNomeUsuario(nome) + " WHERE CHAVE = " + chave);
   };
   EXPECT_EQ(NomeLido(), "ana");
   // More rounds than the server has connections busy at once, so that

@@ -12,6 +12,7 @@
 #include "core/schema/atualizador.h"
 #include "server/tests/api_teste.h"
 #include "testing/test_database.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server::testes {
 namespace {
@@ -27,7 +28,7 @@ class GrupoPermissoesUsuarioTest : public ApiTest {
     ApiTest::SetUp();
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (5, 'caixa', 'F')");
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (6, 'gerência', 'T')");
-    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES (40, 'caixa', 5)");
+    Executar(teste::SqlInserirUsuario("caixa", "CHAVE, NCHGRUPOPERMISSOES", "40, 5"));
   }
   void Executar(const std::string& sql) { ctx().Conexao().Execute(sql); }
 };
@@ -76,9 +77,9 @@ class BancoAnteriorTest : public teste::DatabaseTest {
 TEST_F(BancoAnteriorTest, UsersOfGroupsLongGoneAreLeftWithoutAGroupAndTheDatabaseUpgrades) {
   auto conexao = pool().Acquire();
   conexao->Execute("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (5, 'caixa', 'F')");
-  conexao->Execute("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES (40, 'caixa', 5)");
-  conexao->Execute("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES (41, 'órfão', 77)");
-  conexao->Execute("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES (42, 'sem grupo', NULL)");
+  conexao->Execute(teste::SqlInserirUsuario("caixa", "CHAVE, NCHGRUPOPERMISSOES", "40, 5"));
+  conexao->Execute(teste::SqlInserirUsuario("órfão", "CHAVE, NCHGRUPOPERMISSOES", "41, 77"));
+  conexao->Execute(teste::SqlInserirUsuario("sem grupo", "CHAVE, NCHGRUPOPERMISSOES", "42, NULL"));
 
   core::Progresso progresso;
   const core::ResultadoAtualizacao r = core::AtualizarBancoDados(*conexao, "teste", progresso);

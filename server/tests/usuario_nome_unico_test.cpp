@@ -17,10 +17,12 @@
 #include "core/schema/atualizador.h"
 #include "core/schema/schema_scripts.h"
 #include "core/system_tables/nome_usuario.h"
+#include "core/tables/alteracoes_tabelas.h"
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/corrida_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
 #include "testing/rest/servidor_real.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server {
 namespace {
@@ -28,6 +30,7 @@ namespace {
 using teste::RespostaRest;
 
 constexpr int kRodadasNomeUnico = 30;
+constexpr int kRodadasNomeParecido = 15;
 constexpr const char* kSenhaAdministrador = "senha do administrador";
 
 class UsuarioNomeUnicoTest : public teste::TesteServidorReal {
@@ -41,9 +44,7 @@ class UsuarioNomeUnicoTest : public teste::TesteServidorReal {
     TesteServidorReal::SetUp();
     CriarUsuarioComum("comum");
     Executar("INSERT INTO TGRUPOSPERMISSOES (TDESCRICAO, LCONTROLE_TOTAL) VALUES ('Total', 'T')");
-    Executar(
-        "INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) "
-        "SELECT 'admin', 'T', MAX(CHAVE) FROM TGRUPOSPERMISSOES");
+    Executar(teste::SqlInserirUsuario("admin", "LATIVO, NCHGRUPOPERMISSOES", "'T', (SELECT MAX(CHAVE) FROM TGRUPOSPERMISSOES)"));
     DefinirSenha(Chave("admin"), kSenhaAdministrador);
     administrador_ = std::make_unique<teste::ClienteRest>(Porta(), "admin", kSenhaAdministrador);
   }
@@ -132,6 +133,53 @@ class UsuarioNomeUnicoTest : public teste::TesteServidorReal {
             });
       }
     }
+  }
+
+  // Two or eight clients insert one new name, each in its own look-alike
+  // letters (Latin, Cyrillic, full-width), released together: one user
+  // results, the others are told who has it.
+  void InsercoesDeNomesParecidosJuntas() {
+    const auto grafia = [](int cliente, int serie) {
+      const std::string numero = std::to_string(serie);
+      switch (cliente % 4) {
+        case 0: return "nova " + numero;
+        case 1: return "n\u043eva " + numero;        // Cyrillic o
+        case 2: return "n\u043ev\u0430 " + numero;  // Cyrillic o and a
+        default: return "\uff2e\uff2f\uff36\uff21 " + numero;
+      }
+    };
+    int serie = 0;
+    for (const int clientes : {2, 8}) {
+      for (const auto& [usuario, senha] : {std::pair<std::string, std::string>{kUsuario, kSenha},
+                                           std::pair<std::string, std::string>{"admin", kSenhaAdministrador}}) {
+        SCOPED_TRACE(usuario + ", " + std::to_string(clientes) + " clients");
+        teste::CorridaRest(
+            Porta(), usuario, senha, clientes, kRodadasNomeParecido, [&](int) { ++serie; },
+            [&](int cliente, int) {
+              return teste::ChamadaCorrida{
+                  "TServerMethods",
+                  "AcceptInserirDados",
+                  {},
+                  teste::DeltaRest("TBD_Usuario", {{"TDESCRICAO", grafia(cliente, serie)}, {"LATIVO", "T"}})};
+            },
+            [&](int rodada, const std::vector<RespostaRest>& respostas) {
+              SCOPED_TRACE(rodada);
+              EXPECT_EQ(ParecidosCom(grafia(0, serie)), 1);
+              EXPECT_EQ(teste::ContarStatus(respostas, 200), 1);
+              for (const RespostaRest& r : respostas) {
+                teste::ExpectSemTextoDoMotor(r);
+                if (r.status == 200) continue;
+                EXPECT_EQ(r.status, 500);
+                EXPECT_NE(r.Erro().find(" já é do usuário "), std::string::npos) << r.Erro();
+              }
+            });
+      }
+    }
+  }
+  // Users whose names look like this one.
+  std::int64_t ParecidosCom(const std::string& nome) {
+    return Inteiro("SELECT COUNT(*) FROM TUSUARIOS WHERE TNOME_ESQUELETO = '" +
+                   core::NomeUsuarioParaGravar(nome).esqueleto + "'");
   }
 
   std::unique_ptr<teste::ClienteRest> administrador_;
@@ -250,6 +298,203 @@ TEST_F(UsuarioNomeUnicoTest, ANameIsStoredAsReadAndALogInFindsItTheSameWay) {
 
 TEST_F(UsuarioNomeUnicoTest, InsertsOfOneNewNameReleasedTogetherLeaveOneUser) { InsercoesDeUmNomeNovoJuntas(); }
 
+// Beside "ana" and "bia", names a person reads as theirs: other cases,
+// full-width letters, a leading blank, letters of other scripts drawn the
+// same. Each is refused for a new user and for a rename, by everyone who
+// writes users, naming the user who has it; an ordinary user writes no
+// user at all. A name wholly in another script that looks like no user's
+// is a name of its own.
+TEST_F(UsuarioNomeUnicoTest, NamesThatLookAlikeAreOneUser) {
+  for (const char* nome : {"ana", "bia"}) ASSERT_EQ(InserirUsuario(rest(), nome).status, 200);
+  struct Caso {
+    std::string enviado;
+    std::string dono;
+  };
+  const Caso casos[] = {
+      {"ANA", "ana"},
+      {"\uff41\uff4e\uff41", "ana"},  // full-width
+      {" ana", "ana"},                 // leading blank
+      {"\u0430na", "ana"},             // Cyrillic a
+      {"\u0391NA", "ana"},             // Greek capital alpha
+      {"\u0410NA", "ana"},             // Cyrillic capital A
+      {"b\u0456a", "bia"},             // Cyrillic i
+      {"BI\u0410", "bia"},             // Cyrillic capital A
+  };
+  const int comum = Chave("comum");
+  teste::ClienteRest ordinario(Porta(), "comum", kSenhaUsuarioComum);
+  for (teste::ClienteRest* escritor : Escritores()) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE("[" + c.enviado + "]");
+      const std::int64_t antes = Usuarios();
+      ExpectRecusaDeNomeDe(InserirUsuario(*escritor, c.enviado), c.dono, Chave(c.dono));
+      ExpectRecusaDeNomeDe(teste::AtualizarRest(*escritor, "TBD_Usuario", comum, {{"TDESCRICAO", c.enviado}}), c.dono,
+                           Chave(c.dono));
+      EXPECT_EQ(escritor->Get("TServerMethods", "ValidarDescricaoRepetida", {"TUSUARIOS", "0", c.enviado, "TDESCRICAO"})
+                    .CorpoOuErro(),
+                "[false]");
+      const RespostaRest semDireito = InserirUsuario(ordinario, c.enviado);
+      EXPECT_EQ(semDireito.status, 500);
+      teste::ExpectSemTextoDoMotor(semDireito);
+      EXPECT_EQ(Usuarios(), antes);
+      EXPECT_EQ(ParecidosCom(c.dono), 1);
+      EXPECT_EQ(Texto("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = " + std::to_string(comum)), "comum");
+    }
+  }
+  // Names of their own: wholly Cyrillic, Greek or Japanese, and a longer Latin one.
+  for (const char* nome : {"\u0438\u0432\u0430", "\u03c0\u03b1\u03bd", "\u6771\u4eac", "anabela"}) {
+    SCOPED_TRACE(nome);
+    ASSERT_EQ(InserirUsuario(*administrador_, nome).status, 200);
+  }
+  const int iva = Chave("\u0418\u0412\u0410");
+  DefinirSenha(iva, "senha da iva");
+  EXPECT_EQ(teste::ClienteRest(Porta(), "\u0418\u0412\u0410", "senha da iva").Get("TServerMethods", "VersaoServidor").status,
+            200);
+}
+
+// Characters drawn as blanks or as nothing, which Unicode counts as
+// letters or symbols, are refused as invisible characters are, naming the
+// character, with nothing written; so are a soft hyphen and a zero-width
+// space inside a user's name.
+TEST_F(UsuarioNomeUnicoTest, ANameWithACharacterDrawnAsABlankIsRefused) {
+  struct Caso {
+    std::string enviado;
+    std::string motivo;
+  };
+  const Caso casos[] = {
+      {"ana\u2800", "(U+2800, o 4º)"},  // Braille blank
+      {"\u2800ana", "(U+2800, o 1º)"},
+      {"an\u115fa", "(U+115F, o 3º)"},  // Hangul choseong filler
+      {"ana\u1160", "(U+1160, o 4º)"},  // Hangul jungseong filler
+      {"ana\uffa0", "(U+FFA0, o 4º)"},  // half-width Hangul filler
+      {"b\u00adia", "(U+00AD, o 2º)"},  // soft hyphen
+      {"b\u200bia", "(U+200B, o 2º)"},  // zero-width space
+  };
+  const int comum = Chave("comum");
+  for (teste::ClienteRest* escritor : Escritores()) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.motivo);
+      const std::int64_t antes = Usuarios();
+      for (const RespostaRest& r :
+           {InserirUsuario(*escritor, c.enviado),
+            teste::AtualizarRest(*escritor, "TBD_Usuario", comum, {{"TDESCRICAO", c.enviado}})}) {
+        EXPECT_EQ(r.status, 500);
+        EXPECT_NE(r.Erro().find("tem um caractere de controle ou invisível " + c.motivo), std::string::npos)
+            << r.Erro();
+        teste::ExpectSemTextoDoMotor(r);
+      }
+      EXPECT_EQ(Usuarios(), antes);
+    }
+  }
+  EXPECT_EQ(Texto("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = " + std::to_string(comum)), "comum");
+}
+
+TEST_F(UsuarioNomeUnicoTest, InsertsOfLookAlikeNamesReleasedTogetherLeaveOneUser) {
+  InsercoesDeNomesParecidosJuntas();
+}
+
+// A name written beside the server, by a statement, comes with the forms
+// the server compares it by, or the database refuses it and nothing
+// changes; written with them, the user logs in by any spelling of the new
+// name, and no other user can take it.
+TEST_F(UsuarioNomeUnicoTest, ANameWrittenBesideTheServerKeepsItsFold) {
+  ASSERT_EQ(InserirUsuario(rest(), "ana").status, 200);
+  const int ana = Chave("ana");
+  DefinirSenha(ana, "senha da ana");
+  const std::string onde = " WHERE CHAVE = " + std::to_string(ana);
+  const std::int64_t antes = Usuarios();
+  const std::string semFormas[] = {
+      "UPDATE TUSUARIOS SET TDESCRICAO = 'Stra\u00dfe'" + onde,
+      "UPDATE TUSUARIOS SET TDESCRICAO = 'Stra\u00dfe', TNOME_NORMAL = 'stra\u00dfe'" + onde,
+      "UPDATE TUSUARIOS SET TDESCRICAO = 'ANA'" + onde,
+      "INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO) VALUES ('STRASSE', 'T')",
+      "INSERT INTO TUSUARIOS (TDESCRICAO, TNOME_NORMAL, LATIVO) VALUES ('STRASSE', 'strasse', 'T')",
+  };
+  for (const std::string& sql : semFormas) {
+    SCOPED_TRACE(sql);
+    try {
+      Executar(sql);
+      ADD_FAILURE() << "written";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("O nome de um usuário só é gravado com as formas"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(Texto("SELECT TDESCRICAO || '/' || TNOME_NORMAL FROM TUSUARIOS" + onde), "ana/ana");
+    EXPECT_EQ(Usuarios(), antes);
+  }
+  core::NotificarAlteracao("TUSUARIOS");
+  EXPECT_EQ(teste::ClienteRest(Porta(), "ANA", "senha da ana").Get("TServerMethods", "VersaoServidor").status, 200);
+
+  // Renamed with its forms: any spelling of the new name logs in; the old
+  // one is no one's; the new one is refused to another user.
+  Executar("UPDATE TUSUARIOS SET " + teste::SqlNomeUsuario("Stra\u00dfe") + onde);
+  core::NotificarAlteracao("TUSUARIOS");
+  for (const char* grafia : {"Stra\u00dfe", "STRASSE", "strasse"}) {
+    SCOPED_TRACE(grafia);
+    EXPECT_EQ(teste::ClienteRest(Porta(), grafia, "senha da ana").Get("TServerMethods", "VersaoServidor").status, 200);
+  }
+  EXPECT_EQ(teste::ClienteRest(Porta(), "ana", "senha da ana").Get("TServerMethods", "VersaoServidor").status, 401);
+  for (teste::ClienteRest* escritor : Escritores()) {
+    ExpectRecusaDeNomeDe(InserirUsuario(*escritor, "STRASSE"), "Stra\u00dfe", ana);
+  }
+  // A decomposed name written so is the composed one.
+  Executar("UPDATE TUSUARIOS SET " + teste::SqlNomeUsuario("joa\u0303o") + onde);
+  core::NotificarAlteracao("TUSUARIOS");
+  EXPECT_EQ(teste::ClienteRest(Porta(), "jo\u00e3o", "senha da ana").Get("TServerMethods", "VersaoServidor").status,
+            200);
+  ExpectRecusaDeNomeDe(InserirUsuario(*administrador_, "JO\u00c3O"), "joa\u0303o", ana);
+  EXPECT_EQ(Usuarios(), antes);
+}
+
+// Forms stored by another Unicode library than this server's (here the
+// fold an older trigger wrote) are folded again at the start: the user
+// logs in by her name as this server reads it, and a user that a stale
+// fold let in beside her is listed as the upgrade lists repeats, marked,
+// and left aside by the indexes; the next start finds nothing to do.
+TEST_F(UsuarioNomeUnicoTest, TheStartFoldsStoredNamesAgainAndListsTheRepeatsItFinds) {
+  Executar(teste::SqlInserirUsuario("Stra\u00dfe", "LATIVO", "'T'"));
+  const int antiga = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TUSUARIOS"));
+  // As a library that did not fold "ß" would have stored it.
+  Executar("UPDATE TUSUARIOS SET TNOME_NORMAL = 'stra\u00dfe', TNOME_ESQUELETO = 'stra\u00dfe' WHERE CHAVE = " +
+           std::to_string(antiga));
+  DefinirSenha(antiga, "senha da antiga");
+  // The stale fold lets a second user of the name in.
+  ASSERT_EQ(InserirUsuario(rest(), "STRASSE").status, 200);
+  const int nova = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TUSUARIOS"));
+  DefinirSenha(nova, "senha da nova");
+
+  core::Progresso progresso;
+  core::ResultadoAtualizacao r;
+  {
+    const auto conexao = pool().Acquire();
+    r = core::AtualizarBancoDados(*conexao, "teste", progresso);
+  }
+  ASSERT_TRUE(r.sucesso) << r.erro;
+  EXPECT_NE(r.avisoRepetidos.find("1 valor em IUSUARIOS_NOME_NORMAL"), std::string::npos) << r.avisoRepetidos;
+  EXPECT_EQ(Texto("SELECT TNOME_NORMAL FROM TUSUARIOS WHERE CHAVE = " + std::to_string(antiga)), "strasse");
+  EXPECT_EQ(Texto("SELECT TCHAVES FROM TREPETIDOS_ATUALIZACAO WHERE TINDICE = 'IUSUARIOS_NOME_NORMAL' AND "
+                  "TVALOR = 'strasse'"),
+            std::to_string(antiga) + ", " + std::to_string(nova));
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TUSUARIOS WHERE NCHREPETIDO_ATUALIZACAO IS NOT NULL AND CHAVE = " +
+                    std::to_string(nova)),
+            1);
+  core::NotificarAlteracao("TUSUARIOS");
+  // The oldest user of the name is the one a log-in finds.
+  EXPECT_EQ(teste::ClienteRest(Porta(), "strasse", "senha da antiga").Get("TServerMethods", "VersaoServidor").status,
+            200);
+  for (teste::ClienteRest* escritor : Escritores()) {
+    ExpectRecusaDeNomeDe(InserirUsuario(*escritor, "Strasse"), "Stra\u00dfe", antiga);
+  }
+  // Nothing more to fold or list.
+  const std::int64_t listados = Inteiro("SELECT COUNT(*) FROM TREPETIDOS_ATUALIZACAO");
+  {
+    const auto conexao = pool().Acquire();
+    r = core::AtualizarBancoDados(*conexao, "teste", progresso);
+  }
+  ASSERT_TRUE(r.sucesso) << r.erro;
+  EXPECT_EQ(r.avisoRepetidos, "");
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TREPETIDOS_ATUALIZACAO"), listados);
+}
+
 // The keys the upgrade's fixture gives the older users.
 constexpr int kRuiSilva = 50;
 constexpr int kRuiSilvaMaiusculas = 51;
@@ -336,8 +581,11 @@ TEST_F(UsuariosRepetidosAntigosTest, TheUpgradeListsOlderRepeatsAndGuardsEveryNe
   EXPECT_EQ(Isento(kAnaInvisivel), 1);
   Executar("UPDATE TUSUARIOS SET NCHREPETIDO_ATUALIZACAO = 1 WHERE CHAVE = 55");
   EXPECT_EQ(Isento(55), 0);
-  // Renamed beside the server, by hand, a plain name is compared as written.
-  Executar("UPDATE TUSUARIOS SET TDESCRICAO = 'Beatriz' WHERE CHAVE = 55");
+  // Renamed beside the server, a name comes with the forms it is compared
+  // by, or the database refuses it.
+  EXPECT_THROW(Executar("UPDATE TUSUARIOS SET TDESCRICAO = 'Beatriz' WHERE CHAVE = 55"), std::exception);
+  EXPECT_EQ(Texto("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = 55"), "bia");
+  Executar("UPDATE TUSUARIOS SET " + teste::SqlNomeUsuario("Beatriz") + " WHERE CHAVE = 55");
   EXPECT_EQ(Texto("SELECT TNOME_NORMAL FROM TUSUARIOS WHERE CHAVE = 55"), "beatriz");
   ExpectRecusaDeNomeDe(InserirUsuario(rest(), "BEATRIZ"), "Beatriz", 55);
 }
