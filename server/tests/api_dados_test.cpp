@@ -343,12 +343,12 @@ TEST_F(ApiDadosTest, ADeltaWithMoreFieldsThanColumnsIsRefusedBeforeAnyWork) {
        "InserirDados",
        {},
        muitos,
-       "O delta tem 100000 campos, mais do que as 10 colunas da tabela TUSUARIOS."},
+       "O delta tem 100000 campos, mais do que as 12 colunas da tabela TUSUARIOS."},
       {VerboHttp::Post,
        "AtualizarDados",
        {"1"},
        muitos,
-       "O delta tem 100000 campos, mais do que as 10 colunas da tabela TUSUARIOS."},
+       "O delta tem 100000 campos, mais do que as 12 colunas da tabela TUSUARIOS."},
       {VerboHttp::Put, "InserirDados", {}, aninhados, "Delta inválido: objetos com nomes demais fora dos campos."},
   };
   for (const Caso& c : casos) {

@@ -77,9 +77,9 @@ class BancoAnteriorTest : public teste::DatabaseTest {
 TEST_F(BancoAnteriorTest, UsersOfGroupsLongGoneAreLeftWithoutAGroupAndTheDatabaseUpgrades) {
   auto conexao = pool().Acquire();
   conexao->Execute("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (5, 'caixa', 'F')");
-  conexao->Execute(teste::SqlInserirUsuario("caixa", "CHAVE, NCHGRUPOPERMISSOES", "40, 5"));
-  conexao->Execute(teste::SqlInserirUsuario("órfão", "CHAVE, NCHGRUPOPERMISSOES", "41, 77"));
-  conexao->Execute(teste::SqlInserirUsuario("sem grupo", "CHAVE, NCHGRUPOPERMISSOES", "42, NULL"));
+  conexao->Execute("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES (40, 'caixa', 5)");
+  conexao->Execute("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES (41, 'órfão', 77)");
+  conexao->Execute("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES (42, 'sem grupo', NULL)");
 
   core::Progresso progresso;
   const core::ResultadoAtualizacao r = core::AtualizarBancoDados(*conexao, "teste", progresso);
