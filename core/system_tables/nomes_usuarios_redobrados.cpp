@@ -1,5 +1,6 @@
 #include "core/system_tables/nomes_usuarios_redobrados.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,8 +29,8 @@ struct Linha {
   int chave = 0;
   std::string comparado;  // this server's forms
   std::string esqueleto;
-  bool mudou = false;     // the stored forms or their name differ
-  bool marcada = false;   // an older repeat already
+  bool mudou = false;    // the stored forms or their name differ
+  bool marcada = false;  // an older repeat already
 };
 
 std::vector<Linha> LerLinhas(db::Connection& conexao) {
@@ -63,40 +64,34 @@ void Executar(db::Connection& conexao, const char* sql, int chave) {
   conexao.Execute(sql, &p);
 }
 
-}  // namespace
+// The rows that repeat, in key order, the forms of an older row and are
+// not marked yet: by the compared form, or by the skeleton alone.
+struct NovosRepetidos {
+  std::vector<int> porNormal;
+  std::vector<int> porEsqueleto;
+  std::vector<int> Todas() const {
+    std::vector<int> todas = porNormal;
+    todas.insert(todas.end(), porEsqueleto.begin(), porEsqueleto.end());
+    return todas;
+  }
+};
 
-bool NomesUsuariosRedobraveis(db::Connection& conexao) {
-  return conexao.ScalarInteger(
-             "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TUSUARIOS' AND "
-             "RDB$FIELD_NAME IN ('TNOME_ESQUELETO', 'TNOME_NORMAL_DE')") == 2;
-}
-
-void RedobrarNomesUsuarios(db::Connection& conexao) {
-  std::vector<Linha> linhas = LerLinhas(conexao);
-  bool algumaMudou = false;
-  for (const Linha& l : linhas) algumaMudou = algumaMudou || l.mudou;
-  if (!algumaMudou) return;
-
-  // In key order, a row whose forms an older row has is a repeat; the new
-  // repeats are marked before any form is written, so that no write meets
-  // the indexes.
+NovosRepetidos AcharNovosRepetidos(const std::vector<Linha>& linhas) {
   std::map<std::string, int> primeiroNormal;
   std::map<std::string, int> primeiroEsqueleto;
-  std::vector<int> repetidasNormal;
-  std::vector<int> repetidasEsqueleto;
+  NovosRepetidos novos;
   for (const Linha& l : linhas) {
     const bool repeteNormal = !primeiroNormal.emplace(l.comparado, l.chave).second;
     const bool repeteEsqueleto = !primeiroEsqueleto.emplace(l.esqueleto, l.chave).second;
     if (l.marcada || !(repeteNormal || repeteEsqueleto)) continue;
-    (repeteNormal ? repetidasNormal : repetidasEsqueleto).push_back(l.chave);
+    (repeteNormal ? novos.porNormal : novos.porEsqueleto).push_back(l.chave);
   }
-  MarcarRedobra(conexao, true);
-  std::vector<int> novas = repetidasNormal;
-  novas.insert(novas.end(), repetidasEsqueleto.begin(), repetidasEsqueleto.end());
-  for (const int chave : novas) {
-    Executar(conexao, "UPDATE TUSUARIOS SET NCHREPETIDO_ATUALIZACAO = 0 WHERE CHAVE = :CHAVE", chave);
-  }
-  // Forms that swap between rows are cleared first.
+  return novos;
+}
+
+// The changed rows get this server's forms; those that swap between rows
+// are cleared first.
+void GravarFormas(db::Connection& conexao, const std::vector<Linha>& linhas) {
   for (const Linha& l : linhas) {
     if (l.mudou) {
       Executar(conexao, "UPDATE TUSUARIOS SET TNOME_NORMAL = NULL, TNOME_ESQUELETO = NULL WHERE CHAVE = :CHAVE",
@@ -114,33 +109,55 @@ void RedobrarNomesUsuarios(db::Connection& conexao) {
         "WHERE CHAVE = :CHAVE",
         &p);
   }
-  if (!novas.empty()) {
-    // Each value a new repeat shares is listed with every row that has it;
-    // a row that repeats a compared form repeats its skeleton too, and is
-    // listed under the compared form only.
-    if (!repetidasNormal.empty()) {
-      ListarRepetidos(conexao,
-                      {"TUSUARIOS", kRegraNormal,
-                       "SELECT TNOME_NORMAL VALOR, CHAVE FROM TUSUARIOS WHERE TNOME_NORMAL IN (SELECT TNOME_NORMAL "
-                       "FROM TUSUARIOS WHERE CHAVE IN (" +
-                           ListaChaves(repetidasNormal) + "))"},
-                      /*apagados=*/false);
-    }
-    if (!repetidasEsqueleto.empty()) {
-      ListarRepetidos(conexao,
-                      {"TUSUARIOS", kRegraEsqueleto,
-                       "SELECT TNOME_ESQUELETO VALOR, CHAVE FROM TUSUARIOS WHERE TNOME_ESQUELETO IN (SELECT "
-                       "TNOME_ESQUELETO FROM TUSUARIOS WHERE CHAVE IN (" +
-                           ListaChaves(repetidasEsqueleto) + "))"},
-                      /*apagados=*/false);
-    }
-    // The mark points at the listing's row (0 when the listing cut the value).
-    conexao.Execute(
-        "UPDATE TUSUARIOS U SET NCHREPETIDO_ATUALIZACAO = COALESCE((SELECT MAX(R.CHAVE) FROM TREPETIDOS_ATUALIZACAO R "
-        "WHERE (R.TINDICE = 'IUSUARIOS_NOME_NORMAL' AND R.TVALOR = U.TNOME_NORMAL) OR (R.TINDICE = "
-        "'IUSUARIOS_NOME_ESQUELETO' AND R.TVALOR = U.TNOME_ESQUELETO)), 0) WHERE U.CHAVE IN (" +
-        ListaChaves(novas) + ")");
+}
+
+// Each value a new repeat shares is listed with every row that has it (a
+// row that repeats a compared form repeats its skeleton too, and is listed
+// under the compared form only); the mark then points at the listing's
+// row (0 when the listing cut the value).
+void ListarNovosRepetidos(db::Connection& conexao, const NovosRepetidos& novos) {
+  const struct {
+    const char* regra;
+    const char* coluna;
+    const std::vector<int>& chaves;
+  } listagens[] = {{kRegraNormal, "TNOME_NORMAL", novos.porNormal},
+                   {kRegraEsqueleto, "TNOME_ESQUELETO", novos.porEsqueleto}};
+  for (const auto& l : listagens) {
+    if (l.chaves.empty()) continue;
+    const std::string coluna = l.coluna;
+    ListarRepetidos(conexao,
+                    {"TUSUARIOS", l.regra,
+                     "SELECT " + coluna + " VALOR, CHAVE FROM TUSUARIOS WHERE " + coluna + " IN (SELECT " + coluna +
+                         " FROM TUSUARIOS WHERE CHAVE IN (" + ListaChaves(l.chaves) + "))"},
+                    /*apagados=*/false);
   }
+  conexao.Execute(
+      "UPDATE TUSUARIOS U SET NCHREPETIDO_ATUALIZACAO = COALESCE((SELECT MAX(R.CHAVE) FROM TREPETIDOS_ATUALIZACAO R "
+      "WHERE (R.TINDICE = 'IUSUARIOS_NOME_NORMAL' AND R.TVALOR = U.TNOME_NORMAL) OR (R.TINDICE = "
+      "'IUSUARIOS_NOME_ESQUELETO' AND R.TVALOR = U.TNOME_ESQUELETO)), 0) WHERE U.CHAVE IN (" +
+      ListaChaves(novos.Todas()) + ")");
+}
+
+}  // namespace
+
+bool NomesUsuariosRedobraveis(db::Connection& conexao) {
+  return conexao.ScalarInteger(
+             "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TUSUARIOS' AND "
+             "RDB$FIELD_NAME IN ('TNOME_ESQUELETO', 'TNOME_NORMAL_DE')") == 2;
+}
+
+void RedobrarNomesUsuarios(db::Connection& conexao) {
+  const std::vector<Linha> linhas = LerLinhas(conexao);
+  if (std::none_of(linhas.begin(), linhas.end(), [](const Linha& l) { return l.mudou; })) return;
+  MarcarRedobra(conexao, true);
+  // The new repeats are marked before any form is written, so that no
+  // write meets the unique indexes.
+  const NovosRepetidos novos = AcharNovosRepetidos(linhas);
+  for (const int chave : novos.Todas()) {
+    Executar(conexao, "UPDATE TUSUARIOS SET NCHREPETIDO_ATUALIZACAO = 0 WHERE CHAVE = :CHAVE", chave);
+  }
+  GravarFormas(conexao, linhas);
+  if (!novos.Todas().empty()) ListarNovosRepetidos(conexao, novos);
   MarcarRedobra(conexao, false);
 }
 

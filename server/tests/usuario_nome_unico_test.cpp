@@ -9,6 +9,7 @@
 // older users of one name, which the upgrade lists and keeps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,8 @@ class UsuarioNomeUnicoTest : public teste::TesteServidorReal {
     TesteServidorReal::SetUp();
     CriarUsuarioComum("comum");
     Executar("INSERT INTO TGRUPOSPERMISSOES (TDESCRICAO, LCONTROLE_TOTAL) VALUES ('Total', 'T')");
-    Executar(teste::SqlInserirUsuario("admin", "LATIVO, NCHGRUPOPERMISSOES", "'T', (SELECT MAX(CHAVE) FROM TGRUPOSPERMISSOES)"));
+    Executar(teste::SqlInserirUsuario("admin", "LATIVO, NCHGRUPOPERMISSOES",
+                                      "'T', (SELECT MAX(CHAVE) FROM TGRUPOSPERMISSOES)"));
     DefinirSenha(Chave("admin"), kSenhaAdministrador);
     administrador_ = std::make_unique<teste::ClienteRest>(Porta(), "admin", kSenhaAdministrador);
   }
@@ -78,11 +80,12 @@ class UsuarioNomeUnicoTest : public teste::TesteServidorReal {
     teste::ExpectSemTextoDoMotor(r);
   }
 
-  // Two or eight clients insert one new name, each spelling it its own way,
-  // released together: one user results, the others are told who has it.
-  // An ordinary user may write no user at all.
-  void InsercoesDeUmNomeNovoJuntas() {
-    const std::string prefixo = "novo";
+  // Two or eight clients insert one new name, each spelling it its own way
+  // (`grafia` of the client and the round's number), released together:
+  // one user results (`usuarios` counts those of the name), the others
+  // are told who has it. An ordinary user may write no user at all.
+  void InsercoesJuntas(const std::function<std::string(int, int)>& grafia,
+                       const std::function<std::int64_t(const std::string&)>& usuarios, int rodadas) {
     struct Quem {
       std::string usuario;
       std::string senha;
@@ -93,24 +96,12 @@ class UsuarioNomeUnicoTest : public teste::TesteServidorReal {
         {"admin", kSenhaAdministrador, true},
         {"comum", kSenhaUsuarioComum, false},
     };
-    // How each client spells the round's name: as it is, in capitals, with
-    // blanks around, a no-break space, full-width letters.
-    const auto grafia = [&](int cliente, int serie) {
-      const std::string numero = std::to_string(serie);
-      switch (cliente % 5) {
-        case 0: return prefixo + " " + numero;
-        case 1: return "  " + prefixo + " " + numero + " ";
-        case 2: return prefixo + "\u00a0" + numero;
-        case 3: return "\uff2e\uff2f\uff36\uff2f " + numero;  // the prefix in full-width capitals
-        default: return prefixo + "\u3000\u3000" + numero;
-      }
-    };
     int serie = 0;
     for (const int clientes : {2, 8}) {
       for (const Quem& q : quem) {
         SCOPED_TRACE(q.usuario + ", " + std::to_string(clientes) + " clients");
         teste::CorridaRest(
-            Porta(), q.usuario, q.senha, clientes, kRodadasNomeUnico, [&](int) { ++serie; },
+            Porta(), q.usuario, q.senha, clientes, rodadas, [&](int) { ++serie; },
             [&](int cliente, int) {
               return teste::ChamadaCorrida{
                   "TServerMethods",
@@ -120,7 +111,7 @@ class UsuarioNomeUnicoTest : public teste::TesteServidorReal {
             },
             [&](int rodada, const std::vector<RespostaRest>& respostas) {
               SCOPED_TRACE(rodada);
-              EXPECT_EQ(ComONome(grafia(0, serie)), q.escreveUsuarios ? 1 : 0);
+              EXPECT_EQ(usuarios(grafia(0, serie)), q.escreveUsuarios ? 1 : 0);
               EXPECT_EQ(teste::ContarStatus(respostas, 200), q.escreveUsuarios ? 1 : 0);
               for (const RespostaRest& r : respostas) {
                 teste::ExpectSemTextoDoMotor(r);
@@ -135,47 +126,40 @@ class UsuarioNomeUnicoTest : public teste::TesteServidorReal {
     }
   }
 
-  // Two or eight clients insert one new name, each in its own look-alike
-  // letters (Latin, Cyrillic, full-width), released together: one user
-  // results, the others are told who has it.
+  // How each client spells the round's name: as it is, in capitals, with
+  // blanks around, a no-break space, full-width letters.
+  void InsercoesDeUmNomeNovoJuntas() {
+    const std::string prefixo = "novo";
+    const auto grafia = [&](int cliente, int serie) {
+      const std::string numero = std::to_string(serie);
+      switch (cliente % 5) {
+        case 0: return prefixo + " " + numero;
+        case 1: return "  " + prefixo + " " + numero + " ";
+        case 2: return prefixo + "\u00a0" + numero;
+        case 3: return "\uff2e\uff2f\uff36\uff2f " + numero;  // the prefix in full-width capitals
+        default: return prefixo + "\u3000\u3000" + numero;
+      }
+    };
+    InsercoesJuntas(
+        grafia, [&](const std::string& nome) { return ComONome(nome); }, kRodadasNomeUnico);
+  }
+
+  // Each client spells the round's name in its own look-alike letters:
+  // Latin, Cyrillic, full-width.
   void InsercoesDeNomesParecidosJuntas() {
     const auto grafia = [](int cliente, int serie) {
       const std::string numero = std::to_string(serie);
       switch (cliente % 4) {
         case 0: return "nova " + numero;
-        case 1: return "n\u043eva " + numero;        // Cyrillic o
+        case 1: return "n\u043eva " + numero;       // Cyrillic o
         case 2: return "n\u043ev\u0430 " + numero;  // Cyrillic o and a
         default: return "\uff2e\uff2f\uff36\uff21 " + numero;
       }
     };
-    int serie = 0;
-    for (const int clientes : {2, 8}) {
-      for (const auto& [usuario, senha] : {std::pair<std::string, std::string>{kUsuario, kSenha},
-                                           std::pair<std::string, std::string>{"admin", kSenhaAdministrador}}) {
-        SCOPED_TRACE(usuario + ", " + std::to_string(clientes) + " clients");
-        teste::CorridaRest(
-            Porta(), usuario, senha, clientes, kRodadasNomeParecido, [&](int) { ++serie; },
-            [&](int cliente, int) {
-              return teste::ChamadaCorrida{
-                  "TServerMethods",
-                  "AcceptInserirDados",
-                  {},
-                  teste::DeltaRest("TBD_Usuario", {{"TDESCRICAO", grafia(cliente, serie)}, {"LATIVO", "T"}})};
-            },
-            [&](int rodada, const std::vector<RespostaRest>& respostas) {
-              SCOPED_TRACE(rodada);
-              EXPECT_EQ(ParecidosCom(grafia(0, serie)), 1);
-              EXPECT_EQ(teste::ContarStatus(respostas, 200), 1);
-              for (const RespostaRest& r : respostas) {
-                teste::ExpectSemTextoDoMotor(r);
-                if (r.status == 200) continue;
-                EXPECT_EQ(r.status, 500);
-                EXPECT_NE(r.Erro().find(" já é do usuário "), std::string::npos) << r.Erro();
-              }
-            });
-      }
-    }
+    InsercoesJuntas(
+        grafia, [&](const std::string& nome) { return ParecidosCom(nome); }, kRodadasNomeParecido);
   }
+
   // Users whose names look like this one.
   std::int64_t ParecidosCom(const std::string& nome) {
     return Inteiro("SELECT COUNT(*) FROM TUSUARIOS WHERE TNOME_ESQUELETO = '" +
@@ -238,9 +222,9 @@ TEST_F(UsuarioNomeUnicoTest, NamesAPersonReadsAsOneAreOneUser) {
   EXPECT_EQ(InserirUsuario(rest(), "rui silva filho").status, 200);
 }
 
-// A control, format or zero-width character is no part of a name: the
-// write is refused with a sentence naming the character, and nothing is
-// written; so is a name of blanks only.
+// A control, format or zero-width character, or one drawn as a blank, is
+// no part of a name: the write is refused with a sentence naming the
+// character, and nothing is written; so is a name of blanks only.
 TEST_F(UsuarioNomeUnicoTest, ANameWithAnInvisibleCharacterIsRefused) {
   struct Caso {
     std::string enviado;
@@ -248,12 +232,21 @@ TEST_F(UsuarioNomeUnicoTest, ANameWithAnInvisibleCharacterIsRefused) {
   };
   const Caso casos[] = {
       {"rui\u200bsilva", "(U+200B, o 4º)"},  // zero-width space
-      {"rui\tsilva", "(U+0009, o 4º)"},     {"rui silva\n", "(U+000A, o 10º)"},
-      {"\u200erui", "(U+200E, o 1º)"},                                            // left-to-right mark
-      {"ana\u00adbela", "(U+00AD, o 4º)"},                                        // soft hyphen
-      {"ana\u2060", "(U+2060, o 4º)"},                                            // word joiner
-      {"an\ufeffa", "(U+FEFF, o 3º)"},      {"ana\u202ebela", "(U+202E, o 4º)"},  // right-to-left override
-      {"ana\u3164", "(U+3164, o 4º)"},                                            // Hangul filler, drawn as nothing
+      {"rui\tsilva", "(U+0009, o 4º)"},
+      {"rui silva\n", "(U+000A, o 10º)"},
+      {"\u200erui", "(U+200E, o 1º)"},      // left-to-right mark
+      {"ana\u00adbela", "(U+00AD, o 4º)"},  // soft hyphen
+      {"ana\u2060", "(U+2060, o 4º)"},      // word joiner
+      {"an\ufeffa", "(U+FEFF, o 3º)"},
+      {"ana\u202ebela", "(U+202E, o 4º)"},  // right-to-left override
+      {"ana\u3164", "(U+3164, o 4º)"},      // Hangul filler, drawn as nothing
+      // Drawn as a blank or as nothing, though Unicode counts them as symbols or letters.
+      {"ana\u2800", "(U+2800, o 4º)"},  // Braille blank
+      {"\u2800ana", "(U+2800, o 1º)"},
+      {"an\u115fa", "(U+115F, o 3º)"},  // Hangul choseong filler
+      {"ana\u1160", "(U+1160, o 4º)"},  // Hangul jungseong filler
+      {"ana\uffa0", "(U+FFA0, o 4º)"},  // half-width Hangul filler
+      {"b\u00adia", "(U+00AD, o 2º)"},  // soft hyphen
   };
   const int comum = Chave("comum");
   for (teste::ClienteRest* escritor : Escritores()) {
@@ -311,14 +304,13 @@ TEST_F(UsuarioNomeUnicoTest, NamesThatLookAlikeAreOneUser) {
     std::string dono;
   };
   const Caso casos[] = {
-      {"ANA", "ana"},
-      {"\uff41\uff4e\uff41", "ana"},  // full-width
-      {" ana", "ana"},                 // leading blank
-      {"\u0430na", "ana"},             // Cyrillic a
-      {"\u0391NA", "ana"},             // Greek capital alpha
-      {"\u0410NA", "ana"},             // Cyrillic capital A
-      {"b\u0456a", "bia"},             // Cyrillic i
-      {"BI\u0410", "bia"},             // Cyrillic capital A
+      {"ANA", "ana"},      {"\uff41\uff4e\uff41", "ana"},  // full-width
+      {" ana", "ana"},                                     // leading blank
+      {"\u0430na", "ana"},                                 // Cyrillic a
+      {"\u0391NA", "ana"},                                 // Greek capital alpha
+      {"\u0410NA", "ana"},                                 // Cyrillic capital A
+      {"b\u0456a", "bia"},                                 // Cyrillic i
+      {"BI\u0410", "bia"},                                 // Cyrillic capital A
   };
   const int comum = Chave("comum");
   teste::ClienteRest ordinario(Porta(), "comum", kSenhaUsuarioComum);
@@ -347,50 +339,12 @@ TEST_F(UsuarioNomeUnicoTest, NamesThatLookAlikeAreOneUser) {
   }
   const int iva = Chave("\u0418\u0412\u0410");
   DefinirSenha(iva, "senha da iva");
-  EXPECT_EQ(teste::ClienteRest(Porta(), "\u0418\u0412\u0410", "senha da iva").Get("TServerMethods", "VersaoServidor").status,
-            200);
+  EXPECT_EQ(
+      teste::ClienteRest(Porta(), "\u0418\u0412\u0410", "senha da iva").Get("TServerMethods", "VersaoServidor").status,
+      200);
 }
 
-// Characters drawn as blanks or as nothing, which Unicode counts as
-// letters or symbols, are refused as invisible characters are, naming the
-// character, with nothing written; so are a soft hyphen and a zero-width
-// space inside a user's name.
-TEST_F(UsuarioNomeUnicoTest, ANameWithACharacterDrawnAsABlankIsRefused) {
-  struct Caso {
-    std::string enviado;
-    std::string motivo;
-  };
-  const Caso casos[] = {
-      {"ana\u2800", "(U+2800, o 4º)"},  // Braille blank
-      {"\u2800ana", "(U+2800, o 1º)"},
-      {"an\u115fa", "(U+115F, o 3º)"},  // Hangul choseong filler
-      {"ana\u1160", "(U+1160, o 4º)"},  // Hangul jungseong filler
-      {"ana\uffa0", "(U+FFA0, o 4º)"},  // half-width Hangul filler
-      {"b\u00adia", "(U+00AD, o 2º)"},  // soft hyphen
-      {"b\u200bia", "(U+200B, o 2º)"},  // zero-width space
-  };
-  const int comum = Chave("comum");
-  for (teste::ClienteRest* escritor : Escritores()) {
-    for (const Caso& c : casos) {
-      SCOPED_TRACE(c.motivo);
-      const std::int64_t antes = Usuarios();
-      for (const RespostaRest& r :
-           {InserirUsuario(*escritor, c.enviado),
-            teste::AtualizarRest(*escritor, "TBD_Usuario", comum, {{"TDESCRICAO", c.enviado}})}) {
-        EXPECT_EQ(r.status, 500);
-        EXPECT_NE(r.Erro().find("tem um caractere de controle ou invisível " + c.motivo), std::string::npos)
-            << r.Erro();
-        teste::ExpectSemTextoDoMotor(r);
-      }
-      EXPECT_EQ(Usuarios(), antes);
-    }
-  }
-  EXPECT_EQ(Texto("SELECT TDESCRICAO FROM TUSUARIOS WHERE CHAVE = " + std::to_string(comum)), "comum");
-}
-
-TEST_F(UsuarioNomeUnicoTest, InsertsOfLookAlikeNamesReleasedTogetherLeaveOneUser) {
-  InsercoesDeNomesParecidosJuntas();
-}
+TEST_F(UsuarioNomeUnicoTest, InsertsOfLookAlikeNamesReleasedTogetherLeaveOneUser) { InsercoesDeNomesParecidosJuntas(); }
 
 // A name written beside the server, by a statement, comes with the forms
 // the server compares it by, or the database refuses it and nothing
@@ -445,11 +399,12 @@ TEST_F(UsuarioNomeUnicoTest, ANameWrittenBesideTheServerKeepsItsFold) {
   EXPECT_EQ(Usuarios(), antes);
 }
 
-// Forms stored by another Unicode library than this server's (here the
-// fold an older trigger wrote) are folded again at the start: the user
-// logs in by her name as this server reads it, and a user that a stale
-// fold let in beside her is listed as the upgrade lists repeats, marked,
-// and left aside by the indexes; the next start finds nothing to do.
+// Forms stored by another Unicode library than this server's (a fold
+// without "ß", a skeleton without Cyrillic look-alikes) are folded again at
+// the start: the user logs in by her name as this server reads it, and a
+// user that a stale form let in beside her is listed as the upgrade lists
+// repeats, under the rule it breaks, marked, and left aside by the
+// indexes; the next start finds nothing to do.
 TEST_F(UsuarioNomeUnicoTest, TheStartFoldsStoredNamesAgainAndListsTheRepeatsItFinds) {
   Executar(teste::SqlInserirUsuario("Stra\u00dfe", "LATIVO", "'T'"));
   const int antiga = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TUSUARIOS"));
@@ -461,6 +416,13 @@ TEST_F(UsuarioNomeUnicoTest, TheStartFoldsStoredNamesAgainAndListsTheRepeatsItFi
   ASSERT_EQ(InserirUsuario(rest(), "STRASSE").status, 200);
   const int nova = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TUSUARIOS"));
   DefinirSenha(nova, "senha da nova");
+  // And a skeleton stored by a library that did not know Cyrillic "а" for "a"
+  // lets "ana" in beside "аna".
+  Executar(teste::SqlInserirUsuario("\u0430na", "LATIVO", "'T'"));
+  const int cirilica = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TUSUARIOS"));
+  Executar("UPDATE TUSUARIOS SET TNOME_ESQUELETO = '\u0430na' WHERE CHAVE = " + std::to_string(cirilica));
+  ASSERT_EQ(InserirUsuario(rest(), "ana").status, 200);
+  const int latina = static_cast<int>(Inteiro("SELECT MAX(CHAVE) FROM TUSUARIOS"));
 
   core::Progresso progresso;
   core::ResultadoAtualizacao r;
@@ -470,13 +432,18 @@ TEST_F(UsuarioNomeUnicoTest, TheStartFoldsStoredNamesAgainAndListsTheRepeatsItFi
   }
   ASSERT_TRUE(r.sucesso) << r.erro;
   EXPECT_NE(r.avisoRepetidos.find("1 valor em IUSUARIOS_NOME_NORMAL"), std::string::npos) << r.avisoRepetidos;
+  EXPECT_NE(r.avisoRepetidos.find("1 valor em IUSUARIOS_NOME_ESQUELETO"), std::string::npos) << r.avisoRepetidos;
+  EXPECT_EQ(Texto("SELECT TCHAVES FROM TREPETIDOS_ATUALIZACAO WHERE TINDICE = 'IUSUARIOS_NOME_ESQUELETO' AND "
+                  "TVALOR = 'ana'"),
+            std::to_string(cirilica) + ", " + std::to_string(latina));
   EXPECT_EQ(Texto("SELECT TNOME_NORMAL FROM TUSUARIOS WHERE CHAVE = " + std::to_string(antiga)), "strasse");
   EXPECT_EQ(Texto("SELECT TCHAVES FROM TREPETIDOS_ATUALIZACAO WHERE TINDICE = 'IUSUARIOS_NOME_NORMAL' AND "
                   "TVALOR = 'strasse'"),
             std::to_string(antiga) + ", " + std::to_string(nova));
-  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TUSUARIOS WHERE NCHREPETIDO_ATUALIZACAO IS NOT NULL AND CHAVE = " +
-                    std::to_string(nova)),
-            1);
+  EXPECT_EQ(Inteiro("SELECT COUNT(*) FROM TUSUARIOS WHERE NCHREPETIDO_ATUALIZACAO IS NOT NULL AND CHAVE IN (" +
+                    std::to_string(nova) + ", " + std::to_string(latina) + ")"),
+            2);
+  ExpectRecusaDeNomeDe(InserirUsuario(*administrador_, "\u0391NA"), "\u0430na", cirilica);
   core::NotificarAlteracao("TUSUARIOS");
   // The oldest user of the name is the one a log-in finds.
   EXPECT_EQ(teste::ClienteRest(Porta(), "strasse", "senha da antiga").Get("TServerMethods", "VersaoServidor").status,
