@@ -30,8 +30,8 @@ std::string SqlInserirUsuario(std::string_view nome, std::string_view colunas, s
   const Formas f = FormasDe(nome);
   std::string sql = "INSERT INTO TUSUARIOS (TDESCRICAO, TNOME_NORMAL, TNOME_ESQUELETO, TNOME_NORMAL_DE";
   if (!colunas.empty()) sql += ", " + std::string(colunas);
-  sql += ") VALUES (" + Literal(nome) + ", " + Literal(f.comparado) + ", " + Literal(f.esqueleto) + ", " +
-         Literal(nome);
+  sql +=
+      ") VALUES (" + Literal(nome) + ", " + Literal(f.comparado) + ", " + Literal(f.esqueleto) + ", " + Literal(nome);
   if (!valores.empty()) sql += ", " + std::string(valores);
   return sql + ")";
 }

@@ -47,8 +47,8 @@ void BancoTemporario::AplicarEsquemaReal(const std::string& senhaMestre) {
 void BancoTemporario::CompletarUsuarios(int linhas) {
   core::db::Connection c(config_);
   for (int i = 2; i <= linhas; ++i) {
-    c.Execute(kvt::teste::SqlInserirUsuario("usuario " + std::to_string(i), "LATIVO, DDATAHORA_CADASTRO, LPODE_OPERAR_CAIXA",
-                                       "'T', CURRENT_TIMESTAMP, 0"));
+    c.Execute(kvt::teste::SqlInserirUsuario(
+        "usuario " + std::to_string(i), "LATIVO, DDATAHORA_CADASTRO, LPODE_OPERAR_CAIXA", "'T', CURRENT_TIMESTAMP, 0"));
   }
 }
 

@@ -63,7 +63,8 @@ const icu::UnicodeSet& DesenhadosEmBranco() {
     icu::UnicodeSet s(icu::UnicodeString(u"[\u115F\u1160\u17B4\u17B5\u2800\u3164\uFFA0\U0001D159"
                                          u"\U0001D173-\U0001D17A]"),
                       erro);
-    if (U_FAILURE(erro)) throw std::runtime_error(Format("O conjunto de caracteres em branco falhou: %s.", u_errorName(erro)));
+    if (U_FAILURE(erro))
+      throw std::runtime_error(Format("O conjunto de caracteres em branco falhou: %s.", u_errorName(erro)));
     s.freeze();
     return s;
   }();

@@ -59,7 +59,7 @@ TEST_F(EscritaGenericaTest, InsertTakesTheGeneratorKeyAndAuditsWithoutSecrets) {
   for (std::size_t r = 0; r < campos.RecordCount(); ++r) nomes.push_back(campos.AsText(r, 0));
   // The name is written with the forms it is compared by, and the name they come from.
   EXPECT_EQ(nomes, (std::vector<std::string>{"CHAVE", "TDESCRICAO", "LATIVO", "TNOME_NORMAL", "TNOME_ESQUELETO",
-                                              "TNOME_NORMAL_DE"}));
+                                             "TNOME_NORMAL_DE"}));
 }
 
 TEST_F(EscritaGenericaTest, AClientKeyIsKeptAndTheGeneratorMovesPastIt) {
@@ -236,7 +236,8 @@ TEST_F(EscritaGenericaTest, RowObjectsWriteEachRowUnderItsOwnKey) {
               chave);
     EXPECT_EQ(c.ScalarText("SELECT A.MDETALHES" + auditoria + std::to_string(laAlteracao)),
               "UPDATE TUSUARIOS SET TDESCRICAO = :TDESCRICAO,TNOME_NORMAL = :TNOME_NORMAL,TNOME_ESQUELETO = "
-              ":TNOME_ESQUELETO,TNOME_NORMAL_DE = :TNOME_NORMAL_DE WHERE CHAVE = " + chave);
+              ":TNOME_ESQUELETO,TNOME_NORMAL_DE = :TNOME_NORMAL_DE WHERE CHAVE = " +
+                  chave);
   }
 }
 

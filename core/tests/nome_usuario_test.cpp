@@ -66,15 +66,15 @@ TEST(NomeUsuarioTest, NamesThatLookAlikeShareASkeleton) {
     bool iguais;
   };
   const Caso casos[] = {
-      {"ana", "аna", true},          // Cyrillic a
-      {"ana", "αna", true},          // Greek alpha (ANA with a capital alpha folds to it)
-      {"bia", "bіa", true},          // Cyrillic i
-      {"rui", "ruı", true},          // dotless i
-      {"carla", "сarla", true},      // Cyrillic es
-      {"mario", "rnario", true},          // rn drawn as m
-      {"ana", "anna", false},             // controls: other names
-      {"bia", "bea", false},
-      {"ива", "iva", false},  // a Cyrillic name of its own
+      {"ana", "\u0430na", true},      // Cyrillic a
+      {"ana", "\u03b1na", true},      // Greek alpha (ANA with a capital alpha folds to it)
+      {"bia", "b\u0456a", true},      // Cyrillic i
+      {"rui", "ru\u0131", true},      // dotless i
+      {"carla", "\u0441arla", true},  // Cyrillic es
+      {"mario", "rnario", true},      // rn drawn as m
+      {"ana", "anna", false},
+      {"bia", "bea", false},                 // controls: other names
+      {"\u0438\u0432\u0430", "iva", false},  // a Cyrillic name of its own
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome + " / " + c.parecido);
@@ -82,14 +82,14 @@ TEST(NomeUsuarioTest, NamesThatLookAlikeShareASkeleton) {
     const NomeUsuario b = NomeUsuarioParaGravar(c.parecido);
     EXPECT_EQ(a.esqueleto == b.esqueleto, c.iguais) << a.esqueleto << " / " << b.esqueleto;
   }
-  EXPECT_EQ(NomeUsuarioParaGravar("ΑNA").esqueleto, NomeUsuarioParaGravar("ana").esqueleto);
+  EXPECT_EQ(NomeUsuarioParaGravar("\u0391NA").esqueleto, NomeUsuarioParaGravar("ana").esqueleto);
 }
 
 // Characters drawn as nothing or as a blank, whatever Unicode classes them
 // as, are refused as invisible ones, and read as nothing on look-ups.
 TEST(NomeUsuarioTest, CharactersDrawnAsABlankAreRefusedAsInvisible) {
-  for (const char* nome : {"ana⠀", "⠀ana", "anㅤa", "anaᅟ", "anaᅠ", "anaﾠ",
-                           "ana𝅙", "ana឴"}) {
+  for (const char* nome :
+       {"ana\u2800", "\u2800ana", "an\u3164a", "ana\u115f", "ana\u1160", "ana\uffa0", "ana\U0001d159", "ana\u17b4"}) {
     SCOPED_TRACE(nome);
     try {
       NomeUsuarioParaGravar(nome);

@@ -29,8 +29,9 @@ class PermissoesTest : public teste::TesteBancoReal {
         "LCONTASPAG_QUITAR) VALUES (2, 1, 0, NULL)");
     Executar("INSERT INTO TPERMISSOES_FROTA (NCHGRUPOPERMISSOES, LMAPA) VALUES (3, 1)");
     const std::pair<const char*, const char*> usuarios[] = {
-        {"gerente", "20, 1"}, {"caixa", "21, 2"}, {"visita", "22, 3"}, {"sem grupo", "23, NULL"},
-        {"Tolvin Filho", "24, NULL"},  // a name like the master's gives nothing: rights follow his key
+        {"gerente", "20, 1"},      {"caixa", "21, 2"},           {"visita", "22, 3"},
+        {"sem grupo", "23, NULL"}, {"Tolvin Filho", "24, NULL"},  // a name like the master's gives nothing: rights
+                                                                  // follow his key
     };
     for (const auto& [nome, valores] : usuarios) {
       Executar(teste::SqlInserirUsuario(nome, "CHAVE, NCHGRUPOPERMISSOES", valores));
