@@ -19,8 +19,9 @@ pkg_check_modules(P11 REQUIRED IMPORTED_TARGET libp11)
 # The first entry of zip archives inside the tax authorities' answers.
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # Unicode normalisation and folding of users' names (NFC, NFKC_Casefold,
-# character categories): none of the other libraries does it.
-find_package(ICU 63 REQUIRED COMPONENTS uc)
+# character categories) and their confusable skeletons (the spoof checker,
+# in ICU's i18n library): none of the other libraries does it.
+find_package(ICU 63 REQUIRED COMPONENTS uc i18n)
 
 find_path(FIREBIRD_INCLUDE_DIR firebird/Interface.h REQUIRED)
 find_library(FIREBIRD_CLIENT_LIBRARY fbclient REQUIRED)

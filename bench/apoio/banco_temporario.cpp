@@ -14,6 +14,7 @@
 #include "core/schema/atualizador.h"
 #include "core/schema/schema_scripts.h"
 #include "core/security/criptografia.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::bench {
 
@@ -51,8 +52,8 @@ void BancoTemporario::AplicarEsquemaReal(const std::string& senhaMestre, std::si
 void BancoTemporario::CompletarUsuarios(int linhas) {
   core::db::Connection c(config_);
   for (int i = 2; i <= linhas; ++i) {
-    c.Execute("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO, DDATAHORA_CADASTRO, LPODE_OPERAR_CAIXA) VALUES ('usuario " +
-              std::to_string(i) + "', 'T', CURRENT_TIMESTAMP, 0)");
+    c.Execute(kvt::teste::SqlInserirUsuario(
+        "usuario " + std::to_string(i), "LATIVO, DDATAHORA_CADASTRO, LPODE_OPERAR_CAIXA", "'T', CURRENT_TIMESTAMP, 0"));
   }
 }
 

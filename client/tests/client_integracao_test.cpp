@@ -13,6 +13,7 @@
 #include "core/tables/base_tabelas_bd.h"
 #include "core/tables/registro_tabelas.h"
 #include "core/text/ascii.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::client::testes {
 namespace {
@@ -192,7 +193,7 @@ TEST_F(ClienteIntegracaoTest, RefusedWritesKeepTheUsersInput) {
 
 TEST_F(ClienteIntegracaoTest, ARefusedDeleteRaisesAndStaysPending) {
   // A user's audit rows keep it from being deleted.
-  ctx().Conexao().Execute("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO) VALUES (30, 'auditado', 'T')");
+  ctx().Conexao().Execute(teste::SqlInserirUsuario("auditado", "CHAVE, LATIVO", "30, 'T'"));
   ctx().LiberarConexao();
   DefinirSenha(30, "senha-auditado");
   ConfiguracaoHttp auditado = configuracao_;

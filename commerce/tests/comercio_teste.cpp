@@ -14,6 +14,7 @@
 #include "rest/registros.h"
 #include "testing/rest/dados_genericos_rest.h"
 #include "testing/rest/modulos_teste.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::commerce::testes {
 
@@ -79,8 +80,7 @@ kvt::teste::ClienteRest ComercioServidorTeste::UsuarioDeGrupoComum(int chave, co
   const std::string k = std::to_string(chave);
   Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (" + k + ", '" + nome +
            "', 'F')");
-  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (" + k + ", '" + nome +
-           "', 'T', " + k + ")");
+  Executar(teste::SqlInserirUsuario(nome, "CHAVE, LATIVO, NCHGRUPOPERMISSOES", k + ", 'T', " + k));
   DefinirSenha(chave, "senha-" + nome);
   return kvt::teste::ClienteRest(Porta(), nome, "senha-" + nome);
 }

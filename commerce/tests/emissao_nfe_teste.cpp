@@ -16,6 +16,7 @@
 #include "nfe/services/ssl/assinatura_xml.h"
 #include "nfe/services/ssl/certificado_openssl.h"
 #include "testing/pki_teste.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::commerce::testes {
 
@@ -149,8 +150,7 @@ std::string EmissaoNFeTeste::Trocar(std::string texto, const std::string& de, co
 
 kvt::teste::ClienteRest EmissaoNFeTeste::UsuarioComum() {
   Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9075, 'Faturamento', 'F')");
-  Executar(
-      "INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9075, 'faturista', 'T', 9075)");
+  Executar(kvt::teste::SqlInserirUsuario("faturista", "CHAVE, LATIVO, NCHGRUPOPERMISSOES", "9075, 'T', 9075"));
   DefinirSenha(9075, "senha-faturista");
   return kvt::teste::ClienteRest(Porta(), "faturista", "senha-faturista");
 }

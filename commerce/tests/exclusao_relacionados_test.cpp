@@ -16,6 +16,7 @@
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/corrida_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::commerce::testes {
 namespace {
@@ -40,7 +41,7 @@ class ExclusaoRelacionadosTest : public PedidoVendaTeste {
  protected:
   ClienteRest UsuarioComum() {
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9050, 'Loja', 'F')");
-    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9050, 'loja', 'T', 9050)");
+    Executar(teste::SqlInserirUsuario("loja", "CHAVE, LATIVO, NCHGRUPOPERMISSOES", "9050, 'T', 9050"));
     DefinirSenha(9050, "senha-loja");
     return ClienteRest(Porta(), "loja", "senha-loja");
   }

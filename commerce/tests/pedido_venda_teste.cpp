@@ -6,6 +6,7 @@
 
 #include "core/enums/tipos.h"
 #include "core/json/dataset_json.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::commerce::testes {
 
@@ -108,7 +109,7 @@ bool PedidoVendaTeste::Verdadeiro(const RespostaRest& r) {
 
 kvt::teste::ClienteRest PedidoVendaTeste::UsuarioComum() {
   Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9030, 'Balcão', 'F')");
-  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9030, 'balcao', 'T', 9030)");
+  Executar(teste::SqlInserirUsuario("balcao", "CHAVE, LATIVO, NCHGRUPOPERMISSOES", "9030, 'T', 9030"));
   DefinirSenha(9030, "senha-balcao");
   return kvt::teste::ClienteRest(Porta(), "balcao", "senha-balcao");
 }

@@ -14,6 +14,7 @@
 #include "core/log/server_log.h"
 #include "core/progress/progresso.h"
 #include "core/schema/passos_servidor.h"
+#include "core/system_tables/nomes_usuarios_redobrados.h"
 #include "core/text/ascii.h"
 #include "core/text/csv.h"
 #include "core/text/format.h"
@@ -231,6 +232,38 @@ void AplicarScript(db::Connection& conexao, const SchemaScript& script, int nume
   if (criaTabelaVersao) EmTransacao(conexao, [&] { GravarVersao(conexao, numero, estacao); });
 }
 
+// Users' names are folded again by this server at every start (a newer
+// Unicode library may read them otherwise), under the upgrade's lock so
+// that servers starting together do it once; the repeats it lists join
+// the upgrade's. False, with the error logged in `r`, when it failed.
+bool RedobrarNomesNaPartida(db::Connection& conexao, ResultadoAtualizacao& r) {
+  try {
+    if (!NomesUsuariosRedobraveis(conexao)) return true;
+    GarantirTrava(conexao);
+    bool avisou = false;
+    const std::unique_ptr<TravaAtualizacao> trava = TomarTrava(conexao.config(), avisou);
+    const std::optional<std::int64_t> listadoAntes = UltimoRepetidoListado(conexao);
+    EmTransacao(conexao, [&] { RedobrarNomesUsuarios(conexao); });
+    if (listadoAntes) Acumular(r.repetidos, RepetidosListadosDesde(conexao, *listadoAntes));
+    return true;
+  } catch (const std::exception& e) {
+    r.sucesso = false;
+    r.erro = Format("Os nomes dos usuários não puderam ser conferidos com a biblioteca Unicode deste servidor: %s",
+                    e.what());
+    AddLog("%s", r.erro);
+    return false;
+  }
+}
+
+// The start's last step: names folded again, and the repeats found told.
+ResultadoAtualizacao Concluir(db::Connection& conexao, ResultadoAtualizacao r) {
+  r.sucesso = true;
+  if (!RedobrarNomesNaPartida(conexao, r)) return r;
+  r.avisoRepetidos = AvisoRepetidos(r.repetidos);
+  if (!r.avisoRepetidos.empty()) AddLog("%s", r.avisoRepetidos);
+  return r;
+}
+
 }  // namespace
 
 bool AtualizandoBD() { return g_atualizando; }
@@ -277,10 +310,7 @@ ResultadoAtualizacao AtualizarBancoDados(db::Connection& conexao, const std::str
     AddLog("%s", r.erro);
     return r;
   }
-  if (r.versaoInicial == total) {
-    r.sucesso = true;
-    return r;
-  }
+  if (r.versaoInicial == total) return Concluir(conexao, r);
   MarcaAtualizando marca;
   std::optional<bool> listagemExiste;
   bool avisouEspera = false;
@@ -328,15 +358,8 @@ ResultadoAtualizacao AtualizarBancoDados(db::Connection& conexao, const std::str
     }
     r.versaoFinal = n;
   }
-  if (!progressoAberto) {
-    r.sucesso = true;
-    return r;
-  }
-  progresso.FinalizarProgresso("Atualização concluída.");
-  r.avisoRepetidos = AvisoRepetidos(r.repetidos);
-  if (!r.avisoRepetidos.empty()) AddLog("%s", r.avisoRepetidos);
-  r.sucesso = true;
-  return r;
+  if (progressoAberto) progresso.FinalizarProgresso("Atualização concluída.");
+  return Concluir(conexao, r);
 }
 
 }  // namespace kvt::core

@@ -7,7 +7,9 @@
 // the next start resumes there. Servers starting together on one database
 // upgrade it one at a time: the upgrade holds a database lock, and the
 // version is read again once it is held. A database with scripts this
-// binary does not know is refused.
+// binary does not know is refused. Last, under the same lock, the users'
+// names are folded again by this server's Unicode library, as every start
+// does (core/system_tables/nomes_usuarios_redobrados.h).
 
 #include <string>
 #include <vector>

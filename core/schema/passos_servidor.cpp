@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/system_tables/nome_usuario.h"
+#include "core/system_tables/nomes_usuarios_redobrados.h"
 #include "core/text/ascii.h"
 #include "core/text/format.h"
 
@@ -17,6 +18,7 @@ constexpr std::string_view kCabecalho = "-- passo do servidor:";
 const std::vector<std::pair<std::string_view, void (*)(db::Connection&)>>& Passos() {
   static const std::vector<std::pair<std::string_view, void (*)(db::Connection&)>> passos{
       {"NomesUsuariosComparados", &PreencherNomesUsuariosComparados},
+      {"NomesUsuariosRedobrados", &RedobrarNomesUsuarios},
   };
   return passos;
 }

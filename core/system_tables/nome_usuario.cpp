@@ -2,7 +2,9 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
 #include <unicode/unistr.h>
+#include <unicode/uspoof.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -51,8 +53,27 @@ std::string PontoCodigo(UChar32 c) {
 
 bool Branco(UChar32 c) { return u_charType(c) == U_SPACE_SEPARATOR; }
 
+// Characters drawn as nothing or as a blank that Unicode classes as letters
+// or symbols, so that neither the space separators nor the default
+// ignorables hold them all: the Hangul fillers, the Khmer inherent vowels,
+// the Braille blank, the musical null notehead and the musical format marks.
+const icu::UnicodeSet& DesenhadosEmBranco() {
+  static const icu::UnicodeSet conjunto = [] {
+    UErrorCode erro = U_ZERO_ERROR;
+    icu::UnicodeSet s(icu::UnicodeString(u"[\u115F\u1160\u17B4\u17B5\u2800\u3164\uFFA0\U0001D159"
+                                         u"\U0001D173-\U0001D17A]"),
+                      erro);
+    if (U_FAILURE(erro))
+      throw std::runtime_error(Format("O conjunto de caracteres em branco falhou: %s.", u_errorName(erro)));
+    s.freeze();
+    return s;
+  }();
+  return conjunto;
+}
+
 // Characters no one sees, or that move or break the text around them.
 bool Invisivel(UChar32 c) {
+  if (DesenhadosEmBranco().contains(c)) return true;
   switch (u_charType(c)) {
     case U_CONTROL_CHAR:
     case U_FORMAT_CHAR:
@@ -97,7 +118,30 @@ std::string Comparado(const icu::UnicodeString& gravado) {
   return Utf8(BrancosUnidos(Normalizado(NFKCCasefold(), gravado)));
 }
 
+// ICU's spoof checker, only asked for skeletons: once made, it is read
+// from any thread.
+const USpoofChecker& VerificadorSemelhantes() {
+  static const USpoofChecker* verificador = [] {
+    UErrorCode erro = U_ZERO_ERROR;
+    USpoofChecker* v = uspoof_open(&erro);
+    if (U_FAILURE(erro) || v == nullptr) {
+      throw std::runtime_error(Format("A biblioteca ICU não deu o verificador de semelhança: %s.", u_errorName(erro)));
+    }
+    return v;
+  }();
+  return *verificador;
+}
+
 }  // namespace
+
+std::string NomeUsuarioEsqueleto(std::string_view comparado) {
+  const icu::UnicodeString texto = Unicode(comparado);
+  icu::UnicodeString esqueleto;
+  UErrorCode erro = U_ZERO_ERROR;
+  uspoof_getSkeletonUnicodeString(&VerificadorSemelhantes(), 0, texto, esqueleto, &erro);
+  if (U_FAILURE(erro)) throw std::runtime_error(Format("O esqueleto do nome falhou: %s.", u_errorName(erro)));
+  return Utf8(esqueleto);
+}
 
 NomeUsuario NomeUsuarioParaGravar(std::string_view nome) {
   if (!UTF8Valido(nome)) throw TExcecoesWebService("O nome do usuário tem bytes que não são texto UTF-8.");
@@ -113,10 +157,15 @@ NomeUsuario NomeUsuarioParaGravar(std::string_view nome) {
   }
   const icu::UnicodeString gravado = BrancosUnidos(nfc);
   if (gravado.isEmpty()) throw TExcecoesWebService("O nome do usuário não pode ficar em branco.");
-  NomeUsuario forma{Utf8(gravado), Comparado(gravado)};
+  NomeUsuario forma{Utf8(gravado), Comparado(gravado), {}};
   if (ContarCaracteres(forma.comparado) > kTamanhoNomeComparado) {
     throw TExcecoesWebService("O nome %s, lido como se compara, passa de %d caracteres.", TextoParaMensagem(nome),
                               static_cast<int>(kTamanhoNomeComparado));
+  }
+  forma.esqueleto = NomeUsuarioEsqueleto(forma.comparado);
+  if (ContarCaracteres(forma.esqueleto) > kTamanhoEsqueleto) {
+    throw TExcecoesWebService("O nome %s, lido pelas letras com que se parece, passa de %d caracteres.",
+                              TextoParaMensagem(nome), static_cast<int>(kTamanhoEsqueleto));
   }
   return forma;
 }

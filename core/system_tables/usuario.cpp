@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 #include "core/context/request_context.h"
 #include "core/db/connection.h"
@@ -21,6 +24,11 @@ namespace {
 constexpr const char* kChaveAcesso = "TCHAVEACESSO";
 constexpr const char* kNome = "TDESCRICAO";
 constexpr const char* kNomeNormal = "TNOME_NORMAL";
+constexpr const char* kEsqueleto = "TNOME_ESQUELETO";
+constexpr const char* kNomeNormalDe = "TNOME_NORMAL_DE";
+// The columns the server computes beside a name, and the mark of an older
+// repeat that only an upgrade or the start sets: never what a client sends.
+constexpr const char* kColunasDoServidor[] = {kNomeNormal, kEsqueleto, kNomeNormalDe, "NCHREPETIDO_ATUALIZACAO"};
 
 std::string CondicaoPesquisa(const Parametro& p) {
   if (p.name == "ATIVO" && p.value.AsBoolean()) return "COALESCE(U.LATIVO, 'F') = 'T'";
@@ -38,19 +46,31 @@ void NomeParaBusca(Parametro* p) {
   if (p) p->SetText(NomeUsuarioBuscado(p->value.AsText()));
 }
 
-// The refusal of a name another user has, naming that user, or nothing.
-void RecusarNomeDeOutro(RequestContext& ctx, int chave, const std::string& enviado, const std::string& comparado) {
+// The oldest user other than `chave` whose name reads as one with these
+// forms (the same compared form, or the same skeleton): key and name.
+std::optional<std::pair<int, std::string>> OutroComONome(RequestContext& ctx, int chave, const std::string& comparado,
+                                                         const std::string& esqueleto) {
   Parametros p;
   p.ParamByName("NOME").SetText(comparado);
+  p.ParamByName("ESQUELETO").SetText(esqueleto);
   p.ParamByName("CHAVE").SetInteger(chave);
   const db::RowSet outro = ctx.Conexao().Query(
-      "SELECT FIRST 1 CHAVE, TDESCRICAO FROM TUSUARIOS WHERE TNOME_NORMAL = :NOME AND CHAVE <> :CHAVE ORDER BY CHAVE",
+      "SELECT FIRST 1 CHAVE, TDESCRICAO FROM TUSUARIOS WHERE (TNOME_NORMAL = :NOME OR TNOME_ESQUELETO = :ESQUELETO) "
+      "AND CHAVE <> :CHAVE ORDER BY CHAVE",
       &p);
-  if (outro.RecordCount() == 0) return;
+  if (outro.RecordCount() == 0) return std::nullopt;
+  return std::pair<int, std::string>(static_cast<int>(outro.AsInteger(0, 0)), outro.AsText(0, 1));
+}
+
+// The refusal of a name another user has, naming that user, or nothing.
+void RecusarNomeDeOutro(RequestContext& ctx, int chave, const std::string& enviado, const std::string& comparado) {
+  const auto outro = OutroComONome(ctx, chave, comparado, NomeUsuarioEsqueleto(comparado));
+  if (!outro) return;
   throw TExcecoesWebService(
       "O nome %s já é do usuário %s (código %d): dois usuários não podem ter nomes que se leem iguais, nem com "
-      "outras maiúsculas, espaços ou formas das mesmas letras.",
-      TextoParaMensagem(enviado), TextoParaMensagem(outro.AsText(0, 1)), static_cast<int>(outro.AsInteger(0, 0)));
+      "outras maiúsculas, espaços ou formas das mesmas letras, nem com letras de outra escrita que se parecem com "
+      "elas.",
+      TextoParaMensagem(enviado), TextoParaMensagem(outro->second), outro->first);
 }
 
 // A write the index refused raced one that took the name first: the
@@ -65,6 +85,11 @@ void NomeRecusadoPeloIndice(RequestContext& ctx, int chave, const nlohmann::orde
 
 }  // namespace
 
+bool NomeUsuarioDeOutro(RequestContext& ctx, int chave, std::string_view nome) {
+  const std::string comparado = NomeUsuarioBuscado(nome);
+  return OutroComONome(ctx, chave, comparado, NomeUsuarioEsqueleto(comparado)).has_value();
+}
+
 NomeUsuario NomeUsuarioLivre(RequestContext& ctx, int chave, std::string_view nome) {
   NomeUsuario forma = NomeUsuarioParaGravar(nome);
   RecusarNomeDeOutro(ctx, chave, std::string(nome), forma.comparado);
@@ -73,29 +98,40 @@ NomeUsuario NomeUsuarioLivre(RequestContext& ctx, int chave, std::string_view no
 
 namespace {
 
+bool ColunaDoServidor(const std::string& coluna) {
+  return std::any_of(std::begin(kColunasDoServidor), std::end(kColunasDoServidor),
+                     [&](const char* c) { return EqualsIgnoreAsciiCase(coluna, c); });
+}
+
 // The generic writes' check of the name a delta writes: stored as a person
-// reads it, with its compared form beside it (TNOME_NORMAL is the
-// server's, whatever a client sends there), and refused when another user
-// has it. The index IUSUARIOS_NOME_NORMAL backs the check against writes
-// that raced it; it leaves aside only the older repeats an upgrade listed,
-// which this check still sees.
+// reads it, with the forms it is compared by and the name they were
+// computed from beside it (the server's columns, whatever a client sends
+// there: the database refuses a name written without them), and refused
+// when another user has it. The indexes IUSUARIOS_NOME_NORMAL and
+// IUSUARIOS_NOME_ESQUELETO back the check against writes that raced it;
+// they leave aside only the older repeats an upgrade listed, which this
+// check still sees.
 void ConsistirNomeDoDelta(RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
   nlohmann::ordered_json* campos = CamposDoDelta(delta);
   if (!campos) return;
   for (auto it = campos->begin(); it != campos->end();) {
-    it = EqualsIgnoreAsciiCase(it.key(), kNomeNormal) ? campos->erase(it) : std::next(it);
+    it = ColunaDoServidor(it.key()) ? campos->erase(it) : std::next(it);
   }
   nlohmann::ordered_json* nome = CampoDoDelta(delta, kNome);
   if (!nome) return;
   const Parametros valores = ParametrosDoDelta(delta);
   const Parametro* enviado = valores.FindParam(kNome);
   if (!enviado || enviado->IsNull()) {
-    (*campos)[kNomeNormal] = nlohmann::ordered_json::array({nullptr, 1, 0});
+    for (const char* coluna : {kNomeNormal, kEsqueleto, kNomeNormalDe}) {
+      (*campos)[coluna] = nlohmann::ordered_json::array({nullptr, 1, 0});
+    }
     return;
   }
   const NomeUsuario forma = NomeUsuarioLivre(ctx, chave, enviado->value.AsText());
   (nome->is_array() && !nome->empty() ? (*nome)[0] : *nome) = forma.gravado;
   (*campos)[kNomeNormal] = nlohmann::ordered_json::array({forma.comparado, 1, 0});
+  (*campos)[kEsqueleto] = nlohmann::ordered_json::array({forma.esqueleto, 1, 0});
+  (*campos)[kNomeNormalDe] = nlohmann::ordered_json::array({forma.gravado, 1, 0});
 }
 
 }  // namespace

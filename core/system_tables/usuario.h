@@ -76,8 +76,14 @@ class TBD_Usuario : public TBaseTabelasBD {
 
 // The forms of the name a server method writes for the user `chave` (0 for
 // a new one), refused as the generic writes refuse it: a name not read as
-// a person reads it, or one another user has (the sentence names that
-// user). The method writes both forms (TDESCRICAO and TNOME_NORMAL).
+// a person reads it, or one another user has, or one that looks like it
+// (the sentence names that user). The method writes every form: TDESCRICAO
+// and TNOME_NORMAL_DE the name, TNOME_NORMAL and TNOME_ESQUELETO its
+// compared forms (the database refuses a name written without them).
 NomeUsuario NomeUsuarioLivre(RequestContext& ctx, int chave, std::string_view nome);
+
+// Whether a user other than `chave` has a name read as `nome`, or one that
+// looks like it: the check a client makes before it saves.
+bool NomeUsuarioDeOutro(RequestContext& ctx, int chave, std::string_view nome);
 
 }  // namespace kvt::core

@@ -57,8 +57,9 @@ TEST_F(EscritaGenericaTest, InsertTakesTheGeneratorKeyAndAuditsWithoutSecrets) {
   const db::RowSet campos = c.Query(detalhes);
   std::vector<std::string> nomes;
   for (std::size_t r = 0; r < campos.RecordCount(); ++r) nomes.push_back(campos.AsText(r, 0));
-  // The name is written with the form it is compared by.
-  EXPECT_EQ(nomes, (std::vector<std::string>{"CHAVE", "TDESCRICAO", "LATIVO", "TNOME_NORMAL"}));
+  // The name is written with the forms it is compared by, and the name they come from.
+  EXPECT_EQ(nomes, (std::vector<std::string>{"CHAVE", "TDESCRICAO", "LATIVO", "TNOME_NORMAL", "TNOME_ESQUELETO",
+                                             "TNOME_NORMAL_DE"}));
 }
 
 TEST_F(EscritaGenericaTest, AClientKeyIsKeptAndTheGeneratorMovesPastIt) {
@@ -234,7 +235,9 @@ TEST_F(EscritaGenericaTest, RowObjectsWriteEachRowUnderItsOwnKey) {
                            auditoria + std::to_string(laInsercao) + ")"),
               chave);
     EXPECT_EQ(c.ScalarText("SELECT A.MDETALHES" + auditoria + std::to_string(laAlteracao)),
-              "UPDATE TUSUARIOS SET TDESCRICAO = :TDESCRICAO,TNOME_NORMAL = :TNOME_NORMAL WHERE CHAVE = " + chave);
+              "UPDATE TUSUARIOS SET TDESCRICAO = :TDESCRICAO,TNOME_NORMAL = :TNOME_NORMAL,TNOME_ESQUELETO = "
+              ":TNOME_ESQUELETO,TNOME_NORMAL_DE = :TNOME_NORMAL_DE WHERE CHAVE = " +
+                  chave);
   }
 }
 

@@ -57,5 +57,50 @@ TEST(NomeUsuarioTest, InvisibleCharactersAreRefusedOnWritesAndReadAsBlankOrNothi
   EXPECT_EQ(ContarCaracteres(NomeUsuarioBuscado(ligaduras)), kTamanhoNomeComparado + 1);
 }
 
+// Names that look alike share a skeleton, whatever script their letters
+// come from; names that only resemble each other a little do not. A name
+// wholly in one other script has a skeleton of its own.
+TEST(NomeUsuarioTest, NamesThatLookAlikeShareASkeleton) {
+  struct Caso {
+    std::string nome, parecido;
+    bool iguais;
+  };
+  const Caso casos[] = {
+      {"ana", "\u0430na", true},      // Cyrillic a
+      {"ana", "\u03b1na", true},      // Greek alpha (ANA with a capital alpha folds to it)
+      {"bia", "b\u0456a", true},      // Cyrillic i
+      {"rui", "ru\u0131", true},      // dotless i
+      {"carla", "\u0441arla", true},  // Cyrillic es
+      {"mario", "rnario", true},      // rn drawn as m
+      {"ana", "anna", false},
+      {"bia", "bea", false},                 // controls: other names
+      {"\u0438\u0432\u0430", "iva", false},  // a Cyrillic name of its own
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome + " / " + c.parecido);
+    const NomeUsuario a = NomeUsuarioParaGravar(c.nome);
+    const NomeUsuario b = NomeUsuarioParaGravar(c.parecido);
+    EXPECT_EQ(a.esqueleto == b.esqueleto, c.iguais) << a.esqueleto << " / " << b.esqueleto;
+  }
+  EXPECT_EQ(NomeUsuarioParaGravar("\u0391NA").esqueleto, NomeUsuarioParaGravar("ana").esqueleto);
+}
+
+// Characters drawn as nothing or as a blank, whatever Unicode classes them
+// as, are refused as invisible ones, and read as nothing on look-ups.
+TEST(NomeUsuarioTest, CharactersDrawnAsABlankAreRefusedAsInvisible) {
+  for (const char* nome :
+       {"ana\u2800", "\u2800ana", "an\u3164a", "ana\u115f", "ana\u1160", "ana\uffa0", "ana\U0001d159", "ana\u17b4"}) {
+    SCOPED_TRACE(nome);
+    try {
+      NomeUsuarioParaGravar(nome);
+      ADD_FAILURE() << "accepted";
+    } catch (const TExcecoesWebService& e) {
+      EXPECT_NE(std::string(e.what()).find("tem um caractere de controle ou invisível (U+"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(NomeUsuarioComparado(nome), "ana");
+  }
+}
+
 }  // namespace
 }  // namespace kvt::core

@@ -11,6 +11,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "core/tables/sql_nomeado.h"
 #include "testing/banco_real.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::core {
 namespace {
@@ -27,12 +28,13 @@ class PermissoesTest : public teste::TesteBancoReal {
         "INSERT INTO TPERMISSOES_FINANCEIRO (NCHGRUPOPERMISSOES, LCONTASPAG_ACESSAR, LCONTASPAG_EXCLUIR, "
         "LCONTASPAG_QUITAR) VALUES (2, 1, 0, NULL)");
     Executar("INSERT INTO TPERMISSOES_FROTA (NCHGRUPOPERMISSOES, LMAPA) VALUES (3, 1)");
-    const char* usuarios[] = {
-        "(20, 'gerente', 1)", "(21, 'caixa', 2)", "(22, 'visita', 3)", "(23, 'sem grupo', NULL)",
-        "(24, 'Tolvin Filho', NULL)",  // a name like the master's gives nothing: rights follow his key
+    const std::pair<const char*, const char*> usuarios[] = {
+        {"gerente", "20, 1"},      {"caixa", "21, 2"},           {"visita", "22, 3"},
+        {"sem grupo", "23, NULL"}, {"Tolvin Filho", "24, NULL"},  // a name like the master's gives nothing: rights
+                                                                  // follow his key
     };
-    for (const char* u : usuarios) {
-      Executar(std::string("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES ") + u);
+    for (const auto& [nome, valores] : usuarios) {
+      Executar(teste::SqlInserirUsuario(nome, "CHAVE, NCHGRUPOPERMISSOES", valores));
     }
   }
   void Executar(const std::string& sql) { ctx().Conexao().Execute(sql); }

@@ -16,6 +16,7 @@
 #include "people/tests/ponto_teste.h"
 #include "testing/rest/corrida_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::people::testes {
 namespace {
@@ -42,8 +43,7 @@ class FechamentoGenericoTest : public PontoTest {
     }
     // An ordinary user: a group without total control and no permission rows.
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9040, 'Portaria', 'F')");
-    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9040, '" +
-             std::string(kUsuarioComum) + "', 'T', 9040)");
+    Executar(teste::SqlInserirUsuario(kUsuarioComum, "CHAVE, LATIVO, NCHGRUPOPERMISSOES", "9040, 'T', 9040"));
     DefinirSenha(9040, kSenhaComum);
     comum_ = std::make_unique<ClienteRest>(Porta(), kUsuarioComum, kSenhaComum);
   }

@@ -15,6 +15,7 @@
 #include "core/enums/tipos_cadastro.h"
 #include "people/tests/ponto_teste.h"
 #include "testing/rest/dados_genericos_rest.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::people::testes {
 namespace {
@@ -74,7 +75,7 @@ class PeriodoFechadoTest : public PontoTest {
   static constexpr int kComum = 9040;
   kvt::teste::ClienteRest UsuarioComum() {
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (9040, 'Ponto', 'F')");
-    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (9040, 'rh', 'T', 9040)");
+    Executar(teste::SqlInserirUsuario("rh", "CHAVE, LATIVO, NCHGRUPOPERMISSOES", "9040, 'T', 9040"));
     DefinirSenha(kComum, "senha-rh");
     return kvt::teste::ClienteRest(Porta(), "rh", "senha-rh");
   }

@@ -65,14 +65,15 @@ bool ValidarDescricaoRepetida(core::RequestContext& ctx, std::string_view tabela
   core::Parametros p;
   p.ParamByName("CHAVE").SetInteger(chave);
   p.ParamByName("DESCRICAO").SetText(std::string(descricao));
-  std::string sql = core::Format("SELECT COUNT(*) FROM %s WHERE CHAVE <> :CHAVE AND UPPER(%s) = UPPER(:DESCRICAO)",
-                                 info.name, campo.name);
+  core::db::TransactionScope leitura(ctx.Conexao(), core::db::TransactionMode::ReadOnly);
   if (info.name == core::TBD_Usuario::kTabela && campo.name == "TDESCRICAO") {
     // A user's name repeats as its writes find it: as a person reads it.
-    p.ParamByName("DESCRICAO").SetText(core::NomeUsuarioBuscado(descricao));
-    sql = "SELECT COUNT(*) FROM TUSUARIOS WHERE CHAVE <> :CHAVE AND TNOME_NORMAL = :DESCRICAO";
+    const bool deOutro = core::NomeUsuarioDeOutro(ctx, chave, descricao);
+    leitura.Commit();
+    return !deOutro;
   }
-  core::db::TransactionScope leitura(ctx.Conexao(), core::db::TransactionMode::ReadOnly);
+  const std::string sql = core::Format(
+      "SELECT COUNT(*) FROM %s WHERE CHAVE <> :CHAVE AND UPPER(%s) = UPPER(:DESCRICAO)", info.name, campo.name);
   const std::int64_t repetidas = core::db::InteiroDecisivo(ctx.Conexao(), sql, &p);
   leitura.Commit();
   return repetidas == 0;

@@ -70,9 +70,10 @@ std::optional<std::string> PrepararUmaVez(core::RequestContext& ctx, const TINIW
     const core::NomeUsuario nome = core::NomeUsuarioLivre(ctx, core::TBD_Usuario::kChaveMestre, ini.UsuarioMestre);
     p.Add("NOME").SetText(nome.gravado);
     p.Add("NOME_NORMAL").SetText(nome.comparado);
+    p.Add("ESQUELETO").SetText(nome.esqueleto);
     sql =
-        "UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVEACESSO, TDESCRICAO = :NOME, TNOME_NORMAL = :NOME_NORMAL WHERE "
-        "CHAVE = :CHAVE";
+        "UPDATE TUSUARIOS SET TCHAVEACESSO = :CHAVEACESSO, TDESCRICAO = :NOME, TNOME_NORMAL = :NOME_NORMAL, "
+        "TNOME_ESQUELETO = :ESQUELETO, TNOME_NORMAL_DE = :NOME WHERE CHAVE = :CHAVE";
   }
   conexao.Execute(sql, &p);
   transacao.Commit();

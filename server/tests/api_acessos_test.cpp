@@ -13,6 +13,7 @@
 #include "server/http/despachante_rest.h"
 #include "server/tests/api_teste.h"
 #include "testing/rest/cliente_http_teste.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server::testes {
 namespace {
@@ -77,8 +78,8 @@ class ApiAcessosTest : public ApiTest {
 
   void Executar(const std::string& sql) { pool().Acquire()->Execute(sql); }
   void CriarUsuario(int chave, const std::string& nome, int grupo) {
-    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (" + std::to_string(chave) +
-             ", '" + nome + "', 'T', " + std::to_string(grupo) + ")");
+    Executar(teste::SqlInserirUsuario(nome, "CHAVE, LATIVO, NCHGRUPOPERMISSOES",
+                                      std::to_string(chave) + ", 'T', " + std::to_string(grupo)));
     DefinirSenha(chave, "senha-" + nome);
   }
   std::unique_ptr<ClienteRest> Cliente(const std::string& nome, const std::string& senha) {

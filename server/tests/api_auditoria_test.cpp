@@ -97,8 +97,8 @@ TEST_F(ApiAuditoriaTest, EachWriteLeavesItsHeaderWithTheStatementAndOneDetailPer
       {
           {2, "Inserção na tabela - TUSUARIOS",
            "INSERT INTO TUSUARIOS (CHAVE,TDESCRICAO,LATIVO,NCHFUNCIONARIO,LPODE_OPERAR_CAIXA,DDATAHORA_CADASTRO,"
-           "TNOME_NORMAL) VALUES (:CHAVE,:TDESCRICAO,:LATIVO,:NCHFUNCIONARIO,:LPODE_OPERAR_CAIXA,:DDATAHORA_CADASTRO,"
-           ":TNOME_NORMAL)",
+           "TNOME_NORMAL,TNOME_ESQUELETO,TNOME_NORMAL_DE) VALUES (:CHAVE,:TDESCRICAO,:LATIVO,:NCHFUNCIONARIO,"
+           ":LPODE_OPERAR_CAIXA,:DDATAHORA_CADASTRO,:TNOME_NORMAL,:TNOME_ESQUELETO,:TNOME_NORMAL_DE)",
            {{"CHAVE", texto},
             // The value columns are binary: a text whose every character fits
             // one byte is kept one byte per character.
@@ -107,8 +107,12 @@ TEST_F(ApiAuditoriaTest, EachWriteLeavesItsHeaderWithTheStatementAndOneDetailPer
             {"NCHFUNCIONARIO", "", true},
             {"LPODE_OPERAR_CAIXA", "1"},
             {"DDATAHORA_CADASTRO", "14/12/2026 10:30:00"},
-            // The name as it is compared, written beside it.
-            {"TNOME_NORMAL", "jo\xE3o \xE1vila"}}},
+            // The forms the name is compared by, and the name they come
+            // from, written beside it (the skeleton decomposed, its marks
+            // beyond one byte).
+            {"TNOME_NORMAL", "jo\xE3o \xE1vila"},
+            {"TNOME_ESQUELETO", "joa\u0303o a\u0301vila"},
+            {"TNOME_NORMAL_DE", "Jo\xE3o \xC1vila"}}},
           {3, "Alteração na tabela - TUSUARIOS", update, {{"LATIVO", "F"}, {"NCHFUNCIONARIO", "7"}}},
           {3, "Alteração na tabela - TUSUARIOS", update, {{"LATIVO", "T"}, {"NCHFUNCIONARIO", "7"}}},
           {4, "Exclusão na tabela - TUSUARIOS", "DELETE FROM TUSUARIOS WHERE CHAVE = " + texto, {}},

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "server/tests/api_teste.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server::testes {
 namespace {
@@ -17,7 +18,7 @@ class ApiConsultasTest : public ApiTest {
 };
 
 TEST_F(ApiConsultasTest, RepeatedDescriptionIgnoresCaseAndTheRowItself) {
-  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO) VALUES (10, 'D''Ávila', 'T')");
+  Executar(teste::SqlInserirUsuario("D'Ávila", "CHAVE, LATIVO", "10, 'T'"));
   struct Caso {
     const char* chave;
     const char* descricao;
@@ -109,8 +110,8 @@ TEST_F(ApiConsultasTest, DependantsAreRefusedDeletedOrMovedAllOrNothing) {
   Executar(
       "CREATE TABLE TTESTE_DEPENDENTE (CHAVE INTEGER NOT NULL PRIMARY KEY, NCHUSUARIO INTEGER REFERENCES "
       "TUSUARIOS (CHAVE))");
-  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO) VALUES (20, 'a')");
-  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO) VALUES (21, 'b')");
+  Executar(teste::SqlInserirUsuario("a", "CHAVE", "20"));
+  Executar(teste::SqlInserirUsuario("b", "CHAVE", "21"));
   Executar("INSERT INTO TTESTE_DEPENDENTE VALUES (1, 20)");
   Executar("INSERT INTO TTESTE_DEPENDENTE VALUES (2, 20)");
   const std::string porUsuario = "SELECT COUNT(*) FROM TTESTE_DEPENDENTE WHERE NCHUSUARIO = ";
@@ -125,7 +126,7 @@ TEST_F(ApiConsultasTest, DependantsAreRefusedDeletedOrMovedAllOrNothing) {
 }
 
 TEST_F(ApiConsultasTest, TheAuditTrailIsNeitherDeletedNorMoved) {
-  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO) VALUES (30, 'c')");
+  Executar(teste::SqlInserirUsuario("c", "CHAVE", "30"));
   EXPECT_EQ(Get("GravarAuditoria", {"estação 7", "1", "30", "entrou"}), "[]");
   const std::string auditoriaDoMestre = "SELECT COUNT(*) FROM TAUDITORIAGERAL WHERE NCHUSUARIO = 1";
   ASSERT_EQ(Contar(auditoriaDoMestre), 1);
@@ -185,8 +186,8 @@ TEST_F(ApiConsultasTest, ALongStationIsCutAtItsColumnsLengthOnAWholeCharacter) {
 TEST_F(ApiConsultasTest, PermissionsComeFromTheGroupOrTheMasterKey) {
   Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (5, 'caixa', 'F')");
   Executar("INSERT INTO TPERMISSOES_FINANCEIRO (CHAVE, NCHGRUPOPERMISSOES, LCONTASPAG_ACESSAR) VALUES (1, 5, 1)");
-  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES (40, 'caixa', 5)");
-  Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO) VALUES (41, 'sem grupo')");
+  Executar(teste::SqlInserirUsuario("caixa", "CHAVE, NCHGRUPOPERMISSOES", "40, 5"));
+  Executar(teste::SqlInserirUsuario("sem grupo", "CHAVE", "41"));
   struct Caso {
     const char* campo;
     const char* usuario;

@@ -13,6 +13,7 @@
 #include "core/tables/registro_tabelas.h"
 #include "server/tests/api_teste.h"
 #include "testing/contexto.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server::testes {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(ApiDadosTest, EachReadSeesWhatOthersCommittedBeforeIt) {
   // Another client, on an attachment of its own.
   core::db::Connection outro(pool().config().connection);
   auto Renomear = [&](const std::string& nome) {
-    outro.Execute("UPDATE TUSUARIOS SET TDESCRICAO = '" + nome + "' WHERE CHAVE = " + chave);
+    outro.Execute("UPDATE TUSUARIOS SET " + teste::SqlNomeUsuario(nome) + " WHERE CHAVE = " + chave);
   };
   EXPECT_EQ(NomeLido(), "ana");
   // More rounds than the server has connections busy at once, so that
@@ -342,12 +343,12 @@ TEST_F(ApiDadosTest, ADeltaWithMoreFieldsThanColumnsIsRefusedBeforeAnyWork) {
        "InserirDados",
        {},
        muitos,
-       "O delta tem 100000 campos, mais do que as 10 colunas da tabela TUSUARIOS."},
+       "O delta tem 100000 campos, mais do que as 12 colunas da tabela TUSUARIOS."},
       {VerboHttp::Post,
        "AtualizarDados",
        {"1"},
        muitos,
-       "O delta tem 100000 campos, mais do que as 10 colunas da tabela TUSUARIOS."},
+       "O delta tem 100000 campos, mais do que as 12 colunas da tabela TUSUARIOS."},
       {VerboHttp::Put, "InserirDados", {}, aninhados, "Delta inválido: objetos com nomes demais fora dos campos."},
   };
   for (const Caso& c : casos) {

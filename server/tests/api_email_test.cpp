@@ -16,6 +16,7 @@
 #include "testing/log_teste.h"
 #include "testing/rede.h"
 #include "testing/servidor_smtp_local.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server::testes {
 namespace {
@@ -31,7 +32,7 @@ class ApiEmailTest : public ApiTest {
   void SetUp() override {
     ApiTest::SetUp();
     core::DefinirConfiguracaoEmail({false, "", certificado_.certificado.string(), kPrazoMs});
-    pool().Acquire()->Execute("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO) VALUES (20, 'comum', 'T')");
+    pool().Acquire()->Execute(teste::SqlInserirUsuario("comum", "CHAVE, LATIVO", "20, 'T'"));
     DefinirSenha(20, "senha-comum");
   }
   void TearDown() override {

@@ -17,6 +17,7 @@
 #include "server/tests/api_teste.h"
 #include "testing/hoje_negocio.h"
 #include "testing/rest/cliente_rest.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server::testes {
 namespace {
@@ -41,8 +42,8 @@ class ApiSqlClienteTest : public ApiTest {
 
   void Executar(const std::string& sql) { pool().Acquire()->Execute(sql); }
   void CriarUsuario(int chave, const std::string& nome, int grupo) {
-    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (" + std::to_string(chave) +
-             ", '" + nome + "', 'T', " + std::to_string(grupo) + ")");
+    Executar(teste::SqlInserirUsuario(nome, "CHAVE, LATIVO, NCHGRUPOPERMISSOES",
+                                      std::to_string(chave) + ", 'T', " + std::to_string(grupo)));
     DefinirSenha(chave, "senha-" + nome);
   }
   std::int64_t Gerador() { return pool().Acquire()->ScalarInteger("SELECT GEN_ID(GNANEXOS, 0) FROM RDB$DATABASE"); }

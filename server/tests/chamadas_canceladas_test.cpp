@@ -20,6 +20,7 @@
 #include "testing/linhas_teste.h"
 #include "testing/rest/cliente_http_teste.h"
 #include "testing/rest/cliente_rest.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server::testes {
 namespace {
@@ -64,8 +65,8 @@ class ChamadasCanceladasTest : public ApiTest {
 
   void Executar(const std::string& sql) { pool().Acquire()->Execute(sql); }
   void CriarUsuario(int chave, const std::string& nome, int grupo = 10) {
-    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) VALUES (" + std::to_string(chave) +
-             ", '" + nome + "', 'T', " + std::to_string(grupo) + ")");
+    Executar(teste::SqlInserirUsuario(nome, "CHAVE, LATIVO, NCHGRUPOPERMISSOES",
+                                      std::to_string(chave) + ", 'T', " + std::to_string(grupo)));
     DefinirSenha(chave, "senha-" + nome);
   }
   int ScriptDoMestre(const std::string& sql) {

@@ -12,6 +12,7 @@
 #include "core/schema/atualizador.h"
 #include "server/tests/api_teste.h"
 #include "testing/test_database.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server::testes {
 namespace {
@@ -27,7 +28,7 @@ class GrupoPermissoesUsuarioTest : public ApiTest {
     ApiTest::SetUp();
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (5, 'caixa', 'F')");
     Executar("INSERT INTO TGRUPOSPERMISSOES (CHAVE, TDESCRICAO, LCONTROLE_TOTAL) VALUES (6, 'gerência', 'T')");
-    Executar("INSERT INTO TUSUARIOS (CHAVE, TDESCRICAO, NCHGRUPOPERMISSOES) VALUES (40, 'caixa', 5)");
+    Executar(teste::SqlInserirUsuario("caixa", "CHAVE, NCHGRUPOPERMISSOES", "40, 5"));
   }
   void Executar(const std::string& sql) { ctx().Conexao().Execute(sql); }
 };

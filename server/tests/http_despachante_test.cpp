@@ -30,6 +30,7 @@
 #include "testing/rest/cliente_http_teste.h"
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/servidor_real.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server::http {
 namespace {
@@ -172,8 +173,7 @@ class DespachanteRestTest : public teste::TesteServidorReal {
     p.Add("NOME").SetText(nome);
     p.Add("CHAVE").SetText(guardada == Guardada::Hash ? core::HashChaveAcesso(digest) : digest);
     p.Add("ATIVO").SetText(ativo ? "T" : "F");
-    pool().Acquire()->Execute("INSERT INTO TUSUARIOS (TDESCRICAO, TCHAVEACESSO, LATIVO) VALUES (:NOME, :CHAVE, :ATIVO)",
-                              &p);
+    pool().Acquire()->Execute(teste::SqlInserirUsuario(nome, "TCHAVEACESSO, LATIVO", ":CHAVE, :ATIVO"), &p);
   }
 
   // Sets the access key of a user (by name) or of the service identity (empty name).

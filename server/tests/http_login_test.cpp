@@ -30,6 +30,7 @@
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
 #include "testing/rest/servidor_real.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server::http {
 namespace {
@@ -82,7 +83,7 @@ class LoginTest : public teste::TesteServidorReal {
     p.Add("NOME").SetText(nome);
     p.Add("CHAVE").SetText(core::HashChaveAcesso(core::TCriptografia().Criptografar(senha)));
     auto conexao = pool().Acquire();
-    conexao->Execute("INSERT INTO TUSUARIOS (TDESCRICAO, TCHAVEACESSO, LATIVO) VALUES (:NOME, :CHAVE, 'T')", &p);
+    conexao->Execute(teste::SqlInserirUsuario(nome, "TCHAVEACESSO, LATIVO", ":CHAVE, 'T'"), &p);
     return static_cast<int>(conexao->ScalarInteger("SELECT CHAVE FROM TUSUARIOS WHERE TDESCRICAO = :NOME", &p));
   }
 

@@ -23,6 +23,7 @@
 #include "testing/log_teste.h"
 #include "testing/rede.h"
 #include "testing/rest/cliente_http_teste.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::server {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(ServicoTest, TheMastersNameFromTheSettingsIsWrittenAsAnyUsersName) {
     return c.ScalarText(sql);
   };
   core::db::Connection(teste::TestDatabases::ConfigFor(banco_))
-      .Execute("INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO) VALUES ('chefe', 'T')");
+      .Execute(teste::SqlInserirUsuario("chefe", "LATIVO", "'T'"));
   Configurar({{"UsuarioMestre", "\"CHEFE \""}, {"SenhaInicialMestre", "abc123"}});
   const std::optional<std::string> erro = servico_->Iniciar();
   ASSERT_TRUE(erro.has_value());
@@ -411,7 +412,7 @@ TEST_F(ServicoTest, AnUpgradeOnRepeatedRowsSkipsEachGuardIndexWithItsReportAndTh
   c.Execute(
       "UPDATE TVIAGENS_PLANILHA_VIAGEM SET LTERMINOU_VIAGEM = 1 WHERE CHAVE > "
       "(SELECT MIN(CHAVE) FROM TVIAGENS_PLANILHA_VIAGEM)");
-  c.Execute("UPDATE TUSUARIOS SET TDESCRICAO = 'Rita Souza' WHERE TDESCRICAO = 'RITA '");
+  c.Execute("UPDATE TUSUARIOS SET " + teste::SqlNomeUsuario("Rita Souza") + " WHERE TDESCRICAO = 'RITA '");
   c.Commit();
   for (const core::IndiceGuarda& indice : core::IndicesGuarda()) c.Execute(indice.criacao);
   Configurar({{"CaminhoBancoDados", banco.string()}, {"SenhaInicialMestre", "abc123"}});

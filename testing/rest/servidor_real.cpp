@@ -8,6 +8,7 @@
 #include "server/http/servidor_http.h"
 #include "server/settings/configuracoes.h"
 #include "testing/rest/modulos_teste.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::teste {
 
@@ -61,9 +62,7 @@ void TesteServidorReal::CriarUsuarioComum(const std::string& login) {
   const auto conexao = pool().Acquire();
   conexao->Execute("INSERT INTO TGRUPOSPERMISSOES (TDESCRICAO, LCONTROLE_TOTAL) VALUES (:LOGIN, 'F')", &p);
   conexao->Execute(
-      "INSERT INTO TUSUARIOS (TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES) "
-      "SELECT :LOGIN, 'T', MAX(CHAVE) FROM TGRUPOSPERMISSOES",
-      &p);
+      SqlInserirUsuario(login, "LATIVO, NCHGRUPOPERMISSOES", "'T', (SELECT MAX(CHAVE) FROM TGRUPOSPERMISSOES)"));
   DefinirSenha(static_cast<int>(conexao->ScalarInteger("SELECT MAX(CHAVE) FROM TUSUARIOS")), kSenhaUsuarioComum);
 }
 

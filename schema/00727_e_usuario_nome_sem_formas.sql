@@ -1,0 +1,1 @@
+CREATE EXCEPTION E_USUARIO_NOME_SEM_FORMAS 'O nome de um usuário só é gravado com as formas em que o servidor o compara (TNOME_NORMAL, TNOME_ESQUELETO e TNOME_NORMAL_DE, este igual ao nome): grave-o pelo servidor, que as calcula.'
