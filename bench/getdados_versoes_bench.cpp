@@ -25,13 +25,14 @@
 #include "bench/apoio/banco_temporario.h"
 #include "bench/apoio/carga_http.h"
 #include "bench/apoio/rodadas_alternadas.h"
+#include "bench/apoio/servidor_processo.h"
 #include "core/db/connection.h"
-#include "testing/processo_teste.h"
-#include "testing/rede.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kvt::bench::ServidorDestaCompilacao;
+using kvt::bench::ServidorProcesso;
 
 constexpr const char* kUsuario = "Tolvin";
 constexpr const char* kSenha = "senha de versoes";
@@ -59,33 +60,6 @@ void PrepararBanco(kvt::bench::BancoTemporario& banco, int linhas) {
             std::to_string(linhas));
   c.Commit();
 }
-
-// A kvtserver process on a copy of the database, on a free loopback port.
-class ServidorProcesso {
- public:
-  ServidorProcesso(const std::string& programa, const fs::path& banco, const fs::path& pasta)
-      : porta_(kvt::teste::PortaLivre()) {
-    fs::create_directories(pasta);
-    fs::copy_file(banco, pasta / "kvt.fdb", fs::copy_options::overwrite_existing);
-    std::FILE* ini = std::fopen((pasta / "kvtserver.ini").c_str(), "w");
-    std::fprintf(ini,
-                 "[SERVIDOR]\nPortaHTTP=%d\nPortaConsole=%d\nEnderecoEscuta=127.0.0.1\nCaminhoBancoDados=%s\n"
-                 "ConexoesPorEndereco=64\n",
-                 static_cast<int>(porta_), static_cast<int>(kvt::teste::PortaLivre()), (pasta / "kvt.fdb").c_str());
-    std::fclose(ini);
-    processo_ = std::make_unique<kvt::teste::ProcessoTeste>(
-        std::vector<std::string>{programa, "--config", (pasta / "kvtserver.ini").string()}, pasta / "saida.txt");
-    if (!processo_->EsperarNaSaida("servindo na porta")) {
-      std::fprintf(stderr, "%s did not start: %s\n", programa.c_str(), processo_->Saida().c_str());
-      std::exit(1);
-    }
-  }
-  std::uint16_t Porta() const { return porta_; }
-
- private:
-  std::uint16_t porta_;
-  std::unique_ptr<kvt::teste::ProcessoTeste> processo_;
-};
 
 std::string Codificar(const std::string& texto) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -119,11 +93,6 @@ double Taxa(std::uint16_t porta, const std::string& alvo, int conexoes, double s
   const kvt::bench::ResultadoCarga r = kvt::bench::CarregarHttp(pedido);
   if (r.erros > 0) std::printf("    (%ld errors on %s)\n", r.erros, alvo.substr(0, 60).c_str());
   return r.erros > 0 ? 0 : r.porSegundo;
-}
-
-// This build's kvtserver: app/ beside the bench/ folder of this program.
-std::string ServidorDestaCompilacao() {
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "kvtserver").string();
 }
 
 }  // namespace

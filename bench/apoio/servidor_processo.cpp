@@ -1,0 +1,38 @@
+#include "bench/apoio/servidor_processo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "testing/processo_teste.h"
+#include "testing/rede.h"
+
+namespace kvt::bench {
+
+namespace fs = std::filesystem;
+
+ServidorProcesso::ServidorProcesso(const std::string& programa, const fs::path& banco, const fs::path& pasta)
+    : porta_(teste::PortaLivre()) {
+  fs::create_directories(pasta);
+  fs::copy_file(banco, pasta / "kvt.fdb", fs::copy_options::overwrite_existing);
+  std::FILE* ini = std::fopen((pasta / "kvtserver.ini").c_str(), "w");
+  std::fprintf(ini,
+               "[SERVIDOR]\nPortaHTTP=%d\nPortaConsole=%d\nEnderecoEscuta=127.0.0.1\nCaminhoBancoDados=%s\n"
+               "ConexoesPorEndereco=64\n",
+               static_cast<int>(porta_), static_cast<int>(teste::PortaLivre()), (pasta / "kvt.fdb").c_str());
+  std::fclose(ini);
+  processo_ = std::make_unique<teste::ProcessoTeste>(
+      std::vector<std::string>{programa, "--config", (pasta / "kvtserver.ini").string()}, pasta / "saida.txt");
+  if (!processo_->EsperarNaSaida("servindo na porta")) {
+    std::fprintf(stderr, "%s did not start: %s\n", programa.c_str(), processo_->Saida().c_str());
+    std::exit(1);
+  }
+}
+
+ServidorProcesso::~ServidorProcesso() = default;
+
+std::string ServidorDestaCompilacao() {
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "kvtserver").string();
+}
+
+}  // namespace kvt::bench
