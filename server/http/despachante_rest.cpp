@@ -214,7 +214,7 @@ bool DespachanteRest::AutenticarAdmitido(const RequisicaoHttp& req, core::Reques
 std::string DespachanteRest::NomeAlegado(const RequisicaoHttp& req) {
   const std::string idSessao = LerSessaoPragma(req.pragma);
   if (!idSessao.empty()) {
-    if (const std::optional<Sessao> s = sessoes_.Usar(idSessao)) return s->usuarioNome;
+    if (std::optional<std::string> nome = sessoes_.NomeDoUsuario(idSessao)) return std::move(*nome);
   }
   const std::optional<CredenciaisBasic> credenciais = LerCredenciaisBasic(req.autorizacao);
   return credenciais ? credenciais->usuario : std::string();

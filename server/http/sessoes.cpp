@@ -317,6 +317,19 @@ std::size_t Sessoes::EncerrarSessoesDoUsuario(int usuarioId, std::optional<FimSe
   return ids.size();
 }
 
+std::optional<std::string> Sessoes::NomeDoUsuario(const std::string& id) {
+  const std::optional<Pendente> pendente = LerPendente(id);
+  std::lock_guard lock(mutex_);
+  auto it = porId_.find(id);
+  if (it != porId_.end() && it->second.numero != 0) return std::nullopt;
+  if (it == porId_.end() && pendente) {
+    const auto numero = ocultasPorNumero_.find(pendente->numero);
+    if (numero != ocultasPorNumero_.end()) it = porId_.find(numero->second);
+  }
+  if (it == porId_.end()) return std::nullopt;
+  return it->second.sessao.usuarioNome;
+}
+
 std::optional<FimSessao> Sessoes::Fim(const std::string& id) {
   const std::optional<Pendente> pendente = LerPendente(id);
   std::lock_guard lock(mutex_);

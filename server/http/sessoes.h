@@ -117,6 +117,9 @@ class Sessoes {
   // Ends every session of the user, pending ids included; `motivo`, when
   // given, is remembered for their ids. Returns how many ended.
   std::size_t EncerrarSessoesDoUsuario(int usuarioId, std::optional<FimSessao> motivo = std::nullopt);
+  // The user's name of the live session, or of the pending id, of that id;
+  // nothing else is looked at nor changed (the session is not used).
+  std::optional<std::string> NomeDoUsuario(const std::string& id);
   // Why the id no longer names a session, when remembered.
   std::optional<FimSessao> Fim(const std::string& id);
   std::size_t Quantidade();
