@@ -11,7 +11,9 @@
 //      address not used before, each with its credentials.
 //   goal: each at least 95% of the build before.
 // Without --antes, this build is measured against a second server of its
-// own (a check that the loads run).
+// own: on a machine busy with other work the server started first (this
+// build's) has run up to a fifth slower than the one started after it, so
+// that run shows the machine's own bias, to be read beside the comparison.
 // Options: --antes=<kvtserver>, --segundos=N (each figure), --rodadas=N.
 
 #include <cstdio>

@@ -72,8 +72,17 @@ std::string NomeLogin(std::string_view nome) {
 }
 
 std::string ChaveUsuarioLogin(std::string_view nome) {
-  const std::string semBrancos = NomeLogin(nome);
-  return core::UTF8Valido(semBrancos) ? core::NomeUsuarioBuscado(semBrancos) : semBrancos;
+  // Folding costs more than the rest of a remembered log-in, and clients
+  // send the same few names again and again: each thread keeps the keys of
+  // the last names it folded.
+  constexpr std::size_t kChavesPorThread = 256;
+  thread_local std::unordered_map<std::string, std::string> chaves;
+  std::string semBrancos = NomeLogin(nome);
+  if (const auto it = chaves.find(semBrancos); it != chaves.end()) return it->second;
+  std::string chave = core::UTF8Valido(semBrancos) ? core::NomeUsuarioBuscado(semBrancos) : semBrancos;
+  if (chaves.size() >= kChavesPorThread) chaves.clear();
+  chaves.emplace(std::move(semBrancos), chave);
+  return chave;
 }
 
 std::string LerSessaoPragma(std::string_view pragma) {

@@ -11,13 +11,14 @@
 namespace kvt::server::http {
 namespace {
 
-// A pending id: a random part, the hidden session's number and a keyed
+// A pending id: its own number, the hidden session's number and a keyed
 // hash of both, in URL-safe Base64 (no "," nor "=" to clash with the
-// Pragma header).
-constexpr std::size_t kAleatorioPendente = 16;
+// Pragma header). The key, made at each start and never shown, is what
+// makes it unforgeable; the numbers make each one different.
+constexpr std::size_t kProprioPendente = sizeof(std::uint64_t);
 constexpr std::size_t kNumeroPendente = sizeof(std::uint64_t);
 constexpr std::size_t kMarcaPendente = 16;
-constexpr std::size_t kBytesPendente = kAleatorioPendente + kNumeroPendente + kMarcaPendente;
+constexpr std::size_t kBytesPendente = kProprioPendente + kNumeroPendente + kMarcaPendente;
 
 void IniciarSodium() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium não pôde ser iniciada");
@@ -68,12 +69,13 @@ std::string Sessoes::ProvaSenha(const std::string& senha) const {
 
 std::string Sessoes::NovoPendente(std::uint64_t numero) const {
   std::array<unsigned char, kBytesPendente> bytes{};
-  randombytes_buf(bytes.data(), kAleatorioPendente);
+  const std::uint64_t proprio = emitidos_.fetch_add(1, std::memory_order_relaxed);
+  for (std::size_t i = 0; i < kProprioPendente; ++i) bytes[i] = static_cast<unsigned char>(proprio >> (8 * i));
   for (std::size_t i = 0; i < kNumeroPendente; ++i) {
-    bytes[kAleatorioPendente + i] = static_cast<unsigned char>(numero >> (8 * i));
+    bytes[kProprioPendente + i] = static_cast<unsigned char>(numero >> (8 * i));
   }
-  Marcar(chavePendentes_, bytes.data(), kAleatorioPendente + kNumeroPendente,
-         bytes.data() + kAleatorioPendente + kNumeroPendente);
+  Marcar(chavePendentes_, bytes.data(), kProprioPendente + kNumeroPendente,
+         bytes.data() + kProprioPendente + kNumeroPendente);
   return Base64(bytes.data(), bytes.size());
 }
 
@@ -86,13 +88,13 @@ std::optional<Sessoes::Pendente> Sessoes::LerPendente(const std::string& id) con
     return std::nullopt;
   }
   std::array<unsigned char, kMarcaPendente> marca{};
-  Marcar(chavePendentes_, bytes.data(), kAleatorioPendente + kNumeroPendente, marca.data());
-  if (sodium_memcmp(marca.data(), bytes.data() + kAleatorioPendente + kNumeroPendente, kMarcaPendente) != 0) {
+  Marcar(chavePendentes_, bytes.data(), kProprioPendente + kNumeroPendente, marca.data());
+  if (sodium_memcmp(marca.data(), bytes.data() + kProprioPendente + kNumeroPendente, kMarcaPendente) != 0) {
     return std::nullopt;
   }
   Pendente p;
   for (std::size_t i = 0; i < kNumeroPendente; ++i) {
-    p.numero |= std::uint64_t{bytes[kAleatorioPendente + i]} << (8 * i);
+    p.numero |= std::uint64_t{bytes[kProprioPendente + i]} << (8 * i);
   }
   return p;
 }

@@ -39,6 +39,7 @@
 // committed. Sessions ended by a password change are remembered a while,
 // so that their ids are refused with the reason.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -172,6 +173,7 @@ class Sessoes {
   std::unordered_map<std::string, std::string> ocultas_;
   std::unordered_map<std::uint64_t, std::string> ocultasPorNumero_;
   std::uint64_t proximoNumero_ = 1;
+  mutable std::atomic<std::uint64_t> emitidos_{0};  // pending ids handed out
   // Ids ended by a password change (pending ones by "#" and their number).
   std::unordered_map<std::string, FimSessao> fins_;
   std::list<std::string> ordemFins_;
