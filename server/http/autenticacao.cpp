@@ -9,6 +9,7 @@
 #include "core/db/connection.h"
 #include "core/log/server_log.h"
 #include "core/params/parametros.h"
+#include "core/system_tables/nome_usuario.h"
 #include "core/system_tables/usuario.h"
 #include "core/tables/alteracoes_tabelas.h"
 #include "core/tables/sql_nomeado.h"
@@ -20,10 +21,6 @@ namespace kvt::server::http {
 namespace {
 
 constexpr std::string_view kBasic = "basic ";
-// Length of TUSUARIOS.TDESCRICAO: a longer name cannot be there, and the
-// engine would refuse to compare it.
-constexpr std::size_t kTamanhoNomeUsuario = 20;
-
 std::size_t Caracteres(std::string_view utf8) {
   std::size_t n = 0;
   for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -74,6 +71,20 @@ std::string NomeLogin(std::string_view nome) {
   return std::string(nome.substr(0, fim == std::string_view::npos ? 0 : fim + 1));
 }
 
+std::string ChaveUsuarioLogin(std::string_view nome) {
+  // Folding costs more than the rest of a remembered log-in, and clients
+  // send the same few names again and again: each thread keeps the keys of
+  // the last names it folded.
+  constexpr std::size_t kChavesPorThread = 256;
+  thread_local std::unordered_map<std::string, std::string> chaves;
+  std::string semBrancos = NomeLogin(nome);
+  if (const auto it = chaves.find(semBrancos); it != chaves.end()) return it->second;
+  std::string chave = core::UTF8Valido(semBrancos) ? core::NomeUsuarioBuscado(semBrancos) : semBrancos;
+  if (chaves.size() >= kChavesPorThread) chaves.clear();
+  chaves.emplace(std::move(semBrancos), chave);
+  return chave;
+}
+
 std::string LerSessaoPragma(std::string_view pragma) {
   std::size_t inicio = 0;
   while (inicio <= pragma.size()) {
@@ -97,7 +108,7 @@ std::string CredencialUsuario(std::string_view descricao, std::string_view chave
 }
 
 std::optional<UsuarioLogin> LerUsuarioLogin(core::RequestContext& ctx, const std::string& nome) {
-  if (nome.empty() || Caracteres(nome) > kTamanhoNomeUsuario) return std::nullopt;
+  if (nome.empty() || Caracteres(nome) > core::kTamanhoNomeComparado) return std::nullopt;
   core::Parametros p;
   p.Add("USUARIO").SetText(nome);
   core::TKVTClientDataSet linhas = core::ConsultarClasseMetodo(ctx, "TBD_Usuario.SQLGetLoginUsuario", &p);
@@ -381,7 +392,7 @@ VerificadorLogin::Conferencia VerificadorLogin::ConferirFicticio(const std::stri
 VerificadorLogin::Resultado VerificadorLogin::Verificar(core::RequestContext& ctx, const std::string& usuario,
                                                        const std::string& senha, const std::string& ip,
                                                        bool jaEsperou) {
-  const std::string nome = NomeLogin(usuario);
+  const std::string nome = ChaveUsuarioLogin(usuario);
   const std::string digest = criptografia_.Criptografar(senha);
   const LimitadorLogin::Decisao decisao = limitador_.Consultar(ip, nome, jaEsperou);
   if (!decisao.permitido) {
@@ -480,7 +491,8 @@ VerificadorLogin::Resultado VerificadorLogin::Checar(core::RequestContext& ctx, 
 
 VerificadorLogin::Resultado VerificadorLogin::Confirmar(core::RequestContext& ctx, const std::string& usuario,
                                                         int chave, const std::string& credencial) {
-  const std::optional<UsuarioLogin> u = Usuario(ctx, usuario);
+  const std::string nome = ChaveUsuarioLogin(usuario);
+  const std::optional<UsuarioLogin> u = core::UTF8Valido(nome) ? Usuario(ctx, nome) : std::nullopt;
   if (!u || u->chave != chave || u->chave <= 0) return {ResultadoLogin::Desconhecido, 0};
   if (!u->ativo) return {ResultadoLogin::Inativo, u->chave};
   Resultado r = Aceito(*u, u->chaveAcesso);
@@ -493,7 +505,7 @@ VerificadorLogin::Resultado VerificadorLogin::Confirmar(core::RequestContext& ct
 VerificadorLogin::Resultado VerificadorLogin::ConferirSenhaAtual(const std::string& usuario, const std::string& ip,
                                                                  const std::string& armazenado,
                                                                  const std::string& digest) {
-  const std::string nome = NomeLogin(usuario);
+  const std::string nome = ChaveUsuarioLogin(usuario);
   // The name's delay from other addresses is a log-in's wait on the
   // listener's timer, which a method cannot take: only this address's own
   // failures hold the change back, as they hold its log-ins.
@@ -508,7 +520,7 @@ VerificadorLogin::Resultado VerificadorLogin::ConferirSenhaAtual(const std::stri
 }
 
 bool VerificadorLogin::Administra(core::RequestContext& ctx, const std::string& usuario) {
-  const std::string nome = NomeLogin(usuario);
+  const std::string nome = ChaveUsuarioLogin(usuario);
   if (!core::UTF8Valido(nome)) return false;
   const std::optional<UsuarioLogin> u = Usuario(ctx, nome);
   return u && AdministraServidor(*u);

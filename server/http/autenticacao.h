@@ -77,6 +77,13 @@ std::optional<CredenciaisBasic> LerCredenciaisBasic(std::string_view autorizacao
 // there ("Tolvin " finds the row of "Tolvin"), so they are dropped here,
 // and the name is one login, one session and one failure count.
 std::string NomeLogin(std::string_view nome);
+// The key every rule about a user's log-ins counts, bounds or exempts by
+// (failures, delays, the master's exemption, remembered rows and
+// passwords): the name as the users table compares it
+// (core::NomeUsuarioBuscado), so that no spelling of a user's name (another
+// case, full-width letters, an invisible character, a blank) is another
+// name. Text that is not UTF-8 finds no user and is kept as it came.
+std::string ChaveUsuarioLogin(std::string_view nome);
 // The "dssession" value of a Pragma header ("dssession=abc,dssessionexpires=..."), or empty.
 std::string LerSessaoPragma(std::string_view pragma);
 

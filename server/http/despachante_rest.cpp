@@ -40,6 +40,17 @@ constexpr const char* kLoginForaUtf8 =
 constexpr const char* kErroInterno = "Erro interno do servidor.";
 constexpr const char* kVerificacoesDemais = "O servidor está ocupado verificando senhas. Tente novamente em instantes.";
 constexpr const char* kSessaoDeOutro = "credenciais diferentes das da sessão";
+// A session of a credential the user's row no longer holds.
+constexpr const char* kCredencialAlterada =
+    "A senha ou o nome deste usuário foram alterados depois que a sessão foi aberta; entre de novo.";
+
+// Why an id that named a session is refused now.
+const char* MensagemFimSessao(FimSessao fim) {
+  switch (fim) {
+    case FimSessao::SenhaAlterada: return "A senha deste usuário foi alterada; entre de novo com a nova senha.";
+  }
+  return kNaoAutenticado;
+}
 
 RespostaHttp RespostaErro(int status, const std::string& mensagem) {
   return {status, core::CorpoErroJson(mensagem), kTipoJson, {}};
@@ -155,13 +166,24 @@ DespachanteRest::DespachanteRest(core::db::ConnectionPool& pool, core::db::Catal
 bool DespachanteRest::Autenticar(const RequisicaoHttp& req, core::RequestContext& ctx, Chamada& chamada) {
   const std::optional<CredenciaisBasic> credenciais = LerCredenciaisBasic(req.autorizacao);
   const std::string idSessao = LerSessaoPragma(req.pragma);
+  std::optional<FimSessao> fim;
   if (!idSessao.empty()) {
-    if (const std::optional<Sessao> s = sessoes_.Usar(idSessao)) {
+    bool nova = false;
+    std::optional<Sessao> s;
+    try {
+      s = sessoes_.Usar(idSessao, &nova);
+    } catch (const SessoesEsgotadas& e) {
+      chamada.recusa = RespostaNaoAutorizada(e.what());
+      return false;
+    }
+    if (s) {
+      if (nova) RegistrarConexao(s->usuarioNome, req.ip, s->id);
       return AutenticarSessao(req, ctx, *s, credenciais ? &*credenciais : nullptr, chamada);
     }
+    fim = sessoes_.Fim(idSessao);
   }
   if (!credenciais) {
-    chamada.recusa = RespostaNaoAutorizada(kNaoAutenticado);
+    chamada.recusa = RespostaNaoAutorizada(fim ? MensagemFimSessao(*fim) : kNaoAutenticado);
     return false;
   }
   if (!core::UTF8Valido(credenciais->usuario) || !core::UTF8Valido(credenciais->senha)) {
@@ -169,7 +191,7 @@ bool DespachanteRest::Autenticar(const RequisicaoHttp& req, core::RequestContext
     chamada.recusa = RespostaNaoAutorizada(kLoginForaUtf8);
     return false;
   }
-  return AutenticarSenha(req, ctx, *credenciais, nullptr, chamada);
+  return AutenticarSenha(req, ctx, *credenciais, nullptr, chamada, fim);
 }
 
 bool DespachanteRest::AutenticarAdmitido(const RequisicaoHttp& req, core::RequestContext& ctx, Chamada& chamada) {
@@ -192,7 +214,7 @@ bool DespachanteRest::AutenticarAdmitido(const RequisicaoHttp& req, core::Reques
 std::string DespachanteRest::NomeAlegado(const RequisicaoHttp& req) {
   const std::string idSessao = LerSessaoPragma(req.pragma);
   if (!idSessao.empty()) {
-    if (const std::optional<Sessao> s = sessoes_.Usar(idSessao)) return s->usuarioNome;
+    if (std::optional<std::string> nome = sessoes_.NomeDoUsuario(idSessao)) return std::move(*nome);
   }
   const std::optional<CredenciaisBasic> credenciais = LerCredenciaisBasic(req.autorizacao);
   return credenciais ? credenciais->usuario : std::string();
@@ -203,7 +225,7 @@ bool DespachanteRest::AutenticarSessao(const RequisicaoHttp& req, core::RequestC
   if (credenciais) {
     // An id goes with its own login: credentials of someone else beside it
     // are refused, not taken as a new login.
-    if (credenciais->usuario != s.usuarioNome) {
+    if (ChaveUsuarioLogin(credenciais->usuario) != ChaveUsuarioLogin(s.usuarioNome)) {
       core::AddLog("Falha no login do usuário %s (IP %s): %s.", credenciais->usuario, req.ip, kSessaoDeOutro);
       chamada.recusa = RespostaNaoAutorizada(kLoginInvalido);
       return false;
@@ -222,13 +244,14 @@ bool DespachanteRest::AutenticarSessao(const RequisicaoHttp& req, core::RequestC
   sessoes_.Encerrar(s.id);
   core::AddLog("Falha no login do usuário %s (IP %s): %s.", s.usuarioNome, req.ip,
                DescricaoResultadoLogin(r.resultado));
-  chamada.recusa = RespostaNaoAutorizada(kLoginInvalido);
+  chamada.recusa =
+      RespostaNaoAutorizada(r.resultado == ResultadoLogin::CredencialAlterada ? kCredencialAlterada : kLoginInvalido);
   return false;
 }
 
 bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestContext& ctx,
                                       const CredenciaisBasic& credenciais, const Sessao* sessaoAtual,
-                                      Chamada& chamada) {
+                                      Chamada& chamada, std::optional<FimSessao> fim) {
   const auto r = verificador_.Verificar(ctx, credenciais.usuario, credenciais.senha, req.ip, req.loginAdiado);
   if (r.resultado == ResultadoLogin::Adiado) {
     chamada.recusa = RespostaAdiada(r.atraso);
@@ -242,7 +265,8 @@ bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestCo
   if (r.resultado != ResultadoLogin::Valido) {
     core::AddLog("Falha no login do usuário %s (IP %s): %s.", credenciais.usuario, req.ip,
                  DescricaoResultadoLogin(r.resultado));
-    chamada.recusa = RespostaNaoAutorizada(kLoginInvalido);
+    // The old password of a session its change ended: the client is told why.
+    chamada.recusa = RespostaNaoAutorizada(fim ? MensagemFimSessao(*fim) : kLoginInvalido);
     chamada.recusa.atrasoEnvio = kAtrasoSenhaRecusada;
     return false;
   }
@@ -256,8 +280,17 @@ bool DespachanteRest::AutenticarSenha(const RequisicaoHttp& req, core::RequestCo
     // A session of an older credential is not carried over to the new one:
     // whoever else holds its id keeps nothing.
     if (sessaoAtual) sessoes_.Encerrar(sessaoAtual->id);
-    s = sessoes_.Abrir(r.chave, credenciais.usuario, req.ip, credenciais.senha, r.credencial);
-    RegistrarConexao(credenciais.usuario, req.ip, s.id);
+    bool nova = false;
+    try {
+      s = sessoes_.Entrar(r.chave, credenciais.usuario, req.ip, credenciais.senha, r.credencial, &nova);
+    } catch (const SessoesEsgotadas& e) {
+      core::AddLog("Falha no login do usuário %s (IP %s): %s", credenciais.usuario, req.ip, e.what());
+      chamada.recusa = RespostaNaoAutorizada(e.what());
+      return false;
+    }
+    // Once for the credential and address: a client that sends its
+    // credentials on every request writes no line for each.
+    if (nova) RegistrarConexao(credenciais.usuario, req.ip, s.id);
   }
   ctx.DefinirUsuario({r.chave, credenciais.usuario, req.ip, s.id});
   chamada.usuario = ctx.Usuario();
@@ -418,14 +451,22 @@ RespostaHttp DespachanteRest::Protegido(const RequisicaoHttp& req, const Chamada
 }
 
 void DespachanteRest::RenovarSessoes(core::RequestContext& ctx, int usuario, const std::string& chaveAcesso) {
-  sessoes_.EncerrarSessoesDoUsuario(usuario);
+  sessoes_.EncerrarSessoesDoUsuario(usuario, FimSessao::SenhaAlterada);
   const core::UsuarioServidor& chamador = ctx.Usuario();
   if (chamador.Id != usuario || chamador.Sessao.empty()) return;
   // The caller goes on as the new password's, in a session no one else
   // holds; none when its password changed again meanwhile.
   const std::string credencial = CredencialGravada(ctx, usuario, chaveAcesso);
   if (credencial.empty()) return;
-  const Sessao s = sessoes_.Abrir(usuario, chamador.Nome, chamador.IP, std::nullopt, credencial);
+  Sessao s;
+  try {
+    s = sessoes_.Abrir(usuario, chamador.Nome, chamador.IP, std::nullopt, credencial);
+  } catch (const SessoesEsgotadas& e) {
+    // The change is committed: its caller logs in again with the new password.
+    core::AddLog("O usuário %s (IP %s) ficou sem sessão depois de alterar a senha: %s", chamador.Nome, chamador.IP,
+                 e.what());
+    return;
+  }
   RegistrarConexao(chamador.Nome, chamador.IP, s.id);
   core::UsuarioServidor renovado = chamador;
   renovado.Sessao = s.id;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/types/date_time.h"
@@ -98,9 +99,10 @@ class DespachanteRest {
   std::string NomeAlegado(const RequisicaoHttp& req);
   bool AutenticarSessao(const RequisicaoHttp& req, core::RequestContext& ctx, const Sessao& s,
                         const CredenciaisBasic* credenciais, Chamada& chamada);
-  // `sessaoAtual`: the live session the credentials came with, if any.
+  // `sessaoAtual`: the live session the credentials came with, if any;
+  // `fim`: why the id they came with no longer names one, when known.
   bool AutenticarSenha(const RequisicaoHttp& req, core::RequestContext& ctx, const CredenciaisBasic& credenciais,
-                       const Sessao* sessaoAtual, Chamada& chamada);
+                       const Sessao* sessaoAtual, Chamada& chamada, std::optional<FimSessao> fim = std::nullopt);
   // A user's password changed to the stored `chaveAcesso`: every session of
   // the user ends, and a caller who is that user gets a fresh one of the new
   // credential, which the reply's Pragma names.

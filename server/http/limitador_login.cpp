@@ -6,6 +6,7 @@
 #include <shared_mutex>
 
 #include "core/log/server_log.h"
+#include "core/system_tables/nome_usuario.h"
 #include "server/settings/configuracoes.h"
 
 namespace kvt::server::http {
@@ -40,7 +41,9 @@ LimitesLogin LimitesLoginDe(const TINIWS& ini) {
 }
 
 LimitadorLogin::LimitadorLogin(LimitesLogin limites, Relogio relogio)
-    : limites_(std::move(limites)), relogio_(std::move(relogio)) {}
+    : limites_(std::move(limites)),
+      mestre_(core::NomeUsuarioBuscado(limites_.usuarioMestre)),
+      relogio_(std::move(relogio)) {}
 
 LimitadorLogin::Instante LimitadorLogin::Agora() const {
   return relogio_ ? relogio_() : std::chrono::steady_clock::now();
@@ -59,7 +62,7 @@ milliseconds LimitadorLogin::Atraso(int falhasAlemDasLivres) const {
 }
 
 LimitadorLogin::Regra LimitadorLogin::RegraUsuario(const std::string& usuario) const {
-  return {limites_.falhasLivresUsuario, limites_.falhasBloqueioUsuario, usuario != limites_.usuarioMestre};
+  return {limites_.falhasLivresUsuario, limites_.falhasBloqueioUsuario, usuario != mestre_};
 }
 
 LimitadorLogin::Regra LimitadorLogin::RegraIP(bool podeBloquear) const {
@@ -116,7 +119,7 @@ LimitadorLogin::Decisao LimitadorLogin::Consultar(const std::string& ip, const s
   std::unique_lock escrita(mutex_);
   if (!ip.empty()) {
     // The master user is not locked out through a shared address either.
-    const Decisao porIP = Avaliar(porIP_, ip, RegraIP(usuario != limites_.usuarioMestre), agora);
+    const Decisao porIP = Avaliar(porIP_, ip, RegraIP(usuario != mestre_), agora);
     if (!porIP.permitido) return porIP;
   }
   const Decisao par = Avaliar(porIPUsuario_, ipUsuario, RegraUsuario(usuario), agora);

@@ -52,6 +52,8 @@ struct LimitesLogin {
 // The limits the settings file gives.
 LimitesLogin LimitesLoginDe(const TINIWS& ini);
 
+// Names arrive as the key of their user's log-ins (ChaveUsuarioLogin): every
+// spelling of one name is one count.
 class LimitadorLogin {
  public:
   using Relogio = std::function<std::chrono::steady_clock::time_point()>;
@@ -108,6 +110,7 @@ class LimitadorLogin {
   static std::string ChaveIPUsuario(const std::string& ip, const std::string& usuario);
 
   LimitesLogin limites_;
+  std::string mestre_;  // the master's name as a key of the counts
   Relogio relogio_;
   // Read by every try under a shared lock; written when a failure is
   // counted, forgotten or expires.

@@ -104,20 +104,20 @@ TEST(SessoesTest, IdleSessionsEndAndEveryLogInHasItsOwn) {
   EXPECT_FALSE(sessoes.Usar(a.id));
 }
 
-// A client that sends its credentials without the id opens a session at
-// each request: they stay bounded per user and address, and the ones never
-// used by their id go before one in use.
-TEST(SessoesTest, LogInsThatNeverReturnTheIdKeepABoundedNumberOfSessions) {
+// A client that sends its credentials without the id logs in at each
+// request: it keeps one session, and pushes out no one's.
+TEST(SessoesTest, LogInsThatNeverReturnTheIdKeepOneSession) {
   auto agora = std::chrono::steady_clock::now();
   Sessoes sessoes([&agora] { return agora; });
-  const Sessao usada = sessoes.Abrir(5, "ana", "10.0.0.1", "senha");
+  const Sessao usada = sessoes.Entrar(5, "ana", "10.0.0.1", "senha", "credencial");
   ASSERT_TRUE(sessoes.Usar(usada.id));
-  const Sessao deOutro = sessoes.Abrir(6, "davi", "10.0.0.1", "senha");
+  const Sessao deOutro = sessoes.Entrar(6, "davi", "10.0.0.1", "senha", "credencial");
   for (std::size_t i = 0; i < 3 * Sessoes::kMaximoPorDono; ++i) {
     agora += std::chrono::milliseconds(1);
-    sessoes.Abrir(5, "ana", "10.0.0.1", "senha");
+    sessoes.Entrar(5, "ana", "10.0.0.1", "senha", "credencial");
   }
-  EXPECT_EQ(sessoes.Quantidade(), Sessoes::kMaximoPorDono + 1);
+  // Ana's hidden session and the one of her id; davi's hidden one.
+  EXPECT_EQ(sessoes.Quantidade(), 3u);
   EXPECT_TRUE(sessoes.Usar(usada.id));
   EXPECT_TRUE(sessoes.Usar(deOutro.id));
 }

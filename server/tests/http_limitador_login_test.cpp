@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "server/http/autenticacao.h"
 #include "server/http/limitador_login.h"
 
 namespace kvt::server::http {
@@ -76,11 +77,13 @@ TEST_F(LimitadorLoginTest, FailuresWithinTheFreeOnesDelayNothingAndAGoodLoginFor
 }
 
 TEST_F(LimitadorLoginTest, TheMasterIsNeverLockedOutOnlySlowedDown) {
-  Falhas("10.0.0.2", "Tolvin", 30);
-  const LimitadorLogin::Decisao d = limitador_.Consultar("10.0.0.2", "Tolvin");
+  // Names arrive as their user's key: the master's name folded.
+  const std::string mestre = ChaveUsuarioLogin("Tolvin");
+  Falhas("10.0.0.2", mestre, 30);
+  const LimitadorLogin::Decisao d = limitador_.Consultar("10.0.0.2", mestre);
   EXPECT_FALSE(d.bloqueado);
   agora_ += 61s;
-  EXPECT_TRUE(limitador_.Consultar("10.0.0.2", "Tolvin").permitido);
+  EXPECT_TRUE(limitador_.Consultar("10.0.0.2", mestre).permitido);
 }
 
 }  // namespace
