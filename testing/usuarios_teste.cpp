@@ -26,12 +26,17 @@ Formas FormasDe(std::string_view nome) {
 
 }  // namespace
 
-std::string SqlInserirUsuario(std::string_view nome, std::string_view colunas, std::string_view valores) {
+ColunasNomeUsuario NomeUsuarioEmColunas(std::string_view nome) {
   const Formas f = FormasDe(nome);
-  std::string sql = "INSERT INTO TUSUARIOS (TDESCRICAO, TNOME_NORMAL, TNOME_ESQUELETO, TNOME_NORMAL_DE";
+  return {"TDESCRICAO, TNOME_NORMAL, TNOME_ESQUELETO, TNOME_NORMAL_DE",
+          Literal(nome) + ", " + Literal(f.comparado) + ", " + Literal(f.esqueleto) + ", " + Literal(nome)};
+}
+
+std::string SqlInserirUsuario(std::string_view nome, std::string_view colunas, std::string_view valores) {
+  const ColunasNomeUsuario n = NomeUsuarioEmColunas(nome);
+  std::string sql = "INSERT INTO TUSUARIOS (" + n.colunas;
   if (!colunas.empty()) sql += ", " + std::string(colunas);
-  sql +=
-      ") VALUES (" + Literal(nome) + ", " + Literal(f.comparado) + ", " + Literal(f.esqueleto) + ", " + Literal(nome);
+  sql += ") VALUES (" + n.valores;
   if (!valores.empty()) sql += ", " + std::string(valores);
   return sql + ")";
 }

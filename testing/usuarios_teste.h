@@ -14,6 +14,15 @@ namespace kvt::teste {
 // (a literal, a number, a sub-select in parentheses).
 std::string SqlInserirUsuario(std::string_view nome, std::string_view colunas = {}, std::string_view valores = {});
 
+// The name's columns and their SQL values, for a caller that writes the
+// rest of the row itself (an insert helper taking columns and values):
+// "TDESCRICAO, TNOME_NORMAL, TNOME_ESQUELETO, TNOME_NORMAL_DE" and theirs.
+struct ColunasNomeUsuario {
+  std::string colunas;
+  std::string valores;
+};
+ColunasNomeUsuario NomeUsuarioEmColunas(std::string_view nome);
+
 // "TDESCRICAO = '...', TNOME_NORMAL = ..., ...": the SET list of an UPDATE
 // that renames a user beside the server.
 std::string SqlNomeUsuario(std::string_view nome);

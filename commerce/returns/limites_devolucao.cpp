@@ -7,6 +7,7 @@
 
 #include "commerce/products/precos_vigentes.h"
 #include "core/context/request_context.h"
+#include "core/db/leitura_decisiva.h"
 #include "core/db/trava_linha.h"
 #include "core/enums/tipos.h"
 #include "core/errors/excecoes_web_service.h"
@@ -327,7 +328,8 @@ void ExigirAbatimentosDoTitular(core::RequestContext& ctx, int tipoDocumento, in
   p.ParamByName("DOCUMENTO").SetInteger(documento);
   p.ParamByName("CLIENTE").SetInteger(titular.cliente);
   p.ParamByName("EMPRESA").SetInteger(titular.empresa);
-  const core::db::RowSet outro = ctx.Conexao().Query(
+  const core::db::RowSet outro = core::db::ConsultaDecisiva(
+      ctx.Conexao(),
       "SELECT FIRST 1 A.CHAVE, A.NCHDEVOLUCAO, COALESCE(D.NCHCLIENTE, 0), COALESCE(D.NCHEMPRESA, 0)\r\n"
       "  FROM TABATIMENTO_DEVOLUCAO_DOC A JOIN TDEVOLUCOES D ON D.CHAVE = A.NCHDEVOLUCAO\r\n"
       " WHERE A.NTIPODOCORIGEM = :TIPO AND A.NDOCORIGEM = :DOCUMENTO\r\n"

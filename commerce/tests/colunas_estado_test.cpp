@@ -129,19 +129,22 @@ TEST_F(ColunasEstadoTest, ALineWhoseDocumentKeyIsNoWholeNumberIsRefusedAndNothin
     const std::string linhas = std::string("SELECT COUNT(*) FROM ") + doc.tabelaLinhas;
     const std::int64_t antes = Inteiro(linhas);
     const std::string k = N(documento);
+    // What the write cannot store as a whole number is refused naming the
+    // column.
     for (const std::string& chave :
-         {k + ".0", k + ".5", k + "e0", std::string("true"), std::string("[]"), std::string("{}"), "\"" + k + ".0\""}) {
+         {k + ".5", std::string("true"), std::string("[]"), std::string("{}"), "\"" + k + ".0\""}) {
       SCOPED_TRACE(chave);
       const RespostaRest r = rest().Chamar("TServerMethods", "AcceptInserirDados", {}, doc.linha(chave));
       EXPECT_EQ(r.status, 500) << r.corpo;
-      EXPECT_NE(r.Erro().find(std::string("O campo ") + doc.colunaDocumento + " deve trazer um número inteiro"),
-                std::string::npos)
+      EXPECT_NE(r.Erro().find(std::string("do campo ") + doc.colunaDocumento + " não é um número"), std::string::npos)
           << r.Erro();
       EXPECT_EQ(Inteiro(linhas), antes);
     }
-    // The same key written whole, as number or text, reaches the document's
-    // own check, which finds it finished.
-    for (const std::string& chave : {k, "\"" + k + "\""}) {
+    // The same key written whole, as a number, a whole real or text, is the
+    // number the write would store: it reaches the document's own check,
+    // which finds it finished.
+    for (const std::string& chave : {k, k + ".0", k + "e0", "\"" + k + "\""}) {
+      SCOPED_TRACE(chave);
       const RespostaRest r = rest().Chamar("TServerMethods", "AcceptInserirDados", {}, doc.linha(chave));
       EXPECT_EQ(r.status, 500) << r.corpo;
       EXPECT_NE(r.Erro().find("finalizad"), std::string::npos) << r.Erro();

@@ -66,6 +66,9 @@ const Excecao kExcecoes[] = {
     {"fleet/sheets/planilha_viagens.cpp", "SELECT FIRST 1 VM.CHAVE,\\r\\n",
      "the queue's row at a position, read under the lock of its sheet, which every write of the queue holds: "
      "no other transaction commits a queue row meanwhile"},
+    {"core/system_tables/nomes_usuarios_redobrados.cpp", "RDB$RELATION_FIELDS",
+     "whether the schema has the name's columns, read at start under the schema runner's lock: only the runner "
+     "changes the catalogue, so no other transaction commits these rows meanwhile"},
 };
 
 struct Arquivo {

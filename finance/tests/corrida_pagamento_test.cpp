@@ -18,6 +18,7 @@
 #include "finance/tests/pagamento_teste.h"
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/corrida_rest.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -47,8 +48,9 @@ class CorridaPagamentoTest : public PagamentoTeste {
     PagamentoTeste::SetUp();
     // No total control and no permission rows.
     const int grupo = banco().Inserir("TGRUPOSPERMISSOES", "TDESCRICAO, LCONTROLE_TOTAL", "'Caixas', 'F'");
+    const kvt::teste::ColunasNomeUsuario nome = kvt::teste::NomeUsuarioEmColunas("caixa");
     const int usuario =
-        banco().Inserir("TUSUARIOS", "TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES", "'caixa', 'T', " + N(grupo));
+        banco().Inserir("TUSUARIOS", nome.colunas + ", LATIVO, NCHGRUPOPERMISSOES", nome.valores + ", 'T', " + N(grupo));
     DefinirSenha(usuario, kSenhaCaixa);
   }
 

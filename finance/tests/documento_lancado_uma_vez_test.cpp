@@ -19,6 +19,7 @@
 #include "finance/posting/documentos_lancados.h"
 #include "finance/tests/financeiro_teste.h"
 #include "testing/rest/corrida_rest.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -79,7 +80,9 @@ class DocumentoLancadoUmaVezTest : public FinanceiroServidorTeste {
     const int grupo = banco().Inserir("TGRUPOSPERMISSOES", "TDESCRICAO, LCONTROLE_TOTAL", "'Caixas', 'F'");
     banco().Inserir("TPERMISSOES_FINANCEIRO", "NCHGRUPOPERMISSOES, LCONTASREC_CADASTRAR, LCONTASPAG_CADASTRAR",
                     N(grupo) + ", 1, 1");
-    DefinirSenha(banco().Inserir("TUSUARIOS", "TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES", "'caixa', 'T', " + N(grupo)),
+    const kvt::teste::ColunasNomeUsuario nome = kvt::teste::NomeUsuarioEmColunas("caixa");
+    DefinirSenha(banco().Inserir("TUSUARIOS", nome.colunas + ", LATIVO, NCHGRUPOPERMISSOES",
+                                 nome.valores + ", 'T', " + N(grupo)),
                  kSenhaCaixa);
   }
 

@@ -9,6 +9,7 @@
 
 #include "finance/tests/financeiro_teste.h"
 #include "testing/rest/cliente_rest.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::finance::testes {
 namespace {
@@ -54,8 +55,9 @@ TEST_F(PermissoesCondicaoTest, OnlyTheMasterOrAFullControlGroupWritesAConditions
   const int condicao = banco().Inserir("TCONDICOES_PAGAMENTO", "TDESCRICAO, LAVISTA, LATIVO", "'30/60', 0, 1");
   const int grupo = banco().Inserir("TGRUPOSPERMISSOES", "TDESCRICAO, LCONTROLE_TOTAL", "'Vendas', 'F'");
   const int usuario = 9020;
-  banco().Inserir("TUSUARIOS", "CHAVE, TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES",
-                  std::to_string(usuario) + ", 'comum', 'T', " + std::to_string(grupo));
+  const kvt::teste::ColunasNomeUsuario nome = kvt::teste::NomeUsuarioEmColunas("comum");
+  banco().Inserir("TUSUARIOS", "CHAVE, " + nome.colunas + ", LATIVO, NCHGRUPOPERMISSOES",
+                  std::to_string(usuario) + ", " + nome.valores + ", 'T', " + std::to_string(grupo));
   DefinirSenha(usuario, "senha-comum");
   const nlohmann::json linha{{"NCHCONDICAO_PAGAMENTO", condicao}, {"NCHUSUARIO", usuario}};
   const kvt::teste::RespostaRest mestre = Inserir("TBD_PermissoesCondicaoPagamento", linha);

@@ -11,6 +11,7 @@
 
 #include "fleet/tests/frota_teste.h"
 #include "testing/rest/corrida_rest.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::fleet::testes {
 namespace {
@@ -30,7 +31,9 @@ class CorridaDesfazerLancamentoTest : public FrotaServidorTeste {
     InserirLinha("TPERMISSOES_FINANCEIRO",
                  "NCHGRUPOPERMISSOES, LCONTASPAG_ACESSAR, LCONTASPAG_CADASTRAR, LCONTASPAG_EXCLUIR",
                  N(grupo) + ", 1, 1, 1");
-    const int usuario = InserirLinha("TUSUARIOS", "TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES", "'comum', 'T', " + N(grupo));
+    const kvt::teste::ColunasNomeUsuario nome = kvt::teste::NomeUsuarioEmColunas("comum");
+    const int usuario =
+        InserirLinha("TUSUARIOS", nome.colunas + ", LATIVO, NCHGRUPOPERMISSOES", nome.valores + ", 'T', " + N(grupo));
     DefinirSenha(usuario, "senha-comum");
   }
 

@@ -19,6 +19,7 @@
 #include "fleet/tests/frota_teste.h"
 #include "testing/rest/corrida_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::fleet::testes {
 namespace {
@@ -83,8 +84,9 @@ class CorridaFigurasLancadasTest : public FrotaServidorTeste, public testing::Wi
                  "NCHGRUPOPERMISSOES, LCONTASPAG_ACESSAR, LCONTASPAG_CADASTRAR, LCONTASPAG_EXCLUIR, "
                  "LCONTASREC_ACESSAR, LCONTASREC_CADASTRAR, LCONTASREC_EXCLUIR",
                  N(grupo) + ", 1, 1, 1, 1, 1, 1");
+    const kvt::teste::ColunasNomeUsuario nome = kvt::teste::NomeUsuarioEmColunas("lancador");
     const int usuario =
-        InserirLinha("TUSUARIOS", "TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES", "'lancador', 'T', " + N(grupo));
+        InserirLinha("TUSUARIOS", nome.colunas + ", LATIVO, NCHGRUPOPERMISSOES", nome.valores + ", 'T', " + N(grupo));
     DefinirSenha(usuario, "senha-lancador");
   }
 

@@ -12,6 +12,7 @@
 #include "fleet/tests/lancamentos_frota_teste.h"
 #include "testing/rest/corrida_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
+#include "testing/usuarios_teste.h"
 
 namespace kvt::fleet::testes {
 namespace {
@@ -208,8 +209,9 @@ TEST_F(CorridaFrotaTest, AVehicleLeavesOnceWhenDispatchersOfTwoSheetsSendIt) {
 // reading ends at the higher whichever ran first.
 TEST_F(CorridaFrotaTest, TwoOdometerReadingsSentAtOnceEndAtTheHigher) {
   const int grupo = InserirLinha("TGRUPOSPERMISSOES", "TDESCRICAO, LCONTROLE_TOTAL", "'Odômetro', 'F'");
+  const kvt::teste::ColunasNomeUsuario nome = kvt::teste::NomeUsuarioEmColunas("odometro");
   const int usuario =
-      InserirLinha("TUSUARIOS", "TDESCRICAO, LATIVO, NCHGRUPOPERMISSOES", "'odometro', 'T', " + N(grupo));
+      InserirLinha("TUSUARIOS", nome.colunas + ", LATIVO, NCHGRUPOPERMISSOES", nome.valores + ", 'T', " + N(grupo));
   DefinirSenha(usuario, "senha-odometro");
   const std::vector<kvt::teste::UsuarioCorrida> usuarios{{kUsuario, kSenha}, {"odometro", "senha-odometro"}};
   const int veiculo = NovoVeiculo("Van");
