@@ -13,8 +13,12 @@
 // --antes, each is measured against the same update on a second server of
 // this build (the figures then only show that the load runs).
 //
-// Options: --antes=<kvtserver>, --segundos=N (each figure), --rodadas=N,
-// --clientes=N,M (default 1,8).
+// The database is made with the schema steps the build before knows
+// (--esquema-antes=N, default every step of this build): this build's
+// server brings its own copy up to date at its start.
+//
+// Options: --antes=<kvtserver>, --esquema-antes=N, --segundos=N (each
+// figure), --rodadas=N, --clientes=N,M (default 1,8).
 
 #include <algorithm>
 #include <cstdio>
@@ -52,8 +56,8 @@ struct Documentos {
   std::vector<int> manutencoes;
 };
 
-Documentos PrepararBanco(kvt::bench::BancoTemporario& banco, int clientes) {
-  banco.AplicarEsquemaReal(kSenha);
+Documentos PrepararBanco(kvt::bench::BancoTemporario& banco, int clientes, std::size_t passos) {
+  banco.AplicarEsquemaReal(kSenha, passos);
   db::Connection c(banco.Config());
   c.StartTransaction();
   Documentos d;
@@ -113,15 +117,17 @@ double Carga(std::uint16_t porta, const Atualizacao& a, int clientes, double seg
 
 int main(int argc, char** argv) {
   std::string antes;
+  std::size_t passosAntes = SIZE_MAX;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--antes=", 0) == 0) antes = arg.substr(8);
+    if (arg.rfind("--esquema-antes=", 0) == 0) passosAntes = std::strtoul(arg.c_str() + 16, nullptr, 10);
   }
   const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
   const std::vector<int> clientes = kvt::bench::LerClientes(argc, argv);
 
   kvt::bench::BancoTemporario banco("kvt-checagens-versoes");
-  const Documentos documentos = PrepararBanco(banco, *std::max_element(clientes.begin(), clientes.end()));
+  const Documentos documentos = PrepararBanco(banco, *std::max_element(clientes.begin(), clientes.end()), passosAntes);
   const fs::path pasta = fs::path(banco.Config().database).parent_path();
   kvt::bench::ServidorProcesso depois(kvt::bench::ServidorDestaCompilacao(), banco.Config().database, pasta / "depois");
   kvt::bench::ServidorProcesso referencia(antes.empty() ? kvt::bench::ServidorDestaCompilacao() : antes,
