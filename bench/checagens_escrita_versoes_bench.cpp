@@ -116,13 +116,9 @@ double Carga(std::uint16_t porta, const Atualizacao& a, int clientes, double seg
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string antes;
-  std::size_t passosAntes = SIZE_MAX;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--antes=", 0) == 0) antes = arg.substr(8);
-    if (arg.rfind("--esquema-antes=", 0) == 0) passosAntes = std::strtoul(arg.c_str() + 16, nullptr, 10);
-  }
+  const kvt::bench::BuildAntes buildAntes = kvt::bench::LerBuildAntes(argc, argv);
+  const std::string& antes = buildAntes.programa;
+  const std::size_t passosAntes = buildAntes.passosEsquema;
   const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
   const std::vector<int> clientes = kvt::bench::LerClientes(argc, argv);
 

@@ -194,13 +194,9 @@ class ClientesServidor {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string antes;
-  std::size_t passosAntes = SIZE_MAX;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--antes=", 0) == 0) antes = arg.substr(8);
-    if (arg.rfind("--esquema-antes=", 0) == 0) passosAntes = std::strtoul(arg.c_str() + 16, nullptr, 10);
-  }
+  const kvt::bench::BuildAntes buildAntes = kvt::bench::LerBuildAntes(argc, argv);
+  const std::string& antes = buildAntes.programa;
+  const std::size_t passosAntes = buildAntes.passosEsquema;
   const kvt::bench::OpcoesRodadas opcoes = kvt::bench::LerOpcoesRodadas(argc, argv);
 
   kvt::bench::BancoTemporario banco("kvt-devolucao-versoes");

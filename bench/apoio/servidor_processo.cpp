@@ -28,6 +28,16 @@ ServidorProcesso::ServidorProcesso(const std::string& programa, const fs::path& 
   }
 }
 
+BuildAntes LerBuildAntes(int argc, char** argv) {
+  BuildAntes antes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--antes=", 0) == 0) antes.programa = arg.substr(8);
+    if (arg.rfind("--esquema-antes=", 0) == 0) antes.passosEsquema = std::strtoul(arg.c_str() + 16, nullptr, 10);
+  }
+  return antes;
+}
+
 std::string ServidorDestaCompilacao() {
   return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "kvtserver").string();
 }

@@ -3,6 +3,7 @@
 // program (this build's or the one given as the build before) serving a
 // copy of a database on a free loopback port; it ends with the object.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,16 @@ class ServidorProcesso {
   std::uint16_t porta_;
   std::unique_ptr<teste::ProcessoTeste> processo_;
 };
+
+// The build compared against, from --antes=<kvtserver> (empty: this build
+// again) and --esquema-antes=N, the schema steps that build knows (the
+// database is made with them; this build's server brings its own copy up to
+// date at its start). Every step of this build when not given.
+struct BuildAntes {
+  std::string programa;
+  std::size_t passosEsquema = SIZE_MAX;
+};
+BuildAntes LerBuildAntes(int argc, char** argv);
 
 // This build's kvtserver: app/ beside the bench/ folder of the running program.
 std::string ServidorDestaCompilacao();
