@@ -164,8 +164,13 @@ bool PedidoFinalizado(core::RequestContext& ctx, int chavePedido) {
 }
 
 void ExigirPedidoAberto(core::RequestContext& ctx, int chavePedido) {
+  if (ctx.DocumentoVistoAberto(core::tdPedidoVenda, chavePedido)) return;
   if (PedidoFinalizado(ctx, chavePedido)) {
     throw core::TExcecoesWebService("O pedido de venda Nº %d já foi finalizado e não pode ser alterado.", chavePedido);
+  }
+  // Read under the order's lock, which the transaction holds to its end.
+  if (ctx.Conexao().LinhaTravada(TBD_PedidosVenda::kTabela, chavePedido)) {
+    ctx.AnotarDocumentoAberto(core::tdPedidoVenda, chavePedido);
   }
 }
 

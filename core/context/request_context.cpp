@@ -1,5 +1,6 @@
 #include "core/context/request_context.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
@@ -37,6 +38,7 @@ db::Connection& RequestContext::Conexao() {
     // Every writing transaction of the request is logged with its caller;
     // the read-only ones of plain reads are not worth a line each.
     conexao_->SetTransactionObserver([this](db::TransactionEvent evento) {
+      if (evento != db::TransactionEvent::AutoCommitted) documentosAbertos_.clear();
       if (evento == db::TransactionEvent::AutoCommitted) {
         ++transacoesConfirmadas_;
         return;
@@ -64,6 +66,17 @@ db::Connection& RequestContext::Conexao() {
     if (efeitoExterno_ && avisoEfeitoExterno_) avisoEfeitoExterno_(*conexao_);
   }
   return *conexao_;
+}
+
+bool RequestContext::DocumentoVistoAberto(int origem, int chave) const {
+  if (escritasDeEstado_ > 0 || !conexao_ || !conexao_->InTransaction()) return false;
+  return std::find(documentosAbertos_.begin(), documentosAbertos_.end(), std::pair(origem, chave)) !=
+         documentosAbertos_.end();
+}
+
+void RequestContext::AnotarDocumentoAberto(int origem, int chave) {
+  if (escritasDeEstado_ > 0 || !conexao_ || !conexao_->InTransaction()) return;
+  if (!DocumentoVistoAberto(origem, chave)) documentosAbertos_.emplace_back(origem, chave);
 }
 
 std::shared_ptr<const db::Catalogue> RequestContext::Catalogo() {

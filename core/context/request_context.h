@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/db/catalogue.h"
 #include "core/db/connection.h"
@@ -81,6 +83,14 @@ class RequestContext {
   // (core/tables/colunas_estado.h). Only EscritaDeEstado opens it.
   bool EscritaDeEstadoAberta() const { return escritasDeEstado_ > 0; }
 
+  // Documents (origin code, key) a check found open under their row's lock
+  // in the open transaction: no other transaction finishes them before this
+  // one ends, and this one only through an EscritaDeEstado, which forgets
+  // them, so the check need not ask again. Nothing is noted while a state
+  // write is open.
+  bool DocumentoVistoAberto(int origem, int chave) const;
+  void AnotarDocumentoAberto(int origem, int chave);
+
   // What the database holds: the whitelist of the names that arrive from outside.
   std::shared_ptr<const db::Catalogue> Catalogo();
 
@@ -121,6 +131,7 @@ class RequestContext {
   const std::atomic<bool>* parada_ = nullptr;
   int transacoesConfirmadas_ = 0;
   int escritasDeEstado_ = 0;
+  std::vector<std::pair<int, int>> documentosAbertos_;  // of the open transaction
   bool efeitoExterno_ = false;
 
   friend class EscritaDeEstado;

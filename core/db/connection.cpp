@@ -158,8 +158,35 @@ Connection::~Connection() {
 
 bool Connection::InTransaction() const { return state_->transaction != nullptr; }
 
-void Connection::Notify(TransactionEvent event) const {
+void Connection::Notify(TransactionEvent event) {
+  // Started, committed or rolled back: no lock of the one before is held.
+  if (event != TransactionEvent::AutoCommitted) travadas_.clear();
   if (observer_) observer_(event);
+}
+
+namespace {
+
+std::string Maiusculas(std::string_view texto) {
+  std::string s(texto);
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+}  // namespace
+
+bool Connection::LinhaTravada(std::string_view tabela, std::int64_t chave) const {
+  if (!InTransaction()) return false;
+  const std::string nome = Maiusculas(tabela);
+  for (const auto& [t, k] : travadas_) {
+    if (k == chave && t == nome) return true;
+  }
+  return false;
+}
+
+void Connection::AnotarLinhaTravada(std::string_view tabela, std::int64_t chave) {
+  if (InTransaction() && !LinhaTravada(tabela, chave)) travadas_.emplace_back(Maiusculas(tabela), chave);
 }
 
 void Connection::NoteFailure(const std::exception& error) {

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/db/connection_config.h"
 #include "core/db/database_error.h"
@@ -111,12 +113,18 @@ class Connection {
   // Retomar()), without asking the engine anything.
   void ExigirNaoCancelada() const;
 
+  // ---- rows the open transaction locked (trava_linha.h) ----
+  // A lock lasts until the transaction ends: a check that needs a row this
+  // transaction already locked asks the engine nothing more.
+  bool LinhaTravada(std::string_view tabela, std::int64_t chave) const;
+  void AnotarLinhaTravada(std::string_view tabela, std::int64_t chave);
+
  private:
   friend class detail::ConnectionAccess;
 
   template <typename Work>
   auto Run(Work&& work, bool escreve);
-  void Notify(TransactionEvent event) const;
+  void Notify(TransactionEvent event);
   void NoteFailure(const std::exception& error);
   DatabaseError ErroCancelamento() const;
 
@@ -124,6 +132,8 @@ class Connection {
   TransactionMode mode_ = TransactionMode::ReadWrite;
   std::function<void(TransactionEvent)> observer_;
   bool broken_ = false;
+  // Upper-case table and key, forgotten when the transaction ends.
+  std::vector<std::pair<std::string, std::int64_t>> travadas_;
   // The attachment, the open transaction and the prepared statements: the
   // engine's side, which no other area sees.
   std::unique_ptr<detail::ConnectionState> state_;

@@ -54,12 +54,20 @@ RowSet TravarLinha(Connection& conexao, std::string_view tabela, std::string_vie
       AddLog("Registro %d de %s em uso por outra transação: %s", chave, tabela, e.what());
       throw TExcecaoConflito("%s", kMensagemRegistroEmAlteracao);
     }
-    if (!linha.IsEmpty() || !LinhaExiste(conexao, tabela, p)) return linha;
+    if (!linha.IsEmpty()) {
+      conexao.AnotarLinhaTravada(tabela, chave);
+      return linha;
+    }
+    if (!LinhaExiste(conexao, tabela, p)) return linha;
     if (tentativa >= kTentativas) {
       AddLog("Registro %d de %s lido sem trava depois de %d tentativas.", chave, tabela, tentativa);
       throw TExcecaoConflito("%s", kMensagemRegistroEmAlteracao);
     }
   }
+}
+
+void GarantirLinhaTravada(Connection& conexao, std::string_view tabela, std::int64_t chave) {
+  if (!conexao.LinhaTravada(tabela, chave)) TravarLinha(conexao, tabela, "CHAVE", chave);
 }
 
 RowSet TravarLinhaSeEscrevendo(Connection& conexao, std::string_view tabela, std::string_view colunas,

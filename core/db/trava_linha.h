@@ -34,6 +34,12 @@ namespace kvt::core::db {
 // (TravarLinhasEmOrdem), so that two of them never wait for each other.
 RowSet TravarLinha(Connection& conexao, std::string_view tabela, std::string_view colunas, std::int64_t chave);
 
+// The lock alone, for a check that reads its state elsewhere (a register
+// of postings): nothing is asked of the engine when the open transaction
+// locked the row already (by TravarLinha), since the lock lasts until the
+// transaction ends.
+void GarantirLinhaTravada(Connection& conexao, std::string_view tabela, std::int64_t chave);
+
 // The check of a document's state made by a write of one of its lines (is
 // the order still open?): inside a writing transaction the document's row
 // is locked as TravarLinha does, so that the line and the document's finish

@@ -191,8 +191,16 @@ std::vector<TabelaEstado> TabelasEstado() {
 
 bool ColunaDeEstado(std::string_view tabela, std::string_view coluna) { return ColunaDoCampo(tabela, coluna) != nullptr; }
 
-EscritaDeEstado::EscritaDeEstado(RequestContext& ctx) : ctx_(ctx) { ++ctx_.escritasDeEstado_; }
-EscritaDeEstado::~EscritaDeEstado() { --ctx_.escritasDeEstado_; }
+// A state write may finish or reopen any document: what checks saw open
+// before it, or during it, is asked again after it.
+EscritaDeEstado::EscritaDeEstado(RequestContext& ctx) : ctx_(ctx) {
+  ++ctx_.escritasDeEstado_;
+  ctx_.documentosAbertos_.clear();
+}
+EscritaDeEstado::~EscritaDeEstado() {
+  --ctx_.escritasDeEstado_;
+  ctx_.documentosAbertos_.clear();
+}
 
 void ConferirTabelaEstado(const RequestContext& ctx, std::string_view tabela) {
   if (ctx.EscritaDeEstadoAberta()) return;

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
+#include "core/log/server_log.h"
 #include "core/db/catalogue.h"
 #include "core/json/parametros_json.h"
 #include "core/params/parametros.h"
@@ -58,9 +60,11 @@ const std::vector<TabelaDeDocumento>& Lancadas(std::string_view tabela) {
   return it == r.lancadas.end() ? nenhuma : it->second;
 }
 
-// The posting's refusal, when finance registered its check.
-void ExigirLancamentoDesfeito(RequestContext& ctx, int origem, int chave) {
-  if (const ExigirNaoLancado& lancamento = Fechados().Ler().lancamento) lancamento(ctx, origem, chave);
+// The posting's refusal, when finance registered its check. False when
+// the register was read before the write of `tabelaEscrita` locks the row.
+bool ExigirLancamentoDesfeito(RequestContext& ctx, int origem, int chave, std::string_view tabelaEscrita = {}) {
+  const ExigirNaoLancado& lancamento = Fechados().Ler().lancamento;
+  return !lancamento || lancamento(ctx, origem, chave, tabelaEscrita);
 }
 
 // The columns of the stored row the rules read: the registered key
@@ -205,6 +209,41 @@ void ConferirEscritaDaTabela(RequestContext& ctx, const TabelaDeDocumento& t, co
   if (muda) ExigirAbertos(ctx, t, valores);
 }
 
+// Registrations of the document's own row alone (its CHAVE is the
+// document's key), for an update that keeps the key: the documents are
+// known without reading the row.
+bool SoLinhaPropria(const TabelaDeDocumento* t, const std::vector<const TabelaDeDocumento*>& lidas,
+                    const Parametros& novos, int chave) {
+  if (t || lidas.empty()) return false;
+  for (const TabelaDeDocumento* l : lidas) {
+    if (l->colunas.size() != 1 || l->colunas.front() != "CHAVE") return false;
+  }
+  const Parametro* novaChave = novos.FindParam("CHAVE");
+  return !novaChave || ValorIgualAoGuardado(novaChave->value, Value(static_cast<std::int64_t>(chave)));
+}
+
+// The documents an update of their own row leaves open, without reading the
+// row: false, with nothing raised, when one is closed, and the row must be
+// read to tell a row taken whole from a change.
+bool AbertosSemLerALinha(RequestContext& ctx, std::string_view tabela, int chave,
+                         const std::vector<const TabelaDeDocumento*>& lidas, std::vector<DocumentoOrigem>* aConfirmar) {
+  if (ctx.EscritaDeEstadoAberta()) return true;
+  try {
+    for (const TabelaDeDocumento* l : lidas) {
+      // The kind's own sentence first, as ExigirDocumentoAberto gives it.
+      ExigirNaoFinalizado(ctx, l->origem, chave);
+      if (!ExigirLancamentoDesfeito(ctx, l->origem, chave, aConfirmar ? tabela : std::string_view())) {
+        aConfirmar->push_back({l->origem, chave});
+      }
+    }
+    return true;
+  } catch (const TExcecaoConflito&) {
+    throw;
+  } catch (const TExcecoesWebService&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::vector<DocumentoOrigem> OrigemEDocumento(RequestContext&, const std::vector<Value>& linha) {
@@ -280,7 +319,7 @@ void ExigirLinhaDeDocumentoAberto(RequestContext& ctx, std::string_view tabela, 
 }
 
 void ConferirDocumentoDaEscrita(RequestContext& ctx, std::string_view tabela, int chave,
-                                const nlohmann::ordered_json& campos) {
+                                const nlohmann::ordered_json& campos, std::vector<DocumentoOrigem>* aConfirmar) {
   if (ctx.EscritaDeEstadoAberta() || !campos.is_object()) return;
   const TabelaDeDocumento* t = Tabela(tabela);
   const std::vector<TabelaDeDocumento>& lancadas = Lancadas(tabela);
@@ -293,10 +332,27 @@ void ConferirDocumentoDaEscrita(RequestContext& ctx, std::string_view tabela, in
     if (chave == 0 || !SoColunasLivres(l, novos)) lidas.push_back(&l);
   }
   if (!t && lidas.empty()) return;
+  if (chave != 0 && SoLinhaPropria(t, lidas, novos, chave) && AbertosSemLerALinha(ctx, tabela, chave, lidas, aConfirmar)) {
+    return;
+  }
   const db::RowSet linha =
       chave == 0 ? db::RowSet() : LerLinha(ctx, tabela, chave, ColunasRegistradas(t, lidas), &novos);
   if (t) ConferirEscritaDaTabela(ctx, *t, linha, novos);
   for (const TabelaDeDocumento* l : lidas) ConferirEscritaDaTabela(ctx, *l, linha, novos);
+}
+
+void ConfirmarLancamentosDaEscrita(RequestContext& ctx, const std::vector<DocumentoOrigem>& documentos) {
+  for (const DocumentoOrigem& d : documentos) {
+    try {
+      ExigirLancamentoDesfeito(ctx, d.origem, d.chave);
+    } catch (const TExcecaoConflito&) {
+      throw;
+    } catch (const TExcecoesWebService& e) {
+      AddLog("Documento %d (origem %d) lançado no financeiro entre a conferência e a gravação: %s", d.chave,
+             d.origem, e.what());
+      throw TExcecaoConflito("%s", kMensagemRegistroEmAlteracao);
+    }
+  }
 }
 
 }  // namespace kvt::core

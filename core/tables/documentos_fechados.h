@@ -59,8 +59,15 @@ using DocumentosDaLinha = std::function<std::vector<DocumentoOrigem>(RequestCont
 std::vector<DocumentoOrigem> OrigemEDocumento(RequestContext& ctx, const std::vector<Value>& linha);
 
 // Raises the posting's refusal when the document (origin code, key) is
-// posted to finance; takes the document's lock, so that a posting waits.
-using ExigirNaoLancado = std::function<void(RequestContext& ctx, int origem, int chave)>;
+// posted to finance. It takes the document's lock first, so that a posting
+// waits, and answers true; but when `tabelaEscrita` (the table whose row
+// `chave` the caller's write changes next; empty for none) holds the
+// document's own row, and the transaction has not locked it yet, the
+// write's own statement takes that lock: the register is read here without
+// it and the answer is false, and the caller reads the register again once
+// its write holds the row (ConfirmarLancamentosDaEscrita).
+using ExigirNaoLancado =
+    std::function<bool(RequestContext& ctx, int origem, int chave, std::string_view tabelaEscrita)>;
 
 void RegistrarDocumentoFechavel(int origem, ExigirAberto exigir);
 void RegistrarFechamentoDoLancamento(ExigirNaoLancado exigir);
@@ -96,7 +103,16 @@ void ExigirLinhaDeDocumentoAberto(RequestContext& ctx, std::string_view tabela, 
 // documents the new values name must be open; an update of a row whose
 // document is finished passes only when it gives every field the value
 // the row stores (a client saving a whole row it read).
+// An update (`aConfirmar` given) of a document's own row checks its
+// posting without locking the row first: the documents it leaves there are
+// read again by ConfirmarLancamentosDaEscrita after the update.
 void ConferirDocumentoDaEscrita(RequestContext& ctx, std::string_view tabela, int chave,
-                                const nlohmann::ordered_json& campos);
+                                const nlohmann::ordered_json& campos,
+                                std::vector<DocumentoOrigem>* aConfirmar = nullptr);
+
+// After the update that holds their rows: a document posted between the
+// check and the write raises TExcecaoConflito (the call runs again, and its
+// check then answers with the posting's refusal).
+void ConfirmarLancamentosDaEscrita(RequestContext& ctx, const std::vector<DocumentoOrigem>& documentos);
 
 }  // namespace kvt::core

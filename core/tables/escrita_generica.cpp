@@ -344,8 +344,9 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
   // Nothing here locks the row before the class's check: that check may
   // lock what a state-changing method locks first (a closed period locks
   // its employee), and taking them in another order would deadlock.
+  std::vector<DocumentoOrigem> lancamentosAConfirmar;
   try {
-    ConferirDocumentoDaEscrita(ctx, classe.NomeTabela(), chave, delta[1]);
+    ConferirDocumentoDaEscrita(ctx, classe.NomeTabela(), chave, delta[1], &lancamentosAConfirmar);
   } catch (const TExcecaoConflito&) {
     throw;
   } catch (const TExcecoesWebService&) {
@@ -392,6 +393,9 @@ bool AtualizarDados(RequestContext& ctx, int chave, nlohmann::ordered_json delta
     transacao.Rollback();
     return false;
   }
+  // The row stays locked by this update until the transaction ends.
+  ctx.Conexao().AnotarLinhaTravada(classe.NomeTabela(), chave);
+  ConfirmarLancamentosDaEscrita(ctx, lancamentosAConfirmar);
   contasInternas.Confirmar();
   const UsuarioServidor& usuario = ctx.Usuario();
   GravarAuditoriaGeral(ctx, usuario.Id, usuario.IP, laAlteracao, classe.NomeTabela(), chave, sql, &parametros,

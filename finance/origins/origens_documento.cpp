@@ -8,6 +8,7 @@
 #include "core/params/parametros.h"
 #include "core/tables/colunas_estado.h"
 #include "core/tables/documentos_fechados.h"
+#include "core/text/ascii.h"
 #include "finance/accounts/textos_financeiro.h"
 
 namespace kvt::finance {
@@ -53,7 +54,7 @@ void ExigirDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int doc
 
 std::function<void(core::RequestContext&, int documento)> TravarLinhaDoDocumento(const char* tabela) {
   return [tabela](core::RequestContext& ctx, int documento) {
-    core::db::TravarLinha(ctx.Conexao(), tabela, "CHAVE", documento);
+    core::db::GarantirLinhaTravada(ctx.Conexao(), tabela, documento);
   };
 }
 
@@ -69,6 +70,14 @@ std::function<bool(core::RequestContext&, int documento)> LinhaDoDocumentoExiste
 void TravarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento) {
   const ManipuladorOrigem* m = Origens().Encontrar(tipoDocumento);
   if (m && m->Travar && documento != 0) m->Travar(ctx, documento);
+}
+
+bool EscritaTravaODocumento(core::RequestContext& ctx, int tipoDocumento, int documento,
+                            std::string_view tabelaEscrita) {
+  if (tabelaEscrita.empty() || documento == 0) return false;
+  const ManipuladorOrigem* m = Origens().Encontrar(tipoDocumento);
+  return m && m->tabela && core::EqualsIgnoreAsciiCase(m->tabela, tabelaEscrita) &&
+         !ctx.Conexao().LinhaTravada(m->tabela, documento);
 }
 
 bool AtualizarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento, bool lancado) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -65,6 +66,8 @@ struct ManipuladorOrigem {
   // other: an undo never misses accounts a posting adds meanwhile, nor
   // leaves a posting's accounts on a document it turned back. Left empty
   // for a kind without a row of its own (its accounts are all there is).
+  // A kind with a `tabela` locks that row here: an update of the row takes
+  // the same lock by its own statement (EscritaTravaODocumento).
   std::function<void(core::RequestContext&, int documento)> Travar;
   // A kind posted at most once: called in the posting's transaction before
   // its accounts are written, it locks the document and raises the kind's
@@ -155,6 +158,11 @@ std::function<bool(core::RequestContext&, int documento)> LinhaDoDocumentoExiste
 // Takes the document's lock through its kind's handler; nothing for a kind
 // that registered none.
 void TravarDocumentoOrigem(core::RequestContext& ctx, int tipoDocumento, int documento);
+// Whether a write of row `documento` of `tabelaEscrita` takes, with its own
+// statement, the lock TravarDocumentoOrigem takes: the table is the kind's
+// own and the open transaction has not locked that row yet.
+bool EscritaTravaODocumento(core::RequestContext& ctx, int tipoDocumento, int documento,
+                            std::string_view tabelaEscrita);
 
 // The message of a kind that has no handler for an operation.
 inline constexpr const char* kNaoImplementadoTipoDocumento = "Não implementado para esse tipo de documento.";

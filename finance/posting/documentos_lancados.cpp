@@ -109,9 +109,11 @@ bool DocumentoLancado(core::RequestContext& ctx, int tipoConta, int tipoDocument
              &p) > 0;
 }
 
-void ExigirDocumentoNaoLancado(core::RequestContext& ctx, int tipoDocumentoOrigem, int chaveDocumentoOrigem) {
-  if (!DocumentoLancadoUmaVez(tipoDocumentoOrigem, chaveDocumentoOrigem)) return;
-  TravarDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
+bool ExigirDocumentoNaoLancado(core::RequestContext& ctx, int tipoDocumentoOrigem, int chaveDocumentoOrigem,
+                               std::string_view tabelaEscrita) {
+  if (!DocumentoLancadoUmaVez(tipoDocumentoOrigem, chaveDocumentoOrigem)) return true;
+  const bool travado = !EscritaTravaODocumento(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem, tabelaEscrita);
+  if (travado) TravarDocumentoOrigem(ctx, tipoDocumentoOrigem, chaveDocumentoOrigem);
   // Both ledgers in one read of the register: every write to what a
   // posting read asks it, and almost always finds nothing.
   core::Parametros p;
@@ -130,6 +132,7 @@ void ExigirDocumentoNaoLancado(core::RequestContext& ctx, int tipoDocumentoOrige
         ContasDoLancamento(tipoConta, ContasDoDocumento(ctx, tipoConta, o, chaveDocumentoOrigem)),
         Feminino(o, "alterado", "alterada"), Feminino(o, "alterá-lo", "alterá-la"));
   }
+  return travado;
 }
 
 void RegistrarDocumentoLancado(core::RequestContext& ctx, int tipoConta, int tipoDocumentoOrigem,

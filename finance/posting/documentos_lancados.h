@@ -12,6 +12,7 @@
 // other way (deleted outside the server), when the next posting drops it.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvt::core {
@@ -40,7 +41,12 @@ void LiberarDocumentoLancado(core::RequestContext& ctx, int tipoConta, int tipoD
 // the document first, as a posting does, then raises "A manutenção da
 // frota 5 foi lançada no financeiro (conta a pagar 9) e não pode ser
 // alterada; desfaça o lançamento antes de alterá-la." when it is posted.
-void ExigirDocumentoNaoLancado(core::RequestContext& ctx, int tipoDocumentoOrigem, int chaveDocumentoOrigem);
+// A write of the document's own row (`tabelaEscrita` its table) leaves the
+// lock to its own statement: the register is read without it and the
+// answer is false (the writer reads it again after its write; see
+// core::ExigirNaoLancado). True when read under the document's lock.
+bool ExigirDocumentoNaoLancado(core::RequestContext& ctx, int tipoDocumentoOrigem, int chaveDocumentoOrigem,
+                               std::string_view tabelaEscrita = {});
 
 // "O pedido de venda 2 já foi lançado no financeiro (contas a receber 5 a
 // 8); desfaça o lançamento antes de lançá-lo de novo." Keys in ascending
