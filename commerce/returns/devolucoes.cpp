@@ -161,6 +161,11 @@ bool ItemConsistirInsert(core::RequestContext& ctx, nlohmann::ordered_json& delt
   return true;
 }
 
+// What the bound of a line reads: a write of none of them (the values the
+// recalculation sets) leaves the line within it as it was checked, and the
+// finish checks every line again.
+constexpr std::array kColunasDoLimite{"NCHDEVOLUCAO", "NCHPRODUTO", "NCHITEM_DOCORIGEM", "NQUANTIDADE"};
+
 bool ItemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered_json& delta) {
   const int destino = DevolucaoDoDelta(delta);
   const int atual = static_cast<int>(core::db::TravarDocumentosDaLinha(
@@ -170,7 +175,7 @@ bool ItemConsistirUpdate(core::RequestContext& ctx, int chave, nlohmann::ordered
   }
   if (destino != atual) RecusarSeFinalizada(ctx, destino);
   ExigirQuantidadeDoDelta(delta, "NQUANTIDADE", kQuantidadeDevolvida);
-  ExigirItemDentroDaOrigem(ctx, chave, delta);
+  if (core::DeltaDaAlgum(delta, kColunasDoLimite)) ExigirItemDentroDaOrigem(ctx, chave, delta);
   return true;
 }
 

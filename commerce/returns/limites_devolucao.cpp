@@ -165,15 +165,25 @@ std::vector<ItemDevolvido> ItensDaDevolucao(core::RequestContext& ctx, int devol
   return itens;
 }
 
+// The return lines naming a line of the document, reached from the
+// document's own lines through their index: written as an inner join, the
+// engine may choose to walk every return line of the database instead. The
+// caller's condition on the return lines' columns (J or I) drops the sale
+// lines no return names.
+std::string LinhasDevolvidasDoDocumento(const OrigemDevolucao& origem, std::string_view apelido) {
+  const std::string a(apelido);
+  return std::string(origem.tabelaItens) + " V LEFT JOIN TITENS_DEVOLUCAO " + a + " ON " + a +
+         ".NCHITEM_DOCORIGEM = V.CHAVE";
+}
+
 // The returns of a document (parameters TIPO and DOCUMENTO), as a derived
 // table of their keys: those whose header names it and those whose lines
 // name its lines, whatever their header says.
 std::string DevolucoesDoDocumento(const OrigemDevolucao& origem) {
-  return std::string(
-             "(SELECT D.CHAVE FROM TDEVOLUCOES D WHERE D.NTIPODOCORIGEM = :TIPO AND D.NDOCORIGEM = :DOCUMENTO\r\n"
-             "  UNION SELECT J.NCHDEVOLUCAO FROM ") +
-         origem.tabelaItens + " V JOIN TITENS_DEVOLUCAO J ON J.NCHITEM_DOCORIGEM = V.CHAVE WHERE V." +
-         origem.colunaDocumento + " = :DOCUMENTO)";
+  return "(SELECT D.CHAVE FROM TDEVOLUCOES D WHERE D.NTIPODOCORIGEM = :TIPO AND D.NDOCORIGEM = :DOCUMENTO\r\n"
+         "  UNION SELECT J.NCHDEVOLUCAO FROM " +
+         LinhasDevolvidasDoDocumento(origem, "J") + " WHERE V." + origem.colunaDocumento +
+         " = :DOCUMENTO AND J.NCHDEVOLUCAO IS NOT NULL)";
 }
 
 // What the other finished returns of the same document took back, as sums
@@ -189,9 +199,9 @@ Devolvido DevolvidoAntes(core::RequestContext& ctx, const OrigemDevolucao& orige
   const core::db::RowSet somas = ctx.Conexao().Query(
       "SELECT I.NCHITEM_DOCORIGEM, I.NCHPRODUTO, SUM(COALESCE(I.NQUANTIDADE, 0))\r\n"
       "  FROM " +
-          linhasDoDocumento +
-          " JOIN TITENS_DEVOLUCAO I ON I.NCHITEM_DOCORIGEM = V.CHAVE\r\n"
-          "  JOIN TDEVOLUCOES D ON D.CHAVE = I.NCHDEVOLUCAO\r\n"
+          LinhasDevolvidasDoDocumento(origem, "I") +
+          "\r\n"
+          "  LEFT JOIN TDEVOLUCOES D ON D.CHAVE = I.NCHDEVOLUCAO\r\n"
           " WHERE V." +
           origem.colunaDocumento +
           " = :DOCUMENTO AND D.CHAVE <> :DEVOLUCAO AND COALESCE(D.LDEVOLUCAO_FINALIZADA, 0) = 1\r\n"

@@ -221,14 +221,6 @@ constexpr std::array kCamposLinhaFixos{"NCHPEDIDO_VENDA",
                                        "NVALOR_DESCONTO_PEDIDO",
                                        "NVALOR_TOTAL"};
 
-template <std::size_t N>
-bool AlteraAlgum(ordered_json& delta, const std::array<const char*, N>& nomes) {
-  for (const char* nome : nomes) {
-    if (core::CampoDoDelta(delta, nome)) return true;
-  }
-  return false;
-}
-
 bool PedidoConsistirInsert(core::RequestContext&, ordered_json& delta) {
   TipoAlteracaoDesconto(delta);
   return true;
@@ -252,7 +244,7 @@ void ExigirTitularDosAbatimentos(core::RequestContext& ctx, int chave, ordered_j
 }
 
 bool PedidoConsistirUpdate(core::RequestContext& ctx, int chave, ordered_json& delta) {
-  if (AlteraAlgum(delta, kCamposPedidoFixos)) ExigirPedidoAberto(ctx, chave);
+  if (core::DeltaDaAlgum(delta, kCamposPedidoFixos)) ExigirPedidoAberto(ctx, chave);
   ExigirTitularDosAbatimentos(ctx, chave, delta);
   TipoAlteracaoDesconto(delta);
   return true;
@@ -279,7 +271,7 @@ struct GanchosLinha {
     return true;
   }
   static bool ConsistirUpdate(core::RequestContext& ctx, int chave, ordered_json& delta) {
-    if (AlteraAlgum(delta, kCamposLinhaFixos)) {
+    if (core::DeltaDaAlgum(delta, kCamposLinhaFixos)) {
       const int destino = core::InteiroDoDelta(delta, "NCHPEDIDO_VENDA");
       const auto atual = core::db::TravarDocumentosDaLinha(
           ctx.Conexao(), "TPEDIDO_VENDA", [&] { return PedidoDaLinha(ctx, kClasseMetodo, kParametro, chave); },

@@ -63,6 +63,13 @@ nlohmann::ordered_json* CampoDoDelta(nlohmann::ordered_json& delta, std::string_
   return found == campos->end() ? nullptr : &*found;
 }
 
+bool DeltaDaAlgum(nlohmann::ordered_json& delta, std::span<const char* const> campos) {
+  for (const char* campo : campos) {
+    if (CampoDoDelta(delta, campo)) return true;
+  }
+  return false;
+}
+
 bool CampoComValor(const nlohmann::ordered_json* entrada) {
   if (entrada == nullptr) return false;
   if (!entrada->is_array()) return !entrada->is_null();

@@ -5,6 +5,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/params/parametros.h"
@@ -16,6 +17,8 @@ nlohmann::ordered_json* CamposDoDelta(nlohmann::ordered_json& delta);
 // A field of the delta's fields object, matched exactly first, then
 // ignoring the case of a to z; null when the delta has no such field.
 nlohmann::ordered_json* CampoDoDelta(nlohmann::ordered_json& delta, std::string_view campo);
+// Whether the delta gives any of these fields (as CampoDoDelta finds them).
+bool DeltaDaAlgum(nlohmann::ordered_json& delta, std::span<const char* const> campos);
 // Whether a field entry ([value, code, size], or a bare value) holds a
 // value other than NULL.
 bool CampoComValor(const nlohmann::ordered_json* entrada);
