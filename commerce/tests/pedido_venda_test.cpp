@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "commerce/sales/pedidos_venda.h"
 #include "commerce/tests/pedido_venda_teste.h"
 #include "core/enums/tipos.h"
+#include "core/errors/excecoes_web_service.h"
 #include "core/json/dataset_json.h"
+#include "core/tables/colunas_estado.h"
 #include "testing/rest/cliente_rest.h"
 #include "testing/rest/dados_genericos_rest.h"
 
@@ -18,6 +21,31 @@ using kvt::teste::RespostaRest;
 using nlohmann::json;
 
 class PedidoVendaTest : public PedidoVendaTeste {};
+
+// A transaction that found an order open under its lock does not read it
+// again, until a state write (a finish) runs in it; and the next
+// transaction reads it afresh.
+TEST_F(PedidoVendaTest, AnOrderSeenOpenIsReadAgainAfterAStateWriteAndInTheNextTransaction) {
+  const int pedido = NovoPedido();
+  conexao().StartTransaction();
+  ExigirPedidoAberto(ctx(), pedido);
+  EXPECT_TRUE(ctx().DocumentoVistoAberto(core::tdPedidoVenda, pedido));
+  {
+    const core::EscritaDeEstado estado(ctx());
+    conexao().Execute("UPDATE TPEDIDO_VENDA SET LVENDA_FINALIZADA = 1 WHERE CHAVE = " + N(pedido));
+  }
+  EXPECT_FALSE(ctx().DocumentoVistoAberto(core::tdPedidoVenda, pedido));
+  EXPECT_THROW(ExigirPedidoAberto(ctx(), pedido), core::TExcecoesWebService);
+  conexao().Rollback();
+
+  conexao().StartTransaction();
+  EXPECT_FALSE(ctx().DocumentoVistoAberto(core::tdPedidoVenda, pedido));
+  ExigirPedidoAberto(ctx(), pedido);  // the finish was rolled back
+  conexao().Commit();
+  conexao().StartTransaction();
+  EXPECT_FALSE(ctx().DocumentoVistoAberto(core::tdPedidoVenda, pedido));
+  conexao().Rollback();
+}
 
 TEST_F(PedidoVendaTest, ServicesGetTheirKeyAsCodeAndPeopleAttachToDocuments) {
   const int servico = Inserir("TBD_Servicos", {{"TDESCRICAO", "Instalação"}, {"NVALOR_SERVICO", 20.0}, {"LATIVO", 1}});

@@ -81,5 +81,33 @@ TEST_F(TravaLinhaTest, ARowHeldPastTheLockTimeoutIsAConflict) {
   dono.Rollback();
 }
 
+// A row the transaction locked stays its own until it ends: a second lock
+// of it asks the engine nothing, and the next transaction locks it afresh
+// (another holder makes it a conflict again).
+TEST_F(TravaLinhaTest, ARowLockedByTheTransactionIsKnownUntilItEnds) {
+  Connection c = Outra();
+  c.StartTransaction();
+  EXPECT_FALSE(c.LinhaTravada("TDOCUMENTOS_TRAVA", 1));
+  GarantirLinhaTravada(c, "tdocumentos_trava", 1);
+  EXPECT_TRUE(c.LinhaTravada("TDOCUMENTOS_TRAVA", 1));
+  EXPECT_FALSE(c.LinhaTravada("TDOCUMENTOS_TRAVA", 2));
+  TravarLinha(c, "TDOCUMENTOS_TRAVA", "LPAGO", 99);  // no such row: nothing locked
+  EXPECT_FALSE(c.LinhaTravada("TDOCUMENTOS_TRAVA", 99));
+  Connection semEspera = Outra(0);
+  semEspera.StartTransaction();
+  EXPECT_THROW(GarantirLinhaTravada(semEspera, "TDOCUMENTOS_TRAVA", 1), TExcecaoConflito);
+  semEspera.Rollback();
+  c.Commit();
+  EXPECT_FALSE(c.LinhaTravada("TDOCUMENTOS_TRAVA", 1));
+
+  semEspera.StartTransaction();
+  GarantirLinhaTravada(semEspera, "TDOCUMENTOS_TRAVA", 1);
+  EXPECT_TRUE(semEspera.LinhaTravada("TDOCUMENTOS_TRAVA", 1));
+  semEspera.Rollback();
+  c.StartTransaction();
+  EXPECT_FALSE(c.LinhaTravada("TDOCUMENTOS_TRAVA", 1));
+  c.Rollback();
+}
+
 }  // namespace
 }  // namespace kvt::core::db
