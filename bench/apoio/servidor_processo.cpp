@@ -14,9 +14,8 @@ ServidorProcesso::ServidorProcesso(const std::string& programa, const fs::path& 
     : porta_(teste::PortaLivre()) {
   fs::create_directories(pasta);
   fs::copy_file(banco, pasta / "kvt.fdb", fs::copy_options::overwrite_existing);
-  // No daily backup: the first tick after 02:00 would copy the database in
-  // the middle of one build's figures (only the builds that honour the
-  // setting take it).
+  // No daily backup: a server takes the day's at its first tick after 02:00,
+  // which would copy the database in the middle of one build's figures.
   std::FILE* ini = std::fopen((pasta / "kvtserver.ini").c_str(), "w");
   std::fprintf(ini,
                "[SERVIDOR]\nPortaHTTP=%d\nPortaConsole=%d\nEnderecoEscuta=127.0.0.1\nCaminhoBancoDados=%s\n"
