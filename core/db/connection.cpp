@@ -164,21 +164,9 @@ void Connection::Notify(TransactionEvent event) {
   if (observer_) observer_(event);
 }
 
-namespace {
-
-std::string Maiusculas(std::string_view texto) {
-  std::string s(texto);
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-}  // namespace
-
 bool Connection::LinhaTravada(std::string_view tabela, std::int64_t chave) const {
   if (!InTransaction()) return false;
-  const std::string nome = Maiusculas(tabela);
+  const std::string nome = UpperAscii(tabela);
   for (const auto& [t, k] : travadas_) {
     if (k == chave && t == nome) return true;
   }
@@ -186,7 +174,7 @@ bool Connection::LinhaTravada(std::string_view tabela, std::int64_t chave) const
 }
 
 void Connection::AnotarLinhaTravada(std::string_view tabela, std::int64_t chave) {
-  if (InTransaction() && !LinhaTravada(tabela, chave)) travadas_.emplace_back(Maiusculas(tabela), chave);
+  if (InTransaction() && !LinhaTravada(tabela, chave)) travadas_.emplace_back(UpperAscii(tabela), chave);
 }
 
 void Connection::NoteFailure(const std::exception& error) {

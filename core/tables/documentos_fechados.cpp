@@ -227,7 +227,6 @@ bool SoLinhaPropria(const TabelaDeDocumento* t, const std::vector<const TabelaDe
 // read to tell a row taken whole from a change.
 bool AbertosSemLerALinha(RequestContext& ctx, std::string_view tabela, int chave,
                          const std::vector<const TabelaDeDocumento*>& lidas, std::vector<DocumentoOrigem>* aConfirmar) {
-  if (ctx.EscritaDeEstadoAberta()) return true;
   try {
     for (const TabelaDeDocumento* l : lidas) {
       // The kind's own sentence first, as ExigirDocumentoAberto gives it.
