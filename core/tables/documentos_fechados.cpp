@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/context/request_context.h"
+#include "core/db/catalogue.h"
 #include "core/errors/excecao_conflito.h"
 #include "core/errors/excecoes_web_service.h"
-#include "core/log/server_log.h"
-#include "core/db/catalogue.h"
 #include "core/json/parametros_json.h"
+#include "core/log/server_log.h"
 #include "core/params/parametros.h"
 #include "core/tables/colunas_estado.h"
 #include "core/tables/valor_guardado.h"
@@ -331,7 +331,8 @@ void ConferirDocumentoDaEscrita(RequestContext& ctx, std::string_view tabela, in
     if (chave == 0 || !SoColunasLivres(l, novos)) lidas.push_back(&l);
   }
   if (!t && lidas.empty()) return;
-  if (chave != 0 && SoLinhaPropria(t, lidas, novos, chave) && AbertosSemLerALinha(ctx, tabela, chave, lidas, aConfirmar)) {
+  if (chave != 0 && SoLinhaPropria(t, lidas, novos, chave) &&
+      AbertosSemLerALinha(ctx, tabela, chave, lidas, aConfirmar)) {
     return;
   }
   const db::RowSet linha =
@@ -347,8 +348,8 @@ void ConfirmarLancamentosDaEscrita(RequestContext& ctx, const std::vector<Docume
     } catch (const TExcecaoConflito&) {
       throw;
     } catch (const TExcecoesWebService& e) {
-      AddLog("Documento %d (origem %d) lançado no financeiro entre a conferência e a gravação: %s", d.chave,
-             d.origem, e.what());
+      AddLog("Documento %d (origem %d) lançado no financeiro entre a conferência e a gravação: %s", d.chave, d.origem,
+             e.what());
       throw TExcecaoConflito("%s", kMensagemRegistroEmAlteracao);
     }
   }

@@ -81,8 +81,9 @@ TEST_F(ManutencaoLancadaTest, AChangeWaitingForAPostingIsRefusedWhenThePostingCo
     conexao().Execute("INSERT INTO TDOCUMENTOS_LANCADOS (NTIPOCONTA, NTIPODOCORIGEM, NDOCORIGEM) VALUES (2, " +
                       N(core::tdManutencaoFrota) + ", " + N(manutencao) + ")");
     RespostaRest alteracao;
-    std::thread cliente(
-        [&] { alteracao = Atualizar("TBD_ManutencoesFrota", manutencao, {{"NVALOR_MANUTENCAO", 7.77}}); });
+    std::thread cliente([&] {
+      alteracao = Atualizar("TBD_ManutencoesFrota", manutencao, {{"NVALOR_MANUTENCAO", 7.77}});
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     if (lancamentoConfirmado) {
       conexao().Commit();
@@ -91,9 +92,8 @@ TEST_F(ManutencaoLancadaTest, AChangeWaitingForAPostingIsRefusedWhenThePostingCo
     }
     cliente.join();
 
-    const std::int64_t centavos =
-        Inteiro("SELECT CAST(NVALOR_MANUTENCAO * 100 AS INTEGER) FROM TMANUTENCOES_FROTA WHERE CHAVE = " +
-                N(manutencao));
+    const std::int64_t centavos = Inteiro(
+        "SELECT CAST(NVALOR_MANUTENCAO * 100 AS INTEGER) FROM TMANUTENCOES_FROTA WHERE CHAVE = " + N(manutencao));
     if (lancamentoConfirmado) {
       EXPECT_EQ(alteracao.Erro(), "A manutenção da frota " + N(manutencao) +
                                       " foi lançada no financeiro e não pode ser alterada; desfaça o lançamento antes "
